@@ -4,6 +4,7 @@
 
 #include "bench/LibraryBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryRecords.hpp"
 
 namespace {
 
@@ -11,8 +12,8 @@ using namespace tallowmere;
 using librarybench::benchApp;
 
 void rowsAndDays(LibraryModel& model, benchmark::State& state) {
-  const auto& rows = model.rows();
-  const auto& groups = model.dayGroups();
+  const auto& rows = model.records().rows();
+  const auto& groups = model.records().dayGroups();
   benchmark::DoNotOptimize(rows.data());
   benchmark::DoNotOptimize(groups.data());
   state.counters["groups"] = static_cast<double>(groups.size());
@@ -37,7 +38,7 @@ void BM_LibraryRowsAfterOneRecordChanged(benchmark::State& state) {
   base::ManualMainQueue main;
   auto app = benchApp(main);
   auto model = LibraryModel::make(app);
-  (void)model->dayGroups();
+  (void)model->records().dayGroups();
   int turn = 0;
   for (auto _ : state) {
     // One record renamed, as a store write publishes it: a new snapshot version.

@@ -15,6 +15,7 @@
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryRecords.hpp"
 
 namespace {
 
@@ -30,9 +31,9 @@ std::shared_ptr<librarybench::BenchLibraryApp> searchingApp(base::ManualMainQueu
 }
 
 void typeAndRead(LibraryModel& model, const std::string& text, benchmark::State& state) {
-  model.searchText.set(text);
-  const auto& rows = model.rows();
-  const auto& groups = model.dayGroups();
+  model.records().searchText.set(text);
+  const auto& rows = model.records().rows();
+  const auto& groups = model.records().dayGroups();
   benchmark::DoNotOptimize(groups.data());
   state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -43,7 +44,7 @@ void BM_LibrarySearchKeyTyped(benchmark::State& state) {
   base::ManualMainQueue main;
   auto app = searchingApp(main);
   auto model = LibraryModel::make(app);
-  (void)model->dayGroups();
+  (void)model->records().dayGroups();
   const std::string text = "planning 1234";
   typeAndRead(*model, "p", state);  // the words folded once for this snapshot
   std::size_t typed = 1;
@@ -58,7 +59,7 @@ void BM_LibrarySearchFirstKeyAfterAStoreWrite(benchmark::State& state) {
   base::ManualMainQueue main;
   auto app = searchingApp(main);
   auto model = LibraryModel::make(app);
-  (void)model->dayGroups();
+  (void)model->records().dayGroups();
   int turn = 0;
   for (auto _ : state) {
     app->snapshot.records[5000].title = "Renamed " + std::to_string(++turn);
@@ -73,7 +74,7 @@ void BM_LibrarySearchKeyTypedInTheWindow(benchmark::State& state) {
   qtbench::qtApplication();
   base::ManualMainQueue main;
   auto model = LibraryModel::make(searchingApp(main));
-  model->setShowsDayHeadings(true);
+  model->records().setShowsDayHeadings(true);
   main.drain();
   app::LibraryWindow window(model, {}, qtbench::english(), {});
   window.present(false);

@@ -12,6 +12,7 @@
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace {
@@ -28,7 +29,7 @@ void BM_LibraryWindowFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto model = LibraryModel::make(app);
-    model->setShowsDayHeadings(state.range(0) == 1);
+    model->records().setShowsDayHeadings(state.range(0) == 1);
     main.drain();
     state.ResumeTiming();
     app::LibraryWindow window(model, {}, english(), {});
@@ -46,7 +47,7 @@ BENCHMARK(BM_LibraryWindowFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisec
 // The window shown on the library, grouped by day.
 struct ShownWindow {
   ShownWindow() {
-    model->setShowsDayHeadings(true);
+    model->records().setShowsDayHeadings(true);
     main.drain();
     window.present(false);
     exposedAtStart = qtbench::exposed(window);

@@ -21,6 +21,7 @@
 #include "bench/RunFolder.hpp"
 #include "bench/ScaleRecords.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
@@ -78,7 +79,7 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
     return hits;
   };
   auto model = LibraryModel::make(app);
-  model->setShowsDayHeadings(true);
+  model->records().setShowsDayHeadings(true);
   main.drain();
   app::LibraryWindow window(model, {}, qtbench::english(), {});
   window.present(false);

@@ -48,6 +48,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -137,7 +138,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 
   sidebar_ = new LibrarySidebar(actions_, strings_, appearance_);
   sidebar_->showAllRecords = [this] {
-    library_->listFilter.set(std::nullopt);
+    library_->records().listFilter.set(std::nullopt);
     library_->screen.set(LibraryScreen::records);
   };
   sidebar_->leaveRail = [this] {
@@ -245,7 +246,7 @@ QWidget* LibraryWindow::makeListPane() {
   connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
   connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
     clear->setVisible(!text.isEmpty());
-    library_->searchText.set(text.toStdString());
+    library_->records().searchText.set(text.toStdString());
   });
   band_ = new QLabel(pane);
   band_->setObjectName("library.list.count");
@@ -264,7 +265,7 @@ QWidget* LibraryWindow::makeListPane() {
     if (library_->libraryPeople)
       library_->libraryPeople->model().clearListFilter();
     else
-      library_->listFilter.set(std::nullopt);
+      library_->records().listFilter.set(std::nullopt);
   });
   listModel_ = new RecordsListModel(strings_, pane);
   list_ = new RecordsListView(*listModel_, library_->drops, actions_, strings_, appearance_, pane);
@@ -451,16 +452,16 @@ void LibraryWindow::refresh(bool readRows) {
     rowsRead_.reset();
     return;
   }
-  const RowsInputs inputs{library_->listFilter.get(), library_->output().merging.get(), library_->searchText.get(),
-                          library_->showsDayHeadings.get()};
+  const RowsInputs inputs{library_->records().listFilter.get(), library_->output().merging.get(),
+                          library_->records().searchText.get(), library_->records().showsDayHeadings.get()};
   if (readRows || inputs != rowsRead_) {
-    list_->changeRows([&] { listModel_->update(library_->rows(), inputs.dayHeadings); });
+    list_->changeRows([&] { listModel_->update(library_->records().rows(), inputs.dayHeadings); });
     rowsRead_ = inputs;
   }
   list_->showSelection(library_->selectedRecords.get());
   refreshBand();
   const bool recordsScreen = library_->screen.get() == LibraryScreen::records;
-  sidebar_->show(libraryRecords(library_->app()), recordsScreen && !library_->listFilter.get());
+  sidebar_->show(libraryRecords(library_->app()), recordsScreen && !library_->records().listFilter.get());
   refreshMiddle();
   validateToolbar();
   imports_->showRefusal();
@@ -477,11 +478,12 @@ void LibraryWindow::refreshMiddle() {
   QWidget* page = blank_;
   if (newer) {
     page = newerStore_;
-  } else if (library_->isEmpty() && !library_->offersStartRecording()) {
+  } else if (library_->records().isEmpty() && !library_->records().offersStartRecording()) {
     // The first recording is under way: "no recordings yet" would say it went nowhere.
     page = firstUnderWay_;
-  } else if (library_->isEmpty()) {
-    empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->offersStartRecording());
+  } else if (library_->records().isEmpty()) {
+    empty_->show(actions_.canStartRecording && actions_.canStartRecording(),
+                 library_->records().offersStartRecording());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);
@@ -504,24 +506,24 @@ void LibraryWindow::refreshBand() {
   using A = L10n::Argument;
   const std::int64_t shown = listModel_->recordCount();
   std::string text;
-  const auto filter = library_->libraryPeople && library_->listFilter.get()
+  const auto filter = library_->libraryPeople && library_->records().listFilter.get()
                           ? library_->libraryPeople->model().listFilterName()
                           : std::nullopt;
   showAll_->setVisible(filter.has_value());
   band_->setObjectName(filter ? "library.list.filtered" : "library.list.count");
-  if (filter && !library_->searchFound())
+  if (filter && !library_->records().searchFound())
     text = strings_.fill(L10n::listFilteredFormat,
                          {A::count("shown", shown), A::count("total", libraryRecords(library_->app())),
                           A::text("filter", *filter)});
-  else if (!library_->searchFound())
+  else if (!library_->records().searchFound())
     text = strings_.fill(L10n::listCountFormat, {A::count("count", shown)});
   else if (shown == 0)
-    text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->searchText.get())});
+    text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->records().searchText.get())});
   else
-    text =
-        strings_.fill(L10n::librarySearchFoundFormat,
-                      {A::count("shown", shown), A::count("total", static_cast<std::int64_t>(library_->listedCount())),
-                       A::text("text", library_->searchText.get())});
+    text = strings_.fill(
+        L10n::librarySearchFoundFormat,
+        {A::count("shown", shown), A::count("total", static_cast<std::int64_t>(library_->records().listedCount())),
+         A::text("text", library_->records().searchText.get())});
   band_->setText(QString::fromStdString(text));
 }
 
@@ -613,7 +615,9 @@ void LibraryWindow::toggleFacts() {
   validateToolbar();
 }
 
-void LibraryWindow::toggleDayHeadings() { library_->setShowsDayHeadings(!library_->showsDayHeadings.get()); }
+void LibraryWindow::toggleDayHeadings() {
+  library_->records().setShowsDayHeadings(!library_->records().showsDayHeadings.get());
+}
 
 // The facts stand beside the words when the window has room and the person wants them; without
 // room they fold away and, when asked for, lie over the words' trailing edge.
@@ -656,8 +660,8 @@ void LibraryWindow::present(bool byLaunch) {
     applyFactsRule();
   }
   // With nothing chosen the newest record opens; records already chosen (one or several) stay.
-  if (library_->selectedRecords.get().empty() && !library_->rows().empty())
-    library_->select(library_->rows().front().id);
+  if (library_->selectedRecords.get().empty() && !library_->records().rows().empty())
+    library_->select(library_->records().rows().front().id);
   else
     library_->refreshOpen();
   refresh();

@@ -19,6 +19,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -183,7 +184,7 @@ void LibraryWindow::validateCommands() {
   }
   if (c.toggleDayHeadings) {
     c.toggleDayHeadings->setEnabled(active);
-    c.toggleDayHeadings->setChecked(library_->showsDayHeadings.get());
+    c.toggleDayHeadings->setChecked(library_->records().showsDayHeadings.get());
   }
   if (c.toggleLanes) {
     c.toggleLanes->setEnabled(active);
@@ -201,7 +202,7 @@ void LibraryWindow::copyTranscript() {
 }
 
 bool LibraryWindow::canDelete() const {
-  if (library_->selectsSeveral()) return !library_->deletable(library_->selectedRecords.get()).empty();
+  if (library_->selectsSeveral()) return !library_->records().deletable(library_->selectedRecords.get()).empty();
   return library_->open().has_value();
 }
 

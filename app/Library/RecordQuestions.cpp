@@ -9,6 +9,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -39,7 +40,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
                     .confirm = {}};
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
   if (ids.size() == 1) {
-    const auto& rows = library_.rows();
+    const auto& rows = library_.records().rows();
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == *ids.begin(); });
     if (row == rows.end()) return std::nullopt;
     const std::string title = row->title.empty() ? strings_.words(L10n::libraryUntitled) : row->title;
@@ -47,7 +48,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
     DeletionWords::OneRecord record{.sharing = library_.sharing().deleteSharing(ids),
                                     .copyFolder = library_.copyFolderName(row->id),
-                                    .synced = library_.deletionsSync()};
+                                    .synced = library_.records().deletionsSync()};
     question.message = questionText(DeletionWords::oneRecord(strings_, record));
     // A record received from someone else has nothing of its own to stop sharing.
     if (!record.sharing.receivedFrom && record.sharing.offersKeepMine())
@@ -55,20 +56,19 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
           questionText(strings_.words(L10n::deleteSharedKeepMine)), "library.delete.keepMine",
           [this, sharing = record.sharing] { stopSharingKeepingMine(sharing); }};
     question.confirm = [library, id = row->id] {
-      if (auto model = library.lock()) model->deleteRecord(id);
+      if (auto model = library.lock()) model->records().deleteRecord(id);
     };
     return question;
   }
-  const auto deletable = library_.deletable(ids);
+  const auto deletable = library_.records().deletable(ids);
   if (deletable.empty()) return std::nullopt;
-  DeletionWords::ManyRecords records{.count = static_cast<std::int64_t>(deletable.size()),
-                                     .anyCopy = std::any_of(deletable.begin(), deletable.end(),
-                                                            [&](const base::UUID& id) {
-                                                              return library_.copyFolderName(id).has_value();
-                                                            }),
-                                     .recordingStays = deletable.size() < ids.size(),
-                                     .sharedWith = {},
-                                     .synced = library_.deletionsSync()};
+  DeletionWords::ManyRecords records{
+      .count = static_cast<std::int64_t>(deletable.size()),
+      .anyCopy = std::any_of(deletable.begin(), deletable.end(),
+                             [&](const base::UUID& id) { return library_.copyFolderName(id).has_value(); }),
+      .recordingStays = deletable.size() < ids.size(),
+      .sharedWith = {},
+      .synced = library_.records().deletionsSync()};
   for (const auto& id : deletable)
     for (const auto& name : library_.sharing().deleteSharing({id}).names())
       if (std::find(records.sharedWith.begin(), records.sharedWith.end(), name) == records.sharedWith.end())
@@ -77,7 +77,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
       questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", records.count)}));
   question.message = questionText(DeletionWords::manyRecords(strings_, records));
   question.confirm = [library, deletable] {
-    if (auto model = library.lock()) model->deleteRecords(deletable);
+    if (auto model = library.lock()) model->records().deleteRecords(deletable);
   };
   return question;
 }

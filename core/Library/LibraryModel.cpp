@@ -6,6 +6,7 @@
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
@@ -34,9 +35,10 @@ std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app
 }
 
 LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mainQueue()), app_(std::move(app)) {
+  records_ = std::make_unique<LibraryRecords>(*this);
   // The view settings, through the fields' own setters; nothing else is read or started here.
   Settings stored = settings();
-  showsDayHeadings.set(stored.showDayHeadings());
+  records_->showsDayHeadings.set(stored.showDayHeadings());
   lanesExpanded.set(stored.speakerLanesExpanded());
   videoPaneProportion.set(stored.videoPaneHeight());
   factsPaneShown.set(stored.factsPaneShown());

@@ -22,12 +22,9 @@
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/CopyLine.hpp"
-#include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMessage.hpp"
 #include "core/Library/LibraryRow.hpp"
-#include "core/Library/LibraryRowsKept.hpp"
-#include "core/Library/LibrarySearch.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/Media/DroppedImage.hpp"
 #include "core/Library/Media/ImageAdding.hpp"
@@ -57,6 +54,7 @@ class LibraryNamingField;
 class LibraryOutput;
 class LibrarySharing;
 class LibraryPeople;
+class LibraryRecords;
 class RecordStore;
 class Settings;
 struct ConflictCopy;
@@ -104,10 +102,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
     RecordRow::State state = RecordRow::State::waiting;
     RecordRow::Availability availability = RecordRow::Availability::present;
   };
-  struct MissingRead {
-    Timestamp written;  // the transcript stamp the seconds were read at
-    double seconds = 0;
-  };
   struct LaneSpansKept {
     std::optional<base::UUID> record;
     std::int64_t version = 0;
@@ -140,6 +134,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   const UndoTarget& mergeUndoTarget() const { return mergeUndoTarget_; }
 
   // ---- the parts, by concern; each has a header of its own
+  // The records list: listed records, rows and day groups, search, record states, deletion.
+  LibraryRecords& records() { return *records_; }
+  const LibraryRecords& records() const { return *records_; }
   // Speaker naming of the open record: speakers, names, marks, voice states, turn moves, reset.
   LibraryNaming& naming() { return *naming_; }
   const LibraryNaming& naming() const { return *naming_; }
@@ -173,36 +170,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
                     const std::vector<base::UUID>& records = {});
   // The identity under which the undo steps that touch one record are registered as well.
   UndoManager::Target recordUndoTarget(const base::UUID& recordID);
-
-  // ---- the records list
-  std::vector<RecordRow> listedRecords() const;
-  // How many records the list filter leaves, before any search narrows them.
-  std::size_t listedCount() const;
-  // The rows of the listed records, the merging row among them; valid until the next read.
-  const std::vector<LibraryRow>& rows();
-  // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
-  const std::vector<DayGroup>& dayGroups();
-  bool isEmpty() const;
-  bool offersStartRecording() const;
-  // The store row with that id, the filter not applied, unless it is being recorded.
-  std::optional<RecordRow> listedRecord(const base::UUID& id) const;
-  void setShowsDayHeadings(bool on);
-
-  // ---- searching the records list (LibraryModelSearch.cpp)
-  // The records the search text finds: every word of it in the title or the people's names
-  // (anywhere in a word, letter case and accents aside), or all of them in one line said in the
-  // record (whole words, the store's full-text index). None while the text is blank: no search.
-  // Worked out once per text and store snapshot.
-  const std::optional<std::set<base::UUID>>& searchFound();
-  static bool isRecordingNow(const RecordRow& row, const std::optional<base::UUID>& recordingID) {
-    return recordingID && *recordingID == row.id;
-  }
-
-  // ---- record states
-  LibraryRowState state(const RecordRow& row) const;
-  // For a failed record, the seconds of its recording its transcript lacks; read once per
-  // transcript stamp.
-  double missingSeconds(const RecordRow& row);
 
   // ---- lines, lanes and panes of the open record
   LinesAndSpeakers linesAndSpeakers(const RecordingDetails& details, const Transcript& transcript) const;
@@ -319,17 +286,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // The name of the folder holding a record's copy, once a copy was written.
   std::optional<std::string> copyFolderName(const base::UUID& id) const;
 
-  // ---- deleting records (LibraryModelDeletion.cpp)
-  // The records of the set that may be deleted now: listed, not being recorded, and not in a
-  // folder that cannot be reached (it would come back with its folder).
-  std::set<base::UUID> deletable(const std::set<base::UUID>& ids) const;
-  // Whether a deletion here goes to the person's other computers too (record sync is on).
-  bool deletionsSync() const;
-  // Moves the deletable records' folders to the Trash, in list order, and stops at the first
-  // that fails.
-  void deleteRecords(const std::set<base::UUID>& ids);
-  void deleteRecord(const base::UUID& id) { deleteRecords({id}); }
-
   // ---- panes of the window (LibraryModelLines.cpp)
   void setFactsPaneShown(bool shown);
   void setFactsPaneView(FactsPaneView view);
@@ -421,6 +377,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   friend class LibraryNaming;
   friend class LibraryNamingField;
   friend class LibraryOutput;
+  friend class LibraryRecords;
   friend class LibrarySharing;
 
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
@@ -431,7 +388,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void syncPlayer();
   void followAnchor();
   void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
-  bool trash(const base::UUID& id);
   void writeFailed();
   // The transcription result the named transcript of the open record was made from.
   std::optional<base::UUID> shownResult() const;
@@ -470,7 +426,6 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   bool setImageTime(const base::UUID& image, std::optional<double> time, const base::UUID& record);
   void registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record);
   std::optional<FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
-  std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
   // A deleted record leaves no undo step behind that would bring it or its sources back or write
   // into its folder; a merge it was the result of becomes final.
   void forgetDeleted(const base::UUID& recordID);
@@ -485,15 +440,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   UndoManager undoManager_;
   UndoTarget mergeUndoTarget_;
   std::map<base::UUID, UndoTarget> recordUndoTargets_;  // a node each: the addresses stay
-  std::uint64_t messageShown_ = 0;  // the clearing of an older message finds a newer count
-  LibraryRowsKept rowsKept_;
-  struct SearchKept {
-    std::string text;
-    std::int64_t version = 0;
-    std::optional<std::set<base::UUID>> found;
-  };
-  LibrarySearch search_;
-  std::optional<SearchKept> searchKept_;
+  std::uint64_t messageShown_ = 0;                      // the clearing of an older message finds a newer count
   struct RecordingFilesRead {
     base::UUID record;
     std::int64_t version = 0;
@@ -508,6 +455,7 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::unique_ptr<LibraryNamingField> namingField_;
   std::unique_ptr<LibrarySharing> sharing_;
   std::unique_ptr<LibraryOutput> output_;
+  std::unique_ptr<LibraryRecords> records_;
 
  public:
   // ---- fields, in the order of the window's concerns
@@ -557,11 +505,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   std::optional<std::int64_t> selectionEnd;
   std::optional<base::UUID> selectionResult;
 
-  // Screens, list filter and the people screens.
+  // Screens and the people screens.
   Observed<LibraryScreen> screen{notifier_, LibraryScreen::records};
-  Observed<std::optional<LibraryListFilter>> listFilter{notifier_};
-  // What the person typed to search the records list; blank: every listed record shows.
-  Observed<std::string> searchText{notifier_};
   // The people and series screens' model and the removal of a person from the open record
   // (core/People), made over the running program by whoever makes this model
   // (`LibraryPeople::attach`); none where only the records are shown.
@@ -584,11 +529,9 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // Store messages, freshness of the open record, panes and caches.
   Observed<bool> rebuiltClosed{notifier_, false};
   ObservedAlways<std::optional<OpenedFrom>> openedFrom{notifier_};
-  std::map<base::UUID, MissingRead> missingRead;
   Observed<std::optional<double>> videoPaneProportion{notifier_};
   Observed<bool> lanesExpanded{notifier_, true};
   std::optional<LaneSpansKept> laneSpansKept;
-  Observed<bool> showsDayHeadings{notifier_, false};
 
   // The opened record. Assigning a value of another record, or none, also stops playback from
   // starting by itself when downloaded audio arrives.

@@ -4,6 +4,7 @@
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 
 namespace tallowmere {
@@ -31,7 +32,7 @@ void LibraryModel::renameRecord(const base::UUID& id, const std::string& title) 
 }
 
 void LibraryModel::rename(const base::UUID& id, const std::string& title, const std::string& actionName) {
-  const auto row = listedRecord(id);
+  const auto row = records().listedRecord(id);
   if (!row || row->availability != RecordRow::Availability::present) return;
   const Path folder = row->folder();
   std::string oldTitle;
@@ -72,7 +73,7 @@ void LibraryModel::transcribeStoppedRecording() {
 }
 
 void LibraryModel::retryTranscription(const base::UUID& id, RetrySource from) {
-  if (!listedRecord(id)) return;
+  if (!records().listedRecord(id)) return;
   app_->retryTranscription(id, from);
 }
 
@@ -85,11 +86,11 @@ std::vector<ConflictCopy> LibraryModel::conflictCopies() const {
 std::optional<CopyLine> LibraryModel::copyLine() {
   using CopyState = RecordRow::CopyState;
   if (!*selection) return std::nullopt;
-  const auto row = listedRecord(**selection);
+  const auto row = records().listedRecord(**selection);
   if (!row) return std::nullopt;
   const auto folder = app_->copyFolderName(*row);
   const bool copiesOn = settings().markdownCopyOn();
-  if (row->state == RecordRow::State::failed && copiesOn && missingSeconds(*row) > 0)
+  if (row->state == RecordRow::State::failed && copiesOn && records().missingSeconds(*row) > 0)
     return CopyLine{CopyLine::WaitingForGaps{}};
   if (!row->markdownState) return std::nullopt;
   switch (*row->markdownState) {
@@ -109,12 +110,12 @@ std::optional<CopyLine> LibraryModel::copyLine() {
 std::optional<LibraryModel::Path> LibraryModel::copyLocation(std::optional<base::UUID> id) const {
   if (!id) id = *selection;
   if (!id) return std::nullopt;
-  const auto row = listedRecord(*id);
+  const auto row = records().listedRecord(*id);
   return row ? app_->copyLocation(*row) : std::nullopt;
 }
 
 std::optional<std::string> LibraryModel::copyFolderName(const base::UUID& id) const {
-  const auto row = listedRecord(id);
+  const auto row = records().listedRecord(id);
   if (!row || !row->markdownState || *row->markdownState == RecordRow::CopyState::waiting) return std::nullopt;
   return app_->copyFolderName(*row);
 }

@@ -11,6 +11,7 @@
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -80,13 +81,13 @@ void LibraryModel::reopen() {
   app_->onFileWriter([] {});
   if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
   openedFrom.set(std::nullopt);
-  const auto row = selection->has_value() ? listedRecord(**selection) : std::nullopt;
+  const auto row = selection->has_value() ? records().listedRecord(**selection) : std::nullopt;
   if (!row) {
     setOpen(std::nullopt);
     return;
   }
   const Path folder = row->folder();
-  const LibraryRowState shownState = state(*row);
+  const LibraryRowState shownState = records().state(*row);
 
   // Rebuilding the same record keeps its naming under way, its result and the people offered;
   // opening another drops what belonged to the one before.
@@ -167,7 +168,7 @@ void LibraryModel::reopen() {
 
 void LibraryModel::refreshOpen() {
   if (!selection->has_value()) return;
-  const auto row = listedRecord(**selection);
+  const auto row = records().listedRecord(**selection);
   if (!row) {
     if (open()) close();
     return;
@@ -188,7 +189,7 @@ void LibraryModel::refreshOpen() {
   }
   // Only progress or the queue moved: the state, a waiting body and whether the tracks are here.
   OpenRecord record = *open();
-  const LibraryRowState now = state(*row);
+  const LibraryRowState now = records().state(*row);
   const bool offered = showsPlayer();
   if (now == record.state) {
     if (!showsPlayerByAudio(now)) return;

@@ -7,6 +7,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -39,8 +40,8 @@ ScreenRemovalOffer LibraryModel::removalOffer(RecordedVideo video, const base::U
     return flagged ? ScreenRemovalOffer::disabled : ScreenRemovalOffer::absent;
   if (row->availability == RecordRow::Availability::missing || !flagged) return ScreenRemovalOffer::absent;
   const auto recordingID = app_->recording().isRecordingOrPaused() ? app_->runningRecordingID() : std::nullopt;
-  if (isRecordingNow(*row, recordingID)) return ScreenRemovalOffer::absent;
-  for (const auto& listed : rows())
+  if (records().isRecordingNow(*row, recordingID)) return ScreenRemovalOffer::absent;
+  for (const auto& listed : records().rows())
     if (listed.id == record && (listed.state.is<LibraryRowState::Transcribing>() ||
                                 listed.state.is<LibraryRowState::Importing>() || listed.state.is<LibraryRowState::Waiting>()))
       return ScreenRemovalOffer::absent;

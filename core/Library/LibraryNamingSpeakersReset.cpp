@@ -5,6 +5,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
@@ -32,8 +33,8 @@ bool LibraryNaming::canResetSpeakers(const base::UUID& recordID) {
   const auto& records = model_.app().storeSnapshot().records;
   auto row = std::find_if(records.begin(), records.end(), [&](const RecordRow& r) { return r.id == recordID; });
   if (row == records.end() || row->availability != RecordRow::Availability::present) return false;
-  if (model_.isRecordingNow(*row, model_.app().runningRecordingID())) return false;
-  const LibraryRowState shown = model_.state(*row);
+  if (model_.records().isRecordingNow(*row, model_.app().runningRecordingID())) return false;
+  const LibraryRowState shown = model_.records().state(*row);
   if (shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Waiting>() ||
       shown.is<LibraryRowState::Missing>() || shown.is<LibraryRowState::Unreachable>())
     return false;
@@ -48,7 +49,7 @@ bool LibraryNaming::canResetSpeakers(const base::UUID& recordID) {
 
 LibraryNaming::SpeakersResetOutcome LibraryNaming::resetSpeakers(const base::UUID& recordID) {
   if (!canResetSpeakers(recordID)) return SpeakersResetOutcome::unreadable;
-  const auto row = model_.listedRecord(recordID);
+  const auto row = model_.records().listedRecord(recordID);
   if (!row) return SpeakersResetOutcome::unreadable;
   if (*model_.selection != recordID) model_.select(recordID);
   const Path folder = row->folder();

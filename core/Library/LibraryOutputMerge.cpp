@@ -13,6 +13,7 @@
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -67,7 +68,7 @@ void removeHoldings(const std::vector<MergeSource>& sources) {
 
 std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUID>& ids) const {
   using R = MergeRefusal;
-  auto rows = chosenRows(model_.listedRecords(), ids, false);
+  auto rows = chosenRows(model_.records().listedRecords(), ids, false);
   if (rows.size() < 2) return R{R::TooFew{}};
   if (std::ranges::any_of(rows, [](const RecordRow& r) { return r.availability != RecordRow::Availability::present; })) {
     return R{R::Unreachable{}};
@@ -75,7 +76,7 @@ std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUI
   auto activity = model_.app().recording().kind;
   auto recordingNow = activity != RecordingActivity::Kind::none ? model_.app().runningRecordingID() : std::nullopt;
   for (const auto& row : rows) {
-    auto shown = model_.state(row);
+    auto shown = model_.records().state(row);
     bool merging = this->merging->has_value() && std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
     if (merging || shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Importing>() ||
         shown.is<LibraryRowState::Merging>() || shown.is<LibraryRowState::Waiting>()) {
@@ -95,7 +96,7 @@ std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUI
 
 std::optional<MergeQuestion> LibraryOutput::mergeQuestion(const std::set<base::UUID>& ids) const {
   if (mergeRefusal(ids)) return std::nullopt;
-  auto rows = chosenRows(model_.listedRecords(), ids, true);
+  auto rows = chosenRows(model_.records().listedRecords(), ids, true);
   MergeQuestion question{std::int64_t(rows.size()), rows.front().title, 0};
   for (const auto& row : rows) question.length += row.length;
   return question;
@@ -111,7 +112,7 @@ void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<
   MergeHost* host = model_.app().merges();
   if (mergeRefusal(ids) || merging->has_value() || !model_.app().hasRecordStore() || !host) return;
   const AppEnvironment& environment = model_.app().environment();
-  auto rows = chosenRows(model_.listedRecords(), ids, true);
+  auto rows = chosenRows(model_.records().listedRecords(), ids, true);
   std::vector<Path> folders;
   for (const auto& row : rows) folders.push_back(folderOf(row));
   std::int64_t needed = MergeFolders::bytesNeeded(folders);

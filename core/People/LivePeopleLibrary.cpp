@@ -1,4 +1,5 @@
 #include "core/People/LivePeopleLibrary.hpp"
+#include "core/Library/LibraryRecords.hpp"
 
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
@@ -48,13 +49,15 @@ LibraryScreen LivePeopleLibrary::screen() const { return *library_.screen; }
 
 void LivePeopleLibrary::setScreen(LibraryScreen screen) { library_.screen.set(screen); }
 
-std::optional<LibraryListFilter> LivePeopleLibrary::listFilter() const { return *library_.listFilter; }
+std::optional<LibraryListFilter> LivePeopleLibrary::listFilter() const { return *library_.records().listFilter; }
 
-void LivePeopleLibrary::setListFilter(std::optional<LibraryListFilter> filter) { library_.listFilter.set(filter); }
+void LivePeopleLibrary::setListFilter(std::optional<LibraryListFilter> filter) {
+  library_.records().listFilter.set(filter);
+}
 
 std::vector<base::UUID> LivePeopleLibrary::listedRecords() const {
   std::vector<base::UUID> ids;
-  for (const auto& row : library_.listedRecords()) ids.push_back(row.id);
+  for (const auto& row : library_.records().listedRecords()) ids.push_back(row.id);
   return ids;
 }
 

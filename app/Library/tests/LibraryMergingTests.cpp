@@ -19,8 +19,9 @@
 #include "app/Shell/MainMenu.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Library/LibraryOutput.hpp"
-#include "core/Merge/MergeHost.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Merge/FFmpegVideoJoiner.hpp"
+#include "core/Merge/MergeHost.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
 
 namespace tallowmere::app::testing {
@@ -197,7 +198,7 @@ TEST_F(LibraryMergingTest, TheMergeCommandIsOfferedOnlyForRecordsThatCanBeMerged
     }
 
     // The row menu of a selected row offers the same, and the refusal line has the same words.
-    const auto& rows = model->rows();
+    const auto& rows = model->records().rows();
     const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[0]); });
     const auto items = RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs);
     if (c.titles.size() > 1) {
@@ -260,7 +261,7 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     auto& w = openWithMenu();
     choose(c.titles);
     if (c.fromRowMenu) {
-      const auto& rows = model->rows();
+      const auto& rows = model->records().rows();
       const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[1]); });
       RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs).front().act();
     } else {

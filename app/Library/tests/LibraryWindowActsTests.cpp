@@ -33,6 +33,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/GatedRecordingFetch.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
@@ -146,7 +147,7 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
       {"an untitled record, from its row's menu, while another is open: it is shown first",
        [this] {
          click(1);
-         const auto& rows = model->rows();
+         const auto& rows = model->records().rows();
          const auto row =
              std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
          const auto items = RecordRowMenu::items(*row, {recordID(1)}, window->actions());
@@ -269,7 +270,7 @@ TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSay
        false},
       {"a camera video from its row's menu while another record is open: shown first, no screen beside it",
        [this] {
-         const auto& rows = model->rows();
+         const auto& rows = model->records().rows();
          const auto row =
              std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
          for (const auto& item :
@@ -633,7 +634,7 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
   auto& w = openWithMenu();
   click(1);
   auto act = [&](int record, const char* words) {
-    const auto& rows = model->rows();
+    const auto& rows = model->records().rows();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
     for (const auto& item : RecordRowMenu::items(*row, model->selectedRecords.get(), w.actions(), w.list().rowActs))

@@ -19,6 +19,7 @@
 #include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::testing {
@@ -105,7 +106,8 @@ TEST_F(LibraryWindowTests, AllRecordsCountsTheLibraryWhateverTheListShows) {
   EXPECT_EQ(w.listModel().recordCount(), 0) << "the search finds nothing";
   EXPECT_EQ(all->countText(), "11");
   w.searchField().clear();
-  model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{base::UUID::nameBased({}, "Grace Hopper")}});
+  model->records().listFilter.set(
+      LibraryListFilter{LibraryListFilter::Person{base::UUID::nameBased({}, "Grace Hopper")}});
   settle();
   EXPECT_EQ(w.listModel().recordCount(), 1);
   EXPECT_EQ(all->countText(), "11");
@@ -145,7 +147,7 @@ TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
 
 TEST_F(LibraryWindowTests, SelectingRowsInTheListSelectsTheirRecordsInTheModel) {
   auto& w = open();
-  model->setShowsDayHeadings(true);
+  model->records().setShowsDayHeadings(true);
   publish(dozen());
   auto& list = w.list();
   const int second = w.listModel().indexOf(recordID(2));
@@ -234,10 +236,10 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   EXPECT_FALSE(w.toolbarAction("library.toolbar.share")->isEnabled());
   EXPECT_FALSE(w.toolbarAction("library.toolbarItem.record")->isEnabled());
 
-  EXPECT_FALSE(model->showsDayHeadings.get());
+  EXPECT_FALSE(model->records().showsDayHeadings.get());
   w.toggleDayHeadings();
   settle();
-  EXPECT_TRUE(model->showsDayHeadings.get());
+  EXPECT_TRUE(model->records().showsDayHeadings.get());
 }
 
 TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
@@ -461,7 +463,7 @@ TEST_F(LibraryWindowTests, TheMenuBarsLibraryCommandsFollowTheActiveLibraryWindo
     const char* command;
     std::function<bool()> setting;
   };
-  const std::vector<Toggle> toggles = {{"toggleDayHeadings", [&] { return model->showsDayHeadings.get(); }},
+  const std::vector<Toggle> toggles = {{"toggleDayHeadings", [&] { return model->records().showsDayHeadings.get(); }},
                                        {"toggleLanes", [&] { return model->lanesExpanded.get(); }}};
   for (const auto& t : toggles) {
     SCOPED_TRACE(t.command);
@@ -669,7 +671,7 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
 
 TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
   withPeople();
-  model->setShowsDayHeadings(true);
+  model->records().setShowsDayHeadings(true);
   app->transcribing = recordID(1);
   app->progress = TranscriptionProgress{TranscriptionProgress::Parts{1, 4, 0.5}};
   LibraryActions actions;

@@ -4,6 +4,7 @@
 
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "core/Library/LibraryRecords.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -37,7 +38,7 @@ class RecordsListModelTest : public LibraryWindowTest {
     LibraryWindowTest::SetUp();
     app->publish(snapshotOf(threeDays()));
   }
-  void fill(bool dayHeadings) { list.update(model->rows(), dayHeadings); }
+  void fill(bool dayHeadings) { list.update(model->records().rows(), dayHeadings); }
 
   RecordsListModel list{english()};
 };
@@ -110,7 +111,7 @@ TEST_F(RecordsListModelTest, TellsTheViewOnlyWhatChanged) {
 
     // Whatever the way there, the list ends as a list made afresh would be.
     RecordsListModel fresh(english());
-    fresh.update(model->rows(), true);
+    fresh.update(model->records().rows(), true);
     EXPECT_EQ(keys(list), keys(fresh));
   }
 }
@@ -147,7 +148,7 @@ TEST_F(RecordsListModelTest, ManyScatteredRunsAtOnceAreReadAgainWhole) {
     EXPECT_EQ(reset.count(), c.reset ? 1 : 0);
     EXPECT_EQ(removed.count(), c.reset ? 0 : c.scattered);
     RecordsListModel fresh(english());
-    fresh.update(model->rows(), false);
+    fresh.update(model->records().rows(), false);
     EXPECT_EQ(keys(list), keys(fresh));
 
     // And back: the records come again the same way.

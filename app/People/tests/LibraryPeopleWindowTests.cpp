@@ -20,6 +20,7 @@
 #include "app/People/SeriesScreen.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleModel.hpp"
 
@@ -113,7 +114,7 @@ TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAn
 
   QTest::mouseClick(showAll, Qt::LeftButton);
   pump();
-  EXPECT_FALSE(library->listFilter.get());
+  EXPECT_FALSE(library->records().listFilter.get());
   EXPECT_EQ(window->bandText().toStdString(), "2 records");
   EXPECT_FALSE(showAll->isVisible());
 }

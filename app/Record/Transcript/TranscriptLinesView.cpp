@@ -26,6 +26,7 @@
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
@@ -109,7 +110,7 @@ TranscriptRowState TranscriptLinesView::readState() const {
   state.selected = library_->selectedTurns.get();
   state.hovered = hovered_;
   state.hoveredLabel = state_.hoveredLabel;
-  state.search = library_->searchText.get();
+  state.search = library_->records().searchText.get();
   return state;
 }
 

@@ -26,6 +26,7 @@
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -114,7 +115,7 @@ TEST_F(RecordViewBehaviour, TheSearchedWordsAreMarkedInTheOpenTranscript) {
   };
   EXPECT_LT(tinted("Then we move on to the roadmap", "roadmap"), 0.05) << "nothing is marked before a search";
 
-  model->searchText.set("ROADMAP");
+  model->records().searchText.set("ROADMAP");
   settle();
   EXPECT_GT(tinted("Then we move on to the roadmap", "roadmap"), 0.3);
   EXPECT_GT(tinted("The roadmap. I would", "roadmap"), 0.3) << "every turn that holds it";
@@ -122,7 +123,7 @@ TEST_F(RecordViewBehaviour, TheSearchedWordsAreMarkedInTheOpenTranscript) {
   EXPECT_LT(tinted("The roadmap. I would", "search"), 0.05);
   writeScreenshot(view->grab().toImage(), "record-view-search-marked");
 
-  model->searchText.set("");
+  model->records().searchText.set("");
   settle();
   EXPECT_LT(tinted("The roadmap. I would", "roadmap"), 0.05) << "a cleared search marks nothing";
 }

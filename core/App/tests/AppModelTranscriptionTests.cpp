@@ -21,6 +21,7 @@ extern "C" {
 #include "core/Export/Copies/tests/PathFolders.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Media/tests/MediaFixtures.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
@@ -283,11 +284,11 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   model->waitForStore();
   main.drain();
 
-  const auto rows = library->rows();
+  const auto rows = library->records().rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, id);
   EXPECT_EQ(rows[0].state, (LibraryRowState{LibraryRowState::VoicesToName{2}})) << "transcribed, its voices to name";
-  EXPECT_EQ(library->listedRecord(id)->title, "Budget review");
+  EXPECT_EQ(library->records().listedRecord(id)->title, "Budget review");
 
   library->select(id, OpenSource::list);
   main.drain();
@@ -296,8 +297,8 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
     if (const auto* turn = line.turn()) said.push_back(turn->text);
   EXPECT_EQ(said, (std::vector<std::string>{"shall we look at the budget", "the numbers came in this morning"}));
 
-  library->searchText.set("numbers");
-  const auto& found = library->searchFound();
+  library->records().searchText.set("numbers");
+  const auto& found = library->records().searchFound();
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, std::set<base::UUID>{id}) << "found by a word of its transcript";
 }

@@ -12,6 +12,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/LibraryRecords.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -28,22 +29,22 @@ TEST_F(AppModelTest, TheLibraryListsWhatTheProgramRecorded) {
   start();
   const auto id = model->recording().session()->id();
   record(2.0);
-  EXPECT_FALSE(library->offersStartRecording());
+  EXPECT_FALSE(library->records().offersStartRecording());
   EXPECT_EQ(app->runningRecordingID(), id);
   model->waitForStore();
-  EXPECT_TRUE(library->rows().empty()) << "the recording under way is not listed";
+  EXPECT_TRUE(library->records().rows().empty()) << "the recording under way is not listed";
 
   model->recording().finishRecording();
   model->waitForStore();
   main.drain();
-  auto rows = library->rows();
+  auto rows = library->records().rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, id);
   EXPECT_EQ(rows[0].state, LibraryRowState{LibraryRowState::Waiting{}});
-  EXPECT_TRUE(library->offersStartRecording());
+  EXPECT_TRUE(library->records().offersStartRecording());
   EXPECT_EQ(library->libraryMessage(), std::nullopt);
-  ASSERT_TRUE(library->listedRecord(id));
-  EXPECT_EQ(app->readTranscript(library->listedRecord(id)->folder()), std::nullopt) << "not transcribed yet";
+  ASSERT_TRUE(library->records().listedRecord(id));
+  EXPECT_EQ(app->readTranscript(library->records().listedRecord(id)->folder()), std::nullopt) << "not transcribed yet";
 }
 
 // Details the library writes reach the store's row at once, before any scan is taken in.
@@ -79,7 +80,7 @@ TEST_F(AppModelTest, TheLibrarysExportsAreCountedInTheApplicationsState) {
   main.drain();
   auto app = std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>());
   auto library = LibraryModel::make(app);
-  ASSERT_EQ(library->rows().size(), 1u);
+  ASSERT_EQ(library->records().rows().size(), 1u);
 
   // Runs a whole export to its end, as long as a busy machine needs.
   const auto exportWhole = [&](const fs::path& into) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/Files.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -71,7 +72,7 @@ class LibraryDeletionTest : public LibraryTest {
 TEST_F(LibraryDeletionTest, MovesEachFolderToTheTrashAndStopsAtTheFirstThatFails) {
   trash->refused = {folder(2)};
   model->selectRecords({id(1), id(2), id(3)});
-  model->deleteRecords({id(1), id(2), id(3)});
+  model->records().deleteRecords({id(1), id(2), id(3)});
 
   EXPECT_TRUE(std::filesystem::exists(trashed(1)));
   EXPECT_TRUE(std::filesystem::exists(trashInfo(1)));
@@ -93,8 +94,8 @@ TEST_F(LibraryDeletionTest, TheUndoStepsOfADeletedRecordGoWithIt) {
   std::vector<int> undone;
   for (const int n : {1, 2, 3})
     model->registerUndo("Edit " + std::to_string(n), [&undone, n](LibraryModel&) { undone.push_back(n); }, {id(n)});
-  model->deleteRecords({id(2)});
-  model->deleteRecords({id(3)});
+  model->records().deleteRecords({id(2)});
+  model->records().deleteRecords({id(3)});
   EXPECT_EQ(model->undoManager().undoCount(), 2u);
   EXPECT_EQ(model->undoManager().undoActionName(), "Edit 3");
   while (model->undoManager().canUndo()) model->undoManager().undo();
@@ -119,7 +120,7 @@ TEST_F(LibraryDeletionTest, OpensTheRecordAfterTheDeletedOnesOrBeforeTheLast) {
     TearDown();
     SetUp();
     model->selectRecords(c.selected);
-    model->deleteRecords(c.deleted);
+    model->records().deleteRecords(c.deleted);
     EXPECT_EQ(openID(), c.opened);
     for (const auto& deleted : c.deleted) EXPECT_TRUE(std::count(app->tombstoned.begin(), app->tombstoned.end(), deleted));
   }
@@ -128,11 +129,11 @@ TEST_F(LibraryDeletionTest, OpensTheRecordAfterTheDeletedOnesOrBeforeTheLast) {
 TEST_F(LibraryDeletionTest, NeverDeletesTheRecordBeingRecordedAndSaysSo) {
   app->activity = RecordingActivity::paused(12);
   app->running = id(1);
-  EXPECT_EQ(model->deletable({id(1), id(2)}), std::set{id(2)});
-  model->deleteRecords({id(1)});
+  EXPECT_EQ(model->records().deletable({id(1), id(2)}), std::set{id(2)});
+  model->records().deleteRecords({id(1)});
   EXPECT_TRUE(std::filesystem::exists(folder(1)));
   EXPECT_EQ(*model->actionMessage, LibraryMessage{LibraryMessage::RecordingKept{}});
-  model->deleteRecords({id(1), id(2)});
+  model->records().deleteRecords({id(1), id(2)});
   EXPECT_EQ(app->tombstoned, std::vector{id(2)});
   EXPECT_TRUE(std::filesystem::exists(folder(1)));
 }
@@ -140,8 +141,8 @@ TEST_F(LibraryDeletionTest, NeverDeletesTheRecordBeingRecordedAndSaysSo) {
 TEST_F(LibraryDeletionTest, LeavesARecordOnAnUnreachableVolumeAndTombstonesAMissingFolder) {
   setRow(1, [](RecordRow& row) { row.availability = RecordRow::Availability::unreachable; });
   setRow(2, [](RecordRow& row) { row.availability = RecordRow::Availability::missing; });
-  EXPECT_EQ(model->deletable({id(1), id(2)}), std::set{id(2)});
-  model->deleteRecords({id(1), id(2)});
+  EXPECT_EQ(model->records().deletable({id(1), id(2)}), std::set{id(2)});
+  model->records().deleteRecords({id(1), id(2)});
   EXPECT_EQ(app->tombstoned, std::vector{id(2)});
   EXPECT_TRUE(trash->order.empty()) << "no folder is moved for either";
   EXPECT_TRUE(std::filesystem::exists(folder(2)));
@@ -154,7 +155,7 @@ TEST_F(LibraryDeletionTest, MovesNoFolderThatLiesOutsideTheRecordingsFolders) {
   const std::vector<std::filesystem::path> paths = {outside, root / "Recordings", folder(1) / ".." / ".." / "Documents"};
   for (const auto& path : paths) {
     setRow(1, [&](RecordRow& row) { row.folderPath = path.string(); });
-    model->deleteRecords({id(1)});
+    model->records().deleteRecords({id(1)});
     EXPECT_EQ(*model->actionMessage, (LibraryMessage{LibraryMessage::DeleteFailed{"Record 1", 0}})) << path;
   }
   EXPECT_TRUE(trash->order.empty());
@@ -170,7 +171,7 @@ TEST_F(LibraryDeletionTest, StopsTheRecordsWorkAndPlaybackBeforeItsFolderMoves) 
   app->fixturePlayer.open(id(3), folder(3), 60, 12, std::nullopt);
   app->fixturePlayer.play();
   model->playheads[id(3)] = 5;
-  model->deleteRecord(id(3));
+  model->records().deleteRecord(id(3));
   EXPECT_EQ(app->stopped, std::vector{id(3)});
   EXPECT_EQ(app->fixturePlayer.closes, 1);
   EXPECT_FALSE(model->playheads.contains(id(3)));
@@ -180,7 +181,7 @@ TEST_F(LibraryDeletionTest, StopsTheRecordsWorkAndPlaybackBeforeItsFolderMoves) 
 
 TEST_F(LibraryDeletionTest, ATombstoneThatFailsIsShownAndTheRecordStillCounts) {
   app->tombstones = false;
-  model->deleteRecords({id(4)});
+  model->records().deleteRecords({id(4)});
   EXPECT_TRUE(std::filesystem::exists(trashed(4)));
   EXPECT_EQ(deletedCount(), 1);
   EXPECT_EQ(*model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/DayGroup.hpp"
+#include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
@@ -84,20 +87,20 @@ TEST_F(LibraryListTest, ListsTheStoreRowsButNeverTheRecordingUnderWay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
-    model->listFilter.set(c.filter);
+    model->records().listFilter.set(c.filter);
     std::vector<base::UUID> listed;
-    for (const auto& row : model->listedRecords()) listed.push_back(row.id);
+    for (const auto& row : model->records().listedRecords()) listed.push_back(row.id);
     EXPECT_EQ(listed, c.listed);
-    EXPECT_EQ(ids(model->rows()), c.listed);
+    EXPECT_EQ(ids(model->records().rows()), c.listed);
   }
-  EXPECT_FALSE(model->listedRecord(id(9))) << "acts never find the recording under way";
-  ASSERT_TRUE(model->listedRecord(id(3)));
-  model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(5)}});
-  EXPECT_TRUE(model->listedRecord(id(3))) << "the filter does not narrow what acts find";
+  EXPECT_FALSE(model->records().listedRecord(id(9))) << "acts never find the recording under way";
+  ASSERT_TRUE(model->records().listedRecord(id(3)));
+  model->records().listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(5)}});
+  EXPECT_TRUE(model->records().listedRecord(id(3))) << "the filter does not narrow what acts find";
 }
 
 TEST_F(LibraryListTest, RowsCarryTheSenderThePeopleAndTheImagesOfEachRecord) {
-  auto rows = model->rows();
+  auto rows = model->records().rows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].people, (std::vector<std::string>{"Me", "Room 2", "Room 10"}))
       << "the person's own first, digits by value, a double link once, an unknown person left out";
@@ -123,7 +126,7 @@ TEST_F(LibraryListTest, ThePersonsOwnNameShowsAsSetAndAsMeWhileNoneIsSet) {
     RecordStoreSnapshot s = app->snapshot;
     s.people[2].name = c.stored;
     app->publish(s);
-    EXPECT_EQ(model->rows()[0].people, (std::vector<std::string>{c.shown, "Room 2", "Room 10"}))
+    EXPECT_EQ(model->records().rows()[0].people, (std::vector<std::string>{c.shown, "Room 2", "Room 10"}))
         << "stored \"" << c.stored << "\"";
   }
 }
@@ -140,7 +143,7 @@ TEST_F(LibraryListTest, RowsWithoutAStoreShowNoSenderAndFailedRowsTheirMissingSe
   Transcript partial;
   partial.gaps = {Transcript::Gap{Seconds(0), Seconds(12.5), std::nullopt}};
   app->transcripts["/recordings/2"] = partial;
-  auto rows = model->rows();
+  auto rows = model->records().rows();
   EXPECT_EQ(rows[1].from, std::nullopt);
   EXPECT_EQ(rows[1].missingSeconds, 12.5);
   EXPECT_TRUE(rows[1].canRetry());
@@ -172,7 +175,7 @@ TEST_F(LibraryListTest, AMergeUnderWayReplacesItsSourcesByOneRowAtItsStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
     model->output().merging.set(MergeProgress{merged, c.sources, "Merged", at(c.startedAt), 900, 1});
-    auto rows = model->rows();
+    auto rows = model->records().rows();
     EXPECT_EQ(ids(rows), c.order);
     auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == merged; });
     ASSERT_NE(row, rows.end());
@@ -183,12 +186,12 @@ TEST_F(LibraryListTest, AMergeUnderWayReplacesItsSourcesByOneRowAtItsStart) {
   model->output().merging.set(std::nullopt);
   app->publish(RecordStoreSnapshot{});
   model->output().merging.set(MergeProgress{merged, {}, "Merged", at("2025-01-01T00:00:00.000+00:00"), 900, 0});
-  EXPECT_EQ(ids(model->rows()), std::vector<base::UUID>{merged}) << "with no rows it is the only row";
+  EXPECT_EQ(ids(model->records().rows()), std::vector<base::UUID>{merged}) << "with no rows it is the only row";
 }
 
 TEST_F(LibraryListTest, RebuildsOnlyWhatAChangedRecordChanged) {
-  auto first = model->rows();
-  EXPECT_EQ(model->rows(), first);
+  auto first = model->records().rows();
+  EXPECT_EQ(model->records().rows(), first);
   EXPECT_EQ(app->receivedReads, 1) << "sender names are read once per snapshot";
 
   RecordStoreSnapshot s = app->snapshot;
@@ -197,7 +200,7 @@ TEST_F(LibraryListTest, RebuildsOnlyWhatAChangedRecordChanged) {
   s.links.push_back(link(3, 3));
   app->publish(s);
   app->received.erase(id(2));
-  auto second = model->rows();
+  auto second = model->records().rows();
   EXPECT_EQ(app->receivedReads, 2);
   EXPECT_EQ(second[0].title, "Renamed");
   EXPECT_EQ(second[0].people, (std::vector<std::string>{"Me", "Room 10", "Room 20"})) << "a renamed person reorders";
@@ -206,52 +209,52 @@ TEST_F(LibraryListTest, RebuildsOnlyWhatAChangedRecordChanged) {
 }
 
 TEST_F(LibraryListTest, DayGroupsFollowChangedRowsAndDaysThatMove) {
-  auto fresh = [&] { return DayGroup::group(model->rows()); };
-  ASSERT_EQ(model->dayGroups().size(), 3u);
+  auto fresh = [&] { return DayGroup::group(model->records().rows()); };
+  ASSERT_EQ(model->records().dayGroups().size(), 3u);
   RecordStoreSnapshot s = app->snapshot;
   s.records[2].title = "Renamed";
   app->publish(s);
-  EXPECT_EQ(model->dayGroups(), fresh());
-  EXPECT_EQ(model->dayGroups()[1].rows[0].title, "Renamed");
+  EXPECT_EQ(model->records().dayGroups(), fresh());
+  EXPECT_EQ(model->records().dayGroups()[1].rows[0].title, "Renamed");
 
   s.records[2].startedAt = at("2025-03-08T08:00:00.000+01:00");  // still after record 1, now on the 8th
   app->publish(s);
-  EXPECT_EQ(model->dayGroups(), fresh());
-  EXPECT_EQ(model->dayGroups()[0].rows.size(), 2u);
+  EXPECT_EQ(model->records().dayGroups(), fresh());
+  EXPECT_EQ(model->records().dayGroups()[0].rows.size(), 2u);
 
   app->transcribing = id(3);  // a change without a store write
-  EXPECT_EQ(model->dayGroups(), fresh());
-  EXPECT_EQ(model->dayGroups()[1].rows[0].state, State{State::Transcribing{}});
+  EXPECT_EQ(model->records().dayGroups(), fresh());
+  EXPECT_EQ(model->records().dayGroups()[1].rows[0].state, State{State::Transcribing{}});
 
   model->output().merging.set(MergeProgress{id(50), {id(4)}, "Merged", at("2025-03-06T09:00:00.000+01:00"), 60, 0});
-  EXPECT_EQ(model->dayGroups(), fresh());
+  EXPECT_EQ(model->records().dayGroups(), fresh());
   model->output().merging.set(std::nullopt);
-  EXPECT_EQ(model->dayGroups(), fresh());
+  EXPECT_EQ(model->records().dayGroups(), fresh());
 }
 
 TEST_F(LibraryListTest, SaysWhetherTheListIsEmptyAndWhetherARecordingCanStart) {
-  EXPECT_FALSE(model->isEmpty());
-  model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(7)}});
-  EXPECT_TRUE(model->isEmpty());
+  EXPECT_FALSE(model->records().isEmpty());
+  model->records().listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(7)}});
+  EXPECT_TRUE(model->records().isEmpty());
   app->state = AppModelStoreState::newerVersion;
-  EXPECT_FALSE(model->isEmpty()) << "a store of a newer version is not an empty library";
+  EXPECT_FALSE(model->records().isEmpty()) << "a store of a newer version is not an empty library";
 
-  EXPECT_TRUE(model->offersStartRecording());
+  EXPECT_TRUE(model->records().offersStartRecording());
   app->activity = RecordingActivity::paused(12);
-  EXPECT_FALSE(model->offersStartRecording());
+  EXPECT_FALSE(model->records().offersStartRecording());
 
-  EXPECT_TRUE(LibraryModel::isRecordingNow(app->snapshot.records[0], id(9)));
-  EXPECT_FALSE(LibraryModel::isRecordingNow(app->snapshot.records[0], std::nullopt));
-  EXPECT_FALSE(LibraryModel::isRecordingNow(app->snapshot.records[1], id(9)));
+  EXPECT_TRUE(LibraryRecords::isRecordingNow(app->snapshot.records[0], id(9)));
+  EXPECT_FALSE(LibraryRecords::isRecordingNow(app->snapshot.records[0], std::nullopt));
+  EXPECT_FALSE(LibraryRecords::isRecordingNow(app->snapshot.records[1], id(9)));
 }
 
 TEST_F(LibraryListTest, TurningDayHeadingsOnIsStoredAndRecordedOnce) {
-  model->setShowsDayHeadings(false);
+  model->records().setShowsDayHeadings(false);
   EXPECT_TRUE(events().empty());
   EXPECT_FALSE(settingsStore->boolean("showDayHeadings"));
-  model->setShowsDayHeadings(true);
-  model->setShowsDayHeadings(true);
-  EXPECT_TRUE(*model->showsDayHeadings);
+  model->records().setShowsDayHeadings(true);
+  model->records().setShowsDayHeadings(true);
+  EXPECT_TRUE(*model->records().showsDayHeadings);
   EXPECT_EQ(settingsStore->boolean("showDayHeadings"), true);
   ASSERT_EQ(events().size(), 1u);
   EXPECT_EQ(events()[0].name, "day_headings_changed");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -47,7 +48,7 @@ TEST_F(LibraryTest, ReadsTheSixViewSettingsWhenMade) {
     settingsStore = std::make_shared<MemoryStore>();
     c.stored(*settingsStore);
     auto& m = make();
-    EXPECT_EQ(*m.showsDayHeadings, c.dayHeadings);
+    EXPECT_EQ(*m.records().showsDayHeadings, c.dayHeadings);
     EXPECT_EQ(*m.lanesExpanded, c.lanes);
     EXPECT_EQ(*m.videoPaneProportion, c.videoPane);
     EXPECT_EQ(*m.factsPaneShown, c.factsPane);

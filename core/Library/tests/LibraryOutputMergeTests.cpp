@@ -4,6 +4,7 @@
 
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Merge/MergeHost.hpp"
@@ -178,7 +179,7 @@ TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSo
   app->publish(snapshot);
   ASSERT_TRUE(model->undoManager().canUndo()) << "the merge can be undone until the delete";
 
-  model->deleteRecords({merged.mergedID});
+  model->records().deleteRecords({merged.mergedID});
   EXPECT_FALSE(fs::exists(merged.placed.mergedFolder)) << "the merged record went to the Trash";
   EXPECT_FALSE(model->undoManager().canUndo()) << model->undoManager().undoActionName();
   EXPECT_TRUE(model->output().pendingMerges.empty());

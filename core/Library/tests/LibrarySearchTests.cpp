@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/DayGroup.hpp"
+#include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -42,9 +45,9 @@ class LibrarySearchTest : public LibraryTest {
   }
 
   std::vector<base::UUID> listed(const std::string& text) {
-    model->searchText.set(text);
+    model->records().searchText.set(text);
     std::vector<base::UUID> ids;
-    for (const auto& row : model->rows()) ids.push_back(row.id);
+    for (const auto& row : model->records().rows()) ids.push_back(row.id);
     return ids;
   }
 };
@@ -83,12 +86,12 @@ TEST_F(LibrarySearchTest, TheListShowsOnlyTheRecordsTheTextFinds) {
 TEST_F(LibrarySearchTest, ATextIsAskedOfTheIndexOncePerStoreSnapshot) {
   listed("budget");
   listed("budget");
-  model->dayGroups();
+  model->records().dayGroups();
   EXPECT_EQ(app->searched, std::vector<std::string>{"budget"});
   // A blank text searches nothing.
   listed("  ");
   EXPECT_EQ(app->searched.size(), 1u);
-  EXPECT_FALSE(model->searchFound().has_value());
+  EXPECT_FALSE(model->records().searchFound().has_value());
 
   // A store write may change what is found: a renamed record is found by its new title.
   auto s = app->snapshot;
@@ -100,34 +103,36 @@ TEST_F(LibrarySearchTest, ATextIsAskedOfTheIndexOncePerStoreSnapshot) {
 }
 
 TEST_F(LibrarySearchTest, ASearchNarrowsAPersonsRecordsAndLeavesTheLibraryNotEmpty) {
-  model->listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(1)}});
+  model->records().listFilter.set(LibraryListFilter{LibraryListFilter::Person{person(1)}});
   EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
   EXPECT_EQ(listed("budget"), std::vector<base::UUID>{}) << "record 5 is not Ada's";
-  EXPECT_FALSE(model->isEmpty()) << "nothing found is not an empty library";
-  EXPECT_EQ(model->listedRecords().size(), 2u);
+  EXPECT_FALSE(model->records().isEmpty()) << "nothing found is not an empty library";
+  EXPECT_EQ(model->records().listedRecords().size(), 2u);
 }
 
 TEST_F(LibrarySearchTest, RowsChangedWhileASearchHidesThemShowTheirChangeWhenItEnds) {
-  const auto all = model->rows();
+  const auto all = model->records().rows();
   EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
   // Record 4, hidden by the search, starts transcribing; record 2, shown, is renamed by a store write.
   app->transcribing = id(4);
   auto s = app->snapshot;
   s.records[1].title = "Design review, second round";
   app->publish(s);
-  ASSERT_EQ(model->rows().size(), 1u);
-  EXPECT_EQ(model->rows()[0].title, "Design review, second round");
-  EXPECT_EQ(model->dayGroups(), DayGroup::group(model->rows())) << "the groups hold what the search shows";
+  ASSERT_EQ(model->records().rows().size(), 1u);
+  EXPECT_EQ(model->records().rows()[0].title, "Design review, second round");
+  EXPECT_EQ(model->records().dayGroups(), DayGroup::group(model->records().rows()))
+      << "the groups hold what the search shows";
 
   const auto widened = listed("");
   EXPECT_EQ(widened.size(), all.size());
-  const auto& rows = model->rows();
+  const auto& rows = model->records().rows();
   EXPECT_TRUE(rows[3].state.is<LibraryRowState::Transcribing>()) << "record 4 hidden while it changed";
   EXPECT_EQ(rows[1].title, "Design review, second round");
-  EXPECT_EQ(model->dayGroups(), DayGroup::group(rows));
+  EXPECT_EQ(model->records().dayGroups(), DayGroup::group(rows));
   app->transcribing.reset();
   EXPECT_EQ(listed("stand"), std::vector<base::UUID>{id(4)});
-  EXPECT_TRUE(model->rows()[0].state.is<LibraryRowState::None>()) << "and shown again once its state changed back";
+  EXPECT_TRUE(model->records().rows()[0].state.is<LibraryRowState::None>())
+      << "and shown again once its state changed back";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/DeleteSharing.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
@@ -102,9 +103,9 @@ TEST_F(LibrarySharingDeletionTest, MovingRecordsToTheTrashWakesTheSharesPass) {
   signIn();
   const auto record = addRecord(1);
   publish();
-  model->deleteRecords({id(7)});  // nothing listed by that id: nothing moved
+  model->records().deleteRecords({id(7)});  // nothing listed by that id: nothing moved
   EXPECT_EQ(pass->nudges, 0);
-  model->deleteRecords({record});
+  model->records().deleteRecords({record});
   EXPECT_FALSE(std::filesystem::exists(folder(1)));
   EXPECT_EQ(pass->nudges, 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -105,7 +106,7 @@ TEST_F(LibraryTest, WorksOutTheStateARowShows) {
     SCOPED_TRACE(c.shows);
     auto& m = make();
     c.program(*app);
-    EXPECT_EQ(m.state(c.row), c.expected);
+    EXPECT_EQ(m.records().state(c.row), c.expected);
   }
 }
 
@@ -124,7 +125,7 @@ TEST_F(LibraryTest, ReadsTheReasonOfAFailureFromItsCode) {
   auto& m = make();
   for (const auto& [code, reason] : cases) {
     auto failed = row(RecordRow::State::failed, [&](RecordRow& r) { r.failureCode = code; });
-    EXPECT_EQ(m.state(failed), State{State::Failed{reason}}) << code.value_or("(none)");
+    EXPECT_EQ(m.records().state(failed), State{State::Failed{reason}}) << code.value_or("(none)");
   }
 }
 
@@ -138,14 +139,14 @@ TEST_F(LibraryTest, ReadsTheMissingSecondsOfAFailedRecordOncePerTranscriptStamp)
     r.transcriptUpdatedAt = Timestamp{1'700'000'000'000, 3600};
   });
 
-  EXPECT_EQ(m.missingSeconds(failed), 40);
-  EXPECT_EQ(m.missingSeconds(failed), 40);
+  EXPECT_EQ(m.records().missingSeconds(failed), 40);
+  EXPECT_EQ(m.records().missingSeconds(failed), 40);
   EXPECT_EQ(app->transcriptReads, 1) << "the same stamp answers from what was kept";
   EXPECT_EQ(app->releases, 1) << "the folder is held only while it is read";
 
   failed.transcriptUpdatedAt = Timestamp{1'700'000'000'000, 0};
   app->transcripts.clear();
-  EXPECT_EQ(m.missingSeconds(failed), 0)
+  EXPECT_EQ(m.records().missingSeconds(failed), 0)
       << "a stamp at another offset is another stamp; an unreadable transcript lacks nothing";
   EXPECT_EQ(app->transcriptReads, 2);
 
@@ -154,7 +155,7 @@ TEST_F(LibraryTest, ReadsTheMissingSecondsOfAFailedRecordOncePerTranscriptStamp)
                        r.transcriptUpdatedAt = Timestamp{};
                        r.availability = RecordRow::Availability::missing;
                      })})
-    EXPECT_EQ(m.missingSeconds(other), 0);
+    EXPECT_EQ(m.records().missingSeconds(other), 0);
   EXPECT_EQ(app->transcriptReads, 2) << "a row that is not failed, has no transcript or no folder reads nothing";
 }
 

@@ -1,3 +1,4 @@
+#include "core/Library/LibraryRecords.hpp"
 #include "core/People/LibraryPeople.hpp"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,9 @@ TEST_F(LibraryPeopleTest, ARenameOnThePeopleScreenRenamesThePersonInEveryRecordA
 TEST_F(LibraryPeopleTest, ShowingAPersonsRecordsNarrowsTheWindowsListAndOpensTheFirst) {
   people->model().showRecords(LibraryListFilter{LibraryListFilter::Person{personID("Bob")}});
   main.drain();
-  EXPECT_EQ(library->listedRecords().size(), 2u);
+  EXPECT_EQ(library->records().listedRecords().size(), 2u);
   ASSERT_TRUE(*library->selection);
-  EXPECT_EQ(*library->selection, library->listedRecords().front().id);
+  EXPECT_EQ(*library->selection, library->records().listedRecords().front().id);
   EXPECT_EQ(people->model().listFilterName(), "Bob");
 }
 

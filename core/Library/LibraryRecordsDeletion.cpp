@@ -1,4 +1,6 @@
 // Deleting records: their folders go to the Trash, their rows are marked deleted.
+#include "core/Library/LibraryRecords.hpp"
+
 #include <algorithm>
 
 #include "core/Environment/AppEnvironment.hpp"
@@ -33,8 +35,9 @@ bool liesInside(const std::filesystem::path& folder, const std::vector<std::file
 
 }  // namespace
 
-std::set<base::UUID> LibraryModel::deletable(const std::set<base::UUID>& ids) const {
-  const auto recordingID = app_->recording().isRecordingOrPaused() ? app_->runningRecordingID() : std::nullopt;
+std::set<base::UUID> LibraryRecords::deletable(const std::set<base::UUID>& ids) const {
+  const auto recordingID =
+      model_.app().recording().isRecordingOrPaused() ? model_.app().runningRecordingID() : std::nullopt;
   std::set<base::UUID> chosen;
   for (const auto& row : listedRecords())
     if (ids.contains(row.id) && !isRecordingNow(row, recordingID) &&
@@ -43,11 +46,12 @@ std::set<base::UUID> LibraryModel::deletable(const std::set<base::UUID>& ids) co
   return chosen;
 }
 
-bool LibraryModel::deletionsSync() const { return app_->syncsRecords(); }
+bool LibraryRecords::deletionsSync() const { return model_.app().syncsRecords(); }
 
-void LibraryModel::deleteRecords(const std::set<base::UUID>& ids) {
-  const auto recordingID = app_->recording().isRecordingOrPaused() ? app_->runningRecordingID() : std::nullopt;
-  if (recordingID && ids.contains(*recordingID)) show(LibraryMessage{LibraryMessage::RecordingKept{}});
+void LibraryRecords::deleteRecords(const std::set<base::UUID>& ids) {
+  const auto recordingID =
+      model_.app().recording().isRecordingOrPaused() ? model_.app().runningRecordingID() : std::nullopt;
+  if (recordingID && ids.contains(*recordingID)) model_.show(LibraryMessage{LibraryMessage::RecordingKept{}});
   const auto chosen = deletable(ids);
   if (chosen.empty()) return;
   const std::vector<LibraryRow> shown = rows();
@@ -59,7 +63,7 @@ void LibraryModel::deleteRecords(const std::set<base::UUID>& ids) {
     if (after != shown.end()) next = after->id;
   }
   const bool selectedAmong = std::any_of(chosen.begin(), chosen.end(), [&](const base::UUID& id) {
-    return selectedRecords->contains(id);
+    return model_.selectedRecords->contains(id);
   });
 
   std::int64_t count = 0;
@@ -73,62 +77,63 @@ void LibraryModel::deleteRecords(const std::set<base::UUID>& ids) {
     ++count;
   }
   if (count == 0) return;
-  app_->environment().record(LibraryUsageEvents::recordingDeleted(count));
-  app_->environment().record(LibraryUsageEvents::recordDeleted());
+  model_.app().environment().record(LibraryUsageEvents::recordingDeleted(count));
+  model_.app().environment().record(LibraryUsageEvents::recordDeleted());
   // The shares pass passes the deletions on to whoever the records were shared with.
-  if (auto pass = sharing().sharesPass()) pass->nudge();
+  if (auto pass = model_.sharing().sharesPass()) pass->nudge();
   if (!selectedAmong) return;
-  if (failed && selectedRecords->contains(*failed)) {
+  if (failed && model_.selectedRecords->contains(*failed)) {
     // The record that could not be moved stays in view with the message that says why.
-    select(*failed);
+    model_.select(*failed);
     return;
   }
-  selection.set(std::nullopt);
+  model_.selection.set(std::nullopt);
   if (!next && count == 1 && chosen.size() == 1) {
     auto before = std::find_if_not(shown.rbegin(), shown.rend(), isChosen);
     if (before != shown.rend()) next = before->id;
   }
-  select(next);
+  model_.select(next);
   // With nothing left to show, the deleted record must not stay in view: selecting none over a
   // selection already none only refreshes, which leaves `open` alone.
-  if (!next) close();
+  if (!next) model_.close();
 }
 
-bool LibraryModel::trash(const base::UUID& id) {
+bool LibraryRecords::trash(const base::UUID& id) {
   const auto row = listedRecord(id);
   if (!row) return false;
-  const auto recordingID = app_->recording().isRecordingOrPaused() ? app_->runningRecordingID() : std::nullopt;
+  const auto recordingID =
+      model_.app().recording().isRecordingOrPaused() ? model_.app().runningRecordingID() : std::nullopt;
   if (isRecordingNow(*row, recordingID) || row->availability == RecordRow::Availability::unreachable) return false;
-  const Path folder = row->folder();
+  const std::filesystem::path folder = row->folder();
   // Nothing may still read or write the folder: its import or transcription ends first, the
   // open record lets go of it, the player closes.
-  app_->stopWorkOn(id);
-  if (*selection == id)
-    if (auto released = std::exchange(hold, std::nullopt); released && released->release) released->release();
-  LibraryPlayer& player = app_->player();
+  model_.app().stopWorkOn(id);
+  if (*model_.selection == id)
+    if (auto released = std::exchange(model_.hold, std::nullopt); released && released->release) released->release();
+  LibraryPlayer& player = model_.app().player();
   if (player.loadedRecordID() == id) player.close();
-  playheads.erase(id);
+  model_.playheads.erase(id);
 
   if (row->availability == RecordRow::Availability::present) {
-    const AppEnvironment& environment = app_->environment();
+    const AppEnvironment& environment = model_.app().environment();
     std::optional<int> refused;
-    if (!liesInside(folder, app_->recordingsFolders())) {
+    if (!liesInside(folder, model_.app().recordingsFolders())) {
       refused = 0;
     } else if (auto moved = environment.trash->trash(folder); !moved) {
       refused = moved.error().code;
     }
     if (refused) {
       environment.log->error(LogCategories::storage, ErrorCode::storageDeleteFailed);
-      show(LibraryMessage{LibraryMessage::DeleteFailed{row->title, *refused}});
-      if (*selection == id) reopen();
+      model_.show(LibraryMessage{LibraryMessage::DeleteFailed{row->title, *refused}});
+      if (*model_.selection == id) model_.reopen();
       return false;
     }
   }
-  if (app_->hasRecordStore() && !app_->tombstone(id, now())) {
-    app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));
-    show(LibraryMessage{LibraryMessage::WriteFailed{}});
+  if (model_.app().hasRecordStore() && !model_.app().tombstone(id, model_.now())) {
+    model_.app().environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));
+    model_.show(LibraryMessage{LibraryMessage::WriteFailed{}});
   }
-  forgetDeleted(id);
+  model_.forgetDeleted(id);
   return true;
 }
 

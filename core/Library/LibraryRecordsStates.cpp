@@ -1,6 +1,8 @@
+// The state each record row shows, and the seconds a failed transcript lacks.
+#include "core/Library/LibraryRecords.hpp"
+
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
-
 #include "core/Logging/ErrorCode.hpp"
 
 namespace tallowmere {
@@ -15,31 +17,31 @@ TranscriptionFailureReason reasonOf(const std::optional<std::string>& failureCod
 
 }  // namespace
 
-LibraryRowState LibraryModel::state(const RecordRow& row) const {
+LibraryRowState LibraryRecords::state(const RecordRow& row) const {
   using State = LibraryRowState;
   using Availability = RecordRow::Availability;
   if (row.availability == Availability::missing) return {State::Missing{}};
   if (row.availability == Availability::unreachable) return {State::Unreachable{}};
   if (row.state == RecordRow::State::importing) {
-    if (app_->importActive() == row.id) return {State::Importing{app_->importProgress()}};
+    if (model_.app().importActive() == row.id) return {State::Importing{model_.app().importProgress()}};
     return {State::Importing{}};
   }
   // The queue's own word wins over what the store last heard.
-  if (app_->transcriptionActive() == row.id) return {State::Transcribing{app_->transcriptionProgress()}};
-  if (app_->saveFailures().contains(row.id)) return {State::Failed{TranscriptionFailureReason::saveFailed}};
+  if (model_.app().transcriptionActive() == row.id) return {State::Transcribing{model_.app().transcriptionProgress()}};
+  if (model_.app().saveFailures().contains(row.id)) return {State::Failed{TranscriptionFailureReason::saveFailed}};
   switch (row.state) {
     case RecordRow::State::recording:
       return {State::Waiting{}};
     case RecordRow::State::waiting:
-      if (app_->allowanceHeld()) return {State::AllowanceUsed{}};
+      if (model_.app().allowanceHeld()) return {State::AllowanceUsed{}};
       return {State::Waiting{}};
     case RecordRow::State::transcribing:
-      if (app_->allowanceHeld()) return {State::AllowanceUsed{}};
+      if (model_.app().allowanceHeld()) return {State::AllowanceUsed{}};
       return {State::Transcribing{}};
     case RecordRow::State::failed:
       return {State::Failed{reasonOf(row.failureCode)}};
     case RecordRow::State::stopped: {
-      const auto& maximums = app_->scannedMaximums();
+      const auto& maximums = model_.app().scannedMaximums();
       auto found = maximums.find(row.id);
       return {State::Stopped{found != maximums.end() ? found->second : row.length}};
     }
@@ -53,14 +55,14 @@ LibraryRowState LibraryModel::state(const RecordRow& row) const {
   return {State::None{}};
 }
 
-double LibraryModel::missingSeconds(const RecordRow& row) {
+double LibraryRecords::missingSeconds(const RecordRow& row) {
   if (row.state != RecordRow::State::failed || row.availability != RecordRow::Availability::present ||
       !row.transcriptUpdatedAt)
     return 0;
   auto kept = missingRead.find(row.id);
   if (kept != missingRead.end() && kept->second.written == *row.transcriptUpdatedAt) return kept->second.seconds;
-  auto access = app_->holdAccess(row.folder());
-  auto transcript = app_->readTranscript(row.folder());
+  auto access = model_.app().holdAccess(row.folder());
+  auto transcript = model_.app().readTranscript(row.folder());
   double seconds = transcript ? transcript->missingSeconds() : 0;
   missingRead[row.id] = MissingRead{*row.transcriptUpdatedAt, seconds};
   if (access.release) access.release();

@@ -1,4 +1,5 @@
-#include "core/Library/LibraryModel.hpp"
+// The records list: the listed records, their rows and day groups.
+#include "core/Library/LibraryRecords.hpp"
 
 #include <algorithm>
 #include <span>
@@ -7,6 +8,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
@@ -77,7 +79,13 @@ std::vector<std::filesystem::path> stackOf(const RecordRow& row) {
 
 }  // namespace
 
-std::vector<const RecordRow*> LibraryModel::listedRecordsIn(const RecordStoreSnapshot& snapshot) const {
+LibraryRecords::LibraryRecords(LibraryModel& model)
+    : listFilter{model.changeNotifier()},
+      searchText{model.changeNotifier()},
+      showsDayHeadings{model.changeNotifier(), false},
+      model_(model) {}
+
+std::vector<const RecordRow*> LibraryRecords::listedRecordsIn(const RecordStoreSnapshot& snapshot) const {
   std::vector<const RecordRow*> listed;
   listed.reserve(snapshot.records.size());
   auto keep = [&](auto&& matches) {
@@ -98,26 +106,26 @@ std::vector<const RecordRow*> LibraryModel::listedRecordsIn(const RecordStoreSna
   return listed;
 }
 
-std::vector<RecordRow> LibraryModel::listedRecords() const {
+std::vector<RecordRow> LibraryRecords::listedRecords() const {
   std::vector<RecordRow> listed;
-  for (const RecordRow* row : listedRecordsIn(app_->storeSnapshot())) listed.push_back(*row);
+  for (const RecordRow* row : listedRecordsIn(model_.app().storeSnapshot())) listed.push_back(*row);
   return listed;
 }
 
-std::size_t LibraryModel::listedCount() const { return listedRecordsIn(app_->storeSnapshot()).size(); }
+std::size_t LibraryRecords::listedCount() const { return listedRecordsIn(model_.app().storeSnapshot()).size(); }
 
-const std::vector<LibraryRow>& LibraryModel::rows() {
+const std::vector<LibraryRow>& LibraryRecords::rows() {
   LibraryRowsKept& kept = rowsKept_;
-  const RecordStoreSnapshot& snapshot = app_->storeSnapshot();
-  if (kept.version != app_->storeSnapshotVersion()) {
+  const RecordStoreSnapshot& snapshot = model_.app().storeSnapshot();
+  if (kept.version != model_.app().storeSnapshotVersion()) {
     // Received records and links change only with a store write, which publishes a new snapshot.
-    kept.receivedNames = app_->receivedNames();
+    kept.receivedNames = model_.app().receivedNames();
     kept.linked = linkedKeys(snapshot);
-    kept.version = app_->storeSnapshotVersion();
+    kept.version = model_.app().storeSnapshotVersion();
   }
   std::set<base::UUID> merged;
-  if (output().merging->has_value())
-    merged.insert((*output().merging)->sourceIDs.begin(), (*output().merging)->sourceIDs.end());
+  if (model_.output().merging->has_value())
+    merged.insert((*model_.output().merging)->sourceIDs.begin(), (*model_.output().merging)->sourceIDs.end());
   const auto& found = searchFound();
   std::vector<const RecordRow*> listed;
   for (const auto& record : listedRecordsIn(snapshot))
@@ -127,7 +135,7 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
   auto make = [&](const RecordRow& record, std::span<const LinkedKey> linked) {
     LibraryRowsKept::Made made{record, {}};
     for (const auto& key : linked) made.keys.push_back(key.second);
-    if (!collation) collation.emplace(app_->collationLocale());
+    if (!collation) collation.emplace(model_.app().collationLocale());
     LibraryRow row{.id = record.id,
                    .title = record.title,
                    .from = std::nullopt,
@@ -205,8 +213,8 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
     kept.groupsAreCurrent = false;
   }
 
-  if (!output().merging->has_value()) return kept.rows;
-  const MergeProgress& merge = **output().merging;
+  if (!model_.output().merging->has_value()) return kept.rows;
+  const MergeProgress& merge = **model_.output().merging;
   LibraryRow row{.id = merge.mergedID,
                  .title = merge.title,
                  .from = std::nullopt,
@@ -227,7 +235,7 @@ const std::vector<LibraryRow>& LibraryModel::rows() {
   return kept.shown;
 }
 
-const std::vector<DayGroup>& LibraryModel::dayGroups() {
+const std::vector<DayGroup>& LibraryRecords::dayGroups() {
   LibraryRowsKept& kept = rowsKept_;
   const auto& shown = rows();
   auto regroup = [&] {
@@ -235,7 +243,7 @@ const std::vector<DayGroup>& LibraryModel::dayGroups() {
     kept.placeOf.clear();
     kept.changed.clear();
     // A merging row is not one of the kept rows: the next read groups afresh.
-    kept.groupsAreCurrent = !output().merging->has_value();
+    kept.groupsAreCurrent = !model_.output().merging->has_value();
     if (!kept.groupsAreCurrent) return;
     std::map<std::string, std::size_t> groupOf;
     for (std::size_t g = 0; g < kept.groups.size(); ++g) groupOf.emplace(kept.groups[g].id(), g);
@@ -264,23 +272,23 @@ const std::vector<DayGroup>& LibraryModel::dayGroups() {
   return kept.groups;
 }
 
-bool LibraryModel::isEmpty() const {
-  if (app_->storeState() == AppModelStoreState::newerVersion) return false;
-  return listedRecordsIn(app_->storeSnapshot()).empty();
+bool LibraryRecords::isEmpty() const {
+  if (model_.app().storeState() == AppModelStoreState::newerVersion) return false;
+  return listedRecordsIn(model_.app().storeSnapshot()).empty();
 }
 
-bool LibraryModel::offersStartRecording() const { return !app_->recording().isRecordingOrPaused(); }
+bool LibraryRecords::offersStartRecording() const { return !model_.app().recording().isRecordingOrPaused(); }
 
-std::optional<RecordRow> LibraryModel::listedRecord(const base::UUID& id) const {
-  for (const auto& row : app_->storeSnapshot().records)
+std::optional<RecordRow> LibraryRecords::listedRecord(const base::UUID& id) const {
+  for (const auto& row : model_.app().storeSnapshot().records)
     if (row.id == id && row.state != RecordRow::State::recording) return row;
   return std::nullopt;
 }
 
-void LibraryModel::setShowsDayHeadings(bool on) {
+void LibraryRecords::setShowsDayHeadings(bool on) {
   if (!showsDayHeadings.set(on)) return;
-  settings().setShowDayHeadings(on);
-  app_->environment().record(LibraryUsageEvents::dayHeadingsChanged(on));
+  model_.settings().setShowDayHeadings(on);
+  model_.app().environment().record(LibraryUsageEvents::dayHeadingsChanged(on));
 }
 
 }  // namespace tallowmere

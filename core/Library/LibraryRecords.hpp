@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Observed.hpp"
+#include "base/UUID.hpp"
+#include "core/Library/DayGroup.hpp"
+#include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/LibraryRow.hpp"
+#include "core/Library/LibraryRowState.hpp"
+#include "core/Library/LibraryRowsKept.hpp"
+#include "core/Library/LibrarySearch.hpp"
+#include "core/Store/RecordStoreSnapshot.hpp"
+#include "core/Store/Rows/RecordRow.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace tallowmere {
+
+class LibraryModel;
+
+// The records list of the library window: the records the list filter leaves, their rows and
+// day groups, the search typed over them, each record's state, and deleting records. Rows are
+// kept between reads and made again only for records whose store row, people or state changed.
+// Reached through `LibraryModel::records()`; main thread only.
+class LibraryRecords {
+ public:
+  explicit LibraryRecords(LibraryModel& model);
+  LibraryRecords(const LibraryRecords&) = delete;
+  LibraryRecords& operator=(const LibraryRecords&) = delete;
+
+  // ---- the list (LibraryRecordsList.cpp)
+  std::vector<RecordRow> listedRecords() const;
+  // How many records the list filter leaves, before any search narrows them.
+  std::size_t listedCount() const;
+  // The rows of the listed records, the merging row among them; valid until the next read.
+  const std::vector<LibraryRow>& rows();
+  // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
+  const std::vector<DayGroup>& dayGroups();
+  bool isEmpty() const;
+  bool offersStartRecording() const;
+  // The store row with that id, the filter not applied, unless it is being recorded.
+  std::optional<RecordRow> listedRecord(const base::UUID& id) const;
+  void setShowsDayHeadings(bool on);
+
+  // ---- searching the list (LibraryRecordsSearch.cpp)
+  // The records the search text finds: every word of it in the title or the people's names
+  // (anywhere in a word, letter case and accents aside), or all of them in one line said in the
+  // record (whole words, the store's full-text index). None while the text is blank: no search.
+  // Worked out once per text and store snapshot.
+  const std::optional<std::set<base::UUID>>& searchFound();
+  static bool isRecordingNow(const RecordRow& row, const std::optional<base::UUID>& recordingID) {
+    return recordingID && *recordingID == row.id;
+  }
+
+  // ---- record states (LibraryRecordsStates.cpp)
+  LibraryRowState state(const RecordRow& row) const;
+  // For a failed record, the seconds of its recording its transcript lacks; read once per
+  // transcript stamp.
+  double missingSeconds(const RecordRow& row);
+
+  // ---- deleting records (LibraryRecordsDeletion.cpp)
+  // The records of the set that may be deleted now: listed, not being recorded, and not in a
+  // folder that cannot be reached (it would come back with its folder).
+  std::set<base::UUID> deletable(const std::set<base::UUID>& ids) const;
+  // Whether a deletion here goes to the person's other computers too (record sync is on).
+  bool deletionsSync() const;
+  // Moves the deletable records' folders to the Trash, in list order, and stops at the first
+  // that fails.
+  void deleteRecords(const std::set<base::UUID>& ids);
+  void deleteRecord(const base::UUID& id) { deleteRecords({id}); }
+
+  // ---- fields
+  base::Observed<std::optional<LibraryListFilter>> listFilter;
+  // What the person typed to search the records list; blank: every listed record shows.
+  base::Observed<std::string> searchText;
+  base::Observed<bool> showsDayHeadings;
+  struct MissingRead {
+    marlowgate::Timestamp written;  // the transcript stamp the seconds were read at
+    double seconds = 0;
+  };
+  std::map<base::UUID, MissingRead> missingRead;
+
+ private:
+  struct SearchKept {
+    std::string text;
+    std::int64_t version = 0;
+    std::optional<std::set<base::UUID>> found;
+  };
+
+  std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
+  bool trash(const base::UUID& id);
+
+  LibraryModel& model_;
+  LibraryRowsKept rowsKept_;
+  LibrarySearch search_;
+  std::optional<SearchKept> searchKept_;
+};
+
+}  // namespace tallowmere
