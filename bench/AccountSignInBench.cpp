@@ -18,11 +18,12 @@
 #include "base/UUID.hpp"
 #include "bench/BenchMainQueue.hpp"
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/KeyDerivation.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
@@ -64,7 +65,7 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
       return *got;
     };
     await([&](auto done) { model.startSignUp(benchEmail, benchPassword, benchPassword, done); });
-    auto code = fake->latestCode(benchEmail);
+    auto code = fake->accounts().latestCode(benchEmail);
     if (!code || await([&](auto done) { model.completeSignUp(*code, done); }) != AccountOutcome::done()) {
       state.SkipWithError("the account could not be made");
       return;

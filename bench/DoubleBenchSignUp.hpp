@@ -12,6 +12,7 @@
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceSession.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace bench {
@@ -30,7 +31,7 @@ inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std
   auto challenge = service.signUpStart(email);
   SignUpRequest request;
   request.challengeID = challenge.value_or(base::UUID{});
-  request.code = service.latestCode(email).value_or("");
+  request.code = service.accounts().latestCode(email).value_or("");
   request.accountID = accountID;
   request.passwordSalt = base::Bytes(16, 1);
   request.kdf = KDFParameters::standard();

@@ -24,6 +24,7 @@
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -91,7 +92,7 @@ struct ScaleLibrary {
   // One launch: the walk (told what the store knows) and the reconciliation with its index work.
   Reconciler::Outcome launch(const std::shared_ptr<RecordStore>& store) const {
     auto folders = walker();
-    folders->setKnownFolders([&] { return store->settledFolderStamps(false); });
+    folders->setKnownFolders([&] { return store->folders().settledFolderStamps(false); });
     const auto scan = folders->scan(std::nullopt, false, ScanTrigger::launch);
     Reconciler reconciler(store, std::make_shared<ScaleBenchStoreLog>(), std::make_shared<base::SystemClock>(),
                           *transcripts);

@@ -13,6 +13,7 @@
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/StoreLog.hpp"
 
 namespace {
@@ -63,7 +64,8 @@ std::shared_ptr<BenchSharingApp> sharedLibrary(const RecordStoreSnapshot& snapsh
   });
   for (int n = 1; n <= partnerCount; ++n) {
     const auto account = numbered(7, n);
-    sharing->store->setSharing(PersonSharing{account, "key", at, SharingState::on, std::nullopt}, numbered(2, n), at);
+    sharing->store->shares().setSharing(PersonSharing{account, "key", at, SharingState::on, std::nullopt},
+                                        numbered(2, n), at);
     SharingAgreement agreement;
     agreement.id = numbered(8, n);
     agreement.accountID = account;
@@ -79,7 +81,7 @@ std::shared_ptr<BenchSharingApp> sharedLibrary(const RecordStoreSnapshot& snapsh
     share.state = ShareState::sent;
     share.createdAt = at;
     share.sentAt = at;
-    sharing->store->putShare(share, at);
+    sharing->store->shares().putShare(share, at);
   }
   return sharing;
 }

@@ -25,6 +25,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 
 namespace {
 
@@ -73,7 +74,7 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   auto store = windowSearchStore();
   std::size_t transcriptHits = 0;
   app->search = [store, &transcriptHits](const std::string& text) {
-    auto hits = store->searchRecords(text);
+    auto hits = store->index().searchRecords(text);
     transcriptHits += hits.size();
     return hits;
   };

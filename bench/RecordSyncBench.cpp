@@ -36,6 +36,7 @@
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -254,7 +255,7 @@ struct RecordSyncBenchPlainPage {
       auto details = marlowgate::VersionedFile::read(entry.path() / "details.json", FileKinds::recordingDetails());
       if (details) folders[details->record.id] = entry.path();
     }
-    for (const auto& row : page.account.service->objectRows("ada@example.com")) {
+    for (const auto& row : page.account.service->objects().objectRows("ada@example.com")) {
       auto object = page.account.service->object(page.account.token, row.kind, row.objectID);
       if (!object || !object->downloadURL || !folders.contains(row.recordID)) {
         failure = "an object of the page has no address or record";

@@ -33,6 +33,8 @@
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
+#include "core/Store/Sync/SyncObjectState.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -145,7 +147,7 @@ struct RecordingBenchWorld {
     SyncObjectState state;
     state.objectID = state.recordID = record;
     state.revision = 1;
-    (void)store->putSyncObject(state, marlowgate::Timestamp{});
+    (void)store->sync().putSyncObject(state, marlowgate::Timestamp{});
     // The track, written once in 8 MiB pieces.
     base::Bytes piece(static_cast<std::size_t>(recordingBenchPartSize));
     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 131 + 17);
@@ -300,15 +302,15 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
                    {.step =
                         [&] {
                           if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                              world.store->recordingFile(world.track())->state != RecordingFileState::sent)
+                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
                             state.SkipWithError("the track was not sent");
                         },
                     .prepare =
                         [&] {
-                          row = *world.store->recordingFile(world.track());
+                          row = *world.store->sync().recordingFile(world.track());
                           row.state = RecordingFileState::waiting;
                           row.uploadID.reset();
-                          (void)world.store->putRecordingFile(row, marlowgate::Timestamp{});
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
                         }},
                    {.step =
                         [&] {
@@ -335,7 +337,7 @@ struct RecordingBenchFetched {
     auto own = sync.onQueue([&] { return sync.ownFiles(); });
     if (!own || own->size() != 1 || !sync.onQueue([&] { return sync.send(own->front(), 1, 0); })) std::abort();
     // Seen from elsewhere: the file is only on the service.
-    row = *world.store->recordingFile(world.track());
+    row = *world.store->sync().recordingFile(world.track());
     row.source.reset();
     row.state = RecordingFileState::onService;
   }
@@ -357,7 +359,7 @@ void fetchingTheTrackByRanges(benchmark::State& state) {
                               RecordingFetchOutcome::downloaded)
                             state.SkipWithError("the track was not fetched");
                         },
-                    .prepare = [&] { (void)world.store->putRecordingFile(fetched.row, marlowgate::Timestamp{}); }},
+                    .prepare = [&] { (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{}); }},
                    {[&] {
                      if (!plain.fetch(*object->downloadURL, object->size))
                        state.SkipWithError("the plain ranges did not come");

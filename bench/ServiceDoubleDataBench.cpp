@@ -17,6 +17,7 @@
 #include "bench/DoubleBenchSignUp.hpp"
 #include "bench/PairedRounds.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace {
@@ -61,8 +62,8 @@ struct DataBenchAccount {
 void pagingTheDoublesChanges(benchmark::State& state) {
   DataBenchAccount account;
   for (std::int64_t i = 1; i < dataBenchRows; ++i)
-    account.service->scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
-  const auto rows = account.service->objectRows(account.email);
+    account.service->objects().scriptRow(account.email, SyncObjectKind::details, base::UUID::random(), account.record);
+  const auto rows = account.service->objects().objectRows(account.email);
   bench::runPaired(state, {[&] {
                      std::int64_t received = 0;
                      std::int64_t after = 0;

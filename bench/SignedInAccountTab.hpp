@@ -20,6 +20,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
@@ -50,7 +51,7 @@ struct SignedInAccountTab {
     model = AppModel::make(env, main);
     const std::string password = "a long enough password";
     await([&](auto done) { model->account().startSignUp(email, password, password, done); });
-    await([&](auto done) { model->account().completeSignUp(*service->latestCode(email), done); });
+    await([&](auto done) { model->account().completeSignUp(*service->accounts().latestCode(email), done); });
     model->account().confirmRecoveryKeyKept();
     main.drain();
     if (beforeTab) beforeTab(*this, model->account().session()->accountID);

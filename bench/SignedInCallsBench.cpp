@@ -26,6 +26,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -80,7 +81,7 @@ struct SignedInBenchAccount {
     const std::string password = "correct horse battery staple";
     if (await([&](auto done) { model->startSignUp(email, password, password, done); }) != AccountOutcome::done())
       return false;
-    auto code = fake->latestCode(email);
+    auto code = fake->accounts().latestCode(email);
     return code && await([&](auto done) { model->completeSignUp(*code, done); }) == AccountOutcome::done();
   }
 

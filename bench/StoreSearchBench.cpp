@@ -31,6 +31,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
 namespace {
@@ -144,7 +145,7 @@ void storeSearch(benchmark::State& state) {
   const std::string text = queries[state.range(0)];
   std::size_t hits = 0;
   for (auto _ : state) {
-    hits = store->search(text).size();
+    hits = store->index().search(text).size();
     benchmark::DoNotOptimize(hits);
   }
   state.SetLabel(text);
@@ -159,7 +160,7 @@ void storeSearchRecords(benchmark::State& state) {
   const std::string text = queries[state.range(0)];
   std::size_t records = 0;
   for (auto _ : state) {
-    records = store->searchRecords(text).size();
+    records = store->index().searchRecords(text).size();
     benchmark::DoNotOptimize(records);
   }
   state.SetLabel(text);
@@ -198,7 +199,7 @@ void storeSearchJustOpened(benchmark::State& state) {
   struct Opened {
     std::shared_ptr<RecordStore> store;
     std::string text;
-    std::size_t search() { return store->search(text).size(); }
+    std::size_t search() { return store->index().search(text).size(); }
   };
   timeFirstSearches(state, [&] {
     auto opening =

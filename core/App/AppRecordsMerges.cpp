@@ -3,6 +3,7 @@
 #include "core/App/AppRecords.hpp"
 #include "core/Merge/MergeRecovery.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
@@ -16,7 +17,9 @@ class StoreLedger final : public MergeLedger {
     if (!row) return std::nullopt;
     return row->isDeleted();
   }
-  void retire(const std::vector<base::UUID>& recordIDs) override { (void)store_.tombstoneMergedSources(recordIDs, now_); }
+  void retire(const std::vector<base::UUID>& recordIDs) override {
+    (void)store_.edits().tombstoneMergedSources(recordIDs, now_);
+  }
 
  private:
   RecordStore& store_;

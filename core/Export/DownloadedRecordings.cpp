@@ -7,6 +7,7 @@
 #include "core/Formats/PlainFileName.hpp"
 #include "core/Playback/PlayedRecord.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
@@ -41,7 +42,7 @@ std::optional<std::filesystem::path> DownloadedRecordings::file(const std::strin
   if (!isPlainFileName(fileName)) return std::nullopt;
   if (base::files::exists(recordFolder / fileName)) return recordFolder / fileName;
   if (!store || !root) return std::nullopt;
-  for (const auto& row : store->recordingFiles(recordID)) {
+  for (const auto& row : store->sync().recordingFiles(recordID)) {
     if (row.fileName != fileName || row.state != RecordingFileState::downloaded || row.isDeleted) continue;
     auto copy = place(row, *root);
     if (copy && base::files::exists(*copy)) return copy;
@@ -57,12 +58,12 @@ void DownloadedRecordings::remove(const RecordingFileRow& row, const std::option
 
 void DownloadedRecordings::removeAll(const std::filesystem::path& root, RecordStore* store) {
   (void)base::files::removeItem(root);
-  if (store) (void)store->forgetDownloadedCopies();
+  if (store) (void)store->sync().forgetDownloadedCopies();
 }
 
 std::int64_t DownloadedRecordings::bytes() const {
   std::int64_t total = 0;
-  for (const auto& row : store_->downloadedFiles()) total += row.size;
+  for (const auto& row : store_->sync().downloadedFiles()) total += row.size;
   return total;
 }
 
@@ -75,7 +76,7 @@ std::int64_t DownloadedRecordings::makeRoom(const std::set<base::UUID>& keeping)
   std::int64_t removed = 0;
   const auto played = played_ ? played_->get() : std::nullopt;
   // The space is asked again before every removal: sizes on record need not be what a copy frees.
-  for (const auto& row : store_->downloadedFiles()) {
+  for (const auto& row : store_->sync().downloadedFiles()) {
     if (keeping.contains(row.id) || row.recordID == played) continue;
     const auto free = freeBytes();
     if (!free || *free >= threshold_) break;
@@ -87,7 +88,7 @@ std::int64_t DownloadedRecordings::makeRoom(const std::set<base::UUID>& keeping)
 }
 
 std::int64_t DownloadedRecordings::removeAll() const {
-  const auto copies = store_->downloadedFiles();
+  const auto copies = store_->sync().downloadedFiles();
   if (copies.empty()) return 0;
   std::int64_t total = 0;
   for (const auto& row : copies) total += row.size;
@@ -105,7 +106,7 @@ void DownloadedRecordings::forget(const RecordingFileRow& row) const {
   forgotten.source = std::nullopt;
   forgotten.downloadedAt = std::nullopt;
   forgotten.partsDone = 0;
-  (void)store_->putRecordingFile(forgotten, marlowgate::Timestamp::inLocalZone(clock_->now()));
+  (void)store_->sync().putRecordingFile(forgotten, marlowgate::Timestamp::inLocalZone(clock_->now()));
 }
 
 }  // namespace tallowmere

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
@@ -15,7 +16,7 @@ std::vector<RecordRow> StoreExportLibrary::records() { return store_->records();
 std::optional<RecordRow> StoreExportLibrary::record(const base::UUID& id) { return store_->record(id); }
 
 std::vector<RecordingFileRow> StoreExportLibrary::recordingFiles(const base::UUID& recordID) {
-  return store_->recordingFiles(recordID);
+  return store_->sync().recordingFiles(recordID);
 }
 
 RecordingStore::FolderAccessHold StoreExportLibrary::holdAccess(const std::filesystem::path& folder) {

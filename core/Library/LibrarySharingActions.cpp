@@ -4,6 +4,7 @@
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -46,7 +47,7 @@ void LibrarySharing::changeEveryMeeting(const base::UUID& agreementID, const Sha
   if (!pass) return done(actionNotAllowed());
   std::optional<base::UUID> account;
   if (auto store = sharingStore(); store && personID)
-    if (auto sharing = store->sharing(*personID)) account = sharing->accountID;
+    if (auto sharing = store->shares().sharing(*personID)) account = sharing->accountID;
   pass->changeAgreement(agreementID, change, account, whileModelLives(model_.weak_from_this(), std::move(done)));
 }
 

@@ -6,6 +6,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -46,7 +47,7 @@ bool LibrarySharing::sharesEveryMeeting(const base::UUID& personID) {
   auto& memo = checkedSharingMemo();
   auto kept = memo.everyMeetingOn.find(personID);
   if (kept == memo.everyMeetingOn.end()) {
-    auto sharing = store->sharing(personID);
+    auto sharing = store->shares().sharing(personID);
     kept = memo.everyMeetingOn.emplace(personID, sharing && sharing->sharingState == SharingState::on).first;
   }
   return kept->second;

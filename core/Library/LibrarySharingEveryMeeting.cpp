@@ -4,6 +4,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -91,7 +92,7 @@ std::optional<SharingPartner> LibrarySharing::stopPartner(const ShareFact& fact,
     std::optional<ShareRow> row;
     for (const auto& share : sharedRecord(recordID).shares)
       if (share.id == ongoing->shareID) row = share;
-    if (!row) row = store->share(ongoing->shareID);  // withdrawn or deleted since the fact was read
+    if (!row) row = store->shares().share(ongoing->shareID);  // withdrawn or deleted since the fact was read
     if (row && row->personID)
       for (const auto& partner : partnersKept())
         if (partner.personID == *row->personID) {

@@ -6,6 +6,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RenamedAway.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -48,7 +49,7 @@ std::optional<KeptBackLine> LibrarySharing::keptBackLine(const base::UUID& recor
 void LibrarySharing::setKeptBack(bool keptBack, const base::UUID& recordID) {
   // The store's sharing revision moves on a committed write, which empties the cache; a failed
   // write is logged by the store and leaves the line as it was.
-  if (auto store = sharingStore()) store->setKeptBackFromSharing(keptBack, recordID);
+  if (auto store = sharingStore()) store->shares().setKeptBackFromSharing(keptBack, recordID);
   bumpShares();
 }
 
@@ -72,7 +73,7 @@ std::optional<RenamedAway> LibrarySharing::renamedAwayToAsk(const base::UUID& re
 }
 
 void LibrarySharing::leaveRenamedAway(const base::UUID& shareID) {
-  if (auto store = sharingStore()) store->leaveWithThem(shareID, model_.now());
+  if (auto store = sharingStore()) store->shares().leaveWithThem(shareID, model_.now());
   bumpShares();
 }
 

@@ -6,7 +6,9 @@
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere {
@@ -42,7 +44,7 @@ void LibrarySharing::makeShare(const std::optional<ShareCandidate>& candidate, c
   } else {
     const auto name = trimmedName(typedName);
     if (name.empty()) return done(std::unexpected(linkRefused(ShareRefusal::unreadable)));
-    auto person = store->findOrMakePerson(name, moment);
+    auto person = store->persons().findOrMakePerson(name, moment);
     if (!person || person->isUser) return done(std::unexpected(linkRefused(ShareRefusal::unreadable)));
     recipient = {person->id, person->name};
   }
@@ -68,7 +70,7 @@ void LibrarySharing::makeShare(const std::optional<ShareCandidate>& candidate, c
     pass->pass([weak, store, shareID = line.shareID] {
       auto model = weak.lock();
       if (!model || !*model->sharing().sentLine || (*model->sharing().sentLine)->shareID != shareID) return;
-      auto row = store->share(shareID);
+      auto row = store->shares().share(shareID);
       model->sharing().sentLine.change(
           [&](std::optional<SentLine>& shown) { shown->offline = row && row->state == ShareState::pending; });
       model->sharing().bumpShares();

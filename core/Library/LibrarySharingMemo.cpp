@@ -7,6 +7,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -30,7 +31,7 @@ std::shared_ptr<RecordStore> LibrarySharing::sharingStore() const {
 SharingMemo& LibrarySharing::checkedSharingMemo() {
   if (auto store = sharingStore())
     sharingMemo_.check({.snapshot = model_.app().storeSnapshotVersion(),
-                        .sharing = store->sharingRevision(),
+                        .sharing = store->shares().sharingRevision(),
                         .agreements = sharing_->sharingAgreementsRevision()});
   return sharingMemo_;
 }
@@ -44,9 +45,9 @@ SharingMemo::Record& LibrarySharing::sharedRecord(const base::UUID& recordID) {
   SharingMemo::Record read;
   if (auto store = sharingStore()) {
     read.row = store->record(recordID);
-    read.shares = store->shares(recordID);
-    read.received = store->received(recordID);
-    read.keptBack = store->isKeptBackFromSharing(recordID);
+    read.shares = store->shares().shares(recordID);
+    read.received = store->shares().received(recordID);
+    read.keptBack = store->shares().isKeptBackFromSharing(recordID);
   }
   return memo.records.emplace(recordID, std::move(read)).first->second;
 }
@@ -90,7 +91,7 @@ const std::vector<SharingPartner>& LibrarySharing::partnersKept() {
     memo.sharingPartners.emplace();
     if (auto store = sharingStore()) {
       StandardCollation collation(model_.app().collationLocale());
-      memo.sharingPartners = SharingPartner::list(model_.app().storeSnapshot().people, store->peopleSharing(),
+      memo.sharingPartners = SharingPartner::list(model_.app().storeSnapshot().people, store->shares().peopleSharing(),
                                                   sharing_->sharingAgreements(), collation);
     }
   }

@@ -6,6 +6,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -19,12 +20,12 @@ std::shared_ptr<LibrarySharesPass> LibrarySharing::sharesPass() const {
 SharesDone LibrarySharing::withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive) {
   auto store = sharingStore();
   if (!store) return std::unexpected(SharesFailure{ShareRefusal::notAllowed});
-  auto row = store->share(shareID);
+  auto row = store->shares().share(shareID);
   if (!row || row->isDeleted) return {};
   switch (row->state) {
     case ShareState::pending:
       row->state = ShareState::withdrawn;
-      if (store->putShare(*row, model_.now()) != RecordStore::Outcome::done)
+      if (store->shares().putShare(*row, model_.now()) != RecordStore::Outcome::done)
         return std::unexpected(SharesFailure{ShareRefusal::notAllowed});
       return {};
     case ShareState::sent:

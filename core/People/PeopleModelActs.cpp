@@ -3,6 +3,7 @@
 #include "core/Formats/Attendees.hpp"
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
@@ -92,7 +93,7 @@ void PeopleModel::renamePerson(const UUID& person, const std::string& name) {
   const auto moment = library_.now();
   run({{person},
        LibraryUndoAction::renamePerson,
-       [person, name, moment](RecordStore& store) { return store.renamePerson(person, name, moment); },
+       [person, name, moment](RecordStore& store) { return store.persons().renamePerson(person, name, moment); },
        PeopleChanges::rename(namedPeople({person}), name),
        [this, from, name](std::int64_t records, bool current) {
          if (current) peopleLine.set(PeopleLine{PeopleLine::Renamed{from, name, records}, true});
@@ -117,7 +118,7 @@ void PeopleModel::deletePerson(const UUID& person) {
   const auto moment = library_.now();
   run({{person},
        LibraryUndoAction::deletePerson,
-       [person, moment](RecordStore& store) { return store.deletePerson(person, moment); },
+       [person, moment](RecordStore& store) { return store.persons().deletePerson(person, moment); },
        PeopleChanges::remove(namedPeople({person})),
        [this, person, name, hadVoice = entry->hasVoice](std::int64_t records, bool current) {
          library_.record(PeopleUsageEvents::personDeleted(records, hadVoice));
@@ -165,7 +166,7 @@ void PeopleModel::mergePeople(const std::vector<UUID>& people, const UUID& into,
   const bool intoYou = target->isUser;
   const auto moment = library_.now();
   run({ids, LibraryUndoAction::mergePeople,
-       [ids, into, moment](RecordStore& store) { return store.mergePeople(ids, into, moment); },
+       [ids, into, moment](RecordStore& store) { return store.persons().mergePeople(ids, into, moment); },
        PeopleChanges::merge(namedPeople(ids), into, targetName),
        [this, ids, names, counts, into, targetName, intoYou, sameName, from](std::int64_t records, bool current) {
          for (std::size_t i = 0; i < ids.size(); ++i)

@@ -5,6 +5,8 @@
 #include "core/People/PeopleHolds.hpp"
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
@@ -130,16 +132,16 @@ void PeopleModel::rewritten(Act act, PeopleActOutcome::Done done, std::shared_pt
                             std::optional<PeopleFailure> failure, UUID actID) {
   auto* store = library_.recordStore();
   if (failure) {
-    if (store) store->restore(done.memento);
+    if (store) store->persons().restore(done.memento);
     // `then` runs on the main thread while the model exists (`post`), so `this` is alive there.
     putBack(std::move(failure->written), holds, actID, [this, records = done.records, opening](bool allBack) {
-      if (auto* store = library_.recordStore()) store->releaseHoldOff(records);
+      if (auto* store = library_.recordStore()) store->folders().releaseHoldOff(records);
       peopleActRunning.set(false);
       if (peopleScreenOpening == opening) peopleLine.set(PeopleLine{PeopleLine::Failed{!allBack}, false});
     });
     return;
   }
-  if (store) store->releaseHoldOff(done.records);
+  if (store) store->folders().releaseHoldOff(done.records);
   peopleActRunning.set(false);
   const bool current = peopleScreenOpening == opening;
   if (current)

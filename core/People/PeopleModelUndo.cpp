@@ -5,6 +5,8 @@
 #include "core/People/PeopleHolds.hpp"
 #include "core/People/PeopleLibrary.hpp"
 #include "core/People/PeopleModel.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Undo/UndoManager.hpp"
 
@@ -49,7 +51,7 @@ void PeopleModel::undoPeopleStep(const PeopleStep& step) {
   }
   peopleRefusal.set(std::nullopt);
   peopleActRunning.set(true);
-  store->holdOff(step.records);
+  store->folders().holdOff(step.records);
 
   // The records still in the store whose folders have saved lists.
   std::vector<UUID> ids;
@@ -77,15 +79,15 @@ void PeopleModel::undoChecked(const PeopleStep& step, std::vector<PeopleRecord> 
   auto* store = library_.recordStore();
   if (!readable || !store) {
     queueEndAll(holds);
-    if (store) store->releaseHoldOff(step.records);
+    if (store) store->folders().releaseHoldOff(step.records);
     peopleActRunning.set(false);
     if (peopleScreenOpening == opening) registerPeopleUndo(step);
     peopleRefusal.set(PeopleRefusal::undoUnreachable);
     library_.recordFilesChanged();
     return;
   }
-  auto current = store->peopleState(step.memento, step.records);
-  store->restore(step.memento);
+  auto current = store->persons().peopleState(step.memento, step.records);
+  store->persons().restore(step.memento);
   const auto moment = library_.now();
   const auto undoID = UUID::random();
   std::vector<std::filesystem::path> folders;
@@ -106,9 +108,9 @@ void PeopleModel::undoWritten(const PeopleStep& step, PeopleMemento current, std
                               std::int64_t opening, std::optional<PeopleFailure> failure, UUID undoID) {
   auto* store = library_.recordStore();
   if (failure) {
-    if (store) store->restore(current);
+    if (store) store->persons().restore(current);
     putBack(std::move(failure->written), holds, undoID, [this, step, opening](bool allBack) {
-      if (auto* store = library_.recordStore()) store->releaseHoldOff(step.records);
+      if (auto* store = library_.recordStore()) store->folders().releaseHoldOff(step.records);
       peopleActRunning.set(false);
       if (peopleScreenOpening != opening) return;
       registerPeopleUndo(step);
@@ -116,7 +118,7 @@ void PeopleModel::undoWritten(const PeopleStep& step, PeopleMemento current, std
     });
     return;
   }
-  if (store) store->releaseHoldOff(step.records);
+  if (store) store->folders().releaseHoldOff(step.records);
   peopleActRunning.set(false);
   peopleSteps.change([&](std::vector<PeopleStep>& steps) {
     auto last = std::find_if(steps.rbegin(), steps.rend(),

@@ -8,11 +8,12 @@
 
 #include "base/EnumText.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/DoubleObjectsWire.hpp"
 #include "core/ServiceDouble/DoubleReportsWire.hpp"
-#include "core/ServiceDouble/DoubleSharesWire.hpp"
 #include "core/ServiceDouble/DoubleRouteAnswers.hpp"
 #include "core/ServiceDouble/DoubleRoutes.hpp"
+#include "core/ServiceDouble/DoubleSharesWire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace tallowmere {
@@ -101,8 +102,8 @@ DoubleHttpAnswer dataRoutesUpload(FakeService& service, const DoubleHttpRequest&
 DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view token) {
   const std::string address = service.storageAddress(token);
   if (request.method == "PUT") {
-    auto put = service.isPartAddress(address) ? service.putPart(request.body, address)
-                                              : service.putObject(request.body, address);
+    auto put = service.objects().isPartAddress(address) ? service.putPart(request.body, address)
+                                                        : service.putObject(request.body, address);
     if (!put) return A::failure(put.error());
     return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
   }

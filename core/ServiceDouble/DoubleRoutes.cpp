@@ -1,5 +1,6 @@
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleReportsWire.hpp"
 #include "core/ServiceDouble/DoubleRouteAnswers.hpp"
 
@@ -9,6 +10,7 @@
 
 #include "base/Overloaded.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleClientBody.hpp"
 #include "core/ServiceDouble/DoubleWire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
@@ -139,9 +141,10 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       // One settings read answers both the usage and the report e-mail preference; a change names one.
       {"GET /v1/account/settings",
        [](S s, R r) {
-         return doubleRoutesAnswer(s.accountSettings(doubleRoutesToken(r)), [](const FakeService::AccountSettings& in) {
-           return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
-         });
+         return doubleRoutesAnswer(s.accounts().accountSettings(doubleRoutesToken(r)),
+                                   [](const DoubleAccounts::AccountSettings& in) {
+                                     return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
+                                   });
        }},
       {"PUT /v1/account/settings",
        [](S s, R r) {
@@ -237,7 +240,7 @@ DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpReques
   const auto& routes = doubleRoutesTable();
   auto route = routes.find(request.method + " " + request.path);
   // The double logs the client's own bytes, not its re-encoding of what they were read as.
-  FakeService::ClientBody clientBody(request.body);
+  DoubleClientBody clientBody(request.body);
   if (route != routes.end()) return route->second(service, request);
   if (auto answer = serveDoubleApprovalRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);

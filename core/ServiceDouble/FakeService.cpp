@@ -5,12 +5,17 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
+#include "core/ServiceDouble/DoubleClientBody.hpp"
+#include "core/ServiceDouble/DoubleIntake.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceDouble/DoubleReportDesk.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 
 namespace tallowmere {
 
 namespace {
-// The client's own body of the request being served on this thread, when the front serves it.
-thread_local const base::Bytes* fakeServiceClientBody = nullptr;
 // The request last taken on this thread, for the lose-answer knob, and the fault that answered it.
 thread_local DoubleRequestMatch fakeServiceTaken;
 thread_local std::optional<DoubleFault> fakeServiceFaultTaken;
@@ -18,13 +23,14 @@ thread_local std::optional<DoubleFault> fakeServiceFaultTaken;
 
 std::optional<DoubleFault> FakeService::faultOnThisThread() { return fakeServiceFaultTaken; }
 
-FakeService::ClientBody::ClientBody(const base::Bytes& body) : previous_(fakeServiceClientBody) {
-  fakeServiceClientBody = &body;
-}
-
-FakeService::ClientBody::~ClientBody() { fakeServiceClientBody = previous_; }
-
-FakeService::FakeService(DoubleClock now) : now_(std::move(now)) {}
+FakeService::FakeService(DoubleClock now)
+    : now_(std::move(now)),
+      accounts_(std::make_unique<DoubleAccounts>(*this)),
+      approvals_(std::make_unique<DoubleApprovals>(*this)),
+      objects_(std::make_unique<DoubleObjects>(*this)),
+      reportDesk_(std::make_unique<DoubleReportDesk>(*this)),
+      shareDesk_(std::make_unique<DoubleShareDesk>(*this)),
+      intake_(std::make_unique<DoubleIntake>(*this)) {}
 
 FakeService::~FakeService() = default;
 
@@ -58,7 +64,8 @@ ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string
                                                  const std::optional<marlowgate::JSONObject>& body) {
   // Only JSON bodies are logged: the bytes put to storage (sealed objects, audio) never are.
   base::Bytes encoded;
-  if (body) encoded = fakeServiceClientBody ? *fakeServiceClientBody : Wire::encode(*body).value_or(base::Bytes{});
+  if (body)
+    encoded = DoubleClientBody::current() ? *DoubleClientBody::current() : Wire::encode(*body).value_or(base::Bytes{});
   bool unreachable = false;
   fakeServiceTaken = DoubleRequestMatch{method, path};
   fakeServiceFaultTaken.reset();
@@ -162,149 +169,9 @@ std::vector<DoubleRequest> FakeService::requests() const {
   return tables_.log;
 }
 
-std::vector<marlowgate::JSONObject> FakeService::storedEvents() const {
-  std::lock_guard held(lock_);
-  return tables_.storedEvents;
-}
-
-namespace {
-std::vector<base::Bytes> fakeServiceBodiesAt(const std::vector<DoubleRequest>& log, std::string_view path) {
-  std::vector<base::Bytes> bodies;
-  for (const auto& request : log)
-    if (request.path == path) bodies.push_back(request.body);
-  return bodies;
-}
-}  // namespace
-
-std::vector<base::Bytes> FakeService::sentEventBodies() const {
-  std::lock_guard held(lock_);
-  return fakeServiceBodiesAt(tables_.log, "/v1/events");
-}
-
-std::vector<CrashReport> FakeService::storedCrashReports() const {
-  std::lock_guard held(lock_);
-  return tables_.storedCrashReports;
-}
-
-std::vector<base::Bytes> FakeService::sentDiagnosticsBodies() const {
-  std::lock_guard held(lock_);
-  return fakeServiceBodiesAt(tables_.log, "/v1/diagnostics");
-}
-
-std::optional<std::string> FakeService::latestCode(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const std::string lowered = lowercasedEmail(email);
-  const DoubleChallenge* latest = nullptr;
-  for (const auto& [id, challenge] : tables_.challenges)
-    if (challenge.email == lowered && !challenge.consumed && (!latest || challenge.expiresAt > latest->expiresAt))
-      latest = &challenge;
-  if (!latest) return std::nullopt;
-  return latest->code;
-}
-
-bool FakeService::hasAccount(const std::string& email) const {
-  std::lock_guard held(lock_);
-  return accountAt(email) != nullptr;
-}
-
-std::optional<base::UUID> FakeService::accountID(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  return account ? std::optional(account->id) : std::nullopt;
-}
-
-std::optional<std::pair<KeyCopy, KeyCopy>> FakeService::copies(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  if (!account) return std::nullopt;
-  return std::pair(account->passwordCopy, account->recoveryCopy);
-}
-
-std::optional<SealedBytes> FakeService::recoveryKeyCopy(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  return account ? account->recoveryKeyCopy : std::nullopt;
-}
-
-std::optional<base::Bytes> FakeService::recoveryHash(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  return account ? std::optional(account->recoveryHash) : std::nullopt;
-}
-
-void FakeService::dropRecoveryKeyCopy(const std::string& email) {
-  std::lock_guard held(lock_);
-  if (auto entry = tables_.accounts.find(lowercasedEmail(email)); entry != tables_.accounts.end())
-    entry->second.recoveryKeyCopy.reset();
-}
-
-std::int64_t FakeService::liveSessions(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  if (!account) return 0;
-  return std::ranges::count_if(tables_.sessions, [&](const auto& entry) { return entry.second.accountID == account->id; });
-}
-
-base::Bytes FakeService::storedBytes(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  base::Bytes out;
-  if (!account) return out;
-  auto append = [&](const base::Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
-  append(account->salt);
-  append(account->signInHash);
-  append(account->passwordCopy.ciphertext);
-  append(account->recoveryCopy.ciphertext);
-  append(account->recoveryHash);
-  append(account->publicKey);
-  append(account->privateKeyCopy.ciphertext);
-  if (account->recoveryKeyCopy) append(account->recoveryKeyCopy->ciphertext);
-  return out;
-}
-
-void FakeService::expireSessions(const std::string& email) {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  if (!account) return;
-  const base::UUID id = account->id;
-  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.accountID == id; });
-}
-
 void FakeService::setClock(DoubleClock now) {
   std::lock_guard held(lock_);
   now_ = std::move(now);
-}
-
-void FakeService::setDisabled(const std::string& email, bool disabled) {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  if (!account) return;
-  if (disabled)
-    tables_.disabledAccounts.insert(account->id);
-  else
-    tables_.disabledAccounts.erase(account->id);
-}
-
-std::optional<bool> FakeService::usageReportingOf(const std::string& email) const {
-  std::lock_guard held(lock_);
-  const DoubleAccount* account = accountAt(email);
-  return account ? std::optional(account->usageReporting) : std::nullopt;
-}
-
-void FakeService::setUsageReportingOf(const std::string& email, bool on) {
-  std::lock_guard held(lock_);
-  if (auto entry = tables_.accounts.find(lowercasedEmail(email)); entry != tables_.accounts.end())
-    entry->second.usageReporting = on;
-}
-
-std::vector<FakeService::DeviceRow> FakeService::deviceRows(const std::string& email) const {
-  std::lock_guard held(lock_);
-  std::vector<DeviceRow> rows;
-  const DoubleAccount* account = accountAt(email);
-  if (!account) return rows;
-  for (const auto& [id, device] : tables_.devices)
-    if (device.accountID == account->id) rows.push_back({device.kind, device.localUserID, device.installID});
-  return rows;
 }
 
 FakeService::Snapshot FakeService::snapshot() const {

@@ -29,6 +29,12 @@
 namespace tallowmere {
 
 class AccountRules;
+class DoubleAccounts;
+class DoubleApprovals;
+class DoubleIntake;
+class DoubleObjects;
+class DoubleReportDesk;
+class DoubleShareDesk;
 class ScriptedApprover;
 
 // The maker's service in memory, for tests and debug builds: accounts, sessions, one-time codes,
@@ -47,6 +53,14 @@ class FakeService final : public ServiceClient,
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
   ~FakeService() override;
+
+  // What tests see and script, by concern; each part lives as long as the double and takes its lock.
+  DoubleAccounts& accounts() const { return *accounts_; }
+  DoubleApprovals& approvals() const { return *approvals_; }
+  DoubleObjects& objects() const { return *objects_; }
+  DoubleReportDesk& reportDesk() const { return *reportDesk_; }
+  DoubleShareDesk& shareDesk() const { return *shareDesk_; }
+  DoubleIntake& intake() const { return *intake_; }
 
   using ServiceClient::deleteAccount;
   using ServiceClient::tombstone;
@@ -104,21 +118,6 @@ class FakeService final : public ServiceClient,
   ServiceDone signOutDevice(const std::string& accessToken, const base::UUID& deviceID) override;
   ServiceResult<std::string> makeHandover(const std::string& accessToken, const base::Bytes& sealedAccountKey,
                                           const base::Bytes& nonce, const std::optional<base::UUID>& recordID) override;
-
-  // The scripted approving device: installed, replaced or removed (none) under the lock. Once
-  // installed it answers every request at once (see ScriptedApprover.hpp).
-  void setScriptedApprover(std::shared_ptr<ScriptedApprover> script);
-  std::shared_ptr<ScriptedApprover> scriptedApprover() const;
-  // Gives the scripted device a session on the address's account, so that it is one of the
-  // account's signed-in computers. Nothing for an address without an account or without a script.
-  void signInScriptedApprover(const std::string& email);
-
-  // Approval and hand-over inspection. Every not-me notice recorded, oldest first; per approval
-  // the bytes it keeps (token digest, A, public key, offer, M1, grant, whichever are there); the
-  // hand-overs made, by code.
-  std::vector<DoubleNotice> noticesSent() const;
-  std::vector<base::Bytes> approvalBytes() const;
-  std::map<std::string, DoubleHandover> handovers() const;
 
   // Configuration, the account's usage setting, events and crash reports.
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
@@ -184,9 +183,6 @@ class FakeService final : public ServiceClient,
   ServiceResult<PartnersRow> partners(const std::string& accessToken) override;
   ServiceResult<std::int64_t> writePartners(const std::string& accessToken, const SealedBytes& sealed,
                                             std::int64_t baseRevision) override;
-  // The terms accepted on the web site by the account under the address exactly as written.
-  void acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,
-                           DoubleMoment at);
 
   // Recording files in parts, and ranged reads of stored objects.
   ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
@@ -241,14 +237,6 @@ class FakeService final : public ServiceClient,
   ServiceResult<std::vector<UnseenReport>> unseenReports(const std::string& accessToken) override;
   ServiceResult<bool> reportEmails(const std::string& accessToken) override;
   ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on) override;
-  // Both settings of the account in one read: the front's answer to "GET /v1/account/settings",
-  // which the usage and the report e-mail calls share.
-  struct AccountSettings {
-    bool usageReporting = true;
-    bool reportEmails = false;
-    bool operator==(const AccountSettings&) const = default;
-  };
-  ServiceResult<AccountSettings> accountSettings(const std::string& accessToken);
 
   static constexpr std::int64_t reportsPerHour = 10;
   static constexpr std::int64_t reportsPerPage = 50;
@@ -278,119 +266,9 @@ class FakeService final : public ServiceClient,
   DoubleKnobs knobs() const;
   void changeKnobs(const std::function<void(DoubleKnobs&)>& change);
 
-  // Inspection. E-mail arguments are lowercased; an address without an account gives the empty
-  // answer.
+  // Every request taken, oldest first.
   std::vector<DoubleRequest> requests() const;
-  std::vector<marlowgate::JSONObject> storedEvents() const;
-  std::vector<base::Bytes> sentEventBodies() const;
-  std::vector<CrashReport> storedCrashReports() const;
-  std::vector<base::Bytes> sentDiagnosticsBodies() const;
-  // The code of the address's live challenge (any purpose) that expires last.
-  std::optional<std::string> latestCode(const std::string& email) const;
-  bool hasAccount(const std::string& email) const;
-  std::optional<base::UUID> accountID(const std::string& email) const;
-  std::optional<std::pair<KeyCopy, KeyCopy>> copies(const std::string& email) const;  // password, recovery
-  std::optional<SealedBytes> recoveryKeyCopy(const std::string& email) const;
-  std::optional<base::Bytes> recoveryHash(const std::string& email) const;
-  void dropRecoveryKeyCopy(const std::string& email);
-  // Sessions of the account, expired access tokens included.
-  std::int64_t liveSessions(const std::string& email) const;
-  // Everything the account's record holds of keys and secrets, one after the other: to show that no
-  // password or key reaches the service in the clear.
-  base::Bytes storedBytes(const std::string& email) const;
-  void expireSessions(const std::string& email);
   void setClock(DoubleClock now);
-  void setDisabled(const std::string& email, bool disabled);
-  std::optional<bool> usageReportingOf(const std::string& email) const;
-  void setUsageReportingOf(const std::string& email, bool on);
-  // The devices of the address's account: kind, local user and install, in no set order.
-  struct DeviceRow {
-    std::string kind;
-    std::optional<base::UUID> localUserID;
-    std::optional<base::UUID> installID;
-    bool operator==(const DeviceRow&) const = default;
-  };
-  std::vector<DeviceRow> deviceRows(const std::string& email) const;
-
-  // While one lives, the calls made on its thread log these bytes as their body in place of their
-  // own encoding: the loopback front hands on what the client actually sent.
-  class ClientBody {
-   public:
-    explicit ClientBody(const base::Bytes& body);
-    ~ClientBody();
-    ClientBody(const ClientBody&) = delete;
-    ClientBody& operator=(const ClientBody&) = delete;
-
-   private:
-    const base::Bytes* previous_;
-  };
-
-  // The object store, for tests. E-mail arguments as above.
-  struct ObjectSnapshot {
-    SyncObjectRow row;
-    std::optional<base::Bytes> bytes;
-    bool operator==(const ObjectSnapshot&) const = default;
-  };
-  // Every row of the account's table as stored (no download addresses), in revision order.
-  std::vector<SyncObjectRow> objectRows(const std::string& email) const;
-  // Every body a storage PUT accepted, in arrival order, as far as `keptBodyBytes` keeps them.
-  std::vector<base::Bytes> objectBodies() const;
-  std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
-                                         const base::UUID& objectID) const;
-  // Problem reports held, newest first; the staff side and scripting.
-  std::vector<DoubleReport> heldReports() const;
-  void dropPendingReportAttachments(const base::UUID& reportID);
-  // A stored report of the address's account, numbered from the same counter; none without one.
-  std::optional<base::UUID> seedReport(const std::string& email, const std::string& text, ReportStatus status,
-                                       std::optional<DoubleMoment> createdAt, bool withAudio,
-                                       const std::vector<base::Bytes>& images);
-  void replyToReport(const base::UUID& reportID, const std::string& body);
-  void setReportStatus(const base::UUID& reportID, ReportStatus status, const std::optional<ReportFix>& fix);
-  // Transcription seconds the address's account used this month; every account starts afresh.
-  std::int64_t transcriptionSeconds(const std::string& email) const;
-  void startTranscriptionMonth();
-
-  // Shares, for tests: a claim that lands on the claimer's next read of its shares; a claimed
-  // standing share planted as it stands; the opens of links logged; the bytes of stored parts.
-  void landClaimAfterNextRead(const base::UUID& shareID, const base::UUID& accountID, const base::UUID& recordID);
-  void scriptClaimedStandingShare(const base::UUID& from, const base::UUID& to, const base::UUID& shareID,
-                                  const base::UUID& claimedRecordID);
-  std::int64_t shareOpens() const;
-  std::vector<base::Bytes> sharePartBytes() const;
-
-  // Agreements, for tests: plants one between the two accounts in any state, over the pair's
-  // agreement (which keeps its id, its accounts' order and its stop seal) or as a new one with a
-  // fresh id; answers its id. No request is logged and no knob acts.
-  base::UUID scriptAgreement(const ScriptedAgreement& planted);
-
-  // The part PUTs taken so far, in order, and the recording uploads still open.
-  std::vector<DoublePartPut> partPuts() const;
-  std::int64_t recordingUploadsInProgress() const;
-  // Whether the address is a recording part's (the front sends its PUTs to `putPart`).
-  bool isPartAddress(const std::string& url) const;
-
-  // Every download address handed out so far reads nothing from now on.
-  void expireDownloads();
-  // The download addresses of the next `count` change pages expire as soon as they are handed out.
-  void expireDownloadsInNextChanges(std::int64_t count);
-
-  // Scripting: rows planted without a request or the upload rules, each with the account's next
-  // revision (the answer; 0 when nothing was written). Edits run under the lock and must not call
-  // the double.
-  using RowEdit = std::function<void(SyncObjectRow&)>;
-  // Edits the stored row (or a new one of the service's own device, times the double's clock,
-  // size 0) and stores it again under its key; a live row keeps its bytes.
-  std::int64_t scriptRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
-                         const base::UUID& recordID, const RowEdit& edit = {});
-  // `scriptRow` with the row made a tombstone of `deviceID` at the double's clock first.
-  std::int64_t scriptTombstone(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
-                               const base::UUID& recordID, const base::UUID& deviceID, const RowEdit& edit = {});
-  // Stores the row and bytes under the row's own key.
-  std::int64_t scriptServe(const std::string& email, const ObjectSnapshot& object);
-  // Adds a forged feed row: a copy of the stored row, edited, at a new revision, that the store
-  // itself never holds.
-  std::int64_t scriptChangesRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
-                                const RowEdit& edit = {});
 
   // The one-shot fault that answered the last request taken on this thread, if one did: the front
   // writes its status and Retry-After, which an outage in process cannot carry.
@@ -408,6 +286,13 @@ class FakeService final : public ServiceClient,
   void seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
 
  private:
+  friend class DoubleAccounts;
+  friend class DoubleApprovals;
+  friend class DoubleIntake;
+  friend class DoubleObjects;
+  friend class DoubleReportDesk;
+  friend class DoubleShareDesk;
+
   // Waits `answerDelay` before a slow operation is logged; never with the lock held.
   void answerDelay();
   // Waits the seconds on the double's waits until they pass or the holds are released; takes the
@@ -459,8 +344,6 @@ class FakeService final : public ServiceClient,
                  const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID);
   ReportSummary summary(const DoubleReport& report) const;
   ReportDetail detail(const DoubleReport& report);
-  std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
-                             const base::UUID& recordID, const RowEdit& edit);
   // Device approval's shared checks, with the lock held. The approval under the id, ended as
   // expired first when its time is up; the caller as an approving computer of the approval's
   // account (and its bound approver, once there is one); a scripted outage of an approving call.
@@ -496,6 +379,13 @@ class FakeService final : public ServiceClient,
   std::string storageBase_ = "fake-storage://";
   std::string reportBase_ = "https://reports.double.invalid/";
   std::string transcriptionBase_ = "https://transcription.double.invalid/";
+
+  std::unique_ptr<DoubleAccounts> accounts_;
+  std::unique_ptr<DoubleApprovals> approvals_;
+  std::unique_ptr<DoubleObjects> objects_;
+  std::unique_ptr<DoubleReportDesk> reportDesk_;
+  std::unique_ptr<DoubleShareDesk> shareDesk_;
+  std::unique_ptr<DoubleIntake> intake_;
 };
 
 template <typename T>

@@ -32,16 +32,6 @@ SharingState agreementsState(DoubleAgreementState state) {
   return SharingState::asked;
 }
 
-DoubleAgreementState agreementsDoubleState(SharingState state) {
-  switch (state) {
-    case SharingState::asked: return DoubleAgreementState::asked;
-    case SharingState::on: return DoubleAgreementState::on;
-    case SharingState::paused: return DoubleAgreementState::paused;
-    case SharingState::stopped: return DoubleAgreementState::stopped;
-  }
-  return DoubleAgreementState::asked;
-}
-
 bool agreementsIsSealMoment(const std::string& text) {
   static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$)");
   return std::regex_match(text, pattern);
@@ -238,51 +228,6 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
   if (!applied) return std::unexpected(applied.error());
   found->second = agreement;
   return agreementView(agreement, me);
-}
-
-base::UUID FakeService::scriptAgreement(const ScriptedAgreement& planted) {
-  std::lock_guard held(lock_);
-  const DoubleMoment at = now_();
-  const std::string key = pairKey(planted.between, planted.other);
-  DoubleAgreement agreement;
-  if (auto found = data_.agreementsByPair.find(key); found != data_.agreementsByPair.end()) {
-    agreement = found->second;
-  } else {
-    agreement.id = base::UUID::random();
-    agreement.firstAccount = planted.between;
-    agreement.secondAccount = planted.other;
-  }
-  agreement.state = agreementsDoubleState(planted.state);
-  agreement.askedBy = planted.askedBy;
-  agreement.askedAt = planted.askedAt ? *planted.askedAt : agreement.askedAt.value_or(at);
-  const base::UUID other =
-      agreement.firstAccount == planted.askedBy ? agreement.secondAccount : agreement.firstAccount;
-
-  agreement.sides.clear();
-  agreement.sides[planted.askedBy] = DoubleAgreementSide{
-      planted.askProof,
-      planted.askProof ? std::optional(Wire::momentText(*agreement.askedAt)) : std::nullopt,
-      std::nullopt,
-      std::nullopt,
-      planted.ackProof,
-      planted.ackAgreeProof};
-  agreement.sides[other] = DoubleAgreementSide{
-      std::nullopt, std::nullopt, planted.agreeProof,
-      planted.agreeProof ? std::optional(planted.agreeAskID.value_or(agreement.id)) : std::nullopt,
-      std::nullopt, std::nullopt};
-
-  const bool paused = planted.state == SharingState::paused;
-  agreement.pausedBy = paused ? planted.pausedBy : std::nullopt;
-  agreement.pausedAt = paused ? std::optional(at) : std::nullopt;
-  const bool stopped = planted.state == SharingState::stopped;
-  agreement.stoppedBy =
-      stopped && planted.stoppedBy ? std::optional(Wire::idText(*planted.stoppedBy)) : std::nullopt;
-  agreement.sharedDeleted = stopped && planted.sharedDeleted;
-  agreement.stoppedAt = stopped ? std::optional(planted.stoppedAt.value_or(at)) : std::nullopt;
-  agreement.agreedAt =
-      planted.state == SharingState::asked ? std::nullopt : std::optional(agreement.agreedAt.value_or(at));
-  data_.agreementsByPair.insert_or_assign(key, agreement);
-  return agreement.id;
 }
 
 void FakeService::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,

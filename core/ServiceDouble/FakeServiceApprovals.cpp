@@ -326,33 +326,4 @@ void FakeService::releaseHolds() {
   holds_.request_stop();
 }
 
-std::vector<DoubleNotice> FakeService::noticesSent() const {
-  std::lock_guard held(lock_);
-  return tables_.notices;
-}
-
-std::vector<base::Bytes> FakeService::approvalBytes() const {
-  std::lock_guard held(lock_);
-  std::vector<base::Bytes> kept;
-  for (const auto& [id, approval] : tables_.approvals) {
-    base::Bytes bytes = approval.tokenHash;
-    const auto add = [&](const base::Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); };
-    if (approval.srpA) add(*approval.srpA);
-    add(approval.publicKey);
-    if (approval.offer) {
-      add(approval.offer->salt);
-      add(approval.offer->srpB);
-      add(approval.offer->publicKey);
-    }
-    if (approval.srpM1) add(*approval.srpM1);
-    if (approval.grant) {
-      add(approval.grant->srpM2);
-      add(approval.grant->sealedAccountKey);
-      add(approval.grant->nonce);
-    }
-    kept.push_back(std::move(bytes));
-  }
-  return kept;
-}
-
 }  // namespace tallowmere

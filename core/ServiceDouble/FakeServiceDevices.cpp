@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::size_t fakeDevicesSealedKeyBytes = 48;
 constexpr std::size_t fakeDevicesNonceBytes = 12;
-// What the scripted device calls itself: a computer of this program's kind.
-constexpr std::string_view fakeDevicesScriptKind = "linux";
-constexpr std::string_view fakeDevicesScriptModel = "ThinkPad X1 Carbon";
 
 }  // namespace
 
@@ -89,31 +86,6 @@ ServiceResult<std::string> FakeService::makeHandover(const std::string& accessTo
   std::string code = doubleToken();
   tables_.madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
   return code;
-}
-
-std::map<std::string, DoubleHandover> FakeService::handovers() const {
-  std::lock_guard held(lock_);
-  return tables_.madeHandovers;
-}
-
-void FakeService::setScriptedApprover(std::shared_ptr<ScriptedApprover> script) {
-  std::lock_guard held(lock_);
-  tables_.approverScript = std::move(script);
-}
-
-std::shared_ptr<ScriptedApprover> FakeService::scriptedApprover() const {
-  std::lock_guard held(lock_);
-  return tables_.approverScript;
-}
-
-void FakeService::signInScriptedApprover(const std::string& email) {
-  std::lock_guard held(lock_);
-  const auto& script = tables_.approverScript;
-  const DoubleAccount* account = accountAt(email);
-  if (!script || !account) return;
-  ServiceDevice device{script->deviceID(), std::string(fakeDevicesScriptKind), std::nullopt, std::nullopt,
-                       std::string(fakeDevicesScriptModel)};
-  (void)rules().makeSession(account->id, device, false);
 }
 
 void FakeService::scriptOffer(const base::UUID& id) {

@@ -52,14 +52,4 @@ ServiceResult<std::int64_t> FakeService::writePartners(const std::string& access
   return delivered(std::move(written));
 }
 
-void FakeService::acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,
-                                      DoubleMoment at) {
-  std::lock_guard held(lock_);
-  // The address exactly as written: the web site's own account, not a lookup by mapping.
-  auto account = tables_.accounts.find(email);
-  if (account == tables_.accounts.end()) return;
-  account->second.madeViaShare = true;
-  account->second.webTerms = DoubleAccount::WebTerms{termsVersion, policyVersion, at};
-}
-
 }  // namespace tallowmere

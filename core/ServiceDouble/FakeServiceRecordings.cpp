@@ -243,20 +243,4 @@ ServiceResult<std::optional<base::Bytes>> FakeService::getRange(const std::strin
   return std::optional(bytes.copy(static_cast<std::size_t>(range.lower), static_cast<std::size_t>(range.upper)));
 }
 
-std::vector<DoublePartPut> FakeService::partPuts() const {
-  std::lock_guard held(lock_);
-  return data_.partPutsSoFar;
-}
-
-std::int64_t FakeService::recordingUploadsInProgress() const {
-  std::lock_guard held(lock_);
-  return std::ssize(data_.pendingRecordings);
-}
-
-bool FakeService::isPartAddress(const std::string& url) const {
-  std::lock_guard held(lock_);
-  auto token = storageTokenOf(url, storageBase_);
-  return token && data_.partAddressesSigned.contains(*token);
-}
-
 }  // namespace tallowmere

@@ -8,6 +8,7 @@
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/ReportsWire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceDouble/ReportWords.hpp"
 
@@ -204,19 +205,9 @@ ServiceResult<std::vector<UnseenReport>> FakeService::unseenReports(const std::s
 }
 
 ServiceResult<bool> FakeService::reportEmails(const std::string& accessToken) {
-  auto settings = accountSettings(accessToken);
+  auto settings = accounts().accountSettings(accessToken);
   if (!settings) return std::unexpected(settings.error());
   return settings->reportEmails;
-}
-
-ServiceResult<FakeService::AccountSettings> FakeService::accountSettings(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/account/settings", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  auto emails = reports_.reportEmailsByAccount.find(found->account->id);
-  return AccountSettings{found->account->usageReporting,
-                         emails != reports_.reportEmailsByAccount.end() && emails->second};
 }
 
 ServiceResult<bool> FakeService::setReportEmails(const std::string& accessToken, bool on) {
@@ -227,27 +218,6 @@ ServiceResult<bool> FakeService::setReportEmails(const std::string& accessToken,
   if (!found) return std::unexpected(found.error());
   reports_.reportEmailsByAccount[found->account->id] = on;
   return on;
-}
-
-void FakeService::replyToReport(const base::UUID& reportID, const std::string& body) {
-  std::lock_guard held(lock_);
-  auto report = reports_.reportsByID.find(reportID);
-  if (report == reports_.reportsByID.end()) return;
-  report->second.messages.push_back({base::UUID::random(), base::UUID::random(), false, body, now_()});
-  report->second.changedAt = now_();
-  report->second.change = ReportChange::reply;
-}
-
-void FakeService::setReportStatus(const base::UUID& reportID, ReportStatus status,
-                                  const std::optional<ReportFix>& fix) {
-  std::lock_guard held(lock_);
-  auto report = reports_.reportsByID.find(reportID);
-  if (report == reports_.reportsByID.end()) return;
-  report->second.status = status;
-  if (fix) report->second.fix = fix;
-  report->second.history.push_back({status, false, now_()});
-  report->second.changedAt = now_();
-  report->second.change = ReportChange::status;
 }
 
 }  // namespace tallowmere

@@ -367,42 +367,4 @@ ServiceResult<ShareOpenedAnswer> FakeService::share(const base::UUID& id) {
   return delivered(std::move(opened));
 }
 
-void FakeService::landClaimAfterNextRead(const base::UUID& shareID, const base::UUID& accountID,
-                                         const base::UUID& recordID) {
-  std::lock_guard held(lock_);
-  data_.claimAfterNextRead = DoubleDataTables::ScriptedClaim{shareID, accountID, recordID};
-}
-
-void FakeService::scriptClaimedStandingShare(const base::UUID& from, const base::UUID& to, const base::UUID& shareID,
-                                             const base::UUID& claimedRecordID) {
-  std::lock_guard held(lock_);
-  DoubleShare share;
-  share.id = shareID;
-  share.kind = ShareKind::standing;
-  share.senderAccountID = from;
-  share.senderRecordID = base::UUID::random();
-  share.recipientAccountID = to;
-  share.state = DoubleShareState::claimed;
-  share.createdAt = now_();
-  share.committed = true;
-  share.claimedAt = now_();
-  share.claimedByAccountID = to;
-  share.claimedRecordID = claimedRecordID;
-  data_.sharesByID.insert_or_assign(shareID, std::move(share));
-}
-
-std::int64_t FakeService::shareOpens() const {
-  std::lock_guard held(lock_);
-  return std::ranges::count_if(tables_.log, [](const DoubleRequest& request) {
-    return request.method == "GET" && request.path.starts_with("/v1/shares/") && request.path != "/v1/shares/incoming";
-  });
-}
-
-std::vector<base::Bytes> FakeService::sharePartBytes() const {
-  std::lock_guard held(lock_);
-  std::vector<base::Bytes> out;
-  for (const auto& [key, bytes] : data_.shareParts) out.push_back(bytes.copy());
-  return out;
-}
-
 }  // namespace tallowmere

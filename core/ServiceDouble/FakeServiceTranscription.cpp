@@ -134,17 +134,4 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
                         std::nullopt};
 }
 
-std::int64_t FakeService::transcriptionSeconds(const std::string& email) const {
-  std::lock_guard held(lock_);
-  auto account = accountIDAt(email);
-  if (!account) return 0;
-  auto used = reports_.transcriptionSecondsUsed.find(*account);
-  return used == reports_.transcriptionSecondsUsed.end() ? 0 : used->second;
-}
-
-void FakeService::startTranscriptionMonth() {
-  std::lock_guard held(lock_);
-  reports_.transcriptionSecondsUsed.clear();
-}
-
 }  // namespace tallowmere

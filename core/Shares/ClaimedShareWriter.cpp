@@ -10,6 +10,8 @@
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "packages/logging/Log.hpp"
@@ -135,7 +137,7 @@ void ClaimedShareWriter::discard(const base::UUID& recordID, const std::vector<W
     return;
   }
   // The record is live here: its objects make it, so they stay; the person decides on it.
-  if (setup.store->heldDeletion(recordID)) return;
+  if (setup.store->sync().heldDeletion(recordID)) return;
   auto sealer = std::make_shared<SealerSeals>(
       DeletionSealer(setup.store, setup.service, setup.accountID, setup.accountKey, setup.authorize));
   auto clock = setup.clock;
@@ -144,7 +146,8 @@ void ClaimedShareWriter::discard(const base::UUID& recordID, const std::vector<W
   if (!verdict) return;
   const auto* unproved = std::get_if<DeletionVerdict::Unproved>(&verdict->value);
   if (!unproved) return;
-  if (setup.store->holdDeletion(recordID, 0, HeldDeletion::Reason::sharedUnproved, unproved->other, run_.nowStamp()))
+  if (setup.store->sync().holdDeletion(recordID, 0, HeldDeletion::Reason::sharedUnproved, unproved->other,
+                                       run_.nowStamp()))
     setup.log->error(LogCategories::cloudSync, ErrorCode::syncDeletionUnproved);
 }
 

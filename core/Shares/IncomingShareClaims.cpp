@@ -14,6 +14,7 @@
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Sharing/StandingShareKeyWrap.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -91,7 +92,7 @@ SharesDone IncomingShareClaims::retireUnbacked(const std::vector<IncomingShare>&
   for (const auto& [shareID, claim] : run_.unansweredClaims())
     if (!offered.contains(shareID)) stale.emplace_back(shareID, claim);
   std::vector<std::pair<base::UUID, base::UUID>> unbacked;
-  for (const auto& [recordID, shareID] : setup.store->recordsReceivedOngoing())
+  for (const auto& [recordID, shareID] : setup.store->shares().recordsReceivedOngoing())
     if (!offered.contains(shareID)) unbacked.emplace_back(recordID, shareID);
   if (stale.empty() && unbacked.empty()) return {};
 
@@ -146,7 +147,7 @@ SharesDone IncomingShareClaims::claimOne(const IncomingShare& share, const Share
   std::optional<UnansweredClaim> made;
   if (auto claims = run_.unansweredClaims(); claims.contains(share.id)) {
     made = claims.at(share.id);
-  } else if (auto recordID = setup.store->recordForShare(share.id)) {
+  } else if (auto recordID = setup.store->shares().recordForShare(share.id)) {
     made = UnansweredClaim{*recordID, {}};
   }
   if (made) {

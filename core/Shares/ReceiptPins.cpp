@@ -8,6 +8,8 @@
 #include "core/Sharing/PartnersFile.hpp"
 #include "core/Sharing/ShareKey.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -39,11 +41,11 @@ SharesResult<bool> ReceiptPins::pin(const SentShare& share, const ShareRow& row)
   const auto& claimer = share.claimedByAccountID;
   // A later link to someone already pinned as this claimer still carries its ask.
   if (row.asksOngoing && claimer && row.personID) {
-    auto sharing = setup.store->sharing(*row.personID);
+    auto sharing = setup.store->shares().sharing(*row.personID);
     if (sharing && sharing->accountID == *claimer)
       if (auto asked = recordLinkAsk(*claimer, row.id, row.createdAt); !asked) return std::unexpected(asked.error());
   }
-  if (!row.personID || setup.store->sharing(*row.personID)) return false;
+  if (!row.personID || setup.store->shares().sharing(*row.personID)) return false;
   const base::UUID person = *row.personID;
   auto receipt = openedReceipt(share, row);
   if (!receipt || !receipt->key()) return false;
@@ -72,9 +74,9 @@ SharesResult<bool> ReceiptPins::pin(const SentShare& share, const ShareRow& row)
   if (!written) return std::unexpected(written.error());
   const auto* pinned = written->partner(entry.accountID);
   if (!pinned) return false;
-  (void)setup.store->setSharing(PersonSharing{pinned->accountID, pinned->publicKey, pinned->pinnedAt, std::nullopt,
-                                              std::nullopt},
-                                person, run_.nowStamp());
+  (void)setup.store->shares().setSharing(
+      PersonSharing{pinned->accountID, pinned->publicKey, pinned->pinnedAt, std::nullopt, std::nullopt}, person,
+      run_.nowStamp());
   if (row.asksOngoing)
     if (auto asked = recordLinkAsk(entry.accountID, row.id, row.createdAt); !asked)
       return std::unexpected(asked.error());
@@ -87,11 +89,11 @@ void ReceiptPins::establishOtherAccount(const ShareRow& row, const SentShare& sh
   std::optional<base::UUID> proved;
   if (row.kind == ShareKind::standing) {
     if (!row.personID) return;
-    if (auto sharing = setup.store->sharing(*row.personID)) proved = sharing->accountID;
+    if (auto sharing = setup.store->shares().sharing(*row.personID)) proved = sharing->accountID;
   } else if (auto receipt = openedReceipt(share, row)) {
     proved = receipt->accountID;
   }
-  if (proved) (void)setup.store->setProvedAccount(*proved, row.id, run_.nowStamp());
+  if (proved) (void)setup.store->shares().setProvedAccount(*proved, row.id, run_.nowStamp());
 }
 
 SharesDone ReceiptPins::recordLinkAsk(const base::UUID& accountID, const base::UUID& shareID,

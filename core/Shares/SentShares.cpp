@@ -4,6 +4,7 @@
 
 #include "core/Shares/ReceiptPins.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -66,12 +67,12 @@ SharesDone SentShares::readShares(SharesPassOutcome& outcome) {
   ReceiptPins pins(run_);
   std::vector<SharedDeletion> deletions;
   for (const auto& share : listed->sent) {
-    auto row = setup.store->share(share.id);
+    auto row = setup.store->shares().share(share.id);
     if (!row) continue;  // never made here: nothing to follow, nothing to claim
     const ShareRow before = *row;
     if (auto followed = follow(share, *row); !followed) return followed;
     if (*row != before) {
-      (void)setup.store->putShare(*row, run_.nowStamp());
+      (void)setup.store->shares().putShare(*row, run_.nowStamp());
       if (row->state == ShareState::claimed && before.state != ShareState::claimed) ++outcome.claimed;
       if ((row->state == ShareState::sent || row->state == ShareState::claimed) &&
           before.state == ShareState::pending && row->kind == ShareKind::standing)

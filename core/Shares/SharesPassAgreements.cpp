@@ -10,6 +10,7 @@
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -234,15 +235,15 @@ void SharesPass::sealOwnTombstones(const base::UUID& accountID) {
   onActor([&] {
     auto& store = *setup_.store;
     std::set<base::UUID> people;
-    for (const auto& [person, sharing] : store.peopleSharing())
+    for (const auto& [person, sharing] : store.shares().peopleSharing())
       if (sharing.accountID == accountID) people.insert(person);
     std::set<base::UUID> records;
-    for (const auto& share : store.allShares())
+    for (const auto& share : store.shares().allShares())
       if (share.kind == ShareKind::standing &&
           (share.state == ShareState::sent || share.state == ShareState::claimed) && share.personID &&
           people.contains(*share.personID))
         records.insert(share.recordID);
-    for (const auto& [record, shareID] : store.recordsReceivedOngoing()) {
+    for (const auto& [record, shareID] : store.shares().recordsReceivedOngoing()) {
       const auto own = DeletionProof::Own::of(store, record);
       if (own.received && own.received->fromAccountID == accountID) records.insert(record);
     }

@@ -6,6 +6,8 @@
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Sync/RecordDeletionCarrier.hpp"
@@ -35,7 +37,7 @@ std::vector<DeletionClaim> agreementStopClaims(const std::vector<SharingAgreemen
 bool deletionWorthJudging(RecordStore& store, const SharedDeletion& entry) {
   const auto record = store.record(entry.recordID);
   if (!record || record->deletedAt) return false;
-  const auto held = store.heldDeletion(entry.recordID);
+  const auto held = store.sync().heldDeletion(entry.recordID);
   if (!held) return true;
   return !held->answer && held->reason == HeldDeletion::Reason::sharedUnproved;
 }
@@ -98,7 +100,7 @@ SharesDone SharesPass::deleteHere(const std::vector<SharedDeletion>& deletions, 
 
     const auto moment = nowStamp();
     for (const auto& [recordID, other] : unproved)
-      if (store.holdDeletion(recordID, 0, HeldDeletion::Reason::sharedUnproved, other, moment))
+      if (store.sync().holdDeletion(recordID, 0, HeldDeletion::Reason::sharedUnproved, other, moment))
         setup_.log->error(LogCategories::cloudSync, ErrorCode::syncDeletionUnproved);
 
     auto& limiter = *setup_.deletionLimiter;
@@ -106,8 +108,8 @@ SharesDone SharesPass::deleteHere(const std::vector<SharedDeletion>& deletions, 
       setup_.log->error(LogCategories::cloudSync, ErrorCode::syncDeletionsHeld,
                         {{"count", marlowgate::LogValue::count(static_cast<std::int64_t>(proved.size()))}});
       for (const auto& recordID : proved)
-        if (!store.heldDeletion(recordID))
-          (void)store.holdDeletion(recordID, 0, HeldDeletion::Reason::many, std::nullopt, moment);
+        if (!store.sync().heldDeletion(recordID))
+          (void)store.sync().holdDeletion(recordID, 0, HeldDeletion::Reason::many, std::nullopt, moment);
       return {};
     }
     RecordDeletionCarrier carrier(setup_.store, setup_.trash, setup_.log, store.deviceID(), setup_.clock);
@@ -117,7 +119,7 @@ SharesDone SharesPass::deleteHere(const std::vector<SharedDeletion>& deletions, 
       if (!record || record->deletedAt) continue;
       auto carried = carrier.carryOut(recordID, 0, std::nullopt);
       if (!carried || !carried->carried) continue;
-      (void)store.removeHeldDeletion(recordID, moment);
+      (void)store.sync().removeHeldDeletion(recordID, moment);
       limiter.note(setup_.clock->now());
       ++outcome.deletedForBoth;
       (void)passer->passOn(recordID);  // the deletion stands whether or not the seal went on

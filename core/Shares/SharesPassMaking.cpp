@@ -5,6 +5,7 @@
 #include "core/Sharing/ShareLink.hpp"
 #include "core/Sharing/StandingShareTrigger.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -39,7 +40,7 @@ SharesResult<MadeLinkShare> SharesPass::makeLinkShare(const base::UUID& recordID
     row.asksOngoing = asksOngoing;
     row.withImages = images;
     // The link carries the key: it is handed out only once the row that sends the share is stored.
-    if (setup_.store->putShare(row, nowStamp()) != RecordStore::Outcome::done)
+    if (setup_.store->shares().putShare(row, nowStamp()) != RecordStore::Outcome::done)
       return std::unexpected(ShareRefusal::unreadable);
     return MadeLinkShare{std::move(row), std::move(link)};
   });
@@ -56,7 +57,7 @@ std::int64_t SharesPass::makeStandingShares(const base::UUID& recordID) {
       auto row = sharesPendingRow(recordID, ShareKind::standing, nowStamp());
       row.personID = recipient.personID;
       row.withImages = true;
-      (void)setup_.store->putShare(row, nowStamp());
+      (void)setup_.store->shares().putShare(row, nowStamp());
     }
     const auto count = static_cast<std::int64_t>(recipients.size());
     setup_.record(TallowmereEvent::recordSharedAutomatically(recordID, count));

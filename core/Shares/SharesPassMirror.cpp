@@ -9,6 +9,8 @@
 #include "core/Service/Wire.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -235,10 +237,10 @@ void SharesPass::restorePins(const PartnersFile& file) {
   for (const auto& person : store.people()) people.insert(person.id);
   for (const auto& partner : file.partners)
     for (const auto& personID : partner.personIDs) {
-      if (!people.contains(personID) || store.sharing(personID)) continue;
-      (void)store.setSharing(PersonSharing{partner.accountID, partner.publicKey, partner.pinnedAt, std::nullopt,
-                                           std::nullopt},
-                             personID, nowStamp());
+      if (!people.contains(personID) || store.shares().sharing(personID)) continue;
+      (void)store.shares().setSharing(
+          PersonSharing{partner.accountID, partner.publicKey, partner.pinnedAt, std::nullopt, std::nullopt}, personID,
+          nowStamp());
     }
 }
 
@@ -264,7 +266,7 @@ void SharesPass::settleStates(const std::vector<SharingAgreement>& agreements,
   setup_.agreementsRead(shown);
 
   auto& store = *setup_.store;
-  const auto rows = store.peopleSharing();
+  const auto rows = store.shares().peopleSharing();
   std::set<base::UUID> storeOn;
   for (const auto& [person, sharing] : rows)
     if (sharing.sharingState == SharingState::on) storeOn.insert(sharing.accountID);
@@ -326,7 +328,7 @@ void SharesPass::settleStates(const std::vector<SharingAgreement>& agreements,
     auto changed = sharing;
     changed.sharingState = state;
     changed.sharingAgreementID = agreementID;
-    (void)store.setSharing(changed, personID, nowStamp());
+    (void)store.shares().setSharing(changed, personID, nowStamp());
   }
   for (const auto& agreement : agreements) {
     if (carried.contains(agreement.id)) continue;

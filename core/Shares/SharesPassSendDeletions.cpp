@@ -3,6 +3,8 @@
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
@@ -18,7 +20,7 @@ bool deletionsRefusedWith(const ServiceError& error, std::string_view code) {
 SharesDone SharesPass::sendDeletions(SharesPassOutcome& outcome) {
   // While record sync is on, its own tombstones carry the share seals.
   if (onActor([&] { return setup_.syncOn(); })) return {};
-  for (const auto& share : onActor([&] { return setup_.store->allShares(); })) {
+  for (const auto& share : onActor([&] { return setup_.store->shares().allShares(); })) {
     if (share.state != ShareState::sent) continue;
     auto withdrawn = onActor([&]() -> SharesResult<bool> {
       const auto record = setup_.store->record(share.recordID);
@@ -32,7 +34,7 @@ SharesDone SharesPass::sendDeletions(SharesPassOutcome& outcome) {
     if (!withdrawn) return std::unexpected(withdrawn.error());
     if (*withdrawn) ++outcome.withdrawn;
   }
-  for (const auto& share : onActor([&] { return setup_.store->allShares(); })) {
+  for (const auto& share : onActor([&] { return setup_.store->shares().allShares(); })) {
     if (share.state != ShareState::claimed) continue;
     auto tombstoned = onActor([&]() -> SharesResult<bool> { return tombstoneClaimed(share); });
     if (!tombstoned) return std::unexpected(tombstoned.error());
@@ -45,7 +47,7 @@ SharesResult<bool> SharesPass::tombstoneClaimed(const ShareRow& share) {
   auto& store = *setup_.store;
   const auto record = store.record(share.recordID);
   if (!record || !record->deletedAt) return false;
-  const auto object = store.syncObject(SyncObjectKind::details, record->id);
+  const auto object = store.sync().syncObject(SyncObjectKind::details, record->id);
   const auto deletedAt = record->deletedAt->text();
   const DeletionBinding binding{setup_.accountID, record->id, "details", record->id, deletedAt};
   auto seal = DeletionSeal::seal(binding, setup_.accountKey, AESGCM::randomNonce());
@@ -71,12 +73,12 @@ SharesResult<bool> SharesPass::tombstoneClaimed(const ShareRow& share) {
     }
   }
   // Read again after the waits: only the state changes, and the key and link go with the share.
-  auto current = store.share(share.id);
+  auto current = store.shares().share(share.id);
   if (!current || current->state != ShareState::claimed) return false;
   current->state = ShareState::deleted;
   current->key.reset();
   current->link.reset();
-  (void)store.putShare(*current, nowStamp());
+  (void)store.shares().putShare(*current, nowStamp());
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Sharing/StandingShareKeyWrap.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -48,7 +49,7 @@ SharesDone SharesPass::sendPending(SharesPassOutcome& outcome) {
   };
   const auto chosen = onActor([&] {
     Chosen taken;
-    for (auto& row : setup_.store->allShares())
+    for (auto& row : setup_.store->shares().allShares())
       if (row.state == ShareState::pending) taken.rows.push_back(std::move(row));
     if (taken.rows.empty()) return taken;
     taken.sharing = setup_.sharingAllowed();
@@ -70,7 +71,7 @@ SharesResult<std::optional<SharesPass::ReadyShare>> SharesPass::readyToSend(cons
                                                                             SharesPassOutcome& outcome) {
   return onActor([&]() -> SharesResult<std::optional<ReadyShare>> {
     // Read again: an action may have withdrawn or changed it since the pass listed it.
-    auto row = setup_.store->share(shareID);
+    auto row = setup_.store->shares().share(shareID);
     if (!row || row->state != ShareState::pending) return std::nullopt;
     const auto record = setup_.store->record(row->recordID);
     if (!record || record->deletedAt) {
@@ -88,7 +89,7 @@ SharesResult<std::optional<SharesPass::ReadyShare>> SharesPass::readyToSend(cons
       if (!key) return std::nullopt;
       ready.key = *key;
     } else {
-      const auto sharing = row->personID ? setup_.store->sharing(*row->personID) : std::nullopt;
+      const auto sharing = row->personID ? setup_.store->shares().sharing(*row->personID) : std::nullopt;
       const auto state = sharing ? sharing->sharingState : std::nullopt;
       if (state == SharingState::paused) return std::nullopt;
       if (state != SharingState::on) {
@@ -110,12 +111,12 @@ SharesResult<std::optional<SharesPass::ReadyShare>> SharesPass::readyToSend(cons
 
 bool SharesPass::withdrawHere(const base::UUID& shareID) {
   return onActor([&] {
-    auto row = setup_.store->share(shareID);
+    auto row = setup_.store->shares().share(shareID);
     if (!row || (row->state != ShareState::pending && row->state != ShareState::sent)) return false;
     row->state = ShareState::withdrawn;
     row->key.reset();  // a withdrawn share's link key is kept no longer
     row->link.reset();
-    return setup_.store->putShare(*row, nowStamp()) == RecordStore::Outcome::done;
+    return setup_.store->shares().putShare(*row, nowStamp()) == RecordStore::Outcome::done;
   });
 }
 
@@ -180,7 +181,7 @@ SharesResult<std::optional<ShareRow>> SharesPass::upload(const ShareCopy& copy,
   }
   return onActor([&]() -> SharesResult<std::optional<ShareRow>> {
     // Committing and marking the row are one step: a withdrawal comes before both or after both.
-    auto row = setup_.store->share(copy.shareID);
+    auto row = setup_.store->shares().share(copy.shareID);
     if (!row || row->state != ShareState::pending) {
       (void)call(SharesSetup::Body([&](const std::string& token) {
         return setup_.service->withdrawShare(token, copy.shareID, false, {});
@@ -194,8 +195,8 @@ SharesResult<std::optional<ShareRow>> SharesPass::upload(const ShareCopy& copy,
     row->state = ShareState::sent;
     row->sentAt = now;
     row->lastCode.reset();
-    (void)setup_.store->putShare(*row, now);
-    if (recipient) (void)setup_.store->setProvedAccount(*recipient, row->id, now);
+    (void)setup_.store->shares().putShare(*row, now);
+    if (recipient) (void)setup_.store->shares().setProvedAccount(*recipient, row->id, now);
     return row;
   });
 }
@@ -219,10 +220,10 @@ SharesDone SharesPass::uploadFailed(const ReadyShare& ready, const SharesFailure
 
 void SharesPass::noteRefusal(const base::UUID& shareID, const std::string& code) {
   onActor([&] {
-    auto row = setup_.store->share(shareID);
+    auto row = setup_.store->shares().share(shareID);
     if (!row || row->state != ShareState::pending) return;
     row->lastCode = code;
-    (void)setup_.store->putShare(*row, nowStamp());
+    (void)setup_.store->shares().putShare(*row, nowStamp());
   });
 }
 

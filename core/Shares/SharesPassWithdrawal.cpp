@@ -3,6 +3,7 @@
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -37,7 +38,7 @@ bool shareGoneOrDone(const ServiceDone& done) {
 
 SharesDone SharesPass::withdraw(const base::UUID& shareID) {
   const auto row = onActor([&]() -> SharesResult<std::optional<ShareRow>> {
-    auto found = setup_.store->share(shareID);
+    auto found = setup_.store->shares().share(shareID);
     if (!found || (found->state != ShareState::pending && found->state != ShareState::sent)) return std::nullopt;
     auto done = call(SharesSetup::Body(
         [&](const std::string& token) { return setup_.service->withdrawShare(token, shareID, false, {}); }));
@@ -51,7 +52,7 @@ SharesDone SharesPass::withdraw(const base::UUID& shareID) {
   if (!row) return std::unexpected(row.error());
   if (!*row || (*row)->kind != ShareKind::link || !(*row)->asksOngoing || !(*row)->personID) return {};
   // The ask that went with the link goes with it; a failure here leaves the withdrawal done.
-  const auto sharing = onActor([&] { return setup_.store->sharing(*(*row)->personID); });
+  const auto sharing = onActor([&] { return setup_.store->shares().sharing(*(*row)->personID); });
   if (!sharing) return {};
   (void)changeAgreementRecord(sharing->accountID, [&](PartnersAgreement& agreement) {
     if (agreement.asks) std::erase_if(*agreement.asks, [&](const auto& ask) { return ask.id == shareID; });
@@ -61,7 +62,7 @@ SharesDone SharesPass::withdraw(const base::UUID& shareID) {
 
 SharesDone SharesPass::withdrawKeepingMine(const base::UUID& shareID) {
   return onActor([&]() -> SharesDone {
-    const auto row = setup_.store->share(shareID);
+    const auto row = setup_.store->shares().share(shareID);
     if (!row) return {};
     const DeletionSealer sealer(setup_.store, setup_.service, setup_.accountID, setup_.accountKey, setup_.authorize);
     auto seals = sealer.shareSeal(*row);
@@ -70,12 +71,12 @@ SharesDone SharesPass::withdrawKeepingMine(const base::UUID& shareID) {
         [&](const std::string& token) { return setup_.service->withdrawShare(token, shareID, true, *seals); }));
     if (!shareGoneOrDone(done)) return std::unexpected(done.error());
     // Read again after the wait: only the state changes, and the key and link go with it.
-    auto current = setup_.store->share(shareID);
+    auto current = setup_.store->shares().share(shareID);
     if (!current || current->state == ShareState::deleted) return {};
     current->state = ShareState::withdrawn;
     current->key.reset();
     current->link.reset();
-    (void)setup_.store->putShare(*current, nowStamp());
+    (void)setup_.store->shares().putShare(*current, nowStamp());
     setup_.record(TallowmereEvent::shareWithdrawn(current->recordID, shareKindWord(current->kind)));
     return {};
   });
@@ -83,11 +84,11 @@ SharesDone SharesPass::withdrawKeepingMine(const base::UUID& shareID) {
 
 void SharesPass::setSentVia(ShareSentVia via, const base::UUID& shareID) {
   onActor([&] {
-    auto row = setup_.store->share(shareID);
+    auto row = setup_.store->shares().share(shareID);
     if (!row) return;
     const auto before = row->sentVia;
     row->sentVia = via;
-    (void)setup_.store->putShare(*row, nowStamp());
+    (void)setup_.store->shares().putShare(*row, nowStamp());
     if (before || row->kind != ShareKind::link) return;
     bool withImages = false;
     if (row->withImages) {

@@ -5,6 +5,7 @@
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Sharing/PartnersRollbackGuard.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -84,11 +85,11 @@ ShareDeletionSeal DeletionSealer::recordSeal(const SharingPairKey& key, const ba
 }
 
 ServiceResult<std::vector<ShareDeletionSeal>> DeletionSealer::shareSeals(const base::UUID& recordID) const {
-  auto rows = store_->shares(recordID);
+  auto rows = store_->shares().shares(recordID);
   std::erase_if(rows, [](const ShareRow& row) {
     return row.state != ShareState::sent && row.state != ShareState::claimed;
   });
-  auto received = store_->received(recordID);
+  auto received = store_->shares().received(recordID);
   if (rows.empty() && !received) return std::vector<ShareDeletionSeal>{};
 
   auto listed = call<AccountShares>([&](const std::string& token) { return service_->shares(token); });

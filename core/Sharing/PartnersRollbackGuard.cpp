@@ -3,6 +3,7 @@
 #include "base/Digest.hpp"
 #include "base/Hex.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -29,15 +30,15 @@ bool PartnersRollbackGuard::admits(const std::optional<PartnersSeen>& seen, cons
 }
 
 bool PartnersRollbackGuard::admits(const PartnersRow& row) const {
-  return admits(store_ ? store_->partnersSeen(accountID_) : std::nullopt, row);
+  return admits(store_ ? store_->shares().partnersSeen(accountID_) : std::nullopt, row);
 }
 
 void PartnersRollbackGuard::noteOpened(const PartnersRow& row) const {
-  if (store_ && row.sealed) (void)store_->notePartnersSeen(accountID_, {row.revision, digest(*row.sealed)});
+  if (store_ && row.sealed) (void)store_->shares().notePartnersSeen(accountID_, {row.revision, digest(*row.sealed)});
 }
 
 void PartnersRollbackGuard::noteWritten(std::int64_t revision, const SealedBytes& sealed) const {
-  if (store_) (void)store_->notePartnersSeen(accountID_, {revision, digest(sealed)});
+  if (store_) (void)store_->shares().notePartnersSeen(accountID_, {revision, digest(sealed)});
 }
 
 }  // namespace tallowmere

@@ -3,8 +3,14 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
@@ -19,7 +25,13 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
       deviceID_(deviceID),
       connection_(std::move(connection)),
       log_(std::move(log)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      sync_(std::make_unique<StoreSync>(*this)),
+      shares_(std::make_unique<StoreShares>(*this)),
+      index_(std::make_unique<SearchIndex>(*this)),
+      folders_(std::make_unique<StoreFolders>(*this)),
+      persons_(std::make_unique<StorePeople>(*this)),
+      edits_(std::make_unique<StoreEdits>(*this)) {}
 
 RecordStore::~RecordStore() {
   // Queued inserts still run, on the connection, before it closes.
@@ -31,6 +43,10 @@ marlowgate::Timestamp RecordStore::now() const { return marlowgate::Timestamp::i
 void RecordStore::logWriteFailed(int status) {
   log_->record({LogLevel::error, "storage.store_write_failed", {{"status", StoreLogValue::status(status)}}});
 }
+
+void RecordStore::async(std::function<void()> work) { queue_.async(std::move(work)); }
+
+void RecordStore::sync(const std::function<void()>& work) { queue_.sync(work); }
 
 // ---- writing and publishing
 

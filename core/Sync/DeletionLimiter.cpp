@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
@@ -25,7 +26,7 @@ std::optional<DeletionLimiter::Moment> limiterMomentOf(std::int64_t milliseconds
 
 DeletionLimiter::DeletionLimiter(std::shared_ptr<RecordStore> store) : store_(store) {
   if (!store) return;
-  for (const auto milliseconds : store->deletionMoments())
+  for (const auto milliseconds : store->sync().deletionMoments())
     if (auto moment = limiterMomentOf(milliseconds)) applied_.push_back(*moment);
 }
 
@@ -36,7 +37,7 @@ void DeletionLimiter::keep() {
   moments.reserve(applied_.size());
   for (const auto moment : applied_)
     moments.push_back(std::chrono::duration_cast<LimiterMilliseconds>(moment.time_since_epoch()).count());
-  (void)store->setDeletionMoments(moments);
+  (void)store->sync().setDeletionMoments(moments);
 }
 
 std::int64_t DeletionLimiter::pruneAndCount(Moment at) {

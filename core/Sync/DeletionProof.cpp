@@ -6,6 +6,7 @@
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere {
@@ -45,7 +46,7 @@ DeletionClaim DeletionProof::claimOf(const SyncObjectRow& row) {
 
 DeletionProof::Own DeletionProof::Own::of(RecordStore& store, const base::UUID& recordID) {
   Own own;
-  for (auto& share : store.shares(recordID))
+  for (auto& share : store.shares().shares(recordID))
     if (share.state == ShareState::sent || share.state == ShareState::claimed || share.state == ShareState::deleted)
       own.shares.push_back(std::move(share));
   if (auto record = store.record(recordID))

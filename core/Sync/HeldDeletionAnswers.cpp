@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SharingSeals.hpp"
 
 namespace tallowmere {
@@ -13,7 +16,7 @@ HeldDeletionAnswers::HeldDeletionAnswers(std::shared_ptr<RecordStore> store, Rec
     : store_(std::move(store)), carrier_(std::move(carrier)), sealer_(std::move(sealer)), clock_(std::move(clock)) {}
 
 std::vector<HeldDeletion> HeldDeletionAnswers::waiting() const {
-  auto holds = store_->heldDeletions();
+  auto holds = store_->sync().heldDeletions();
   std::erase_if(holds, [](const HeldDeletion& hold) { return hold.answer.has_value(); });
   return holds;
 }
@@ -34,7 +37,7 @@ std::vector<HeldDeletionQuestion> HeldDeletionAnswers::questions() const {
     auto record = store_->record(onlyShared->recordID);
     std::optional<std::string> otherName;
     if (onlyShared->otherAccountID) {
-      for (const auto& [personID, sharing] : store_->peopleSharing()) {
+      for (const auto& [personID, sharing] : store_->shares().peopleSharing()) {
         if (sharing.accountID != *onlyShared->otherAccountID) continue;
         for (const auto& person : store_->people())
           if (person.id == personID && !person.name.empty()) otherName = person.name;
@@ -56,13 +59,13 @@ std::vector<HeldDeletionQuestion> HeldDeletionAnswers::questions() const {
 std::int64_t HeldDeletionAnswers::keep(const std::vector<base::UUID>& recordIDs) {
   std::int64_t kept = 0;
   for (const auto& recordID : recordIDs) {
-    auto hold = store_->heldDeletion(recordID);
+    auto hold = store_->sync().heldDeletion(recordID);
     if (!hold || hold->answer) continue;
-    (void)store_->keepHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
-    for (auto share : store_->shares(recordID)) {
+    (void)store_->sync().keepHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
+    for (auto share : store_->shares().shares(recordID)) {
       if (share.state != ShareState::sent && share.state != ShareState::claimed) continue;
       share.state = ShareState::deleted;
-      (void)store_->putShare(share, marlowgate::Timestamp::inLocalZone(clock_->now()));
+      (void)store_->shares().putShare(share, marlowgate::Timestamp::inLocalZone(clock_->now()));
     }
     ++kept;
   }
@@ -72,13 +75,13 @@ std::int64_t HeldDeletionAnswers::keep(const std::vector<base::UUID>& recordIDs)
 std::int64_t HeldDeletionAnswers::moveToTrash(const std::vector<base::UUID>& recordIDs) {
   std::int64_t moved = 0;
   for (const auto& recordID : recordIDs) {
-    auto hold = store_->heldDeletion(recordID);
+    auto hold = store_->sync().heldDeletion(recordID);
     if (!hold || hold->answer) continue;
-    auto state = store_->syncObject(SyncObjectKind::details, recordID);
+    auto state = store_->sync().syncObject(SyncObjectKind::details, recordID);
     const std::int64_t revision = hold->revision <= 0 ? 0 : std::max(hold->revision, state ? state->revision : 0);
     auto carried = carrier_.carryOut(recordID, revision, state ? state->sentUpdatedAt : std::nullopt);
     if (!carried || !carried->carried) continue;
-    (void)store_->removeHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
+    (void)store_->sync().removeHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
     ++moved;
     if (sealer_) (void)sealer_->passOn(recordID);
   }

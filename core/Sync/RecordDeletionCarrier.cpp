@@ -5,7 +5,10 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
+#include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -23,15 +26,15 @@ RecordDeletionCarrier::RecordDeletionCarrier(std::shared_ptr<RecordStore> store,
 void RecordDeletionCarrier::markDeleted(const base::UUID& recordID, std::int64_t revision,
                                         const std::optional<std::string>& updatedAt) {
   if (revision >= 1)
-    (void)store_->putSyncObject({SyncObjectKind::details, recordID, recordID, updatedAt, revision, std::nullopt,
-                                 std::nullopt, true},
-                                marlowgate::Timestamp::inLocalZone(clock_->now()));
+    (void)store_->sync().putSyncObject(
+        {SyncObjectKind::details, recordID, recordID, updatedAt, revision, std::nullopt, std::nullopt, true},
+        marlowgate::Timestamp::inLocalZone(clock_->now()));
   // Recording files that were only ever on the service are deleted with the record; this
   // computer's own files go with its folder.
-  for (auto file : store_->recordingFiles(recordID)) {
+  for (auto file : store_->sync().recordingFiles(recordID)) {
     if (file.isDeleted || file.isOwn()) continue;
     file.isDeleted = true;
-    (void)store_->putRecordingFile(file, marlowgate::Timestamp::inLocalZone(clock_->now()));
+    (void)store_->sync().putRecordingFile(file, marlowgate::Timestamp::inLocalZone(clock_->now()));
   }
 }
 
@@ -51,7 +54,7 @@ SyncResult<RecordDeletionCarrier::Result> RecordDeletionCarrier::carryOut(const 
     if (!bytes) continue;
     auto head = FileHead::parse(*bytes);
     if (!head) continue;
-    auto state = store_->syncObject(kind, recordID);
+    auto state = store_->sync().syncObject(kind, recordID);
     if (state && state->sentUpdatedAt == head->updatedAt) continue;
     if (kind == SyncObjectKind::details && !state) continue;
     auto kept = SyncFileWrites::writeConflictCopy(*bytes, folder, name, deviceID_, clock_->now(), *log_);
@@ -65,7 +68,7 @@ SyncResult<RecordDeletionCarrier::Result> RecordDeletionCarrier::carryOut(const 
   }
   result.trashed = true;
   markDeleted(recordID, revision, updatedAt);
-  (void)store_->tombstone(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
+  (void)store_->edits().tombstone(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
   result.carried = true;
   return result;
 }

@@ -1,12 +1,13 @@
 #include "core/Sync/RecordingFileColumns.hpp"
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere::RecordingFileColumns {
 
 bool write(RecordStore& store, const RecordingFileRow& working, std::initializer_list<Column> columns,
            const marlowgate::Timestamp& moment) {
-  auto current = store.recordingFile(working.id);
+  auto current = store.sync().recordingFile(working.id);
   if (!current) return false;
   for (auto column : columns) {
     switch (column) {
@@ -48,7 +49,7 @@ bool write(RecordStore& store, const RecordingFileRow& working, std::initializer
         break;
     }
   }
-  return store.putRecordingFile(*current, moment) == RecordStore::Outcome::done;
+  return store.sync().putRecordingFile(*current, moment) == RecordStore::Outcome::done;
 }
 
 }  // namespace tallowmere::RecordingFileColumns

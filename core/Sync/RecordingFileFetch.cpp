@@ -12,6 +12,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileColumns.hpp"
 #include "core/Sync/RecordingFileNames.hpp"
 #include "core/Sync/RecordingKindWord.hpp"
@@ -116,7 +117,7 @@ void RecordingFileFetch::sweep() {
   for (const auto& partial : partials) (void)base::files::removeItem(partial);
 
   const auto moment = setup_.now();
-  for (auto row : setup_.store->allRecordingFiles()) {
+  for (auto row : setup_.store->sync().allRecordingFiles()) {
     if (row.state != RecordingFileState::downloading) continue;
     row.state = RecordingFileState::onService;
     row.source.reset();
@@ -131,7 +132,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
                                                    const std::set<base::UUID>& keeping,
                                                    const std::function<void(double)>& progress) {
   auto& store = *setup_.store;
-  auto read = store.recordingFile(fileID);
+  auto read = store.sync().recordingFile(fileID);
   // Only fixed names of the file's kind ever become a path.
   if (!read || read->isOwn() || read->isDeleted || !isCandidate(*read)) return RecordingFetchOutcome::notOnService;
   RecordingFileRow row = *read;

@@ -7,6 +7,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -151,7 +152,7 @@ std::vector<RecordingFileRow> RecordingSync::inSendingOrder(std::vector<Recordin
 }
 
 void RecordingSync::recount() {
-  counter_.set(RecordingSyncCounts::of(setup_.syncSetup.store->allRecordingFiles()));
+  counter_.set(RecordingSyncCounts::of(setup_.syncSetup.store->sync().allRecordingFiles()));
 }
 
 void RecordingSync::report(const std::optional<SyncStatus>& cell, const std::optional<SyncStatus>& status) {

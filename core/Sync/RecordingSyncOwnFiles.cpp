@@ -7,6 +7,8 @@
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
+#include "core/Store/Sync/SyncObjectState.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/RecordingSync.hpp"
 
@@ -27,10 +29,10 @@ std::optional<std::vector<RecordingFileRow>> RecordingSync::ownFiles() {
   auto& store = *sync.store;
   // Every read the step rests on must have worked: an empty answer would look like files never
   // seen (their rows rewritten as new) or like no deletion held (their files sent).
-  auto rows = store.readAllRecordingFiles();
-  auto holds = store.readHeldDeletions();
-  auto records = store.readRecordsForSync(false);
-  auto objects = store.readAllSyncObjects();
+  auto rows = store.sync().readAllRecordingFiles();
+  auto holds = store.sync().readHeldDeletions();
+  auto records = store.sync().readRecordsForSync(false);
+  auto objects = store.sync().readAllSyncObjects();
   if (!rows || !holds || !records || !objects) return std::nullopt;
 
   std::map<base::UUID, RecordingFileRow> byID;
@@ -71,7 +73,7 @@ std::optional<std::vector<RecordingFileRow>> RecordingSync::ownFiles() {
       row.size = *size;
       row.state = RecordingFileState::waiting;
       row.accountID = sync.accountID;
-      (void)store.putRecordingFile(row, sync.now());
+      (void)store.sync().putRecordingFile(row, sync.now());
       own.push_back(std::move(row));
     }
   }

@@ -6,6 +6,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "packages/logging/Log.hpp"
@@ -30,7 +31,7 @@ bool isRefused(const ServiceError& error, int status, const char* code) {
 
 SyncResult<void> RecordingSync::sendTombstones() {
   const auto& sync = setup_.syncSetup;
-  auto rows = sync.store->readAllRecordingFiles();
+  auto rows = sync.store->sync().readAllRecordingFiles();
   if (!rows) return {};
   for (const auto& row : *rows) {
     if (row.isDeleted) continue;

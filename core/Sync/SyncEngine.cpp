@@ -7,6 +7,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/UploadBasis.hpp"
@@ -61,7 +62,7 @@ SyncCounts SyncEngine::counts() const {
   counts.emptyPassesLastHour = summary.emptyPassesLastHour;
   counts.lastPassAt = summary.lastPassAt;
   counts.lastPassMilliseconds = summary.lastPassMilliseconds;
-  auto held = setup_.store->heldDeletionCounts();
+  auto held = setup_.store->sync().heldDeletionCounts();
   counts.deletionsHeld = held.waiting;
   counts.deletionsKept = held.kept;
   return counts;
@@ -127,7 +128,7 @@ void SyncEngine::beginExchange() {
 }
 
 SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
-  (void)setup_.store->beginSync(setup_.accountID);
+  (void)setup_.store->sync().beginSync(setup_.accountID);
   SyncPassOutcome outcome;
   beginExchange();
   if (auto uploaded = uploadPass(outcome); !uploaded) return std::unexpected(uploaded.error());
@@ -143,7 +144,7 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
   if (pending == 0) {
     lastSuccess_.set(now);
     if (moved) {
-      (void)setup_.store->setSyncSucceeded(now);
+      (void)setup_.store->sync().setSyncSucceeded(now);
       lastSuccessWritten_ = now;
     }
   }
@@ -157,7 +158,7 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
 void SyncEngine::writeLastSuccess() {
   auto last = lastSuccess_.get();
   if (!last || last == lastSuccessWritten_) return;
-  (void)setup_.store->setSyncSucceeded(*last);
+  (void)setup_.store->sync().setSyncSucceeded(*last);
   lastSuccessWritten_ = last;
 }
 

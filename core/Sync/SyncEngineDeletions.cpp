@@ -10,6 +10,7 @@
 #include "core/Recordings/Trash.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/RecordDeletionCarrier.hpp"
 #include "core/Sync/RecordingFileNames.hpp"
@@ -55,7 +56,7 @@ SyncResult<void> SyncEngine::judgeDeletions(const std::vector<SyncObjectRow>& ro
   std::int64_t count = 0;
   for (const auto& row : rows) {
     if (row.kind != SyncObjectKind::details || !row.isTombstone()) continue;
-    if (auto state = setup_.store->syncObject(SyncObjectKind::details, row.objectID);
+    if (auto state = setup_.store->sync().syncObject(SyncObjectKind::details, row.objectID);
         state && state->revision >= row.revision)
       continue;
     if (held.contains(row.recordID)) continue;
@@ -64,7 +65,7 @@ SyncResult<void> SyncEngine::judgeDeletions(const std::vector<SyncObjectRow>& ro
     if (!judged->isProved()) continue;
     auto record = setup_.store->record(row.recordID);
     if (!record || record->deletedAt) continue;
-    auto hold = setup_.store->heldDeletion(row.recordID);
+    auto hold = setup_.store->sync().heldDeletion(row.recordID);
     if (!hold || !hold->answer) ++count;
   }
   if (setup_.deletionLimiter->wouldPass(count, setup_.clock->now())) {
@@ -84,7 +85,7 @@ void SyncEngine::refuseDeletion(const SyncObjectRow& row) {
 
 void SyncEngine::holdDeletion(const SyncObjectRow& row, HeldDeletion::Reason reason,
                               const std::optional<base::UUID>& other) {
-  const bool made = setup_.store->holdDeletion(row.recordID, row.revision, reason, other, setup_.now());
+  const bool made = setup_.store->sync().holdDeletion(row.recordID, row.revision, reason, other, setup_.now());
   moveRevision(row, std::nullopt);
   ++refusalsMet_;
   if (reason == HeldDeletion::Reason::sharedUnproved && made) {
@@ -94,7 +95,7 @@ void SyncEngine::holdDeletion(const SyncObjectRow& row, HeldDeletion::Reason rea
 }
 
 SyncResult<void> SyncEngine::applyObjectDeletion(const SyncObjectRow& row, SyncPassOutcome& outcome) {
-  if (setup_.store->heldDeletion(row.recordID)) {
+  if (setup_.store->sync().heldDeletion(row.recordID)) {
     moveRevision(row, std::nullopt);
     return {};
   }
@@ -107,7 +108,7 @@ SyncResult<void> SyncEngine::applyObjectDeletion(const SyncObjectRow& row, SyncP
       refuseDeletion(row);
     return {};
   }
-  (void)setup_.store->putSyncObject(deletionTombstone(row), setup_.now());
+  (void)setup_.store->sync().putSyncObject(deletionTombstone(row), setup_.now());
   if (row.kind != SyncObjectKind::image) return {};
   auto local = localRecord(row.recordID);
   if (!local) return {};
@@ -127,7 +128,7 @@ SyncResult<void> SyncEngine::applyRecordDeletion(const SyncObjectRow& row, SyncP
   if (!judged) return std::unexpected(judged.error());
   auto record = setup_.store->record(row.recordID);
   if (!record || record->deletedAt) {
-    (void)setup_.store->putSyncObject(deletionTombstone(row), setup_.now());
+    (void)setup_.store->sync().putSyncObject(deletionTombstone(row), setup_.now());
     return {};
   }
   if (std::holds_alternative<DeletionVerdict::NotADeletion>(judged->value)) return {};
@@ -139,7 +140,7 @@ SyncResult<void> SyncEngine::applyRecordDeletion(const SyncObjectRow& row, SyncP
     return {};
   }
   const auto proof = std::get<DeletionVerdict::Proved>(judged->value).proof;
-  auto hold = setup_.store->heldDeletion(row.recordID);
+  auto hold = setup_.store->sync().heldDeletion(row.recordID);
   if (hold && (hold->answer == HeldDeletion::Answer::kept || hold->reason == HeldDeletion::Reason::many)) {
     moveRevision(row, std::nullopt);
     return {};
@@ -175,7 +176,7 @@ SyncResult<void> SyncEngine::applyRecordDeletion(const SyncObjectRow& row, SyncP
     return {};
   }
   if (!admitted) setup_.deletionLimiter->note(now);
-  if (hold) (void)setup_.store->removeHeldDeletion(row.recordID, setup_.now());
+  if (hold) (void)setup_.store->sync().removeHeldDeletion(row.recordID, setup_.now());
   if (proof == DeletionVerdict::Proof::pair) (void)setup_.sealer()->passOn(row.recordID);
   return {};
 }
@@ -213,7 +214,7 @@ SyncResult<void> SyncEngine::applyRecordingFile(const SyncObjectRow& row, SyncPa
     ++outcome.received;
     return {};
   }
-  if (setup_.store->heldDeletion(row.recordID)) {
+  if (setup_.store->sync().heldDeletion(row.recordID)) {
     putRecordingFile(*file);
     return {};
   }

@@ -13,6 +13,7 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "packages/formats/VersionedFile.hpp"
@@ -36,7 +37,7 @@ std::int64_t downloadMoment(std::string_view text) {
 
 SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
   if (auto taken = takeHeldChanges(outcome); !taken) return std::unexpected(taken.error());
-  std::int64_t after = setup_.store->syncCursor().revision;
+  std::int64_t after = setup_.store->sync().syncCursor().revision;
   bool resetDone = false;
   // The page's writes are held only while this pass runs through a page.
   struct PageClosing {
@@ -49,7 +50,7 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
         [&](const std::string& token) { return setup_.service->changes(token, after, pageSize); });
     if (!page) {
       if (isUnknownRevision(page.error()) && !resetDone) {
-        (void)setup_.store->resetSyncRevision();
+        (void)setup_.store->sync().resetSyncRevision();
         resetDone = true;
         after = 0;
         continue;
@@ -137,7 +138,7 @@ SyncResult<void> SyncEngine::outsidePage(const std::function<SyncResult<void>()>
 
 SyncResult<void> SyncEngine::takeHeldChanges(SyncPassOutcome& outcome) {
   const auto held = setup_.held();
-  auto marked = setup_.store->readSyncObjectsMarked(heldChangeCode);
+  auto marked = setup_.store->sync().readSyncObjectsMarked(heldChangeCode);
   // A mark that cannot be read is no mark: the pass ends rather than leave a change behind.
   if (!marked) return std::unexpected(SyncStop::localUnreadable);
   for (const auto& state : *marked) {
@@ -151,9 +152,10 @@ SyncResult<void> SyncEngine::takeHeldChanges(SyncPassOutcome& outcome) {
       if (auto applied = applyRow(*current, outcome); !applied) return std::unexpected(applied.error());
     }
     // Whatever the row came to, the mark has done its work.
-    if (auto after = setup_.store->syncObject(state.kind, state.objectID); after && after->lastCode == heldChangeCode) {
+    if (auto after = setup_.store->sync().syncObject(state.kind, state.objectID);
+        after && after->lastCode == heldChangeCode) {
       after->lastCode.reset();
-      (void)setup_.store->putSyncObject(*after, setup_.now());
+      (void)setup_.store->sync().putSyncObject(*after, setup_.now());
     }
   }
   return {};

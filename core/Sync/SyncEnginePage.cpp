@@ -6,6 +6,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
@@ -36,14 +37,14 @@ std::optional<RecordFileChange> pageChangeOf(const SyncPageWrites::Document& doc
 std::optional<SyncObjectState> SyncEngine::stateOf(SyncObjectKind kind, const base::UUID& objectID) {
   if (const auto* pending = page_.state(kind, objectID)) return *pending;
   if (const auto* stored = page_.stored(kind, objectID)) return *stored;
-  return setup_.store->syncObject(kind, objectID);
+  return setup_.store->sync().syncObject(kind, objectID);
 }
 
 void SyncEngine::putState(const SyncObjectState& state) {
   if (page_.isOpen())
     page_.put(state);
   else
-    (void)setup_.store->putSyncObject(state, setup_.now());
+    (void)setup_.store->sync().putSyncObject(state, setup_.now());
 }
 
 void SyncEngine::readPageStates(const std::vector<SyncObjectRow>& rows) {
@@ -51,19 +52,19 @@ void SyncEngine::readPageStates(const std::vector<SyncObjectRow>& rows) {
   keys.reserve(rows.size());
   for (const auto& row : rows) keys.push_back(SyncObjectState{row.kind, row.objectID, {}, {}, 0, {}, {}, false}.key());
   // A failed read leaves the rows to read their states one by one.
-  if (auto stored = setup_.store->readSyncObjectsOf(keys)) page_.knowStored(keys, *stored);
+  if (auto stored = setup_.store->sync().readSyncObjectsOf(keys)) page_.knowStored(keys, *stored);
 }
 
 std::optional<RecordingFileRow> SyncEngine::recordingFileOf(const base::UUID& fileID) {
   if (const auto* pending = page_.recordingFile(fileID)) return *pending;
-  return setup_.store->recordingFile(fileID);
+  return setup_.store->sync().recordingFile(fileID);
 }
 
 void SyncEngine::putRecordingFile(const RecordingFileRow& file) {
   if (page_.isOpen())
     page_.put(file);
   else
-    (void)setup_.store->putRecordingFile(file, setup_.now());
+    (void)setup_.store->sync().putRecordingFile(file, setup_.now());
 }
 
 SyncResult<void> SyncEngine::writeDocument(base::ByteView data, const std::filesystem::path& target) {
@@ -89,7 +90,7 @@ SyncResult<void> SyncEngine::settlePage(std::optional<std::int64_t> revision) {
   // A quiet page writes nothing unless the cursor moves, so that an idle pass leaves the store's
   // write mark where it was.
   if (!page_.isOpen() || page_.empty()) {
-    if (revision) (void)setup_.store->setSyncRevision(*revision);
+    if (revision) (void)setup_.store->sync().setSyncRevision(*revision);
     return {};
   }
   // The files first: a state stored over a version a power cut could still take would never
@@ -104,7 +105,7 @@ SyncResult<void> SyncEngine::settlePage(std::optional<std::int64_t> revision) {
     if (auto change = pageChangeOf(document, setup_.transcripts.get())) batch.files.push_back(std::move(*change));
   page_.clear();
   const auto stored = setup_.applier ? setup_.applier->applySyncBatch(batch, setup_.now())
-                                     : setup_.store->writeSyncBatch(batch, setup_.now());
+                                     : setup_.store->sync().writeSyncBatch(batch, setup_.now());
   // Nothing of the page is stored: its rows come again with the next pass.
   if (stored != RecordStore::Outcome::done) return std::unexpected(SyncStop::writeRefused);
   return {};

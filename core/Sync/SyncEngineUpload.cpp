@@ -19,6 +19,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -59,7 +60,7 @@ bool isConflict(const ServiceError& error) {
 SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
   const auto kept = counter_.get();
   // The store is read again only when something wrote it since the last pass read it.
-  const auto mark = setup_.store->writeMark();
+  const auto mark = setup_.store->sync().writeMark();
   if (!uploadBasis_ || uploadBasis_->mark() != mark) {
     uploadBasis_.reset();
     auto read = UploadBasis::read(*setup_.store, mark);
@@ -216,7 +217,7 @@ SyncResult<void> SyncEngine::sendFile(SyncObjectKind kind, const RecordRow& reco
   const auto role = kind == SyncObjectKind::details ? FileFacts::Role::details : FileFacts::Role::transcript;
   auto head = setup_.files->head(folder / documentFileName(kind), role);
   if (!head) return {};
-  auto state = setup_.store->syncObject(kind, record.id);
+  auto state = setup_.store->sync().syncObject(kind, record.id);
   if (state && state->sentUpdatedAt == head->updatedAt) return {};
   if (kind == SyncObjectKind::details) {
     if (head->formatVersion > FileKinds::recordingDetails().currentVersion) return {};
@@ -229,17 +230,17 @@ SyncResult<void> SyncEngine::sendFile(SyncObjectKind kind, const RecordRow& reco
   if (!sent) return std::unexpected(sent.error());
   switch (sent->kind) {
     case SentKind::sent:
-      (void)setup_.store->putSyncObject(
+      (void)setup_.store->sync().putSyncObject(
           {kind, record.id, record.id, head->updatedAt, sent->revision, std::nullopt, std::nullopt, false},
           setup_.now());
       ++outcome.sent;
       lowerPending(false);
       return {};
     case SentKind::refused: {
-      auto again = setup_.store->syncObject(kind, record.id);
-      (void)setup_.store->putSyncObject({kind, record.id, record.id, again ? again->sentUpdatedAt : std::nullopt,
-                                         base, setup_.now(), sent->code, false},
-                                        setup_.now());
+      auto again = setup_.store->sync().syncObject(kind, record.id);
+      (void)setup_.store->sync().putSyncObject({kind, record.id, record.id, again ? again->sentUpdatedAt : std::nullopt,
+                                                base, setup_.now(), sent->code, false},
+                                               setup_.now());
       return {};
     }
     case SentKind::conflict:
@@ -257,26 +258,25 @@ SyncResult<void> SyncEngine::sendImage(const FileHead::ImageHead& image, const R
   if (!sent) return std::unexpected(sent.error());
   switch (sent->kind) {
     case SentKind::sent:
-      (void)setup_.store->putSyncObject({SyncObjectKind::image, image.id, record.id, image.createdAt, sent->revision,
-                                         std::nullopt, std::nullopt, false},
-                                        setup_.now());
+      (void)setup_.store->sync().putSyncObject({SyncObjectKind::image, image.id, record.id, image.createdAt,
+                                                sent->revision, std::nullopt, std::nullopt, false},
+                                               setup_.now());
       ++outcome.sent;
       ++outcome.images;
       lowerPending(true);
       return {};
     case SentKind::refused:
-      (void)setup_.store->putSyncObject(
-          {SyncObjectKind::image, image.id, record.id, std::nullopt, 0, setup_.now(), sent->code, false},
-          setup_.now());
+      (void)setup_.store->sync().putSyncObject(
+          {SyncObjectKind::image, image.id, record.id, std::nullopt, 0, setup_.now(), sent->code, false}, setup_.now());
       return {};
     case SentKind::conflict: {
       // An image id is sent once: the service already has this one, so its row is adopted.
       auto current = call<SyncObjectRow>(
           [&](const std::string& token) { return setup_.service->object(token, SyncObjectKind::image, image.id); });
       if (!current) return {};
-      (void)setup_.store->putSyncObject({SyncObjectKind::image, image.id, record.id, current->updatedAt,
-                                         current->revision, std::nullopt, std::nullopt, current->isTombstone()},
-                                        setup_.now());
+      (void)setup_.store->sync().putSyncObject({SyncObjectKind::image, image.id, record.id, current->updatedAt,
+                                                current->revision, std::nullopt, std::nullopt, current->isTombstone()},
+                                               setup_.now());
       return {};
     }
   }
@@ -303,7 +303,7 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
     auto written = state;
     written.revision = *revision;
     written.isTombstone = true;
-    (void)setup_.store->putSyncObject(written, setup_.now());
+    (void)setup_.store->sync().putSyncObject(written, setup_.now());
     ++tombstonesSent_;
     return {};
   }
@@ -316,7 +316,7 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
   auto written = state;
   written.revision = current->revision;
   written.isTombstone = current->isTombstone();
-  (void)setup_.store->putSyncObject(written, setup_.now());
+  (void)setup_.store->sync().putSyncObject(written, setup_.now());
   return {};
 }
 
@@ -331,7 +331,7 @@ SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead
   }
   if (current->isTombstone()) {
     if (kind == SyncObjectKind::details) return applyRecordDeletion(*current, outcome);
-    (void)setup_.store->putSyncObject(
+    (void)setup_.store->sync().putSyncObject(
         {kind, record.id, record.id, std::nullopt, current->revision, std::nullopt, std::nullopt, true}, setup_.now());
     return {};
   }
@@ -341,7 +341,7 @@ SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead
   if (**bytes == head.data && current->updatedAt == head.updatedAt) {
     // The service holds these very bytes: an upload of ours whose answer was lost. Take its
     // revision; there is nothing to keep beside and nothing to send again.
-    (void)setup_.store->putSyncObject(
+    (void)setup_.store->sync().putSyncObject(
         {kind, record.id, record.id, head.updatedAt, current->revision, std::nullopt, std::nullopt, false},
         setup_.now());
     lowerPending(false);
@@ -368,13 +368,13 @@ SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead
                                                 setup_.clock->now(), *setup_.log);
   if (!kept) return std::unexpected(kept.error());
   keptConflict(outcome);
-  (void)setup_.store->putSyncObject(
+  (void)setup_.store->sync().putSyncObject(
       {kind, record.id, record.id, current->updatedAt, current->revision, std::nullopt, std::nullopt, false},
       setup_.now());
   auto resent = send(kind, record.id, record.id, head, current->revision);
   if (!resent) return std::unexpected(resent.error());
   if (resent->kind == SentKind::sent) {
-    (void)setup_.store->putSyncObject(
+    (void)setup_.store->sync().putSyncObject(
         {kind, record.id, record.id, head.updatedAt, resent->revision, std::nullopt, std::nullopt, false},
         setup_.now());
     ++outcome.sent;

@@ -1,4 +1,5 @@
 #include "core/Sync/UploadBasis.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,15 +18,14 @@ std::size_t UploadBasis::IDHash::operator()(const Key& key) const {
   return (*this)(key.id) ^ (static_cast<std::size_t>(key.kind) * 0x9E3779B97F4A7C15ULL);
 }
 
-SQLResult<std::unique_ptr<const UploadBasis>> UploadBasis::read(RecordStore& store,
-                                                                const RecordStore::WriteMark& mark) {
+SQLResult<std::unique_ptr<const UploadBasis>> UploadBasis::read(RecordStore& store, const StoreSync::WriteMark& mark) {
   std::unique_ptr<UploadBasis> basis(new UploadBasis);
   basis->mark_ = mark;
-  auto holds = store.readHeldDeletions();
+  auto holds = store.sync().readHeldDeletions();
   if (!holds) return std::unexpected(holds.error());
-  auto states = store.readAllSyncObjects();
+  auto states = store.sync().readAllSyncObjects();
   if (!states) return std::unexpected(states.error());
-  auto rows = store.readRecordsForSync(true);
+  auto rows = store.sync().readRecordsForSync(true);
   if (!rows) return std::unexpected(rows.error());
   for (const auto& hold : *holds) basis->heldDeletions_.insert(hold.recordID);
   basis->states_ = std::move(*states);

@@ -11,6 +11,7 @@
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
 
@@ -32,11 +33,11 @@ class UploadBasis {
   };
 
   // Reads everything after `mark` was taken, so a write after the mark moves it past this basis.
-  static SQLResult<std::unique_ptr<const UploadBasis>> read(RecordStore& store, const RecordStore::WriteMark& mark);
+  static SQLResult<std::unique_ptr<const UploadBasis>> read(RecordStore& store, const StoreSync::WriteMark& mark);
   UploadBasis(const UploadBasis&) = delete;
   UploadBasis& operator=(const UploadBasis&) = delete;
 
-  const RecordStore::WriteMark& mark() const { return mark_; }
+  const StoreSync::WriteMark& mark() const { return mark_; }
   bool holdsDeletion(const base::UUID& recordID) const { return heldDeletions_.contains(recordID); }
   const SyncObjectState* state(SyncObjectKind kind, const base::UUID& objectID) const;
   // The record's states that are not deleted on the service, in the store's order.
@@ -60,7 +61,7 @@ class UploadBasis {
 
   UploadBasis() = default;
 
-  RecordStore::WriteMark mark_;
+  StoreSync::WriteMark mark_;
   std::unordered_set<base::UUID, IDHash> heldDeletions_;
   std::vector<SyncObjectState> states_;
   std::vector<RecordRow> rows_;

@@ -12,6 +12,7 @@
 #include "app/People/PersonNameEditor.hpp"
 #include "app/People/ScreenHead.hpp"
 #include "app/People/tests/PeopleScreenFixture.hpp"
+#include "core/Store/People/StorePeople.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(PeopleScreenTest, ListsEveryPersonWithHowTheyTookPartUnderTheLibrarysHead
 
 TEST_F(PeopleScreenTest, AHiddenScreenListsNobodyAnewUntilItIsShownAndThenListsTheLibraryAsItIsThen) {
   window->hide();
-  ASSERT_EQ(store_->seedPerson("Dee", tallowmere::testing::at(20)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->persons().seedPerson("Dee", tallowmere::testing::at(20)), RecordStore::Outcome::done);
   refresh();
   model->peopleFind.set("e");  // a notice from the model while the screen is hidden
   model->peopleFind.set("");

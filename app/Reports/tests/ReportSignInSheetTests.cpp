@@ -9,10 +9,11 @@
 
 #include "app/Reports/ReportWindowController.hpp"
 #include "app/Reports/tests/ReportsFixture.hpp"
-#include "core/App/AccountReports.hpp"
 #include "app/UI/AccountField.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AccountReports.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace reportwindowstest {
@@ -35,7 +36,7 @@ class ReportSignInSheetTest : public ReportWindowsTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, tallowmere::AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(*fake->latestCode(email), [&](tallowmere::AccountOutcome got) { outcome = got; });
+    account.completeSignUp(*fake->accounts().latestCode(email), [&](tallowmere::AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, tallowmere::AccountOutcome::done());
     account.endLocally();

@@ -16,6 +16,8 @@
 #include "core/Account/KDFParameters.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/ScriptedApprover.hpp"
 
 namespace {
@@ -36,13 +38,13 @@ class AccountApprovalSheetTest : public AccountViewsTest {
     ASSERT_TRUE(challenge.has_value());
     tallowmere::SignUpRequest request;
     request.challengeID = *challenge;
-    request.code = fake->latestCode(roadEmail).value_or("");
+    request.code = fake->accounts().latestCode(roadEmail).value_or("");
     request.accountID = base::UUID::random();
     request.signInSecret = base::bytesOf("secret");
     request.kdf = tallowmere::KDFParameters::standard();
     request.device = tallowmere::ServiceDevice{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
     ASSERT_TRUE(fake->signUpComplete(request));
-    fake->setScriptedApprover(script);
+    fake->approvals().setScriptedApprover(script);
     {
       std::lock_guard guard(codesLock);
       codes.clear();
@@ -167,7 +169,7 @@ TEST_F(AccountApprovalSheetTest, AWrongEmailCodeMarksTheBoxesUntilTheCodeIsEdite
 }
 
 TEST_F(AccountApprovalSheetTest, WhileNoDeviceHasOfferedTheSheetWaitsAndCancelClosesAtOnce) {
-  fake->setScriptedApprover(nullptr);
+  fake->approvals().setScriptedApprover(nullptr);
   openFromSignIn();
   typeCode(lastCode());
   pressInSheet("account.sheet.continue");
@@ -199,7 +201,7 @@ TEST_F(AccountApprovalSheetTest, EachEndingShowsItsSentenceOverTheSameBlock) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     script->setRefuses(row.ending == ApprovalEnding::refused);
-    if (row.ending == ApprovalEnding::expired) fake->setScriptedApprover(nullptr);
+    if (row.ending == ApprovalEnding::expired) fake->approvals().setScriptedApprover(nullptr);
     if (!blockIs(Block::email)) {
       pressInSheet("account.sheet.approvalAskAgain");
       ASSERT_TRUE(settleUntil([&] { return blockIs(Block::email) && !approvalSheet()->busy(); }));

@@ -9,6 +9,7 @@
 #include "app/UI/PrimaryButton.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 
 namespace accountviewstest {
 namespace {
@@ -284,7 +285,7 @@ TEST_F(AccountSheetsViewTest, ThePasswordChangesAndTheAccountIsDeletedWithTheNew
   type("account.sheet.deletePassword", "another fine password");
   pressInSheet("account.sheet.deleteConfirm");
   ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn && noSheet(); }));
-  EXPECT_FALSE(fake->hasAccount(roadEmail));
+  EXPECT_FALSE(fake->accounts().hasAccount(roadEmail));
 }
 
 // Cancel does not stop what a sheet started; when it ends, it does not open its next sheet over

@@ -22,6 +22,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -194,14 +195,14 @@ TEST_F(LibrarySharingViewsTest, RenamedAwaySharesAreAskedOneAfterTheOther) {
   writeScreenshot(windowWithSheet(), "library-renamed-away");
   QTest::keyClick(sheet, Qt::Key_Return);
   settle();
-  EXPECT_TRUE(store->share(first.id)->leftWithThemAt) << "Return leaves the copy with them";
+  EXPECT_TRUE(store->shares().share(first.id)->leftWithThemAt) << "Return leaves the copy with them";
   auto* next = shown<RenamedAwaySheet>();
   ASSERT_NE(next, nullptr);
   EXPECT_NE(next, sheet);
   EXPECT_EQ(next->accessibleName(), "Bo Lind renamed a meeting away");
   next->leaveButton().click();
   settle();
-  EXPECT_TRUE(store->share(second.id)->leftWithThemAt);
+  EXPECT_TRUE(store->shares().share(second.id)->leftWithThemAt);
   EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "no more to ask";
 }
 

@@ -18,6 +18,7 @@
 #include "core/Sharing/LinkSender.hpp"
 #include "core/Sharing/ShareKey.hpp"
 #include "core/Sharing/ShareLink.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 // The library window over the real library model and a real record store, with a shares pass
 // whose answers the test gives: every action waits in `waiting` until the test lets it answer.
@@ -42,18 +43,18 @@ class FakeSharesPass final : public LibrarySharesPass {
     const auto key = ShareKey::make();
     row.key = key.base64url();
     row.link = ShareLink::make(site, row.id, key);
-    (void)store_->putShare(row, row.createdAt);
+    (void)store_->shares().putShare(row, row.createdAt);
     waiting.push_back([row, done = std::move(done)] { done(MadeLinkShare{row, *row.link}); });
   }
   bool offline() const override { return offlineNow; }
   // A pass sends what waits, unless the service is out of reach.
   void pass(std::function<void()> done) override {
     if (!offlineNow)
-      for (auto row : store_->allShares())
+      for (auto row : store_->shares().allShares())
         if (row.state == ShareState::pending) {
           row.state = ShareState::sent;
           row.sentAt = row.createdAt;
-          (void)store_->putShare(row, row.createdAt);
+          (void)store_->shares().putShare(row, row.createdAt);
         }
     done();
   }

@@ -16,6 +16,7 @@
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
@@ -83,8 +84,9 @@ class ApprovalWindowsTest : public AccountViewsTest {
     auto challenge = fake->approvalStart(roadEmail);
     EXPECT_TRUE(challenge.has_value());
     tallowmere::ServiceDevice device{base::UUID::random(), kind, std::nullopt, std::nullopt, std::move(name)};
-    auto ticket = fake->requestApproval(challenge.value_or(base::UUID{}), fake->latestCode(roadEmail).value_or(""),
-                                        device, asker->requester.srpA(), asker->requester.publicKey());
+    auto ticket =
+        fake->requestApproval(challenge.value_or(base::UUID{}), fake->accounts().latestCode(roadEmail).value_or(""),
+                              device, asker->requester.srpA(), asker->requester.publicKey());
     EXPECT_TRUE(ticket.has_value());
     asker->ticket = ticket.value_or(tallowmere::ApprovalTicket{});
     return asker;

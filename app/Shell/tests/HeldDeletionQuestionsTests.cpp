@@ -28,6 +28,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -92,7 +93,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
   }
   RecordStore& store() { return *model->records().recordStore(); }
   void hold(std::size_t record, HeldDeletion::Reason reason) {
-    ASSERT_TRUE(store().holdDeletion(records.at(record), 3, reason, std::nullopt, marlowgate::Timestamp{}));
+    ASSERT_TRUE(store().sync().holdDeletion(records.at(record), 3, reason, std::nullopt, marlowgate::Timestamp{}));
   }
 
   // The questions over the model, each put as the real alert; `answer` answers the alert on
@@ -180,7 +181,7 @@ TEST_P(HeldDeletionAnswering, OnlyMoveToTrashCarriesTheDeletionOutEveryOtherAnsw
   ASSERT_TRUE(record);
   EXPECT_EQ(record->deletedAt.has_value(), c.moved) << "the record row";
   EXPECT_EQ(fs::exists(folders[0]), !c.moved) << "the record's folder";
-  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, c.moved ? 0 : 1}));
+  EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{0, c.moved ? 0 : 1}));
   EXPECT_EQ(answersRecorded(), std::vector<std::string>{c.moved ? "trash 1" : "keep 1"});
   EXPECT_TRUE(model->sync().heldDeletionQuestions().empty()) << "answered: not asked again";
 }
@@ -208,7 +209,7 @@ TEST_F(HeldDeletionQuestionsTest, TheNextQuestionFollowsTheAnswerWithoutAnotherO
   EXPECT_EQ(asked.at(0).title, "Delete “Design review” here too?");
   EXPECT_EQ(asked.at(1).title, "2 records were held back");
   EXPECT_EQ(asked.at(1).body, "Many records were deleted elsewhere at once, so Tallowmere held them back.");
-  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, 3}));
+  EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{0, 3}));
   EXPECT_EQ(answersRecorded(), (std::vector<std::string>{"keep 1", "keep 2"}));
 }
 
@@ -235,7 +236,7 @@ TEST_P(HeldDeletionWaiting, NothingIsAskedWhileTheProgramIsBusyWithSomethingElse
   questions->askIfNeeded();
   untilAnswered();
   EXPECT_EQ(asked.size(), 1u);
-  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, 1}));
+  EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{0, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,7 +279,7 @@ TEST_F(HeldDeletionQuestionsTest, AChangeOfTheSyncStatusAsksButASecondOccasionWh
   drainUntil([&] { return !asked.empty(); });
   untilAnswered();
   EXPECT_EQ(asked.size(), 1u);
-  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, 1}));
+  EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{0, 1}));
 }
 
 // A pass that holds twelve deletions writes their rows one by one while it reports its progress:
@@ -309,7 +310,7 @@ TEST_F(HeldDeletionQuestionsTest, OneQuestionCoversWhatOnePassHeldAskedOnceThePa
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked.at(0).title, "12 records were held back");
   EXPECT_EQ(answersRecorded(), std::vector<std::string>{"keep 12"});
-  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{0, 12}));
+  EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{0, 12}));
 }
 
 TEST_F(HeldDeletionQuestionsTest, AnAnswerThatCouldNotBeCarriedOutDoesNotBringTheSameQuestionStraightBack) {
@@ -320,7 +321,7 @@ TEST_F(HeldDeletionQuestionsTest, AnAnswerThatCouldNotBeCarriedOutDoesNotBringTh
   untilAnswered();
   main.drain();
   EXPECT_EQ(asked.size(), 1u);
-  EXPECT_EQ(store().heldDeletionCounts(), (RecordStore::HeldDeletionCounts{1, 0})) << "still held";
+  EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{1, 0})) << "still held";
   EXPECT_TRUE(fs::exists(folders[0]));
 
   questions->askIfNeeded();  // the next occasion asks again

@@ -15,6 +15,8 @@
 
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceDouble/ScriptedApprover.hpp"
 
@@ -217,14 +219,14 @@ TEST_F(ApprovalKeyNotKept, AGrantedKeyThatCannotBeKeptSignsTheGrantedSessionOutA
   ASSERT_TRUE(challenge.has_value());
   SignUpRequest request;
   request.challengeID = *challenge;
-  request.code = fake->latestCode(email).value_or("");
+  request.code = fake->accounts().latestCode(email).value_or("");
   request.accountID = base::UUID::random();
   request.signInSecret = base::bytesOf("secret");
   request.kdf = KDFParameters::standard();
   request.device = ServiceDevice{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
   ASSERT_TRUE(fake->signUpComplete(request));
   auto script = std::make_shared<ScriptedApprover>(AccountKey::make(), "864200");
-  fake->setScriptedApprover(script);
+  fake->approvals().setScriptedApprover(script);
   client = fake;
   keys = std::make_shared<KeyringRefusingWrites>();
   make();
@@ -232,7 +234,7 @@ TEST_F(ApprovalKeyNotKept, AGrantedKeyThatCannotBeKeptSignsTheGrantedSessionOutA
   model->approvalPollInterval = 1ms;
 
   ASSERT_EQ(outcome([&](auto done) { model->startApproval(email, done); }), AccountOutcome::done());
-  ASSERT_EQ(outcome([&](auto done) { model->requestApproval(fake->latestCode(email).value_or(""), done); }),
+  ASSERT_EQ(outcome([&](auto done) { model->requestApproval(fake->accounts().latestCode(email).value_or(""), done); }),
             AccountOutcome::done());
   main.runUntil([&] { return model->approvalStep() == ApprovalStep::code(0); });
   const auto sessionsBefore = fake->snapshot().tables.sessions.size();

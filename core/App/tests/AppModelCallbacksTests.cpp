@@ -17,6 +17,8 @@
 #include "core/Environment/AppNotification.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Service/CrashReportSender.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleIntake.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
@@ -118,7 +120,7 @@ const std::vector<CallbackCase> callbackCases = {
     {"TheServiceEndingTheSessionStopsThemAndSaysSo", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.fake->expireSessions(t.email);
+       t.fake->accounts().expireSessions(t.email);
        // The next signed-in call finds the session gone.
        t.model->followAccountUsage(false);
        t.drainUntil([&] { return !t.model->account().session().has_value(); });
@@ -131,7 +133,7 @@ const std::vector<CallbackCase> callbackCases = {
     {"TheAccountTurningUsageOffStopsUsageEventsAndCrashReports", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.fake->setUsageReportingOf(t.email, false);
+       t.fake->accounts().setUsageReportingOf(t.email, false);
        // The events intake answers that the account sends no usage events.
        for (int step = 0; step < 4 && t.allows(TallowmerePurpose::usageReporting); ++step) {
          (void)t.sendEventsOnce();
@@ -147,10 +149,10 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        // A post the launch began may still be on its way; it ends as it is, so the count starts after it.
        t.settleEvents();
-       const auto stored = t.fake->storedEvents().size();
+       const auto stored = t.fake->intake().storedEvents().size();
        t.model->setUsageReporting(false);
        t.main.drain();
-       EXPECT_EQ(t.fake->storedEvents().size(), stored);
+       EXPECT_EQ(t.fake->intake().storedEvents().size(), stored);
      },
      [](AppModelCallbacksTest& t) {
        EXPECT_TRUE(t.events().stopped());
@@ -165,7 +167,7 @@ const std::vector<CallbackCase> callbackCases = {
      },
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.drainUntil([&] { return t.fake->storedCrashReports().size() == 1; });
+       t.drainUntil([&] { return t.fake->intake().storedCrashReports().size() == 1; });
        t.settleCrashSender();
        // Told again (the network returned, another kick): nothing is sent twice.
        t.crashReports->reportAdded();
@@ -173,8 +175,8 @@ const std::vector<CallbackCase> callbackCases = {
        t.settleCrashSender();
      },
      [](AppModelCallbacksTest& t) {
-       EXPECT_EQ(t.fake->storedCrashReports().size(), 1u);
-       EXPECT_EQ(t.fake->sentDiagnosticsBodies().size(), 1u);
+       EXPECT_EQ(t.fake->intake().storedCrashReports().size(), 1u);
+       EXPECT_EQ(t.fake->intake().sentDiagnosticsBodies().size(), 1u);
        EXPECT_EQ(t.crashStore->count(), 0);
      }},
 };

@@ -14,6 +14,7 @@
 #include "core/App/NetworkPathMonitor.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Diagnostics/CrashReportStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
 namespace appmodeltest {
@@ -91,7 +92,7 @@ class AppModelOnTheDoubleTest : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(*fake->latestCode(email), [&](AccountOutcome got) { outcome = got; });
+    account.completeSignUp(*fake->accounts().latestCode(email), [&](AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, AccountOutcome::done());
   }

@@ -7,6 +7,7 @@
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportsWatch.hpp"
+#include "core/ServiceDouble/DoubleReportDesk.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -35,9 +36,10 @@ TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgram
   EXPECT_EQ(watch.unseenCount(), 0);
 
   // A reply to the person's report: becoming active within the minute does not ask again.
-  auto report = fake->seedReport(email, "The meter froze.", ReportStatus::received, std::nullopt, false, {});
+  auto report =
+      fake->reportDesk().seedReport(email, "The meter froze.", ReportStatus::received, std::nullopt, false, {});
   ASSERT_TRUE(report.has_value());
-  fake->replyToReport(*report, "Thanks, we are looking at it.");
+  fake->reportDesk().replyToReport(*report, "Thanks, we are looking at it.");
   const auto firstCheck = watch.lastCheckedAt();
   clock->advance(std::chrono::seconds(30));
   model->senders().appBecameActive();

@@ -10,6 +10,7 @@
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
 #include "core/Service/CrashReportSender.hpp"
+#include "core/ServiceDouble/DoubleIntake.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -26,8 +27,8 @@ class AppModelSendersTest : public AppModelOnTheDoubleTest {
     report.osVersion = "Linux Debian GNULinux 12.0.0";  // as stripped: no slash reaches the service
     crashStore->add({report});
   }
-  std::size_t crashReportsTaken() const { return fake->storedCrashReports().size(); }
-  std::size_t crashRequests() const { return fake->sentDiagnosticsBodies().size(); }
+  std::size_t crashReportsTaken() const { return fake->intake().storedCrashReports().size(); }
+  std::size_t crashRequests() const { return fake->intake().sentDiagnosticsBodies().size(); }
   // Waits, serving the main queue, until no drain of the crash sender runs.
   void settleCrashSender() {
     servingTheMainQueue([sender = model->senders().crashReportSender()] { sender->settle(); });
@@ -53,12 +54,12 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
     ASSERT_TRUE(std::holds_alternative<EventsSender::Stored>(outcome)) << outcome.index();
   }
   EXPECT_TRUE(events->queued().empty());
-  EXPECT_EQ(fake->storedEvents().size(), queued);
+  EXPECT_EQ(fake->intake().storedEvents().size(), queued);
   EXPECT_TRUE(sender->lastStoredAt().has_value());
   EXPECT_EQ(sender->rejectedSinceLaunch(), 0);
   const auto account = model->account().session()->accountID.text();
   bool anyOfTheAccount = false;
-  for (const auto& stored : fake->storedEvents())
+  for (const auto& stored : fake->intake().storedEvents())
     if (auto id = stored.find("accountID"); id != stored.end() && id->second.string() && *id->second.string() == account)
       anyOfTheAccount = true;
   EXPECT_TRUE(anyOfTheAccount) << "the account's own events reach the service as its";
@@ -138,7 +139,7 @@ TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgre
   EXPECT_EQ(std::ranges::count(names, "terms_accepted"), 1);
   EXPECT_EQ(std::ranges::count(names, "app_opened"), 1) << "only the launch after the agreement";
   EXPECT_TRUE(std::holds_alternative<EventsSender::Stored>(sendOnce(*sender)));
-  EXPECT_EQ(fake->storedEvents().size(), names.size());
+  EXPECT_EQ(fake->intake().storedEvents().size(), names.size());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Recordings/FolderAccess.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptOutput/TranscriptFile.hpp"
 #include "core/TranscriptOutput/TranscriptInput.hpp"
@@ -191,7 +192,7 @@ void MarkdownCopier::recordOutcome(CopyReason reason, usage::CopyOutcome outcome
 void MarkdownCopier::becomeWaiting(const RecordRow& row, ErrorCode code, CopyReason reason, Timestamp at) {
   if (row.markdownState == CopyState::waiting) return;  // failing again is silent
   parts_.log->error(LogCategories::transcript, code);
-  parts_.store->setCopy(row.id, CopyState::waiting, std::nullopt, std::nullopt, std::nullopt, at);
+  parts_.store->edits().setCopy(row.id, CopyState::waiting, std::nullopt, std::nullopt, std::nullopt, at);
   recordOutcome(reason, usage::CopyOutcome::waiting);
 }
 
@@ -209,7 +210,7 @@ void MarkdownCopier::writeNew(const RecordRow& row, CopyReason reason) {
   });
   if (!written) return becomeWaiting(row, ErrorCode::transcriptWriteFailed, reason, at);
   auto kept = parts_.folders->makeBookmark(*folder);
-  parts_.store->setCopy(row.id, CopyState::written, *written, kept ? kept : bookmark, at, at);
+  parts_.store->edits().setCopy(row.id, CopyState::written, *written, kept ? kept : bookmark, at, at);
   parts_.log->event(LogCategories::transcript, LogEvent::transcriptSaved,
                     {{"reason", LogValue::token(usage::logToken(reason))}});
   recordOutcome(reason, usage::CopyOutcome::written);
@@ -232,14 +233,14 @@ void MarkdownCopier::rewrite(const base::UUID& recordID, CopyReason reason, bool
   auto folder = parts_.folders->resolve(*row->markdownFolderBookmark);
   if (!folder) {
     becomeWaiting(*row, ErrorCode::transcriptFolderUnreachable, reason, at);
-    if (newNameDue && !row->markdownRenameDue) parts_.store->setCopyRenameDue(true, recordID, at);
+    if (newNameDue && !row->markdownRenameDue) parts_.store->edits().setCopyRenameDue(true, recordID, at);
     return;
   }
   FolderVisit visit(*parts_.folders, *folder);
   std::string name = *row->markdownFileName;
   if (!isThere(*folder / name)) {
-    parts_.store->setCopy(recordID, CopyState::moved, std::nullopt, std::nullopt, std::nullopt, at);
-    if (row->markdownRenameDue) parts_.store->setCopyRenameDue(false, recordID, at);
+    parts_.store->edits().setCopy(recordID, CopyState::moved, std::nullopt, std::nullopt, std::nullopt, at);
+    if (row->markdownRenameDue) parts_.store->edits().setCopyRenameDue(false, recordID, at);
     parts_.log->event(LogCategories::transcript, LogEvent::transcriptCopySkippedMoved);
     recordOutcome(reason, usage::CopyOutcome::moved);
     return;
@@ -256,24 +257,24 @@ void MarkdownCopier::rewrite(const base::UUID& recordID, CopyReason reason, bool
     if (!moved) {
       parts_.log->error(LogCategories::transcript, ErrorCode::transcriptCopyRenameFailed,
                         {{"status", LogValue::status(moved.error().code)}});
-      if (row->markdownRenameDue) parts_.store->setCopyRenameDue(false, recordID, at);
+      if (row->markdownRenameDue) parts_.store->edits().setCopyRenameDue(false, recordID, at);
       return;
     }
-    parts_.store->setCopy(recordID, CopyState::written, renamed, std::nullopt, std::nullopt, at);
+    parts_.store->edits().setCopy(recordID, CopyState::written, renamed, std::nullopt, std::nullopt, at);
     name = renamed;
     reason = CopyReason::renamed;
     stem = TranscriptFile::stem(renamed);
   } else {
     stem = isForm(name, base) ? TranscriptFile::stem(name) : base;
   }
-  if (row->markdownRenameDue) parts_.store->setCopyRenameDue(false, recordID, at);
+  if (row->markdownRenameDue) parts_.store->edits().setCopyRenameDue(false, recordID, at);
 
   auto text = TranscriptRenderer::render(gathered->transcript, stem);
   if (!base::files::writeAtomically(*folder / name, text)) {
     auto current = parts_.store->record(recordID);
     return becomeWaiting(current.value_or(*row), ErrorCode::transcriptWriteFailed, reason, at);
   }
-  parts_.store->setCopy(recordID, CopyState::written, std::nullopt, std::nullopt, at, at);
+  parts_.store->edits().setCopy(recordID, CopyState::written, std::nullopt, std::nullopt, at, at);
   parts_.log->event(LogCategories::transcript, LogEvent::transcriptSaved,
                     {{"reason", LogValue::token(usage::logToken(reason))}});
   recordOutcome(reason, usage::CopyOutcome::written);

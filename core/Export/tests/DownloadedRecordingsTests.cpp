@@ -13,6 +13,7 @@
 #include "core/Playback/PlayedRecord.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 namespace {
@@ -83,9 +84,13 @@ class DownloadedRecordingsTest : public ::testing::Test {
     EXPECT_TRUE(base::files::writeAtomically(*DownloadedRecordings::place(row, root()), std::string_view("bytes")));
     return row;
   }
-  void put(const RecordingFileRow& row) { ASSERT_EQ(store_->putRecordingFile(row, marlowgate::Timestamp{2000, 0}), RecordStore::Outcome::done); }
+  void put(const RecordingFileRow& row) {
+    ASSERT_EQ(store_->sync().putRecordingFile(row, marlowgate::Timestamp{2000, 0}), RecordStore::Outcome::done);
+  }
   bool isThere(const RecordingFileRow& row) { return base::files::exists(*DownloadedRecordings::place(row, root())); }
-  RecordingFileRow stored(const RecordingFileRow& row) { return store_->recordingFile(row.id).value_or(RecordingFileRow{}); }
+  RecordingFileRow stored(const RecordingFileRow& row) {
+    return store_->sync().recordingFile(row.id).value_or(RecordingFileRow{});
+  }
   bool wasForgotten(const RecordingFileRow& row) {
     auto now = stored(row);
     return !isThere(row) && now.state == State::onService && !now.source && !now.downloadedAt && now.partsDone == 0;

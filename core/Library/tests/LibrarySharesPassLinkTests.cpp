@@ -9,6 +9,8 @@
 #include "base/MainQueue.hpp"
 #include "core/Library/LibrarySharesPass.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
+#include "core/Store/People/StorePeople.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::sharestest {
@@ -30,7 +32,7 @@ class LibrarySharesPassLinkTest : public SharesTest {
 TEST_F(LibrarySharesPassLinkTest, ActionsRunOffTheMainThreadAndAnswerThroughTheMainQueue) {
   auto& ada = account("ada");
   const auto record = makeRecord(ada, 1);
-  const auto grace = ada.store->findOrMakePerson("Grace", marlowgate::Timestamp::inLocalZone(clock.now()));
+  const auto grace = ada.store->persons().findOrMakePerson("Grace", marlowgate::Timestamp::inLocalZone(clock.now()));
   ASSERT_TRUE(grace);
   auto workers = std::make_shared<LibrarySharesWorkers>();
   auto link = LibrarySharesPass::over(std::make_shared<SharesPass>(setupFor(ada)), workers, main);
@@ -44,13 +46,13 @@ TEST_F(LibrarySharesPassLinkTest, ActionsRunOffTheMainThreadAndAnswerThroughTheM
   ASSERT_TRUE(answeredOnMain([&] { return made.has_value(); }));
   EXPECT_TRUE(answeredOnMainThread);
   ASSERT_TRUE(*made);
-  EXPECT_EQ(ada.store->share((*made)->row.id)->state, ShareState::pending);
+  EXPECT_EQ(ada.store->shares().share((*made)->row.id)->state, ShareState::pending);
 
   std::optional<SharesDone> withdrawn;
   link->withdraw((*made)->row.id, [&](SharesDone outcome) { withdrawn = std::move(outcome); });
   ASSERT_TRUE(answeredOnMain([&] { return withdrawn.has_value(); }));
   EXPECT_TRUE(*withdrawn);
-  EXPECT_EQ(ada.store->share((*made)->row.id)->state, ShareState::withdrawn);
+  EXPECT_EQ(ada.store->shares().share((*made)->row.id)->state, ShareState::withdrawn);
 
   bool passed = false;
   link->pass([&] { passed = true; });

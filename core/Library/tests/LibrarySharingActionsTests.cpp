@@ -2,6 +2,7 @@
 
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(LibrarySharingActionsTest, SignedOutAWithdrawalTakesBackOnlyWhatNeverLeft
     if (!c.withdrawn) {
       EXPECT_TRUE(refusedNotAllowed(0));
     }
-    EXPECT_EQ(store->share(shareID(n))->state, c.after);
+    EXPECT_EQ(store->shares().share(shareID(n))->state, c.after);
     EXPECT_EQ(model->sharing().sharesVersion.get(), version + (c.withdrawn ? 1 : 0));
   }
   outcomes.clear();

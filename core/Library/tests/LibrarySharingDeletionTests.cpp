@@ -4,6 +4,7 @@
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -94,8 +95,8 @@ TEST_F(LibrarySharingDeletionTest, SignedOutStoppingWithdrawsWhatWaitsAndRefuses
   model->sharing().stopSharingKeepingMine(model->sharing().deleteSharing({record}), noted());
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(std::get<ShareRefusal>(outcomes[0].error()), ShareRefusal::notAllowed);
-  EXPECT_EQ(store->share(shareID(1))->state, ShareState::withdrawn);
-  EXPECT_EQ(store->share(shareID(2))->state, ShareState::sent);
+  EXPECT_EQ(store->shares().share(shareID(1))->state, ShareState::withdrawn);
+  EXPECT_EQ(store->shares().share(shareID(2))->state, ShareState::sent);
 }
 
 TEST_F(LibrarySharingDeletionTest, MovingRecordsToTheTrashWakesTheSharesPass) {

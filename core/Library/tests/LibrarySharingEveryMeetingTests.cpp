@@ -2,6 +2,7 @@
 
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(LibrarySharingEveryMeetingTest, TheAskOfAReceivedRecordNamesTheSenderAsPi
     if (c.pinned)
       pin(person, account(1));
     else
-      store->setSharing(std::nullopt, person, moment(3));
+      store->shares().setSharing(std::nullopt, person, moment(3));
     if (c.received) receive(record, account(1), ReceivedHow::link);
     sharing->senders[record] = account(1);
     publish();

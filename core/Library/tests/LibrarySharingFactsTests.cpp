@@ -2,6 +2,7 @@
 
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(LibrarySharingFactsTest, ARecipientMissingFromTheLibraryOrNamedByNoPerson
   putShare(2, record, gone, ShareKind::link, ShareState::sent, 20);
   auto deleted = putShare(3, record, gone, ShareKind::link, ShareState::sent, 30);
   deleted.isDeleted = true;
-  store->putShare(deleted, moment(31));
+  store->shares().putShare(deleted, moment(31));
   publish();
   app->snapshot.people.clear();  // the person is gone from the library's snapshot
   ++app->snapshotVersion;

@@ -16,8 +16,10 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 
 // The library's sharing over a real record store in the test's folder and a program whose
@@ -81,7 +83,7 @@ struct FixtureSharesPass final : LibrarySharesPass {
       row.key = "k3y";
       row.link = site + "/s/" + row.id.text() + "#k3y";
       row.createdAt = {1'790'000'000'000, 3600};
-      store->putShare(row, row.createdAt);
+      store->shares().putShare(row, row.createdAt);
       done(MadeLinkShare{row, *row.link});
     });
   }
@@ -198,7 +200,7 @@ class LibrarySharingTest : public LibraryTest {
     return row.id;
   }
   base::UUID addPerson(const std::string& name) {
-    auto person = store->findOrMakePerson(name, moment(0));
+    auto person = store->persons().findOrMakePerson(name, moment(0));
     EXPECT_TRUE(person);
     return person ? person->id : base::UUID{};
   }
@@ -221,15 +223,16 @@ class LibrarySharingTest : public LibraryTest {
   }
   void pin(const base::UUID& personID, const base::UUID& accountID, std::optional<SharingState> state = std::nullopt,
            std::optional<base::UUID> agreement = std::nullopt) {
-    ASSERT_EQ(
-        store->setSharing(PersonSharing{accountID, "pinned-key", moment(1), state, agreement}, personID, moment(1)),
-        RecordStore::Outcome::done);
+    ASSERT_EQ(store->shares().setSharing(PersonSharing{accountID, "pinned-key", moment(1), state, agreement}, personID,
+                                         moment(1)),
+              RecordStore::Outcome::done);
   }
   void link(const base::UUID& personID, const base::UUID& recordID, RecordPersonLink::Role role) {
-    ASSERT_EQ(store->link(personID, recordID, role, std::nullopt,
-                          role == RecordPersonLink::Role::speaker ? std::optional(base::UUID::random()) : std::nullopt,
-                          moment(2)),
-              RecordStore::Outcome::done);
+    ASSERT_EQ(
+        store->persons().link(
+            personID, recordID, role, std::nullopt,
+            role == RecordPersonLink::Role::speaker ? std::optional(base::UUID::random()) : std::nullopt, moment(2)),
+        RecordStore::Outcome::done);
   }
   void speaks(const base::UUID& personID, const base::UUID& recordID) {
     link(personID, recordID, RecordPersonLink::Role::speaker);
@@ -245,12 +248,12 @@ class LibrarySharingTest : public LibraryTest {
     row.createdAt = moment(created);
     if (state != ShareState::pending) row.sentAt = moment(created + 1);
     if (state == ShareState::claimed) row.claimedAt = moment(created + 2);
-    EXPECT_EQ(store->putShare(row, moment(created)), RecordStore::Outcome::done);
+    EXPECT_EQ(store->shares().putShare(row, moment(created)), RecordStore::Outcome::done);
     return row;
   }
   void receive(const base::UUID& recordID, const base::UUID& from, ReceivedHow how,
                std::optional<std::string> name = "Sender's own name") {
-    ASSERT_EQ(store->setReceived({shareID(900), from, moment(5), how, std::nullopt}, recordID, name),
+    ASSERT_EQ(store->shares().setReceived({shareID(900), from, moment(5), how, std::nullopt}, recordID, name),
               RecordStore::Outcome::done);
     sharing->senders[recordID] = from;
   }

@@ -3,6 +3,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RenamedAway.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -67,10 +68,10 @@ TEST_F(LibrarySharingKeptBackTest, KeepingBackAndReleasingAreStoredAndRedrawTheL
   EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, false}));
 
   model->sharing().setKeptBack(true, record);
-  EXPECT_TRUE(store->isKeptBackFromSharing(record));
+  EXPECT_TRUE(store->shares().isKeptBackFromSharing(record));
   EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, true}));
   model->sharing().setKeptBack(false, record);
-  EXPECT_FALSE(store->isKeptBackFromSharing(record));
+  EXPECT_FALSE(store->shares().isKeptBackFromSharing(record));
   EXPECT_EQ(model->sharing().keptBackLine(record), (KeptBackLine{{"Amy", "Zed"}, false}));
   EXPECT_EQ(model->sharing().sharesVersion.get(), 2);
 
@@ -118,7 +119,7 @@ TEST_F(LibrarySharingKeptBackTest, ASentEveryMeetingShareWhoseRecipientIsNoLonge
   EXPECT_EQ(model->sharing().renamedAway(record), expected);
   ASSERT_EQ(model->sharing().renamedAwayToAsk(record), expected[0]);
   model->sharing().leaveRenamedAway(expected[0].shareID);
-  EXPECT_TRUE(store->share(expected[0].shareID)->leftWithThemAt);
+  EXPECT_TRUE(store->shares().share(expected[0].shareID)->leftWithThemAt);
   EXPECT_EQ(model->sharing().renamedAwayToAsk(record), expected[1]) << "the next one in store order";
   EXPECT_EQ(model->sharing().renamedAway(record), expected) << "left with them, still renamed away";
   EXPECT_EQ(model->sharing().sharesVersion.get(), 1);

@@ -7,6 +7,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/ShareCandidate.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere::library {
@@ -47,7 +48,7 @@ class LibrarySharingLinksTest : public LibrarySharingTest {
     return model->sharing().sentLine.get()->shareID;
   }
   ShareRow onlyShare() {
-    auto rows = store->shares(record);
+    auto rows = store->shares().shares(record);
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? ShareRow{} : rows.front();
   }
@@ -75,7 +76,7 @@ TEST_F(LibrarySharingLinksTest, ASharedRecordShowsItsSentLineAtOnceAndWhetherItS
   pass->onPass = [&] {
     auto sent = row;
     sent.state = ShareState::sent;
-    store->putShare(sent, moment(20));
+    store->shares().putShare(sent, moment(20));
   };
   pass->answer();
   EXPECT_EQ(model->sharing().sentLine.get()->offline, false);
@@ -204,7 +205,7 @@ TEST_F(LibrarySharingLinksTest, WithdrawingClearsTheLineOnlyOnceTheShareIsWithdr
   model->sharing().withdrawShare(share, noted());
   EXPECT_TRUE(outcomes.at(1));
   EXPECT_EQ(model->sharing().withdrawFailed.get(), std::nullopt) << "a new attempt clears the failure";
-  EXPECT_EQ(store->share(share)->state, ShareState::withdrawn);
+  EXPECT_EQ(store->shares().share(share)->state, ShareState::withdrawn);
   EXPECT_EQ(model->sharing().sentLine.get(), std::nullopt);
   EXPECT_EQ(model->sharing().sharesVersion.get(), version + 1);
 }
@@ -216,7 +217,7 @@ TEST_F(LibrarySharingLinksTest, SignedOutASentLinkIsNotReportedWithdrawnWhileItS
   model->sharing().withdrawShare(shareID(1), noted());
   ASSERT_FALSE(outcomes.at(0));
   EXPECT_EQ(std::get<ShareRefusal>(outcomes[0].error()), ShareRefusal::notAllowed);
-  EXPECT_EQ(store->share(shareID(1))->state, ShareState::sent);
+  EXPECT_EQ(store->shares().share(shareID(1))->state, ShareState::sent);
   EXPECT_TRUE(model->sharing().sentLine.get());
   EXPECT_EQ(model->sharing().withdrawFailed.get(), shareID(1));
 }

@@ -3,6 +3,7 @@
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/tests/LibrarySharingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(LibrarySharingPartnersTest, PeopleYouShareWithLeaveOutStoppedAgreementsWh
   EXPECT_EQ(shown, std::vector<std::string>{"On"});
   EXPECT_EQ(model->sharing().sharingPartner(stopped)->agreement->state, SharingState::stopped);
   // The settings window's count: the stopped person counts through their later, asked agreement.
-  EXPECT_EQ(SharingPartner::sharingCount(store->people(), store->peopleSharing(), sharing->agreements), 2);
+  EXPECT_EQ(SharingPartner::sharingCount(store->people(), store->shares().peopleSharing(), sharing->agreements), 2);
 }
 
 TEST_F(LibrarySharingPartnersTest, TheListIsReadOnceAndReadAgainAfterAnyOfTheThreeCountersMoved) {
@@ -107,7 +108,7 @@ TEST_F(LibrarySharingPartnersTest, TheListIsReadOnceAndReadAgainAfterAnyOfTheThr
   };
   const std::vector<Case> cases{
       {"the store snapshot", [&] { publish(); }},
-      {"the store's sharing revision", [&] { store->setKeptBackFromSharing(true, record); }},
+      {"the store's sharing revision", [&] { store->shares().setKeptBackFromSharing(true, record); }},
       {"the agreements, handed over unchanged", [&] { sharing->handOver(sharing->agreements); }},
   };
   auto shown = account(1);

@@ -2,6 +2,8 @@
 
 #include "core/Formats/Attendees.hpp"
 #include "core/People/tests/PeopleModelFixture.hpp"
+#include "core/Store/Folders/HoldOffs.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -66,7 +68,7 @@ TEST_F(PeopleModelTest, RenameDeleteAndMergeChangeTheStoreAndEveryFileAndUndoPut
     EXPECT_TRUE(model->peopleSteps->empty()) << c.what;
     EXPECT_FALSE(undo.canUndo()) << c.what;
     EXPECT_FALSE(undo.canRedo()) << c.what;  // a people act is not redone; it is simply made again
-    EXPECT_EQ(store_->holdOffs().change([](HoldOffs& h) { return h.held; }).size(), 0u) << c.what;
+    EXPECT_EQ(store_->folders().holdOffs().change([](HoldOffs& h) { return h.held; }).size(), 0u) << c.what;
   }
   EXPECT_EQ(disk->files.held, disk->files.released);
   EXPECT_TRUE(journal_->pending().empty());

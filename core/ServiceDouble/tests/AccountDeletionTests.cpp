@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
@@ -19,9 +20,9 @@ class AccountDeletionTest : public DoubleTest {
     session = signUp(email);
     signUp("bob@example.com");
     signUp("cai@example.com");
-    ada = *service->accountID(email);
-    bob = *service->accountID("bob@example.com");
-    cai = *service->accountID("cai@example.com");
+    ada = *service->accounts().accountID(email);
+    bob = *service->accounts().accountID("bob@example.com");
+    cai = *service->accounts().accountID("cai@example.com");
   }
 
   ServiceDone remove(std::vector<AccountDeletionSeal> seals = {},
@@ -51,7 +52,7 @@ TEST_F(AccountDeletionTest, TheSealsAreCheckedByNumberLengthAndTime) {
            {"500 seals", seals(500, 32), at, "ok"},
        }) {
     EXPECT_EQ(outcomeText(remove(c.seals, c.sealedAt)), c.expected) << c.name;
-    EXPECT_EQ(service->hasAccount(email), c.expected != "ok") << c.name;
+    EXPECT_EQ(service->accounts().hasAccount(email), c.expected != "ok") << c.name;
   }
 }
 
@@ -68,7 +69,7 @@ TEST_F(AccountDeletionTest, AWrongSecretCountsAndAStaleCopyRefusesEvenTheRightOn
 
   service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(email).passwordCopyStale = true; });
   EXPECT_EQ(outcomeText(remove()), "403 keys.records_locked");
-  EXPECT_TRUE(service->hasAccount(email));
+  EXPECT_TRUE(service->accounts().hasAccount(email));
 }
 
 TEST_F(AccountDeletionTest, AnAccountWithoutSharesGoesWithEverythingTiedToIt) {
@@ -87,10 +88,10 @@ TEST_F(AccountDeletionTest, AnAccountWithoutSharesGoesWithEverythingTiedToIt) {
   ASSERT_TRUE(remove());
   const auto after = service->snapshot();
 
-  EXPECT_FALSE(service->hasAccount(email));
+  EXPECT_FALSE(service->accounts().hasAccount(email));
   EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
   EXPECT_TRUE(after.tables.deletedAccounts.contains(ada));
-  EXPECT_EQ(service->liveSessions(email), 0);
+  EXPECT_EQ(service->accounts().liveSessions(email), 0);
   for (const auto& [id, device] : after.tables.devices) EXPECT_NE(device.accountID, ada);
   EXPECT_EQ(after.tables.approvals.size(), 1u);
   EXPECT_FALSE(after.data.objects.contains(ada));

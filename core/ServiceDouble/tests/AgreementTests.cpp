@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
@@ -160,8 +162,8 @@ TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombston
   EXPECT_EQ(data.sharesByID.at(waiting).state, DoubleShareState::withdrawn);
   EXPECT_TRUE(data.shareParts.empty());
   EXPECT_EQ(data.sharesByID.at(link).state, DoubleShareState::waiting);  // links are never touched
-  const auto bobs = service->snapshot(bob.email, SyncObjectKind::details, bobCopy)->row;
-  const auto adas = service->snapshot(ada.email, SyncObjectKind::details, adaRecord)->row;
+  const auto bobs = service->objects().snapshot(bob.email, SyncObjectKind::details, bobCopy)->row;
+  const auto adas = service->objects().snapshot(ada.email, SyncObjectKind::details, adaRecord)->row;
   EXPECT_TRUE(bobs.deletedAt && adas.deletedAt);
   // Bob stopped: his seal is kept for Ada's record, not his own.
   EXPECT_EQ(adas.deletionKind, "agreement");
@@ -240,7 +242,7 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
     if (planted.pausedBy) cast(*planted.pausedBy);
     if (planted.stoppedBy) cast(*planted.stoppedBy);
     const auto before = service->requests().size();
-    const base::UUID id = service->scriptAgreement(planted);
+    const base::UUID id = service->shareDesk().scriptAgreement(planted);
     EXPECT_EQ(service->requests().size(), before) << c.name << ": nothing logged";
 
     const SharingAgreement mine = viewOf(first);
@@ -261,10 +263,15 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
 
 TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSides) {
   const DoubleMoment askedAt = clock.now() - std::chrono::seconds(90);
-  const base::UUID id = service->scriptAgreement({.between = bob.id, .other = ada.id, .state = SharingState::on,
-                                                  .askedBy = ada.id, .askProof = bytes("ask"),
-                                                  .agreeProof = bytes("agree"), .ackProof = bytes("ack"),
-                                                  .ackAgreeProof = bytes("agree"), .askedAt = askedAt});
+  const base::UUID id = service->shareDesk().scriptAgreement({.between = bob.id,
+                                                              .other = ada.id,
+                                                              .state = SharingState::on,
+                                                              .askedBy = ada.id,
+                                                              .askProof = bytes("ask"),
+                                                              .agreeProof = bytes("agree"),
+                                                              .ackProof = bytes("ack"),
+                                                              .ackAgreeProof = bytes("agree"),
+                                                              .askedAt = askedAt});
   const SharingAgreement adas = viewOf(ada);
   EXPECT_EQ(adas.mine, (SharingAgreement::Side{bytes("ask"), Wire::momentText(askedAt), std::nullopt, std::nullopt,
                                                bytes("ack"), bytes("agree")}));
@@ -275,8 +282,12 @@ TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSi
   EXPECT_EQ(viewOf(bob).mine, adas.theirs);
 
   const base::UUID askID = base::UUID::random();
-  service->scriptAgreement({.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = bob.id,
-                            .agreeProof = bytes("agree"), .agreeAskID = askID});
+  service->shareDesk().scriptAgreement({.between = ada.id,
+                                        .other = bob.id,
+                                        .state = SharingState::asked,
+                                        .askedBy = bob.id,
+                                        .agreeProof = bytes("agree"),
+                                        .agreeAskID = askID});
   const SharingAgreement again = viewOf(ada);
   EXPECT_EQ(again.mine.agreeAskID, askID);
   EXPECT_EQ(again.theirs, SharingAgreement::Side{}) << "Bob asked without a proof; his old words are gone";
@@ -289,8 +300,8 @@ TEST_F(PlantedAgreementTest, PlantingOverThePairsAgreementKeepsItsIdOrderAndStop
   const MomentSeal seal{base::Bytes(32, 0x5E), "2026-01-01T00:00:00.000Z"};
   ASSERT_EQ(change(ada, stop(true), seal), "ok stopped");
 
-  EXPECT_EQ(service->scriptAgreement({.between = ada.id, .other = bob.id, .state = SharingState::on,
-                                      .askedBy = ada.id}),
+  EXPECT_EQ(service->shareDesk().scriptAgreement(
+                {.between = ada.id, .other = bob.id, .state = SharingState::on, .askedBy = ada.id}),
             id);
   const DoubleAgreement stored = service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id));
   EXPECT_EQ(stored.firstAccount, bob.id) << "the first asker stays first";
@@ -301,9 +312,8 @@ TEST_F(PlantedAgreementTest, PlantingOverThePairsAgreementKeepsItsIdOrderAndStop
 }
 
 TEST_F(PlantedAgreementTest, ThePlantedAgreementTakesTheWordsThatFollow) {
-  const base::UUID planted = service->scriptAgreement({.between = ada.id, .other = bob.id,
-                                                       .state = SharingState::asked, .askedBy = ada.id,
-                                                       .askProof = bytes("ask")});
+  const base::UUID planted = service->shareDesk().scriptAgreement(
+      {.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = ada.id, .askProof = bytes("ask")});
   auto word = [&](const Person& by, const SharingChange& what) {
     auto answer = service->changeSharing(by.token, planted, what, std::nullopt);
     return answer ? "ok " + std::string(base::toText(answer->state)) : refusalText(answer.error());

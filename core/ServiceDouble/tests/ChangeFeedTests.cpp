@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
@@ -70,7 +71,7 @@ TEST_F(ChangeFeedTest, PagesFollowTheCursorAndTheLimit) {
 TEST_F(ChangeFeedTest, APageHoldsAtMostFiveHundredRows) {
   for (int i = 0; i < 501; ++i) {
     const base::UUID record = base::UUID::random();
-    service->scriptRow(ada.email, SyncObjectKind::details, record, record);
+    service->objects().scriptRow(ada.email, SyncObjectKind::details, record, record);
   }
   const auto answered = page(0, 1000);
   EXPECT_EQ(answered.changes.size(), 500u);
@@ -94,12 +95,12 @@ TEST_F(ChangeFeedTest, LiveRowsCarryAFreshAddressOnEveryPageAndTombstonesNone) {
 
 TEST_F(ChangeFeedTest, ExpiringTheNextPagesSpoilsOnlyTheirAddresses) {
   storeDetails(ada, base::UUID::random(), 0, "kept");
-  service->expireDownloadsInNextChanges(1);
+  service->objects().expireDownloadsInNextChanges(1);
   const auto spoiled = page(0, 10), good = page(0, 10);
   EXPECT_EQ(read(*spoiled.changes[0].downloadURL), std::optional<base::Bytes>());
   EXPECT_EQ(read(*good.changes[0].downloadURL), std::optional(bytes("kept")));
   // A refused page does not count.
-  service->expireDownloadsInNextChanges(1);
+  service->objects().expireDownloadsInNextChanges(1);
   ASSERT_FALSE(service->changes(ada.token, 99, 10));
   EXPECT_EQ(read(*page(0, 10).changes[0].downloadURL), std::optional<base::Bytes>());
 }
@@ -107,16 +108,16 @@ TEST_F(ChangeFeedTest, ExpiringTheNextPagesSpoilsOnlyTheirAddresses) {
 TEST_F(ChangeFeedTest, AForgedRowShowsInTheFeedWhileTheStoreKeepsItsRow) {
   const base::UUID record = base::UUID::random();
   storeDetails(ada, record);
-  const auto forged = service->scriptChangesRow(ada.email, SyncObjectKind::details, record,
-                                                [](SyncObjectRow& row) { row.size = 777; });
+  const auto forged = service->objects().scriptChangesRow(ada.email, SyncObjectKind::details, record,
+                                                          [](SyncObjectRow& row) { row.size = 777; });
   EXPECT_EQ(forged, 2);
   const auto answered = page(0, 10);
   ASSERT_EQ(revisionsOf(answered), (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(answered.changes[1].size, 777);
   EXPECT_EQ(answered.changes[1].downloadURL, std::nullopt);
   EXPECT_EQ(service->object(ada.token, SyncObjectKind::details, record)->revision, 1);
-  EXPECT_EQ(service->scriptChangesRow(ada.email, SyncObjectKind::details, base::UUID::random(), {}), 0);
-  EXPECT_EQ(service->scriptChangesRow("nobody@example.com", SyncObjectKind::details, record, {}), 0);
+  EXPECT_EQ(service->objects().scriptChangesRow(ada.email, SyncObjectKind::details, base::UUID::random(), {}), 0);
+  EXPECT_EQ(service->objects().scriptChangesRow("nobody@example.com", SyncObjectKind::details, record, {}), 0);
 }
 
 TEST_F(ChangeFeedTest, AForgedRowNeverCarriesTheCursorPastStoredRows) {
@@ -124,7 +125,7 @@ TEST_F(ChangeFeedTest, AForgedRowNeverCarriesTheCursorPastStoredRows) {
   std::vector<base::UUID> records;
   for (int i = 0; i < 3; ++i) records.push_back(base::UUID::random());
   for (const auto& record : records) storeDetails(ada, record);
-  service->scriptChangesRow(ada.email, SyncObjectKind::details, records[0], {});
+  service->objects().scriptChangesRow(ada.email, SyncObjectKind::details, records[0], {});
   storeDetails(ada, base::UUID::random());
   const auto cut = page(0, 2);
   EXPECT_EQ(revisionsOf(cut), (std::vector<std::int64_t>{1, 2}));
@@ -144,12 +145,15 @@ TEST_F(ChangeFeedTest, RandomWritesForgedRowsAndLimitsDeliverEveryRevisionOnce) 
     const int what = std::uniform_int_distribution<int>(0, 9)(random);
     if (what < 3 || records.empty()) {
       records.push_back(base::UUID::random());
-      service->scriptRow(ada.email, SyncObjectKind::details, records.back(), records.back(), {});
+      service->objects().scriptRow(ada.email, SyncObjectKind::details, records.back(), records.back(), {});
     } else {
       const base::UUID& record = records[std::uniform_int_distribution<std::size_t>(0, records.size() - 1)(random)];
-      if (what < 6) service->scriptRow(ada.email, SyncObjectKind::details, record, record, {});
-      else if (what < 7) service->scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device, {});
-      else if (what < 8) forgedRevisions.insert(service->scriptChangesRow(ada.email, SyncObjectKind::details, record, {}));
+      if (what < 6)
+        service->objects().scriptRow(ada.email, SyncObjectKind::details, record, record, {});
+      else if (what < 7)
+        service->objects().scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device, {});
+      else if (what < 8)
+        forgedRevisions.insert(service->objects().scriptChangesRow(ada.email, SyncObjectKind::details, record, {}));
       else {
         // A device reads one page between the writes.
         const auto next = page(cursor, limit());
@@ -163,7 +167,8 @@ TEST_F(ChangeFeedTest, RandomWritesForgedRowsAndLimitsDeliverEveryRevisionOnce) 
   // Strictly increasing: no revision came twice; and every row now stored and every forged row came.
   EXPECT_TRUE(std::ranges::adjacent_find(received, std::greater_equal<>()) == received.end());
   const std::set<std::int64_t> got(received.begin(), received.end());
-  for (const auto& row : service->objectRows(ada.email)) EXPECT_TRUE(got.contains(row.revision)) << row.revision;
+  for (const auto& row : service->objects().objectRows(ada.email))
+    EXPECT_TRUE(got.contains(row.revision)) << row.revision;
   for (auto revision : forgedRevisions) EXPECT_TRUE(got.contains(revision)) << revision;
 }
 
@@ -190,8 +195,8 @@ TEST_F(ChangeFeedTest, ARowReplacedBehindTheFeedsBackIsPagedAsItNowStands) {
 TEST_F(ChangeFeedTest, ScriptedRowsTakeTheAccountsRevisions) {
   const base::UUID record = base::UUID::random();
   // A new row with an edit that changes nothing.
-  EXPECT_EQ(service->scriptRow(ada.email, SyncObjectKind::details, record, record, {}), 1);
-  auto planted = service->snapshot(ada.email, SyncObjectKind::details, record);
+  EXPECT_EQ(service->objects().scriptRow(ada.email, SyncObjectKind::details, record, record, {}), 1);
+  auto planted = service->objects().snapshot(ada.email, SyncObjectKind::details, record);
   ASSERT_TRUE(planted);
   EXPECT_EQ(planted->row.size, 0);
   EXPECT_EQ(planted->row.formatKind, std::nullopt);
@@ -203,28 +208,29 @@ TEST_F(ChangeFeedTest, ScriptedRowsTakeTheAccountsRevisions) {
   // A row with bytes keeps them through `scriptRow`, loses them through `scriptTombstone`.
   const base::UUID other = base::UUID::random();
   storeDetails(ada, other, 0, "sealed");
-  EXPECT_EQ(service->scriptRow(ada.email, SyncObjectKind::details, other, other,
-                               [](SyncObjectRow& row) { row.revision = 99; }),
+  EXPECT_EQ(service->objects().scriptRow(ada.email, SyncObjectKind::details, other, other,
+                                         [](SyncObjectRow& row) { row.revision = 99; }),
             3);
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, other)->bytes, std::optional(bytes("sealed")));
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, other)->bytes,
+            std::optional(bytes("sealed")));
   advance(2);
-  EXPECT_EQ(service->scriptTombstone(ada.email, SyncObjectKind::details, other, other, ada.device, {}), 4);
-  const auto gone = service->snapshot(ada.email, SyncObjectKind::details, other);
+  EXPECT_EQ(service->objects().scriptTombstone(ada.email, SyncObjectKind::details, other, other, ada.device, {}), 4);
+  const auto gone = service->objects().snapshot(ada.email, SyncObjectKind::details, other);
   EXPECT_EQ(gone->bytes, std::nullopt);
   EXPECT_EQ(gone->row.deletedAt, nowText());
   EXPECT_EQ(gone->row.deviceID, ada.device);
 
   // `scriptServe` stores a snapshot under its own key.
-  FakeService::ObjectSnapshot served{gone->row, bytes("back")};
+  DoubleObjects::ObjectSnapshot served{gone->row, bytes("back")};
   served.row.deletedAt.reset();
-  EXPECT_EQ(service->scriptServe(ada.email, served), 5);
+  EXPECT_EQ(service->objects().scriptServe(ada.email, served), 5);
   EXPECT_EQ(read(*service->object(ada.token, SyncObjectKind::details, other)->downloadURL),
             std::optional(bytes("back")));
 
   // An unknown address changes nothing.
-  EXPECT_EQ(service->scriptRow("nobody@example.com", SyncObjectKind::details, record, record, {}), 0);
-  EXPECT_EQ(service->scriptServe("nobody@example.com", served), 0);
-  EXPECT_EQ(service->objectRows(ada.email).size(), 2u);
+  EXPECT_EQ(service->objects().scriptRow("nobody@example.com", SyncObjectKind::details, record, record, {}), 0);
+  EXPECT_EQ(service->objects().scriptServe("nobody@example.com", served), 0);
+  EXPECT_EQ(service->objects().objectRows(ada.email).size(), 2u);
 }
 
 }  // namespace

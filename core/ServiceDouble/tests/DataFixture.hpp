@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -21,7 +22,7 @@ class DataTest : public DoubleTest {
   Person person(const std::string& email) {
     const ServiceDevice on = device();
     const ServiceSession session = signUp(email, on);
-    return Person{email, session.accessToken, on.id, service->accountID(email).value_or(base::UUID{})};
+    return Person{email, session.accessToken, on.id, service->accounts().accountID(email).value_or(base::UUID{})};
   }
 
   std::string nowText(double secondsAhead = 0) const {

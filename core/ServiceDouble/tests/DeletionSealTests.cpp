@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
@@ -67,16 +68,17 @@ TEST_F(DeletionSealTest, ATombstoneMadeWithASealCannotBeSealedAgain) {
 TEST_F(DeletionSealTest, TheAccountsOwnSealReplacesAPairSeal) {
   const std::string at = nowText();
   const base::UUID other = base::UUID::random(), share = base::UUID::random();
-  service->scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device, [&](SyncObjectRow& row) {
-    row.deletedAt = row.updatedAt = at;
-    row.deletionSeal = base::Bytes(32, 1);
-    row.deletionKind = "record";
-    row.deletionShareID = share;
-    row.deletionBy = other;
-    row.deletionSenderRecordID = other;
-  });
+  service->objects().scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device,
+                                     [&](SyncObjectRow& row) {
+                                       row.deletedAt = row.updatedAt = at;
+                                       row.deletionSeal = base::Bytes(32, 1);
+                                       row.deletionKind = "record";
+                                       row.deletionShareID = share;
+                                       row.deletionBy = other;
+                                       row.deletionSenderRecordID = other;
+                                     });
   EXPECT_EQ(sealOutcome(SyncObjectKind::details, record, seal, at), "ok 2");
-  const auto row = service->snapshot(ada.email, SyncObjectKind::details, record)->row;
+  const auto row = service->objects().snapshot(ada.email, SyncObjectKind::details, record)->row;
   EXPECT_EQ(row.deletionSeal, seal);
   EXPECT_EQ(row.deletionSealedAt, at);
   EXPECT_EQ(row.deletionKind, std::nullopt);

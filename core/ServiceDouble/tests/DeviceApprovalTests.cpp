@@ -12,6 +12,8 @@
 #include "core/Account/ApprovalApprover.hpp"
 #include "core/Account/ApprovalRequester.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/ScriptedApprover.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
@@ -32,8 +34,9 @@ class DeviceApprovalTest : public DoubleTest {
   ApprovalTicket ask() {
     auto challenge = service->approvalStart(email);
     EXPECT_TRUE(challenge);
-    auto ticket = service->requestApproval(challenge.value_or(base::UUID{}), service->latestCode(email).value_or(""),
-                                           newComputer, requester.srpA(), requester.publicKey());
+    auto ticket =
+        service->requestApproval(challenge.value_or(base::UUID{}), service->accounts().latestCode(email).value_or(""),
+                                 newComputer, requester.srpA(), requester.publicKey());
     EXPECT_TRUE(ticket) << (ticket ? "" : refusalText(ticket.error()));
     return ticket.value_or(ApprovalTicket{});
   }
@@ -78,7 +81,7 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   EXPECT_EQ(judged->offer, std::nullopt) << "the approving side never gets the offer back";
 
   const AccountKey key = AccountKey::make();
-  const base::UUID accountID = *service->accountID(email);
+  const base::UUID accountID = *service->accounts().accountID(email);
   auto grant = approver.approve(*judged->srpM1, *judged->srpA, *judged->publicKey, key, accountID);
   ASSERT_TRUE(grant);
   ASSERT_TRUE(service->approve(signedIn.accessToken, ticket.id, *grant));
@@ -109,7 +112,7 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   EXPECT_EQ(joined->approvedAt, clock.now());
 
   // Only the token's digest and the public key outlive the exchange.
-  auto kept = service->approvalBytes();
+  auto kept = service->approvals().approvalBytes();
   ASSERT_EQ(kept.size(), 1u);
   base::Bytes expected = doubleDigest(base::bytesOf(ticket.token));
   const auto publicKey = requester.publicKey();
@@ -221,7 +224,7 @@ TEST_F(DeviceApprovalTest, AWrongEmailedCodeOrAnAddressWithoutAccountMakesNoRequ
             "400 account.code_wrong");
   auto nobody = service->approvalStart("nobody@example.com");
   ASSERT_TRUE(nobody) << "the answer does not tell whether the address has an account";
-  EXPECT_EQ(service->latestCode("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().latestCode("nobody@example.com"), std::nullopt);
   EXPECT_EQ(outcomeText(service->requestApproval(*nobody, "123456", newComputer, requester.srpA(),
                                                  requester.publicKey())),
             "400 account.code_wrong");
@@ -236,7 +239,7 @@ TEST_F(DeviceApprovalTest, AScriptedOutageOfApproveIsLoggedAndLeavesTheProofWait
   ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *requester.prove("123456", ticket.id, offer)));
   auto judged = *service->approval(ticket.id, signedIn.accessToken);
   auto grant = *approver.approve(*judged.srpM1, *judged.srpA, *judged.publicKey, AccountKey::make(),
-                                 *service->accountID(email));
+                                 *service->accounts().accountID(email));
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.approvalCallsToFail["approve"] = 1; });
   const auto logged = service->requests().size();
   EXPECT_EQ(outcomeText(service->approve(signedIn.accessToken, ticket.id, grant)), "unreachable");
@@ -252,7 +255,7 @@ TEST_F(DeviceApprovalTest, NotMeEndsTheRequestAndRecordsANoticeOutsideTheLock) {
     // The hook may call the double back: it runs with the lock released.
     knobs.noticeSent = [&](const std::string& address, const std::string& kind) {
       told.push_back({address, kind});
-      (void)service->noticesSent();
+      (void)service->approvals().noticesSent();
     };
   });
   const ApprovalTicket ticket = ask();
@@ -260,13 +263,13 @@ TEST_F(DeviceApprovalTest, NotMeEndsTheRequestAndRecordsANoticeOutsideTheLock) {
   auto status = *service->approval(ticket.id, ticket.token);
   EXPECT_EQ(status.state, ApprovalState::ended);
   EXPECT_EQ(status.endedReason, "not_me");
-  EXPECT_EQ(service->noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
-  EXPECT_EQ(told, service->noticesSent());
+  EXPECT_EQ(service->approvals().noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
+  EXPECT_EQ(told, service->approvals().noticesSent());
 
   const ApprovalTicket cancelled = ask();
   ASSERT_TRUE(service->endApproval(cancelled.token, cancelled.id, ApprovalEndReason::cancelled));
   EXPECT_EQ(service->approval(cancelled.id, cancelled.token)->endedReason, "cancelled");
-  EXPECT_EQ(service->noticesSent().size(), 1u) << "a cancel sends no notice";
+  EXPECT_EQ(service->approvals().noticesSent().size(), 1u) << "a cancel sends no notice";
 }
 
 TEST_F(DeviceApprovalTest, TheLongPollAnswersAtOnceWhenSomethingWaitsOrTheWaitIsNone) {
@@ -323,7 +326,7 @@ class ScriptedApproverTest : public DeviceApprovalTest {
 
   void SetUp() override {
     DeviceApprovalTest::SetUp();
-    service->setScriptedApprover(script);
+    service->approvals().setScriptedApprover(script);
   }
   ApprovalStatus read(const ApprovalTicket& ticket) { return service->approval(ticket.id, ticket.token).value_or(ApprovalStatus{}); }
 };
@@ -335,7 +338,7 @@ TEST_F(ScriptedApproverTest, ItOffersAtOnceAndApprovesARightCode) {
   ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *requester.prove("864200", ticket.id, *status.offer)));
   auto delivered = read(ticket);
   ASSERT_EQ(delivered.state, ApprovalState::approved);
-  EXPECT_EQ(requester.open(*delivered.grant, *service->accountID(email), ticket.id), key);
+  EXPECT_EQ(requester.open(*delivered.grant, *service->accounts().accountID(email), ticket.id), key);
 }
 
 TEST_F(ScriptedApproverTest, AWrongCodeIsCountedAndTheRetryGetsANewOfferOverTheSameSalt) {
@@ -371,13 +374,13 @@ TEST_F(ScriptedApproverTest, ARefusingScriptEndsEveryRequestAsNotMeWithoutTellin
   auto status = read(ticket);
   EXPECT_EQ(status.state, ApprovalState::ended);
   EXPECT_EQ(status.endedReason, "not_me");
-  EXPECT_EQ(service->noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
+  EXPECT_EQ(service->approvals().noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
   EXPECT_EQ(hookCalls, 0);
 }
 
 TEST_F(ScriptedApproverTest, SignedInItIsOneOfTheAccountsComputers) {
-  service->signInScriptedApprover("ADA@example.com");
-  service->signInScriptedApprover("nobody@example.com");
+  service->approvals().signInScriptedApprover("ADA@example.com");
+  service->approvals().signInScriptedApprover("nobody@example.com");
   auto listed = service->devices(signedIn.accessToken);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u);
@@ -386,7 +389,7 @@ TEST_F(ScriptedApproverTest, SignedInItIsOneOfTheAccountsComputers) {
   EXPECT_EQ(scripted->kind, "linux");
   EXPECT_FALSE(scripted->current);
 
-  service->setScriptedApprover(nullptr);
+  service->approvals().setScriptedApprover(nullptr);
   const ApprovalTicket ticket = ask();
   EXPECT_EQ(read(ticket).state, ApprovalState::waiting) << "without a script a request waits for a computer";
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -47,7 +49,7 @@ TEST_F(DevicesTest, SigningOutIsLimitedToTheAccountsOwnDevices) {
   signUp("bob@example.com", bobs);
   EXPECT_EQ(outcomeText(service->signOutDevice(session.accessToken, bobs.id)), "404 request.not_found");
   EXPECT_EQ(outcomeText(service->signOutDevice(session.accessToken, base::UUID::random())), "404 request.not_found");
-  EXPECT_EQ(service->liveSessions("bob@example.com"), 1);
+  EXPECT_EQ(service->accounts().liveSessions("bob@example.com"), 1);
   // Oneself included: the caller's own session ends too.
   EXPECT_EQ(outcomeText(service->signOutDevice(session.accessToken, laptop.id)), "ok");
   EXPECT_EQ(outcomeText(service->devices(session.accessToken)), "401 account.session_expired");
@@ -74,11 +76,11 @@ TEST_F(DevicesTest, AHandoverTakesA48ByteKeyAnd12ByteNonceFromAComputer) {
                                                 std::nullopt)),
               row.outcome)
         << row.name;
-  const auto made = service->handovers();
+  const auto made = service->approvals().handovers();
   ASSERT_EQ(made.size(), 2u) << "two codes, both kept";
   for (const auto& [code, handover] : made) {
     EXPECT_EQ(code.size(), 43u);
-    EXPECT_EQ(handover.accountID, *service->accountID(email));
+    EXPECT_EQ(handover.accountID, *service->accounts().accountID(email));
   }
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesHandovers = true; });
   EXPECT_EQ(outcomeText(service->makeHandover(session.accessToken, base::Bytes(48), base::Bytes(12), std::nullopt)),

@@ -12,6 +12,7 @@
 
 #include "base/Clock.hpp"
 #include "base/UUID.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleWaits.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 
@@ -93,7 +94,7 @@ class DoubleTest : public ::testing::Test {
   ServiceSession signUp(const std::string& email, const ServiceDevice& on = device()) {
     auto challenge = service->signUpStart(email);
     EXPECT_TRUE(challenge.has_value());
-    auto code = service->latestCode(email);
+    auto code = service->accounts().latestCode(email);
     EXPECT_TRUE(code.has_value());
     auto session = service->signUpComplete(signUpRequest(*challenge, code.value_or(""), email, on));
     EXPECT_TRUE(session.has_value());

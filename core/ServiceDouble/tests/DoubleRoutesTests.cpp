@@ -5,6 +5,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleRoutes.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
@@ -77,7 +78,7 @@ TEST_F(DoubleRoutesTest, TheConfigurationAnswersByItsEntityTag) {
 TEST_F(DoubleRoutesTest, CallsWithoutAnAnswerBodyAnswer204) {
   auto session = signUp("ada@example.com");
   EXPECT_EQ(text(serve("DELETE", "/v1/sessions/current", "", session.accessToken)), "204 ");
-  EXPECT_EQ(service->liveSessions("ada@example.com"), 0);
+  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 0);
 }
 
 TEST(DoubleRoutesBearer, OnlyABearerWithATokenCounts) {

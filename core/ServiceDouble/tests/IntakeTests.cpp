@@ -5,6 +5,8 @@
 
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleIntake.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -48,8 +50,8 @@ TEST_F(IntakeTest, TheUsageSettingIsReadAndWrittenByTokenOrByAddress) {
   auto session = signUp("ada@example.com");
   EXPECT_EQ(service->setUsageReporting(session.accessToken, false), false);
   EXPECT_EQ(service->usageReporting(session.accessToken), false);
-  EXPECT_EQ(service->usageReportingOf("ADA@EXAMPLE.COM"), false);
-  service->setUsageReportingOf("Ada@example.com", true);
+  EXPECT_EQ(service->accounts().usageReportingOf("ADA@EXAMPLE.COM"), false);
+  service->accounts().setUsageReportingOf("Ada@example.com", true);
   EXPECT_EQ(service->usageReporting(session.accessToken), true);
   EXPECT_EQ(outcomeText(service->usageReporting("no such token")), "401 account.session_expired");
 }
@@ -66,8 +68,8 @@ TEST_F(IntakeTest, AnEventsBodyOf262144BytesIsTakenAndOneByteMoreRefused) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.eventsScript = EventsRefuse{429, "events.slow", 5}; });
   EXPECT_EQ(outcomeText(service->sendEvents(std::nullopt, sized(FakeService::eventsBodyLimit + 1))),
             "413 FST_ERR_CTP_BODY_TOO_LARGE");  // the size comes before the script
-  EXPECT_EQ(service->storedEvents().size(), 1u);
-  EXPECT_EQ(service->sentEventBodies().size(), 2u);
+  EXPECT_EQ(service->intake().storedEvents().size(), 1u);
+  EXPECT_EQ(service->intake().sentEventBodies().size(), 2u);
 }
 
 TEST_F(IntakeTest, TheEventsScriptDecidesTheAnswer) {
@@ -98,7 +100,7 @@ TEST_F(IntakeTest, TheEventsScriptDecidesTheAnswer) {
       EXPECT_EQ(answer->rejected, c.rejected) << c.name;
       EXPECT_EQ(answer->usageReporting, std::nullopt) << c.name;
     }
-    EXPECT_EQ(fresh.storedEvents().size(), c.stored) << c.name;
+    EXPECT_EQ(fresh.intake().storedEvents().size(), c.stored) << c.name;
   }
 }
 
@@ -111,8 +113,8 @@ TEST_F(IntakeTest, AnAccountThatTurnedReportingOffKeepsOnlyTheTurningOff) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->accepted.size(), 3u);
   EXPECT_EQ(answer->usageReporting, false);
-  ASSERT_EQ(service->storedEvents().size(), 1u);
-  EXPECT_EQ(*service->storedEvents()[0].at("name").string(), "usage_reporting_turned_off");
+  ASSERT_EQ(service->intake().storedEvents().size(), 1u);
+  EXPECT_EQ(*service->intake().storedEvents()[0].at("name").string(), "usage_reporting_turned_off");
 }
 
 TEST_F(IntakeTest, ACrashReportIsKeptOnceAndOnlyWhenStripped) {
@@ -120,7 +122,7 @@ TEST_F(IntakeTest, ACrashReportIsKeptOnceAndOnlyWhenStripped) {
   service->changeKnobs([&](DoubleKnobs& knobs) {
     knobs.diagnosticsReceived = [&](const base::Bytes& body) {
       seen.push_back(base::textOf(body));
-      (void)service->storedCrashReports();  // the hook may call the double
+      (void)service->intake().storedCrashReports();  // the hook may call the double
     };
   });
   const auto kept = report();
@@ -130,8 +132,8 @@ TEST_F(IntakeTest, ACrashReportIsKeptOnceAndOnlyWhenStripped) {
             "400 diagnostics.invalid");
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_NE(seen[2].find("/home/ada"), std::string::npos);
-  EXPECT_EQ(service->storedCrashReports(), std::vector<CrashReport>{kept});
-  EXPECT_EQ(service->sentDiagnosticsBodies().size(), 3u);
+  EXPECT_EQ(service->intake().storedCrashReports(), std::vector<CrashReport>{kept});
+  EXPECT_EQ(service->intake().sentDiagnosticsBodies().size(), 3u);
 }
 
 TEST_F(IntakeTest, DiagnosticsRefusalsAndTheAccountsSetting) {
@@ -139,7 +141,7 @@ TEST_F(IntakeTest, DiagnosticsRefusalsAndTheAccountsSetting) {
   EXPECT_EQ(*service->postDiagnostics(report(), session.accessToken), (DiagnosticsAnswer{true, true}));
   ASSERT_TRUE(service->setUsageReporting(session.accessToken, false));
   EXPECT_EQ(*service->postDiagnostics(report(), session.accessToken), (DiagnosticsAnswer{false, false}));
-  EXPECT_EQ(service->storedCrashReports().size(), 1u);
+  EXPECT_EQ(service->intake().storedCrashReports().size(), 1u);
 
   auto oversized = report(std::string(FakeService::diagnosticsBodyLimit, 'x'));
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{400, "x"}; });

@@ -5,6 +5,7 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -35,7 +36,7 @@ class KeysTest : public DoubleTest {
 
 TEST_F(KeysTest, AFreshAccountListsItsCopiesAndItsCreationAsTheRecoveryKeysAge) {
   auto challenge = service->signUpStart(email);
-  auto request = signUpRequest(*challenge, *service->latestCode(email), email, device());
+  auto request = signUpRequest(*challenge, *service->accounts().latestCode(email), email, device());
   request.recoveryKeyCopy = SealedBytes{bytes("recovery key sealed"), bytes("nonce")};
   auto session = service->signUpComplete(request);
   ASSERT_TRUE(session);
@@ -121,7 +122,7 @@ TEST_F(KeysTest, AnOpenSessionReSealsTheCopyWithTheNewPasswordAndUnlocksTheAccou
   ASSERT_TRUE(service->replacePassword(open.accessToken, newPassword("new secret"), std::nullopt, bytes("new secret")));
   EXPECT_FALSE(service->snapshot().tables.accounts.at(email).passwordCopyStale);
   EXPECT_EQ(outcomeText(service->keys(locked.accessToken)), "401 account.session_expired");  // ended
-  EXPECT_EQ(service->liveSessions(email), 1);
+  EXPECT_EQ(service->accounts().liveSessions(email), 1);
 }
 
 TEST_F(KeysTest, ALockedSessionOnceUnstaleMayReachTheKeys) {
@@ -143,8 +144,8 @@ TEST_F(KeysTest, StoringARecoveryKeyCopyOnceThenReplacingIt) {
   auto madeAt = service->replaceRecoveryKey(session.accessToken, newRecoveryKey("second"));
   ASSERT_TRUE(madeAt);
   EXPECT_EQ(*madeAt, clock.now());
-  EXPECT_EQ(service->recoveryKeyCopy(email), newRecoveryKey("second").recoveryKeyCopy);
-  EXPECT_EQ(service->recoveryHash(email), doubleDigest(bytes("second")));
+  EXPECT_EQ(service->accounts().recoveryKeyCopy(email), newRecoveryKey("second").recoveryKeyCopy);
+  EXPECT_EQ(service->accounts().recoveryHash(email), doubleDigest(bytes("second")));
   // The old recovery key stops working at once.
   EXPECT_EQ(outcomeText(service->recoveryOpen(email, recoverySecretOf(email))), "401 keys.recovery_wrong");
   EXPECT_EQ(outcomeText(service->recoveryOpen(email, bytes("second"))), "ok");
@@ -207,7 +208,7 @@ TEST_F(KeysTest, ARecoveryTokenOfALockedStaleSessionNeedsNoCurrentSecret) {
 
 TEST_F(KeysTest, ARecoveryTokenNamesItsAccountAndExpiry) {
   signUp(email);
-  const auto accountID = *service->accountID(email);
+  const auto accountID = *service->accounts().accountID(email);
   auto opened = service->recoveryOpen("ADA@example.com", recoverySecretOf(email));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->recoveryCopy, copyNamed("recovery copy"));
@@ -236,7 +237,7 @@ TEST_F(KeysTest, RecoveryCompletesOnceEndsEverySessionAndKeepsTheRecoveryKey) {
   EXPECT_EQ(session->deviceID, laptop.id);
   EXPECT_EQ(outcomeText(service->keys(first.accessToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->keys(second.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(service->liveSessions(email), 1);
+  EXPECT_EQ(service->accounts().liveSessions(email), 1);
   EXPECT_EQ(outcomeText(service->recoveryComplete(token, newPassword("again"), laptop)), "401 keys.recovery_wrong");
   EXPECT_EQ(outcomeText(service->signIn(email, bytes("after recovery"), device())), "ok");
   EXPECT_EQ(outcomeText(service->recoveryOpen(email, recoverySecretOf(email))), "ok");
@@ -253,7 +254,7 @@ TEST_F(KeysTest, ARecoveryTokenExpiresAfter600Seconds) {
 TEST_F(KeysTest, AResetOfAnUnknownAddressAnswersAnIdThatNoCodeOpens) {
   auto challenge = service->passwordResetStart("nobody@example.com");
   ASSERT_TRUE(challenge);
-  EXPECT_EQ(service->latestCode("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().latestCode("nobody@example.com"), std::nullopt);
   EXPECT_EQ(outcomeText(service->passwordResetComplete(*challenge, "000000", bytes("s"), bytes("salt"),
                                                        KDFParameters::standard())),
             "400 account.code_wrong");
@@ -266,7 +267,7 @@ TEST_F(KeysTest, AResetEndsOnlyLockedSessionsAndLeavesTheCopy) {
   resetPassword("third secret");
   EXPECT_EQ(outcomeText(service->keys(locked.accessToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->keys(open.accessToken)), "ok");
-  EXPECT_EQ(service->copies(email)->first, copyNamed("password copy"));
+  EXPECT_EQ(service->accounts().copies(email)->first, copyNamed("password copy"));
   const auto account = service->snapshot().tables.accounts.at(email);
   EXPECT_EQ(account.salt, bytes("reset salt"));
   EXPECT_EQ(account.passwordResetAt, clock.now());

@@ -9,6 +9,7 @@
 #include <vector>
 #include <thread>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
@@ -134,8 +135,9 @@ TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
   EXPECT_EQ(outcomeText(service->commitUpload(bob.token, started->uploadID)), "400 sync.upload_missing");
   EXPECT_EQ(service->commitUpload(ada.token, started->uploadID), 1);
   EXPECT_EQ(outcomeText(service->commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, record)->bytes, std::optional(bytes("fives")));
-  EXPECT_EQ(service->objectBodies(), (std::vector{bytes("four"), bytes("fives")}));
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->bytes,
+            std::optional(bytes("fives")));
+  EXPECT_EQ(service->objects().objectBodies(), (std::vector{bytes("four"), bytes("fives")}));
 }
 
 TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
@@ -156,12 +158,13 @@ TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
     ASSERT_TRUE(service->putObject(bytes(c.put), started->url)) << c.put;
     std::vector<base::Bytes> kept;
     for (const char* body : c.kept) kept.push_back(bytes(body));
-    EXPECT_EQ(service->objectBodies(), kept) << "after " << c.put;
+    EXPECT_EQ(service->objects().objectBodies(), kept) << "after " << c.put;
     if (std::string(c.put) == "twelve bytes") {
       ASSERT_EQ(service->commitUpload(ada.token, started->uploadID), 1);
     }
   }
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, record)->bytes, std::optional(bytes("twelve bytes")))
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->bytes,
+            std::optional(bytes("twelve bytes")))
       << "a stored object keeps its bytes when the list lets them go";
 }
 
@@ -178,9 +181,9 @@ TEST_F(ObjectStoreTest, RacingWritersOfOneObjectLeaveOneWinner) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(won, 1);
   EXPECT_EQ(conflicted, writers - 1);
-  EXPECT_EQ(service->objectRows(ada.email).size(), 1u);
+  EXPECT_EQ(service->objects().objectRows(ada.email).size(), 1u);
   // Only the winner's write took a revision.
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, record)->row.revision, 1);
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->row.revision, 1);
 }
 
 TEST_F(ObjectStoreTest, ACommitLostToABaseRefusalMustStartOver) {
@@ -206,7 +209,7 @@ TEST_F(ObjectStoreTest, DownloadAddressesReadOneRevisionUntilExpired) {
   const std::string after = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
   EXPECT_EQ(read(after), std::optional(bytes("two")));
 
-  service->expireDownloads();
+  service->objects().expireDownloads();
   EXPECT_EQ(read(after), std::optional<base::Bytes>());
   const std::string renewed = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
   EXPECT_EQ(read(renewed), std::optional(bytes("two")));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
@@ -57,9 +58,9 @@ TEST_F(PartnersAndTermsTest, TermsAreRequiredOnlyOfAnAccountMadeThroughAShareUnt
   EXPECT_EQ(service->accountTerms(ada.token), (AccountTerms{false, false, std::nullopt, std::nullopt, std::nullopt}));
   service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(ada.email).madeViaShare = true; });
   EXPECT_EQ(service->accountTerms(ada.token)->required, true);
-  service->acceptTermsOnTheWeb("ADA@example.com", 3, 4, clock.now());  // another letter case: nobody's
+  service->accounts().acceptTermsOnTheWeb("ADA@example.com", 3, 4, clock.now());  // another letter case: nobody's
   EXPECT_EQ(service->accountTerms(ada.token)->required, true);
-  service->acceptTermsOnTheWeb(ada.email, 3, 4, clock.now());
+  service->accounts().acceptTermsOnTheWeb(ada.email, 3, 4, clock.now());
   EXPECT_EQ(service->accountTerms(ada.token), (AccountTerms{false, true, 3, 4, clock.now()}));
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
   EXPECT_EQ(outcomeText(service->accountTerms(ada.token)), "unreachable");

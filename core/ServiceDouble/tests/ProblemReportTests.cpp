@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/ServiceDouble/DoubleReportDesk.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
@@ -41,9 +42,10 @@ TEST_F(ProblemReportTest, ReportsAreNumberedAndARepeatAnswersTheFirst) {
   EXPECT_EQ(one->status, ReportStatus::received);
   EXPECT_EQ(create(request("Again"))->supportID, "TM-1002");
   advance(1);
-  const auto seeded = service->seedReport(ada.email, "seeded", ReportStatus::received, std::nullopt, false, {});
-  EXPECT_EQ(seeded, service->heldReports().front().id);
-  EXPECT_EQ(service->heldReports().front().number, 1003);
+  const auto seeded =
+      service->reportDesk().seedReport(ada.email, "seeded", ReportStatus::received, std::nullopt, false, {});
+  EXPECT_EQ(seeded, service->reportDesk().heldReports().front().id);
+  EXPECT_EQ(service->reportDesk().heldReports().front().number, 1003);
   // The same draft again: the first report, even once refusals would apply.
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportRefusal.reset(); });
   ReportRequest repeat = first;
@@ -122,7 +124,7 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   // Completing again keeps the stored bytes, whatever was uploaded since.
   ASSERT_TRUE(service->putReportAttachment(bytes("other"), upload));
   EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, id)), "ok");
-  EXPECT_EQ(service->heldReports().front().attachments[0].data, audio);
+  EXPECT_EQ(service->reportDesk().heldReports().front().attachments[0].data, audio);
   // The repeated creation offers uploads only for what is not stored.
   auto again = create(what);
   EXPECT_TRUE(again->attachments[0].stored);
@@ -142,7 +144,7 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, shouting->id, shouting->attachments[0].id)),
             "422 report.attachment_mismatch");
   // The transcript was expected with the audio: once set, it stays.
-  const auto held = service->heldReports();
+  const auto held = service->reportDesk().heldReports();
   EXPECT_EQ(std::ranges::find(held, created->id, &DoubleReport::id)->transcriptState, "pending");
 }
 
@@ -176,8 +178,8 @@ TEST_F(ProblemReportTest, TheTranscriptIsSetOnce) {
   ASSERT_TRUE(created);
   ASSERT_TRUE(service->putReportTranscript(ada.token, created->id, "spoken words"));
   EXPECT_TRUE(service->putReportTranscript(ada.token, created->id, std::nullopt));
-  EXPECT_EQ(service->heldReports().front().transcriptState, "attached");
-  EXPECT_EQ(service->heldReports().front().transcriptText, "spoken words");
+  EXPECT_EQ(service->reportDesk().heldReports().front().transcriptState, "attached");
+  EXPECT_EQ(service->reportDesk().heldReports().front().transcriptText, "spoken words");
   EXPECT_EQ(base::textOf(service->requests().back().body), R"({"state":"unavailable"})");
   EXPECT_EQ(service->requests().back().path, "/v1/reports/:id/transcript");
 }
@@ -202,11 +204,11 @@ TEST_F(ProblemReportTest, StoredAttachmentsAreReadOnlyThroughTheOwnersPage) {
 TEST_F(ProblemReportTest, TheListPagesNewestFirstAndCountsUnseenBeyondThePage) {
   std::vector<base::UUID> ids;
   for (int i = 0; i < 51; ++i) {
-    ids.push_back(*service->seedReport(ada.email, "report " + std::to_string(i), ReportStatus::received, std::nullopt,
-                                       i == 0, {}));
+    ids.push_back(*service->reportDesk().seedReport(ada.email, "report " + std::to_string(i), ReportStatus::received,
+                                                    std::nullopt, i == 0, {}));
     advance(1);
   }
-  service->replyToReport(ids[0], "We are on it");  // the oldest: not on the first page
+  service->reportDesk().replyToReport(ids[0], "We are on it");  // the oldest: not on the first page
   auto first = service->reports(ada.token, std::nullopt);
   ASSERT_TRUE(first);
   ASSERT_EQ(first->reports.size(), 50u);
@@ -236,7 +238,8 @@ TEST_F(ProblemReportTest, FirstWordsAreEightyCharactersOfTheTrimmedText) {
       {std::string(79, 'a') + "e\u0301tc", std::string(79, 'a') + "e\u0301"},
   };
   for (const auto& c : cases) {
-    const auto id = service->seedReport(ada.email, c.text, ReportStatus::received, std::nullopt, false, {});
+    const auto id =
+        service->reportDesk().seedReport(ada.email, c.text, ReportStatus::received, std::nullopt, false, {});
     auto list = service->reports(ada.token, std::nullopt);
     auto row = std::ranges::find(list->reports, *id, &ReportSummary::id);
     ASSERT_NE(row, list->reports.end());
@@ -245,7 +248,7 @@ TEST_F(ProblemReportTest, FirstWordsAreEightyCharactersOfTheTrimmedText) {
 }
 
 TEST_F(ProblemReportTest, RepliesAreStoredOnceAndReopenAClosedReport) {
-  const auto id = *service->seedReport(ada.email, "t", ReportStatus::closed, std::nullopt, false, {});
+  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::closed, std::nullopt, false, {});
   const base::UUID draft = base::UUID::random();
   auto reply = service->addReportMessage(ada.token, id, draft, "");
   ASSERT_TRUE(reply);
@@ -265,7 +268,7 @@ TEST_F(ProblemReportTest, RepliesAreStoredOnceAndReopenAClosedReport) {
 }
 
 TEST_F(ProblemReportTest, ALongConversationIsReadFiftyAtATime) {
-  const auto id = *service->seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   std::vector<base::UUID> messages;
   for (int i = 1; i <= 51; ++i) messages.push_back(service->addReportMessage(ada.token, id, base::UUID::random(),
                                                                               std::to_string(i))->id);
@@ -282,10 +285,10 @@ TEST_F(ProblemReportTest, ALongConversationIsReadFiftyAtATime) {
 }
 
 TEST_F(ProblemReportTest, StaffActionsAreUnseenUntilMarkedSeen) {
-  const auto id = *service->seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
-  service->setReportStatus(id, ReportStatus::fixed, ReportFix{42, "1.3", std::nullopt});
+  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  service->reportDesk().setReportStatus(id, ReportStatus::fixed, ReportFix{42, "1.3", std::nullopt});
   advance(5);
-  service->replyToReport(id, "Fixed in 1.3");
+  service->reportDesk().replyToReport(id, "Fixed in 1.3");
   auto unseen = service->unseenReports(ada.token);
   ASSERT_EQ(unseen->size(), 1u);
   EXPECT_EQ((*unseen)[0].change, ReportChange::reply);
@@ -293,7 +296,7 @@ TEST_F(ProblemReportTest, StaffActionsAreUnseenUntilMarkedSeen) {
   ASSERT_TRUE(service->markReportSeen(ada.token, id));
   EXPECT_TRUE(service->unseenReports(ada.token)->empty());
   // A staff action at the very instant of the seen mark does not make it unseen again.
-  service->setReportStatus(id, ReportStatus::closed, std::nullopt);
+  service->reportDesk().setReportStatus(id, ReportStatus::closed, std::nullopt);
   EXPECT_TRUE(service->unseenReports(ada.token)->empty());
   const auto page = service->report(ada.token, id);
   EXPECT_EQ(page->fixed, (ReportFix{42, "1.3", std::nullopt}));  // a later status keeps the fix
@@ -302,14 +305,14 @@ TEST_F(ProblemReportTest, StaffActionsAreUnseenUntilMarkedSeen) {
   EXPECT_EQ(outcomeText(service->withdrawReport(ada.token, id)), "409 report.has_reply");
   // Unknown ids change nothing and log nothing.
   const auto logged = service->requests().size();
-  service->replyToReport(base::UUID::random(), "x");
-  service->setReportStatus(base::UUID::random(), ReportStatus::fixed, std::nullopt);
+  service->reportDesk().replyToReport(base::UUID::random(), "x");
+  service->reportDesk().setReportStatus(base::UUID::random(), ReportStatus::fixed, std::nullopt);
   EXPECT_EQ(service->requests().size(), logged);
 }
 
 TEST_F(ProblemReportTest, AStatusChangeAloneLeavesTheReportWithdrawable) {
-  const auto id = *service->seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
-  service->setReportStatus(id, ReportStatus::acknowledged, std::nullopt);
+  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  service->reportDesk().setReportStatus(id, ReportStatus::acknowledged, std::nullopt);
   EXPECT_TRUE(service->report(ada.token, id)->canWithdraw);
   ASSERT_TRUE(service->withdrawReport(ada.token, id));
   EXPECT_EQ(outcomeText(service->withdrawReport(ada.token, id)), "404 report.not_found");
@@ -317,7 +320,7 @@ TEST_F(ProblemReportTest, AStatusChangeAloneLeavesTheReportWithdrawable) {
 }
 
 TEST_F(ProblemReportTest, AnotherAccountsReportIsNotFound) {
-  const auto id = *service->seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   const Person bob = person("bob@example.com");
   EXPECT_EQ(outcomeText(service->report(bob.token, id)), "404 report.not_found");
   EXPECT_EQ(outcomeText(service->reportMessages(bob.token, id, base::UUID::random())), "404 report.not_found");
@@ -345,11 +348,11 @@ TEST_F(ProblemReportTest, LockedReadsAndTheEmailPreference) {
 }
 
 TEST_F(ProblemReportTest, AnOutageLogsTheReplyAndStoresNothing) {
-  const auto id = *service->seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
   EXPECT_EQ(outcomeText(service->addReportMessage(ada.token, id, base::UUID::random(), "hello")), "unreachable");
   EXPECT_NE(base::textOf(service->requests().back().body).find("hello"), std::string::npos);
-  EXPECT_TRUE(service->heldReports().front().messages.empty());
+  EXPECT_TRUE(service->reportDesk().heldReports().front().messages.empty());
 }
 
 }  // namespace

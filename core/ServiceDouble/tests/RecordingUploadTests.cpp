@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
@@ -115,16 +116,16 @@ TEST_F(RecordingUploadTest, PartsArriveInAnyOrderAndCommitIntoOneObject) {
   const std::string download = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
   EXPECT_EQ(outcomeText(service->putPart(body(1), download)), "403 storage.refused");
   EXPECT_EQ(outcomeText(service->putPart(body(1), (*parts)[1].url)), "ok");
-  EXPECT_EQ(service->recordingUploadsInProgress(), 1);
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 1);
   EXPECT_EQ(service->commitUpload(ada.token, *upload), 2);
-  EXPECT_EQ(service->recordingUploadsInProgress(), 0);
-  EXPECT_EQ(service->partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
+  EXPECT_EQ(service->objects().partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
 
   const auto row = service->object(ada.token, SyncObjectKind::audio, file);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->size, 361);
   EXPECT_EQ(row->deviceID, ada.device);
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::audio, file)->bytes, whole);
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::audio, file)->bytes, whole);
   // A ranged read through a part address answers nothing.
   EXPECT_EQ(service->getRange((*parts)[0].url, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
 }
@@ -165,7 +166,7 @@ TEST_F(RecordingUploadTest, APartOfTheWrongLengthAtTheCommitDiscardsTheUpload) {
     data.pendingRecordings.at(*upload).parts[1] = SharedBytes(base::Bytes(100));
   });
   EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "400 sync.parts_size_mismatch");
-  EXPECT_EQ(service->recordingUploadsInProgress(), 0);
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
 }
 
 TEST_F(RecordingUploadTest, ADeletedRecordGainsNoFile) {
@@ -174,10 +175,10 @@ TEST_F(RecordingUploadTest, ADeletedRecordGainsNoFile) {
   auto parts = service->partAddresses(ada.token, *upload, 1, 1);
   ASSERT_TRUE(service->putPart(base::Bytes(104, 1), (*parts)[0].url));
   // The record goes by a path that leaves the upload in place (a scripted tombstone).
-  service->scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device);
+  service->objects().scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device);
   EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "409 sync.record_unknown");
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::audio, file), std::nullopt);
-  EXPECT_EQ(service->recordingUploadsInProgress(), 0);
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::audio, file), std::nullopt);
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
 }
 
 TEST_F(RecordingUploadTest, AnOutageOfPartPutsCountsDownAndStays) {
@@ -191,7 +192,7 @@ TEST_F(RecordingUploadTest, AnOutageOfPartPutsCountsDownAndStays) {
   EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[1].url)), "ok");
   EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
   EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
-  EXPECT_EQ(service->partPuts().size(), 2u);
+  EXPECT_EQ(service->objects().partPuts().size(), 2u);
   EXPECT_EQ(service->requests().size(), logged + 4);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.partsLeftBeforeOutage.reset(); });
   EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[2].url)), "ok");
@@ -218,7 +219,7 @@ TEST_F(RecordingUploadTest, RangesReadExactlyTheirBytesOfOneRevision) {
     EXPECT_EQ(*read, c.bytes) << c.lower << "-" << c.upper;
   }
   // A newer revision of the file, or expired addresses, read nothing through the old address.
-  service->expireDownloads();
+  service->objects().expireDownloads();
   EXPECT_EQ(service->getRange(address, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
   const std::string renewed = *service->object(ada.token, SyncObjectKind::audio, file)->downloadURL;
   ASSERT_EQ(upload(pattern(104), 100, 2), 3);
@@ -241,7 +242,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service->changeKnobs([&](DoubleKnobs& knobs) { knobs.keptBodyBytes = c.keptBodyBytes; });
-    const std::size_t loggedBefore = service->objectBodies().size();
+    const std::size_t loggedBefore = service->objects().objectBodies().size();
     std::vector<base::Bytes> versions, bodies;
     const auto current = service->object(ada.token, SyncObjectKind::audio, file);
     std::int64_t revision = current ? current->revision : 0;
@@ -259,7 +260,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
       EXPECT_EQ(service->getRange(*address, {0, 361}).value_or(std::nullopt), version) << int(seed);
       versions.push_back(std::move(version));
     }
-    const auto logged = service->objectBodies();
+    const auto logged = service->objects().objectBodies();
     ASSERT_EQ(logged.size(), c.keptBodyBytes == 0 ? 1 : loggedBefore + 9);
     const auto held = static_cast<std::ptrdiff_t>(c.logged);
     EXPECT_TRUE(std::equal(bodies.end() - held, bodies.end(), logged.end() - held));

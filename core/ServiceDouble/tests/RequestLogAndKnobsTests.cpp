@@ -11,6 +11,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleWaits.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "testsupport/Eventually.hpp"
@@ -87,37 +88,37 @@ TEST_F(RequestLogTest, AnOutageLogsTheCallAndChangesNothingElse) {
 }
 
 TEST_F(RequestLogTest, LatestCodeSkipsSpentChallengesAndAnswersTheOneExpiringLast) {
-  EXPECT_EQ(service->latestCode("ada@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().latestCode("ada@example.com"), std::nullopt);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "111111"; });
   auto first = service->signUpStart("ada@example.com");
   advance(1);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "222222"; });
   ASSERT_TRUE(service->signUpStart("ada@example.com"));
-  EXPECT_EQ(service->latestCode("ada@example.com"), "222222");
+  EXPECT_EQ(service->accounts().latestCode("ada@example.com"), "222222");
   auto second = service->signUpResend(*first);  // retires the first, sends a third
   ASSERT_TRUE(second);
-  EXPECT_EQ(service->latestCode("ada@example.com"), "222222");  // the resend was sent at the same second
+  EXPECT_EQ(service->accounts().latestCode("ada@example.com"), "222222");  // the resend was sent at the same second
 }
 
 TEST_F(RequestLogTest, InspectionOfAnUnknownAddressIsEmpty) {
-  EXPECT_FALSE(service->hasAccount("nobody@example.com"));
-  EXPECT_EQ(service->accountID("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->copies("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->recoveryKeyCopy("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->recoveryHash("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->liveSessions("nobody@example.com"), 0);
-  EXPECT_EQ(service->usageReportingOf("nobody@example.com"), std::nullopt);
-  EXPECT_TRUE(service->deviceRows("nobody@example.com").empty());
-  service->dropRecoveryKeyCopy("nobody@example.com");
-  service->expireSessions("nobody@example.com");
-  service->setUsageReportingOf("nobody@example.com", false);
+  EXPECT_FALSE(service->accounts().hasAccount("nobody@example.com"));
+  EXPECT_EQ(service->accounts().accountID("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().copies("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().recoveryKeyCopy("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().recoveryHash("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().liveSessions("nobody@example.com"), 0);
+  EXPECT_EQ(service->accounts().usageReportingOf("nobody@example.com"), std::nullopt);
+  EXPECT_TRUE(service->accounts().deviceRows("nobody@example.com").empty());
+  service->accounts().dropRecoveryKeyCopy("nobody@example.com");
+  service->accounts().expireSessions("nobody@example.com");
+  service->accounts().setUsageReportingOf("nobody@example.com", false);
   EXPECT_TRUE(service->snapshot().tables.accounts.empty());
 }
 
 TEST_F(RequestLogTest, ExpiringSessionsEndsOneAccountsTokensOnly) {
   auto ada = signUp("ada@example.com");
   auto bob = signUp("bob@example.com");
-  service->expireSessions("ADA@example.com");
+  service->accounts().expireSessions("ADA@example.com");
   EXPECT_EQ(outcomeText(service->keys(ada.accessToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->refresh(ada.refreshToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->keys(bob.accessToken)), "ok");
@@ -129,10 +130,10 @@ TEST_F(RequestLogTest, DeviceRowsListTheAccountsDevices) {
   signUp("ada@example.com", laptop);
   signIn("ada@example.com", desktop);
   signUp("bob@example.com");
-  auto rows = service->deviceRows("ADA@EXAMPLE.COM");
-  std::ranges::sort(rows, {}, &FakeService::DeviceRow::kind);
-  EXPECT_EQ(rows, (std::vector<FakeService::DeviceRow>{{"linux", laptop.localUserID, laptop.installID},
-                                                        {"mac", desktop.localUserID, desktop.installID}}));
+  auto rows = service->accounts().deviceRows("ADA@EXAMPLE.COM");
+  std::ranges::sort(rows, {}, &DoubleAccounts::DeviceRow::kind);
+  EXPECT_EQ(rows, (std::vector<DoubleAccounts::DeviceRow>{{"linux", laptop.localUserID, laptop.installID},
+                                                          {"mac", desktop.localUserID, desktop.installID}}));
 }
 
 TEST_F(RequestLogTest, TheClockCanBeReplaced) {

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -25,7 +26,7 @@ TEST_F(SessionRulesTest, AnAccessTokenHoldsFor899SecondsAndNotAt900) {
   advance(1);
   EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
   // An expired access token still counts as a session until it is removed.
-  EXPECT_EQ(service->liveSessions("ada@example.com"), 1);
+  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 1);
 }
 
 TEST_F(SessionRulesTest, ADeviceHoldsOneSessionWhateverItsAccount) {
@@ -35,7 +36,7 @@ TEST_F(SessionRulesTest, ADeviceHoldsOneSessionWhateverItsAccount) {
   auto second = signIn("bob@example.com", laptop);
   EXPECT_EQ(outcomeText(service->keys(first.accessToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->keys(second.session.accessToken)), "ok");
-  EXPECT_EQ(service->liveSessions("ada@example.com"), 0);
+  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 0);
 }
 
 TEST_F(SessionRulesTest, ASignInWithoutApprovalKeepsFirstSeenAndModelButDropsTheApproval) {
@@ -59,12 +60,12 @@ TEST_F(SessionRulesTest, ASignInWithoutApprovalKeepsFirstSeenAndModelButDropsThe
 
 TEST_F(SessionRulesTest, ADisabledAccountsValidTokenReadsAsExpiredNotDisabled) {
   auto session = signUp("ada@example.com");
-  service->setDisabled("ADA@example.com", true);
+  service->accounts().setDisabled("ADA@example.com", true);
   EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->refresh(session.refreshToken)), "403 account.disabled");
-  service->setDisabled("ada@example.com", false);
+  service->accounts().setDisabled("ada@example.com", false);
   EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "ok");
-  service->setDisabled("nobody@example.com", true);  // no account: nothing changes
+  service->accounts().setDisabled("nobody@example.com", true);  // no account: nothing changes
   EXPECT_TRUE(service->snapshot().tables.disabledAccounts.empty());
 }
 
@@ -128,7 +129,7 @@ TEST_F(SessionRulesTest, CodesAreSixDigitsOrTheFixedOne) {
   std::set<std::string> seen;
   for (int sent = 0; sent < 5; ++sent) {
     ASSERT_TRUE(service->signUpStart("user" + std::to_string(sent) + "@example.com"));
-    auto code = service->latestCode("user" + std::to_string(sent) + "@example.com");
+    auto code = service->accounts().latestCode("user" + std::to_string(sent) + "@example.com");
     ASSERT_TRUE(code);
     EXPECT_EQ(code->size(), 6u);
     EXPECT_EQ(code->find_first_not_of("0123456789"), std::string::npos);
@@ -137,7 +138,7 @@ TEST_F(SessionRulesTest, CodesAreSixDigitsOrTheFixedOne) {
   EXPECT_GT(seen.size(), 1u);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "004200"; });
   ASSERT_TRUE(service->signUpStart("fixed@example.com"));
-  EXPECT_EQ(service->latestCode("FIXED@example.com"), "004200");
+  EXPECT_EQ(service->accounts().latestCode("FIXED@example.com"), "004200");
 }
 
 // What each try on a challenge gives, in order.

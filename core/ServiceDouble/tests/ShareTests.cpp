@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "base/Digest.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
@@ -165,7 +167,7 @@ TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
   advance(3);
   ASSERT_TRUE(service->share(what.id));
   EXPECT_EQ(stored(what.id).firstOpenedAt, firstOpen);
-  EXPECT_EQ(service->shareOpens(), 3);  // the refused open before the commit counts too
+  EXPECT_EQ(service->shareDesk().shareOpens(), 3);  // the refused open before the commit counts too
 
   struct Case {
     const char* name;
@@ -188,7 +190,7 @@ TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
   const DoubleShare share = stored(what.id);
   EXPECT_EQ(share.claimedByAccountID, bob.id);
   EXPECT_EQ(share.claimedRecordID, bobCopy);
-  EXPECT_EQ(service->sharePartBytes(), std::vector<base::Bytes>{});  // a claim takes the parts away
+  EXPECT_EQ(service->shareDesk().sharePartBytes(), std::vector<base::Bytes>{});  // a claim takes the parts away
   EXPECT_EQ(read(opened->parts[0].url), std::nullopt);
   // The same claim again answers its first time; another record is refused; an open sees it claimed.
   EXPECT_EQ(service->claimShare(bob.token, what.id, bobCopy, ShareAnswerWord::notAsked, std::nullopt, token,
@@ -274,7 +276,7 @@ TEST_F(ShareTest, StandingSharesWaitForTheirRecipient) {
 
   // A planted claimed standing share refuses every claim.
   const base::UUID planted = base::UUID::random();
-  service->scriptClaimedStandingShare(ada.id, bob.id, planted, bobCopy);
+  service->shareDesk().scriptClaimedStandingShare(ada.id, bob.id, planted, bobCopy);
   EXPECT_EQ(claim(bob, planted, bobCopy), "403 share.wrong_key");
 }
 
@@ -304,7 +306,7 @@ TEST_F(ShareTest, ListsShowEachSideItsShareAndNeverItsOwnSeal) {
 TEST_F(ShareTest, AScriptedClaimLandsOnTheClaimersNextRead) {
   ShareRequest what = request();
   ASSERT_TRUE(service->createShare(ada.token, what));
-  service->landClaimAfterNextRead(what.id, bob.id, bobCopy);
+  service->shareDesk().landClaimAfterNextRead(what.id, bob.id, bobCopy);
   ASSERT_TRUE(service->shares(ada.token));
   EXPECT_EQ(stored(what.id).state, DoubleShareState::waiting);
   EXPECT_TRUE(service->shares(bob.token)->claimed.empty());  // the landing read still shows none
@@ -320,7 +322,7 @@ TEST_F(ShareTest, WithdrawalTakesBackWhatIsNotYetClaimedAndAStandingCopyOnlyOnPu
   EXPECT_EQ(outcomeText(service->withdrawShare(bob.token, waiting.id, false)), "404 share.not_found");
   EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, waiting.id, false)), "ok");
   EXPECT_EQ(stored(waiting.id).state, DoubleShareState::withdrawn);
-  EXPECT_TRUE(service->sharePartBytes().empty());
+  EXPECT_TRUE(service->shareDesk().sharePartBytes().empty());
   EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, waiting.id, false)), "ok");
   EXPECT_EQ(outcomeText(service->commitShare(ada.token, waiting.id)), "410 share.withdrawn");
 
@@ -343,12 +345,12 @@ TEST_F(ShareTest, WithdrawalTakesBackWhatIsNotYetClaimedAndAStandingCopyOnlyOnPu
   const DoubleShare share = stored(standing);
   EXPECT_EQ(share.state, DoubleShareState::withdrawn);
   EXPECT_EQ(share.otherDeletedBy, "sender");
-  const auto bobsCopy = service->snapshot(bob.email, SyncObjectKind::details, bobsSecond);
+  const auto bobsCopy = service->objects().snapshot(bob.email, SyncObjectKind::details, bobsSecond);
   EXPECT_TRUE(bobsCopy->row.deletedAt);
   EXPECT_EQ(bobsCopy->row.deviceID, SyncObjectRow::serviceDeviceID());
   EXPECT_EQ(bobsCopy->row.deletionSeal, seal);
   EXPECT_EQ(bobsCopy->row.deletionBy, ada.id);
-  EXPECT_FALSE(service->snapshot(ada.email, SyncObjectKind::details, adaRecord)->row.deletedAt);
+  EXPECT_FALSE(service->objects().snapshot(ada.email, SyncObjectKind::details, adaRecord)->row.deletedAt);
 }
 
 TEST(SharePairKey, IsTheSameEitherWayAround) {

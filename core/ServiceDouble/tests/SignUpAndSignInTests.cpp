@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -21,20 +22,20 @@ TEST_F(SignUpTest, AnAddressIsTakenWhateverItsLetterCaseAndTheLogKeepsItAsTyped)
 TEST_F(SignUpTest, RefusingEveryAddressSendsNoCode) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesEveryEmail = true; });
   EXPECT_EQ(outcomeText(service->signUpStart("new@example.com")), "409 account.email_taken");
-  EXPECT_EQ(service->latestCode("new@example.com"), std::nullopt);
+  EXPECT_EQ(service->accounts().latestCode("new@example.com"), std::nullopt);
 }
 
 TEST_F(SignUpTest, AResendRetiresTheOldChallenge) {
   auto first = service->signUpStart("ada@example.com");
   ASSERT_TRUE(first);
-  const auto firstCode = service->latestCode("ada@example.com");
+  const auto firstCode = service->accounts().latestCode("ada@example.com");
   auto second = service->signUpResend(*first);
   ASSERT_TRUE(second);
   EXPECT_NE(*second, *first);
   EXPECT_EQ(outcomeText(service->signUpResend(*first)), "400 account.code_wrong");
   EXPECT_EQ(outcomeText(service->signUpComplete(signUpRequest(*first, *firstCode, "ada@example.com", device()))),
             "400 account.code_wrong");
-  auto code = service->latestCode("ada@example.com");
+  auto code = service->accounts().latestCode("ada@example.com");
   EXPECT_EQ(outcomeText(service->signUpComplete(signUpRequest(*second, *code, "ada@example.com", device()))), "ok");
 }
 
@@ -48,13 +49,13 @@ TEST_F(SignUpTest, AResendOfAnotherPurposeOrPastTheLimitIsRefused) {
   ASSERT_TRUE(challenge);
   EXPECT_EQ(outcomeText(service->signUpResend(*challenge)), "429 account.code_rate_limited");
   // The refused resend left the challenge usable.
-  auto code = service->latestCode("bob@example.com");
+  auto code = service->accounts().latestCode("bob@example.com");
   EXPECT_EQ(outcomeText(service->signUpComplete(signUpRequest(*challenge, *code, "bob@example.com", device()))), "ok");
 }
 
 TEST_F(SignUpTest, AnAddressRegisteredAfterTheCodeWasSentIsTaken) {
   auto early = service->signUpStart("ada@example.com");
-  auto earlyCode = service->latestCode("ada@example.com");
+  auto earlyCode = service->accounts().latestCode("ada@example.com");
   advance(1);  // so that the later code is the one that expires last
   signUp("ada@example.com");
   EXPECT_EQ(outcomeText(service->signUpComplete(signUpRequest(*early, *earlyCode, "ada@example.com", device()))),
@@ -63,18 +64,19 @@ TEST_F(SignUpTest, AnAddressRegisteredAfterTheCodeWasSentIsTaken) {
 
 TEST_F(SignUpTest, AnAccountIdAlreadyInUseOrDeletedIsRefused) {
   signUp("ada@example.com");
-  const auto taken = *service->accountID("ada@example.com");
+  const auto taken = *service->accounts().accountID("ada@example.com");
   auto challenge = service->signUpStart("bob@example.com");
-  auto request = signUpRequest(*challenge, *service->latestCode("bob@example.com"), "bob@example.com", device());
+  auto request =
+      signUpRequest(*challenge, *service->accounts().latestCode("bob@example.com"), "bob@example.com", device());
   request.accountID = taken;
   EXPECT_EQ(outcomeText(service->signUpComplete(request)), "400 request.invalid");
-  EXPECT_FALSE(service->hasAccount("bob@example.com"));
+  EXPECT_FALSE(service->accounts().hasAccount("bob@example.com"));
 
   auto session = signUp("carol@example.com");
-  const auto deleted = *service->accountID("carol@example.com");
+  const auto deleted = *service->accounts().accountID("carol@example.com");
   ASSERT_TRUE(service->deleteAccount(session.accessToken, signInSecretOf("carol@example.com")));
   challenge = service->signUpStart("dan@example.com");
-  request = signUpRequest(*challenge, *service->latestCode("dan@example.com"), "dan@example.com", device());
+  request = signUpRequest(*challenge, *service->accounts().latestCode("dan@example.com"), "dan@example.com", device());
   request.accountID = deleted;
   EXPECT_EQ(outcomeText(service->signUpComplete(request)), "400 request.invalid");
 }
@@ -88,7 +90,7 @@ TEST_F(SignUpTest, ANewAccountKeepsOnlyDigestsAndStartsWithUsageReportingOn) {
   EXPECT_TRUE(account.usageReporting);
   EXPECT_FALSE(account.recoveryKeyCopy);
   EXPECT_EQ(account.createdAt, clock.now());
-  EXPECT_EQ(service->usageReportingOf("ADA@EXAMPLE.COM"), true);
+  EXPECT_EQ(service->accounts().usageReportingOf("ADA@EXAMPLE.COM"), true);
   auto keys = service->keys(session.accessToken);
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->copies, (std::vector<KeyCopyKind>{KeyCopyKind::password, KeyCopyKind::recovery}));
@@ -96,7 +98,7 @@ TEST_F(SignUpTest, ANewAccountKeepsOnlyDigestsAndStartsWithUsageReportingOn) {
 
 TEST_F(SignUpTest, StoredBytesNeverHoldASecret) {
   signUp("ada@example.com");
-  const auto stored = service->storedBytes("ada@example.com");
+  const auto stored = service->accounts().storedBytes("ada@example.com");
   ASSERT_FALSE(stored.empty());
   auto holds = [&](const base::Bytes& needle) {
     return std::search(stored.begin(), stored.end(), needle.begin(), needle.end()) != stored.end();
@@ -104,7 +106,7 @@ TEST_F(SignUpTest, StoredBytesNeverHoldASecret) {
   EXPECT_FALSE(holds(signInSecretOf("ada@example.com")));
   EXPECT_FALSE(holds(recoverySecretOf("ada@example.com")));
   EXPECT_TRUE(holds(bytes("password copy ciphertext")));  // the sealed copies are what it keeps
-  EXPECT_TRUE(service->storedBytes("nobody@example.com").empty());
+  EXPECT_TRUE(service->accounts().storedBytes("nobody@example.com").empty());
 }
 
 TEST_F(SignUpTest, SignInParametersNeverTellWhetherAnAddressIsRegistered) {
@@ -141,11 +143,11 @@ TEST_F(SignUpTest, AWrongSecretAndAnUnknownAddressGetTheSameRefusalAndBothCount)
 TEST_F(SignUpTest, ADisabledAccountsRightSecretClearsItsFailuresButMakesNoSession) {
   signUp("ada@example.com");
   (void)service->signIn("ada@example.com", bytes("wrong"), device());
-  service->setDisabled("ada@example.com", true);
+  service->accounts().setDisabled("ada@example.com", true);
   EXPECT_EQ(outcomeText(service->signIn("ada@example.com", signInSecretOf("ada@example.com"), device())),
             "403 account.disabled");
   EXPECT_FALSE(service->snapshot().tables.failures.contains("ada@example.com"));
-  EXPECT_EQ(service->liveSessions("ada@example.com"), 1);  // the sign-up's own
+  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 1);  // the sign-up's own
 }
 
 TEST_F(SignUpTest, SignInAnswersTheStoredAddress) {
@@ -153,7 +155,7 @@ TEST_F(SignUpTest, SignInAnswersTheStoredAddress) {
   auto signedIn = service->signIn("ADA@example.com", signInSecretOf("ada@example.com"), device());
   ASSERT_TRUE(signedIn);
   EXPECT_EQ(signedIn->email, "ada@example.com");
-  EXPECT_EQ(signedIn->accountID, service->accountID("ada@example.com"));
+  EXPECT_EQ(signedIn->accountID, service->accounts().accountID("ada@example.com"));
   EXPECT_FALSE(signedIn->passwordCopyStale);
 }
 
@@ -168,7 +170,7 @@ TEST_F(SignUpTest, ARefreshTokenRotatesOnce) {
   EXPECT_EQ(renewed->accessExpiresAt, clock.now() + std::chrono::seconds(900));
   EXPECT_EQ(outcomeText(service->refresh(session.refreshToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(service->liveSessions("ada@example.com"), 1);
+  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 1);
 }
 
 TEST_F(SignUpTest, TheRefreshChainEnds180DaysAfterSignInHoweverOftenItRefreshes) {
@@ -188,7 +190,7 @@ TEST_F(SignUpTest, TheRefreshChainEnds180DaysAfterSignInHoweverOftenItRefreshes)
   EXPECT_EQ(kept.signedInAt, signedInAt);
   advance(1);
   EXPECT_EQ(outcomeText(service->refresh(last->refreshToken)), "401 account.session_expired");
-  EXPECT_EQ(service->liveSessions("ada@example.com"), 1);  // refused, yet still in the table
+  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 1);  // refused, yet still in the table
 }
 
 TEST_F(SignUpTest, SignOutEndsOneSessionLockedOrNot) {
@@ -214,7 +216,7 @@ TEST_F(SignUpTest, TheCodeHookMayReadTheDoubleBack) {
   service->changeKnobs([&](DoubleKnobs& knobs) {
     knobs.codeSent = [&](const DoubleSentCode& sent) {
       heard.push_back(sent.email + " " + sent.purpose + " " + sent.code);
-      EXPECT_EQ(service->latestCode(sent.email), sent.code);  // would deadlock if called under the lock
+      EXPECT_EQ(service->accounts().latestCode(sent.email), sent.code);  // would deadlock if called under the lock
     };
   });
   auto challenge = service->signUpStart("Ada@Example.com");
@@ -233,8 +235,8 @@ TEST_F(SignUpTest, ConcurrentCallsAndKnobChangesKeepTheTablesWhole) {
         const std::string email = "t" + std::to_string(t) + "-" + std::to_string(i) + "@example.com";
         auto challenge = service->signUpStart(email);
         if (!challenge) continue;
-        (void)service->signUpComplete(signUpRequest(*challenge, service->latestCode(email).value_or(""), email,
-                                                    device()));
+        (void)service->signUpComplete(
+            signUpRequest(*challenge, service->accounts().latestCode(email).value_or(""), email, device()));
         service->changeKnobs([&](DoubleKnobs& knobs) { knobs.refusesEveryCode = false; });
       }
     });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
@@ -30,7 +31,7 @@ TEST_F(TombstoneTest, ANeverStoredObjectBecomesATombstoneAtTheGivenTime) {
   const std::string at = nowText();
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 3, at), "409 sync.conflict");
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 0, at), "ok 1");
-  const auto row = service->snapshot(ada.email, SyncObjectKind::details, record)->row;
+  const auto row = service->objects().snapshot(ada.email, SyncObjectKind::details, record)->row;
   EXPECT_EQ(row.createdAt, at);
   EXPECT_EQ(row.updatedAt, at);
   EXPECT_EQ(row.deletedAt, at);
@@ -49,7 +50,7 @@ TEST_F(TombstoneTest, ALiveObjectKeepsItsIdentityAndLosesItsBytes) {
   const SignedIn phone = signIn(ada.email);
   auto answer = service->tombstone(phone.session.accessToken, SyncObjectKind::details, record, record, 1, nowText());
   EXPECT_EQ(answer, 3);
-  const auto gone = service->snapshot(ada.email, SyncObjectKind::details, record);
+  const auto gone = service->objects().snapshot(ada.email, SyncObjectKind::details, record);
   EXPECT_EQ(gone->bytes, std::nullopt);
   EXPECT_EQ(gone->row.createdAt, created);
   EXPECT_EQ(gone->row.formatKind, "sealed");
@@ -63,11 +64,11 @@ TEST_F(TombstoneTest, ARepeatAnswersTheFirstRevisionAndChangesNothing) {
   storeDetails(ada, record);
   const std::string at = nowText();
   ASSERT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 1, at), "ok 2");
-  const auto once = service->snapshot(ada.email, SyncObjectKind::details, record);
+  const auto once = service->objects().snapshot(ada.email, SyncObjectKind::details, record);
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 1, at), "ok 2");
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 7, nowText(30)), "ok 2");
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 1, at, base::Bytes(28, 1)), "ok 2");
-  EXPECT_EQ(service->snapshot(ada.email, SyncObjectKind::details, record), once);
+  EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record), once);
   // The object is gone for good: no upload brings it back.
   EXPECT_EQ(outcomeText(service->startUpload(ada.token, details(record, 3, 2))), "409 sync.conflict");
 }
@@ -119,7 +120,7 @@ TEST_F(TombstoneTest, ARefusedRequestIsLoggedWithTheBodyAsBuilt) {
 TEST_F(TombstoneTest, ASealIsKeptWithTheTimeItSeals) {
   const std::string at = "2023-11-14T22:13:20Z";  // whole seconds, kept as sent
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 0, at, base::Bytes(28, 5)), "ok 1");
-  const auto row = service->snapshot(ada.email, SyncObjectKind::details, record)->row;
+  const auto row = service->objects().snapshot(ada.email, SyncObjectKind::details, record)->row;
   EXPECT_EQ(row.deletedAt, at);
   EXPECT_EQ(row.deletionSeal, base::Bytes(28, 5));
   EXPECT_EQ(row.deletionSealedAt, at);
@@ -132,9 +133,9 @@ TEST_F(TombstoneTest, DeletingAFileEndsItsUploadInPartsEvenWhenRefused) {
   RecordingUpload file{SyncObjectKind::audio, audio, record, nowText(), nowText(), "m4a", 1, 104, 0, 100};
   auto upload = service->startRecordingUpload(ada.token, file);
   ASSERT_TRUE(upload);
-  ASSERT_EQ(service->recordingUploadsInProgress(), 1);
+  ASSERT_EQ(service->objects().recordingUploadsInProgress(), 1);
   EXPECT_EQ(deleteOutcome(SyncObjectKind::audio, audio, record, 5, nowText()), "409 sync.conflict");
-  EXPECT_EQ(service->recordingUploadsInProgress(), 0);
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
   EXPECT_EQ(outcomeText(service->partAddresses(ada.token, *upload, 1, 1)), "400 sync.upload_missing");
   EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "400 sync.upload_missing");
 
@@ -142,7 +143,7 @@ TEST_F(TombstoneTest, DeletingAFileEndsItsUploadInPartsEvenWhenRefused) {
   auto another = service->startRecordingUpload(ada.token, file);
   ASSERT_TRUE(another);
   ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::details, record, record, 1, nowText()));
-  EXPECT_EQ(service->recordingUploadsInProgress(), 0);
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
 }
 
 // Ada's record went to Bob and to Cai; Bob shared his copy on to Dee. A share of Ada's to Eve still
@@ -191,7 +192,10 @@ class SharedTombstoneTest : public DataTest {
     return service->tombstone(by.token, SyncObjectKind::details, record, record, 1, nowText(), std::nullopt, seals);
   }
   SyncObjectRow detailsOf(const Person& owner, const base::UUID& record) {
-    return service->snapshot(owner.email, SyncObjectKind::details, record).value_or(FakeService::ObjectSnapshot{}).row;
+    return service->objects()
+        .snapshot(owner.email, SyncObjectKind::details, record)
+        .value_or(DoubleObjects::ObjectSnapshot{})
+        .row;
   }
   DoubleShare share(const base::UUID& id) { return service->snapshot().data.sharesByID.at(id); }
 };

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/Account/DeletionSeal.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
+#include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace {
 
@@ -53,7 +56,7 @@ class WritingClaimedShares : public ReceivingTest {
   void expectSealedTombstones(const base::UUID& recordID, std::size_t count) {
     std::set<std::string> moments;
     std::size_t tombstones = 0;
-    for (const auto& row : service->objectRows(bob.email)) {
+    for (const auto& row : service->objects().objectRows(bob.email)) {
       if (!row.deletedAt) continue;
       ++tombstones;
       moments.insert(*row.deletedAt);
@@ -124,7 +127,7 @@ TEST_F(WritingClaimedShares, AClaimWhoseAnswerIsLostKeepsTheUploadsAndRemembersT
   std::vector<std::string> order;
   for (const auto& object : remembered.written) {
     order.push_back(writerName(object.kind, object.objectID));
-    auto row = service->snapshot(bob.email, object.kind, object.objectID);
+    auto row = service->objects().snapshot(bob.email, object.kind, object.objectID);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->row.revision, object.revision);
     EXPECT_FALSE(row->row.deletedAt);
@@ -157,16 +160,16 @@ TEST(GivingUpAReceivedRecord, TakesBackWhatIsNotLiveHereAndHoldsTheDeletionOfWha
     const auto written = c.withObjects ? w.uploadedFor(recordID) : std::vector<Written>{};
     if (c.here != Here::none) w.putReceivedRecord(recordID, base::UUID::random(), w.ada.id, c.here == Here::deleted);
     if (c.here == Here::liveAndHeld) {
-      ASSERT_TRUE(w.store->holdDeletion(recordID, 4, HeldDeletion::Reason::many, std::nullopt,
-                                        tallowmere::testing::at(1400)));
+      ASSERT_TRUE(w.store->sync().holdDeletion(recordID, 4, HeldDeletion::Reason::many, std::nullopt,
+                                               tallowmere::testing::at(1400)));
     }
-    const auto heldBefore = w.store->heldDeletion(recordID);
+    const auto heldBefore = w.store->sync().heldDeletion(recordID);
 
     const auto before = w.service->requests().size();
     ClaimedShareWriter(*w.run).discard(recordID, written);
     EXPECT_EQ(writerTombstones(w.requestsSince(before)).size(), c.tombstones) << c.name;
 
-    const auto held = w.store->heldDeletion(recordID);
+    const auto held = w.store->sync().heldDeletion(recordID);
     std::vector<std::string> logged;
     for (const auto& line : w.lines.lines()) logged.push_back(line);
     if (c.holds) {
@@ -177,7 +180,7 @@ TEST(GivingUpAReceivedRecord, TakesBackWhatIsNotLiveHereAndHoldsTheDeletionOfWha
       EXPECT_EQ(logged, std::vector<std::string>{"sync sync.deletion_unproved"}) << c.name;
       // Once held, giving it up again changes nothing and logs nothing.
       ClaimedShareWriter(*w.run).discard(recordID, written);
-      EXPECT_EQ(w.store->heldDeletion(recordID), held) << c.name;
+      EXPECT_EQ(w.store->sync().heldDeletion(recordID), held) << c.name;
       EXPECT_EQ(w.lines.lines().size(), 1u) << c.name;
     } else {
       EXPECT_EQ(held, heldBefore) << c.name;

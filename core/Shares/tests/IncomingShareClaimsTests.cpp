@@ -10,10 +10,13 @@
 #include "core/Account/ObjectCipher.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/Shares/IncomingShareClaims.hpp"
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace {
@@ -252,12 +255,12 @@ TEST_F(ReceivingTest, ASharesRecordGoesUpAsBobsOwnSealedObjectsBeforeTheClaim) {
                                              "commit", "image", "put", "commit", "details", "put", "commit", "claim"}));
 
   // Each object opens under Bob's key with the binding record sync rebuilds from its row.
-  const auto rows = service->objectRows(bob.email);
+  const auto rows = service->objects().objectRows(bob.email);
   ASSERT_EQ(rows.size(), 5u);
   const base::UUID recordID = rows.front().recordID;
   for (const auto& row : rows) {
     EXPECT_EQ(row.recordID, recordID);
-    auto stored = service->snapshot(bob.email, row.kind, row.objectID);
+    auto stored = service->objects().snapshot(bob.email, row.kind, row.objectID);
     ASSERT_TRUE(stored && stored->bytes);
     const ObjectBinding binding{bob.id,          row.recordID, std::string(base::toText(row.kind)), row.objectID,
                                 *row.formatKind, *row.formatVersion, row.updatedAt};
@@ -442,8 +445,8 @@ TEST(RetiringWhatNoShareStandsBehind, KeepsWhatStandsClaimedIntoItselfAndGivesUp
     if (c.staleClaim) w.run->setUnansweredClaim(shareID, UnansweredClaim{recordID, w.uploadedFor(recordID)});
     if (c.receivedRecord) w.putReceivedRecord(recordID, shareID, w.ada.id);
     if (c.claimed != Claimed::not_)
-      w.service->scriptClaimedStandingShare(w.ada.id, w.bob.id, shareID,
-                                            c.claimed == Claimed::intoItself ? recordID : base::UUID::random());
+      w.service->shareDesk().scriptClaimedStandingShare(
+          w.ada.id, w.bob.id, shareID, c.claimed == Claimed::intoItself ? recordID : base::UUID::random());
     const auto before = w.service->requests().size();
     auto outcome = incomingPass(w);
     ASSERT_TRUE(outcome) << c.name;
@@ -453,7 +456,7 @@ TEST(RetiringWhatNoShareStandsBehind, KeepsWhatStandsClaimedIntoItselfAndGivesUp
     EXPECT_EQ(std::ranges::count(requests, "GET /v1/shares"), 1) << c.name;
     EXPECT_EQ(std::ranges::count_if(requests, [](const auto& r) { return r.starts_with("DELETE /v1/objects/"); }),
               static_cast<std::ptrdiff_t>(c.tombstones)) << c.name;
-    EXPECT_EQ(w.store->heldDeletion(recordID).has_value(), c.holds) << c.name;
+    EXPECT_EQ(w.store->sync().heldDeletion(recordID).has_value(), c.holds) << c.name;
     EXPECT_EQ(w.run->pairReads + w.run->partnersReads, 0) << c.name;  // nothing is offered
   }
 }
@@ -485,7 +488,7 @@ TEST_F(ReceivingTest, WhenTheAccountsSharesCannotBeReadNothingIsRetiredAndTheSte
   EXPECT_TRUE(incomingUnreachable(outcome));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(run->unanswered, (std::map<base::UUID, UnansweredClaim>{{shareID, claim}}));
-  EXPECT_TRUE(store->heldDeletions().empty());
+  EXPECT_TRUE(store->sync().heldDeletions().empty());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/Shares/SentShares.hpp"
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace {
 
@@ -36,8 +38,8 @@ PinsShare pinsClaimedLink(ReceivingWorld& w, bool asksOngoing = false) {
   ShareRow row = w.putShareRow(ShareKind::link, ShareState::sent, pinsPerson);
   if (asksOngoing) {
     row.asksOngoing = true;
-    EXPECT_EQ(w.store->putShare(row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
-    row = *w.store->share(row.id);
+    EXPECT_EQ(w.store->shares().putShare(row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
+    row = *w.store->shares().share(row.id);
   }
   auto share = w.sentShareOf(row, DoubleShareState::claimed);
   share.asksOngoing = asksOngoing;
@@ -65,9 +67,9 @@ TEST_F(ReceivingTest, AClaimersReceiptPinsItsAccountToItsKeyInThePartnersFileAnd
   EXPECT_EQ(partner.viaShareID, claimed.row.id);
   EXPECT_EQ(partner.pinnedAt, run->nowStamp());
   EXPECT_FALSE(partner.agreement);
-  EXPECT_EQ(store->sharing(pinsPerson),
+  EXPECT_EQ(store->shares().sharing(pinsPerson),
             (PersonSharing{ada.id, ada.publicKeyText(), partner.pinnedAt, std::nullopt, std::nullopt}));
-  EXPECT_EQ(store->share(claimed.row.id)->provedAccountID, ada.id);
+  EXPECT_EQ(store->shares().share(claimed.row.id)->provedAccountID, ada.id);
 
   // Read again, nothing new: the person is pinned, so nothing more is pinned or written.
   const auto revision = service->partners(bob.token)->revision;
@@ -120,13 +122,13 @@ TEST(PinningFromReceipts, AReceiptThatDoesNotProveTheClaimerPinsNothing) {
            {"a row without its key",
             [](ReceivingWorld& w, PinsShare& s) {
               s.row.key.reset();
-              ASSERT_EQ(w.store->putShare(s.row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
+              ASSERT_EQ(w.store->shares().putShare(s.row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
             },
             false},
            {"a share to no one",
             [](ReceivingWorld& w, PinsShare& s) {
               s.row.personID.reset();
-              ASSERT_EQ(w.store->putShare(s.row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
+              ASSERT_EQ(w.store->shares().putShare(s.row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
             },
             true},
        }) {
@@ -137,8 +139,8 @@ TEST(PinningFromReceipts, AReceiptThatDoesNotProveTheClaimerPinsNothing) {
     ASSERT_TRUE(outcome) << c.name;
     EXPECT_EQ(outcome->pinned, 0) << c.name;
     EXPECT_EQ(w.service->partners(w.bob.token)->revision, 0) << c.name;  // never written
-    EXPECT_FALSE(w.store->sharing(pinsPerson)) << c.name;
-    EXPECT_EQ(w.store->share(claimed.row.id)->provedAccountID.has_value(), c.proved) << c.name;
+    EXPECT_FALSE(w.store->shares().sharing(pinsPerson)) << c.name;
+    EXPECT_EQ(w.store->shares().share(claimed.row.id)->provedAccountID.has_value(), c.proved) << c.name;
   }
 }
 
@@ -155,32 +157,33 @@ TEST_F(ReceivingTest, AnAccountPinnedToAnotherKeyIsLoggedOnEveryReadAndNothingCh
   EXPECT_EQ(sharingLines(),
             (std::vector<std::string>{"share.pin_mismatch from=receipt", "share.pin_mismatch from=receipt"}));
   EXPECT_EQ(pinsPartners(*this), PartnersFile({entry}));
-  EXPECT_FALSE(store->sharing(pinsPerson));
+  EXPECT_FALSE(store->shares().sharing(pinsPerson));
   (void)claimed;
 }
 
 TEST_F(ReceivingTest, AStandingShareIsNeverPinnedFromAReceiptAndIsProvedByItsPersonsPin) {
   putPerson(pinsPerson, "Ada Lovelace");
-  ASSERT_EQ(store->setSharing(PersonSharing{ada.id, ada.publicKeyText(), tallowmere::testing::at(900), std::nullopt,
-                                            std::nullopt},
-                              pinsPerson, tallowmere::testing::at(900)),
+  ASSERT_EQ(store->shares().setSharing(
+                PersonSharing{ada.id, ada.publicKeyText(), tallowmere::testing::at(900), std::nullopt, std::nullopt},
+                pinsPerson, tallowmere::testing::at(900)),
             RecordStore::Outcome::done);
   const auto row = putShareRow(ShareKind::standing, ShareState::sent, pinsPerson);
   putServiceShare(sentShareOf(row, DoubleShareState::claimed));
   ReceiptPins pins(*run);
   auto share = service->shares(bob.token)->sent.at(0);
-  EXPECT_EQ(pins.pin(share, *store->share(row.id)), false);
+  EXPECT_EQ(pins.pin(share, *store->shares().share(row.id)), false);
   auto outcome = pinsPass(*this);
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->pinned, 0);
-  EXPECT_EQ(store->share(row.id)->provedAccountID, ada.id);
+  EXPECT_EQ(store->shares().share(row.id)->provedAccountID, ada.id);
 }
 
 TEST_F(ReceivingTest, TheProvedClaimerIsFixedOnceAndNeverChanged) {
   const auto claimed = pinsClaimedLink(*this);
-  ASSERT_EQ(store->setProvedAccount(bob.id, claimed.row.id, tallowmere::testing::at(1600)), RecordStore::Outcome::done);
+  ASSERT_EQ(store->shares().setProvedAccount(bob.id, claimed.row.id, tallowmere::testing::at(1600)),
+            RecordStore::Outcome::done);
   ASSERT_TRUE(pinsPass(*this));
-  EXPECT_EQ(store->share(claimed.row.id)->provedAccountID, bob.id);
+  EXPECT_EQ(store->shares().share(claimed.row.id)->provedAccountID, bob.id);
 }
 
 TEST(PinningFromReceipts, TheAskALinkCarriedIsRecordedOnceUnlessBothWordsAreGivenOrItCameBeforeAStop) {
@@ -208,9 +211,9 @@ TEST(PinningFromReceipts, TheAskALinkCarriedIsRecordedOnceUnlessBothWordsAreGive
     entry.personIDs = {pinsPerson};
     entry.agreement = c.agreement;
     w.writePartners(w.bob, PartnersFile({entry}));
-    ASSERT_EQ(w.store->setSharing(PersonSharing{w.ada.id, w.ada.publicKeyText(), entry.pinnedAt, std::nullopt,
-                                                std::nullopt},
-                                  pinsPerson, entry.pinnedAt),
+    ASSERT_EQ(w.store->shares().setSharing(
+                  PersonSharing{w.ada.id, w.ada.publicKeyText(), entry.pinnedAt, std::nullopt, std::nullopt},
+                  pinsPerson, entry.pinnedAt),
               RecordStore::Outcome::done);
     auto claimed = pinsClaimedLink(w, true);
 

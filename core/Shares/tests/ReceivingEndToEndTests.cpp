@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/Formats/DetailsStore.hpp"
-#include "core/Shares/SharesPass.hpp"
 #include "core/Shares/ShareReceipt.hpp"
+#include "core/Shares/SharesPass.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Shares/tests/ReceivingRecordSync.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
@@ -52,7 +54,7 @@ TEST_F(ReceivingEndToEnd, AStandingShareClaimedByTheRecipientsPassReachesItsLibr
   ASSERT_EQ(records.size(), 1u);
   const auto& record = records[0];
   EXPECT_EQ(record.title, "Planning");
-  EXPECT_EQ(store->recordForShare(sent.shareID), record.id);
+  EXPECT_EQ(store->shares().recordForShare(sent.shareID), record.id);
   const auto details = DetailsStore::read(record.folder());
   ASSERT_TRUE(details);
   ASSERT_TRUE(details->received);
@@ -65,7 +67,7 @@ TEST_F(ReceivingEndToEnd, AStandingShareClaimedByTheRecipientsPassReachesItsLibr
   auto again = bobsShares->pass();
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, SharesPassOutcome{});
-  EXPECT_TRUE(store->heldDeletions().empty());
+  EXPECT_TRUE(store->sync().heldDeletions().empty());
   EXPECT_EQ(store->records().size(), 1u);
 }
 
@@ -108,7 +110,7 @@ TEST_F(ReceivingEndToEnd, AClaimWhoseAnswerWasLostIsKeptOnceTheServiceShowsItCla
   EXPECT_EQ(bobsObjects(SyncObjectKind::details).size(), 1u);
   ASSERT_TRUE(bobsSync->pass());
   EXPECT_EQ(store->records().size(), 1u);
-  EXPECT_TRUE(store->heldDeletions().empty());
+  EXPECT_TRUE(store->sync().heldDeletions().empty());
 }
 
 TEST_F(ReceivingEndToEnd, ACopyWhoseSenderCarriesAnotherKeyThanThePinIsRefusedAndNeverReachesTheLibrary) {
@@ -140,7 +142,7 @@ TEST_F(ReceivingEndToEnd, ALinkShareClaimedForTheRecipientPinsItOnTheSenderThrou
   row.state = ShareState::sent;
   row.key = key.base64url();
   row.createdAt = tallowmere::testing::at(1500);
-  ASSERT_EQ(store->putShare(row, row.createdAt), RecordStore::Outcome::done);
+  ASSERT_EQ(store->shares().putShare(row, row.createdAt), RecordStore::Outcome::done);
   auto copy = ShareCopy::make(record.row, false, ShareKind::link,
                               ShareManifest::Sender{bob.id, bob.publicKeyText(), "Bob"}, false, bob.id,
                               tallowmere::testing::at(1500), row.id, key);
@@ -165,11 +167,11 @@ TEST_F(ReceivingEndToEnd, ALinkShareClaimedForTheRecipientPinsItOnTheSenderThrou
   ASSERT_TRUE(shared);
   EXPECT_EQ(shared->claimed, 1);
   EXPECT_EQ(shared->pinned, 1);
-  EXPECT_EQ(store->share(row.id)->state, ShareState::claimed);
-  EXPECT_EQ(store->share(row.id)->provedAccountID, ada.id);
-  ASSERT_TRUE(store->sharing(person));
-  EXPECT_EQ(store->sharing(person)->accountID, ada.id);
-  EXPECT_EQ(store->sharing(person)->sharePublicKey, ada.publicKeyText());
+  EXPECT_EQ(store->shares().share(row.id)->state, ShareState::claimed);
+  EXPECT_EQ(store->shares().share(row.id)->provedAccountID, ada.id);
+  ASSERT_TRUE(store->shares().sharing(person));
+  EXPECT_EQ(store->shares().sharing(person)->accountID, ada.id);
+  EXPECT_EQ(store->shares().sharing(person)->sharePublicKey, ada.publicKeyText());
   auto partners = bobsShares->readPartners();
   ASSERT_TRUE(partners);
   ASSERT_TRUE(partners->file.partner(ada.id));

@@ -22,6 +22,8 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/SharesPassRun.hpp"
@@ -32,6 +34,8 @@
 #include "core/Sharing/tests/ShareRecordFolder.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Shares/RecordReceived.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
@@ -58,7 +62,7 @@ inline ReceivingAccount receivingSignUp(FakeService& service, const std::string&
   EXPECT_TRUE(challenge);
   SignUpRequest request;
   request.challengeID = challenge.value_or(base::UUID{});
-  request.code = service.latestCode(email).value_or("");
+  request.code = service.accounts().latestCode(email).value_or("");
   request.accountID = account.id;
   request.passwordSalt = base::bytesOf("password salt 16b");
   request.kdf = KDFParameters::standard();
@@ -357,8 +361,8 @@ class ReceivingWorld {
       if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
       return false;
     }), RecordStore::Outcome::done);
-    ASSERT_EQ(store->setReceived(RecordReceived{shareID, from, testing::at(1000), ReceivedHow::ongoing, "Ada"}, recordID,
-                                 "Ada"),
+    ASSERT_EQ(store->shares().setReceived(RecordReceived{shareID, from, testing::at(1000), ReceivedHow::ongoing, "Ada"},
+                                          recordID, "Ada"),
               RecordStore::Outcome::done);
     // Its folder, as record sync wrote it from the received details.
     auto details = sharingtest::fullDetails();
@@ -405,8 +409,8 @@ class ReceivingWorld {
     row.state = state;
     if (kind == ShareKind::link) row.key = ShareKey::make().base64url();
     row.createdAt = testing::at(1500);
-    EXPECT_EQ(store->putShare(row, testing::at(1500)), RecordStore::Outcome::done);
-    return *store->share(row.id);
+    EXPECT_EQ(store->shares().putShare(row, testing::at(1500)), RecordStore::Outcome::done);
+    return *store->shares().share(row.id);
   }
   // The service's share of Bob's row, as it stands there.
   DoubleShare sentShareOf(const ShareRow& row, DoubleShareState state) {
@@ -446,7 +450,7 @@ class ReceivingWorld {
   // Bob's live details objects on the service.
   std::vector<SyncObjectRow> bobsObjects(SyncObjectKind kind) {
     std::vector<SyncObjectRow> rows;
-    for (const auto& row : service->objectRows(bob.email))
+    for (const auto& row : service->objects().objectRows(bob.email))
       if (row.kind == kind && !row.deletedAt) rows.push_back(row);
     return rows;
   }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/Shares/SentShares.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace {
 
@@ -80,7 +82,7 @@ TEST(ReadingSentShares, EachRowFollowsTheServicesStateOfItsShare) {
 
     auto outcome = sentPass(w);
     ASSERT_TRUE(outcome) << c.name;
-    const auto after = w.store->share(row.id);
+    const auto after = w.store->shares().share(row.id);
     ASSERT_TRUE(after) << c.name;
     EXPECT_EQ(after->state, c.after) << c.name;
     EXPECT_EQ(after->otherDeletedAt, sentStamp(share.otherDeletedAt)) << c.name;
@@ -114,12 +116,12 @@ TEST_F(ReceivingTest, AClaimedShareReadAgainIsNeitherWrittenNorCountedAgain) {
   const auto row = putShareRow(ShareKind::link, ShareState::sent);
   putServiceShare(sentShareOf(row, DoubleShareState::claimed));
   ASSERT_EQ(sentPass(*this)->claimed, 1);
-  const auto written = store->share(row.id);
+  const auto written = store->shares().share(row.id);
   clock->advance(std::chrono::seconds(60));
   auto again = sentPass(*this);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->claimed, 0);
-  EXPECT_EQ(store->share(row.id), written);
+  EXPECT_EQ(store->shares().share(row.id), written);
 }
 
 TEST_F(ReceivingTest, AShareThisComputerHasNoRowOfIsLeftAloneEvenWhenDeletedOnTheOtherSide) {
@@ -133,7 +135,7 @@ TEST_F(ReceivingTest, AShareThisComputerHasNoRowOfIsLeftAloneEvenWhenDeletedOnTh
   auto outcome = sentPass(*this);
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, SharesPassOutcome{});
-  EXPECT_FALSE(store->share(unknown.id));
+  EXPECT_FALSE(store->shares().share(unknown.id));
   EXPECT_EQ(run->deletionBatches, (std::vector<std::vector<SharedDeletion>>{{}}));
 }
 
@@ -141,10 +143,10 @@ TEST_F(ReceivingTest, TheApplicationHearsWhichReceivedRecordCameFromWhomTheFirst
   const base::UUID record = base::UUID::random();
   const base::UUID other = base::UUID::random();
   auto carol = receivingSignUp(*service, "carol@example.com");
-  service->scriptClaimedStandingShare(ada.id, bob.id, base::UUID::random(), record);
+  service->shareDesk().scriptClaimedStandingShare(ada.id, bob.id, base::UUID::random(), record);
   clock->advance(std::chrono::seconds(1));
-  service->scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), record);
-  service->scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), other);
+  service->shareDesk().scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), record);
+  service->shareDesk().scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), other);
   ASSERT_TRUE(sentPass(*this));
   EXPECT_EQ(claimsRead, (std::vector<std::map<base::UUID, base::UUID>>{{{record, ada.id}, {other, carol.id}}}));
 }
@@ -159,7 +161,7 @@ TEST_F(ReceivingTest, WithNothingSharedTheClaimsAndTheDeletionsAreStillHandedOnE
 TEST_F(ReceivingTest, AClaimedShareDeletedByItsSenderGoesToTheDeletionStepForTheReceivedRecord) {
   const base::UUID shareID = base::UUID::random();
   const base::UUID record = base::UUID::random();
-  service->scriptClaimedStandingShare(ada.id, bob.id, shareID, record);
+  service->shareDesk().scriptClaimedStandingShare(ada.id, bob.id, shareID, record);
   changeShare(shareID, [&](DoubleShare& share) {
     share.otherDeletedAt = clock->now();
     share.otherDeletedBy = "sender";
@@ -198,9 +200,9 @@ TEST(ReadingSentShares, AWithdrawalTheServiceCannotFindIsDoneAndAnyOtherFailureE
     });
     auto outcome = sentPass(w);
     EXPECT_EQ(!outcome, c.ends) << c.name;
-    EXPECT_EQ(w.store->share(withdrawn.id)->state, ShareState::withdrawn) << c.name;
+    EXPECT_EQ(w.store->shares().share(withdrawn.id)->state, ShareState::withdrawn) << c.name;
     // The read goes on to the next share, and to the deletion step, only when the withdrawal is done.
-    EXPECT_EQ(w.store->share(later.id)->state, c.ends ? ShareState::pending : ShareState::sent) << c.name;
+    EXPECT_EQ(w.store->shares().share(later.id)->state, c.ends ? ShareState::pending : ShareState::sent) << c.name;
     EXPECT_EQ(w.run->deletionBatches.size(), c.ends ? 0u : 1u) << c.name;
   }
 }

@@ -20,10 +20,14 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -100,7 +104,7 @@ class SharesTest : public testing::DoubleTest {
     auto& made = *accounts_.emplace_back(std::make_unique<SharesAccount>());
     made.email = name + "@example.com";
     auto challenge = service->signUpStart(made.email);
-    auto code = service->latestCode(made.email);
+    auto code = service->accounts().latestCode(made.email);
     auto request = signUpRequest(challenge.value_or(base::UUID{}), code.value_or(""), made.email, device());
     request.publicKey = base::Bytes(made.pair.publicKey().begin(), made.pair.publicKey().end());
     request.privateKeyCopy = *made.pair.sealPrivateKey(made.accountKey, request.accountID);
@@ -199,12 +203,13 @@ class SharesTest : public testing::DoubleTest {
   base::UUID personFor(SharesAccount& account, const SharesAccount& partner, std::optional<SharingState> state,
                        const std::vector<base::UUID>& speakerOf = {}) {
     const auto now = marlowgate::Timestamp::inLocalZone(clock.now());
-    auto person = account.store->findOrMakePerson(partner.email, now);
+    auto person = account.store->persons().findOrMakePerson(partner.email, now);
     EXPECT_TRUE(person);
     PersonSharing sharing{partner.accountID, partner.publicKeyText(), now, state, std::nullopt};
-    EXPECT_EQ(account.store->setSharing(sharing, person->id, now), RecordStore::Outcome::done);
+    EXPECT_EQ(account.store->shares().setSharing(sharing, person->id, now), RecordStore::Outcome::done);
     for (const auto& record : speakerOf)
-      EXPECT_EQ(account.store->link(person->id, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt, now),
+      EXPECT_EQ(account.store->persons().link(person->id, record, RecordPersonLink::Role::speaker, std::nullopt,
+                                              std::nullopt, now),
                 RecordStore::Outcome::done);
     return person->id;
   }

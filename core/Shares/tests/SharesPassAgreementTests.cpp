@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
+#include "core/Store/People/StorePeople.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::sharestest {
 namespace {
@@ -20,13 +23,14 @@ class SharesAgreements : public SharesTest {
     adaAccount_ = &account("ada");
     beaAccount_ = &account("bea");
     // The service lets two accounts agree once a share has passed between them.
-    service->scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(), base::UUID::random());
+    service->shareDesk().scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(),
+                                                    base::UUID::random());
     adasBea_ = pin(ada(), bea());
     beasAda_ = pin(bea(), ada());
   }
 
   std::optional<SharingState> stateOf(SharesAccount& owner, const base::UUID& person) {
-    const auto sharing = owner.store->sharing(person);
+    const auto sharing = owner.store->shares().sharing(person);
     return sharing ? sharing->sharingState : std::nullopt;
   }
   std::optional<SharingAgreement> lastShown(SharesAccount& owner) {
@@ -81,8 +85,8 @@ TEST_F(SharesAgreements, AnAskAgreedAndAcknowledgedTurnsEveryMeetingOnForBoth) {
 
   // Ada's next meeting with Bea speaking goes to Bea on its own.
   const auto record = makeRecord(ada(), 1);
-  ASSERT_EQ(ada().store->link(adasBea_, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt,
-                             marlowgate::Timestamp::inLocalZone(clock.now())),
+  ASSERT_EQ(ada().store->persons().link(adasBea_, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt,
+                                        marlowgate::Timestamp::inLocalZone(clock.now())),
             RecordStore::Outcome::done);
   EXPECT_EQ(ada().pass->makeStandingShares(record), 1);
   const auto outcome = ada().pass->pass();
@@ -175,8 +179,8 @@ TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHold
     // An edit made now is refused too, rather than written over an empty file.
     EXPECT_FALSE(ada().pass->changePartners([](PartnersFile&) -> SharesDone { return {}; })) << c.name;
     const auto record = makeRecord(ada(), meeting++);
-    ASSERT_EQ(ada().store->link(adasBea_, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt,
-                               marlowgate::Timestamp::inLocalZone(clock.now())),
+    ASSERT_EQ(ada().store->persons().link(adasBea_, record, RecordPersonLink::Role::speaker, std::nullopt, std::nullopt,
+                                          marlowgate::Timestamp::inLocalZone(clock.now())),
               RecordStore::Outcome::done);
     EXPECT_EQ(ada().pass->makeStandingShares(record), 0) << c.name;
   }
@@ -244,18 +248,19 @@ TEST_F(SharesAgreements, AListingNamingAnotherPartnerLeavesThatPartnersShownStat
     auto& asker = account("asker" + row);
     auto& asked = account("asked" + row);
     auto& cal = account("cal" + row);
-    service->scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(), base::UUID::random());
+    service->shareDesk().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
+                                                    base::UUID::random());
     (void)pin(asker, asked);
     (void)pin(asked, asker);
     const auto calHere = pin(asked, cal);
     if (c.calBefore) {
-      auto sharing = asked.store->sharing(calHere);
+      auto sharing = asked.store->shares().sharing(calHere);
       ASSERT_TRUE(sharing);
       sharing->sharingState = c.calBefore;
-      ASSERT_EQ(asked.store->setSharing(*sharing, calHere, marlowgate::Timestamp::inLocalZone(clock.now())),
+      ASSERT_EQ(asked.store->shares().setSharing(*sharing, calHere, marlowgate::Timestamp::inLocalZone(clock.now())),
                 RecordStore::Outcome::done);
     }
-    const auto before = asked.store->sharing(calHere);
+    const auto before = asked.store->shares().sharing(calHere);
     const auto rejectedBefore = std::ranges::count(logCodes(), "sharing.proof_rejected");
 
     ASSERT_TRUE(asker.pass->askEveryMeeting(asked.accountID));
@@ -264,7 +269,7 @@ TEST_F(SharesAgreements, AListingNamingAnotherPartnerLeavesThatPartnersShownStat
     ASSERT_TRUE(asked.pass->pass());
     ASSERT_TRUE(asked.pass->pass());
 
-    EXPECT_EQ(asked.store->sharing(calHere), before) << "Cal's state and agreement here are as they were";
+    EXPECT_EQ(asked.store->shares().sharing(calHere), before) << "Cal's state and agreement here are as they were";
     EXPECT_FALSE(recordOf(asked, cal).otherAsks);
     {
       std::lock_guard guard(asked.heard->mutex);

@@ -16,7 +16,10 @@
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Sharing/SharingPairKey.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere::sharestest {
 namespace {
@@ -84,9 +87,9 @@ TEST_F(SharesDeletions, ASentShareOfARecordDeletedHereIsWithdrawnByWhatTheServic
     auto made = ada.pass->makeLinkShare(record, std::nullopt, true, false, "https://tallowmere.example");
     ASSERT_TRUE(made);
     ASSERT_TRUE(ada.pass->pass());
-    ASSERT_EQ(ada.store->share(made->row.id)->state, ShareState::sent);
+    ASSERT_EQ(ada.store->shares().share(made->row.id)->state, ShareState::sent);
 
-    ASSERT_EQ(ada.store->tombstone(record, marlowgate::Timestamp::inLocalZone(clock.now())),
+    ASSERT_EQ(ada.store->edits().tombstone(record, marlowgate::Timestamp::inLocalZone(clock.now())),
               RecordStore::Outcome::done);
     ada.syncOn->store(c.syncOn);
     if (c.fault) service->changeKnobs([&](DoubleKnobs& knobs) { knobs.failsNextRequest = c.fault; });
@@ -95,7 +98,7 @@ TEST_F(SharesDeletions, ASentShareOfARecordDeletedHereIsWithdrawnByWhatTheServic
     if (outcome) {
       EXPECT_EQ(outcome->withdrawn, c.withdrawn);
     }
-    const auto row = ada.store->share(made->row.id);
+    const auto row = ada.store->shares().share(made->row.id);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->state, c.after);
     if (c.after == ShareState::withdrawn) {
@@ -114,13 +117,14 @@ TEST_F(SharesDeletions, ASentShareOfALiveRecordAndAWithdrawnOneAreLeftAlone) {
   ASSERT_TRUE(kept && withdrawn);
   ASSERT_TRUE(ada.pass->pass());
   ASSERT_TRUE(ada.pass->withdraw(withdrawn->row.id));
-  ASSERT_EQ(ada.store->tombstone(gone, marlowgate::Timestamp::inLocalZone(clock.now())), RecordStore::Outcome::done);
+  ASSERT_EQ(ada.store->edits().tombstone(gone, marlowgate::Timestamp::inLocalZone(clock.now())),
+            RecordStore::Outcome::done);
   const auto before = withdrawalsOf(withdrawn->row.id);
 
   const auto outcome = ada.pass->pass();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->withdrawn, 0);
-  EXPECT_EQ(ada.store->share(kept->row.id)->state, ShareState::sent);
+  EXPECT_EQ(ada.store->shares().share(kept->row.id)->state, ShareState::sent);
   EXPECT_EQ(withdrawalsOf(kept->row.id), 0u);
   EXPECT_EQ(withdrawalsOf(withdrawn->row.id), before) << "withdrawn once, not again for its deletion";
 }
@@ -152,7 +156,7 @@ TEST_F(SharesDeletions, ProvedDeletionsAreCarriedOutOnlyWhileTheHourHoldsTenAtMo
     for (const auto& deletion : deletions) {
       const auto record = ada.store->record(deletion.recordID);
       ASSERT_TRUE(record);
-      const auto held = ada.store->heldDeletion(deletion.recordID);
+      const auto held = ada.store->sync().heldDeletion(deletion.recordID);
       if (c.carried > 0) {
         EXPECT_TRUE(record->deletedAt);
         EXPECT_FALSE(held);
@@ -200,8 +204,8 @@ TEST_F(SharesDeletions, ARecordDeletionIsCarriedOutOnlyUnderThePairKeyOfTheShare
     share.createdAt = now;
     share.sentAt = share.claimedAt = now;
     share.claimedByAccountID = bea.accountID;
-    ASSERT_EQ(ada.store->putShare(share, now), RecordStore::Outcome::done);
-    ASSERT_EQ(ada.store->setProvedAccount(bea.accountID, share.id, now), RecordStore::Outcome::done);
+    ASSERT_EQ(ada.store->shares().putShare(share, now), RecordStore::Outcome::done);
+    ASSERT_EQ(ada.store->shares().setProvedAccount(bea.accountID, share.id, now), RecordStore::Outcome::done);
 
     const auto& [owner, other] = c.sealer == Sealer::beaWithAda   ? std::pair{&bea, &ada}
                                  : c.sealer == Sealer::beaWithCal ? std::pair{&bea, &cal}
@@ -223,7 +227,7 @@ TEST_F(SharesDeletions, ARecordDeletionIsCarriedOutOnlyUnderThePairKeyOfTheShare
     EXPECT_EQ(deleteHere(ada, {deletion}).deletedForBoth, c.carried ? 1 : 0);
     EXPECT_EQ(deleteHere(ada, {deletion}).deletedForBoth, 0) << "judged once it is gone or held";
     EXPECT_EQ(ada.store->record(record)->deletedAt.has_value(), c.carried);
-    const auto held = ada.store->heldDeletion(record);
+    const auto held = ada.store->sync().heldDeletion(record);
     EXPECT_EQ(held.has_value(), !c.carried);
     if (held) {
       EXPECT_EQ(held->reason, HeldDeletion::Reason::sharedUnproved);
@@ -241,7 +245,7 @@ TEST_F(SharesDeletions, AnUnprovedDeletionIsHeldAndNothingIsJudgedWhileRecordSyn
   // Sealed with another account's key: no proof for Ada.
   auto forged = provedDeletion(bea, record);
   EXPECT_EQ(deleteHere(ada, {forged}).deletedForBoth, 0);
-  const auto held = ada.store->heldDeletion(record);
+  const auto held = ada.store->sync().heldDeletion(record);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->reason, HeldDeletion::Reason::sharedUnproved);
   EXPECT_FALSE(ada.store->record(record)->deletedAt);
@@ -250,7 +254,7 @@ TEST_F(SharesDeletions, AnUnprovedDeletionIsHeldAndNothingIsJudgedWhileRecordSyn
   ada.syncOn->store(true);
   EXPECT_EQ(deleteHere(ada, {provedDeletion(ada, other)}).deletedForBoth, 0);
   EXPECT_FALSE(ada.store->record(other)->deletedAt);
-  EXPECT_FALSE(ada.store->heldDeletion(other));
+  EXPECT_FALSE(ada.store->sync().heldDeletion(other));
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Sharing/ShareLink.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::sharestest {
 namespace {
@@ -36,7 +37,7 @@ TEST_F(SharesMaking, RefusesALinkShareWithoutConsentARecordOrAFinalTranscript) {
     ASSERT_FALSE(made) << c.shows;
     EXPECT_EQ(made.error(), SharesFailure(c.refusal)) << c.shows;
   }
-  EXPECT_TRUE(ada.store->allShares().empty());
+  EXPECT_TRUE(ada.store->shares().allShares().empty());
 }
 
 TEST_F(SharesMaking, StoresThePendingLinkShareBeforeHandingOutItsLink) {
@@ -45,7 +46,7 @@ TEST_F(SharesMaking, StoresThePendingLinkShareBeforeHandingOutItsLink) {
   const auto person = sharesID(5);
   auto made = ada.pass->makeLinkShare(record, person, false, true, "https://tallowmere.example/app/?from=menu");
   ASSERT_TRUE(made);
-  const auto stored = ada.store->share(made->row.id);
+  const auto stored = ada.store->shares().share(made->row.id);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->state, ShareState::pending);
   EXPECT_EQ(stored->kind, ShareKind::link);
@@ -75,12 +76,12 @@ TEST_F(SharesMaking, MakesOnePendingStandingShareForEachPartnerSpeakerWithSharin
 
   *ada.standingAllowed = false;
   EXPECT_EQ(ada.pass->makeStandingShares(record), 0);
-  EXPECT_TRUE(ada.store->allShares().empty());
+  EXPECT_TRUE(ada.store->shares().allShares().empty());
   EXPECT_TRUE(ada.heard->eventNames().empty());
 
   *ada.standingAllowed = true;
   EXPECT_EQ(ada.pass->makeStandingShares(record), 1);
-  const auto shares = ada.store->allShares();
+  const auto shares = ada.store->shares().allShares();
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].kind, ShareKind::standing);
   EXPECT_EQ(shares[0].state, ShareState::pending);

@@ -7,12 +7,14 @@
 #include <future>
 
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Sharing/ShareClaimer.hpp"
 #include "core/Sharing/ShareKey.hpp"
 #include "core/Sharing/ShareLink.hpp"
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Sharing/StandingShareKeyWrap.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::sharestest {
@@ -35,13 +37,14 @@ class SharesSending : public SharesTest {
     row.kind = ShareKind::standing;
     row.withImages = true;
     row.createdAt = marlowgate::Timestamp::inLocalZone(clock.now());
-    EXPECT_EQ(account.store->putShare(row, row.createdAt), RecordStore::Outcome::done);
+    EXPECT_EQ(account.store->shares().putShare(row, row.createdAt), RecordStore::Outcome::done);
     return row;
   }
   // Both agree to share every meeting on the service (after a share between them); each side's
   // own record of the agreement is not looked at when sending.
   void agreeOnTheService(SharesAccount& asker, SharesAccount& asked) {
-    service->scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(), base::UUID::random());
+    service->shareDesk().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
+                                                    base::UUID::random());
     const auto id = base::UUID::random();
     const auto askedAt = Wire::momentText(clock.now());
     ASSERT_TRUE(service->askSharing(asker.token, asked.accountID, id, base::Bytes(32, 1), askedAt));
@@ -56,7 +59,7 @@ class SharesSending : public SharesTest {
     });
   }
   ShareState stateOf(SharesAccount& account, const base::UUID& share) {
-    auto row = account.store->share(share);
+    auto row = account.store->shares().share(share);
     return row ? row->state : ShareState::deleted;
   }
   std::optional<SentShare> onTheService(SharesAccount& account, const base::UUID& share) {
@@ -79,7 +82,7 @@ TEST_F(SharesSending, SendsALinkShareThatOpensWithTheKeyOfItsLink) {
   const auto outcome = ada.pass->pass();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->sent, 1);
-  const auto row = ada.store->share(made->row.id);
+  const auto row = ada.store->shares().share(made->row.id);
   EXPECT_EQ(row->state, ShareState::sent);
   EXPECT_TRUE(row->sentAt);
   EXPECT_EQ(row->link, made->link);  // still handed on by the person later
@@ -108,7 +111,7 @@ TEST_F(SharesSending, SendsAStandingShareWrappedForThePartnerAndNotesItInTheLedg
   const auto outcome = ada.pass->pass();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->sent, 1);
-  const auto row = ada.store->share(share.id);
+  const auto row = ada.store->shares().share(share.id);
   EXPECT_EQ(row->state, ShareState::sent);
   EXPECT_EQ(row->provedAccountID, bea.accountID);
 
@@ -155,15 +158,15 @@ TEST_F(SharesSending, SettlesEachPendingRowByItsStateAndConsent) {
   const auto keepStates = [&] {
     for (const auto& [person, state] : {std::pair{beaPerson, SharingState::on}, std::pair{calPerson, SharingState::paused},
                                         std::pair{danPerson, SharingState::stopped}}) {
-      auto sharing = ada.store->sharing(person);
+      auto sharing = ada.store->shares().sharing(person);
       sharing->sharingState = state;
-      ASSERT_EQ(ada.store->setSharing(sharing, person, sharing->pinnedAt), RecordStore::Outcome::done);
+      ASSERT_EQ(ada.store->shares().setSharing(sharing, person, sharing->pinnedAt), RecordStore::Outcome::done);
     }
   };
   const auto toNobody = standingShare(ada, record, sharesID(404));
   auto gone = linkShare(ada, record);
   gone.recordID = sharesID(405);  // its record is no longer here
-  ASSERT_EQ(ada.store->putShare(gone, gone.createdAt), RecordStore::Outcome::done);
+  ASSERT_EQ(ada.store->shares().putShare(gone, gone.createdAt), RecordStore::Outcome::done);
 
   // One pass per consent setting; each row as it stands after that pass.
   const std::vector<Case> cases{
@@ -188,7 +191,7 @@ TEST_F(SharesSending, SettlesEachPendingRowByItsStateAndConsent) {
     }
     EXPECT_EQ(stateOf(ada, c.row.id), c.after) << c.shows;
     if (c.after == ShareState::withdrawn) {
-      EXPECT_FALSE(ada.store->share(c.row.id)->key) << c.shows;
+      EXPECT_FALSE(ada.store->shares().share(c.row.id)->key) << c.shows;
     }
   }
 }
@@ -230,7 +233,7 @@ TEST_F(SharesSending, KeepsWhatTheServiceRefusedAndEndsThePassWhereTheTableSays)
     if (!outcome && c.fault.status == 429) {
       EXPECT_EQ(outcome.error(), SharesFailure(ServiceError(ServiceRefused{429, "request.too_many", 30}))) << c.shows;
     }
-    const auto row = ada.store->share(share.id);
+    const auto row = ada.store->shares().share(share.id);
     EXPECT_EQ(row->state, ShareState::pending) << c.shows;
     EXPECT_EQ(row->lastCode, c.lastCode) << c.shows;
     const auto codes = logCodes();
@@ -247,7 +250,7 @@ TEST_F(SharesSending, HoldsAShareRefusedAsTooLargeUntilItsRecordChanges) {
   ASSERT_TRUE(ada.pass->pass());
   advance(5);
   ASSERT_TRUE(ada.pass->pass());  // not tried: the record is as it was refused
-  EXPECT_EQ(ada.store->share(share.id)->state, ShareState::pending);
+  EXPECT_EQ(ada.store->shares().share(share.id)->state, ShareState::pending);
 
   advance(5);
   makeRecord(ada, 1);  // the record is written again, later than the refusal
@@ -265,7 +268,7 @@ TEST_F(SharesSending, HoldsACopyThatCannotBeMadeInsteadOfSealingItEveryPass) {
   auto first = ada.pass->pass();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->refused, 1);
-  EXPECT_EQ(ada.store->share(share.id)->lastCode, "share.unreadable");
+  EXPECT_EQ(ada.store->shares().share(share.id)->lastCode, "share.unreadable");
   advance(5);
   auto second = ada.pass->pass();
   ASSERT_TRUE(second);
@@ -296,7 +299,7 @@ TEST_F(SharesSending, AShareWithdrawnWhileItGoesUpStaysWithdrawn) {
   const auto outcome = passing.get();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->sent, 0);
-  EXPECT_EQ(ada.store->share(share.id)->state, ShareState::withdrawn);
+  EXPECT_EQ(ada.store->shares().share(share.id)->state, ShareState::withdrawn);
   const auto onService = onTheService(ada, share.id);
   EXPECT_TRUE(!onService || onService->state == ShareServiceState::withdrawn);
   EXPECT_TRUE(!onService || !onService->committed);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Shares/tests/SharesFixture.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::sharestest {
 namespace {
@@ -15,7 +16,7 @@ class SharesWithdrawal : public SharesTest {
     auto made = account.pass->makeLinkShare(record, std::nullopt, true, false, "https://tallowmere.example");
     EXPECT_TRUE(made);
     EXPECT_TRUE(account.pass->pass());
-    return made ? *account.store->share(made->row.id) : ShareRow{};
+    return made ? *account.store->shares().share(made->row.id) : ShareRow{};
   }
   std::size_t deletes() {
     std::size_t count = 0;
@@ -47,11 +48,11 @@ TEST_F(SharesWithdrawal, WithdrawsHereAndOnTheServiceByWhatTheServiceAnswers) {
     if (c.send) {
       ASSERT_TRUE(ada.pass->pass());
     }
-    const auto before = *ada.store->share(made->row.id);
+    const auto before = *ada.store->shares().share(made->row.id);
     if (c.fault) service->changeKnobs([&](DoubleKnobs& knobs) { knobs.failsNextRequest = c.fault; });
     const auto done = ada.pass->withdraw(made->row.id);
     EXPECT_EQ(done.has_value(), c.withdrawn) << c.shows;
-    const auto after = *ada.store->share(made->row.id);
+    const auto after = *ada.store->shares().share(made->row.id);
     if (!c.withdrawn) {
       EXPECT_EQ(after.state, before.state) << c.shows;
       EXPECT_EQ(after.key, before.key) << c.shows;
@@ -86,9 +87,9 @@ TEST_F(SharesWithdrawal, WithdrawsAClaimedShareLeavingTheRecipientsCopy) {
     knobs.failsNextRequest = DoubleFault{{"DELETE", "/v1/shares/"}, 503, "x", std::nullopt};
   });
   EXPECT_EQ(ada.pass->withdrawKeepingMine(share.id).error(), SharesFailure(ServiceError(ServiceUnreachable{})));
-  EXPECT_EQ(ada.store->share(share.id)->state, ShareState::sent);
+  EXPECT_EQ(ada.store->shares().share(share.id)->state, ShareState::sent);
   ASSERT_TRUE(ada.pass->withdrawKeepingMine(share.id));
-  EXPECT_EQ(ada.store->share(share.id)->state, ShareState::withdrawn);
+  EXPECT_EQ(ada.store->shares().share(share.id)->state, ShareState::withdrawn);
   const auto requests = service->requests();
   const auto last = std::ranges::find_if(requests.rbegin(), requests.rend(),
                                          [](const auto& request) { return request.method == "DELETE"; });
@@ -108,7 +109,7 @@ TEST_F(SharesWithdrawal, NotesEveryWayALinkWasHandedOnButCountsTheFirstOnly) {
   ada.pass->setSentVia(ShareSentVia::mail, first->row.id);
   ada.pass->setSentVia(ShareSentVia::copy, first->row.id);
   ada.pass->setSentVia(ShareSentVia::messages, second->row.id);
-  EXPECT_EQ(ada.store->share(first->row.id)->sentVia, ShareSentVia::copy);
+  EXPECT_EQ(ada.store->shares().share(first->row.id)->sentVia, ShareSentVia::copy);
   EXPECT_EQ(ada.heard->eventNames(), (std::vector<std::string>{"record_shared", "record_shared"}));
 
   ShareRow standing;
@@ -116,9 +117,9 @@ TEST_F(SharesWithdrawal, NotesEveryWayALinkWasHandedOnButCountsTheFirstOnly) {
   standing.recordID = withImages;
   standing.personID = personFor(ada, bea, SharingState::on);
   standing.kind = ShareKind::standing;
-  ASSERT_EQ(ada.store->putShare(standing, standing.createdAt), RecordStore::Outcome::done);
+  ASSERT_EQ(ada.store->shares().putShare(standing, standing.createdAt), RecordStore::Outcome::done);
   ada.pass->setSentVia(ShareSentVia::other, standing.id);
-  EXPECT_EQ(ada.store->share(standing.id)->sentVia, ShareSentVia::other);
+  EXPECT_EQ(ada.store->shares().share(standing.id)->sentVia, ShareSentVia::other);
   EXPECT_EQ(ada.heard->eventNames().size(), 2u);
 }
 

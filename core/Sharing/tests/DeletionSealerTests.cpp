@@ -12,6 +12,7 @@
 #include "core/Sharing/DeletionSealer.hpp"
 #include "core/Sharing/tests/SharingTestKeys.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -128,7 +129,9 @@ class DeletionSealing : public tallowmere::testing::StoreFixture {
     row.claimedByAccountID = claimedBy;
     return row;
   }
-  void putShare(const ShareRow& row) { ASSERT_EQ(store_->putShare(row, sealerAt(5)), RecordStore::Outcome::done); }
+  void putShare(const ShareRow& row) {
+    ASSERT_EQ(store_->shares().putShare(row, sealerAt(5)), RecordStore::Outcome::done);
+  }
   static SentShare sent(const base::UUID& id, std::optional<base::UUID> claimedBy) {
     SentShare share;
     share.id = id;
@@ -156,7 +159,7 @@ TEST_F(DeletionSealing, EachSharedRowIsSealedForTheAccountThatHasIt) {
   partners({b_, c_});
   auto proved = shareRow(10, ShareState::claimed, c_.account, 4);
   putShare(proved);
-  ASSERT_EQ(store_->setProvedAccount(b_.account, sealerID(10), sealerAt(5)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->shares().setProvedAccount(b_.account, sealerID(10), sealerAt(5)), RecordStore::Outcome::done);
   putShare(shareRow(11, ShareState::sent, std::nullopt, 5));       // the service names the claimer
   putShare(shareRow(12, ShareState::claimed, c_.account, 6));      // only the row names it
   putShare(shareRow(13, ShareState::sent, std::nullopt, 7));       // nobody claimed it
@@ -181,7 +184,8 @@ TEST_F(DeletionSealing, EachSharedRowIsSealedForTheAccountThatHasIt) {
 TEST_F(DeletionSealing, AReceivedRecordIsSealedUnderTheSendersRecordOnlyWhenTheServiceListsTheClaim) {
   putRecord(1);
   partners({b_});
-  ASSERT_EQ(store_->setReceived({sealerID(20), b_.account, sealerAt(5), ReceivedHow::link, std::nullopt}, sealerID(1), "B"),
+  ASSERT_EQ(store_->shares().setReceived({sealerID(20), b_.account, sealerAt(5), ReceivedHow::link, std::nullopt},
+                                         sealerID(1), "B"),
             RecordStore::Outcome::done);
   service_->listed.claimed = {
       ClaimedShare{sealerID(20), ShareKind::link, b_.account, sharingtest::senderRecord, sealerID(2), {}, {}, {}, {}}};

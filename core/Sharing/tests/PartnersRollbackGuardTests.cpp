@@ -9,6 +9,7 @@
 #include "core/Sharing/PartnersRollbackGuard.hpp"
 #include "core/Sharing/tests/SharingTestKeys.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -56,9 +57,9 @@ TEST_F(PartnersRollbackStore, KeepsTheNewestRevisionPerAccountAndNeverLowersIt) 
   guard.noteWritten(4, guardSealed(2));
   guard.noteOpened(PartnersRow{guardSealed(1), 3});  // a pass that read before the write notes late
   guard.noteOpened(PartnersRow{std::nullopt, 8});    // no file: nothing to keep
-  EXPECT_EQ(store_->partnersSeen(sharingtest::accountA),
+  EXPECT_EQ(store_->shares().partnersSeen(sharingtest::accountA),
             (PartnersSeen{4, PartnersRollbackGuard::digest(guardSealed(2))}));
-  EXPECT_EQ(store_->partnersSeen(sharingtest::accountB), std::nullopt);
+  EXPECT_EQ(store_->shares().partnersSeen(sharingtest::accountB), std::nullopt);
   EXPECT_FALSE(guard.admits(PartnersRow{guardSealed(1), 3}));
   EXPECT_TRUE(other.admits(PartnersRow{guardSealed(1), 3}));
 }

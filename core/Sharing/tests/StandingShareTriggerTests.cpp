@@ -8,7 +8,10 @@
 
 #include "core/Sharing/StandingShareTrigger.hpp"
 #include "core/Sharing/tests/ShareRecordFolder.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Shares/ShareRow.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -40,14 +43,16 @@ class StandingShareTriggerTest : public tallowmere::testing::StoreFixture {
          {triggerID(n).text(), triggerAt(1).text(), triggerAt(1).text(), tallowmere::testing::storeDevice.text(), "P" + std::to_string(n),
           "p" + std::to_string(n)});
     if (account) {
-      ASSERT_EQ(store_->setSharing(sharing(*account, state), triggerID(n), triggerAt(2)), RecordStore::Outcome::done);
+      ASSERT_EQ(store_->shares().setSharing(sharing(*account, state), triggerID(n), triggerAt(2)),
+                RecordStore::Outcome::done);
     }
   }
   static PersonSharing sharing(int account, std::optional<SharingState> state = SharingState::on) {
     return {triggerID(account), "KEY" + std::to_string(account), triggerAt(2), state, std::nullopt};
   }
   void link(int person, Role role) {
-    ASSERT_EQ(store_->link(triggerID(person), triggerID(1), role, std::nullopt, std::nullopt, triggerAt(3)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->persons().link(triggerID(person), triggerID(1), role, std::nullopt, std::nullopt, triggerAt(3)),
+              RecordStore::Outcome::done);
   }
   void share(int n, int person, ShareKind kind, ShareState state) {
     ShareRow row;
@@ -57,7 +62,7 @@ class StandingShareTriggerTest : public tallowmere::testing::StoreFixture {
     row.kind = kind;
     row.state = state;
     row.createdAt = triggerAt(4);
-    ASSERT_EQ(store_->putShare(row, triggerAt(4)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->shares().putShare(row, triggerAt(4)), RecordStore::Outcome::done);
   }
   std::vector<Recipient> recipients() { return StandingShareTrigger::recipients(triggerID(1), *store_); }
   // Two speakers who are partners with sharing on, an attendee partner and the user.
@@ -107,10 +112,11 @@ TEST_F(StandingShareTriggerTest, ARecordThatIsNotAFinishedRecordingOfOurOwnGives
 
 TEST_F(StandingShareTriggerTest, AHeldBackOrReceivedRecordGivesNoOne) {
   meeting();
-  ASSERT_EQ(store_->setKeptBackFromSharing(true, triggerID(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->shares().setKeptBackFromSharing(true, triggerID(1)), RecordStore::Outcome::done);
   EXPECT_TRUE(recipients().empty());
-  ASSERT_EQ(store_->setKeptBackFromSharing(false, triggerID(1)), RecordStore::Outcome::done);
-  ASSERT_EQ(store_->setReceived({triggerID(8), triggerID(100), triggerAt(5), ReceivedHow::ongoing, std::nullopt}, triggerID(1), "P"),
+  ASSERT_EQ(store_->shares().setKeptBackFromSharing(false, triggerID(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->shares().setReceived(
+                {triggerID(8), triggerID(100), triggerAt(5), ReceivedHow::ongoing, std::nullopt}, triggerID(1), "P"),
             RecordStore::Outcome::done);
   EXPECT_TRUE(recipients().empty());
 }

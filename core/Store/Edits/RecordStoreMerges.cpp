@@ -3,14 +3,14 @@
 #include "base/Expected.hpp"
 #include "core/Store/Edits/RecordStoreEdits.hpp"
 #include "core/Store/Edits/RowWriteBack.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {
 
-std::optional<MergeMemento> RecordStore::mergeMemento(const std::vector<base::UUID>& recordIDs) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<MergeMemento> {
+std::optional<MergeMemento> StoreEdits::mergeMemento(const std::vector<base::UUID>& recordIDs) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<MergeMemento> {
     MergeMemento memento;
     for (const auto& id : recordIDs) {
       auto rows = RecordRows::readRecords(db, "id = ?", {stored::id(id)});
@@ -24,18 +24,18 @@ std::optional<MergeMemento> RecordStore::mergeMemento(const std::vector<base::UU
   });
 }
 
-RecordStore::Outcome RecordStore::tombstoneMergedSources(const std::vector<base::UUID>& recordIDs,
-                                                         const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    for (const auto& id : recordIDs) RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, id, deviceID_, moment));
+RecordStore::Outcome StoreEdits::tombstoneMergedSources(const std::vector<base::UUID>& recordIDs,
+                                                        const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    for (const auto& id : recordIDs) RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, id, store_.deviceID_, moment));
     return true;
   });
 }
 
-RecordStore::Outcome RecordStore::undoMerge(const MergeMemento& memento, const base::UUID& mergedID,
-                                            const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, mergedID, deviceID_, moment));
+RecordStore::Outcome StoreEdits::undoMerge(const MergeMemento& memento, const base::UUID& mergedID,
+                                           const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, mergedID, store_.deviceID_, moment));
     for (const auto& row : memento.records) RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
     for (const auto& link : memento.links) RETURN_IF_FAILED(writeBack(db, "recordPeople", RecordRows::values(link)));
     return true;

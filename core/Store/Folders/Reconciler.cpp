@@ -8,11 +8,13 @@
 #include "core/Store/Folders/DocumentReadAhead.hpp"
 #include "core/Store/Folders/ReceivedBlock.hpp"
 #include "core/Store/Folders/RecordDerivation.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/RecordStoreSpeakers.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/RecordStoreImages.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 
 namespace tallowmere {
@@ -97,7 +99,8 @@ struct Reconciler::Run {
   bool skipped(const base::UUID& id) {
     auto found = skips.find(id);
     if (found == skips.end()) {
-      auto decision = owner.store_->holdOffs().change([&](HoldOffs& h) { return h.skip(id, scan.holdCount); });
+      auto decision =
+          owner.store_->folders().holdOffs().change([&](HoldOffs& h) { return h.skip(id, scan.holdCount); });
       if (decision == HoldSkip::stale) ++outcome.skippedStale;
       if (decision == HoldSkip::held) ++outcome.skippedHeld;
       found = skips.emplace(id, decision).first;
@@ -205,11 +208,11 @@ struct Reconciler::Run {
     const auto& details = in.details;
     const auto& state = in.state;
     if (auto stamp = scan.stamps.find(details.id); stamp != scan.stamps.end())
-      RETURN_IF_FAILED(RecordStore::keepFolderStamp(db, details.id, stamp->second));
+      RETURN_IF_FAILED(StoreFolders::keepFolderStamp(db, details.id, stamp->second));
     const RecordStoreSpeakers speakers{deviceID, &appearances};
     RETURN_IF_FAILED(speakers.syncLinks(db, row, details, state, in.old, userName, now));
     RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
-    RETURN_IF_FAILED(owner.store_->syncReceived(details.id, receivedBlock(details), db));
+    RETURN_IF_FAILED(owner.store_->shares().syncReceived(details.id, receivedBlock(details), db));
     auto transcript = state ? state->transcript() : std::nullopt;
     if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
     auto people = RecordStoreIndex::peopleFor(db, *transcript);
@@ -362,7 +365,7 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
   auto& result = run.outcome;
   const auto& scan = run.scan;
   if (!result.failed && scan.holdCount)
-    store_->holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
+    store_->folders().holdOffs().change([&](HoldOffs& h) { h.forgetReleases(*scan.holdCount); });
   result.isMigration = run.neverReconciled && !result.failed;
   result.peopleMade = result.failed ? 0 : run.peopleAfter - run.peopleBefore;
   result.toIndex = static_cast<std::int64_t>(run.toIndex.size()) + run.indexedInRun;
@@ -409,13 +412,13 @@ void Reconciler::queueIndexing(std::vector<IndexWork> work) {
   });
 }
 
-void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->holdOff(ids); }
+void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->folders().holdOff(ids); }
 
 void Reconciler::releaseHoldOff(const std::vector<base::UUID>& ids) {
-  store_->releaseHoldOff(ids);
+  store_->folders().releaseHoldOff(ids);
   store_->waitForWrites();  // the handler has run when this returns
 }
 
-std::int64_t Reconciler::holdCount() const { return store_->holdCount(); }
+std::int64_t Reconciler::holdCount() const { return store_->folders().holdCount(); }
 
 }  // namespace tallowmere

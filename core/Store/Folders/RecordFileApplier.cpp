@@ -5,6 +5,7 @@
 #include "base/Expected.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/OwnWrites.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Folders/ReceivedBlock.hpp"
 #include "core/Store/Folders/RecordDerivation.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
@@ -13,6 +14,8 @@
 #include "core/Store/Rows/RecordStoreImages.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
 
@@ -99,7 +102,7 @@ void RecordFileApplier::recordFileWritten(FileChange change, std::optional<Recor
 RecordStore::Outcome RecordFileApplier::recordDiscarded(const base::UUID& recordID,
                                                         const marlowgate::Timestamp& moment) {
   pendingDetails_.change([&](auto& pending) { pending.erase(recordID); });
-  return store_->tombstone(recordID, moment);
+  return store_->edits().tombstone(recordID, moment);
 }
 
 void RecordFileApplier::applyFileWritten(const FileChange& change, std::optional<RecordStore::Edit> edit) {
@@ -110,7 +113,7 @@ RecordStore::Outcome RecordFileApplier::applySyncBatch(const SyncBatch& batch, c
   auto outcome = RecordStore::Outcome::failed;
   store_->sync([&] {
     Signatures linked;
-    outcome = store_->transactSyncBatch(batch, writeTime, [&](SQLiteConnection& db, const FileChange& change) {
+    outcome = store_->sync().transactSyncBatch(batch, writeTime, [&](SQLiteConnection& db, const FileChange& change) {
       return applyInside(db, change, std::nullopt, linked);
     });
     if (outcome == RecordStore::Outcome::done) keepSignatures(linked);
@@ -218,7 +221,7 @@ SQLResult<bool> RecordFileApplier::applyInside(SQLiteConnection& db, const FileC
       in.now = now;
       in.deviceID = deviceID;
       RETURN_IF_FAILED(RecordRows::insertRecord(db, RecordDerivation::row(in, transcripts_)));
-      RETURN_IF_FAILED(store_->syncReceived(id, receivedBlock(details), db));
+      RETURN_IF_FAILED(store_->shares().syncReceived(id, receivedBlock(details), db));
       RETURN_IF_FAILED(people.syncAttendeeLinks(db, id, details, now));
       linked[id] = signature;
       return true;
@@ -233,7 +236,7 @@ SQLResult<bool> RecordFileApplier::applyInside(SQLiteConnection& db, const FileC
     row.imageCount = static_cast<std::int64_t>(details.images.size());
     row.imageStack = RecordDerivation::stack(details, folder);
     RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, id, details, now));
-    RETURN_IF_FAILED(store_->syncReceived(id, receivedBlock(details), db));
+    RETURN_IF_FAILED(store_->shares().syncReceived(id, receivedBlock(details), db));
     row.length = details.length.value;
     row.detailsUpdatedAt = details.updatedAt;
     row.updatedAt = now;

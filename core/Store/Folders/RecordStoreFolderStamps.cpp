@@ -1,12 +1,12 @@
 // What the store knows of each record folder's documents, so that a scan reads only those written
 // since.
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {
 
-std::map<base::UUID, std::string> RecordStore::settledFolderStamps(bool markdownCopyOn) {
-  return onQueue([&](SQLiteConnection& db) {
+std::map<base::UUID, std::string> StoreFolders::settledFolderStamps(bool markdownCopyOn) {
+  return store_.onQueue([&](SQLiteConnection& db) {
     std::map<base::UUID, std::string> stamps;
     auto done = db.each(
         "SELECT folderStamps.recordID, folderStamps.stamp FROM folderStamps JOIN records ON records.id = "
@@ -24,8 +24,8 @@ std::map<base::UUID, std::string> RecordStore::settledFolderStamps(bool markdown
   });
 }
 
-SQLResult<void> RecordStore::keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,
-                                             const std::string& stamp) {
+SQLResult<void> StoreFolders::keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,
+                                              const std::string& stamp) {
   return db.run(
       "INSERT INTO folderStamps (recordID, stamp) VALUES (?, ?) ON CONFLICT (recordID) DO UPDATE SET stamp = "
       "excluded.stamp",

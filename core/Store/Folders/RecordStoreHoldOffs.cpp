@@ -1,23 +1,23 @@
 // Hold-offs: the store keeps the bookkeeping, reconciliation and the people acts read and change
 // it, each under its mutex for one step.
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 
 namespace tallowmere {
 
-void RecordStore::holdOff(const std::vector<base::UUID>& ids) {
-  queue_.sync([&] { holdOffs_.change([&](HoldOffs& h) { h.hold(ids); }); });
+void StoreFolders::holdOff(const std::vector<base::UUID>& ids) {
+  store_.queue_.sync([&] { holdOffs_.change([&](HoldOffs& h) { h.hold(ids); }); });
 }
 
-void RecordStore::releaseHoldOff(const std::vector<base::UUID>& ids) {
+void StoreFolders::releaseHoldOff(const std::vector<base::UUID>& ids) {
   if (ids.empty()) return;
-  queue_.async([this, ids] {
+  store_.queue_.async([this, ids] {
     const bool due = holdOffs_.change([&](HoldOffs& h) { return h.release(ids); });
     // Outside the mutex: the handler may ask for a scan, which reads the counter.
-    if (due) raiseHoldReleased();
+    if (due) store_.raiseHoldReleased();
   });
 }
 
-std::int64_t RecordStore::holdCount() const {
+std::int64_t StoreFolders::holdCount() const {
   return holdOffs_.change([](HoldOffs& h) { return h.count; });
 }
 

@@ -1,15 +1,15 @@
 // Finding or making one person and making or removing one link, each in a transaction of its own.
 #include "core/Store/People/RecordStorePeople.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
 namespace tallowmere {
 
-std::optional<PersonRow> RecordStore::findOrMakePerson(std::string_view name, const marlowgate::Timestamp& moment) {
+std::optional<PersonRow> StorePeople::findOrMakePerson(std::string_view name, const marlowgate::Timestamp& moment) {
   std::optional<PersonRow> answer;
-  const auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  const auto outcome = store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     answer.reset();  // a retried body starts again
-    auto found = RecordStorePeople{deviceID_}.findOrMakePerson(db, name, moment);
+    auto found = RecordStorePeople{store_.deviceID_}.findOrMakePerson(db, name, moment);
     if (!found) return std::unexpected(found.error());
     answer = *found;
     return answer.has_value();
@@ -19,21 +19,21 @@ std::optional<PersonRow> RecordStore::findOrMakePerson(std::string_view name, co
   return answer;
 }
 
-RecordStore::Outcome RecordStore::link(const base::UUID& personID, const base::UUID& recordID,
+RecordStore::Outcome StorePeople::link(const base::UUID& personID, const base::UUID& recordID,
                                        RecordPersonLink::Role role, const std::optional<base::UUID>& attendeeID,
                                        const std::optional<base::UUID>& voiceID, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    auto done = RecordStorePeople{deviceID_}.link(db, recordID, personID, role, attendeeID, voiceID, moment);
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto done = RecordStorePeople{store_.deviceID_}.link(db, recordID, personID, role, attendeeID, voiceID, moment);
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
-RecordStore::Outcome RecordStore::unlink(const base::UUID& personID, const base::UUID& recordID,
+RecordStore::Outcome StorePeople::unlink(const base::UUID& personID, const base::UUID& recordID,
                                          RecordPersonLink::Role role, const std::optional<base::UUID>& voiceID,
                                          const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(deviceID_),
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID_),
                                  stored::id(recordID),   stored::id(personID),   stored::choice(role)};
     SQLResult<void> done;
     if (voiceID) {

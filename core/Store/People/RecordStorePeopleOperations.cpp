@@ -8,8 +8,10 @@
 #include "base/Expected.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Store/Edits/RowWriteBack.hpp"
+#include "core/Store/Folders/HoldOffs.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
@@ -80,7 +82,7 @@ PeopleActOutcome runAct(RecordStore& store, const ActBody& body) {
   const auto* done = answer.done();
   if (!done) return answer;
   if (outcome == RecordStore::Outcome::failed) {
-    store.releaseHoldOff(done->records);
+    store.folders().releaseHoldOff(done->records);
     return {};
   }
   return answer;
@@ -88,17 +90,17 @@ PeopleActOutcome runAct(RecordStore& store, const ActBody& body) {
 
 // Called inside a body once the act is decided, before it writes.
 void decide(RecordStore& store, PeopleActOutcome& answer, PeopleMemento memento, std::vector<base::UUID> records) {
-  if (!records.empty()) store.holdOffs().change([&](HoldOffs& h) { h.hold(records); });
+  if (!records.empty()) store.folders().holdOffs().change([&](HoldOffs& h) { h.hold(records); });
   answer.value = PeopleActOutcome::Done{std::move(memento), std::move(records)};
 }
 
 }  // namespace
 
-PeopleActOutcome RecordStore::renamePerson(const base::UUID& personID, const std::string& name,
+PeopleActOutcome StorePeople::renamePerson(const base::UUID& personID, const std::string& name,
                                            const Timestamp& moment) {
   const auto cleaned = Attendees::clean(name);
   if (cleaned.empty()) return {};
-  return runAct(*this, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
+  return runAct(store_, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
     auto person = onePerson(db, "id = ? AND deletedAt IS NULL", personID);
     if (!person) return std::unexpected(person.error());
     if (!*person) return false;
@@ -107,16 +109,16 @@ PeopleActOutcome RecordStore::renamePerson(const base::UUID& personID, const std
     if (*refused) return false;
     auto records = liveRecordIDs(db, personID);
     if (!records) return std::unexpected(records.error());
-    decide(*this, answer, {{**person}, {}}, std::move(*records));
+    decide(store_, answer, {{**person}, {}}, std::move(*records));
     RETURN_IF_FAILED(db.run("UPDATE people SET name = ?, nameKey = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-               {SQLValue(cleaned), SQLValue(Attendees::key(cleaned)), stored::moment(moment), stored::id(deviceID_),
-                stored::id(personID)}));
+                            {SQLValue(cleaned), SQLValue(Attendees::key(cleaned)), stored::moment(moment),
+                             stored::id(store_.deviceID_), stored::id(personID)}));
     return true;
   });
 }
 
-PeopleActOutcome RecordStore::deletePerson(const base::UUID& personID, const Timestamp& moment) {
-  return runAct(*this, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
+PeopleActOutcome StorePeople::deletePerson(const base::UUID& personID, const Timestamp& moment) {
+  return runAct(store_, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
     auto person = onePerson(db, "id = ? AND deletedAt IS NULL AND isUser = 0", personID);
     if (!person) return std::unexpected(person.error());
     if (!*person) return false;
@@ -128,8 +130,8 @@ PeopleActOutcome RecordStore::deletePerson(const base::UUID& personID, const Tim
     if (!links) return std::unexpected(links.error());
     auto records = liveRecordIDs(db, personID);
     if (!records) return std::unexpected(records.error());
-    decide(*this, answer, {{**person}, std::move(*links)}, std::move(*records));
-    const std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(deviceID_),
+    decide(store_, answer, {{**person}, std::move(*links)}, std::move(*records));
+    const std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID_),
                                        stored::id(personID)};
     RETURN_IF_FAILED(
         db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE personID = ? AND deletedAt "
@@ -140,17 +142,17 @@ PeopleActOutcome RecordStore::deletePerson(const base::UUID& personID, const Tim
   });
 }
 
-PeopleActOutcome RecordStore::mergePerson(const base::UUID& personID, const base::UUID& targetID,
+PeopleActOutcome StorePeople::mergePerson(const base::UUID& personID, const base::UUID& targetID,
                                           const Timestamp& moment) {
   return mergePeople({personID}, targetID, moment);
 }
 
-PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personIDs, const base::UUID& targetID,
+PeopleActOutcome StorePeople::mergePeople(const std::vector<base::UUID>& personIDs, const base::UUID& targetID,
                                           const Timestamp& moment) {
   auto sourceIDs = personIDs;
   std::erase(sourceIDs, targetID);
   if (sourceIDs.empty()) return {};
-  return runAct(*this, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
+  return runAct(store_, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
     std::vector<PersonRow> sources;
     for (const auto& id : sourceIDs) {
       auto source = onePerson(db, "id = ? AND deletedAt IS NULL AND isUser = 0", id);
@@ -183,7 +185,7 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
     auto targetLinks = liveLinksOf(db, targetID);
     if (!targetLinks) return std::unexpected(targetLinks.error());
     memento.links.insert(memento.links.end(), targetLinks->begin(), targetLinks->end());
-    decide(*this, answer, std::move(memento), std::move(records));
+    decide(store_, answer, std::move(memento), std::move(records));
 
     auto kept = **target;
     for (const auto& source : sources) {
@@ -197,16 +199,18 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
           return t.recordID == l.recordID && t.role == l.role && t.attendeeID == l.attendeeID && t.voiceID == l.voiceID;
         });
         if (duplicate)
-          RETURN_IF_FAILED(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                     {stored::moment(moment), stored::moment(moment), stored::id(deviceID_), stored::id(l.id)}));
+          RETURN_IF_FAILED(
+              db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                     {stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID_), stored::id(l.id)}));
         else
-          RETURN_IF_FAILED(db.run("UPDATE recordPeople SET personID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                     {stored::id(targetID), stored::moment(moment), stored::id(deviceID_), stored::id(l.id)}));
+          RETURN_IF_FAILED(
+              db.run("UPDATE recordPeople SET personID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                     {stored::id(targetID), stored::moment(moment), stored::id(store_.deviceID_), stored::id(l.id)}));
       }
       if (!kept.voiceProfileID && source.voiceProfileID) {
-        RETURN_IF_FAILED(db.run(
-            "UPDATE people SET voiceProfileID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-            {stored::id(*source.voiceProfileID), stored::moment(moment), stored::id(deviceID_), stored::id(targetID)}));
+        RETURN_IF_FAILED(db.run("UPDATE people SET voiceProfileID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                                {stored::id(*source.voiceProfileID), stored::moment(moment),
+                                 stored::id(store_.deviceID_), stored::id(targetID)}));
         kept.voiceProfileID = source.voiceProfileID;
       }
       // The later moment, compared as moments; on a tie the source's.
@@ -214,27 +218,29 @@ PeopleActOutcome RecordStore::mergePeople(const std::vector<base::UUID>& personI
       if (source.lastAppearedAt &&
           (!last || source.lastAppearedAt->millisecondsSince1970 >= last->millisecondsSince1970))
         last = source.lastAppearedAt;
-      RETURN_IF_FAILED(db.run("UPDATE people SET lastAppearedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                 {stored::moment(last), stored::moment(moment), stored::id(deviceID_), stored::id(targetID)}));
+      RETURN_IF_FAILED(
+          db.run("UPDATE people SET lastAppearedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                 {stored::moment(last), stored::moment(moment), stored::id(store_.deviceID_), stored::id(targetID)}));
       kept.lastAppearedAt = last;
-      RETURN_IF_FAILED(db.run("UPDATE people SET deletedAt = ?, mergedIntoID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                 {stored::moment(moment), stored::id(targetID), stored::moment(moment), stored::id(deviceID_),
+      RETURN_IF_FAILED(
+          db.run("UPDATE people SET deletedAt = ?, mergedIntoID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+                 {stored::moment(moment), stored::id(targetID), stored::moment(moment), stored::id(store_.deviceID_),
                   stored::id(source.id)}));
     }
     return true;
   });
 }
 
-RecordStore::Outcome RecordStore::restore(const PeopleMemento& memento) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StorePeople::restore(const PeopleMemento& memento) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     for (const auto& person : memento.people) RETURN_IF_FAILED(writeBack(db, "people", RecordRows::values(person)));
     for (const auto& link : memento.links) RETURN_IF_FAILED(writeBack(db, "recordPeople", RecordRows::values(link)));
     return true;
   });
 }
 
-PeopleMemento RecordStore::peopleState(const PeopleMemento& memento, const std::vector<base::UUID>& recordIDs) {
-  return onQueue([&](SQLiteConnection& db) {
+PeopleMemento StorePeople::peopleState(const PeopleMemento& memento, const std::vector<base::UUID>& recordIDs) {
+  return store_.onQueue([&](SQLiteConnection& db) {
     PeopleMemento now;
     for (const auto& person : memento.people) {
       auto read = RecordRows::readPeople(db, "id = ?", {stored::id(person.id)});
@@ -259,16 +265,16 @@ PeopleMemento RecordStore::peopleState(const PeopleMemento& memento, const std::
   });
 }
 
-std::vector<RecordPersonLink> RecordStore::peopleLinks() {
-  return onQueue([&](SQLiteConnection& db) {
-    return keepReadable("recordPeople",
-                        RecordRows::readLinks(
+std::vector<RecordPersonLink> StorePeople::peopleLinks() {
+  return store_.onQueue([&](SQLiteConnection& db) {
+    return store_.keepReadable(
+        "recordPeople", RecordRows::readLinks(
                             db, "deletedAt IS NULL AND recordID IN (SELECT id FROM records WHERE deletedAt IS NULL)"));
   });
 }
 
-std::vector<SeriesRow> RecordStore::series() {
-  return onQueue([&](SQLiteConnection& db) {
+std::vector<SeriesRow> StorePeople::series() {
+  return store_.onQueue([&](SQLiteConnection& db) {
     std::vector<SeriesRow> all;
     auto rows = db.rows("SELECT id, name FROM series WHERE deletedAt IS NULL ORDER BY name");
     if (!rows) return all;
@@ -278,20 +284,20 @@ std::vector<SeriesRow> RecordStore::series() {
   });
 }
 
-RecordStore::Outcome RecordStore::seedPerson(const std::string& name, const Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(RecordStorePeople{deviceID_}.findOrMakePerson(db, name, moment));
+RecordStore::Outcome StorePeople::seedPerson(const std::string& name, const Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    RETURN_IF_FAILED(RecordStorePeople{store_.deviceID_}.findOrMakePerson(db, name, moment));
     return true;
   });
 }
 
-std::optional<base::UUID> RecordStore::seedSeries(const std::string& name, const std::vector<base::UUID>& recordIDs,
+std::optional<base::UUID> StorePeople::seedSeries(const std::string& name, const std::vector<base::UUID>& recordIDs,
                                                   const Timestamp& moment) {
   const auto seriesID = base::UUID::random();
-  const auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(db.run(
-        "INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, ?)",
-        {stored::id(seriesID), stored::moment(moment), stored::moment(moment), stored::id(deviceID_), SQLValue(name)}));
+  const auto outcome = store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    RETURN_IF_FAILED(db.run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, ?)",
+                            {stored::id(seriesID), stored::moment(moment), stored::moment(moment),
+                             stored::id(store_.deviceID_), SQLValue(name)}));
     for (const auto& recordID : recordIDs)
       RETURN_IF_FAILED(db.run("UPDATE records SET seriesID = ?, updatedAt = ? WHERE id = ?",
                  {stored::id(seriesID), stored::moment(moment), stored::id(recordID)}));

@@ -2,7 +2,7 @@
 #include "core/Store/People/RecordStoreUserName.hpp"
 
 #include "core/Formats/Attendees.hpp"
-#include "core/Store/RecordStore.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
@@ -23,33 +23,33 @@ SQLResult<void> RecordStoreUserName::markStale(SQLiteConnection& db, const base:
                 {stored::moment(at), stored::id(deviceID), stored::id(recordID)});
 }
 
-RecordStore::Outcome RecordStore::renameUser(const std::string& name, const marlowgate::Timestamp& moment) {
+RecordStore::Outcome StorePeople::renameUser(const std::string& name, const marlowgate::Timestamp& moment) {
   const auto cleaned = Attendees::clean(name);
   const auto key = Attendees::key(cleaned);
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run(
         "UPDATE people SET name = ?, nameKey = ?, updatedAt = ?, deviceID = ? WHERE isUser = 1 AND deletedAt IS NULL",
-        {SQLValue(cleaned), SQLValue(key), stored::moment(moment), stored::id(deviceID_)});
+        {SQLValue(cleaned), SQLValue(key), stored::moment(moment), stored::id(store_.deviceID_)});
     if (!done) return std::unexpected(done.error());
     return db.changes() > 0;
   });
 }
 
-RecordStore::Outcome RecordStore::markUserNameStale(const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StorePeople::markUserNameStale(const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     // The user row need not be live: a link to any user row names the user.
     auto done = db.run(
         "UPDATE records SET userNameStale = 1, updatedAt = ?, deviceID = ? WHERE deletedAt IS NULL AND id IN\n"
         "(SELECT l.recordID FROM recordPeople l JOIN people p ON p.id = l.personID WHERE p.isUser = 1 AND "
         "l.deletedAt IS NULL)",
-        {stored::moment(moment), stored::id(deviceID_)});
+        {stored::moment(moment), stored::id(store_.deviceID_)});
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
-std::vector<base::UUID> RecordStore::userNameStaleRecords() {
-  return onQueue([&](SQLiteConnection& db) {
+std::vector<base::UUID> StorePeople::userNameStaleRecords() {
+  return store_.onQueue([&](SQLiteConnection& db) {
     std::vector<base::UUID> ids;
     auto rows = db.rows("SELECT id FROM records WHERE userNameStale = 1 AND deletedAt IS NULL");
     if (!rows) return ids;
@@ -59,25 +59,25 @@ std::vector<base::UUID> RecordStore::userNameStaleRecords() {
   });
 }
 
-std::int64_t RecordStore::userNameStaleCount() { return static_cast<std::int64_t>(userNameStaleRecords().size()); }
+std::int64_t StorePeople::userNameStaleCount() { return static_cast<std::int64_t>(userNameStaleRecords().size()); }
 
-RecordStore::Outcome RecordStore::clearUserNameStale(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StorePeople::clearUserNameStale(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run("UPDATE records SET userNameStale = NULL, updatedAt = ?, deviceID = ? WHERE id = ?",
-                       {stored::moment(moment), stored::id(deviceID_), stored::id(recordID)});
+                       {stored::moment(moment), stored::id(store_.deviceID_), stored::id(recordID)});
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
-std::optional<RecordStore::UserLinks> RecordStore::userLinks(const base::UUID& recordID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<UserLinks> {
-    auto users = keepReadable("people", RecordRows::readPeople(db, "isUser = 1 AND deletedAt IS NULL"));
+std::optional<StorePeople::UserLinks> StorePeople::userLinks(const base::UUID& recordID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<UserLinks> {
+    auto users = store_.keepReadable("people", RecordRows::readPeople(db, "isUser = 1 AND deletedAt IS NULL"));
     if (users.empty()) return std::nullopt;
     UserLinks answer{users.front(), {}};
-    answer.links =
-        keepReadable("recordPeople", RecordRows::readLinks(db, "recordID = ? AND personID = ? AND deletedAt IS NULL",
-                                                           {stored::id(recordID), stored::id(answer.user.id)}));
+    answer.links = store_.keepReadable("recordPeople",
+                                       RecordRows::readLinks(db, "recordID = ? AND personID = ? AND deletedAt IS NULL",
+                                                             {stored::id(recordID), stored::id(answer.user.id)}));
     return answer;
   });
 }

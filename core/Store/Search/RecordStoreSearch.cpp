@@ -8,9 +8,9 @@
 #include <optional>
 #include <set>
 
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 
 namespace tallowmere {
@@ -131,34 +131,30 @@ std::vector<SearchHit> RecordStoreSearch::recordsMatching(SQLiteConnection& db, 
 
 // ---- the store's search operations
 
-std::vector<SearchHit> RecordStore::search(const std::string& text, std::int64_t limit) {
+std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t limit) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  return onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
+  return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
 }
 
-std::vector<SearchHit> RecordStore::searchRecords(const std::string& text) {
+std::vector<SearchHit> SearchIndex::searchRecords(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  return onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsMatching(db, text); });
+  return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsMatching(db, text); });
 }
 
-RecordStore::Outcome RecordStore::indexTranscript(const base::UUID& recordID,
+RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,
                                                   const std::vector<RecordStoreIndex::Turn>& entries,
                                                   const marlowgate::Timestamp& transcriptUpdatedAt) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = RecordStoreIndex::replace(db, recordID, entries, transcriptUpdatedAt); !done)
       return std::unexpected(done.error());
     return false;  // the library's lists do not show the index
   });
 }
 
-std::vector<RecordRow> RecordStore::recordsNeedingIndex() {
-  auto live = records();
+std::vector<RecordRow> SearchIndex::recordsNeedingIndex() {
+  auto live = store_.records();
   std::erase_if(live, [](const RecordRow& row) { return !RecordStoreIndex::needsEntries(row); });
   return live;
 }
-
-void RecordStore::async(std::function<void()> work) { queue_.async(std::move(work)); }
-
-void RecordStore::sync(const std::function<void()>& work) { queue_.sync(work); }
 
 }  // namespace tallowmere

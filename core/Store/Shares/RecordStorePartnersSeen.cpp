@@ -1,11 +1,11 @@
 // The newest partners file each account's sharing pass has seen here.
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
-std::optional<PartnersSeen> RecordStore::partnersSeen(const base::UUID& accountID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<PartnersSeen> {
+std::optional<PartnersSeen> StoreShares::partnersSeen(const base::UUID& accountID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<PartnersSeen> {
     auto rows = db.rows("SELECT revision, digest FROM partnersSeen WHERE accountID = ?", {accountID.text()});
     if (!rows || rows->empty()) return std::nullopt;
     const auto& r = rows->front();
@@ -16,8 +16,8 @@ std::optional<PartnersSeen> RecordStore::partnersSeen(const base::UUID& accountI
   });
 }
 
-RecordStore::Outcome RecordStore::notePartnersSeen(const base::UUID& accountID, const PartnersSeen& seen) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreShares::notePartnersSeen(const base::UUID& accountID, const PartnersSeen& seen) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     // Two passes may note at once; the higher revision stays whatever the order.
     auto done = db.run(
         "INSERT INTO partnersSeen (accountID, revision, digest) VALUES (?, ?, ?)\n"

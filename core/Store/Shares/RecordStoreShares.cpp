@@ -2,8 +2,8 @@
 // a count of committed transactions that wrote any sharing data.
 #include <set>
 
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -19,13 +19,13 @@ bool notZero(const SQLValue& value) {
 
 }  // namespace
 
-SQLResult<void> RecordStore::markSharing(SQLResult<void> done) {
+SQLResult<void> StoreShares::markSharing(SQLResult<void> done) {
   // A sharing write: the revision moves once the running transaction commits.
-  if (done) sharingWritten_ = true;
+  if (done) store_.sharingWritten_ = true;
   return done;
 }
 
-std::vector<ShareRow> RecordStore::readShares(SQLiteConnection& db, SQLCondition where,
+std::vector<ShareRow> StoreShares::readShares(SQLiteConnection& db, SQLCondition where,
                                               const std::vector<SQLValue>& values) {
   std::vector<ShareRow> shares;
   auto rows = db.rows(
@@ -69,26 +69,26 @@ std::vector<ShareRow> RecordStore::readShares(SQLiteConnection& db, SQLCondition
   return shares;
 }
 
-std::optional<ShareRow> RecordStore::share(const base::UUID& shareID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<ShareRow> {
+std::optional<ShareRow> StoreShares::share(const base::UUID& shareID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<ShareRow> {
     auto shares = readShares(db, "id = ?", {stored::id(shareID)});
     if (shares.empty()) return std::nullopt;
     return shares.front();
   });
 }
 
-std::vector<ShareRow> RecordStore::shares(const base::UUID& recordID) {
-  return onQueue([&](SQLiteConnection& db) {
+std::vector<ShareRow> StoreShares::shares(const base::UUID& recordID) {
+  return store_.onQueue([&](SQLiteConnection& db) {
     return readShares(db, "recordID = ? AND deletedAt IS NULL", {stored::id(recordID)});
   });
 }
 
-std::vector<ShareRow> RecordStore::allShares() {
-  return onQueue([&](SQLiteConnection& db) { return readShares(db, "deletedAt IS NULL", {}); });
+std::vector<ShareRow> StoreShares::allShares() {
+  return store_.onQueue([&](SQLiteConnection& db) { return readShares(db, "deletedAt IS NULL", {}); });
 }
 
-RecordStore::Outcome RecordStore::putShare(const ShareRow& row, const marlowgate::Timestamp& writeTime) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreShares::putShare(const ShareRow& row, const marlowgate::Timestamp& writeTime) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = markSharing(db.run(
             "INSERT INTO shares (id, createdAt, updatedAt, deletedAt, deviceID, recordID, personID, kind, state, key, "
             "link, sentVia, asksOngoing,\n                    withImages, sentAt, claimedAt, claimedByAccountID, "
@@ -101,7 +101,7 @@ RecordStore::Outcome RecordStore::putShare(const ShareRow& row, const marlowgate
             "excluded.claimedAt, claimedByAccountID = excluded.claimedByAccountID, otherDeletedAt = "
             "excluded.otherDeletedAt,\n  lastCode = excluded.lastCode",
             {row.id.text(), row.createdAt.text(), writeTime.text(),
-             row.isDeleted ? SQLValue(writeTime.text()) : SQLValue(), deviceID_.text(), row.recordID.text(),
+             row.isDeleted ? SQLValue(writeTime.text()) : SQLValue(), store_.deviceID_.text(), row.recordID.text(),
              stored::id(row.personID), stored::choice(row.kind), stored::choice(row.state), stored::text(row.key),
              stored::text(row.link), stored::choice(row.sentVia), stored::flag(row.asksOngoing),
              stored::flag(row.withImages), stored::moment(row.sentAt), stored::moment(row.claimedAt),
@@ -112,9 +112,9 @@ RecordStore::Outcome RecordStore::putShare(const ShareRow& row, const marlowgate
   });
 }
 
-RecordStore::Outcome RecordStore::setProvedAccount(const base::UUID& accountID, const base::UUID& shareID,
+RecordStore::Outcome StoreShares::setProvedAccount(const base::UUID& accountID, const base::UUID& shareID,
                                                    const marlowgate::Timestamp& writeTime) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     // The first account established wins.
     if (auto done = markSharing(
             db.run("UPDATE shares SET provedAccountID = ?, updatedAt = ? WHERE id = ? AND provedAccountID IS NULL",
@@ -125,8 +125,8 @@ RecordStore::Outcome RecordStore::setProvedAccount(const base::UUID& accountID, 
   });
 }
 
-RecordStore::Outcome RecordStore::leaveWithThem(const base::UUID& shareID, const marlowgate::Timestamp& writeTime) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreShares::leaveWithThem(const base::UUID& shareID, const marlowgate::Timestamp& writeTime) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = markSharing(db.run("UPDATE shares SET leftWithThemAt = ?, updatedAt = ? WHERE id = ?",
                                        {writeTime.text(), writeTime.text(), shareID.text()}));
         !done)
@@ -137,7 +137,7 @@ RecordStore::Outcome RecordStore::leaveWithThem(const base::UUID& shareID, const
 
 // ---- people sharing columns
 
-std::vector<std::pair<base::UUID, PersonSharing>> RecordStore::readSharing(SQLiteConnection& db, SQLCondition where,
+std::vector<std::pair<base::UUID, PersonSharing>> StoreShares::readSharing(SQLiteConnection& db, SQLCondition where,
                                                                            const std::vector<SQLValue>& values) {
   std::vector<std::pair<base::UUID, PersonSharing>> people;
   auto rows = db.rows(
@@ -158,22 +158,22 @@ std::vector<std::pair<base::UUID, PersonSharing>> RecordStore::readSharing(SQLit
   return people;
 }
 
-std::optional<PersonSharing> RecordStore::sharing(const base::UUID& personID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<PersonSharing> {
+std::optional<PersonSharing> StoreShares::sharing(const base::UUID& personID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<PersonSharing> {
     auto found = readSharing(db, "id = ?", {stored::id(personID)});
     if (found.empty()) return std::nullopt;
     return found.front().second;
   });
 }
 
-std::vector<std::pair<base::UUID, PersonSharing>> RecordStore::peopleSharing() {
-  return onQueue(
+std::vector<std::pair<base::UUID, PersonSharing>> StoreShares::peopleSharing() {
+  return store_.onQueue(
       [&](SQLiteConnection& db) { return readSharing(db, "accountID IS NOT NULL AND deletedAt IS NULL", {}); });
 }
 
-RecordStore::Outcome RecordStore::setSharing(const std::optional<PersonSharing>& sharing, const base::UUID& personID,
+RecordStore::Outcome StoreShares::setSharing(const std::optional<PersonSharing>& sharing, const base::UUID& personID,
                                              const marlowgate::Timestamp& writeTime) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = markSharing(db.run(
             "UPDATE people SET accountID = ?, sharePublicKey = ?, pinnedAt = ?, sharingState = ?, sharingAgreementID = "
             "?, updatedAt = ?, deviceID = ?\nWHERE id = ?",
@@ -181,7 +181,7 @@ RecordStore::Outcome RecordStore::setSharing(const std::optional<PersonSharing>&
              sharing ? SQLValue(sharing->sharePublicKey) : SQLValue(),
              sharing ? stored::moment(sharing->pinnedAt) : SQLValue(),
              sharing ? stored::choice(sharing->sharingState) : SQLValue(),
-             sharing ? stored::id(sharing->sharingAgreementID) : SQLValue(), writeTime.text(), deviceID_.text(),
+             sharing ? stored::id(sharing->sharingAgreementID) : SQLValue(), writeTime.text(), store_.deviceID_.text(),
              personID.text()}));
         !done)
       return std::unexpected(done.error());
@@ -191,8 +191,8 @@ RecordStore::Outcome RecordStore::setSharing(const std::optional<PersonSharing>&
 
 // ---- received records and the kept-back mark
 
-std::optional<RecordReceived> RecordStore::received(const base::UUID& recordID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<RecordReceived> {
+std::optional<RecordReceived> StoreShares::received(const base::UUID& recordID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<RecordReceived> {
     auto rows = db.rows(
         "SELECT receivedShareID, receivedFromAccountID, receivedAt, receivedHow, receivedFrom FROM "
         "records WHERE id = ?",
@@ -209,8 +209,8 @@ std::optional<RecordReceived> RecordStore::received(const base::UUID& recordID) 
   });
 }
 
-std::vector<std::pair<base::UUID, base::UUID>> RecordStore::recordsReceivedOngoing() {
-  return onQueue([&](SQLiteConnection& db) {
+std::vector<std::pair<base::UUID, base::UUID>> StoreShares::recordsReceivedOngoing() {
+  return store_.onQueue([&](SQLiteConnection& db) {
     std::vector<std::pair<base::UUID, base::UUID>> answer;
     auto rows = db.rows("SELECT id, receivedShareID FROM records WHERE receivedHow = 'ongoing' AND deletedAt IS NULL");
     if (!rows) return answer;
@@ -223,8 +223,8 @@ std::vector<std::pair<base::UUID, base::UUID>> RecordStore::recordsReceivedOngoi
   });
 }
 
-std::optional<base::UUID> RecordStore::recordForShare(const base::UUID& shareID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<base::UUID> {
+std::optional<base::UUID> StoreShares::recordForShare(const base::UUID& shareID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<base::UUID> {
     auto value =
         db.scalar("SELECT id FROM records WHERE receivedShareID = ? AND deletedAt IS NULL", {stored::id(shareID)});
     if (!value || !*value) return std::nullopt;
@@ -232,8 +232,8 @@ std::optional<base::UUID> RecordStore::recordForShare(const base::UUID& shareID)
   });
 }
 
-std::map<base::UUID, std::string> RecordStore::receivedNames() {
-  return onQueue([&](SQLiteConnection& db) { return readReceivedNames(db); });
+std::map<base::UUID, std::string> StoreShares::receivedNames() {
+  return store_.onQueue([&](SQLiteConnection& db) { return store_.readReceivedNames(db); });
 }
 
 std::map<base::UUID, std::string> RecordStore::readReceivedNames(SQLiteConnection& db) {
@@ -248,9 +248,9 @@ std::map<base::UUID, std::string> RecordStore::readReceivedNames(SQLiteConnectio
   return names;
 }
 
-RecordStore::Outcome RecordStore::setReceived(const RecordReceived& received, const base::UUID& recordID,
+RecordStore::Outcome StoreShares::setReceived(const RecordReceived& received, const base::UUID& recordID,
                                               const std::optional<std::string>& name) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run(
         "UPDATE records SET receivedShareID = ?, receivedFromAccountID = ?, receivedAt = ?, receivedHow = ? WHERE id = "
         "?",
@@ -261,12 +261,12 @@ RecordStore::Outcome RecordStore::setReceived(const RecordReceived& received, co
       if (auto done = markSharing(db.run("UPDATE records SET receivedFrom = ? WHERE id = ?", {*name, recordID.text()}));
           !done)
         return std::unexpected(done.error());
-    sharingWritten_ = true;
+    store_.sharingWritten_ = true;
     return false;
   });
 }
 
-SQLResult<void> RecordStore::syncReceived(const base::UUID& recordID, const std::optional<RecordReceived>& block,
+SQLResult<void> StoreShares::syncReceived(const base::UUID& recordID, const std::optional<RecordReceived>& block,
                                           SQLiteConnection& db) {
   if (!block) return {};  // the columns keep whatever they held
   auto done = db.run(
@@ -275,19 +275,19 @@ SQLResult<void> RecordStore::syncReceived(const base::UUID& recordID, const std:
       {block->shareID.text(), stored::id(block->fromAccountID), block->at.text(), stored::choice(block->how),
        block->from.value_or(""), recordID.text()});
   if (!done) return done;
-  sharingWritten_ = true;
+  store_.sharingWritten_ = true;
   return {};
 }
 
-bool RecordStore::isKeptBackFromSharing(const base::UUID& recordID) {
-  return onQueue([&](SQLiteConnection& db) {
+bool StoreShares::isKeptBackFromSharing(const base::UUID& recordID) {
+  return store_.onQueue([&](SQLiteConnection& db) {
     auto value = db.scalar("SELECT keptBackFromSharing FROM records WHERE id = ?", {stored::id(recordID)});
     return value && *value && (*value)->integer() == 1;
   });
 }
 
-RecordStore::Outcome RecordStore::setKeptBackFromSharing(bool keptBack, const base::UUID& recordID) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreShares::setKeptBackFromSharing(bool keptBack, const base::UUID& recordID) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     // No is stored as NULL, not 0.
     if (auto done = markSharing(db.run("UPDATE records SET keptBackFromSharing = ? WHERE id = ?",
                                        {keptBack ? SQLValue(1) : SQLValue(), recordID.text()}));
@@ -297,7 +297,7 @@ RecordStore::Outcome RecordStore::setKeptBackFromSharing(bool keptBack, const ba
   });
 }
 
-SharingCounts RecordStore::sharingCounts() {
+SharingCounts StoreShares::sharingCounts() {
   SharingCounts counts;
   std::set<base::UUID> automatic;
   for (const auto& share : allShares()) {
@@ -310,7 +310,7 @@ SharingCounts RecordStore::sharingCounts() {
   counts.recordsSharedAutomatically = static_cast<std::int64_t>(automatic.size());
   for (const auto& [id, sharing] : peopleSharing())
     if (sharing.sharingState == SharingState::on) ++counts.people;
-  onQueue([&](SQLiteConnection& db) {
+  store_.onQueue([&](SQLiteConnection& db) {
     auto count = [&](std::string_view sql) -> std::int64_t {
       auto value = db.scalar(sql);
       return value && *value ? (*value)->integer().value_or(0) : 0;

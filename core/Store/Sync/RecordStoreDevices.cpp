@@ -1,32 +1,32 @@
 // This computer's device row and the content-free copy of every usage event.
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
-void RecordStore::recordEvent(const StoredEvent& event) {
-  const auto written = now();  // on the caller's thread: when the store was handed the event
-  queue_.async([this, event, written] {
+void StoreSync::recordEvent(const StoredEvent& event) {
+  const auto written = store_.now();  // on the caller's thread: when the store was handed the event
+  store_.queue_.async([this, event, written] {
     auto properties = marlowgate::JSONValue(event.properties).print(marlowgate::JSONStyle::compact);
-    auto done = connection_->run(
+    auto done = store_.connection_->run(
         "INSERT INTO events (id, createdAt, updatedAt, deletedAt, deviceID, name, at, installID, appVersion, build, "
         "osVersion, machineClass, locale, configVersion, appID, properties) VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?)",
-        {base::UUID::random().text(), written.text(), written.text(), deviceID_.text(), event.name, event.at.text(),
-         event.installID.text(), event.appVersion, event.build, event.osVersion, event.machineClass, event.locale,
-         event.configVersion, event.appID, properties.value_or("")});
+        {base::UUID::random().text(), written.text(), written.text(), store_.deviceID_.text(), event.name,
+         event.at.text(), event.installID.text(), event.appVersion, event.build, event.osVersion, event.machineClass,
+         event.locale, event.configVersion, event.appID, properties.value_or("")});
     if (done) return;
     // Only the first failure is logged: a full disk would otherwise log once per event.
     bool first = eventWriteFailed_.change([](bool& failed) { return !std::exchange(failed, true); });
-    if (first) logWriteFailed(done.error().status);
+    if (first) store_.logWriteFailed(done.error().status);
   });
 }
 
-std::vector<std::map<std::string, std::string>> RecordStore::storedEvents() {
+std::vector<std::map<std::string, std::string>> StoreSync::storedEvents() {
   static const std::vector<std::string> keys{"name",          "at",        "installID",    "appVersion",
                                              "build",         "osVersion", "machineClass", "locale",
                                              "configVersion", "appID",     "properties",   "deviceID"};
-  return onQueue([&](SQLiteConnection& db) {
+  return store_.onQueue([&](SQLiteConnection& db) {
     std::vector<std::map<std::string, std::string>> events;
     auto rows = db.rows(
         "SELECT name, at, installID, appVersion, build, osVersion, machineClass, locale, configVersion, appID, "
@@ -42,28 +42,29 @@ std::vector<std::map<std::string, std::string>> RecordStore::storedEvents() {
   });
 }
 
-RecordStore::Outcome RecordStore::touchDevice(const std::string& kind, const std::string& name,
-                                              const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    auto count = db.scalar("SELECT count(*) FROM devices WHERE id = ?", {stored::id(deviceID_)});
+RecordStore::Outcome StoreSync::touchDevice(const std::string& kind, const std::string& name,
+                                            const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto count = db.scalar("SELECT count(*) FROM devices WHERE id = ?", {stored::id(store_.deviceID_)});
     if (!count) return std::unexpected(count.error());
     const bool known = *count && (*count)->integer().value_or(0) > 0;
-    auto done = known ? db.run(
-                            "UPDATE devices SET name = ?, kind = ?, lastSeenAt = ?, updatedAt = ?, deviceID = ? "
-                            "WHERE id = ?",
-                            {name, kind, moment.text(), moment.text(), deviceID_.text(), deviceID_.text()})
-                      : db.run(
-                            "INSERT INTO devices (id, createdAt, updatedAt, deletedAt, deviceID, kind, name, "
-                            "firstSeenAt, lastSeenAt) VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?)",
-                            {deviceID_.text(), moment.text(), moment.text(), deviceID_.text(), kind, name,
-                             moment.text(), moment.text()});
+    auto done = known
+                    ? db.run(
+                          "UPDATE devices SET name = ?, kind = ?, lastSeenAt = ?, updatedAt = ?, deviceID = ? "
+                          "WHERE id = ?",
+                          {name, kind, moment.text(), moment.text(), store_.deviceID_.text(), store_.deviceID_.text()})
+                    : db.run(
+                          "INSERT INTO devices (id, createdAt, updatedAt, deletedAt, deviceID, kind, name, "
+                          "firstSeenAt, lastSeenAt) VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?)",
+                          {store_.deviceID_.text(), moment.text(), moment.text(), store_.deviceID_.text(), kind, name,
+                           moment.text(), moment.text()});
     if (!done) return std::unexpected(done.error());
     return false;
   });
 }
 
-std::vector<RecordStore::Device> RecordStore::devices() {
-  return onQueue([&](SQLiteConnection& db) {
+std::vector<StoreSync::Device> StoreSync::devices() {
+  return store_.onQueue([&](SQLiteConnection& db) {
     std::vector<Device> devices;
     auto rows = db.rows("SELECT id, kind, name, firstSeenAt, lastSeenAt FROM devices ORDER BY rowid");
     if (!rows) return devices;

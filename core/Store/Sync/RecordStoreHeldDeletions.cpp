@@ -1,13 +1,13 @@
 // Deletions that reached this computer and wait for the person's answer.
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
-bool RecordStore::holdDeletion(const base::UUID& recordID, std::int64_t revision, HeldDeletion::Reason reason,
-                               const std::optional<base::UUID>& otherAccountID, const marlowgate::Timestamp& moment) {
+bool StoreSync::holdDeletion(const base::UUID& recordID, std::int64_t revision, HeldDeletion::Reason reason,
+                             const std::optional<base::UUID>& otherAccountID, const marlowgate::Timestamp& moment) {
   bool madeHold = false;
-  auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  auto outcome = store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     madeHold = false;
     auto live =
         db.rows("SELECT revision FROM heldDeletions WHERE id = ? AND deletedAt IS NULL", {stored::id(recordID)});
@@ -16,7 +16,7 @@ bool RecordStore::holdDeletion(const base::UUID& recordID, std::int64_t revision
       // A later tombstone only raises the revision; reason, account and answer stay.
       if (revision <= stored::readWhole(live->front()[0]).value_or(0)) return false;
       auto done = db.run("UPDATE heldDeletions SET revision = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                         {revision, moment.text(), deviceID_.text(), recordID.text()});
+                         {revision, moment.text(), store_.deviceID_.text(), recordID.text()});
       if (!done) return std::unexpected(done.error());
       return false;
     }
@@ -26,7 +26,7 @@ bool RecordStore::holdDeletion(const base::UUID& recordID, std::int64_t revision
         "ON CONFLICT(id) DO UPDATE SET createdAt = excluded.createdAt, updatedAt = excluded.updatedAt, deletedAt = "
         "NULL, deviceID = excluded.deviceID,\n  revision = excluded.revision, reason = excluded.reason, "
         "otherAccountID = excluded.otherAccountID, answer = NULL, answeredAt = NULL",
-        {recordID.text(), moment.text(), moment.text(), deviceID_.text(), revision, stored::choice(reason),
+        {recordID.text(), moment.text(), moment.text(), store_.deviceID_.text(), revision, stored::choice(reason),
          stored::id(otherAccountID)});
     if (!done) return std::unexpected(done.error());
     madeHold = true;
@@ -35,29 +35,29 @@ bool RecordStore::holdDeletion(const base::UUID& recordID, std::int64_t revision
   return outcome == Outcome::done && madeHold;
 }
 
-RecordStore::Outcome RecordStore::keepHeldDeletion(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreSync::keepHeldDeletion(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run(
         "UPDATE heldDeletions SET answer = ?, answeredAt = ?, updatedAt = ?, deviceID = ? WHERE id = ? AND deletedAt "
         "IS NULL AND answer IS NULL",
-        {"kept", moment.text(), moment.text(), deviceID_.text(), recordID.text()});
+        {"kept", moment.text(), moment.text(), store_.deviceID_.text(), recordID.text()});
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
-RecordStore::Outcome RecordStore::removeHeldDeletion(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreSync::removeHeldDeletion(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done =
         db.run("UPDATE heldDeletions SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ? AND deletedAt IS NULL",
-               {moment.text(), moment.text(), deviceID_.text(), recordID.text()});
+               {moment.text(), moment.text(), store_.deviceID_.text(), recordID.text()});
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
-SQLResult<std::vector<HeldDeletion>> RecordStore::readHolds(SQLiteConnection& db, SQLCondition where,
-                                                            const std::vector<SQLValue>& values) {
+SQLResult<std::vector<HeldDeletion>> StoreSync::readHolds(SQLiteConnection& db, SQLCondition where,
+                                                          const std::vector<SQLValue>& values) {
   std::vector<HeldDeletion> holds;
   auto rows = db.rows(
       "SELECT id, revision, reason, otherAccountID, answer, answeredAt, createdAt FROM heldDeletions "
@@ -77,23 +77,23 @@ SQLResult<std::vector<HeldDeletion>> RecordStore::readHolds(SQLiteConnection& db
   return holds;
 }
 
-std::vector<HeldDeletion> RecordStore::heldDeletions() {
+std::vector<HeldDeletion> StoreSync::heldDeletions() {
   return readHeldDeletions().value_or(std::vector<HeldDeletion>{});
 }
 
-SQLResult<std::vector<HeldDeletion>> RecordStore::readHeldDeletions() {
-  return onQueue([&](SQLiteConnection& db) { return readHolds(db, "deletedAt IS NULL", {}); });
+SQLResult<std::vector<HeldDeletion>> StoreSync::readHeldDeletions() {
+  return store_.onQueue([&](SQLiteConnection& db) { return readHolds(db, "deletedAt IS NULL", {}); });
 }
 
-std::optional<HeldDeletion> RecordStore::heldDeletion(const base::UUID& recordID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<HeldDeletion> {
+std::optional<HeldDeletion> StoreSync::heldDeletion(const base::UUID& recordID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<HeldDeletion> {
     auto holds = readHolds(db, "id = ? AND deletedAt IS NULL", {stored::id(recordID)}).value_or(std::vector<HeldDeletion>{});
     if (holds.empty()) return std::nullopt;
     return holds.front();
   });
 }
 
-RecordStore::HeldDeletionCounts RecordStore::heldDeletionCounts() {
+StoreSync::HeldDeletionCounts StoreSync::heldDeletionCounts() {
   HeldDeletionCounts counts;
   for (const auto& hold : heldDeletions()) {
     if (!hold.answer)

@@ -2,8 +2,8 @@
 // publishing, since records and people do not change.
 #include <algorithm>
 
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
@@ -19,66 +19,68 @@ SQLValue whole(const std::optional<std::int64_t>& value) { return value ? SQLVal
 
 }  // namespace
 
-SQLResult<void> RecordStore::upsertRecordingFile(SQLiteConnection& db, const RecordingFileRow& row,
-                                                 const marlowgate::Timestamp& moment) {
-  return db.run("INSERT INTO recordingFiles (id, createdAt, updatedAt, deletedAt, deviceID, recordID, kind, fileName, "
-               "source, size, state, uploadID,\npartsDone, revision, objectSize, sentAt, downloadedAt, lastPlayedAt, "
-               "lastCode, accountID)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
-               "ON CONFLICT(id) DO UPDATE SET updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt, deviceID "
-               "= excluded.deviceID,\n  recordID = excluded.recordID, kind = excluded.kind, fileName = "
-               "excluded.fileName, source = excluded.source, size = excluded.size,\n  state = excluded.state, uploadID "
-               "= excluded.uploadID, partsDone = excluded.partsDone, revision = excluded.revision,\n  objectSize = "
-               "excluded.objectSize, sentAt = excluded.sentAt, downloadedAt = excluded.downloadedAt,\n  lastPlayedAt = "
-               "excluded.lastPlayedAt, lastCode = excluded.lastCode, accountID = excluded.accountID",
-               {row.id.text(),
-                moment.text(),
-                moment.text(),
-                row.isDeleted ? SQLValue(moment.text()) : SQLValue(),
-                deviceID_.text(),
-                row.recordID.text(),
-                stored::choice(row.kind),
-                row.fileName,
-                stored::choice(row.source),
-                row.size,
-                stored::choice(row.state),
-                stored::id(row.uploadID),
-                row.partsDone,
-                row.revision,
-                whole(row.objectSize),
-                stored::moment(row.sentAt),
-                stored::moment(row.downloadedAt),
-                stored::moment(row.lastPlayedAt),
-                stored::text(row.lastCode),
-                stored::id(row.accountID)});
+SQLResult<void> StoreSync::upsertRecordingFile(SQLiteConnection& db, const RecordingFileRow& row,
+                                               const marlowgate::Timestamp& moment) {
+  return db.run(
+      "INSERT INTO recordingFiles (id, createdAt, updatedAt, deletedAt, deviceID, recordID, kind, fileName, "
+      "source, size, state, uploadID,\npartsDone, revision, objectSize, sentAt, downloadedAt, lastPlayedAt, "
+      "lastCode, accountID)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+      "ON CONFLICT(id) DO UPDATE SET updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt, deviceID "
+      "= excluded.deviceID,\n  recordID = excluded.recordID, kind = excluded.kind, fileName = "
+      "excluded.fileName, source = excluded.source, size = excluded.size,\n  state = excluded.state, uploadID "
+      "= excluded.uploadID, partsDone = excluded.partsDone, revision = excluded.revision,\n  objectSize = "
+      "excluded.objectSize, sentAt = excluded.sentAt, downloadedAt = excluded.downloadedAt,\n  lastPlayedAt = "
+      "excluded.lastPlayedAt, lastCode = excluded.lastCode, accountID = excluded.accountID",
+      {row.id.text(),
+       moment.text(),
+       moment.text(),
+       row.isDeleted ? SQLValue(moment.text()) : SQLValue(),
+       store_.deviceID_.text(),
+       row.recordID.text(),
+       stored::choice(row.kind),
+       row.fileName,
+       stored::choice(row.source),
+       row.size,
+       stored::choice(row.state),
+       stored::id(row.uploadID),
+       row.partsDone,
+       row.revision,
+       whole(row.objectSize),
+       stored::moment(row.sentAt),
+       stored::moment(row.downloadedAt),
+       stored::moment(row.lastPlayedAt),
+       stored::text(row.lastCode),
+       stored::id(row.accountID)});
 }
 
-RecordStore::Outcome RecordStore::putRecordingFile(const RecordingFileRow& row, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) { return bumped(upsertRecordingFile(db, row, moment), recordingFileWrites_); });
+RecordStore::Outcome StoreSync::putRecordingFile(const RecordingFileRow& row, const marlowgate::Timestamp& moment) {
+  return store_.write(
+      [&](SQLiteConnection& db) { return bumped(upsertRecordingFile(db, row, moment), recordingFileWrites_); });
 }
 
-RecordStore::Outcome RecordStore::markPlayed(const base::UUID& fileID, const marlowgate::Timestamp& moment) {
-  return write([&](SQLiteConnection& db) {
+RecordStore::Outcome StoreSync::markPlayed(const base::UUID& fileID, const marlowgate::Timestamp& moment) {
+  return store_.write([&](SQLiteConnection& db) {
     return bumped(db.run("UPDATE recordingFiles SET lastPlayedAt = ?, updatedAt = ? WHERE id = ?",
                          {moment.text(), moment.text(), fileID.text()}),
                   recordingFileWrites_);
   });
 }
 
-RecordStore::Outcome RecordStore::forgetDownloadedCopies() {
-  return write([&](SQLiteConnection& db) {
+RecordStore::Outcome StoreSync::forgetDownloadedCopies() {
+  return store_.write([&](SQLiteConnection& db) {
     return bumped(db.run("UPDATE recordingFiles SET state = 'onService', source = NULL, downloadedAt = NULL, "
                          "partsDone = 0 WHERE source = 'downloaded'"),
                   recordingFileWrites_);
   });
 }
 
-std::vector<RecordingFileRow> RecordStore::readRecordingFiles(SQLiteConnection& db, SQLCondition where,
-                                                              const std::vector<SQLValue>& values) {
+std::vector<RecordingFileRow> StoreSync::readRecordingFiles(SQLiteConnection& db, SQLCondition where,
+                                                            const std::vector<SQLValue>& values) {
   return tryReadRecordingFiles(db, where, values).value_or(std::vector<RecordingFileRow>{});
 }
 
-SQLResult<std::vector<RecordingFileRow>> RecordStore::tryReadRecordingFiles(SQLiteConnection& db, SQLCondition where,
-                                                                            const std::vector<SQLValue>& values) {
+SQLResult<std::vector<RecordingFileRow>> StoreSync::tryReadRecordingFiles(SQLiteConnection& db, SQLCondition where,
+                                                                          const std::vector<SQLValue>& values) {
   std::vector<RecordingFileRow> files;
   auto rows = db.rows(
       "SELECT id, recordID, kind, fileName, source, size, state, uploadID, partsDone, revision, objectSize, sentAt, "
@@ -102,28 +104,29 @@ SQLResult<std::vector<RecordingFileRow>> RecordStore::tryReadRecordingFiles(SQLi
   return files;
 }
 
-std::vector<RecordingFileRow> RecordStore::recordingFiles(const base::UUID& recordID) {
-  return onQueue([&](SQLiteConnection& db) { return readRecordingFiles(db, "recordID = ?", {stored::id(recordID)}); });
+std::vector<RecordingFileRow> StoreSync::recordingFiles(const base::UUID& recordID) {
+  return store_.onQueue(
+      [&](SQLiteConnection& db) { return readRecordingFiles(db, "recordID = ?", {stored::id(recordID)}); });
 }
 
-std::optional<RecordingFileRow> RecordStore::recordingFile(const base::UUID& fileID) {
-  return onQueue([&](SQLiteConnection& db) -> std::optional<RecordingFileRow> {
+std::optional<RecordingFileRow> StoreSync::recordingFile(const base::UUID& fileID) {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<RecordingFileRow> {
     auto files = readRecordingFiles(db, "id = ?", {stored::id(fileID)});
     if (files.empty()) return std::nullopt;
     return files.front();
   });
 }
 
-std::vector<RecordingFileRow> RecordStore::allRecordingFiles() {
-  return onQueue([&](SQLiteConnection& db) { return readRecordingFiles(db, "1 = 1", {}); });
+std::vector<RecordingFileRow> StoreSync::allRecordingFiles() {
+  return store_.onQueue([&](SQLiteConnection& db) { return readRecordingFiles(db, "1 = 1", {}); });
 }
 
-SQLResult<std::vector<RecordingFileRow>> RecordStore::readAllRecordingFiles() {
-  return onQueue([&](SQLiteConnection& db) { return tryReadRecordingFiles(db, "1 = 1", {}); });
+SQLResult<std::vector<RecordingFileRow>> StoreSync::readAllRecordingFiles() {
+  return store_.onQueue([&](SQLiteConnection& db) { return tryReadRecordingFiles(db, "1 = 1", {}); });
 }
 
-std::vector<RecordingFileRow> RecordStore::downloadedFiles() {
-  auto files = onQueue([&](SQLiteConnection& db) {
+std::vector<RecordingFileRow> StoreSync::downloadedFiles() {
+  auto files = store_.onQueue([&](SQLiteConnection& db) {
     return readRecordingFiles(db, "source = 'downloaded' AND state = 'downloaded' AND deletedAt IS NULL", {});
   });
   // Least recently played first; never played counts as earliest; ties keep row order.

@@ -1,8 +1,8 @@
 // The sync binding in the store row and the sync-object rows of the record sync.
 #include "base/Expected.hpp"
-#include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
 
 namespace tallowmere {
@@ -40,8 +40,8 @@ std::int64_t syncStoreWhole(SQLiteConnection& db, std::string_view sql) {
 
 std::string SyncObjectState::key() const { return std::string(base::toText(kind)) + "/" + objectID.text(); }
 
-RecordStore::SyncCursor RecordStore::syncCursor() {
-  return onQueue([&](SQLiteConnection& db) {
+StoreSync::SyncCursor StoreSync::syncCursor() {
+  return store_.onQueue([&](SQLiteConnection& db) {
     SyncCursor cursor;
     auto rows = db.rows("SELECT syncAccountID, syncRevision, syncLastSuccessAt FROM store");
     if (!rows || rows->empty()) return cursor;
@@ -53,7 +53,7 @@ RecordStore::SyncCursor RecordStore::syncCursor() {
   });
 }
 
-RecordStore::Outcome RecordStore::beginSync(const base::UUID& accountID) {
+RecordStore::Outcome StoreSync::beginSync(const base::UUID& accountID) {
   const std::string account = accountID.text();
   auto bound = [&](SQLiteConnection& db) -> SQLResult<bool> {
     auto value = db.scalar("SELECT syncAccountID FROM store");
@@ -61,8 +61,8 @@ RecordStore::Outcome RecordStore::beginSync(const base::UUID& accountID) {
     return *value && (*value)->text() && *(*value)->text() == account;
   };
   // The common path reads only; the decision is taken again inside the write.
-  if (onQueue([&](SQLiteConnection& db) { return bound(db).value_or(false); })) return Outcome::done;
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  if (store_.onQueue([&](SQLiteConnection& db) { return bound(db).value_or(false); })) return Outcome::done;
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto already = bound(db);
     if (!already) return std::unexpected(already.error());
     if (*already) return false;
@@ -82,35 +82,35 @@ RecordStore::Outcome RecordStore::beginSync(const base::UUID& accountID) {
   });
 }
 
-RecordStore::Outcome RecordStore::setSyncRevision(std::int64_t revision) {
-  auto stored = onQueue([&](SQLiteConnection& db) -> std::int64_t {
+RecordStore::Outcome StoreSync::setSyncRevision(std::int64_t revision) {
+  auto stored = store_.onQueue([&](SQLiteConnection& db) -> std::int64_t {
     auto value = db.scalar("SELECT syncRevision FROM store");
     return value && *value ? stored::readWhole(**value).value_or(0) : 0;
   });
   if (revision <= stored) return Outcome::done;
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     RETURN_IF_FAILED(raiseSyncRevision(db, revision));
     return false;
   });
 }
 
-RecordStore::Outcome RecordStore::resetSyncRevision() {
-  return write([](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreSync::resetSyncRevision() {
+  return store_.write([](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = db.run("UPDATE store SET syncRevision = 0"); !done) return std::unexpected(done.error());
     return false;
   });
 }
 
-RecordStore::Outcome RecordStore::setSyncSucceeded(const marlowgate::Timestamp& time) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
+RecordStore::Outcome StoreSync::setSyncSucceeded(const marlowgate::Timestamp& time) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = db.run("UPDATE store SET syncLastSuccessAt = ?", {time.text()}); !done)
       return std::unexpected(done.error());
     return false;
   });
 }
 
-SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjects(SQLiteConnection& db, SQLCondition where,
-                                                                     const std::vector<SQLValue>& values) {
+SQLResult<std::vector<SyncObjectState>> StoreSync::readSyncObjects(SQLiteConnection& db, SQLCondition where,
+                                                                   const std::vector<SQLValue>& values) {
   std::vector<SyncObjectState> objects;
   auto rows = db.rows(
       "SELECT kind, id, recordID, sentUpdatedAt, revision, pendingSince, lastCode, deletedAt FROM "
@@ -135,60 +135,59 @@ SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjects(SQLiteConne
   return objects;
 }
 
-std::vector<SyncObjectState> RecordStore::syncObjects() {
+std::vector<SyncObjectState> StoreSync::syncObjects() {
   return readAllSyncObjects().value_or(std::vector<SyncObjectState>{});
 }
 
-SQLResult<std::vector<SyncObjectState>> RecordStore::readAllSyncObjects() {
-  return onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "1 = 1", {}); });
+SQLResult<std::vector<SyncObjectState>> StoreSync::readAllSyncObjects() {
+  return store_.onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "1 = 1", {}); });
 }
 
-SQLResult<std::vector<RecordRow>> RecordStore::readRecordsForSync(bool withDeleted) {
-  return onQueue([&](SQLiteConnection& db) -> SQLResult<std::vector<RecordRow>> {
+SQLResult<std::vector<RecordRow>> StoreSync::readRecordsForSync(bool withDeleted) {
+  return store_.onQueue([&](SQLiteConnection& db) -> SQLResult<std::vector<RecordRow>> {
     auto read = withDeleted ? RecordRows::readRecords(db, "1") : RecordRows::readRecords(db, "deletedAt IS NULL");
     if (!read) return std::unexpected(read.error());
-    noteUnreadable("records", read->refused);
+    store_.noteUnreadable("records", read->refused);
     return std::move(read->rows);
   });
 }
 
-std::optional<SyncObjectState> RecordStore::syncObject(SyncObjectKind kind, const base::UUID& objectID) {
+std::optional<SyncObjectState> StoreSync::syncObject(SyncObjectKind kind, const base::UUID& objectID) {
   const std::string key = std::string(base::toText(kind)) + "/" + objectID.text();
-  return onQueue([&](SQLiteConnection& db) -> std::optional<SyncObjectState> {
+  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<SyncObjectState> {
     auto objects = readSyncObjects(db, "id = ?", {key}).value_or(std::vector<SyncObjectState>{});
     if (objects.empty()) return std::nullopt;
     return objects.front();
   });
 }
 
-SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjectsOf(const std::vector<std::string>& keys) {
+SQLResult<std::vector<SyncObjectState>> StoreSync::readSyncObjectsOf(const std::vector<std::string>& keys) {
   // One statement for any number of keys: they go as one JSON array. A key is a kind's name, "/"
   // and an id's text, so none needs escaping.
   std::string list = "[";
   for (const auto& key : keys) list += (list.size() > 1 ? ",\"" : "\"") + key + "\"";
   list += "]";
-  return onQueue([&](SQLiteConnection& db) {
-    return readSyncObjects(db, "id IN (SELECT value FROM json_each(?))", {list});
-  });
+  return store_.onQueue(
+      [&](SQLiteConnection& db) { return readSyncObjects(db, "id IN (SELECT value FROM json_each(?))", {list}); });
 }
 
-RecordStore::Outcome RecordStore::putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime) {
-  return write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(putSyncState(db, state, writeTime, deviceID_));
+RecordStore::Outcome StoreSync::putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime) {
+  return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    RETURN_IF_FAILED(putSyncState(db, state, writeTime, store_.deviceID_));
     return false;
   });
 }
 
-RecordStore::Outcome RecordStore::writeSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
-                                                 const SyncBatchFile& applyFile) {
-  return queue_.sync([&] { return transactSyncBatch(batch, writeTime, applyFile); });
+RecordStore::Outcome StoreSync::writeSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
+                                               const SyncBatchFile& applyFile) {
+  return store_.queue_.sync([&] { return transactSyncBatch(batch, writeTime, applyFile); });
 }
 
-RecordStore::Outcome RecordStore::transactSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
-                                                    const SyncBatchFile& applyFile) {
+RecordStore::Outcome StoreSync::transactSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
+                                                  const SyncBatchFile& applyFile) {
   if (batch.empty()) return Outcome::done;
-  const auto outcome = transact([&](SQLiteConnection& db) -> SQLResult<bool> {
-    for (const auto& state : batch.states) RETURN_IF_FAILED(putSyncState(db, state, writeTime, deviceID_));
+  const auto outcome = store_.transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    for (const auto& state : batch.states) RETURN_IF_FAILED(putSyncState(db, state, writeTime, store_.deviceID_));
     for (const auto& file : batch.recordingFiles) RETURN_IF_FAILED(upsertRecordingFile(db, file, writeTime));
     bool changed = false;
     if (applyFile)
@@ -206,16 +205,16 @@ RecordStore::Outcome RecordStore::transactSyncBatch(const SyncBatch& batch, cons
   return outcome;
 }
 
-SQLResult<std::vector<SyncObjectState>> RecordStore::readSyncObjectsMarked(const std::string& lastCode) {
-  return onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "lastCode = ?", {lastCode}); });
+SQLResult<std::vector<SyncObjectState>> StoreSync::readSyncObjectsMarked(const std::string& lastCode) {
+  return store_.onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "lastCode = ?", {lastCode}); });
 }
 
-RecordStore::WriteMark RecordStore::writeMark() {
-  return onQueue([&](SQLiteConnection& db) {
+StoreSync::WriteMark StoreSync::writeMark() {
+  return store_.onQueue([&](SQLiteConnection& db) {
     // Rows changed by this connection (rolled-back ones too: a mark that moves too often only
     // costs a read) and its commits, which count schema changes as well; the data version moves
     // with every commit of another connection.
-    return WriteMark{syncStoreWhole(db, "SELECT total_changes()") + commits_,
+    return WriteMark{syncStoreWhole(db, "SELECT total_changes()") + store_.commits_,
                      syncStoreWhole(db, "PRAGMA data_version")};
   });
 }

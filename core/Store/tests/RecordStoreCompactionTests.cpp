@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
@@ -48,7 +49,7 @@ class StoreCompactionFile : public ::testing::Test {
     auto opening = RecordStore::open(path(), compactionDeviceID, log_, clock_);
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     store_ = std::get<RecordStore::Ready>(opening).store;
-    ASSERT_TRUE(store_->findOrMakePerson("Anna Lind", marlowgate::Timestamp{1'700'000'000'000, 3600}));
+    ASSERT_TRUE(store_->persons().findOrMakePerson("Anna Lind", marlowgate::Timestamp{1'700'000'000'000, 3600}));
   }
   std::filesystem::path path() const { return folder_ / "record-store.sqlite"; }
   std::uintmax_t fileSize() const { return std::filesystem::file_size(path()); }
@@ -85,7 +86,7 @@ TEST_F(StoreCompactionFile, AFileLeftMostlyFreeIsRewrittenWithoutItsFreePagesAnd
   EXPECT_FALSE(store_->compactIfWorthIt()) << "nothing left to hand back";
 
   // The store goes on writing and reading after the file was rewritten under its connection.
-  ASSERT_TRUE(store_->findOrMakePerson("Ben Okafor", marlowgate::Timestamp{1'700'000'000'000, 3600}));
+  ASSERT_TRUE(store_->persons().findOrMakePerson("Ben Okafor", marlowgate::Timestamp{1'700'000'000'000, 3600}));
   EXPECT_EQ(store_->counts().people, 2);
 }
 

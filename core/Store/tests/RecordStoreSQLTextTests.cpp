@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -101,14 +102,14 @@ TEST_F(SQLText, ReplayingTheTextMakesTheSameStore) {
     EXPECT_TRUE(RecordRows::insertRecord(db, row));
     return false;
   });
-  ASSERT_EQ(store_->indexTranscript(row.id, {{4.5, "voice:1", "café"}}, at(300)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->index().indexTranscript(row.id, {{4.5, "voice:1", "café"}}, at(300)), RecordStore::Outcome::done);
   const auto text = store_->sqlText();
   EXPECT_EQ(text.find("\nINSERT INTO turnIndex"), std::string::npos) << "the index is made by its triggers";
   auto replayed = replay(text);
   ASSERT_NE(replayed, nullptr);
   EXPECT_EQ(replayed->record(row.id), store_->record(row.id));
   EXPECT_EQ(replayed->sqlText(), text);
-  EXPECT_EQ(replayed->search("cafe").size(), 1u);
+  EXPECT_EQ(replayed->index().search("cafe").size(), 1u);
 }
 
 TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {
@@ -160,16 +161,16 @@ TEST_F(SQLText, AReplayedStoreSearchesAsTheOriginalDid) {
       return false;
     });
   }
-  ASSERT_EQ(store_->indexTranscript(uuid(1), {{1, "voice:1", "plan a"}, {9, "voice:1", "plan b"}}, at(50)),
+  ASSERT_EQ(store_->index().indexTranscript(uuid(1), {{1, "voice:1", "plan a"}, {9, "voice:1", "plan b"}}, at(50)),
             RecordStore::Outcome::done);
-  ASSERT_EQ(store_->indexTranscript(uuid(2), {{3, "voice:1", "plan c"}, {2, "voice:1", "plan d"}}, at(50)),
+  ASSERT_EQ(store_->index().indexTranscript(uuid(2), {{3, "voice:1", "plan c"}, {2, "voice:1", "plan d"}}, at(50)),
             RecordStore::Outcome::done);
-  auto before = store_->search("plan");
+  auto before = store_->index().search("plan");
   ASSERT_EQ(before.size(), 4u);
   const auto text = store_->sqlText();
   auto replayed = replay(text);
   ASSERT_NE(replayed, nullptr);
-  auto after = replayed->search("plan");
+  auto after = replayed->index().search("plan");
   ASSERT_EQ(after.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(after[i].recordID, before[i].recordID);
@@ -182,8 +183,8 @@ TEST_F(SQLText, AReplayedStoreSearchesAsTheOriginalDid) {
     EXPECT_TRUE(RecordRows::insertRecord(db, later));
     return false;
   });
-  ASSERT_EQ(replayed->indexTranscript(uuid(3), {{4, "voice:1", "plan e"}}, at(50)), RecordStore::Outcome::done);
-  auto hits = replayed->search("plan");
+  ASSERT_EQ(replayed->index().indexTranscript(uuid(3), {{4, "voice:1", "plan e"}}, at(50)), RecordStore::Outcome::done);
+  auto hits = replayed->index().search("plan");
   ASSERT_EQ(hits.size(), 5u);
   EXPECT_EQ(hits[0].recordID, uuid(3));
   EXPECT_EQ(hits[1].recordID, uuid(2));

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/SearchHit.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace tallowmere::testing {
@@ -29,7 +34,7 @@ TEST_F(FixtureRowsTest, TheSampleRowsShowLiveAndTombstonedRowsSideBySide) {
   EXPECT_EQ(store_->allLinks().size(), 4u);
   EXPECT_EQ(store_->images(recordA).size(), 1u);
   EXPECT_EQ(
-      store_->series(),
+      store_->persons().series(),
       (std::vector<SeriesRow>{{*base::UUID::fromText("5E5E5E5E-6F6F-4A7A-8B8B-9C9C9C9C9C9C"), "Synthetic weekly"}}));
 
   struct Case {
@@ -42,8 +47,8 @@ TEST_F(FixtureRowsTest, TheSampleRowsShowLiveAndTombstonedRowsSideBySide) {
     const auto sql = std::string("SELECT count(*) FROM ") + c.table;
     EXPECT_EQ(stored::readWhole(*value(sql)), c.rows) << c.table;
   }
-  EXPECT_EQ(store_->syncCursor().revision, 2);
-  EXPECT_TRUE(store_->isKeptBackFromSharing(recordA));
+  EXPECT_EQ(store_->sync().syncCursor().revision, 2);
+  EXPECT_TRUE(store_->shares().isKeptBackFromSharing(recordA));
   EXPECT_EQ(value("SELECT properties FROM events WHERE name = 'recording_finished'"),
             SQLValue(R"({"length":"30_to_60_min"})"));
 }
@@ -55,7 +60,7 @@ TEST_F(FixtureRowsTest, EitherIndexedLineFindsTheNamedRecordWhereTheLineStarts) 
     double start;
   };
   for (const auto& c : std::vector<Case>{{"charlie", 0.5}, {"golf", 21.176}})
-    EXPECT_EQ(store_->search(c.word), (std::vector<SearchHit>{{recordA, c.start}})) << c.word;
+    EXPECT_EQ(store_->index().search(c.word), (std::vector<SearchHit>{{recordA, c.start}})) << c.word;
 }
 
 TEST_F(FixtureRowsTest, ASecondRunFailsAndLeavesTheFirstRunsRows) {

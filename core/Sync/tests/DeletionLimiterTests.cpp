@@ -10,6 +10,7 @@
 
 #include "base/Clock.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 
@@ -97,7 +98,7 @@ TEST(DeletionLimiterTest, TheMomentsKeptInTheStoreCountAfterAStartAgain) {
   EXPECT_TRUE(again.admit(limiterAt(3600)));
   EXPECT_FALSE(again.admit(limiterAt(3600.5)));
   // The store keeps no moment the clock cannot hold: such a row is dropped, not converted.
-  ASSERT_EQ(store->setDeletionMoments({-5, std::numeric_limits<std::int64_t>::max(), 1'700'000'000'000}),
+  ASSERT_EQ(store->sync().setDeletionMoments({-5, std::numeric_limits<std::int64_t>::max(), 1'700'000'000'000}),
             RecordStore::Outcome::done);
   EXPECT_EQ(DeletionLimiter(store).recent(limiterAt(0)), 1);
   store.reset();

@@ -2,6 +2,7 @@
 
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Account/ShareKeyPair.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 
@@ -75,8 +76,8 @@ class DeletionProofTest : public SyncEngineFixture {
     row.kind = kind;
     row.state = ShareState::sent;
     row.createdAt = createdAt;
-    ASSERT_EQ(store_->putShare(row, createdAt), RecordStore::Outcome::done);
-    ASSERT_EQ(store_->setProvedAccount(partner, share, createdAt), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->shares().putShare(row, createdAt), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->shares().setProvedAccount(partner, share, createdAt), RecordStore::Outcome::done);
   }
   // Record 1's deletion as the partner seals it.
   SyncObjectRow partnerRecordSeal() {

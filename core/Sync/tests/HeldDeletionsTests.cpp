@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Recordings/Trash.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/HeldDeletionAnswers.hpp"
 #include "core/Sync/RecordDeletionCarrier.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
@@ -30,7 +31,7 @@ class HeldDeletionsTest : public SyncEngineFixture {
   RecordDeletionCarrier carrier() { return RecordDeletionCarrier(store_, trash_, log_, thisDevice, clock_); }
   HeldDeletionAnswers answers() { return HeldDeletionAnswers(store_, carrier(), nullptr, clock_); }
   void hold(int n, HeldDeletion::Reason reason, std::int64_t revision = 5) {
-    ASSERT_TRUE(store_->holdDeletion(syncID(n), revision, reason, std::nullopt, marlowgate::Timestamp{}));
+    ASSERT_TRUE(store_->sync().holdDeletion(syncID(n), revision, reason, std::nullopt, marlowgate::Timestamp{}));
   }
   void SetUp() override {
     SyncEngineFixture::SetUp();
@@ -49,7 +50,7 @@ TEST_F(HeldDeletionsTest, TheCarrierKeepsUnsentChangesAndMarksTheRecordDeletedOn
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->carried);
   EXPECT_FALSE(store_->record(syncID(1))->deletedAt);
-  auto state = store_->syncObject(SyncObjectKind::details, syncID(1));
+  auto state = store_->sync().syncObject(SyncObjectKind::details, syncID(1));
   EXPECT_FALSE(state->isTombstone);  // as it was: the deletion comes again
   EXPECT_EQ(state->revision, 4);
 
@@ -58,7 +59,7 @@ TEST_F(HeldDeletionsTest, TheCarrierKeepsUnsentChangesAndMarksTheRecordDeletedOn
   ASSERT_TRUE(carried);
   EXPECT_EQ(*carried, (RecordDeletionCarrier::Result{true, true, 1}));
   EXPECT_TRUE(store_->record(syncID(1))->deletedAt);
-  EXPECT_TRUE(store_->syncObject(SyncObjectKind::details, syncID(1))->isTombstone);
+  EXPECT_TRUE(store_->sync().syncObject(SyncObjectKind::details, syncID(1))->isTombstone);
   // Both tries kept a copy of the unsent change; the second did not take the first's name.
   auto trashed = namesIn(root_ / "Trash" / "1");
   EXPECT_EQ(std::ranges::count_if(trashed, [](const std::string& name) { return name.starts_with("details.conflict-"); }),
@@ -80,10 +81,10 @@ TEST_F(HeldDeletionsTest, QuestionsAskAboutWaitingHoldsOnlyAndAnswersChangeEachO
   EXPECT_EQ(questions[1].recordIDs, (std::vector<base::UUID>{syncID(3), syncID(4), syncID(5)}));
 
   EXPECT_EQ(answers().keep({syncID(2), syncID(2)}), 1);
-  EXPECT_EQ(store_->heldDeletionCounts(), (RecordStore::HeldDeletionCounts{4, 1}));
+  EXPECT_EQ(store_->sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{4, 1}));
   EXPECT_EQ(answers().moveToTrash({syncID(1), syncID(2)}), 1);  // a kept one is not asked again
   EXPECT_TRUE(store_->record(syncID(1))->deletedAt);
-  EXPECT_FALSE(store_->heldDeletion(syncID(1)));
+  EXPECT_FALSE(store_->sync().heldDeletion(syncID(1)));
   EXPECT_EQ(answers().questions().size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include "core/Account/RecordingCipher.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/tests/RecordingSyncFixture.hpp"
 
@@ -77,7 +78,7 @@ class RecordingFileFetchTest : public RecordingSyncFixture {
     row.state = State::onService;
     row.revision = 2;
     row.lastPlayedAt = marlowgate::Timestamp{5'000, 0};
-    EXPECT_EQ(store_->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    EXPECT_EQ(store_->sync().putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
     RecordingBinding binding{account_, row.recordID, row.id, "audio"};
     auto sealed = RecordingCipher::seal(base::bytesOf(content), binding, accountKey_, partSize, SymmetricKey::make(),
                                         AESGCM::randomNonce());
@@ -105,7 +106,7 @@ class RecordingFileFetchTest : public RecordingSyncFixture {
     auto bytes = base::files::readFile(place(row));
     return bytes ? base::textOf(*bytes) : "<none>";
   }
-  RecordingFileRow stored(const RecordingFileRow& row) { return *store_->recordingFile(row.id); }
+  RecordingFileRow stored(const RecordingFileRow& row) { return *store_->sync().recordingFile(row.id); }
   bool partialLeft(const RecordingFileRow& row) {
     return base::files::exists(place(row).string() + RecordingFileFetch::partialSuffix);
   }
@@ -173,7 +174,7 @@ TEST_F(RecordingFileFetchTest, RowsThatAreNotOnTheServiceAskNothing) {
     SCOPED_TRACE(c.name);
     auto row = away("abc");
     c.change(row);
-    ASSERT_EQ(store_->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
     const auto before = stored(row);
     range_->objectCalls = 0;
     EXPECT_EQ(fetch(row), Outcome::notOnService);
@@ -232,7 +233,7 @@ TEST_F(RecordingFileFetchTest, RoomIsMadeFirstKeepingWhatTheCallerKeeps) {
     copy.source = RecordingFileSource::downloaded;
     copy.state = State::downloaded;
     copy.accountID = account_;
-    EXPECT_EQ(store_->putRecordingFile(copy, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    EXPECT_EQ(store_->sync().putRecordingFile(copy, marlowgate::Timestamp{}), RecordStore::Outcome::done);
     return copy;
   };
   const auto kept = copyRow(1), other = copyRow(2);
@@ -293,7 +294,7 @@ TEST_F(RecordingFileFetchTest, AStartSweepsPartialDownloadsAndPutsTheirRowsBackO
   auto row = away("0123456789");
   row.state = State::downloading;
   row.partsDone = 1;
-  ASSERT_EQ(store_->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->sync().putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   const auto partial = place(row).string() + RecordingFileFetch::partialSuffix;
   ASSERT_TRUE(base::files::makeFolders(place(row).parent_path()));
   ASSERT_TRUE(base::files::writeAtomically(partial, std::string_view("half")));

@@ -5,6 +5,8 @@
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -148,7 +150,7 @@ class RecordingFilesTwoComputersTest : public TwoComputersTest {
     EXPECT_TRUE(b.pass());
     auto fetched = fetchOn(b).fetch(track(name, n), DownloadReason::play, {}, [](double) {});
     EXPECT_EQ(fetched, RecordingFetchOutcome::downloaded);
-    auto row = b.store->recordingFile(track(name, n));
+    auto row = b.store->sync().recordingFile(track(name, n));
     if (!row) return "<no row>";
     auto copy = DownloadedRecordings::place(*row, b.data / "Downloaded Recordings");
     auto bytes = copy ? base::files::readFile(*copy) : std::unexpected(base::files::FileError{});
@@ -220,14 +222,14 @@ TEST_F(RecordingFilesTwoComputersTest, AFileDeletedOnOneGoesToTheOthersTrash) {
   ASSERT_TRUE(b.pass());
   ASSERT_TRUE(syncB().pass());
   ASSERT_TRUE(a.pass());
-  ASSERT_TRUE(a.store->recordingFile(track("microphone.caf")));
+  ASSERT_TRUE(a.store->sync().recordingFile(track("microphone.caf")));
 
-  ASSERT_EQ(a.store->tombstone(syncID(1), a.store->record(syncID(1))->updatedAt), RecordStore::Outcome::done);
+  ASSERT_EQ(a.store->edits().tombstone(syncID(1), a.store->record(syncID(1))->updatedAt), RecordStore::Outcome::done);
   ASSERT_TRUE(syncA().pass());
-  EXPECT_TRUE(a.store->recordingFile(track("microphone.caf"))->isDeleted);
+  EXPECT_TRUE(a.store->sync().recordingFile(track("microphone.caf"))->isDeleted);
 
   ASSERT_TRUE(b.pass());
-  EXPECT_TRUE(b.store->recordingFile(track("microphone.caf"))->isDeleted);
+  EXPECT_TRUE(b.store->sync().recordingFile(track("microphone.caf"))->isDeleted);
   EXPECT_FALSE(base::files::exists(folderB / "microphone.caf"));
   std::vector<std::string> trashed;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(b.trashFiles()))

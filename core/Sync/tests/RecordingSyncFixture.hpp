@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Account/RecordingFileID.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 
@@ -213,7 +214,7 @@ class RecordingSyncFixture : public ::testing::Test {
     state.objectID = state.recordID = syncID(n);
     state.revision = 1;
     state.sentUpdatedAt = details.updatedAt.text();
-    EXPECT_EQ(store_->putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    EXPECT_EQ(store_->sync().putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
     return folder;
   }
   void writeDetails(const std::filesystem::path& folder, const RecordingDetails& details) {
@@ -226,7 +227,7 @@ class RecordingSyncFixture : public ::testing::Test {
     return RecordingFileID::make(syncID(record), base::toText(kind), name);
   }
   std::optional<RecordingFileRow> row(int record, const std::string& name, SyncObjectKind kind = SyncObjectKind::audio) {
-    return store_->recordingFile(fileID(record, name, kind));
+    return store_->sync().recordingFile(fileID(record, name, kind));
   }
   std::vector<SyncStatus> statuses() {
     std::lock_guard guard(eventsLock_);

@@ -4,6 +4,7 @@
 
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/tests/RecordingSyncFixture.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
@@ -19,7 +20,7 @@ class RecordingFilePassTest : public RecordingSyncFixture {
   std::vector<std::string> sentNames() {
     std::vector<std::string> names;
     for (const auto& start : service_->starts) {
-      for (const auto& row : store_->allRecordingFiles())
+      for (const auto& row : store_->sync().allRecordingFiles())
         if (row.id == start.fileID) names.push_back(row.recordID.text().substr(30) + " " + row.fileName);
     }
     return names;
@@ -35,7 +36,7 @@ TEST_F(RecordingFilePassTest, AudioGoesFirstThenScreenThenCameraAndOlderRecordsF
   EXPECT_EQ(sentNames(), (std::vector<std::string>{"000001 microphone.caf", "000001 system.caf",
                                                    "000002 microphone.caf", "000002 system.caf",
                                                    "000001 screen.mp4", "000002 camera.mp4"}));
-  for (const auto& row : store_->allRecordingFiles()) EXPECT_EQ(row.state, State::sent) << row.fileName;
+  for (const auto& row : store_->sync().allRecordingFiles()) EXPECT_EQ(row.state, State::sent) << row.fileName;
   EXPECT_EQ(sync().counts().sentByKind, (std::map<std::string, std::int64_t>{{"audio", 4}, {"camera", 1}, {"screen", 1}}));
 }
 
@@ -61,7 +62,7 @@ TEST_F(RecordingFilePassTest, NotAllowedThePassDoesNothingAtAll) {
   allowed_ = false;
   ASSERT_TRUE(sync().pass());
   EXPECT_TRUE(service_->callWords().empty());
-  EXPECT_TRUE(store_->allRecordingFiles().empty());
+  EXPECT_TRUE(store_->sync().allRecordingFiles().empty());
   EXPECT_TRUE(statuses().empty());
   EXPECT_EQ(sync().setup().syncSetup.passes->closeLine(), std::nullopt);
 }
@@ -127,9 +128,9 @@ TEST_F(RecordingFilePassTest, OnlySyncedPresentRecordsWithoutHeldDeletionsGiveFi
   };
   auto details = [this](std::function<void(SyncObjectState&)> change) {
     return [this, change] {
-      auto state = *store_->syncObject(SyncObjectKind::details, syncID(1));
+      auto state = *store_->sync().syncObject(SyncObjectKind::details, syncID(1));
       change(state);
-      ASSERT_EQ(store_->putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+      ASSERT_EQ(store_->sync().putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
     };
   };
   const std::vector<Case> cases{
@@ -140,8 +141,8 @@ TEST_F(RecordingFilePassTest, OnlySyncedPresentRecordsWithoutHeldDeletionsGiveFi
        false},
       {"a held deletion",
        [this] {
-         ASSERT_TRUE(store_->holdDeletion(syncID(1), 3, HeldDeletion::Reason::many, std::nullopt,
-                                            marlowgate::Timestamp{}));
+         ASSERT_TRUE(store_->sync().holdDeletion(syncID(1), 3, HeldDeletion::Reason::many, std::nullopt,
+                                                 marlowgate::Timestamp{}));
        },
        false},
       {"details that do not read",
@@ -177,7 +178,8 @@ TEST_F(RecordingFilePassTest, AStoreReadThatFailsGivesNoFilesAndThePassSendsNone
     fresh();
     makeRecord(1, {{"microphone.caf", "m1"}});
     makeRecord(2, {{"microphone.caf", "m2"}});
-    ASSERT_TRUE(store_->holdDeletion(syncID(2), 3, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
+    ASSERT_TRUE(
+        store_->sync().holdDeletion(syncID(2), 3, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
     auto seen = sync().onQueue([this] { return sync().ownFiles(); });
     ASSERT_TRUE(seen);
     ASSERT_EQ(seen->size(), 1u) << "while every read works, only the record without a held deletion gives files";
@@ -215,7 +217,7 @@ TEST_F(RecordingFilePassTest, NewRowsWaitAndExistingRowsComeAsTheStoreHasThem) {
   copy.id = fileID(1, "system.caf");
   copy.fileName = "system.caf";
   copy.source = RecordingFileSource::downloaded;
-  ASSERT_EQ(store_->putRecordingFile(copy, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->sync().putRecordingFile(copy, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   ASSERT_TRUE(base::files::writeAtomically(root_ / "Recordings" / "record 1" / "system.caf", std::string_view("ss")));
   ASSERT_TRUE(base::files::writeAtomically(root_ / "Recordings" / "record 1" / "microphone.caf", std::string_view("m")));
   own = sync().onQueue([this] { return sync().ownFiles(); });

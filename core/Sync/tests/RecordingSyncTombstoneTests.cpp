@@ -5,6 +5,8 @@
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/RecordingSyncFixture.hpp"
 
 namespace tallowmere::synctest {
@@ -33,7 +35,7 @@ class RecordingFileTombstoneTest : public RecordingSyncFixture {
     writeDetails(root_ / "Recordings" / "record 1", *details);
   }
   void put(const RecordingFileRow& row) {
-    ASSERT_EQ(store_->putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   }
   RecordingFileRow screen() { return *row(1, "screen.mp4", SyncObjectKind::screen); }
   SyncResult<void> tombstones() { return sync().onQueue([this] { return sync().sendTombstones(); }); }
@@ -43,7 +45,7 @@ TEST_F(RecordingFileTombstoneTest, AFileTheDetailsStillListIsLeftAlone) {
   sentRecord();
   ASSERT_TRUE(tombstones());
   EXPECT_TRUE(service_->callWords().empty());
-  for (const auto& row : store_->allRecordingFiles()) EXPECT_FALSE(row.isDeleted);
+  for (const auto& row : store_->sync().allRecordingFiles()) EXPECT_FALSE(row.isDeleted);
 }
 
 TEST_F(RecordingFileTombstoneTest, AFileTheDetailsNoLongerListGoesUnderTheAccountsSeal) {
@@ -121,7 +123,7 @@ TEST_F(RecordingFileTombstoneTest, HowAGoneFileEndsDependsOnItsUploadAndTheServi
 
 TEST_F(RecordingFileTombstoneTest, ARefusedFileIsMarkedAndTheNextOnesStillGo) {
   sentRecord();
-  ASSERT_EQ(store_->tombstone(syncID(1), marlowgate::Timestamp{}), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().tombstone(syncID(1), marlowgate::Timestamp{}), RecordStore::Outcome::done);
   service_->fail("tombstone " + fileID(1, "microphone.caf").text(), ServiceRefused{404, "sync.not_found", {}});
   ASSERT_TRUE(tombstones());
   const auto refused = *row(1, "microphone.caf");
@@ -148,7 +150,7 @@ TEST_F(RecordingFileTombstoneTest, ADeletedRecordTakesItsDownloadedCopiesWithIt)
   EXPECT_TRUE(base::files::exists(place));
   EXPECT_FALSE(row(1, "system.caf")->isDeleted);
 
-  ASSERT_EQ(store_->tombstone(syncID(1), marlowgate::Timestamp{}), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().tombstone(syncID(1), marlowgate::Timestamp{}), RecordStore::Outcome::done);
   ASSERT_TRUE(tombstones());
   EXPECT_FALSE(base::files::exists(place));
   const auto gone = *row(1, "system.caf");

@@ -8,6 +8,7 @@
 
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecordingCipher.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileKey.hpp"
 #include "core/Sync/tests/RecordingSyncFixture.hpp"
 
@@ -288,7 +289,7 @@ TEST_F(RecordingFileUploadTest, ADeletionWrittenWhileTheFileWasSentStays) {
     if (part != 1) return;
     auto deleted = *this->row(1, "microphone.caf");
     deleted.isDeleted = true;
-    ASSERT_EQ(store_->putRecordingFile(deleted, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putRecordingFile(deleted, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   };
   ASSERT_TRUE(send(row));
   const auto after = this->row(1, "microphone.caf");

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 
 namespace tallowmere::synctest {
@@ -14,7 +16,7 @@ namespace {
 class SyncDownloadTest : public TwoComputersTest {
  protected:
   std::int64_t transcriptRevision(int n) {
-    const auto rows = service->objectRows(email);
+    const auto rows = service->objects().objectRows(email);
     auto row = std::ranges::find_if(rows, [&](const SyncObjectRow& r) {
       return r.kind == SyncObjectKind::transcript && r.objectID == syncID(n);
     });
@@ -66,7 +68,7 @@ TEST_F(SyncDownloadTest, APassEndingInsideAPageKeepsTheRowsItFinished) {
   std::int64_t seconds = 1'700'000'100;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before = b.store->syncCursor().revision;
+    const auto before = b.store->sync().syncCursor().revision;
     seconds += 100;
     for (int n = 1; n <= 3; ++n) a.writeTranscript(a.store->record(syncID(n))->folder(), seconds);
     ASSERT_TRUE(a.pass());
@@ -80,12 +82,12 @@ TEST_F(SyncDownloadTest, APassEndingInsideAPageKeepsTheRowsItFinished) {
     auto failed = b.pass();
     ASSERT_FALSE(failed);
     EXPECT_TRUE(isStop(failed.error(), SyncStop::localUnreadable));
-    EXPECT_EQ(b.store->syncCursor().revision, c.lastFinished ? transcriptRevision(*c.lastFinished) : before);
+    EXPECT_EQ(b.store->sync().syncCursor().revision, c.lastFinished ? transcriptRevision(*c.lastFinished) : before);
     for (int n = 3; n > c.broken; --n) EXPECT_EQ(transcriptOn(b, n), transcriptOn(a, n)) << n;
 
     std::filesystem::remove(local);
     ASSERT_TRUE(b.pass());
-    EXPECT_EQ(b.store->syncCursor().revision, transcriptRevision(1));
+    EXPECT_EQ(b.store->sync().syncCursor().revision, transcriptRevision(1));
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(transcriptOn(b, n), transcriptOn(a, n)) << n;
   }
 }
@@ -110,8 +112,8 @@ TEST_F(SyncDownloadTest, APageTheStoreRefusesLeavesNothingAndComesAgainWhole) {
   ASSERT_FALSE(failed);
   EXPECT_TRUE(isStop(failed.error(), SyncStop::writeRefused));
   EXPECT_TRUE(b.store->records().empty());
-  EXPECT_TRUE(b.store->syncObjects().empty());
-  EXPECT_EQ(b.store->syncCursor().revision, 0);
+  EXPECT_TRUE(b.store->sync().syncObjects().empty());
+  EXPECT_EQ(b.store->sync().syncCursor().revision, 0);
 
   refuse("DROP TRIGGER refusedPage");
   ASSERT_TRUE(b.pass());
@@ -144,7 +146,7 @@ TEST_F(SyncDownloadTest, RecordingFileRowsAreStoredWithTheirPageOrNotAtAll) {
   auto failed = b.pass();
   ASSERT_FALSE(failed);
   EXPECT_TRUE(isStop(failed.error(), SyncStop::writeRefused));
-  for (const auto& [id, kind] : files) EXPECT_FALSE(b.store->recordingFile(id)) << base::toText(kind);
+  for (const auto& [id, kind] : files) EXPECT_FALSE(b.store->sync().recordingFile(id)) << base::toText(kind);
   EXPECT_TRUE(b.store->records().empty());
 
   ASSERT_EQ(b.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
@@ -155,7 +157,7 @@ TEST_F(SyncDownloadTest, RecordingFileRowsAreStoredWithTheirPageOrNotAtAll) {
   auto passed = b.pass();
   ASSERT_TRUE(passed);
   for (const auto& [id, kind] : files) {
-    auto row = b.store->recordingFile(id);
+    auto row = b.store->sync().recordingFile(id);
     ASSERT_TRUE(row) << base::toText(kind);
     EXPECT_EQ(row->kind, kind);
     EXPECT_EQ(row->state, RecordingFileState::onService);

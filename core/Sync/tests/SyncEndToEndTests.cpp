@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/Account/LowerIDText.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 
 namespace tallowmere::synctest {
@@ -88,11 +91,11 @@ TEST_F(TwoComputersTest, ASealedDeletionIsCarriedOutAndAnUnsealedOneFromTheServi
   ASSERT_TRUE(b.store->record(syncID(1)));
 
   // A deletes record 1: its pass sends a sealed tombstone of every object.
-  ASSERT_EQ(a.store->tombstone(syncID(1), marlowgate::Timestamp::inLocalZone(clock.now())),
+  ASSERT_EQ(a.store->edits().tombstone(syncID(1), marlowgate::Timestamp::inLocalZone(clock.now())),
             RecordStore::Outcome::done);
   ASSERT_TRUE(a.pass());
   // The service itself deletes record 2, with no seal.
-  service->scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2), SyncObjectRow::serviceDeviceID());
+  service->objects().scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2), SyncObjectRow::serviceDeviceID());
 
   auto applied = b.pass();
   ASSERT_TRUE(applied);
@@ -103,7 +106,7 @@ TEST_F(TwoComputersTest, ASealedDeletionIsCarriedOutAndAnUnsealedOneFromTheServi
   auto kept = b.store->record(syncID(2));
   ASSERT_TRUE(kept);
   EXPECT_FALSE(kept->deletedAt);
-  auto hold = b.store->heldDeletion(syncID(2));
+  auto hold = b.store->sync().heldDeletion(syncID(2));
   ASSERT_TRUE(hold);
   EXPECT_EQ(hold->reason, HeldDeletion::Reason::sharedUnproved);
   EXPECT_EQ(b.engine->counts().deletionsHeld, 1);
@@ -114,13 +117,13 @@ TEST_F(TwoComputersTest, ElevenDeletionsAtOnceAreAllHeldAsMany) {
   ASSERT_TRUE(a.pass());
   ASSERT_TRUE(b.pass());
   for (int n = 1; n <= 11; ++n)
-    ASSERT_EQ(a.store->tombstone(syncID(n), marlowgate::Timestamp::inLocalZone(clock.now())),
+    ASSERT_EQ(a.store->edits().tombstone(syncID(n), marlowgate::Timestamp::inLocalZone(clock.now())),
               RecordStore::Outcome::done);
   ASSERT_TRUE(a.pass());
   ASSERT_TRUE(b.pass());
   for (int n = 1; n <= 11; ++n) {
     EXPECT_FALSE(b.store->record(syncID(n))->deletedAt) << n;
-    auto hold = b.store->heldDeletion(syncID(n));
+    auto hold = b.store->sync().heldDeletion(syncID(n));
     ASSERT_TRUE(hold) << n;
     EXPECT_EQ(hold->reason, HeldDeletion::Reason::many);
   }
@@ -133,7 +136,7 @@ TEST_F(TwoComputersTest, ALostCommitAnswerConvergesWithoutADuplicate) {
   EXPECT_FALSE(a.pass());  // the details were committed, but A never heard it
   auto again = a.pass();
   ASSERT_TRUE(again);
-  auto detailsRows = std::ranges::count_if(service->objectRows(email), [](const SyncObjectRow& row) {
+  auto detailsRows = std::ranges::count_if(service->objects().objectRows(email), [](const SyncObjectRow& row) {
     return row.kind == SyncObjectKind::details;
   });
   EXPECT_EQ(detailsRows, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Logging/ErrorCode.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 
 namespace tallowmere::synctest {
@@ -151,7 +152,7 @@ TEST_F(SyncEngineFetchTest, RefusesOnlyRowsOlderThanTheVersionSentOrOverALocalDe
     auto refused = refusesOlder(row);
     ASSERT_TRUE(refused);
     EXPECT_EQ(*refused, c.refused);
-    auto state = store_->syncObject(SyncObjectKind::image, syncID(n));
+    auto state = store_->sync().syncObject(SyncObjectKind::image, syncID(n));
     if (!c.hasState) {
       EXPECT_FALSE(state);
       continue;
@@ -209,22 +210,22 @@ TEST_F(SyncEngineFetchTest, ARefusedCopyWhoseLookUpIsOlderStillRefusesAndCountsB
   service_->failure = ServiceError(ServiceUnreachable{});
   row.updatedAt = momentText(1600);
   EXPECT_FALSE(refusesOlder(row));
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, syncID(1))->revision, 7);
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(1))->revision, 7);
   EXPECT_EQ(engine_->counterValues().olderVersionsRefused, 2);
 }
 
 TEST_F(SyncEngineFetchTest, MovingARevisionKeepsTheRestOfTheStateOrMakesAPlainOne) {
   auto row = detailsRow(1, momentText(1000));
   engine_->onQueue([&] { engine_->moveRevision(row, std::nullopt); });
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, syncID(1)),
-            (SyncObjectState{SyncObjectKind::details, syncID(1), syncID(1), std::nullopt, 7, std::nullopt,
-                             std::nullopt, false}));
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(1)),
+            (SyncObjectState{SyncObjectKind::details, syncID(1), syncID(1), std::nullopt, 7, std::nullopt, std::nullopt,
+                             false}));
 
   putState(SyncObjectKind::details, 2, momentText(500), true);
   auto second = detailsRow(2, momentText(1000));
   second.revision = 12;
   engine_->onQueue([&] { engine_->moveRevision(second, ErrorCode::syncDeletionUnproved); });
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, syncID(2)),
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(2)),
             (SyncObjectState{SyncObjectKind::details, syncID(2), syncID(2), momentText(500), 12, std::nullopt,
                              "sync.deletion_unproved", true}));
 }

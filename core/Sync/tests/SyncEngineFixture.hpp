@@ -24,6 +24,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/StoreLog.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/formats/VersionedFile.hpp"
@@ -210,7 +211,7 @@ class SyncEngineFixture : public ::testing::Test {
                 std::int64_t revision = 3) {
     SyncObjectState state{kind, syncID(n), syncID(n), std::move(sentUpdatedAt), revision, std::nullopt, "earlier.code",
                           tombstone};
-    ASSERT_EQ(store_->putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   }
 
   std::vector<std::string> codes() { return kept_.codes(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Formatting/RecordingFolderName.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 
@@ -40,7 +41,7 @@ TEST_F(SyncEngineReceivedWritesTest, AReceivedDocumentWithoutALocalOneBecomesThe
   EXPECT_TRUE(*written);
   EXPECT_EQ(fileText(folder / "details.json"), text);
   EXPECT_TRUE(ownWrites_->contains((folder / "details.json").string()));
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, syncID(1)),
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(1)),
             (SyncObjectState{SyncObjectKind::details, syncID(1), syncID(1), momentText(2000), 7, std::nullopt,
                              std::nullopt, false}));
   // The store knows the record at once, before any folder scan.
@@ -103,7 +104,7 @@ TEST_F(SyncEngineReceivedWritesTest, TheLaterVersionWinsAndTheOtherIsKeptBesideI
       EXPECT_EQ(copies.front(), copyName(*c.keptFrom));
       EXPECT_EQ(fileText(folder / copies.front()), *c.keptFrom == thisDevice ? local : received);
     }
-    auto state = store_->syncObject(SyncObjectKind::details, syncID(n));
+    auto state = store_->sync().syncObject(SyncObjectKind::details, syncID(n));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->revision, 7);
     // A version that gives way leaves what was sent as it was.
@@ -144,7 +145,7 @@ TEST_F(SyncEngineReceivedWritesTest, ANewerFormatIsWrittenButNotBroughtIntoTheSt
   auto row = detailsRow(1, momentText(2000));
   row.formatVersion = 10;
   ASSERT_TRUE(*writeReceived(row, detailsText(1, 2000), folder));
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, syncID(1))->lastCode, "format.newer_version");
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(1))->lastCode, "format.newer_version");
   EXPECT_FALSE(store_->record(syncID(1)));
   EXPECT_EQ(codes(), std::vector<std::string>{"sync.newer_format"});
 
@@ -153,7 +154,7 @@ TEST_F(SyncEngineReceivedWritesTest, ANewerFormatIsWrittenButNotBroughtIntoTheSt
   ASSERT_TRUE(*writeReceived(plain, "not details", root_ / "plain"));
   EXPECT_EQ(fileText(root_ / "plain" / "details.json"), "not details");
   EXPECT_FALSE(store_->record(syncID(2)));
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, syncID(2))->lastCode, std::nullopt);
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(2))->lastCode, std::nullopt);
 }
 
 TEST_F(SyncEngineReceivedWritesTest, NothingIsWrittenOverALocalDocumentThatCannotBeRead) {
@@ -180,7 +181,7 @@ TEST_F(SyncEngineReceivedWritesTest, NothingIsWrittenOverALocalDocumentThatCanno
     ASSERT_FALSE(written);
     EXPECT_TRUE(isStop(written.error(), SyncStop::localUnreadable));
     EXPECT_TRUE(conflictCopies(folder.parent_path()).empty());
-    EXPECT_FALSE(store_->syncObject(SyncObjectKind::details, syncID(1)));
+    EXPECT_FALSE(store_->sync().syncObject(SyncObjectKind::details, syncID(1)));
   }
 }
 

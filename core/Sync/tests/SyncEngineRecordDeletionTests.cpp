@@ -4,6 +4,7 @@
 
 #include "core/Account/DeletionSeal.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
 
@@ -99,18 +100,18 @@ TEST_F(SyncEngineRecordDeletionTest, EachDeletionFromTheServiceMeetsItsFate) {
     for (int i = 0; i < c.limiterFull; ++i) limiter_->note(clock_->now());
     if (c.recordHere) putRecord(n);
     if (c.heldBefore) {
-      ASSERT_TRUE(store_->holdDeletion(syncID(n), 3, *c.heldBefore, std::nullopt, marlowgate::Timestamp{}));
-      if (c.keptBefore) (void)store_->keepHeldDeletion(syncID(n), marlowgate::Timestamp{});
+      ASSERT_TRUE(store_->sync().holdDeletion(syncID(n), 3, *c.heldBefore, std::nullopt, marlowgate::Timestamp{}));
+      if (c.keptBefore) (void)store_->sync().keepHeldDeletion(syncID(n), marlowgate::Timestamp{});
     }
     const auto before = engine_->counterValues().deletionsUnproved;
     apply(deletionOf(n, c.sealed, c.device));
     auto record = store_->record(syncID(n));
     EXPECT_EQ(record && !record->deletedAt, c.recordHere && !c.gone);
-    auto hold = store_->heldDeletion(syncID(n));
+    auto hold = store_->sync().heldDeletion(syncID(n));
     EXPECT_EQ(hold ? std::optional(hold->reason) : std::nullopt, c.heldAfter);
     EXPECT_EQ(engine_->counterValues().deletionsUnproved - before, c.unproved);
     // Whatever its fate, the deletion's revision is taken: it is not met again.
-    auto state = store_->syncObject(SyncObjectKind::details, syncID(n));
+    auto state = store_->sync().syncObject(SyncObjectKind::details, syncID(n));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->revision, 12);
     EXPECT_EQ(state->isTombstone, !c.recordHere || c.gone);

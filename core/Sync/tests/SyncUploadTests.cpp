@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 
@@ -14,7 +16,7 @@ namespace {
 class SyncUploadTest : public TwoComputersTest {
  protected:
   std::vector<SyncObjectRow> rowsOf(SyncObjectKind kind) {
-    auto rows = service->objectRows(email);
+    auto rows = service->objects().objectRows(email);
     std::erase_if(rows, [&](const SyncObjectRow& row) { return row.kind != kind; });
     return rows;
   }
@@ -62,20 +64,20 @@ TEST_F(SyncUploadTest, RecordsThatMayNotGoAreNotSent) {
        }},
       {"its deletion waits for the person",
        [this](SyncComputer& computer, int n) {
-         computer.store->holdDeletion(syncID(n), 3, HeldDeletion::Reason::many, std::nullopt,
-                                      marlowgate::Timestamp::inLocalZone(clock.now()));
+         computer.store->sync().holdDeletion(syncID(n), 3, HeldDeletion::Reason::many, std::nullopt,
+                                             marlowgate::Timestamp::inLocalZone(clock.now()));
        }},
       {"a deletion of it was refused as unproved",
        [this](SyncComputer& computer, int n) {
-         (void)computer.store->putSyncObject({SyncObjectKind::details, syncID(n), syncID(n), std::nullopt, 4,
-                                              std::nullopt, "sync.deletion_unproved", false},
-                                             marlowgate::Timestamp::inLocalZone(clock.now()));
+         (void)computer.store->sync().putSyncObject({SyncObjectKind::details, syncID(n), syncID(n), std::nullopt, 4,
+                                                     std::nullopt, "sync.deletion_unproved", false},
+                                                    marlowgate::Timestamp::inLocalZone(clock.now()));
        }},
       {"held by a merge", [](SyncComputer&, int) {}},
   };
   int n = 0;
   std::set<base::UUID> merging;
-  (void)a.store->beginSync(account_);  // bound to the account, as after a first pass
+  (void)a.store->sync().beginSync(account_);  // bound to the account, as after a first pass
   for (const auto& c : cases) {
     ++n;
     a.makeRecord(n, 1'700'000'100);
@@ -116,7 +118,7 @@ TEST_F(SyncUploadTest, RefusalsOfAnUploadAreSortedByStatusAndCode) {
     });
     auto passed = a.pass();
     EXPECT_EQ(!passed, c.passFails);
-    auto state = a.store->syncObject(SyncObjectKind::details, syncID(n));
+    auto state = a.store->sync().syncObject(SyncObjectKind::details, syncID(n));
     if (c.lastCode) {
       ASSERT_TRUE(state);
       EXPECT_EQ(state->lastCode, c.lastCode);
@@ -220,7 +222,7 @@ TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
       {SyncObjectKind::transcript, 1, false},    {SyncObjectKind::details, 2, false},
       {SyncObjectKind::transcript, 2, false},
   };
-  const auto rows = service->objectRows(email);
+  const auto rows = service->objects().objectRows(email);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(base::toText(c.kind)) + " " + std::to_string(c.object));
     auto row = std::ranges::find_if(
@@ -230,7 +232,7 @@ TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
   }
   // Sent once: the next pass leaves every row as it is.
   ASSERT_TRUE(a.pass());
-  EXPECT_EQ(service->objectRows(email), rows);
+  EXPECT_EQ(service->objects().objectRows(email), rows);
 }
 
 // A pass after a quiet one reads the store again only when something wrote it, this program or

@@ -16,6 +16,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -105,7 +106,7 @@ class TwoComputersTest : public testing::DoubleTest {
     root_ = ::mkdtemp(pattern);
     const auto onA = device();
     const auto session = signUp(email, onA);
-    account_ = service->accountID(email).value_or(base::UUID{});
+    account_ = service->accounts().accountID(email).value_or(base::UUID{});
     setUp(a, "a", onA.id, session.accessToken);
     const auto onB = device();
     auto signedIn = signIn(email, onB);

@@ -7,6 +7,7 @@ extern "C" {
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Transcription/Engine/tests/EngineFixture.hpp"
 #include "core/TranscriptionQueue/tests/QueueFixture.hpp"
@@ -66,7 +67,7 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   EXPECT_EQ(held_.size(), 1u) << "four voices to name hold the transcript back";
   EXPECT_EQ(transport->requests, 5);
 
-  auto hits = store->search("budget");
+  auto hits = store->index().search("budget");
   ASSERT_FALSE(hits.empty());
   EXPECT_EQ(hits[0].recordID, recording.details.id);
   auto row = store->record(recording.details.id);

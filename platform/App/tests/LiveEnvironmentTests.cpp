@@ -22,6 +22,7 @@
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
@@ -226,11 +227,11 @@ TEST_F(LiveEnvironmentTest, ADebugBuildsServiceIsADoubleWhoseCodesAndTranscripti
       std::lock_guard held(lock);
       if (named) {
         EXPECT_TRUE(shown.empty()) << "the double program prints its own codes";
-        EXPECT_TRUE(shared->latestCode("ada@example.com").has_value()) << "the named double was asked";
+        EXPECT_TRUE(shared->accounts().latestCode("ada@example.com").has_value()) << "the named double was asked";
       } else {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].size(), 6u) << shown[0];
-        EXPECT_FALSE(shared->latestCode("ada@example.com").has_value());
+        EXPECT_FALSE(shared->accounts().latestCode("ada@example.com").has_value());
       }
     }
     const auto status = transcriptionRouteStatus(env);

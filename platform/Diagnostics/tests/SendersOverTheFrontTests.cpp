@@ -18,6 +18,8 @@
 #include "core/Events/Events.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Service/CrashReportSender.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleIntake.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/SystemLog.hpp"
 #include "platform/ServiceDouble/tests/FrontFixture.hpp"
@@ -128,7 +130,7 @@ TEST_F(SendersOverTheFront, TheAccountsEventsAreStoredAsItsAndOthersGoWithoutATo
     ASSERT_TRUE(std::holds_alternative<EventsSender::Stored>(outcome)) << outcome.index();
   }
   EXPECT_EQ(this->events->count(), 0);
-  const auto stored = reached.service->storedEvents();
+  const auto stored = reached.service->intake().storedEvents();
   ASSERT_EQ(stored.size(), 5u);
   int ofTheAccount = 0;
   for (const auto& event : stored)
@@ -141,12 +143,12 @@ TEST_F(SendersOverTheFront, TheAccountsEventsAreStoredAsItsAndOthersGoWithoutATo
 }
 
 TEST_F(SendersOverTheFront, AnAccountWithUsageReportingOffStopsTheSender) {
-  reached.service->setUsageReportingOf(email, false);
+  reached.service->accounts().setUsageReportingOf(email, false);
   recordEvents(2, base::UUID::fromText(frontAccountID));
   auto& events = *makeEventsSender();
   EXPECT_TRUE(std::holds_alternative<EventsSender::TurnedOffByAccount>(events.sendOnce()));
   EXPECT_EQ(turnedOffCalls(), 1);
-  EXPECT_TRUE(reached.service->storedEvents().empty());
+  EXPECT_TRUE(reached.service->intake().storedEvents().empty());
 }
 
 TEST_F(SendersOverTheFront, ACrashReportIsStoredOnceAndAMalformedOneIsDropped) {
@@ -174,8 +176,9 @@ TEST_F(SendersOverTheFront, ACrashReportIsStoredOnceAndAMalformedOneIsDropped) {
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::Sent{}));
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::Refused{400}));
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::NothingToSend{}));
-  ASSERT_EQ(reached.service->storedCrashReports().size(), 1u);
-  EXPECT_EQ(reached.service->storedCrashReports().front().reportID.text(), "A0000000-0000-4000-8000-000000000001");
+  ASSERT_EQ(reached.service->intake().storedCrashReports().size(), 1u);
+  EXPECT_EQ(reached.service->intake().storedCrashReports().front().reportID.text(),
+            "A0000000-0000-4000-8000-000000000001");
   EXPECT_EQ(crashes->sentSinceLaunch(), 1);
   EXPECT_EQ(store->count(), 0);
 }

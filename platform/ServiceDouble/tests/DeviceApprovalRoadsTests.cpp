@@ -13,6 +13,8 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceDouble/ScriptedApprover.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -123,7 +125,7 @@ class DeviceApprovalRoads : public ::testing::Test {
               }),
               AccountOutcome::done());
     ASSERT_EQ(run([&](auto done) {
-                signedIn->account().completeSignUp(service->latestCode(approvalEmail).value_or(""), done);
+                signedIn->account().completeSignUp(service->accounts().latestCode(approvalEmail).value_or(""), done);
               }),
               AccountOutcome::done());
     signedIn->account().confirmRecoveryKeyKept();
@@ -136,7 +138,8 @@ class DeviceApprovalRoads : public ::testing::Test {
               AccountOutcome::done());
     EXPECT_EQ(newComputer->account().codeEmail(), approvalEmail);
     ASSERT_EQ(run([&](auto done) {
-                newComputer->account().requestApproval(service->latestCode(approvalEmail).value_or(""), done);
+                newComputer->account().requestApproval(service->accounts().latestCode(approvalEmail).value_or(""),
+                                                       done);
               }),
               AccountOutcome::done());
   }
@@ -186,7 +189,7 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
   EXPECT_EQ(run([&](auto done) { signedIn->account().signOutDevice(joined, done); }), AccountOutcome::done());
   ASSERT_TRUE(signedIn->account().devices());
   EXPECT_EQ(signedIn->account().devices()->size(), 1u);
-  EXPECT_EQ(service->liveSessions(approvalEmail), 1);
+  EXPECT_EQ(service->accounts().liveSessions(approvalEmail), 1);
 
   signedIn->watcher().dismiss(shown.id);
   EXPECT_TRUE(signedIn->watcher().shown().empty());
@@ -216,7 +219,7 @@ TEST_F(DeviceApprovalRoads, NotMeOnTheSignedInComputerEndsTheRequestAsRefused) {
   signedIn->watcher().notMe(signedIn->watcher().shown()[0].id);
   until([&] { return stepIs(ApprovalStep::ended(ApprovalEnding::refused)); });
   EXPECT_EQ(signedIn->watcher().shown()[0].phase, ApprovalWatcher::Shown::Phase::refused);
-  EXPECT_EQ(service->noticesSent().size(), 1u);
+  EXPECT_EQ(service->approvals().noticesSent().size(), 1u);
   EXPECT_FALSE(newComputer->account().session());
 }
 
@@ -228,13 +231,13 @@ class ScriptedApprovalRoads : public DeviceApprovalRoads {
     auto challenge = service->signUpStart(approvalEmail);
     SignUpRequest request;
     request.challengeID = challenge.value_or(::base::UUID{});
-    request.code = service->latestCode(approvalEmail).value_or("");
+    request.code = service->accounts().latestCode(approvalEmail).value_or("");
     request.accountID = ::base::UUID::random();
     request.signInSecret = ::base::bytesOf("secret");
     request.kdf = KDFParameters::standard();
     request.device = ServiceDevice{::base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
     ASSERT_TRUE(service->signUpComplete(request));
-    service->setScriptedApprover(script);
+    service->approvals().setScriptedApprover(script);
   }
   AccountKey key = AccountKey::make();
   std::shared_ptr<ScriptedApprover> script = std::make_shared<ScriptedApprover>(key, "864200");
@@ -268,7 +271,7 @@ TEST_F(ScriptedApprovalRoads, ARefusingScriptCancellingAndLapsingEndTheRequest) 
   until([&] { return stepIs(ApprovalStep::ended(ApprovalEnding::refused)); });
 
   script->setRefuses(false);
-  service->setScriptedApprover(nullptr);
+  service->approvals().setScriptedApprover(nullptr);
   ask();
   until([&] { return stepIs(ApprovalStep::waiting()); });
   bool cancelled = false;

@@ -15,6 +15,7 @@
 #include "core/Service/ApprovalsWire.hpp"
 #include "core/Service/DevicesWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/DoubleWire.hpp"
 #include "platform/ServiceDouble/tests/FrontFixture.hpp"
 
@@ -127,7 +128,7 @@ std::vector<std::string> approvalRoad(FrontReached& reached) {
                                               ApprovalEndReason::notMe)));
   note("ended", frontLine(client.approval(third ? third->id : base::UUID{}, third ? third->token : ""),
                           approvalRoadStatus));
-  note("notices", std::to_string(service.noticesSent().size()));
+  note("notices", std::to_string(service.approvals().noticesSent().size()));
   return lines;
 }
 

@@ -14,6 +14,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleWire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -73,7 +74,7 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   const std::string email = "ada@example.com";
   std::vector<std::string> lines;
   auto note = [&](const std::string& step, std::string line) { lines.push_back(step + ": " + std::move(line)); };
-  auto code = [&] { return service.latestCode(email).value_or(""); };
+  auto code = [&] { return service.accounts().latestCode(email).value_or(""); };
   auto sessionText = [&](const ServiceSession& session) {
     return "expires " + Wire::momentText(session.accessExpiresAt) + " device " + Wire::idText(session.deviceID);
   };

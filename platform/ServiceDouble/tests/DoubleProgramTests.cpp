@@ -11,6 +11,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
@@ -106,7 +107,7 @@ TEST(DoubleProgram, TheCertificateIsWrittenIntoTheFolderForOtherProgramsAndRemov
   ASSERT_TRUE(fs::exists(front->certificateFile()));
   auto client = clientOf(front->address(), folder.path / "service" / "certificate.pem");
   EXPECT_TRUE(client->signUpStart("ada@example.org").has_value());
-  EXPECT_TRUE(service->latestCode("ada@example.org").has_value());
+  EXPECT_TRUE(service->accounts().latestCode("ada@example.org").has_value());
   client.reset();
   front.reset();
   EXPECT_FALSE(fs::exists(folder.path / "service" / "certificate.pem"));
@@ -122,9 +123,9 @@ TEST(DoubleProgram, EachCodeSentIsOneLineWithItsAddressAndPurpose) {
       *service, [&](const DoubleSentCode& sent) { lines.push_back(platform::DoubleFrontCodes::lineOf(sent)); });
   const auto challenge = service->signUpStart("Ada@Example.org");
   ASSERT_TRUE(challenge);
-  const auto signUpCode = service->latestCode("ada@example.org");
+  const auto signUpCode = service->accounts().latestCode("ada@example.org");
   ASSERT_TRUE(service->signUpResend(*challenge));
-  const auto resentCode = service->latestCode("ada@example.org");
+  const auto resentCode = service->accounts().latestCode("ada@example.org");
   ASSERT_TRUE(signUpCode && resentCode);
   ASSERT_TRUE(service->passwordResetStart("nobody@example.org")) << "an unknown address gets no code";
   EXPECT_EQ(lines, (std::vector<std::string>{"code for ada@example.org (sign_up): " + *signUpCode,

@@ -15,6 +15,8 @@
 #include "base/Clock.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleReportDesk.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -70,7 +72,7 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
                                                                                 "m", "o", 1, false, {}}),
                                        [](const ReportCreated&) { return std::string(); }));
 
-  service.replyToReport(reportID, "Thanks, we see it");
+  service.reportDesk().replyToReport(reportID, "Thanks, we see it");
   auto list = client.reports(token, std::nullopt);
   note("list", frontLine(list, [](const ReportList& l) {
          return std::to_string(l.reports.size()) + " unseen " + std::to_string(l.unseen) + " \"" +
@@ -180,7 +182,7 @@ TEST(DoubleReportsConformance, ARealAACPartIsTranscribedThroughTheFront) {
     if (name == "x-tallowmere-allowance" || name == "X-Tallowmere-Allowance") counted = value == "3/72000";
   EXPECT_TRUE(counted);
   EXPECT_EQ(progress, 1.0);
-  EXPECT_EQ(reached.service->transcriptionSeconds("ada@example.com"), 3);
+  EXPECT_EQ(reached.service->accounts().transcriptionSeconds("ada@example.com"), 3);
 
   reached.service->changeKnobs([](DoubleKnobs& knobs) {
     knobs.transcriptionRefusal = DoubleKnobs::TranscriptionRefusal{429, "transcription.slow", 20};

@@ -9,6 +9,7 @@
 #include "base/Digest.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
@@ -121,7 +122,7 @@ std::vector<std::string> sharesConformanceRun(SharesReached& reached) {
   note("partners again", frontLine(client.partners(reached.ada), [&](const PartnersRow& row) {
          return std::to_string(row.revision) + " same " + std::to_string(row.sealed == file);
        }));
-  reached.service->acceptTermsOnTheWeb("bob@example.com", 3, 4, reached.clock.now());
+  reached.service->accounts().acceptTermsOnTheWeb("bob@example.com", 3, 4, reached.clock.now());
   note("terms", frontLine(client.accountTerms(reached.bob), [](const AccountTerms& t) {
          return std::to_string(t.required) + " " + std::to_string(t.madeViaShare) + " " +
                 std::to_string(t.termsVersion.value_or(0)) + " " + Wire::momentText(t.acceptedAt.value_or(ShareMoment{}));

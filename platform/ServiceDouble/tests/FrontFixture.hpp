@@ -6,6 +6,7 @@
 
 #include "base/Clock.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
@@ -49,7 +50,7 @@ struct FrontReached {
     auto challenge = service->signUpStart(email);
     SignUpRequest request;
     request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service->latestCode(email).value_or("");
+    request.code = service->accounts().latestCode(email).value_or("");
     request.accountID = *base::UUID::fromText(accountID);
     request.signInSecret = base::bytesOf("secret");
     request.kdf = KDFParameters::standard();

@@ -19,6 +19,8 @@
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Shares/tests/ReceivingRecordSync.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -79,7 +81,7 @@ TEST_F(ReceivingOverTheFront, AStandingShareClaimedOverTheWireReachesTheLibraryT
   ASSERT_EQ(records.size(), 1u);
   const auto& record = records[0];
   EXPECT_EQ(record.title, "Planning");
-  EXPECT_EQ(store->recordForShare(sent.shareID), record.id);
+  EXPECT_EQ(store->shares().recordForShare(sent.shareID), record.id);
   const auto details = DetailsStore::read(record.folder());
   ASSERT_TRUE(details);
   ASSERT_TRUE(details->received);
@@ -99,7 +101,7 @@ TEST_F(ReceivingOverTheFront, AStandingShareClaimedOverTheWireReachesTheLibraryT
   EXPECT_EQ(*again, SharesPassOutcome{});
   ASSERT_TRUE(bobsSync->pass());
   EXPECT_EQ(store->records().size(), 1u);
-  EXPECT_TRUE(store->heldDeletions().empty());
+  EXPECT_TRUE(store->sync().heldDeletions().empty());
 }
 
 TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOneCopyOrRefusedWithNone) {
@@ -147,9 +149,9 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOne
     ASSERT_EQ(records.size(), c.copies) << c.shows;
     if (c.copies > 0) {
       EXPECT_EQ(w.serviceShare(sent.shareID).claimedRecordID, records[0].id) << c.shows;
-      EXPECT_EQ(w.store->recordForShare(sent.shareID), records[0].id) << c.shows;
+      EXPECT_EQ(w.store->shares().recordForShare(sent.shareID), records[0].id) << c.shows;
     }
-    EXPECT_TRUE(w.store->heldDeletions().empty()) << c.shows;
+    EXPECT_TRUE(w.store->sync().heldDeletions().empty()) << c.shows;
   }
 }
 
@@ -207,7 +209,7 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadOfALinkShareGoingUpEndsWithOneShareOnT
     const auto second = w.bobsShares->pass();
     ASSERT_TRUE(second) << c.shows;
     EXPECT_EQ(second->sent, 0) << c.shows << ": nothing goes up again";
-    EXPECT_EQ(w.store->share(shareID)->state, c.here) << c.shows;
+    EXPECT_EQ(w.store->shares().share(shareID)->state, c.here) << c.shows;
     const auto onTheService = w.serviceSharesOf(record.id);
     ASSERT_EQ(onTheService.size(), 1u) << c.shows;
     EXPECT_EQ(onTheService[0].id, shareID) << c.shows;

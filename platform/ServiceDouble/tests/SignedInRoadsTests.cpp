@@ -16,6 +16,8 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "packages/logging/Log.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -71,7 +73,7 @@ class SignedInRoads : public AppModelTest {
   void signUp() {
     ASSERT_EQ(run([&](auto done) { account().startSignUp(roadsEmail, roadsPassword, roadsPassword, done); }),
               AccountOutcome::done());
-    auto code = double_->latestCode(roadsEmail);
+    auto code = double_->accounts().latestCode(roadsEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(run([&](auto done) { account().completeSignUp(*code, done); }), AccountOutcome::done());
     account().confirmRecoveryKeyKept();
@@ -121,7 +123,7 @@ TEST_F(SignedInRoads, AnExpiredAccessTokenIsRefreshedOnceAndTheRotatedTokensAreK
 // The sign-in's own reads (account settings, terms, unseen reports) may still be on their way and
 // share the one refresh: each of its callers logs the refusal, so the line comes at least once.
 TEST_F(SignedInRoads, ADisabledAccountEndsHereAfterOneRefreshWithItsLogLine) {
-  double_->setDisabled(roadsEmail, true);
+  double_->accounts().setDisabled(roadsEmail, true);
   finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(account().session(), std::nullopt);
   EXPECT_EQ(stored(), std::nullopt);
@@ -144,7 +146,7 @@ TEST_F(SignedInRoads, TheEndOfTheSignInChainEndsTheSessionWithTheNotice) {
 }
 
 TEST_F(SignedInRoads, SessionsTheServiceEndedEndHereWithTheNotice) {
-  double_->expireSessions(roadsEmail);
+  double_->accounts().expireSessions(roadsEmail);
   finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(refreshRequests(), 1);
   EXPECT_EQ(account().session(), std::nullopt);
@@ -205,7 +207,7 @@ TEST_F(SignedInRoads, TheWebOpensThroughTheServicesHandover) {
   ASSERT_EQ(outcome->what, WebOpenOutcome::Case::opened);
   ASSERT_EQ(opened.size(), 1u);
 
-  const auto handovers = double_->handovers();
+  const auto handovers = double_->approvals().handovers();
   ASSERT_EQ(handovers.size(), 1u);
   const auto& [code, left] = *handovers.begin();
   const std::string prefix = "https://web.example.org/from-linux#" + code + ".";

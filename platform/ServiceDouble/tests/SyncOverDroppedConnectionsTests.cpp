@@ -13,6 +13,8 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -94,7 +96,7 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
     return fetch.fetch(file, DownloadReason::play, {}, [](double) {});
   }
   std::string copyOnB(const base::UUID& file) {
-    auto row = b.store->recordingFile(file);
+    auto row = b.store->sync().recordingFile(file);
     auto copy = row ? DownloadedRecordings::place(*row, downloadsOf(b)) : std::nullopt;
     return copy ? droppedConnectionsText(*copy) : "<no copy>";
   }
@@ -108,7 +110,7 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
   // The service's rows of a record (one per object), counted by kind.
   std::map<SyncObjectKind, int> serviceObjectsOf(int n) {
     std::map<SyncObjectKind, int> kinds;
-    for (const auto& row : service->objectRows(email))
+    for (const auto& row : service->objects().objectRows(email))
       if (row.recordID == syncID(n)) ++kinds[row.kind];
     return kinds;
   }
@@ -213,7 +215,7 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordingFileCutOffMidTransferResumesAnd
     } else {
       ASSERT_TRUE(recordings(a).pass());
     }
-    EXPECT_EQ(service->recordingUploadsInProgress(), 0);
+    EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
     ASSERT_TRUE(b.pass());
 
     if (c.direction == Direction::down) relay_->cutAfter(c.direction, c.bytes);
@@ -226,7 +228,7 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordingFileCutOffMidTransferResumesAnd
     EXPECT_EQ(copyOnB(file).size(), track.size());
     EXPECT_TRUE(copyOnB(file) == track);
     EXPECT_TRUE(partialDownloadsOnB().empty());
-    EXPECT_EQ(b.store->recordingFile(file)->state, RecordingFileState::downloaded);
+    EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::downloaded);
   }
 }
 
@@ -248,7 +250,7 @@ TEST_F(SyncOverDroppedConnectionsTest, AFetchWhoseEveryReadIsDroppedFailsCleanAn
   relay_->heal();
   EXPECT_EQ(outcome, RecordingFetchOutcome::failed);
   EXPECT_TRUE(partialDownloadsOnB().empty());
-  EXPECT_EQ(b.store->recordingFile(file)->state, RecordingFileState::failed);
+  EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::failed);
   EXPECT_EQ(copyOnB(file), "<none>");
 
   EXPECT_EQ(fetchOnB(file), RecordingFetchOutcome::downloaded);

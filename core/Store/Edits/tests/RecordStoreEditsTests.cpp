@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -74,7 +75,7 @@ TEST_F(RecordEditsTest, ATitleEditIsHandedOnOnlyWhenTheTitleChanged) {
   for (const auto& c : cases) {
     edits_.clear();
     const int before = published_;
-    EXPECT_EQ(store_->setTitle(c.title, uuid(c.record), at(3000)), RecordStore::Outcome::done) << c.shows;
+    EXPECT_EQ(store_->edits().setTitle(c.title, uuid(c.record), at(3000)), RecordStore::Outcome::done) << c.shows;
     EXPECT_EQ(published_, before + 1) << c.shows;
     EXPECT_EQ(edits_.size(), c.edit ? 1u : 0u) << c.shows;
     if (c.edit) {
@@ -88,9 +89,10 @@ TEST_F(RecordEditsTest, ATitleEditIsHandedOnOnlyWhenTheTitleChanged) {
 
 TEST_F(RecordEditsTest, TheCopyStateKeepsWhatAnEditLeavesOut) {
   const base::Bytes bookmark = base::bytesOf("folder");
-  ASSERT_EQ(store_->setCopy(uuid(1), RecordRow::CopyState::written, "copy.md", bookmark, at(500), at(501)),
+  ASSERT_EQ(store_->edits().setCopy(uuid(1), RecordRow::CopyState::written, "copy.md", bookmark, at(500), at(501)),
             RecordStore::Outcome::done);
-  ASSERT_EQ(store_->setCopy(uuid(1), RecordRow::CopyState::waiting, std::nullopt, std::nullopt, std::nullopt, at(502)),
+  ASSERT_EQ(store_->edits().setCopy(uuid(1), RecordRow::CopyState::waiting, std::nullopt, std::nullopt, std::nullopt,
+                                    at(502)),
             RecordStore::Outcome::done);
   auto row = rowNow(1);
   EXPECT_EQ(row.markdownState, RecordRow::CopyState::waiting);
@@ -100,15 +102,15 @@ TEST_F(RecordEditsTest, TheCopyStateKeepsWhatAnEditLeavesOut) {
   EXPECT_EQ(row.updatedAt, at(502));
   EXPECT_EQ(published_, 2);
 
-  ASSERT_EQ(store_->setCopyRenameDue(true, uuid(1), at(503)), RecordStore::Outcome::done);
-  ASSERT_EQ(store_->setCopyRenameDue(false, uuid(1), at(504)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().setCopyRenameDue(true, uuid(1), at(503)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().setCopyRenameDue(false, uuid(1), at(504)), RecordStore::Outcome::done);
   EXPECT_EQ(value("SELECT markdownRenameDue FROM records WHERE id = ?", {stored::id(uuid(1))}), SQLValue(0));
   EXPECT_EQ(published_, 2) << "a due rename publishes nothing";
 }
 
 TEST_F(RecordEditsTest, ATombstoneTakesTheLiveLinksAlongAndTheFirstOneWins) {
-  ASSERT_EQ(store_->tombstone(uuid(1), at(3000)), RecordStore::Outcome::done);
-  ASSERT_EQ(store_->tombstone(uuid(1), at(4000)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().tombstone(uuid(1), at(3000)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().tombstone(uuid(1), at(4000)), RecordStore::Outcome::done);
   EXPECT_EQ(published_, 2);
   EXPECT_EQ(rowNow(1).deletedAt, at(3000));
   EXPECT_EQ(linkNow(1).deletedAt, at(3000));
@@ -116,26 +118,26 @@ TEST_F(RecordEditsTest, ATombstoneTakesTheLiveLinksAlongAndTheFirstOneWins) {
   EXPECT_EQ(linkNow(2).deletedAt, std::nullopt) << "another record's link";
 
   refuseUpdatesOf("recordPeople", 2);
-  EXPECT_EQ(store_->tombstone(uuid(2), at(5000)), RecordStore::Outcome::failed);
+  EXPECT_EQ(store_->edits().tombstone(uuid(2), at(5000)), RecordStore::Outcome::failed);
   EXPECT_EQ(rowNow(2).deletedAt, std::nullopt) << "the record is not tombstoned without its links";
-  EXPECT_EQ(store_->tombstone(uuid(77), at(5000)), RecordStore::Outcome::done) << "no row is no failure";
+  EXPECT_EQ(store_->edits().tombstone(uuid(77), at(5000)), RecordStore::Outcome::done) << "no row is no failure";
 }
 
 TEST_F(RecordEditsTest, AMergeIsUndoneToTheRowsAsTheyWere) {
-  EXPECT_EQ(store_->mergeMemento({uuid(1), uuid(77)}), std::nullopt) << "a source without a row";
+  EXPECT_EQ(store_->edits().mergeMemento({uuid(1), uuid(77)}), std::nullopt) << "a source without a row";
   const auto before = store_->allRecords();
-  const auto memento = store_->mergeMemento({uuid(2), uuid(1)});
+  const auto memento = store_->edits().mergeMemento({uuid(2), uuid(1)});
   ASSERT_TRUE(memento);
   ASSERT_EQ(memento->records.size(), 2u);
   EXPECT_EQ(memento->records[0].id, uuid(2)) << "in the order of the ids";
   EXPECT_EQ(memento->links, (std::vector<RecordPersonLink>{linkNow(2), linkNow(1)})) << "live links only";
 
-  ASSERT_EQ(store_->tombstoneMergedSources({uuid(2), uuid(1)}, at(3000)), RecordStore::Outcome::done);
-  ASSERT_EQ(store_->tombstoneMergedSources({uuid(2)}, at(3100)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().tombstoneMergedSources({uuid(2), uuid(1)}, at(3000)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().tombstoneMergedSources({uuid(2)}, at(3100)), RecordStore::Outcome::done);
   EXPECT_EQ(rowNow(2).deletedAt, at(3000)) << "the first tombstone stays";
   EXPECT_EQ(linkNow(1).deletedAt, at(3000));
 
-  ASSERT_EQ(store_->undoMerge(*memento, uuid(3), at(4000)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->edits().undoMerge(*memento, uuid(3), at(4000)), RecordStore::Outcome::done);
   for (const auto& saved : before) {
     if (saved.id != uuid(3)) {
       EXPECT_EQ(*store_->record(saved.id), saved) << "updatedAt, deviceID and no deletedAt, as saved";
@@ -168,12 +170,13 @@ TEST_F(RecordEditsTest, AnUndoPutsTheSourcesBackWhateverTheMergedRecordIs) {
     seed(*store);
     const auto records = store->allRecords();
     const auto links = store->allLinks();
-    const auto memento = *store->mergeMemento({uuid(1), uuid(2)});
-    ASSERT_EQ(store->tombstoneMergedSources({uuid(1), uuid(2)}, at(3000)), RecordStore::Outcome::done) << c.shows;
+    const auto memento = *store->edits().mergeMemento({uuid(1), uuid(2)});
+    ASSERT_EQ(store->edits().tombstoneMergedSources({uuid(1), uuid(2)}, at(3000)), RecordStore::Outcome::done)
+        << c.shows;
     if (c.trashedBefore) {
-      ASSERT_EQ(store->tombstone(uuid(c.merged), at(3500)), RecordStore::Outcome::done) << c.shows;
+      ASSERT_EQ(store->edits().tombstone(uuid(c.merged), at(3500)), RecordStore::Outcome::done) << c.shows;
     }
-    ASSERT_EQ(store->undoMerge(memento, uuid(c.merged), at(4000)), RecordStore::Outcome::done) << c.shows;
+    ASSERT_EQ(store->edits().undoMerge(memento, uuid(c.merged), at(4000)), RecordStore::Outcome::done) << c.shows;
     for (const auto& saved : records) {
       if (saved.id == uuid(c.merged) && c.trashedBefore)
         EXPECT_EQ(store->record(saved.id)->deletedAt, at(3500)) << c.shows << ": the first tombstone stays";
@@ -193,12 +196,12 @@ TEST_F(RecordEditsTest, AnUndoPutsTheSourcesBackWhateverTheMergedRecordIs) {
 }
 
 TEST_F(RecordEditsTest, AnUndoThatFailsHalfWayChangesNothing) {
-  const auto memento = *store_->mergeMemento({uuid(1), uuid(2)});
-  ASSERT_EQ(store_->tombstoneMergedSources({uuid(1), uuid(2)}, at(3000)), RecordStore::Outcome::done);
+  const auto memento = *store_->edits().mergeMemento({uuid(1), uuid(2)});
+  ASSERT_EQ(store_->edits().tombstoneMergedSources({uuid(1), uuid(2)}, at(3000)), RecordStore::Outcome::done);
   const auto records = store_->allRecords();
   const auto links = store_->allLinks();
   refuseUpdatesOf("records", 2);
-  EXPECT_EQ(store_->undoMerge(memento, uuid(3), at(4000)), RecordStore::Outcome::failed);
+  EXPECT_EQ(store_->edits().undoMerge(memento, uuid(3), at(4000)), RecordStore::Outcome::failed);
   EXPECT_EQ(store_->allRecords(), records);
   EXPECT_EQ(store_->allLinks(), links);
 }

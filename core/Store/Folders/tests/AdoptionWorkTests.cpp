@@ -13,6 +13,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -241,7 +242,7 @@ TEST_F(AdoptionWorkTest, RecurringPeopleShareOnePersonEachWithTheirNewestAppeara
   }
   // Each record: four attendee links, two speaker links and the user's.
   EXPECT_EQ(store_->links(uuid(17)).size(), 7u);
-  EXPECT_EQ(store_->search("quarter").size(), 30u * 3);
+  EXPECT_EQ(store_->index().search("quarter").size(), 30u * 3);
 }
 
 // A launch scan leaves the documents to the run, which reads each record's as it takes it: the
@@ -256,7 +257,7 @@ TEST_F(AdoptionWorkTest, ARecordWhoseDocumentsTheRunReadsIsAdoptedAsOneHandedInW
   EXPECT_EQ(outcome.toIndex, 6);
 
   std::map<base::UUID, std::int64_t> hits;
-  for (const auto& hit : store_->search("quarter")) ++hits[hit.recordID];
+  for (const auto& hit : store_->index().search("quarter")) ++hits[hit.recordID];
   for (int n = 4; n <= 6; ++n) {
     const auto read = store_->record(uuid(n));
     const auto handed = store_->record(uuid(n - 3));

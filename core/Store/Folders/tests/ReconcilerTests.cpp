@@ -5,8 +5,13 @@
 
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/SearchHit.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Shares/RecordReceived.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 
@@ -329,7 +334,7 @@ TEST_F(ReconcilerTest, NewerTranscriptsAreIndexedAfterTheRunWithASecondSnapshot)
   store_->waitForWrites();
   EXPECT_EQ(first.toIndex, 1);
   EXPECT_EQ(snapshots, 2);
-  EXPECT_EQ(store_->search("budget"), (std::vector<SearchHit>{{uuid(1), 3}}));
+  EXPECT_EQ(store_->index().search("budget"), (std::vector<SearchHit>{{uuid(1), 3}}));
   EXPECT_EQ(row(1).indexedAt, at(400));
 
   // Unchanged: nothing is queued, one snapshot.
@@ -340,8 +345,8 @@ TEST_F(ReconcilerTest, NewerTranscriptsAreIndexedAfterTheRunWithASecondSnapshot)
   s.states[uuid(1)] = transcribed(1, 401, "the forecast talk");
   EXPECT_EQ(reconcile(s).toIndex, 1);
   store_->waitForWrites();
-  EXPECT_TRUE(store_->search("budget").empty());
-  EXPECT_EQ(store_->search("forecast").size(), 1u);
+  EXPECT_TRUE(store_->index().search("budget").empty());
+  EXPECT_EQ(store_->index().search("forecast").size(), 1u);
 }
 
 // Held back until its voice is named.
@@ -400,8 +405,8 @@ TEST_F(ReconcilerTest, QueuedEntriesNeverReplaceThoseOfATranscriptAppliedMeanwhi
 
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->toIndex, 1);
-  EXPECT_EQ(store_->search("newest").size(), 1u);
-  EXPECT_TRUE(store_->search("budget").empty());
+  EXPECT_EQ(store_->index().search("newest").size(), 1u);
+  EXPECT_TRUE(store_->index().search("budget").empty());
   EXPECT_EQ(row(1).indexedAt, at(600));
 }
 
@@ -420,7 +425,7 @@ TEST_F(ReconcilerTest, ImagesAndReceivedColumnsFollowTheDetails) {
   folders_["record-1"].received =
       RecordingDetails::Received{"Grace", at(7), RecordingDetails::Received::How::ongoing, uuid(900), uuid(901)};
   reconcile(scan());
-  EXPECT_EQ(store_->received(uuid(1)),
+  EXPECT_EQ(store_->shares().received(uuid(1)),
             (RecordReceived{uuid(900), uuid(901), at(7), ReceivedHow::ongoing, std::string("Grace")}));
   EXPECT_TRUE(store_->images(uuid(1)).empty());
   EXPECT_TRUE(value("SELECT deletedAt FROM images WHERE id = ?", {stored::id(uuid(800))})->text());
@@ -489,12 +494,12 @@ TEST_F(ReconcilerTest, OnlyRowsHoldingAllTheirFoldersSayAreSettled) {
     settled.indexedAt = at(700);
     store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       if (auto done = RecordRows::insertRecord(db, settled); !done) return std::unexpected(done.error());
-      if (auto done = RecordStore::keepFolderStamp(db, uuid(1), "as read"); !done)
+      if (auto done = StoreFolders::keepFolderStamp(db, uuid(1), "as read"); !done)
         return std::unexpected(done.error());
       return false;
     });
     exec(c.change, {stored::id(uuid(1))});
-    const auto stamps = store_->settledFolderStamps(c.markdownCopyOn);
+    const auto stamps = store_->folders().settledFolderStamps(c.markdownCopyOn);
     const std::map<base::UUID, std::string> asRead{{uuid(1), "as read"}};
     EXPECT_EQ(stamps, c.settled ? asRead : decltype(asRead)());
   }

@@ -7,6 +7,9 @@
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/SearchHit.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -200,14 +203,14 @@ TEST_F(RecordFileApplierTest, ATranscriptReplacesTheIndexAndReachesTheEditHandle
   applier_->applyFileWritten({Change::TranscriptFile{partial, recordFolder()}}, {});
   EXPECT_EQ(row().state, State::transcribing);
   EXPECT_EQ(row().indexedAt, at(500));
-  EXPECT_EQ(store_->search("early"), (std::vector<SearchHit>{{uuid(1), 4}}));
+  EXPECT_EQ(store_->index().search("early"), (std::vector<SearchHit>{{uuid(1), 4}}));
 
   std::filesystem::remove(recordFolder() / "transcription.json");
   applier_->applyFileWritten({Change::TranscriptFile{transcript(600, "final words"), recordFolder()}},
                              Edit::speakersReset);
   EXPECT_EQ(row().state, State::transcribed);
-  EXPECT_TRUE(store_->search("early").empty());
-  EXPECT_EQ(store_->search("final").size(), 1u);
+  EXPECT_TRUE(store_->index().search("early").empty());
+  EXPECT_EQ(store_->index().search("final").size(), 1u);
   EXPECT_EQ(edits_,
             (std::vector<std::pair<base::UUID, Edit>>{{uuid(1), Edit::transcript}, {uuid(1), Edit::speakersReset}}));
 
@@ -217,7 +220,7 @@ TEST_F(RecordFileApplierTest, ATranscriptReplacesTheIndexAndReachesTheEditHandle
   const int before = snapshots_;
   applier_->applyFileWritten({Change::TranscriptFile{stranger, recordFolder()}}, {});
   EXPECT_EQ(snapshots_, before);
-  EXPECT_TRUE(store_->search("stranger").empty());
+  EXPECT_TRUE(store_->index().search("stranger").empty());
   EXPECT_EQ(edits_.size(), 2u);
 }
 
@@ -253,11 +256,11 @@ TEST_F(RecordFileApplierTest, AReceivedPageAppliesItsFilesWithTheirStatesOrNothi
               lands ? RecordStore::Outcome::done : RecordStore::Outcome::failed);
     EXPECT_EQ(snapshots_, before + (lands ? 1 : 0));
     EXPECT_EQ(store_->record(uuid(1)).has_value(), lands);
-    EXPECT_EQ(store_->search("received").size(), lands ? 1u : 0u);
+    EXPECT_EQ(store_->index().search("received").size(), lands ? 1u : 0u);
     EXPECT_EQ(attendeeLinks(), lands ? 1 : 0);
-    EXPECT_EQ(store_->syncObjects(), lands ? (std::vector<SyncObjectState>{detailsState, transcriptState})
-                                           : std::vector<SyncObjectState>{});
-    EXPECT_EQ(store_->syncCursor().revision, lands ? 8 : 0);
+    EXPECT_EQ(store_->sync().syncObjects(),
+              lands ? (std::vector<SyncObjectState>{detailsState, transcriptState}) : std::vector<SyncObjectState>{});
+    EXPECT_EQ(store_->sync().syncCursor().revision, lands ? 8 : 0);
     if (!lands) exec("DROP TRIGGER refusePage");
   }
   EXPECT_EQ(row().title, "Received");

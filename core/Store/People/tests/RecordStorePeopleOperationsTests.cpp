@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#include "core/Store/Folders/HoldOffs.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
+#include "core/Store/People/PeopleActOutcome.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -87,7 +91,7 @@ class PeopleOperationsTest : public StoreFixture {
     return {};
   }
   std::map<base::UUID, std::int64_t> held() {
-    return store_->holdOffs().change([](HoldOffs& h) { return h.held; });
+    return store_->folders().holdOffs().change([](HoldOffs& h) { return h.held; });
   }
 };
 
@@ -99,14 +103,16 @@ TEST_F(PeopleOperationsTest, UndoPutsEveryActBackAndRedoRepeatsIt) {
     std::vector<base::UUID> records;
   };
   const std::vector<Case> cases = {
-      {"rename", [](RecordStore& s) { return s.renamePerson(A, "  Ada  Byron ", at(5000)); }, {uuid(1), uuid(2)}},
-      {"delete", [](RecordStore& s) { return s.deletePerson(A, at(5000)); }, {uuid(1), uuid(2)}},
+      {"rename",
+       [](RecordStore& s) { return s.persons().renamePerson(A, "  Ada  Byron ", at(5000)); },
+       {uuid(1), uuid(2)}},
+      {"delete", [](RecordStore& s) { return s.persons().deletePerson(A, at(5000)); }, {uuid(1), uuid(2)}},
       {"merge two into one",
        [](RecordStore& s) {
-         return s.mergePeople({A, C}, B, at(5000));
+         return s.persons().mergePeople({A, C}, B, at(5000));
        },
        {uuid(1), uuid(2)}},
-      {"merge into the user", [](RecordStore& s) { return s.mergePerson(C, U, at(5000)); }, {uuid(2)}},
+      {"merge into the user", [](RecordStore& s) { return s.persons().mergePerson(C, U, at(5000)); }, {uuid(2)}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -119,15 +125,15 @@ TEST_F(PeopleOperationsTest, UndoPutsEveryActBackAndRedoRepeatsIt) {
     const auto* done = outcome.done();
     ASSERT_TRUE(done) << c.act;
     EXPECT_EQ(done->records, c.records) << c.act;
-    EXPECT_EQ(store->holdOffs().change([](HoldOffs& h) { return h.held.size(); }), c.records.size()) << c.act;
+    EXPECT_EQ(store->folders().holdOffs().change([](HoldOffs& h) { return h.held.size(); }), c.records.size()) << c.act;
     const auto after = rows(*store);
     EXPECT_NE(after, before) << c.act;
 
     // Undo, as the library does it: keep the present state for a redo, then put the memento back.
-    const auto redo = store->peopleState(done->memento, done->records);
-    ASSERT_EQ(store->restore(done->memento), RecordStore::Outcome::done) << c.act;
+    const auto redo = store->persons().peopleState(done->memento, done->records);
+    ASSERT_EQ(store->persons().restore(done->memento), RecordStore::Outcome::done) << c.act;
     EXPECT_EQ(rows(*store), before) << c.act << ": every column back, updatedAt and deviceID included";
-    ASSERT_EQ(store->restore(redo), RecordStore::Outcome::done) << c.act;
+    ASSERT_EQ(store->persons().restore(redo), RecordStore::Outcome::done) << c.act;
     EXPECT_EQ(rows(*store), after) << c.act;
     ++n;
   }
@@ -135,17 +141,17 @@ TEST_F(PeopleOperationsTest, UndoPutsEveryActBackAndRedoRepeatsIt) {
 }
 
 TEST_F(PeopleOperationsTest, TheRenameCleansTheNameAndTheMergeMovesOrTombstonesEachLink) {
-  ASSERT_TRUE(store_
-                  ->renamePerson(B,
-                                 " \xC2\xA0"
-                                 "Bea   Smith\t",
-                                 at(3000))
+  ASSERT_TRUE(store_->persons()
+                  .renamePerson(B,
+                                " \xC2\xA0"
+                                "Bea   Smith\t",
+                                at(3000))
                   .done());
   EXPECT_EQ(personNow(B).name, "Bea Smith");
   EXPECT_EQ(personNow(B).nameKey, "bea smith");
   EXPECT_EQ(personNow(B).deviceID, storeDevice);
 
-  auto merged = store_->mergePeople({B, A, C, B}, B, at(5000));
+  auto merged = store_->persons().mergePeople({B, A, C, B}, B, at(5000));
   ASSERT_TRUE(merged.done());
   EXPECT_EQ(merged.done()->memento.people.size(), 3u) << "the sources in order, then the target";
   EXPECT_EQ(merged.done()->memento.people.back().id, B);
@@ -185,12 +191,12 @@ TEST_F(PeopleOperationsTest, AMergeOfPeopleWhoNeverAppearedStampsTheTarget) {
       if (auto done = RecordRows::insertPerson(db, p); !done) return done;
     return {};
   });
-  auto merged = store_->mergePerson(uuid(110), uuid(111), at(6000));
+  auto merged = store_->persons().mergePerson(uuid(110), uuid(111), at(6000));
   ASSERT_TRUE(merged.done());
   EXPECT_TRUE(merged.done()->records.empty());
   EXPECT_EQ(personNow(uuid(111)).lastAppearedAt, std::nullopt);
   EXPECT_EQ(personNow(uuid(111)).updatedAt, at(6000));
-  EXPECT_EQ(store_->holdCount(), 0) << "no records, no hold";
+  EXPECT_EQ(store_->folders().holdCount(), 0) << "no records, no hold";
 }
 
 TEST_F(PeopleOperationsTest, ActsWaitWhileARecordOfThePersonIsRecordedOrAway) {
@@ -212,20 +218,20 @@ TEST_F(PeopleOperationsTest, ActsWaitWhileARecordOfThePersonIsRecordedOrAway) {
       exec("UPDATE records SET state = ?, availability = ? WHERE id = ?",
            {c.records[n - 1].first, c.records[n - 1].second, stored::id(uuid(n))});
     const auto before = rows(*store_);
-    const auto count = store_->holdCount();
-    const auto outcome = store_->renamePerson(A, "Ada", at(3000));
+    const auto count = store_->folders().holdCount();
+    const auto outcome = store_->persons().renamePerson(A, "Ada", at(3000));
     if (c.block) {
       EXPECT_EQ(outcome, PeopleActOutcome{PeopleActOutcome::Refused{*c.block}}) << c.shows;
       EXPECT_EQ(rows(*store_), before) << c.shows;
-      EXPECT_EQ(store_->holdCount(), count) << c.shows;
+      EXPECT_EQ(store_->folders().holdCount(), count) << c.shows;
     } else {
       EXPECT_TRUE(outcome.done()) << c.shows;
-      store_->releaseHoldOff(outcome.done()->records);
+      store_->folders().releaseHoldOff(outcome.done()->records);
     }
   }
   // Links to tombstoned records never block.
   exec("UPDATE records SET state = 'recording', availability = 'missing', deletedAt = ?", {stored::moment(at(1))});
-  EXPECT_TRUE(store_->deletePerson(A, at(3100)).done());
+  EXPECT_TRUE(store_->persons().deletePerson(A, at(3100)).done());
 }
 
 TEST_F(PeopleOperationsTest, ActsThatCannotRunFailAndChangeNothing) {
@@ -238,20 +244,20 @@ TEST_F(PeopleOperationsTest, ActsThatCannotRunFailAndChangeNothing) {
     Act run;
   };
   const std::vector<Case> cases = {
-      {"a blank new name", [&] { return store_->renamePerson(A, " \t", at(3000)); }},
-      {"renaming a tombstoned person", [&] { return store_->renamePerson(C, "Cee", at(3000)); }},
-      {"deleting the user", [&] { return store_->deletePerson(U, at(3000)); }},
-      {"deleting nobody", [&] { return store_->deletePerson(uuid(999), at(3000)); }},
-      {"merging the user into another", [&] { return store_->mergePerson(U, A, at(3000)); }},
+      {"a blank new name", [&] { return store_->persons().renamePerson(A, " \t", at(3000)); }},
+      {"renaming a tombstoned person", [&] { return store_->persons().renamePerson(C, "Cee", at(3000)); }},
+      {"deleting the user", [&] { return store_->persons().deletePerson(U, at(3000)); }},
+      {"deleting nobody", [&] { return store_->persons().deletePerson(uuid(999), at(3000)); }},
+      {"merging the user into another", [&] { return store_->persons().mergePerson(U, A, at(3000)); }},
       {"merging a person into itself",
        [&] {
-         return store_->mergePeople({B, B}, B, at(3000));
+         return store_->persons().mergePeople({B, B}, B, at(3000));
        }},
       {"merging a tombstoned source",
        [&] {
-         return store_->mergePeople({A, C}, B, at(3000));
+         return store_->persons().mergePeople({A, C}, B, at(3000));
        }},
-      {"merging into a tombstoned target", [&] { return store_->mergePerson(A, C, at(3000)); }},
+      {"merging into a tombstoned target", [&] { return store_->persons().mergePerson(A, C, at(3000)); }},
   };
   const auto before = rows(*store_);
   for (const auto& c : cases) {
@@ -259,14 +265,14 @@ TEST_F(PeopleOperationsTest, ActsThatCannotRunFailAndChangeNothing) {
     EXPECT_EQ(rows(*store_), before) << c.shows;
   }
   EXPECT_EQ(published, 0);
-  EXPECT_EQ(store_->holdCount(), 0);
+  EXPECT_EQ(store_->folders().holdCount(), 0);
 }
 
 TEST_F(PeopleOperationsTest, AStatementFailingHalfWayThroughAMergeChangesNothingAndGivesTheHoldBack) {
   exec("CREATE TRIGGER refuseC BEFORE UPDATE OF mergedIntoID ON people WHEN NEW.id = '" + C.text() +
        "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
   const auto before = rows(*store_);
-  EXPECT_EQ(store_->mergePeople({A, C}, B, at(5000)), PeopleActOutcome{});
+  EXPECT_EQ(store_->persons().mergePeople({A, C}, B, at(5000)), PeopleActOutcome{});
   EXPECT_EQ(rows(*store_), before);
   store_->waitForWrites();
   EXPECT_TRUE(held().empty());
@@ -274,10 +280,11 @@ TEST_F(PeopleOperationsTest, AStatementFailingHalfWayThroughAMergeChangesNothing
 }
 
 TEST_F(PeopleOperationsTest, PeopleStateShowsTheActAndLinksMadeSince) {
-  auto deleted = store_->deletePerson(A, at(5000));
+  auto deleted = store_->persons().deletePerson(A, at(5000));
   ASSERT_TRUE(deleted.done());
-  ASSERT_EQ(store_->link(B, uuid(2), Role::attendee, uuid(32), std::nullopt, at(5100)), RecordStore::Outcome::done);
-  const auto state = store_->peopleState(deleted.done()->memento, deleted.done()->records);
+  ASSERT_EQ(store_->persons().link(B, uuid(2), Role::attendee, uuid(32), std::nullopt, at(5100)),
+            RecordStore::Outcome::done);
+  const auto state = store_->persons().peopleState(deleted.done()->memento, deleted.done()->records);
   ASSERT_EQ(state.people.size(), 1u);
   EXPECT_EQ(state.people[0].deletedAt, at(5000));
   // A's two links, then the live links of records 1 and 2: B's, C's and the one made since.
@@ -285,11 +292,11 @@ TEST_F(PeopleOperationsTest, PeopleStateShowsTheActAndLinksMadeSince) {
   EXPECT_EQ(state.links[0].deletedAt, at(5000));
   EXPECT_EQ(state.links[1].deletedAt, at(5000));
   EXPECT_EQ(state.links[4].attendeeID, uuid(32));
-  EXPECT_EQ(store_->peopleLinks().size(), 4u) << "live links of live records";
+  EXPECT_EQ(store_->persons().peopleLinks().size(), 4u) << "live links of live records";
 }
 
 TEST_F(PeopleOperationsTest, SeriesAreReadWhatEverTheirRowsHold) {
-  const auto made = store_->seedSeries("  Weekly ", {uuid(1), uuid(77)}, at(100));
+  const auto made = store_->persons().seedSeries("  Weekly ", {uuid(1), uuid(77)}, at(100));
   ASSERT_TRUE(made);
   EXPECT_EQ(store_->record(uuid(1))->seriesID, made);
   EXPECT_EQ(store_->record(uuid(1))->deviceID, storeDevice);
@@ -297,9 +304,9 @@ TEST_F(PeopleOperationsTest, SeriesAreReadWhatEverTheirRowsHold) {
        {stored::moment(at(1)), stored::moment(at(1)), stored::id(storeDevice)});
   exec("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, NULL)",
        {stored::id(uuid(61)), stored::moment(at(1)), stored::moment(at(1)), stored::id(storeDevice)});
-  EXPECT_EQ(store_->series(), (std::vector<SeriesRow>{{uuid(61), ""}, {*made, "  Weekly "}}));
-  EXPECT_EQ(store_->seedPerson("   ", at(5)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->seedPerson("Zoe", at(5)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().series(), (std::vector<SeriesRow>{{uuid(61), ""}, {*made, "  Weekly "}}));
+  EXPECT_EQ(store_->persons().seedPerson("   ", at(5)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().seedPerson("Zoe", at(5)), RecordStore::Outcome::done);
   EXPECT_EQ(store_->allPeople().size(), 5u);
 }
 

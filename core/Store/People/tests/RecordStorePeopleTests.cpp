@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "core/Store/People/RecordStorePeople.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -83,7 +84,7 @@ TEST_F(RecordStorePeopleTest, APersonWhoseTransactionDidNotCommitIsNotAnswered) 
   }),
             RecordStore::Outcome::done);
   refuse = true;
-  const auto answer = store_->findOrMakePerson("Grace Hopper", at(10));
+  const auto answer = store_->persons().findOrMakePerson("Grace Hopper", at(10));
   refuse = false;
   EXPECT_EQ(answer, std::nullopt);
   EXPECT_TRUE(store_->allPeople().empty());

@@ -4,8 +4,10 @@
 
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/RecordStorePeople.hpp"
 #include "core/Store/People/RecordStoreSpeakers.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -114,7 +116,7 @@ class RecordStoreSpeakersTest : public StoreFixture {
       if (p.name == name) return p;
     return std::nullopt;
   }
-  PersonRow makePerson(const std::string& name) { return *store_->findOrMakePerson(name, at(10)); }
+  PersonRow makePerson(const std::string& name) { return *store_->persons().findOrMakePerson(name, at(10)); }
   bool marked(int n) {
     auto v = value("SELECT userNameStale FROM records WHERE id = ?", {stored::id(uuid(n))});
     return v && v->integer() == 1;
@@ -268,18 +270,18 @@ TEST_F(RecordStoreSpeakersTest, TheUserIsMadeOnceLinkedAndMarkedWhereTheFilesLac
 TEST_F(RecordStoreSpeakersTest, AnAttendeeLinkedToTheUserStaysOnTheUserWhileTheRecordIsMarked) {
   addRecord(1);
   sync(1, complete(transcriptOf(uuid(1), {spoke("Grace")}), true), {}, "Ada");
-  const auto user = *store_->userLinks(uuid(1));
+  const auto user = *store_->persons().userLinks(uuid(1));
   auto d = detailsOf(1);
   RecordingDetails::Attendee me{uuid(31), at(1), at(1), std::nullopt, "Ada Former"};
   d.attendees = {me};
-  ASSERT_EQ(store_->link(user.user.id, uuid(1), Role::attendee, uuid(31), std::nullopt, at(50)),
+  ASSERT_EQ(store_->persons().link(user.user.id, uuid(1), Role::attendee, uuid(31), std::nullopt, at(50)),
             RecordStore::Outcome::done);
   exec("UPDATE records SET userNameStale = 1 WHERE id = ?", {stored::id(uuid(1))});
 
   sync(1, std::nullopt, {}, "Ada", 300, d);
   EXPECT_EQ(named(1, Role::attendee), (std::map<std::string, std::string>{{uuid(31).text(), "Ada"}}));
 
-  ASSERT_EQ(store_->clearUserNameStale(uuid(1), at(310)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->persons().clearUserNameStale(uuid(1), at(310)), RecordStore::Outcome::done);
   sync(1, std::nullopt, {}, "Ada", 320, d);
   EXPECT_EQ(named(1, Role::attendee), (std::map<std::string, std::string>{{uuid(31).text(), "Ada Former"}}));
 }
@@ -334,23 +336,29 @@ TEST_F(RecordStoreSpeakersTest, SingleLinksInTransactionsOfTheirOwn) {
   store_->onChange([&](const RecordStoreSnapshot&) { ++published; });
   const auto p = makePerson("Grace");
   EXPECT_EQ(published, 1) << "finding or making a person publishes";
-  EXPECT_EQ(store_->findOrMakePerson(" \xC2\xA0", at(10)), std::nullopt);
+  EXPECT_EQ(store_->persons().findOrMakePerson(" \xC2\xA0", at(10)), std::nullopt);
   EXPECT_EQ(published, 1) << "a blank name publishes nothing";
 
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(60)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(61)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(60)),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(61)),
+            RecordStore::Outcome::done);
   EXPECT_EQ(published, 3);
   EXPECT_EQ(store_->links(uuid(5)).size(), 1u);
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(2), at(62)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(2), at(62)),
+            RecordStore::Outcome::done);
   EXPECT_EQ(store_->links(uuid(5)).size(), 2u);
   // The newest record decides the last appearance, whichever link came last.
-  EXPECT_EQ(store_->link(p.id, uuid(3), Role::attendee, uuid(31), std::nullopt, at(63)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().link(p.id, uuid(3), Role::attendee, uuid(31), std::nullopt, at(63)),
+            RecordStore::Outcome::done);
   EXPECT_EQ(personNamed("Grace")->lastAppearedAt, at(5 * 86400));
 
-  EXPECT_EQ(store_->unlink(p.id, uuid(5), Role::speaker, speakerVoice(1), at(70)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().unlink(p.id, uuid(5), Role::speaker, speakerVoice(1), at(70)),
+            RecordStore::Outcome::done);
   EXPECT_EQ(store_->links(uuid(5)).size(), 1u);
-  EXPECT_EQ(store_->link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(71)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->unlink(p.id, uuid(5), Role::speaker, std::nullopt, at(72)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().link(p.id, uuid(5), Role::speaker, std::nullopt, speakerVoice(1), at(71)),
+            RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().unlink(p.id, uuid(5), Role::speaker, std::nullopt, at(72)), RecordStore::Outcome::done);
   EXPECT_TRUE(store_->links(uuid(5)).empty());
   EXPECT_EQ(personNamed("Grace")->lastAppearedAt, at(5 * 86400)) << "a tombstone does not move it back";
   EXPECT_EQ(store_->allLinks().size(), 4u);
@@ -359,18 +367,18 @@ TEST_F(RecordStoreSpeakersTest, SingleLinksInTransactionsOfTheirOwn) {
 TEST_F(RecordStoreSpeakersTest, HoldOffsAreReleasedOnTheQueue) {
   std::atomic<int> released = 0;
   store_->onHoldReleased([&] { ++released; });
-  store_->holdOff({});
-  store_->releaseHoldOff({});
-  EXPECT_EQ(store_->holdCount(), 0);
-  store_->holdOff({uuid(1), uuid(1)});
-  store_->holdOffs().change([](HoldOffs& h) { return h.skip(uuid(1), 1); });
-  store_->releaseHoldOff({uuid(1)});
+  store_->folders().holdOff({});
+  store_->folders().releaseHoldOff({});
+  EXPECT_EQ(store_->folders().holdCount(), 0);
+  store_->folders().holdOff({uuid(1), uuid(1)});
+  store_->folders().holdOffs().change([](HoldOffs& h) { return h.skip(uuid(1), 1); });
+  store_->folders().releaseHoldOff({uuid(1)});
   store_->waitForWrites();
   EXPECT_EQ(released, 0) << "one hold is still outstanding";
-  store_->releaseHoldOff({uuid(1)});
+  store_->folders().releaseHoldOff({uuid(1)});
   store_->waitForWrites();
   EXPECT_EQ(released, 1);
-  EXPECT_EQ(store_->holdCount(), 3);
+  EXPECT_EQ(store_->folders().holdCount(), 3);
 }
 
 // Reconciliation runs the whole people sync, and a record brought back gets exactly its links.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Store/People/RecordStoreUserName.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -45,12 +46,12 @@ class RecordStoreUserNameTest : public StoreFixture {
 };
 
 TEST_F(RecordStoreUserNameTest, RenamingTheUserCleansTheNameAndPublishesOnlyAChange) {
-  EXPECT_EQ(store_->renameUser("Ada", at(10)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->persons().renameUser("Ada", at(10)), RecordStore::Outcome::done);
   EXPECT_EQ(published_, 0) << "no user row: nothing changed, nothing published";
   addUser("ada");
-  EXPECT_EQ(store_->renameUser(" \xC2\xA0"
-                               "Ada   LOVELACE\t",
-                               at(20)),
+  EXPECT_EQ(store_->persons().renameUser(" \xC2\xA0"
+                                         "Ada   LOVELACE\t",
+                                         at(20)),
             RecordStore::Outcome::done);
   EXPECT_EQ(published_, 1);
   const auto user = store_->people().front();
@@ -66,23 +67,23 @@ TEST_F(RecordStoreUserNameTest, OnlyLiveRecordsWithALiveUserLinkAreMarked) {
   linkUser(2, 50);  // a tombstoned link does not name the user
   linkUser(3);
   exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(60)), stored::id(uuid(3))});
-  ASSERT_EQ(store_->markUserNameStale(at(100)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->persons().markUserNameStale(at(100)), RecordStore::Outcome::done);
   EXPECT_EQ(published_, 1);
-  EXPECT_EQ(store_->userNameStaleRecords(), std::vector<base::UUID>{uuid(1)});
-  EXPECT_EQ(store_->userNameStaleCount(), 1);
+  EXPECT_EQ(store_->persons().userNameStaleRecords(), std::vector<base::UUID>{uuid(1)});
+  EXPECT_EQ(store_->persons().userNameStaleCount(), 1);
 
-  auto links = store_->userLinks(uuid(1));
+  auto links = store_->persons().userLinks(uuid(1));
   ASSERT_TRUE(links);
   EXPECT_EQ(links->user.id, uuid(900));
   EXPECT_EQ(links->links.size(), 1u);
-  EXPECT_TRUE(store_->userLinks(uuid(4))->links.empty()) << "the user's row with no links";
+  EXPECT_TRUE(store_->persons().userLinks(uuid(4))->links.empty()) << "the user's row with no links";
 
-  ASSERT_EQ(store_->clearUserNameStale(uuid(1), at(110)), RecordStore::Outcome::done);
-  EXPECT_TRUE(store_->userNameStaleRecords().empty());
+  ASSERT_EQ(store_->persons().clearUserNameStale(uuid(1), at(110)), RecordStore::Outcome::done);
+  EXPECT_TRUE(store_->persons().userNameStaleRecords().empty());
   EXPECT_TRUE(value("SELECT userNameStale FROM records WHERE id = ?", {stored::id(uuid(1))})->isNull())
       << "cleared is null, not 0";
   exec("UPDATE people SET deletedAt = ?", {stored::moment(at(120))});
-  EXPECT_EQ(store_->userLinks(uuid(1)), std::nullopt);
+  EXPECT_EQ(store_->persons().userLinks(uuid(1)), std::nullopt);
 }
 
 TEST_F(RecordStoreUserNameTest, OnlyAStoredOneReadsAsMarked) {
@@ -101,7 +102,7 @@ TEST_F(RecordStoreUserNameTest, OnlyAStoredOneReadsAsMarked) {
   }
   EXPECT_FALSE(staleOnQueue(77)) << "no row reads as no";
   exec("UPDATE records SET userNameStale = 2 WHERE id = ?", {stored::id(uuid(1))});
-  EXPECT_TRUE(store_->userNameStaleRecords().empty());
+  EXPECT_TRUE(store_->persons().userNameStaleRecords().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
@@ -124,20 +125,20 @@ class IndexTest : public StoreFixture {
 };
 
 TEST_F(IndexTest, ReplacingIsWholeAndAnEmptyListLeavesNoEntries) {
-  ASSERT_EQ(store_->indexTranscript(uuid(1), {{1, "voice:1", "one"}, {2, "voice:1", "two"}}, at(10)),
+  ASSERT_EQ(store_->index().indexTranscript(uuid(1), {{1, "voice:1", "one"}, {2, "voice:1", "two"}}, at(10)),
             RecordStore::Outcome::done);
   EXPECT_EQ(entries(), 2);
-  ASSERT_EQ(store_->indexTranscript(uuid(1), {{3, "voice:2", "three"}}, at(20)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->index().indexTranscript(uuid(1), {{3, "voice:2", "three"}}, at(20)), RecordStore::Outcome::done);
   EXPECT_EQ(entries(), 1);
-  EXPECT_EQ(store_->search("three").size(), 1u);
-  EXPECT_TRUE(store_->search("one").empty());
-  ASSERT_EQ(store_->indexTranscript(uuid(1), {}, at(30)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->index().search("three").size(), 1u);
+  EXPECT_TRUE(store_->index().search("one").empty());
+  ASSERT_EQ(store_->index().indexTranscript(uuid(1), {}, at(30)), RecordStore::Outcome::done);
   EXPECT_EQ(entries(), 0);
   EXPECT_EQ(indexedAt(), at(30));
 }
 
 TEST_F(IndexTest, EntriesBuiltEarlierNeverReplaceThoseOfANewerTranscript) {
-  ASSERT_EQ(store_->indexTranscript(uuid(1), {{1, "voice:1", "newer words"}}, at(100, 3600)),
+  ASSERT_EQ(store_->index().indexTranscript(uuid(1), {{1, "voice:1", "newer words"}}, at(100, 3600)),
             RecordStore::Outcome::done);
   struct Case {
     const char* name;
@@ -155,7 +156,7 @@ TEST_F(IndexTest, EntriesBuiltEarlierNeverReplaceThoseOfANewerTranscript) {
     auto answer = replaceUnlessNewer({{2, "voice:1", "queued words"}}, c.queued);
     ASSERT_TRUE(answer) << c.name;
     EXPECT_EQ(*answer, c.replaced) << c.name;
-    EXPECT_EQ(store_->search("queued").size(), c.replaced ? 1u : 0u) << c.name;
+    EXPECT_EQ(store_->index().search("queued").size(), c.replaced ? 1u : 0u) << c.name;
   }
   EXPECT_EQ(indexedAt(), (marlowgate::Timestamp{100'001, -25200}));
   // A record never indexed takes the entries.
@@ -200,7 +201,7 @@ TEST_F(IndexTest, RecordsNeedingIndexAreTheLiveOnesBehindTheirTranscript) {
     (void)RecordRows::insertRecord(db, gone);
     return false;
   });
-  auto needing = store_->recordsNeedingIndex();
+  auto needing = store_->index().recordsNeedingIndex();
   ASSERT_EQ(needing.size(), 1u);
   EXPECT_EQ(needing[0].id, uuid(2));
 }

@@ -5,7 +5,9 @@
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/LineWords.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
@@ -27,11 +29,11 @@ class SearchTest : public StoreFixture {
               RecordStore::Outcome::done);
     std::vector<Turn> turns;
     for (const auto& [startSeconds, text] : lines) turns.push_back({startSeconds, "voice:1", text});
-    ASSERT_EQ(store_->indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->index().indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
   }
   std::vector<double> startsFound(const std::string& text) {
     std::vector<double> starts;
-    for (const auto& hit : store_->search(text)) starts.push_back(hit.start);
+    for (const auto& hit : store_->index().search(text)) starts.push_back(hit.start);
     return starts;
   }
 };
@@ -97,9 +99,9 @@ TEST_F(SearchTest, LatestRecordingFirstByTheMomentNotItsTextThenLinesByStartAndB
   exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
 
   const std::vector<SearchHit> all{{uuid(1), 2}, {uuid(1), 9}, {uuid(2), 1}, {uuid(2), 7}, {uuid(3), 4}};
-  EXPECT_EQ(store_->search("agenda"), all);
-  EXPECT_EQ(store_->search("agenda", 3), std::vector<SearchHit>(all.begin(), all.begin() + 3));
-  EXPECT_TRUE(store_->search("discarded").empty());
+  EXPECT_EQ(store_->index().search("agenda"), all);
+  EXPECT_EQ(store_->index().search("agenda", 3), std::vector<SearchHit>(all.begin(), all.begin() + 3));
+  EXPECT_TRUE(store_->index().search("discarded").empty());
 }
 
 // The library counts the records a search finds: each counts once, however many of its lines match
@@ -117,7 +119,7 @@ TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsLastMatchingLin
   // Starts before the years the index's keys reach share one block of keys.
   recordWith(6, at(-3'000'000'000), {{4, "an old budget"}, {6, "budget"}});
   recordWith(7, at(-3'100'000'000), {{2, "an older budget"}});
-  ASSERT_EQ(store_->search("budget").size(), RecordStoreSearch::hitLimit) << "the lines alone are bounded";
+  ASSERT_EQ(store_->index().search("budget").size(), RecordStoreSearch::hitLimit) << "the lines alone are bounded";
 
   const std::vector<std::pair<std::string, std::vector<SearchHit>>> cases{
       {"budget", {{uuid(2), 8}, {uuid(3), 1}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}},
@@ -128,12 +130,12 @@ TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsLastMatchingLin
       {"absent", {}},
       {" ", {}},
   };
-  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->searchRecords(typed), hits) << typed;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().searchRecords(typed), hits) << typed;
 
   // Indexed again, a record's lines move below its neighbour's in the shared run: still each once.
-  ASSERT_EQ(store_->indexTranscript(uuid(2), {{5, "voice:1", "budget"}, {6, "voice:1", "budget"}}, at(60)),
+  ASSERT_EQ(store_->index().indexTranscript(uuid(2), {{5, "voice:1", "budget"}, {6, "voice:1", "budget"}}, at(60)),
             RecordStore::Outcome::done);
-  EXPECT_EQ(store_->searchRecords("budget"),
+  EXPECT_EQ(store_->index().searchRecords("budget"),
             (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 6}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}));
 }
 
@@ -150,13 +152,13 @@ TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOu
       // a small answer after a large one, and a large one again, on the same kept statement
       {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
   };
-  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "the writing store: " << typed;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().search(typed), hits) << "the writing store: " << typed;
 
   store_.reset();
   auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   store_ = std::get<RecordStore::Ready>(opening).store;
-  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->search(typed), hits) << "just opened: " << typed;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().search(typed), hits) << "just opened: " << typed;
 }
 
 // The lines of `turns` that a search for their own text, as one phrase, does not find at their key:
@@ -231,7 +233,7 @@ TEST(SearchAcrossTheUpgrade, EverySearchFindsTheSameLinesBeforeAndAfterTheLinesA
   auto opening = RecordStore::open(file, storeDevice, log, std::make_shared<base::ManualClock>());
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
-  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  for (const auto& typed : searches) EXPECT_EQ(store->index().search(typed), before[typed]) << typed;
   // The lines are kept once, in `turns`; the index holds no copy.
   auto db = std::move(*SQLiteConnection::open(file, false));
   EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turns"))->integer(), 6);
@@ -303,7 +305,7 @@ TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFound
   auto opening = RecordStore::open(file, storeDevice, log, std::make_shared<base::ManualClock>());
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
-  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  for (const auto& typed : searches) EXPECT_EQ(store->index().search(typed), before[typed]) << typed;
   {
     auto db = std::move(*SQLiteConnection::open(file, false));
     EXPECT_EQ(*db->scalar(listKeys), keysBefore) << "every line keeps its key";
@@ -316,12 +318,12 @@ TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFound
 
   // The record's lines written again after the upgrade: the index drops the old and takes the new.
   const auto keptID = *base::UUID::fromText(kept);
-  ASSERT_EQ(store->indexTranscript(keptID, {{7, person, "the budget was amended"}, {9, "voice:4", "agreed"}},
+  ASSERT_EQ(store->index().indexTranscript(keptID, {{7, person, "the budget was amended"}, {9, "voice:4", "agreed"}},
                                    marlowgate::Timestamp{1704164700000, 0}),
             RecordStore::Outcome::done);
-  EXPECT_EQ(store->search("budget"), (std::vector<SearchHit>{{keptID, 7}}));
-  EXPECT_EQ(store->search("agreed"), (std::vector<SearchHit>{{keptID, 9}}));
-  EXPECT_TRUE(store->search("zurich").empty());
+  EXPECT_EQ(store->index().search("budget"), (std::vector<SearchHit>{{keptID, 7}}));
+  EXPECT_EQ(store->index().search("agreed"), (std::vector<SearchHit>{{keptID, 9}}));
+  EXPECT_TRUE(store->index().search("zurich").empty());
   store.reset();
   auto db = std::move(*SQLiteConnection::open(file, false));
   EXPECT_TRUE(db->execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')"));
@@ -380,7 +382,7 @@ TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFo
                                    std::make_shared<base::ManualClock>());
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
-  for (const auto& typed : searches) EXPECT_EQ(store->search(typed), before[typed]) << typed;
+  for (const auto& typed : searches) EXPECT_EQ(store->index().search(typed), before[typed]) << typed;
   store.reset();
 
   auto db = std::move(*SQLiteConnection::open(file, false));

@@ -5,6 +5,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/LineWords.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
@@ -23,7 +24,7 @@ class TurnIndexKeysTest : public StoreFixture {
   void index(int n, const std::vector<std::pair<double, std::string>>& lines) {
     std::vector<IndexTurn> turns;
     for (const auto& [start, text] : lines) turns.push_back({start, "voice:1", text});
-    ASSERT_EQ(store_->indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->index().indexTranscript(uuid(n), turns, at(50)), RecordStore::Outcome::done);
   }
   void inTransaction(const std::function<SQLResult<void>(SQLiteConnection&)>& work) {
     auto outcome = store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
@@ -34,7 +35,7 @@ class TurnIndexKeysTest : public StoreFixture {
   }
   std::vector<std::pair<int, double>> found(const std::string& text) {
     std::vector<std::pair<int, double>> hits;
-    for (const auto& hit : store_->search(text))
+    for (const auto& hit : store_->index().search(text))
       for (int n = 0; n < 100; ++n)
         if (hit.recordID == uuid(n)) hits.emplace_back(n, hit.start);
     return hits;
@@ -96,8 +97,8 @@ TEST_F(TurnIndexKeysTest, HitsComeByRecordingStartThenByLineStartWhateverOrderTh
   EXPECT_EQ(hits[6], std::make_pair(4, 5.0));
   EXPECT_EQ(hits[7], std::make_pair(5, 1.0));
   // The limit takes the first hits of that order.
-  EXPECT_EQ(store_->search("plan", 3).size(), 3u);
-  EXPECT_EQ(store_->search("plan", 3)[0].recordID, uuid(3));
+  EXPECT_EQ(store_->index().search("plan", 3).size(), 3u);
+  EXPECT_EQ(store_->index().search("plan", 3)[0].recordID, uuid(3));
 }
 
 TEST_F(TurnIndexKeysTest, ARecordWhoseStartChangesTakesItsEntriesAlongAndIsReplacedWhole) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Store/StoredEvent.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -16,11 +18,11 @@ class Devices : public StoreFixture {
 };
 
 TEST_F(Devices, EventsAreCopiedInOrderWithSortedPropertiesAndTheirOwnIds) {
-  store_->recordEvent(event("export_completed", {{"withRecording", true}, {"format", "markdown"}}));
-  store_->recordEvent(event("terms_accepted"));
-  store_->recordEvent(event("terms_accepted"));
+  store_->sync().recordEvent(event("export_completed", {{"withRecording", true}, {"format", "markdown"}}));
+  store_->sync().recordEvent(event("terms_accepted"));
+  store_->sync().recordEvent(event("terms_accepted"));
   store_->waitForWrites();
-  auto events = store_->storedEvents();
+  auto events = store_->sync().storedEvents();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0]["name"], "export_completed");
   EXPECT_EQ(events[0]["properties"], R"({"format":"markdown","withRecording":true})");
@@ -35,24 +37,24 @@ TEST_F(Devices, EventsAreCopiedInOrderWithSortedPropertiesAndTheirOwnIds) {
 
 TEST_F(Devices, OnlyTheFirstFailedEventIsLogged) {
   exec("DROP TABLE events");
-  store_->recordEvent(event("a"));
-  store_->recordEvent(event("b"));
+  store_->sync().recordEvent(event("a"));
+  store_->sync().recordEvent(event("b"));
   store_->waitForWrites();
   EXPECT_EQ(log_->count("storage.store_write_failed"), 1);
-  EXPECT_TRUE(store_->storedEvents().empty());
+  EXPECT_TRUE(store_->sync().storedEvents().empty());
 }
 
 TEST_F(Devices, TheFirstLaunchMakesTheRowAndLaterOnesRefreshIt) {
-  ASSERT_EQ(store_->touchDevice("linux", "Ada's laptop", at(100)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->devices(),
-            (std::vector<RecordStore::Device>{{storeDevice, "linux", "Ada's laptop", at(100), at(100)}}));
-  ASSERT_EQ(store_->touchDevice("laptop", "Workstation", at(900)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->devices(),
-            (std::vector<RecordStore::Device>{{storeDevice, "laptop", "Workstation", at(100), at(900)}}));
+  ASSERT_EQ(store_->sync().touchDevice("linux", "Ada's laptop", at(100)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->sync().devices(),
+            (std::vector<StoreSync::Device>{{storeDevice, "linux", "Ada's laptop", at(100), at(100)}}));
+  ASSERT_EQ(store_->sync().touchDevice("laptop", "Workstation", at(900)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->sync().devices(),
+            (std::vector<StoreSync::Device>{{storeDevice, "laptop", "Workstation", at(100), at(900)}}));
   EXPECT_EQ(value("SELECT createdAt FROM devices"), SQLValue(at(100).text()));
   EXPECT_EQ(value("SELECT updatedAt FROM devices"), SQLValue(at(900).text()));
   exec("INSERT INTO devices (id, kind) VALUES ('not-an-id', 'web')");
-  EXPECT_EQ(store_->devices().size(), 1u);
+  EXPECT_EQ(store_->sync().devices().size(), 1u);
 }
 
 }  // namespace

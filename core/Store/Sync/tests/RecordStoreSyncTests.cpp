@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
@@ -23,7 +24,7 @@ class Sync : public StoreFixture {
     row.revision = 4;
     row.uploadID = uuid(90);
     row.sentAt = at(3);
-    ASSERT_EQ(store_->putRecordingFile(row, at(1)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putRecordingFile(row, at(1)), RecordStore::Outcome::done);
   }
   static SyncObjectState object(int n, bool tombstone = false) {
     return {SyncObjectKind::details, uuid(n),  uuid(1), "2026-01-01T00:00:00.000Z", 3, at(9),
@@ -32,13 +33,13 @@ class Sync : public StoreFixture {
 };
 
 TEST_F(Sync, AnotherAccountStartsTheSyncStateAgainFromNothing) {
-  EXPECT_EQ(store_->syncCursor(), RecordStore::SyncCursor{});
+  EXPECT_EQ(store_->sync().syncCursor(), StoreSync::SyncCursor{});
   putFile(1, RecordingFileSource::recorded);
   putFile(2, RecordingFileSource::downloaded);
   putFile(3, std::nullopt);
-  ASSERT_EQ(store_->putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
-  ASSERT_EQ(store_->setSyncRevision(40), RecordStore::Outcome::done);
-  auto version = store_->recordingFilesVersion();
+  ASSERT_EQ(store_->sync().putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->sync().setSyncRevision(40), RecordStore::Outcome::done);
+  auto version = store_->sync().recordingFilesVersion();
   const auto account = *base::UUID::fromText("ABCDEF00-0000-4000-8000-0000000000AB");
 
   struct Case {
@@ -56,16 +57,16 @@ TEST_F(Sync, AnotherAccountStartsTheSyncStateAgainFromNothing) {
     SCOPED_TRACE(c.name);
     exec("UPDATE store SET syncAccountID = ?, syncRevision = 40",
          {c.storedAccount.empty() ? SQLValue() : SQLValue(c.storedAccount)});
-    ASSERT_EQ(store_->putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
-    ASSERT_EQ(store_->beginSync(account), RecordStore::Outcome::done);
-    EXPECT_EQ(store_->recordingFilesVersion(), version + (c.resets ? 1 : 0));
-    version = store_->recordingFilesVersion();
-    EXPECT_EQ(store_->syncObjects().empty(), c.resets);
-    EXPECT_EQ(store_->syncCursor().revision, c.resets ? 0 : 40);
-    EXPECT_EQ(store_->syncCursor().accountID, account);
+    ASSERT_EQ(store_->sync().putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().beginSync(account), RecordStore::Outcome::done);
+    EXPECT_EQ(store_->sync().recordingFilesVersion(), version + (c.resets ? 1 : 0));
+    version = store_->sync().recordingFilesVersion();
+    EXPECT_EQ(store_->sync().syncObjects().empty(), c.resets);
+    EXPECT_EQ(store_->sync().syncCursor().revision, c.resets ? 0 : 40);
+    EXPECT_EQ(store_->sync().syncCursor().accountID, account);
   }
   // Only this computer's own file stays, waiting again for the new account.
-  auto files = store_->allRecordingFiles();
+  auto files = store_->sync().allRecordingFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].id, uuid(1));
   EXPECT_EQ(files[0].state, RecordingFileState::waiting);
@@ -84,26 +85,26 @@ TEST_F(Sync, TheRevisionOnlyRises) {
   const Case cases[] = {{SQLValue(7), 5, 7}, {SQLValue(), 9, 9}, {SQLValue(7.9), 8, 8}};
   for (const auto& c : cases) {
     exec("UPDATE store SET syncRevision = ?", {c.stored});
-    ASSERT_EQ(store_->setSyncRevision(c.asked), RecordStore::Outcome::done);
-    EXPECT_EQ(store_->syncCursor().revision, c.after);
+    ASSERT_EQ(store_->sync().setSyncRevision(c.asked), RecordStore::Outcome::done);
+    EXPECT_EQ(store_->sync().syncCursor().revision, c.after);
   }
-  store_->resetSyncRevision();
-  EXPECT_EQ(store_->syncCursor().revision, 0);
-  store_->setSyncSucceeded(at(44));
-  EXPECT_EQ(store_->syncCursor().lastSuccessAt, at(44));
+  store_->sync().resetSyncRevision();
+  EXPECT_EQ(store_->sync().syncCursor().revision, 0);
+  store_->sync().setSyncSucceeded(at(44));
+  EXPECT_EQ(store_->sync().syncCursor().lastSuccessAt, at(44));
 }
 
 TEST_F(Sync, ObjectRowsAreKeyedByKindAndUpperCaseId) {
   auto state = object(10, true);
-  ASSERT_EQ(store_->putSyncObject(state, at(1)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, uuid(10)), state);
+  ASSERT_EQ(store_->sync().putSyncObject(state, at(1)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, uuid(10)), state);
   EXPECT_EQ(value("SELECT id FROM syncObjects"), SQLValue("details/" + uuid(10).text()));
   state.isTombstone = false;
   state.lastCode.reset();
-  ASSERT_EQ(store_->putSyncObject(state, at(2)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, uuid(10)), state);
+  ASSERT_EQ(store_->sync().putSyncObject(state, at(2)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, uuid(10)), state);
   EXPECT_EQ(value("SELECT createdAt FROM syncObjects"), SQLValue(at(1).text()));
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::transcript, uuid(10)), std::nullopt);
+  EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::transcript, uuid(10)), std::nullopt);
 
   const std::string insert =
       "INSERT INTO syncObjects (id, kind, recordID) VALUES (?, ?, '00000000-0000-4000-8000-000000000001')";
@@ -111,11 +112,12 @@ TEST_F(Sync, ObjectRowsAreKeyedByKindAndUpperCaseId) {
   exec(insert, {"image/not-a-uuid", "image"});
   exec(insert, {"video/" + uuid(12).text(), "video"});
   exec(insert, {"image/" + uuid(13).text() + "/", "image"});
-  auto all = store_->syncObjects();
+  auto all = store_->sync().syncObjects();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[2].objectID, uuid(13));
-  EXPECT_EQ(store_->syncObject(SyncObjectKind::details, *base::UUID::fromText("00000000-0000-4000-8000-00000000000A")),
-            std::nullopt);
+  EXPECT_EQ(
+      store_->sync().syncObject(SyncObjectKind::details, *base::UUID::fromText("00000000-0000-4000-8000-00000000000A")),
+      std::nullopt);
 }
 
 // A page's states, applied files and cursor are one transaction: each case writes one batch over
@@ -155,7 +157,7 @@ TEST_F(Sync, ABatchLandsWholeOrNotAtAll) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM syncObjects");
     exec("UPDATE store SET syncRevision = 40, syncLastSuccessAt = NULL");
-    ASSERT_EQ(store_->putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
     if (!c.trigger.empty()) exec(c.trigger);
     int applied = 0;
     // Each applied file leaves its mark in the same transaction; the second fails when asked.
@@ -165,11 +167,11 @@ TEST_F(Sync, ABatchLandsWholeOrNotAtAll) {
         return std::unexpected(done.error());
       return false;
     };
-    EXPECT_EQ(store_->writeSyncBatch(c.batch, at(2), applyFile),
+    EXPECT_EQ(store_->sync().writeSyncBatch(c.batch, at(2), applyFile),
               c.lands ? RecordStore::Outcome::done : RecordStore::Outcome::failed);
-    EXPECT_EQ(store_->syncCursor().revision, c.cursor);
+    EXPECT_EQ(store_->sync().syncCursor().revision, c.cursor);
     const auto files = static_cast<std::int64_t>(c.batch.files.size());
-    EXPECT_EQ(store_->syncCursor().lastSuccessAt,
+    EXPECT_EQ(store_->sync().syncCursor().lastSuccessAt,
               c.lands && files > 0 ? std::optional(at(files)) : std::nullopt);
     std::vector<SyncObjectState> expected{object(10)};
     if (c.lands) {
@@ -182,10 +184,11 @@ TEST_F(Sync, ABatchLandsWholeOrNotAtAll) {
           *same = state;
       }
     }
-    EXPECT_EQ(store_->syncObjects(), expected);
+    EXPECT_EQ(store_->sync().syncObjects(), expected);
     if (!c.trigger.empty()) exec("DROP TRIGGER refuseSyncBatch");
   }
-  EXPECT_EQ(store_->writeSyncBatch(SyncBatch{}, at(3)), RecordStore::Outcome::done) << "an empty batch writes nothing";
+  EXPECT_EQ(store_->sync().writeSyncBatch(SyncBatch{}, at(3)), RecordStore::Outcome::done)
+      << "an empty batch writes nothing";
 }
 
 TEST_F(Sync, ABatchsRecordingFileRowsLandWithItOrNotAtAll) {
@@ -209,17 +212,17 @@ TEST_F(Sync, ABatchsRecordingFileRowsLandWithItOrNotAtAll) {
     if (c.stateRefused)
       exec("CREATE TEMP TRIGGER refuseSyncBatch BEFORE INSERT ON syncObjects WHEN NEW.id = '" + refused.key() +
            "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    const auto version = store_->recordingFilesVersion();
-    EXPECT_EQ(store_->writeSyncBatch(SyncBatch{{object(10), refused}, {}, 55, {file}}, at(2)),
+    const auto version = store_->sync().recordingFilesVersion();
+    EXPECT_EQ(store_->sync().writeSyncBatch(SyncBatch{{object(10), refused}, {}, 55, {file}}, at(2)),
               c.stateRefused ? RecordStore::Outcome::failed : RecordStore::Outcome::done);
-    auto stored = store_->recordingFile(file.id);
+    auto stored = store_->sync().recordingFile(file.id);
     EXPECT_EQ(stored.has_value(), !c.stateRefused);
     if (stored) {
       EXPECT_EQ(stored->revision, 7);
       EXPECT_EQ(stored->objectSize, 4096);
     }
     // The recording files' readers are told only of rows that landed.
-    EXPECT_EQ(store_->recordingFilesVersion(), version + (c.stateRefused ? 0 : 1));
+    EXPECT_EQ(store_->sync().recordingFilesVersion(), version + (c.stateRefused ? 0 : 1));
     if (c.stateRefused) exec("DROP TRIGGER refuseSyncBatch");
   }
 }
@@ -228,7 +231,7 @@ TEST_F(Sync, StatesAreReadByTheirKeysInOneGo) {
   auto image = object(12);
   image.kind = SyncObjectKind::image;
   for (const auto& state : {object(10), object(11), image})
-    ASSERT_EQ(store_->putSyncObject(state, at(1)), RecordStore::Outcome::done);
+    ASSERT_EQ(store_->sync().putSyncObject(state, at(1)), RecordStore::Outcome::done);
   auto otherKind = object(10);
   otherKind.kind = SyncObjectKind::transcript;
   struct Case {
@@ -242,7 +245,7 @@ TEST_F(Sync, StatesAreReadByTheirKeysInOneGo) {
       {"a key without a state", {object(13).key(), object(11).key()}, {object(11)}},
       {"the same id of another kind", {otherKind.key()}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(store_->readSyncObjectsOf(c.keys), c.read) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(store_->sync().readSyncObjectsOf(c.keys), c.read) << c.name;
 }
 
 TEST_F(Sync, MarkedStatesAreReadByTheirCodeAlone) {
@@ -255,15 +258,15 @@ TEST_F(Sync, MarkedStatesAreReadByTheirCodeAlone) {
   heldToo.kind = SyncObjectKind::image;
   heldToo.lastCode = "sync.change_held";
   for (const auto& state : {held, otherCode, noCode, heldToo})
-    ASSERT_EQ(store_->putSyncObject(state, at(1)), RecordStore::Outcome::done);
-  EXPECT_EQ(store_->readSyncObjectsMarked("sync.change_held"), (std::vector<SyncObjectState>{held, heldToo}));
-  EXPECT_EQ(store_->readSyncObjectsMarked("sync.nothing"), std::vector<SyncObjectState>{});
+    ASSERT_EQ(store_->sync().putSyncObject(state, at(1)), RecordStore::Outcome::done);
+  EXPECT_EQ(store_->sync().readSyncObjectsMarked("sync.change_held"), (std::vector<SyncObjectState>{held, heldToo}));
+  EXPECT_EQ(store_->sync().readSyncObjectsMarked("sync.nothing"), std::vector<SyncObjectState>{});
 }
 
 // The write mark moves with every write that could change what a sync pass reads, by this store
 // or by any other connection to its file, and stands still while only reads happen.
 TEST_F(Sync, TheWriteMarkMovesWithEveryWriterAndOnlyWithWrites) {
-  ASSERT_EQ(store_->putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
+  ASSERT_EQ(store_->sync().putSyncObject(object(10), at(1)), RecordStore::Outcome::done);
   auto otherConnection = SQLiteConnection::open(store_->url().string(), false);
   ASSERT_TRUE(otherConnection);
   struct Case {
@@ -274,15 +277,16 @@ TEST_F(Sync, TheWriteMarkMovesWithEveryWriterAndOnlyWithWrites) {
   const Case cases[] = {
       {"reads only",
        [&] {
-         (void)store_->syncObjects();
+         (void)store_->sync().syncObjects();
          (void)store_->records();
-         (void)store_->syncCursor();
+         (void)store_->sync().syncCursor();
        },
        false},
-      {"a state put", [&] { ASSERT_EQ(store_->putSyncObject(object(11), at(2)), RecordStore::Outcome::done); }, true},
+      {"a state put", [&] { ASSERT_EQ(store_->sync().putSyncObject(object(11), at(2)), RecordStore::Outcome::done); },
+       true},
       {"the same state put again",
-       [&] { ASSERT_EQ(store_->putSyncObject(object(11), at(2)), RecordStore::Outcome::done); }, true},
-      {"the cursor raised", [&] { ASSERT_EQ(store_->setSyncRevision(90), RecordStore::Outcome::done); }, true},
+       [&] { ASSERT_EQ(store_->sync().putSyncObject(object(11), at(2)), RecordStore::Outcome::done); }, true},
+      {"the cursor raised", [&] { ASSERT_EQ(store_->sync().setSyncRevision(90), RecordStore::Outcome::done); }, true},
       {"a commit that changes no row", [&] { exec("UPDATE records SET title = 'x' WHERE 0"); }, true},
       {"a table dropped", [&] { exec("DROP TABLE heldDeletions"); }, true},
       {"another connection's commit",
@@ -290,9 +294,9 @@ TEST_F(Sync, TheWriteMarkMovesWithEveryWriterAndOnlyWithWrites) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before = store_->writeMark();
+    const auto before = store_->sync().writeMark();
     c.act();
-    EXPECT_EQ(store_->writeMark() != before, c.moves);
+    EXPECT_EQ(store_->sync().writeMark() != before, c.moves);
   }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/UUID.hpp"
+#include "core/Store/StorePart.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
+#include "core/Store/Search/SearchHit.hpp"
+
+namespace tallowmere {
+
+// The store's full-text index of what was said, and search in it (`store.index()`).
+class SearchIndex final : public StorePart {
+ public:
+  using StorePart::StorePart;
+
+  // ---- the full-text index and search (RecordStoreSearch.cpp)
+  using IndexTurn = RecordStoreIndex::Turn;
+  // Lines said in live records matching every word of `text`, latest recording first; bounded.
+  std::vector<SearchHit> search(const std::string& text, std::int64_t limit = RecordStoreSearch::hitLimit);
+  // Each live record with a line matching every word of `text`, once with its last such line,
+  // latest recording first; however many lines match.
+  std::vector<SearchHit> searchRecords(const std::string& text);
+  // Replaces a record's entries in a transaction of its own; publishes nothing.
+  Outcome indexTranscript(const base::UUID& recordID, const std::vector<IndexTurn>& entries,
+                          const marlowgate::Timestamp& transcriptUpdatedAt);
+  // Live records whose entries are missing or older than their transcript, in list order.
+  std::vector<RecordRow> recordsNeedingIndex();
+};
+
+}  // namespace tallowmere
