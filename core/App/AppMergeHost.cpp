@@ -3,30 +3,32 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/RecordStore.hpp"
 
 namespace tallowmere {
 
 void AppMergeHost::holdOff(const std::vector<base::UUID>& ids) {
-  if (auto& store = app_->records().recordStore()) store->holdOff(ids);
+  if (auto& store = app_->records().recordStore()) store->folders().holdOff(ids);
 }
 
 void AppMergeHost::releaseHoldOff(const std::vector<base::UUID>& ids) {
-  if (auto& store = app_->records().recordStore()) store->releaseHoldOff(ids);
+  if (auto& store = app_->records().recordStore()) store->folders().releaseHoldOff(ids);
 }
 
 std::optional<MergeMemento> AppMergeHost::mergeMemento(const std::vector<base::UUID>& ids) {
   auto& store = app_->records().recordStore();
-  return store ? store->mergeMemento(ids) : std::nullopt;
+  return store ? store->edits().mergeMemento(ids) : std::nullopt;
 }
 
 bool AppMergeHost::tombstoneMergedSources(const std::vector<base::UUID>& ids, const Timestamp& moment) {
   auto& store = app_->records().recordStore();
-  return store && store->tombstoneMergedSources(ids, moment) != RecordStore::Outcome::failed;
+  return store && store->edits().tombstoneMergedSources(ids, moment) != RecordStore::Outcome::failed;
 }
 
 void AppMergeHost::undoMerge(const MergeMemento& memento, const base::UUID& mergedID, const Timestamp& moment) {
-  if (auto& store = app_->records().recordStore()) (void)store->undoMerge(memento, mergedID, moment);
+  if (auto& store = app_->records().recordStore()) (void)store->edits().undoMerge(memento, mergedID, moment);
 }
 
 void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) {

@@ -15,7 +15,10 @@
 #include "core/Store/EventSink.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/StoredEvent.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
 
@@ -79,15 +82,15 @@ void AppRecords::open() {
 void AppRecords::attach() {
   const auto& environment = model_.environment_;
   auto& store = *recordStore_;
-  (void)store.touchDevice(std::string(AppEnvironment::deviceKind),
+  (void)store.sync().touchDevice(std::string(AppEnvironment::deviceKind),
                           environment.deviceName ? environment.deviceName() : "", model_.now());
 
   // Events kept before the store existed go in first, in order; later ones straight after.
   std::weak_ptr<RecordStore> weakStore = recordStore_;
   auto kept = environment.eventSink->attach([weakStore](const QueuedEvent& event) {
-    if (auto held = weakStore.lock()) held->recordEvent(storedEvent(event));
+    if (auto held = weakStore.lock()) held->sync().recordEvent(storedEvent(event));
   });
-  for (const auto& event : kept) store.recordEvent(storedEvent(event));
+  for (const auto& event : kept) store.sync().recordEvent(storedEvent(event));
 
   setStoreSnapshot(store.snapshot());
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
@@ -114,7 +117,7 @@ void AppRecords::attach() {
   // from them. Settings copies share one store, which is safe to read from the scan's thread.
   model_.store_->setKnownFolders([weakStore, settings = environment.settings] {
     auto held = weakStore.lock();
-    return held ? held->settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
+    return held ? held->folders().settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {

@@ -12,6 +12,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -55,14 +56,14 @@ bool renameUserVoices(Transcript& transcript, const base::UUID& user, const std:
 void AppRecords::userNameChanged(const std::string& name) {
   if (!recordStore_) return;
   const auto moment = model_.now();
-  (void)recordStore_->renameUser(name, moment);
-  (void)recordStore_->markUserNameStale(moment);
+  (void)recordStore_->persons().renameUser(name, moment);
+  (void)recordStore_->persons().markUserNameStale(moment);
   rewriteUserNameStale();
 }
 
 void AppRecords::rewriteUserNameStale() {
   if (!recordStore_ || !reconciler_) return;
-  const auto marked = recordStore_->userNameStaleRecords();
+  const auto marked = recordStore_->persons().userNameStaleRecords();
   const std::set<base::UUID> stale(marked.begin(), marked.end());
   if (stale.empty()) return;
 
@@ -83,7 +84,7 @@ void AppRecords::rewriteUserNameStale() {
 
   reconciler_->holdOff(targets);
   for (auto& job : jobs) {
-    auto links = recordStore_->userLinks(job.recordID);
+    auto links = recordStore_->persons().userLinks(job.recordID);
     if (!links) continue;
     job.user = links->user.id;
     for (const auto& link : links->links)
@@ -111,7 +112,7 @@ void AppRecords::rewriteUserNameStale() {
       auto& records = *model->records_;
       if (!records.recordStore_ || !records.reconciler_) return;
       const auto at = model->now();
-      for (const auto& id : rewritten) (void)records.recordStore_->clearUserNameStale(id, at);
+      for (const auto& id : rewritten) (void)records.recordStore_->persons().clearUserNameStale(id, at);
       records.reconciler_->releaseHoldOff(targets);
       if (!rewritten.empty()) records.recordFilesChanged();
     });

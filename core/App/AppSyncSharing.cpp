@@ -24,6 +24,7 @@
 #include "core/Shares/SharesSetup.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
@@ -116,7 +117,7 @@ void AppSync::startSharesPass() {
   // The people count is worked out here, on the pass's thread, so the main thread reads no store.
   setup.agreementsRead = [weak, &main, store = model_.records_->recordStore_,
                           current = hold.signedIn](const std::vector<SharingAgreement>& agreements) {
-    const auto count = SharingPartner::sharingCount(store->people(), store->peopleSharing(), agreements);
+    const auto count = SharingPartner::sharingCount(store->people(), store->shares().peopleSharing(), agreements);
     main.post([weak, current, agreements, count] {
       auto model = weak.lock();
       // A hand-over of a pass that was dropped meanwhile changes nothing.

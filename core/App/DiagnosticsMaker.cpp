@@ -22,7 +22,9 @@
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingSyncCounts.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Updates/UpdateFailure.hpp"
@@ -163,11 +165,11 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
     if (state.environment.notifier) state.notificationPermission = state.environment.notifier->permission();
     if (store) {
       state.store = store->counts();
-      state.sharing = store->sharingCounts();
+      state.sharing = store->shares().sharingCounts();
       for (auto copy : {RecordRow::CopyState::written, RecordRow::CopyState::waiting, RecordRow::CopyState::moved})
         for (const auto& row : store->records(copy)) state.copies[row.id] = copy;
-      state.syncState->lastSuccessAt = store->syncCursor().lastSuccessAt;
-      state.recordingSync->counts = recordingSyncCounts(store->allRecordingFiles());
+      state.syncState->lastSuccessAt = store->sync().syncCursor().lastSuccessAt;
+      state.recordingSync->counts = recordingSyncCounts(store->sync().allRecordingFiles());
     }
     if (sync) state.syncState->counts = sync->counts();
     if (reports) {

@@ -13,8 +13,11 @@
 #include "core/Export/StoreExportLibrary.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
@@ -50,7 +53,7 @@ std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
 
 std::vector<SearchHit> LiveLibraryApp::searchTranscripts(const std::string& text) {
   const auto& store = app_->records().recordStore();
-  return store ? store->searchRecords(text) : std::vector<SearchHit>{};
+  return store ? store->index().searchRecords(text) : std::vector<SearchHit>{};
 }
 
 void LiveLibraryApp::clearStoreNotice() {
@@ -118,12 +121,12 @@ void LiveLibraryApp::detailsWritten(const RecordingDetails& details, const std::
 
 bool LiveLibraryApp::setTitle(const std::string& title, const base::UUID& recordID, const Timestamp& moment) {
   const auto& store = app_->records().recordStore();
-  return store && store->setTitle(title, recordID, moment) == RecordStore::Outcome::done;
+  return store && store->edits().setTitle(title, recordID, moment) == RecordStore::Outcome::done;
 }
 
 bool LiveLibraryApp::tombstone(const base::UUID& recordID, const Timestamp& moment) {
   const auto& store = app_->records().recordStore();
-  return store && store->tombstone(recordID, moment) == RecordStore::Outcome::done;
+  return store && store->edits().tombstone(recordID, moment) == RecordStore::Outcome::done;
 }
 
 std::vector<std::filesystem::path> LiveLibraryApp::recordingsFolders() const {
@@ -150,17 +153,17 @@ void LiveLibraryApp::transcribeStoppedRecording(const base::UUID& recordID) {
 
 std::vector<RecordingFileRow> LiveLibraryApp::recordingFiles(const base::UUID& recordID) {
   const auto& store = app_->records().recordStore();
-  return store ? store->recordingFiles(recordID) : std::vector<RecordingFileRow>{};
+  return store ? store->sync().recordingFiles(recordID) : std::vector<RecordingFileRow>{};
 }
 
 std::int64_t LiveLibraryApp::recordingFilesVersion() const {
   const auto& store = app_->records().recordStore();
-  return store ? store->recordingFilesVersion() : 0;
+  return store ? store->sync().recordingFilesVersion() : 0;
 }
 
 void LiveLibraryApp::markPlayed(const base::UUID& fileID, const Timestamp& moment) {
   // A stamp that fails to be written only makes the copy look less recently played.
-  if (const auto& store = app_->records().recordStore()) (void)store->markPlayed(fileID, moment);
+  if (const auto& store = app_->records().recordStore()) (void)store->sync().markPlayed(fileID, moment);
 }
 
 bool LiveLibraryApp::writeTranscript(const Transcript& transcript, const std::filesystem::path& folder) {

@@ -24,8 +24,11 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -53,7 +56,7 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
                 account.startSignUp(liveSharingEmail, liveSharingPassword, liveSharingPassword, done);
               }),
               AccountOutcome::done());
-    const auto code = fake->latestCode(liveSharingEmail);
+    const auto code = fake->accounts().latestCode(liveSharingEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
     account.confirmRecoveryKeyKept();
@@ -90,7 +93,7 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   library->sharing().requestShare();
   auto* sheet = dynamic_cast<ShareSheet*>(window->shareFlow().sheets().shown());
   ASSERT_NE(sheet, nullptr);
-  const auto grace = model->records().recordStore()->findOrMakePerson("Grace Hopper",
+  const auto grace = model->records().recordStore()->persons().findOrMakePerson("Grace Hopper",
                                                                       marlowgate::Timestamp::inLocalZone(clock->now()));
   ASSERT_TRUE(grace);
   sheet->choose({grace->id, grace->name});
@@ -106,10 +109,10 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   EXPECT_EQ(line.name, "Grace Hopper");
   drainUntil([&] {
     QCoreApplication::processEvents();
-    const auto sent = model->records().recordStore()->share(line.shareID);
+    const auto sent = model->records().recordStore()->shares().share(line.shareID);
     return sent && sent->state != ShareState::pending;
   });
-  const auto row = model->records().recordStore()->share(line.shareID);
+  const auto row = model->records().recordStore()->shares().share(line.shareID);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, ShareState::sent) << row->lastCode.value_or("");
   EXPECT_EQ(row->recordID, disk->records[0]);

@@ -27,6 +27,7 @@ extern "C" {
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Media/tests/MediaFixtures.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/tests/QueueFixture.hpp"
 #include "packages/logging/Log.hpp"
@@ -133,7 +134,7 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   EXPECT_EQ(transcript->voicesNeedingNames().size(), 2u);
 
   // The store found the words, and the status item asks for names.
-  auto hits = model->records().recordStore()->search("budget");
+  auto hits = model->records().recordStore()->index().search("budget");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].recordID, id);
   model->records().waitForStore();
@@ -233,7 +234,7 @@ TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording
   ASSERT_TRUE(id);
   waitForRow(*id, RowState::held);
   EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{*id});
-  auto hits = model->records().recordStore()->search("budget");
+  auto hits = model->records().recordStore()->index().search("budget");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].recordID, *id);
   EXPECT_EQ(row(*id)->title, "Planning");

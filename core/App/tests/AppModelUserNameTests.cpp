@@ -3,6 +3,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/OwnWrites.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -134,7 +135,7 @@ TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
   model->records().waitForStore();
   EXPECT_EQ(attendeeName(folder, me), "Me Now");
   EXPECT_EQ(attendeeName(folder, other), "Bo");
-  EXPECT_TRUE(model->records().recordStore()->userNameStaleRecords().empty()) << "the mark is cleared once rewritten";
+  EXPECT_TRUE(model->records().recordStore()->persons().userNameStaleRecords().empty()) << "the mark is cleared once rewritten";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace appmodeltest {
@@ -84,7 +85,7 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
 
   // The new store's rebuild event went out once, and into the store's own copy of the events.
   EXPECT_EQ(std::ranges::count(eventNames(), "store_rebuilt"), 1);
-  auto stored = model->records().recordStore()->storedEvents();
+  auto stored = model->records().recordStore()->sync().storedEvents();
   EXPECT_TRUE(std::ranges::any_of(stored, [](auto& e) { return e.at("name") == "store_rebuilt"; }));
 }
 
@@ -113,7 +114,7 @@ TEST_F(AppModelTest, ARunningRecordingMakesRoomEveryTenSecondsButKeepsTheCopiesB
     row.source = RecordingFileSource::downloaded;
     row.state = RecordingFileState::downloaded;
     row.size = 5;
-    EXPECT_EQ(model->records().recordStore()->putRecordingFile(row, marlowgate::Timestamp{}),
+    EXPECT_EQ(model->records().recordStore()->sync().putRecordingFile(row, marlowgate::Timestamp{}),
               RecordStore::Outcome::done);
     const auto place = *DownloadedRecordings::place(row, DownloadedRecordings::root(dataFolder()));
     EXPECT_TRUE(base::files::makeFolders(place.parent_path()));

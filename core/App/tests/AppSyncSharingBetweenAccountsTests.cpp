@@ -26,11 +26,17 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
+#include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/PersonSharing.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -84,7 +90,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(fake->latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
+    account.completeSignUp(fake->accounts().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
     account.confirmRecoveryKeyKept();
@@ -112,10 +118,10 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{},
                                           base::base64::Alphabet::urlSafe, base::base64::Padding::without);
     auto& store = *side.records().recordStore();
-    const auto person = store.findOrMakePerson(name, now());
+    const auto person = store.persons().findOrMakePerson(name, now());
     EXPECT_TRUE(person);
     const auto partner = accountOf(other);
-    EXPECT_EQ(store.setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
+    EXPECT_EQ(store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
               RecordStore::Outcome::done);
     PartnersFile::Partner entry;
     entry.accountID = partner;
@@ -142,7 +148,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   // Ada asks Bea to share every meeting, Bea agrees, Ada's pass acknowledges, Bea's takes it.
   void agreeEveryMeeting() {
     // The service lets two accounts agree once a share has passed between them.
-    fake->scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
+    fake->shareDesk().scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
     adasBea = pin(*model, *bea, "Bea");
     (void)pin(*bea, *model, "Ada");
     auto adaPass = model->sync().sharesPass();
@@ -189,7 +195,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::request));
     model->records().waitForStore();
     EXPECT_TRUE(model->records().recordStore()->record(details.id));
-    EXPECT_EQ(model->records().recordStore()->link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
+    EXPECT_EQ(model->records().recordStore()->persons().link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
                                                    std::nullopt, now()),
               RecordStore::Outcome::done);
     return details.id;
@@ -202,7 +208,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     EXPECT_EQ(offMain([&] { return adaPass->makeStandingShares(record); }), 1);
     const auto sent = passOf(*model);
     EXPECT_TRUE(sent && sent->sent == 1);
-    const auto shares = model->records().recordStore()->shares(record);
+    const auto shares = model->records().recordStore()->shares().shares(record);
     EXPECT_EQ(shares.size(), 1u);
     const auto claimed = passOf(*bea);
     EXPECT_TRUE(claimed && claimed->received == 1);
@@ -212,7 +218,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     bea->records().waitForStore();
     std::optional<base::UUID> received;
     for (const auto& row : bea->records().storeSnapshot().records) {
-      const auto from = bea->records().recordStore()->received(row.id);
+      const auto from = bea->records().recordStore()->shares().received(row.id);
       if (from && from->fromAccountID == accountOf(*model)) received = row.id;
     }
     EXPECT_TRUE(received) << "Bea's library holds Ada's meeting as received from Ada";
@@ -246,15 +252,15 @@ TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartners
 
   const auto record = adasMeetingWithBea();
   const auto [share, received] = shareAdasMeetingWithBea(record);
-  ASSERT_EQ(model->records().recordStore()->share(share)->state, ShareState::claimed);
+  ASSERT_EQ(model->records().recordStore()->shares().share(share)->state, ShareState::claimed);
   EXPECT_FALSE(goneFromBeasLibrary(received)) << "another pass of Bea's record sync keeps it";
 
   // Ada takes it back and keeps her own: Bea's copy goes under the seal of their pair.
   auto adaPass = model->sync().sharesPass();
   ASSERT_TRUE(offMain([&] { return adaPass->withdrawKeepingMine(share); }));
-  EXPECT_EQ(model->records().recordStore()->share(share)->state, ShareState::withdrawn);
+  EXPECT_EQ(model->records().recordStore()->shares().share(share)->state, ShareState::withdrawn);
   EXPECT_TRUE(goneFromBeasLibrary(received));
-  EXPECT_FALSE(bea->records().recordStore()->heldDeletion(received)) << "proved: nothing for Bea to answer";
+  EXPECT_FALSE(bea->records().recordStore()->sync().heldDeletion(received)) << "proved: nothing for Bea to answer";
   const auto adas = model->records().recordStore()->record(record);
   ASSERT_TRUE(adas);
   EXPECT_FALSE(adas->deletedAt) << "Ada keeps hers";
@@ -302,7 +308,7 @@ TEST_F(AppModelSharingBetweenAccounts, AnAccountDeletedWithItsPartnersSealsTakes
     }
 
     EXPECT_EQ(goneFromBeasLibrary(received), c.seals);
-    const auto held = bea->records().recordStore()->heldDeletion(received);
+    const auto held = bea->records().recordStore()->sync().heldDeletion(received);
     EXPECT_EQ(held.has_value(), !c.seals);
     if (held) {
       EXPECT_EQ(held->reason, HeldDeletion::Reason::sharedUnproved);

@@ -23,8 +23,10 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -51,7 +53,7 @@ TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   ASSERT_TRUE(store);
   const auto first = base::UUID::random(), second = base::UUID::random();
   for (const auto& id : {first, second})
-    ASSERT_TRUE(store->holdDeletion(id, 4, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
+    ASSERT_TRUE(store->sync().holdDeletion(id, 4, HeldDeletion::Reason::many, std::nullopt, marlowgate::Timestamp{}));
   auto questions = model->sync().heldDeletionQuestions();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions.front().kind, HeldDeletionQuestion::Kind(HeldDeletionQuestion::Many{2}));
@@ -62,7 +64,7 @@ TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
   drainUntil([&] { return kept.has_value(); });
   EXPECT_EQ(kept, 2);
   EXPECT_TRUE(model->sync().heldDeletionQuestions().empty());
-  EXPECT_EQ(store->heldDeletionCounts(), (tallowmere::RecordStore::HeldDeletionCounts{0, 2}));
+  EXPECT_EQ(store->sync().heldDeletionCounts(), (tallowmere::StoreSync::HeldDeletionCounts{0, 2}));
 
   // The answer is counted with the question's reason and how many records it handled.
   std::optional<marlowgate::JSONObject> answered;
@@ -94,7 +96,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
                         [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     outcome.reset();
-    account.completeSignUp(fake->latestCode("grace@example.org").value_or(""),
+    account.completeSignUp(fake->accounts().latestCode("grace@example.org").value_or(""),
                            [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     account.confirmRecoveryKeyKept();
@@ -244,7 +246,7 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   EXPECT_NE(rowsB.front().folder(), folderA);
   EXPECT_FALSE(fs::exists(rowsB.front().folder() / "microphone.caf"));
   const auto track = tallowmere::RecordingFileID::make(id, "audio", "microphone.caf");
-  auto row = modelB->records().recordStore()->recordingFile(track);
+  auto row = modelB->records().recordStore()->sync().recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::onService);
 
@@ -252,7 +254,7 @@ TEST_F(TwoAppModelsTest, ARecordingMadeOnOneAppearsOnTheOtherAndItsTrackIsFetche
   auto fetch = modelB->sync().recordingFetch();
   EXPECT_EQ(offMain([&] { return fetch->fetch(track, tallowmere::DownloadReason::play, {}, [](double) {}); }),
             tallowmere::RecordingFetchOutcome::downloaded);
-  row = modelB->records().recordStore()->recordingFile(track);
+  row = modelB->records().recordStore()->sync().recordingFile(track);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, tallowmere::RecordingFileState::downloaded);
   const auto copy = tallowmere::DownloadedRecordings::place(*row, modelB->sync().downloadedRecordings()->root());
@@ -275,7 +277,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   main.drain();
   ASSERT_TRUE(library->open());
   std::int64_t onService = 0;
-  for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID)) {
+  for (const auto& row : modelB->records().recordStore()->sync().recordingFiles(recordID)) {
     ASSERT_EQ(row.kind, tallowmere::SyncObjectKind::audio);
     ASSERT_TRUE(row.objectSize);
     onService += *row.objectSize;
@@ -293,7 +295,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   EXPECT_FALSE(*library->openRecord().playWhenFetched);
   EXPECT_FALSE(modelB->player()->isPlaying());
   EXPECT_EQ(library->openRecord().recordingPlace(tallowmere::SyncObjectKind::audio), Place{Place::NotHere{onService}});
-  for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID))
+  for (const auto& row : modelB->records().recordStore()->sync().recordingFiles(recordID))
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::failed) << row.fileName;
 
   // Reached again: the window follows both fetches to their end, then plays.
@@ -312,7 +314,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), (Place{Place::Downloading{0, onService}}));
   EXPECT_TRUE(std::holds_alternative<Place::Downloaded>(shown.back().value));
-  for (const auto& row : modelB->records().recordStore()->recordingFiles(recordID)) {
+  for (const auto& row : modelB->records().recordStore()->sync().recordingFiles(recordID)) {
     EXPECT_EQ(row.state, tallowmere::RecordingFileState::downloaded) << row.fileName;
     EXPECT_TRUE(row.lastPlayedAt) << "stamped as played: " << row.fileName;
   }

@@ -7,6 +7,7 @@
 #include "core/People/PeopleActsRecovery.hpp"
 #include "core/People/tests/PeopleRecordsOnDisk.hpp"
 #include "core/People/tests/RecordingsWithPeople.hpp"
+#include "core/Store/People/StorePeople.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeIts
   const auto ann = personNamed(*model->records().recordStore(), "Ann");
   ASSERT_TRUE(ann);
   const auto moment = marlowgate::Timestamp::inLocalZone(clock->now());
-  ASSERT_TRUE(model->records().recordStore()->renamePerson(ann->id, "Anna", moment).done());
+  ASSERT_TRUE(model->records().recordStore()->persons().renamePerson(ann->id, "Anna", moment).done());
   auto renamed = [&](int n) {
     auto details = *DetailsStore::read(disk.folders[n - 1]);
     auto transcript = *model->transcriptStore().read(disk.folders[n - 1]);
