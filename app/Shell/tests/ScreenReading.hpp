@@ -133,4 +133,27 @@ inline bool approvalSaysJoined(const std::string& display, const ProgramWindow& 
   return windowSays(display, firstLine, "The computer joined your account.");
 }
 
+// Whether the records list of the library window shows a row: the place of its first row, below
+// the search field and the count line, holds more than the list's ground.
+inline bool listShowsARow(const QImage& screen, const ProgramWindow& library) {
+  const QImage row = screen.copy(library.x + 200, library.y + 110, 290, 55);
+  for (int y = 0; y < row.height(); ++y)
+    for (int x = 0; x < row.width(); ++x)
+      if (row.pixel(x, y) != row.pixel(0, 0)) return true;
+  return false;
+}
+
+// Whether the meeting window asks for a title: its title field, below the pause button, is outlined
+// in the error colour. Only the field's left part is looked at: the recording's red dot sits at the
+// right of the same line, and would answer before the question is asked.
+inline bool asksForTitle(const QImage& screen, const ProgramWindow& meeting) {
+  const QImage field = screen.copy(meeting.x + 8, meeting.y + 32, 180, 36);
+  for (int y = 0; y < field.height(); ++y)
+    for (int x = 0; x < field.width(); ++x) {
+      const QColor colour = field.pixelColor(x, y);
+      if (colour.red() > 150 && colour.green() < 110 && colour.blue() < 110) return true;
+    }
+  return false;
+}
+
 }  // namespace tallowmere::app::testing

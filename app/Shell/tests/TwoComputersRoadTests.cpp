@@ -183,26 +183,6 @@ void twoComputersPicture(const std::string& display, const std::string& name) {
   screenOf(display).save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
-// Whether the records list of the library window shows a row where its first row goes.
-bool twoComputersListShowsARow(const QImage& screen, const ProgramWindow& library) {
-  const QImage row = screen.copy(library.x + 200, library.y + 110, 290, 55);
-  for (int y = 0; y < row.height(); ++y)
-    for (int x = 0; x < row.width(); ++x)
-      if (row.pixel(x, y) != row.pixel(0, 0)) return true;
-  return false;
-}
-
-// Whether the meeting window asks for a title: its title field is outlined in the error colour.
-bool twoComputersAsksForTitle(const QImage& screen, const ProgramWindow& meeting) {
-  const QImage field = screen.copy(meeting.x + 8, meeting.y + 32, 180, 36);
-  for (int y = 0; y < field.height(); ++y)
-    for (int x = 0; x < field.width(); ++x) {
-      const QColor colour = field.pixelColor(x, y);
-      if (colour.red() > 150 && colour.green() < 110 && colour.blue() < 110) return true;
-    }
-  return false;
-}
-
 // Whether a settings file holds this key with this JSON value.
 bool twoComputersSettingIs(const fs::path& file, const std::string& key, const std::string& value) {
   std::ifstream in(file);
@@ -590,7 +570,7 @@ class TwoComputersRoad : public ::testing::Test {
     EXPECT_TRUE(waitFor(
         [&] {
           const auto now = programWindow(display, "Meeting");
-          return now && twoComputersAsksForTitle(screenOf(display), *now);
+          return now && asksForTitle(screenOf(display), *now);
         },
         twoComputersPatience))
         << output(computer);
@@ -665,7 +645,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   auto library = focused(b_, "Library");
   ASSERT_TRUE(waitFor([&] { return twoComputersRecordFolders(b_.recordings()) == 13; }, twoComputersPatience))
       << "the record reaches B\n" << output(b_);
-  ASSERT_TRUE(waitFor([&] { return twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
       << output(b_);
   const auto reached = std::chrono::steady_clock::now();
   reachedStep("B lists it");
@@ -680,11 +660,11 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // the row that comes back is the search's.
   ASSERT_TRUE(clickIn(b_.screen(), library.id, 345, 68));  // the search field
   ASSERT_TRUE(type(b_.screen(), "zeppelin"));
-  ASSERT_TRUE(waitFor([&] { return !twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  ASSERT_TRUE(waitFor([&] { return !listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
       << "no row for a word the record does not hold\n" << output(b_);
   ASSERT_TRUE(press(b_.screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(b_.screen(), twoComputersHeardWord));
-  ASSERT_TRUE(waitFor([&] { return twoComputersListShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
       << "B finds it by its transcript\n" << output(b_);
   // Opened, the record shows the transcript A's recording was given.
   openTheFirstRow(b_);
