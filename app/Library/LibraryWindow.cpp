@@ -57,6 +57,7 @@
 #include "core/Localization/Strings.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleModel.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -680,7 +681,8 @@ void LibraryWindow::present(bool byLaunch) {
 void LibraryWindow::place() {
   std::vector<QRect> screens;
   for (const auto* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-  if (const auto frame = WindowPlace::of(library_->app().environment().settings.libraryWindowFrame(), screens)) {
+  if (const auto frame =
+          WindowPlace::of(library_->app().environment().settings.windows().libraryWindowFrame(), screens)) {
     setGeometry(*frame);
     return;
   }
@@ -708,7 +710,7 @@ void LibraryWindow::keepFrame() {
   if (!isVisible()) return;
   Settings settings = library_->app().environment().settings;
   const auto frame = WindowPlace::stored(geometry());
-  if (settings.libraryWindowFrame() != frame) settings.setLibraryWindowFrame(frame);
+  if (settings.windows().libraryWindowFrame() != frame) settings.windows().setLibraryWindowFrame(frame);
 }
 
 void LibraryWindow::moveEvent(QMoveEvent* event) {

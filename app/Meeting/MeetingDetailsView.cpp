@@ -23,6 +23,7 @@
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace tallowmere::app {
 
@@ -54,9 +55,13 @@ QScrollArea* plainScroll(QWidget* parent) {
 
 MeetingDetailsView::MeetingDetailsView(MeetingViewContext context, MeetingActions actions, Settings settings,
                                        double heightCap, QWidget* parent)
-    : QWidget(parent), context_(context), actions_(std::move(actions)), settings_(std::move(settings)),
-      heightCap_(heightCap), attendeesOpen_(settings_.meetingAttendeesOpen()),
-      screenshotsOpen_(settings_.meetingScreenshotsOpen()) {
+    : QWidget(parent),
+      context_(context),
+      actions_(std::move(actions)),
+      settings_(std::move(settings)),
+      heightCap_(heightCap),
+      attendeesOpen_(settings_.windows().meetingAttendeesOpen()),
+      screenshotsOpen_(settings_.windows().meetingScreenshotsOpen()) {
   setObjectName("meeting.details");
   setFixedWidth(width);
   setAutoFillBackground(true);
@@ -94,7 +99,7 @@ void MeetingDetailsView::build() {
   attendeesHeading_ = new SectionHeading(context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
                                          [this](bool open) {
                                            attendeesOpen_ = open;
-                                           settings_.setMeetingAttendeesOpen(open);
+                                           settings_.windows().setMeetingAttendeesOpen(open);
                                            refresh();
                                          },
                                          top_);
@@ -131,7 +136,7 @@ void MeetingDetailsView::build() {
                                            screenshotsOpen_,
                                            [this](bool open) {
                                              screenshotsOpen_ = open;
-                                             settings_.setMeetingScreenshotsOpen(open);
+                                             settings_.windows().setMeetingScreenshotsOpen(open);
                                              refresh();
                                            },
                                            bottom_);

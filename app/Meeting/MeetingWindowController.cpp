@@ -29,6 +29,8 @@
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
+#include "core/Settings/StoredPoint.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace tallowmere::app {
 
@@ -260,7 +262,7 @@ void MeetingWindowController::makeContent() {
 
 void MeetingWindowController::place() {
   if (!screens_->placesWindows()) return;  // the compositor places windows
-  const auto saved = model_->environment().settings.meetingDetailsWindowOrigin();
+  const auto saved = model_->environment().settings.windows().meetingDetailsWindowOrigin();
   const std::optional<QPoint> remembered =
       saved ? std::optional(QPoint(int(saved->x), int(saved->y))) : std::nullopt;
   const auto frame = frameGeometry().size().expandedTo(sizeHint());
@@ -289,7 +291,7 @@ void MeetingWindowController::rememberPlace() {
   if (!isVisible()) return;
   auto settings = model_->environment().settings;
   const StoredPoint point{double(pos().x()), double(pos().y())};
-  if (settings.meetingDetailsWindowOrigin() != point) settings.setMeetingDetailsWindowOrigin(point);
+  if (settings.windows().meetingDetailsWindowOrigin() != point) settings.windows().setMeetingDetailsWindowOrigin(point);
 }
 
 void MeetingWindowController::resizeEvent(QResizeEvent* event) {

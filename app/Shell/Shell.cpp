@@ -69,6 +69,7 @@
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
+#include "core/Settings/LaunchSettings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
@@ -500,7 +501,7 @@ void Shell::buildTerms() {
 // The first launch is noted; a launch without accepted terms asks for them, not near the panel.
 void Shell::showTermsAtLaunch() {
   Settings settings = model_->environment().settings;
-  if (!settings.firstLaunchDone()) settings.setFirstLaunchDone(true);
+  if (!settings.launch().firstLaunchDone()) settings.launch().setFirstLaunchDone(true);
   if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
   // With the terms accepted, a required update the feed offers is asked about once, after start-up.
   if (model_->termsAccepted())

@@ -14,6 +14,7 @@
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"
 
@@ -107,7 +108,7 @@ bool AccountModel::keepAccountKey(const base::UUID& accountID, const AccountKey&
 }
 
 void AccountModel::restore() {
-  syncOn_.set(environment_.settings.syncOn());
+  syncOn_.set(environment_.settings.account().syncOn());
   setSession(local_.session());
   if (!local_.pendingKeyIsReplacement()) pendingRecoveryKey_.set(local_.pendingRecoveryKey());
   pendingKeyNeedsProof_.set(pendingRecoveryKey_->has_value());

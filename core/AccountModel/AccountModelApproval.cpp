@@ -11,6 +11,7 @@
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -309,7 +310,7 @@ void AccountModel::completeApproval(const ApprovalStatus& status, const PendingR
     codeEmail_.set(std::nullopt);
     adopt(*status.session, *status.accountID, *status.email, false, copies);
     auto& settings = environment_.settings;
-    settings.setApprovalsReceived(std::max<std::int64_t>(settings.approvalsReceived(), 0) + 1);
+    settings.account().setApprovalsReceived(std::max<std::int64_t>(settings.account().approvalsReceived(), 0) + 1);
     record(events::deviceApproved());
     record(events::accountSignedIn());
     approvalStep_.set(ApprovalStep::approved());

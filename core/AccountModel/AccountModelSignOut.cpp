@@ -4,6 +4,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"
 
@@ -32,7 +33,7 @@ void AccountModel::endLocally() {
   refreshing_.clear();
   bool wasOn = *syncOn_;
   local_.removeAll();
-  environment_.settings.setSyncOn(false);
+  environment_.settings.account().setSyncOn(false);
   syncOn_.set(false);
   syncStatus_.set(SyncStatus{});
   if (wasOn && syncSwitched) syncSwitched(false);

@@ -2,6 +2,7 @@
 // status shown, and the account facts of the diagnostics file.
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Events/AccountEvents.hpp"
+#include "core/Settings/AccountSettings.hpp"
 
 namespace tallowmere {
 
@@ -34,7 +35,7 @@ void AccountModel::setSync(bool on) {
   if (!state_->isOpen()) return;
   auto stored = environment_.settings.store()->boolean("syncOn");
   if ((!stored && !on) || stored == on) return;
-  environment_.settings.setSyncOn(on);
+  environment_.settings.account().setSyncOn(on);
   syncOn_.set(on);
   record(on ? events::syncTurnedOn() : events::syncTurnedOff());
   syncStatus_.set(SyncStatus{});

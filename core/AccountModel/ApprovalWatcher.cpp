@@ -11,6 +11,7 @@
 #include "core/Account/DeviceModel.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -302,7 +303,7 @@ void ApprovalWatcher::settle(const base::UUID& id, std::uint64_t generation) {
     owed_.erase(id);
     if (std::holds_alternative<OwedApproval>(*owed)) {
       auto settings = account_->environment().settings;
-      settings.setApprovalsGiven(settings.approvalsGiven() + 1);
+      settings.account().setApprovalsGiven(settings.account().approvalsGiven() + 1);
       recordAnswer(usage::ApprovalAnswerWord::approved);
       setPhase(id, Phase::approved);
       watching_.erase(id);

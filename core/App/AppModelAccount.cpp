@@ -9,6 +9,8 @@
 #include "core/Environment/AppNotification.hpp"
 #include "core/Environment/Notifier.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
@@ -41,7 +43,7 @@ void AppModel::makeAccount() {
     if (!model) return;
     (void)model->consent_->setSync(on);
     if (!on) return;
-    model->environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    model->environment_.settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
     model->sync_->recordingsAnsweredYes();
   };
   account_->signedOutByService = [weak] {

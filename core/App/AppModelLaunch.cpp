@@ -17,6 +17,7 @@
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -25,7 +26,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   using marlowgate::LogValue;
   environment_.log->event(LogCategories::interface, LogEvent::appLaunched,
                           {{"firstLaunch", LogValue::flag(records_->isFirstLaunch())}});
-  record(events::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
+  record(events::appOpened(account_->session().has_value(), environment_.settings.account().syncOn(),
                            usage::word(setup_->engine()), openedAtLogin));
   (void)consent_->recordDefaultsIfNeeded();
   // An answer about usage reporting changed on the account from another computer is taken over

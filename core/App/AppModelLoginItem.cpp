@@ -3,6 +3,7 @@
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Events/ProgramEvents.hpp"
+#include "core/Settings/LaunchSettings.hpp"
 
 namespace tallowmere {
 
@@ -11,9 +12,9 @@ AppModelLoginItem::AppModelLoginItem(Settings settings, std::shared_ptr<LoginIte
     : settings_(std::move(settings)), loginItem_(std::move(loginItem)), events_(std::move(events)), changes_(changes) {}
 
 void AppModelLoginItem::registerLoginItemOnce() {
-  if (!settings_.loginItemRegisteredOnce()) {
+  if (!settings_.launch().loginItemRegisteredOnce()) {
     if (loginItem_) loginItem_->setOn(true);
-    settings_.setLoginItemRegisteredOnce(true);
+    settings_.launch().setLoginItemRegisteredOnce(true);
   }
   readLoginItem();
 }

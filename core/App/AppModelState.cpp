@@ -1,15 +1,16 @@
 #include "core/App/AppModelState.hpp"
 
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
 
 AppModelState AppModelState::initial(const Settings& settings, MicrophonePermission microphone) {
   AppModelState state;
-  state.microphoneOn = settings.microphoneOn();
-  state.systemAudioOn = settings.systemAudioOn();
-  state.screenOn = settings.screenOn();
-  state.cameraOn = settings.cameraOn();
+  state.microphoneOn = settings.recording().microphoneOn();
+  state.systemAudioOn = settings.recording().systemAudioOn();
+  state.screenOn = settings.recording().screenOn();
+  state.cameraOn = settings.recording().cameraOn();
   state.microphonePermission = microphone;
   return state;
 }

@@ -31,6 +31,8 @@
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "core/Settings/RecordingSettings.hpp"
+#include "core/Settings/WindowSettings.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
@@ -243,7 +245,7 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
   makeMeeting(session);
   refresh(true);
   set(state_.startInProgress, false);
-  if (environment_.settings.meetingWindowShown()) model_.meetingWindow_->show(MeetingWindowShowing::byItself);
+  if (environment_.settings.windows().meetingWindowShown()) model_.meetingWindow_->show(MeetingWindowShowing::byItself);
 }
 
 void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
@@ -275,11 +277,11 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   d.disk = environment_.disk;
   d.userID = environment_.identifiers.userID;
   Settings settings = environment_.settings;
-  d.hasReceivedSystemAudio = [settings] { return settings.hasReceivedSystemAudio(); };
-  d.noteSystemAudioReceived = [settings]() mutable { settings.setHasReceivedSystemAudio(true); };
+  d.hasReceivedSystemAudio = [settings] { return settings.recording().hasReceivedSystemAudio(); };
+  d.noteSystemAudioReceived = [settings]() mutable { settings.recording().setHasReceivedSystemAudio(true); };
   d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
   d.screenQuality = environment_.screenQualitySet(model_.setup_->screenQuality());
-  d.cameraDevice = environment_.settings.cameraDevice();
+  d.cameraDevice = environment_.settings.recording().cameraDevice();
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;

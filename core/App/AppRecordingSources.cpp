@@ -17,6 +17,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -59,7 +60,7 @@ void AppRecording::switched(usage::ChangedSetting setting) {
 void AppRecording::setMicrophone(bool on) {
   if (state_.microphoneOn == on) return;
   set(state_.microphoneOn, on);
-  environment_.settings.setMicrophoneOn(on);
+  environment_.settings.recording().setMicrophoneOn(on);
   if (auto& session = runningOrStarting()) session->setSource(AppModelState::Source::microphone, on);
   switched(usage::ChangedSetting::microphoneSwitch);
 }
@@ -67,7 +68,7 @@ void AppRecording::setMicrophone(bool on) {
 void AppRecording::setSystemAudio(bool on) {
   if (state_.systemAudioOn == on) return;
   set(state_.systemAudioOn, on);
-  environment_.settings.setSystemAudioOn(on);
+  environment_.settings.recording().setSystemAudioOn(on);
   if (auto& session = runningOrStarting()) session->setSource(AppModelState::Source::system, on);
   switched(usage::ChangedSetting::systemAudioSwitch);
 }
@@ -83,7 +84,7 @@ void AppRecording::setScreen(bool on) {
     }
   }
   set(state_.screenOn, on);
-  environment_.settings.setScreenOn(on);
+  environment_.settings.recording().setScreenOn(on);
   if (auto& session = runningOrStarting()) session->setScreen(on);
   switched(usage::ChangedSetting::screenSwitch);
   refresh(true);
@@ -107,7 +108,7 @@ void AppRecording::setCamera(bool on) {
     }
   }
   set(state_.cameraOn, on);
-  environment_.settings.setCameraOn(on);
+  environment_.settings.recording().setCameraOn(on);
   if (auto& session = runningOrStarting()) session->setCamera(on);
   switched(usage::ChangedSetting::cameraSwitch);
   refresh(true);

@@ -13,6 +13,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Recordings/ScanWorker.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Store/EventSink.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
@@ -118,7 +119,8 @@ void AppRecords::attach() {
   // from them. Settings copies share one store, which is safe to read from the scan's thread.
   model_.store_->setKnownFolders([weakStore, settings = environment.settings] {
     auto held = weakStore.lock();
-    return held ? held->folders().settledFolderStamps(settings.markdownCopyOn()) : std::map<base::UUID, std::string>{};
+    return held ? held->folders().settledFolderStamps(settings.library().markdownCopyOn())
+                : std::map<base::UUID, std::string>{};
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {

@@ -16,6 +16,8 @@
 #include "core/Environment/UsageWords.hpp"
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/LaunchSettings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
@@ -127,9 +129,9 @@ AppRecords::Scan AppRecords::scanRecordings(const std::optional<base::UUID>& act
   return model_.store_->scan(active, false, trigger, documents);
 }
 
-bool AppRecords::isFirstLaunch() const { return !model_.environment_.settings.firstLaunchDone(); }
+bool AppRecords::isFirstLaunch() const { return !model_.environment_.settings.launch().firstLaunchDone(); }
 
-void AppRecords::firstLaunchWasShown() { model_.environment_.settings.setFirstLaunchDone(true); }
+void AppRecords::firstLaunchWasShown() { model_.environment_.settings.launch().setFirstLaunchDone(true); }
 
 std::string AppRecords::dailyStateDay(WallTime date) {
   const auto local = localDay(date);
@@ -163,8 +165,8 @@ void AppRecords::recordDailyStateIfNeeded() {
   if (today) todayStart = localMidnight(today->tm_year + 1900, today->tm_mon + 1, today->tm_mday);
   const auto start = todayStart.value_or(wall);
   const auto day = dailyStateDay(start);
-  if (model_.environment_.settings.lastDailyStateDay() == day) return;
-  model_.environment_.settings.setLastDailyStateDay(day);
+  if (model_.environment_.settings.launch().lastDailyStateDay() == day) return;
+  model_.environment_.settings.launch().setLastDailyStateDay(day);
 
   std::optional<WallTime> yesterday;
   if (today) yesterday = localMidnight(today->tm_year + 1900, today->tm_mon + 1, today->tm_mday - 1);
@@ -177,9 +179,9 @@ void AppRecords::recordDailyStateIfNeeded() {
     const double end = double(row.startedAt.millisecondsSince1970) / 1000 + row.length;
     if (end >= from && end < to) ++previousDay;
   }
-  model_.record(events::dailyState(model_.account_->session().has_value(), model_.environment_.settings.syncOn(),
-                                   usage::word(model_.setup_->engine()), std::int64_t(rows.size()), previousDay,
-                                   model_.state_.opensAtLogin));
+  model_.record(events::dailyState(
+      model_.account_->session().has_value(), model_.environment_.settings.account().syncOn(),
+      usage::word(model_.setup_->engine()), std::int64_t(rows.size()), previousDay, model_.state_.opensAtLogin));
 }
 
 }  // namespace tallowmere

@@ -10,6 +10,8 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/ScanWorker.hpp"
+#include "core/Settings/LibrarySettings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
@@ -80,8 +82,8 @@ void AppRecords::apply(const Scan& scan) {
 
 void AppRecords::reconcile(const Scan& scan) {
   if (!recordStore_) return;
-  const auto userName = model_.environment_.settings.userName();
-  const bool markdownCopyOn = model_.environment_.settings.markdownCopyOn();
+  const auto userName = model_.environment_.settings.transcription().userName();
+  const bool markdownCopyOn = model_.environment_.settings.library().markdownCopyOn();
   // A recording whose start is under way already writes its folder and its row; the scan leaves
   // it out, and so must the reconciliation, or its row reads as discarded while it ran.
   const auto& running = model_.recording_->runningOrStarting();

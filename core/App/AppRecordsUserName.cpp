@@ -11,6 +11,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -95,7 +96,7 @@ void AppRecords::rewriteUserNameStale() {
   auto* main = &model_.mainQueue_;
   const auto& environment = model_.environment_;
   fileWriter_->async([weak, main, jobs = std::move(jobs), targets = std::move(targets),
-                      name = environment.settings.userName(), userID = environment.identifiers.userID,
+                      name = environment.settings.transcription().userName(), userID = environment.identifiers.userID,
                       store = model_.store_, transcripts = model_.transcriptStore_, log = environment.log,
                       clock = environment.clock] {
     std::vector<base::UUID> rewritten;

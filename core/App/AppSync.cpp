@@ -12,6 +12,8 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Events/AccountEvents.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
@@ -137,7 +139,7 @@ void AppSync::shutDownWork() {
 }
 
 bool AppSync::recordingsSheetWanted() const {
-  const auto answer = model_.environment_.settings.recordingsSyncAnswer();
+  const auto answer = model_.environment_.settings.account().recordingsSyncAnswer();
   return model_.account_->state().isOpen() && model_.account_->syncOn() && model_.consent_->termsAccepted() &&
          answer != RecordingsSyncAnswer::yes && answer != RecordingsSyncAnswer::no;
 }
@@ -145,12 +147,12 @@ bool AppSync::recordingsSheetWanted() const {
 void AppSync::answerRecordingsSync(bool yes) {
   model_.environment_.record(events::recordingsSyncAnswered(yes));
   if (yes) {
-    model_.environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    model_.environment_.settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
     (void)model_.consent_->setSync(true);
     recordingsAnsweredYes();
     nudgeRecordingSync();
   } else {
-    model_.environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
+    model_.environment_.settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
     model_.account_->setSync(false);
   }
   model_.changed();

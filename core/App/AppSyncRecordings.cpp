@@ -8,6 +8,8 @@
 #include "core/App/AppSync.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Playback/RecordPlayer.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -31,8 +33,8 @@ void AppSync::startRecordingSync(const SyncSetup& setup) {
   if (recordingSync_) return;
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   // Read on the sync's thread: copies the main thread keeps current.
-  recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(model_.environment_.settings.recordingsSyncAnswer() ==
-                                                             RecordingsSyncAnswer::yes);
+  recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(
+      model_.environment_.settings.account().recordingsSyncAnswer() == RecordingsSyncAnswer::yes);
   auto on = std::make_shared<std::atomic<bool>>(model_.account_->syncOn());
   RecordingSyncSetup recordings;
   recordings.syncSetup = setup;

@@ -17,7 +17,9 @@
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Library/SharingPartner.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Shares/SealerAccountSeals.hpp"
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Shares/SharesPass.hpp"
@@ -140,12 +142,12 @@ void AppSync::startSharesPass() {
     });
   };
   // Read on the pass's thread: the setting itself, from the store behind the settings.
-  setup.syncOn = [settings = Settings(model_.environment_.settings.store())] { return settings.syncOn(); };
+  setup.syncOn = [settings = Settings(model_.environment_.settings.store())] { return settings.account().syncOn(); };
   setup.trash = model_.environment_.trash;
   setup.log = model_.environment_.log;
   setup.clock = model_.clock_;
   setup.record = [env = model_.environment_](const TallowmereEvent& event) { env.record(event); };
-  const auto userName = model_.environment_.settings.userName();
+  const auto userName = model_.environment_.settings.transcription().userName();
   setup.senderName = [name = userName.empty() ? session->email : userName] { return name; };
   setup.userID = model_.environment_.identifiers.userID;
   setup.deletionLimiter = deletionLimiter_;

@@ -21,6 +21,8 @@
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/LaunchSettings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
@@ -99,7 +101,7 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   if (const auto& opened = account.lastWebOpen())
     state.lastWebOpen = DiagnosticsBuilder::WebOpen{.word = opened->word, .at = opened->at};
   state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.syncOn()};
-  state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.recordingsSyncAnswer()};
+  state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.account().recordingsSyncAnswer()};
   state.configuration = DiagnosticsBuilder::ConfigurationFacts{};
   if (const auto* configuration = model.updates().configuration()) {
     if (auto at = configuration->fetchedAt()) state.configuration->fetchedAt = diagnosticsMoment(*at);
@@ -113,7 +115,8 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   // The crash-report sender and its store are the watch's, read where the file is made.
   state.crashReports = DiagnosticsBuilder::CrashReportFacts{};
   state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
-  if (auto day = env.settings.lastDailyStateDay()) state.usageEvents->lastDailyState = AppRecords::dayStart(*day);
+  if (auto day = env.settings.launch().lastDailyStateDay())
+    state.usageEvents->lastDailyState = AppRecords::dayStart(*day);
   return state;
 }
 

@@ -8,6 +8,8 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/LibrarySettings.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Transcript/NameText.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -38,7 +40,7 @@ bool isAtOrBelow(const std::string& path, const std::string& root) {
 }  // namespace
 
 SetupFolders::SetupFolders(SetupModel& setup) : setup_(setup) {
-  markdownCopyOn_ = setup_.environment_.settings.markdownCopyOn();
+  markdownCopyOn_ = setup_.environment_.settings.library().markdownCopyOn();
   refreshFolders();
 }
 
@@ -54,17 +56,18 @@ void SetupFolders::refreshFolders() {
 
 SetupFolders::ChosenFolder SetupFolders::resolvedCopyFolder() {
   auto& settings = setup_.environment_.settings;
-  auto bookmark = settings.transcriptsFolderBookmark();
+  auto bookmark = settings.library().transcriptsFolderBookmark();
   if (!bookmark) return ChosenFolder::notChosen();
-  if (auto renewed = setup_.environment_.folders->renewed(*bookmark)) settings.setTranscriptsFolderBookmark(renewed);
-  auto current = settings.transcriptsFolderBookmark().value_or(*bookmark);
+  if (auto renewed = setup_.environment_.folders->renewed(*bookmark))
+    settings.library().setTranscriptsFolderBookmark(renewed);
+  auto current = settings.library().transcriptsFolderBookmark().value_or(*bookmark);
   if (auto folder = setup_.environment_.folders->resolve(current)) return ChosenFolder::chosen(*folder);
   return ChosenFolder::unreachable();
 }
 
 SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
   auto& settings = setup_.environment_.settings;
-  auto entries = settings.recordingFolders();
+  auto entries = settings.recording().recordingFolders();
   bool renewedAny = false;
   for (auto& entry : entries) {
     if (auto renewed = setup_.environment_.folders->renewed(entry.bookmark)) {
@@ -72,7 +75,7 @@ SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
       renewedAny = true;
     }
   }
-  if (renewedAny) settings.setRecordingFolders(entries);
+  if (renewedAny) settings.recording().setRecordingFolders(entries);
   for (const auto& entry : entries) {
     if (entry.role != RecordingFolderBookmark::Role::current) continue;
     if (auto folder = setup_.environment_.folders->resolve(entry.bookmark)) return ChosenFolder::chosen(*folder);
@@ -83,7 +86,7 @@ SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
 
 bool SetupFolders::isInsideRecordings(const std::filesystem::path& path) const {
   std::vector<Path> roots{ownRecordingsFolder(), setup_.environment_.dataFolder};
-  for (const auto& entry : setup_.environment_.settings.recordingFolders())
+  for (const auto& entry : setup_.environment_.settings.recording().recordingFolders())
     if (auto folder = setup_.environment_.folders->resolve(entry.bookmark)) roots.push_back(*folder);
   auto candidate = comparable(path);
   for (const auto& root : roots)
@@ -100,7 +103,7 @@ bool SetupFolders::chooseCopyFolder(const std::filesystem::path& folder) {
   auto bookmark = setup_.environment_.folders->makeBookmark(folder);
   if (!bookmark) return false;
   copyFolderRefused_ = false;
-  setup_.environment_.settings.setTranscriptsFolderBookmark(bookmark);
+  setup_.environment_.settings.library().setTranscriptsFolderBookmark(bookmark);
   refreshFolders();
   setup_.settingChanged(usage::ChangedSetting::transcriptsFolder);
   return true;
@@ -117,9 +120,9 @@ SetupFolders::CopySwitch SetupFolders::setMarkdownCopy(bool on) {
   if (on == markdownCopyOn_) return CopySwitch::done;
   // Only a stored bookmark counts here, not whether it still resolves: an unreachable folder
   // may come back, and the writer of the copies says so when it cannot write.
-  if (on && !setup_.environment_.settings.transcriptsFolderBookmark()) return CopySwitch::needsFolder;
+  if (on && !setup_.environment_.settings.library().transcriptsFolderBookmark()) return CopySwitch::needsFolder;
   markdownCopyOn_ = on;
-  setup_.environment_.settings.setMarkdownCopyOn(on);
+  setup_.environment_.settings.library().setMarkdownCopyOn(on);
   setup_.changed();
   setup_.settingChanged(usage::ChangedSetting::markdownCopySwitch);
   if (on) markdownCopySwitchedOn();
@@ -128,8 +131,8 @@ SetupFolders::CopySwitch SetupFolders::setMarkdownCopy(bool on) {
 
 void SetupFolders::migrateMarkdownCopyIfNeeded() {
   auto& settings = setup_.environment_.settings;
-  if (!settings.needsMarkdownCopyMigration() || settings.markdownCopyOn()) return;
-  settings.setMarkdownCopyOn(true);
+  if (!settings.needsMarkdownCopyMigration() || settings.library().markdownCopyOn()) return;
+  settings.library().setMarkdownCopyOn(true);
   markdownCopyOn_ = true;
   setup_.changed();
 }

@@ -20,6 +20,9 @@
 #include "core/Secrets/SecretStore.hpp"
 #include "core/Settings/EngineRule.hpp"
 #include "core/Settings/MaximumLength.hpp"
+#include "core/Settings/RecordingSettings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
+#include "core/Settings/WindowSettings.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
@@ -74,15 +77,16 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   const auto& settings = environment_.settings;
   onThisComputerIsAvailable_ =
       environment_.offersOnThisComputer && environment_.engineMachineClass == MachineClass::arm64;
-  engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
-  userName_ = settings.userName();
-  maximumRecordingHours_ = settings.maximumRecordingHours();
-  screenQuality_ = settings.screenQuality();
+  engine_ = EngineRule::engine(settings.transcription().engine(), environment_.engineMachineClass,
+                               environment_.offersOnThisComputer);
+  userName_ = settings.transcription().userName();
+  maximumRecordingHours_ = settings.recording().maximumRecordingHours();
+  screenQuality_ = settings.recording().screenQuality();
   if (environment_.capture) cameras_ = environment_.capture->cameras();
-  meetingWindowShown_ = settings.meetingWindowShown();
+  meetingWindowShown_ = settings.windows().meetingWindowShown();
   if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
   key_ = savedKey();
-  transportChoice_ = settings.transcriptionTransport();
+  transportChoice_ = settings.transcription().transcriptionTransport();
   folders_ = std::make_unique<SetupFolders>(*this);
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
@@ -113,7 +117,7 @@ void SetupModel::setUserName(const std::string& name) {
   if (name == userName_) return;
   if (!nameWhenEditingBegan_) nameWhenEditingBegan_ = userName_;
   userName_ = name;
-  environment_.settings.setUserName(name);
+  environment_.settings.transcription().setUserName(name);
   changed();
 }
 
@@ -129,7 +133,7 @@ void SetupModel::setMaximumRecordingHours(std::int64_t hours) {
   const auto& choices = MaximumLength::choices;
   if (hours == maximumRecordingHours_ || std::find(choices.begin(), choices.end(), hours) == choices.end()) return;
   maximumRecordingHours_ = hours;
-  environment_.settings.setMaximumRecordingHours(hours);
+  environment_.settings.recording().setMaximumRecordingHours(hours);
   changed();
   settingChanged(usage::ChangedSetting::maximumRecordingLength);
   maximumChanged(hours);
@@ -138,7 +142,7 @@ void SetupModel::setMaximumRecordingHours(std::int64_t hours) {
 void SetupModel::setMeetingWindowShown(bool shown) {
   if (shown == meetingWindowShown_) return;
   meetingWindowShown_ = shown;
-  environment_.settings.setMeetingWindowShown(shown);
+  environment_.settings.windows().setMeetingWindowShown(shown);
   changed();
   settingChanged(usage::ChangedSetting::meetingWindow);
 }
@@ -146,7 +150,7 @@ void SetupModel::setMeetingWindowShown(bool shown) {
 void SetupModel::setScreenQuality(ScreenQuality quality) {
   if (quality == screenQuality_) return;
   screenQuality_ = quality;
-  environment_.settings.setScreenQuality(quality);
+  environment_.settings.recording().setScreenQuality(quality);
   changed();
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
   environment_.record(events::screenQualityChanged(usage::word(quality)));
@@ -154,7 +158,7 @@ void SetupModel::setScreenQuality(ScreenQuality quality) {
 
 std::optional<CameraDevice> SetupModel::chosenCamera() const {
   if (cameras_.empty()) return std::nullopt;
-  auto stored = environment_.settings.cameraDevice();
+  auto stored = environment_.settings.recording().cameraDevice();
   for (const auto& camera : cameras_)
     if (stored && camera.id == *stored) return camera;
   return cameras_.front();
@@ -163,7 +167,7 @@ std::optional<CameraDevice> SetupModel::chosenCamera() const {
 void SetupModel::chooseCamera(const std::string& id) {
   auto chosen = chosenCamera();
   if (chosen && chosen->id == id) return;
-  environment_.settings.setCameraDevice(id);
+  environment_.settings.recording().setCameraDevice(id);
   settingChanged(usage::ChangedSetting::cameraDevice);
 }
 
@@ -189,7 +193,7 @@ void SetupModel::chooseEngine(TranscriptionEngine engine) {
   if (engine == engine_) return;
   if (engine == TranscriptionEngine::onThisComputer && !onThisComputerIsAvailable_) return;
   engine_ = engine;
-  environment_.settings.setEngine(engine);
+  environment_.settings.transcription().setEngine(engine);
   changed();
   settingChanged(usage::ChangedSetting::engine);
   transcriptionSetupChanged();
@@ -223,7 +227,8 @@ bool SetupModel::consented() const {
 }
 
 bool SetupModel::onThisComputerSaved() const {
-  return environment_.settings.engine() == TranscriptionEngine::onThisComputer && !onThisComputerIsAvailable_;
+  return environment_.settings.transcription().engine() == TranscriptionEngine::onThisComputer &&
+         !onThisComputerIsAvailable_;
 }
 
 TranscriptionReadiness SetupModel::readiness() const {
@@ -291,7 +296,7 @@ bool SetupModel::setTransport(TranscriptionTransportChoice choice) {
   if (transportChoice_ == choice) return false;
   auto before = transport();
   transportChoice_ = choice;
-  environment_.settings.setTranscriptionTransport(choice);
+  environment_.settings.transcription().setTranscriptionTransport(choice);
   changed();
   settingChanged(usage::ChangedSetting::transcriptionTransport);
   if (before != choice) {
@@ -354,7 +359,7 @@ void SetupModel::setServiceSaidNotOffered(bool value) {
 // The own key.
 
 SetupModel::KeyField SetupModel::savedKey() const {
-  auto state = environment_.settings.openAIKeyState();
+  auto state = environment_.settings.transcription().openAIKeyState();
   if (state == OpenAIKeyState::none) return KeyField::empty();
   auto bytes = environment_.secrets->read(SecretAccount::openAIKey);
   if (!bytes || !*bytes || (*bytes)->empty()) return KeyField::empty();
@@ -428,7 +433,7 @@ void SetupModel::save(const std::string& text, OpenAIKeyState state, KeyField::U
     changed();
     return;
   }
-  environment_.settings.setOpenAIKeyState(state);
+  environment_.settings.transcription().setOpenAIKeyState(state);
   replacedKey_.reset();
   key_ = KeyField::saved(lastFourOf(text), state, state == OpenAIKeyState::unchecked ? why : KeyField::Unchecked::unknown);
   changed();
@@ -459,7 +464,7 @@ void SetupModel::removeKey() {
                             {{"status", LogValue::status(removed.error().status)}});
     return;
   }
-  environment_.settings.setOpenAIKeyState(OpenAIKeyState::none);
+  environment_.settings.transcription().setOpenAIKeyState(OpenAIKeyState::none);
   replacedKey_.reset();
   replacementRefused_ = false;
   key_ = KeyField::empty();
@@ -468,7 +473,7 @@ void SetupModel::removeKey() {
 }
 
 void SetupModel::markKeyRejected() {
-  environment_.settings.setOpenAIKeyState(OpenAIKeyState::rejected);
+  environment_.settings.transcription().setOpenAIKeyState(OpenAIKeyState::rejected);
   if (key_.isSaved()) {
     key_.state = OpenAIKeyState::rejected;
     changed();

@@ -8,12 +8,20 @@
 
 #include "base/EnumText.hpp"
 #include "core/Capture/CaptureEngine.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/SecretStore.hpp"
-#include "core/Capture/SessionClock.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/LibrarySettings.hpp"
+#include "core/Settings/OpenAIKeyState.hpp"
+#include "core/Settings/RecordingSettings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
+#include "core/Settings/UpdateChannel.hpp"
+#include "core/Settings/UpdateSettings.hpp"
+#include "core/Settings/WindowSettings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "packages/logging/KeptLog.hpp"
@@ -142,7 +150,7 @@ marlowgate::DiagnosticsRunning runningOf(const DiagnosticsBuilder::State& state)
 }
 
 bool openAIKeySaved(const AppEnvironment& environment) {
-  const OpenAIKeyState stored = environment.settings.openAIKeyState();
+  const OpenAIKeyState stored = environment.settings.transcription().openAIKeyState();
   if (stored == OpenAIKeyState::none || !environment.secrets) return false;
   auto read = environment.secrets->read(SecretAccount::openAIKey);
   return read && *read && !(*read)->empty();
@@ -154,31 +162,32 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
   DiagnosticsFile::Setup setup;
   setup.engine = diagnosticsTokenOf(state.engine);
   setup.openAIKeySaved = openAIKeySaved(environment);
-  setup.nameEntered = !trimmedIsEmpty(settings.userName());
+  setup.nameEntered = !trimmedIsEmpty(settings.transcription().userName());
   setup.transcriptsFolder = folderToken(state.transcriptsFolder, false);
-  setup.markdownCopy = settings.markdownCopyOn();
+  setup.markdownCopy = settings.library().markdownCopyOn();
   setup.recordingsFolder = folderToken(state.recordingsFolder, true);
   setup.microphonePermission = microphoneToken(state.microphonePermission);
-  setup.hasReceivedSystemAudio = settings.hasReceivedSystemAudio();
-  setup.microphoneOn = settings.microphoneOn();
-  setup.systemAudioOn = settings.systemAudioOn();
+  setup.hasReceivedSystemAudio = settings.recording().hasReceivedSystemAudio();
+  setup.microphoneOn = settings.recording().microphoneOn();
+  setup.systemAudioOn = settings.recording().systemAudioOn();
   setup.openAIModelsLoaded = environment.openAIModelsLoaded;
-  setup.maximumRecordingHours = settings.maximumRecordingHours();
-  setup.screenOn = settings.screenOn();
+  setup.maximumRecordingHours = settings.recording().maximumRecordingHours();
+  setup.screenOn = settings.recording().screenOn();
   if (environment.capture)
     setup.screenPermission = environment.capture->screenPermission() == ScreenPermission::allowed
                                  ? DiagnosticToken("allowed")
                                  : DiagnosticToken("not_granted");
-  setup.screenQuality = diagnosticsTokenOf(settings.screenQuality());
+  setup.screenQuality = diagnosticsTokenOf(settings.recording().screenQuality());
   setup.opensAtLogin = environment.loginItem && environment.loginItem->isOn();
-  setup.meetingWindowShown = settings.meetingWindowShown();
-  setup.cameraOn = settings.cameraOn();
+  setup.meetingWindowShown = settings.windows().meetingWindowShown();
+  setup.cameraOn = settings.recording().cameraOn();
   setup.cameraPermission = cameraToken(state.cameraPermission);
   setup.notificationPermission = state.notificationPermission.permission;
   setup.notificationAlerts = state.notificationPermission.alerts;
-  setup.meetingAttendeesOpen = settings.meetingAttendeesOpen();
-  setup.meetingScreenshotsOpen = settings.meetingScreenshotsOpen();
-  const auto transport = state.transcriptionTransport ? state.transcriptionTransport : settings.transcriptionTransport();
+  setup.meetingAttendeesOpen = settings.windows().meetingAttendeesOpen();
+  setup.meetingScreenshotsOpen = settings.windows().meetingScreenshotsOpen();
+  const auto transport =
+      state.transcriptionTransport ? state.transcriptionTransport : settings.transcription().transcriptionTransport();
   setup.transcriptionTransport = transport == TranscriptionTransportChoice::tallowmere ? DiagnosticToken("tallowmere")
                                                                                        : DiagnosticToken("own_key");
   return setup;
@@ -336,8 +345,8 @@ void fillAccount(const DiagnosticsBuilder::State& state, DiagnosticsFile::Accoun
   account.signedIn = state.account->signedIn;
   account.recoveryKeyShownAt = state.account->recoveryKeyShownAt;
   account.recoveryKeyMadeAt = state.account->recoveryKeyMadeAt;
-  account.approvalsGiven = std::max<std::int64_t>(settings.approvalsGiven(), 0);
-  account.approvalsReceived = std::max<std::int64_t>(settings.approvalsReceived(), 0);
+  account.approvalsGiven = std::max<std::int64_t>(settings.account().approvalsGiven(), 0);
+  account.approvalsReceived = std::max<std::int64_t>(settings.account().approvalsReceived(), 0);
   if (state.lastWebOpen) {
     account.lastWebOpen = DiagnosticToken::kept(state.lastWebOpen->word);
     account.lastWebOpenAt = diagnosticsMoment(state.lastWebOpen->at);
@@ -417,10 +426,10 @@ DiagnosticsFile::ConfigurationSection configurationOf(const DiagnosticsBuilder::
 DiagnosticsFile::UpdatesSection updatesOf(const DiagnosticsBuilder::State& state) {
   const Settings& settings = state.environment.settings;
   DiagnosticsFile::UpdatesSection section;
-  section.on = settings.updatesOn();
+  section.on = settings.updates().updatesOn();
   section.channel =
-      settings.updateChannel() == UpdateChannel::beta ? DiagnosticToken("beta") : DiagnosticToken("release");
-  section.updatedFromBuild = settings.updatedFromBuild();
+      settings.updates().updateChannel() == UpdateChannel::beta ? DiagnosticToken("beta") : DiagnosticToken("release");
+  section.updatedFromBuild = settings.updates().updatedFromBuild();
   if (state.updates) {
     section.lastCheckAt = state.updates->lastCheckAt;
     section.waitingBuild = state.updates->waitingBuild;

@@ -11,7 +11,9 @@
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/TranscriptOutput/TranscriptInput.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
@@ -40,7 +42,7 @@ LibraryLines::LinesAndSpeakers LibraryLines::linesAndSpeakers(const RecordingDet
                            [&](const Transcript::Voice& voice) { return voice.isUser && spoke.contains(voice.id); });
   if (user != transcript.voices.end()) speakers.insert("");
 
-  auto input = TranscriptInput::fromRecord(transcript, details, model_.settings().userName());
+  auto input = TranscriptInput::fromRecord(transcript, details, model_.settings().transcription().userName());
   auto lines = TranscriptRenderer::placing(details.images, TranscriptRenderer::wordLines(input, false));
   return {withStates(std::move(lines)), std::move(speakers)};
 }
@@ -139,7 +141,7 @@ const std::map<base::UUID, std::vector<SecondsRange>>& LibraryLines::laneSpans()
 }
 
 void LibraryLines::setLanesExpanded(bool expanded) {
-  if (lanesExpanded.set(expanded)) model_.settings().setSpeakerLanesExpanded(expanded);
+  if (lanesExpanded.set(expanded)) model_.settings().library().setSpeakerLanesExpanded(expanded);
 }
 
 void LibraryLines::setPinnedRun(const std::optional<PinnedRun>& run) { pinnedRun.set(run); }

@@ -14,6 +14,7 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Naming/VoiceStates.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
@@ -43,12 +44,12 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   lines_ = std::make_unique<LibraryLines>(*this);
   // The view settings, through the fields' own setters; nothing else is read or started here.
   Settings stored = settings();
-  records_->showsDayHeadings.set(stored.showDayHeadings());
-  lines_->lanesExpanded.set(stored.speakerLanesExpanded());
-  videoPaneProportion.set(stored.videoPaneHeight());
-  factsPaneShown.set(stored.factsPaneShown());
-  factsPaneView.set(stored.factsPaneView());
-  videoPaneHidden.set(stored.videoPaneHidden());
+  records_->showsDayHeadings.set(stored.library().showDayHeadings());
+  lines_->lanesExpanded.set(stored.library().speakerLanesExpanded());
+  videoPaneProportion.set(stored.library().videoPaneHeight());
+  factsPaneShown.set(stored.library().factsPaneShown());
+  factsPaneView.set(stored.library().factsPaneView());
+  videoPaneHidden.set(stored.library().videoPaneHidden());
   naming_ = std::make_unique<LibraryNaming>(*this);
   namingField_ = std::make_unique<LibraryNamingField>(*this);
   sharing_ = std::make_unique<LibrarySharing>(*this);

@@ -11,6 +11,7 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -128,10 +129,10 @@ bool LibraryModel::removeImageEntries(const std::vector<RecordingDetails::Image>
 void LibraryModel::showImages() {
   if (!*factsPaneShown) {
     factsPaneShown.set(true);
-    settings().setFactsPaneShown(true);
+    settings().library().setFactsPaneShown(true);
   }
   factsPaneView.set(FactsPaneView::images);
-  settings().setFactsPaneView(FactsPaneView::images);
+  settings().library().setFactsPaneView(FactsPaneView::images);
 }
 
 std::vector<RecordingDetails::Image> LibraryModel::stacked(std::vector<RecordingDetails::Image> images) {

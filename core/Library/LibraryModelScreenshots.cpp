@@ -20,6 +20,7 @@
 #include "core/Meeting/MeetingUsageEvents.hpp"
 #include "core/Meeting/ScreenshotNames.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -150,7 +151,7 @@ void LibraryModel::finishScreenshot(const std::vector<std::string>& names, const
   for (const auto& attendee : details->presentAttendees()) known.insert(Attendees::key(attendee.name));
   if (*openRecord().selection == record && naming_->context())
     for (const auto& [voice, name] : naming_->context()->transcript.presentNames()) known.insert(Attendees::key(name));
-  if (const auto own = Attendees::key(settings().userName()); !own.empty()) known.insert(own);
+  if (const auto own = Attendees::key(settings().transcription().userName()); !own.empty()) known.insert(own);
 
   std::vector<std::string> fresh;
   for (const auto& name : names)

@@ -12,6 +12,7 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -36,7 +37,7 @@ void LibraryNaming::nameSpeaker(const base::UUID& voiceID, const std::string& na
   if (cleaned.empty()) return;
   const std::string key = Attendees::key(cleaned);
   const auto scope = wholeSpeaker ? speakerVoices(voiceID) : std::vector<base::UUID>{voiceID};
-  const std::string user = Attendees::clean(model_.settings().userName());
+  const std::string user = Attendees::clean(model_.settings().transcription().userName());
   std::string written = !user.empty() && Attendees::key(user) == key ? user : cleaned;
 
   const Transcript& transcript = context_->transcript;

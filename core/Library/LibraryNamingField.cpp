@@ -10,6 +10,7 @@
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 
 namespace tallowmere {
 
@@ -234,7 +235,7 @@ void LibraryNamingField::refreshSuggestions() {
   if (const auto found = model_.naming().evidence(voiceID))
     if (const auto* said = std::get_if<SpeakerEvidence::Proposal::Said>(&found->proposal.value)) proposed = said->name;
   const std::string typed = *draftWasUntouched ? std::string() : *draft;
-  suggestions.set(Suggestions::compute(typed, attendees, model_.settings().userName(), named, proposed,
+  suggestions.set(Suggestions::compute(typed, attendees, model_.settings().transcription().userName(), named, proposed,
                                        model_.naming().context()->people));
   // An index equal to the length stays: it is the not-a-participant row.
   if (std::int64_t(suggestions->all().size()) < *highlightedSuggestion) highlightedSuggestion.set(0);

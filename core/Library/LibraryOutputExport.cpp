@@ -18,7 +18,9 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/TranscriptOutput/TranscriptExporter.hpp"
 #include "core/TranscriptOutput/TranscriptFile.hpp"
 #include "packages/logging/Log.hpp"
@@ -56,13 +58,15 @@ void LibraryOutput::requestExport() {
   if (exportAvailability() == ExportAvailability::available) exportRequested();
 }
 
-ExportFormat LibraryOutput::exportFormat() const { return model_.settings().exportFormat(); }
+ExportFormat LibraryOutput::exportFormat() const { return model_.settings().library().exportFormat(); }
 
-void LibraryOutput::setExportFormat(ExportFormat format) { model_.settings().setExportFormat(format); }
+void LibraryOutput::setExportFormat(ExportFormat format) { model_.settings().library().setExportFormat(format); }
 
-bool LibraryOutput::exportIncludesRecording() const { return model_.settings().exportIncludesRecording(); }
+bool LibraryOutput::exportIncludesRecording() const { return model_.settings().library().exportIncludesRecording(); }
 
-void LibraryOutput::setExportIncludesRecording(bool include) { model_.settings().setExportIncludesRecording(include); }
+void LibraryOutput::setExportIncludesRecording(bool include) {
+  model_.settings().library().setExportIncludesRecording(include);
+}
 
 std::optional<std::string> LibraryOutput::suggestedExportName(ExportFormat format) const {
   if (!model_.open()) return std::nullopt;
@@ -98,8 +102,9 @@ bool LibraryOutput::exportFile(ExportFormat format, PageSize page, const Path& t
   if (!model_.openRecord().hold) ownHold.emplace(model_.app().holdAccess(model_.open()->folder));
   // Without a record store there is no transcript store to read the record through.
   const std::shared_ptr<ExportLibrary> library = model_.app().exportLibrary();
-  const bool written = library && TranscriptExporter::exportRecord(model_.open()->folder, env.settings.userName(),
-                                                                   format, page, to, library->transcripts());
+  const bool written =
+      library && TranscriptExporter::exportRecord(model_.open()->folder, env.settings.transcription().userName(),
+                                                  format, page, to, library->transcripts());
   if (written)
     exportSucceeded(format, false, started, to);
   else
@@ -121,9 +126,9 @@ void LibraryOutput::exportFolder(ExportFormat format, PageSize page, const Path&
   folderExport_ = task;
 
   std::thread([task, library = model_.app().exportLibrary(), disk = env.disk, record,
-               userName = env.settings.userName(), format, page, to, token = ExportActivity::Token(exports),
-               &main = model_.app().mainQueue(), weak = model_.weak_from_this(), started, ownHold = std::move(ownHold),
-               done = std::move(done)]() mutable {
+               userName = env.settings.transcription().userName(), format, page, to,
+               token = ExportActivity::Token(exports), &main = model_.app().mainQueue(), weak = model_.weak_from_this(),
+               started, ownHold = std::move(ownHold), done = std::move(done)]() mutable {
     std::optional<FolderFailure> failure;
     if (!library) {
       failure = FolderFailure::unreadable;

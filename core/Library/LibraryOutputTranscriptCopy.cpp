@@ -9,6 +9,7 @@
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/TranscriptOutput/TranscriptFile.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
@@ -24,7 +25,7 @@ bool LibraryOutput::canCopyTranscript() const {
 std::optional<TranscriptInput> LibraryOutput::copyInput() const {
   if (!model_.naming().context()) return std::nullopt;
   return TranscriptInput::fromRecord(model_.naming().context()->transcript, model_.naming().context()->details,
-                                     model_.settings().userName());
+                                     model_.settings().transcription().userName());
 }
 
 std::optional<TranscriptCopy> LibraryOutput::transcriptCopy(bool selectedOnly) const {

@@ -15,7 +15,9 @@
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -63,7 +65,7 @@ std::shared_ptr<WholeExport> LibraryOutput::makeWholeExport() {
   std::shared_ptr<ExportLibrary> library = model_.app().exportLibrary();
   if (!library) return nullptr;
   const AppEnvironment& env = model_.app().environment();
-  WholeExport::Settings settings{env.settings.userName(), env.identifiers.userID, env.appInfo.version,
+  WholeExport::Settings settings{env.settings.transcription().userName(), env.identifiers.userID, env.appInfo.version,
                                  env.dataFolder / DownloadedRecordings::folderName};
   std::shared_ptr<SessionClock> clock = env.clock;
   return std::make_shared<WholeExport>(std::move(library), std::move(settings), env.disk,
@@ -81,10 +83,12 @@ void LibraryOutput::planWholeExport(std::function<void(WholeExportPlan)> done) {
   }).detach();
 }
 
-bool LibraryOutput::wholeExportIncludesRecordings() const { return model_.settings().wholeExportIncludesRecordings(); }
+bool LibraryOutput::wholeExportIncludesRecordings() const {
+  return model_.settings().library().wholeExportIncludesRecordings();
+}
 
 void LibraryOutput::setWholeExportIncludesRecordings(bool include) {
-  model_.settings().setWholeExportIncludesRecordings(include);
+  model_.settings().library().setWholeExportIncludesRecordings(include);
 }
 
 std::string LibraryOutput::suggestedWholeExportFolderName() const {

@@ -11,6 +11,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
 
@@ -287,7 +288,7 @@ std::optional<RecordRow> LibraryRecords::listedRecord(const base::UUID& id) cons
 
 void LibraryRecords::setShowsDayHeadings(bool on) {
   if (!showsDayHeadings.set(on)) return;
-  model_.settings().setShowDayHeadings(on);
+  model_.settings().library().setShowDayHeadings(on);
   model_.app().environment().record(LibraryUsageEvents::dayHeadingsChanged(on));
 }
 

@@ -13,6 +13,7 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/MeetingText.hpp"
 #include "core/Naming/MarkSampling.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -104,7 +105,9 @@ void MeetingModel::setRenameText(std::string text) {
 
 bool MeetingModel::hasTitle() const { return !MeetingText::trimmed(details_.title).empty(); }
 
-std::string MeetingModel::settingsName() const { return Attendees::clean(environment_.settings.userName()); }
+std::string MeetingModel::settingsName() const {
+  return Attendees::clean(environment_.settings.transcription().userName());
+}
 
 std::string MeetingModel::userName() const {
   std::string name = settingsName();

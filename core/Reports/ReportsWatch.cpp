@@ -7,6 +7,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Reports/ReportsAccount.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -122,7 +123,7 @@ void ReportsWatch::answered(const ServiceResult<std::vector<UnseenReport>>& answ
 
 void ReportsWatch::tell(const std::vector<UnseenReport>& changes) {
   std::optional<std::int64_t> threshold;
-  if (auto through = setup_.settings->reportsNotifiedThrough()) threshold = through->millisecondsSince1970;
+  if (auto through = setup_.settings->account().reportsNotifiedThrough()) threshold = through->millisecondsSince1970;
   std::vector<UnseenReport> kept;
   for (const auto& change : changes) {
     const auto moment = stamp(change.changedAt).millisecondsSince1970;
@@ -136,7 +137,7 @@ void ReportsWatch::tell(const std::vector<UnseenReport>& changes) {
     else
       setup_.notifier->show({AppNotification::ReportReply{change.id}});
   }
-  setup_.settings->setReportsNotifiedThrough(stamp(kept.back().changedAt));
+  setup_.settings->account().setReportsNotifiedThrough(stamp(kept.back().changedAt));
 }
 
 void ReportsWatch::accountChanged() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Settings/RecordingFolderBookmark.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace tallowmere {
@@ -9,8 +10,10 @@ namespace tallowmere {
 class SettingsRecordingFolders final : public RecordingFolderList {
  public:
   explicit SettingsRecordingFolders(Settings settings) : settings_(std::move(settings)) {}
-  std::vector<RecordingFolderBookmark> read() const override { return settings_.recordingFolders(); }
-  void write(const std::vector<RecordingFolderBookmark>& folders) override { settings_.setRecordingFolders(folders); }
+  std::vector<RecordingFolderBookmark> read() const override { return settings_.recording().recordingFolders(); }
+  void write(const std::vector<RecordingFolderBookmark>& folders) override {
+    settings_.recording().setRecordingFolders(folders);
+  }
 
  private:
   Settings settings_;

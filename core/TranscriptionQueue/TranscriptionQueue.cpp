@@ -11,6 +11,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Recordings/ScanWorker.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
@@ -328,7 +329,7 @@ void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, Tran
 void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionResult& result,
                                         std::function<void()> then) {
   TranscriptKeeper::Context context{*transcripts_, *environment_.log, environment_.identifiers.userID,
-                                    environment_.settings.userName(),
+                                    environment_.settings.transcription().userName(),
                                     Timestamp::inLocalZone(environment_.clock->wallTime())};
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
@@ -370,7 +371,7 @@ void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionRes
 
 void TranscriptionQueue::keepPartial(const Pick& pick, const TranscriptionResult& result) {
   TranscriptKeeper::Context context{*transcripts_, *environment_.log, environment_.identifiers.userID,
-                                    environment_.settings.userName(),
+                                    environment_.settings.transcription().userName(),
                                     Timestamp::inLocalZone(environment_.clock->wallTime())};
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;

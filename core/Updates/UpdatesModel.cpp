@@ -6,6 +6,7 @@
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Settings/UpdateSettings.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -49,11 +50,11 @@ UpdatesModel::UpdatesModel(AppEnvironment environment, base::MainQueue& mainQueu
     : environment_(std::move(environment)),
       notifier_(mainQueue),
       build_(updatesRunningBuild(environment_.appInfo.build)),
-      on_(environment_.settings.updatesOn()),
-      channel_(environment_.settings.updateChannel()),
-      channelSince_(updatesMomentOf(environment_.settings.updateChannelSince())),
+      on_(environment_.settings.updates().updatesOn()),
+      channel_(environment_.settings.updates().updateChannel()),
+      channelSince_(updatesMomentOf(environment_.settings.updates().updateChannelSince())),
       notes_(ReleaseNotes::read(environment_.dataFolder)) {
-  if (const auto at = environment_.settings.lastUpdateCheckAt()) lastCheck_ = at->date();
+  if (const auto at = environment_.settings.updates().lastUpdateCheckAt()) lastCheck_ = at->date();
 }
 
 std::string_view UpdatesModel::toText(Origin origin) { return origin == Origin::menu ? "menu" : "settings"; }
@@ -76,16 +77,16 @@ void UpdatesModel::record(const TallowmereEvent& event) const { environment_.rec
 
 void UpdatesModel::appDidLaunch() {
   auto settings = environment_.settings;
-  const auto last = settings.lastRunBuild();
+  const auto last = settings.updates().lastRunBuild();
   if (last && *last != build_ && build_ > 0) {
     if (*last < build_) {
-      settings.setUpdatedFromBuild(*last);
+      settings.updates().setUpdatedFromBuild(*last);
       record(events::updateInstalled(*last));
     }
     environment_.log->event(LogCategories::updates, LogEvent::updatesInstalled,
                             {{"fromBuild", LogValue::count(*last)}, {"build", LogValue::count(build_)}});
   }
-  if (build_ > 0) settings.setLastRunBuild(build_);
+  if (build_ > 0) settings.updates().setLastRunBuild(build_);
 }
 
 std::optional<RequiredUpdate> UpdatesModel::required(std::int64_t minimumBuild, const std::string& reason) const {
@@ -111,15 +112,15 @@ std::optional<UpdateFailure> UpdatesModel::shownFailure() const {
   return std::nullopt;
 }
 
-bool UpdatesModel::offNoticeShows() const { return !on_ && !environment_.settings.updatesOffNoticeShown(); }
+bool UpdatesModel::offNoticeShows() const { return !on_ && !environment_.settings.updates().updatesOffNoticeShown(); }
 
 void UpdatesModel::setOn(bool on) {
   if (on == on_) return;
   set(on_, on);
   auto settings = environment_.settings;
-  settings.setUpdatesOn(on);
+  settings.updates().setUpdatesOn(on);
   record(events::settingChanged(usage::ChangedSetting::updates));
-  if (on) settings.setUpdatesOffNoticeShown(false);
+  if (on) settings.updates().setUpdatesOffNoticeShown(false);
   notifier_.notifyChanged();  // the off notice reads the settings
   if (auto* d = driver()) d->setAutomatic(on);
 }
@@ -127,7 +128,7 @@ void UpdatesModel::setOn(bool on) {
 void UpdatesModel::offNoticeSeen() {
   if (on_) return;
   auto settings = environment_.settings;
-  settings.setUpdatesOffNoticeShown(true);
+  settings.updates().setUpdatesOffNoticeShown(true);
   notifier_.notifyChanged();
 }
 
@@ -136,8 +137,8 @@ void UpdatesModel::setChannel(UpdateChannel channel, Moment now) {
   set(channel_, channel);
   set(channelSince_, std::optional(now));
   auto settings = environment_.settings;
-  settings.setUpdateChannel(channel);
-  settings.setUpdateChannelSince(updatesSecondsText(now));
+  settings.updates().setUpdateChannel(channel);
+  settings.updates().setUpdateChannelSince(updatesSecondsText(now));
   record(events::settingChanged(usage::ChangedSetting::updateChannel));
   if (auto* d = driver()) d->channelChanged();
 }

@@ -4,6 +4,7 @@
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Settings/UpdateSettings.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "packages/logging/Log.hpp"
@@ -65,7 +66,7 @@ void UpdatesModel::checked(const std::optional<UpdateAvailable>& found, Moment a
   set(checkPhase_, found ? UpdateCheckPhase{Phase::found, found->build} : UpdateCheckPhase{Phase::ended, 0});
   set(lastCheck_, std::optional(at));
   auto settings = environment_.settings;
-  settings.setLastUpdateCheckAt(marlowgate::Timestamp::inLocalZone(at));
+  settings.updates().setLastUpdateCheckAt(marlowgate::Timestamp::inLocalZone(at));
   set(found_, found);
   set(checkFailed_, false);
   const bool byHand = endedByHand();

@@ -23,6 +23,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -553,7 +554,7 @@ TEST_F(LibraryWindowTests, MovingTheWindowKeepsItsFrameForTheNextShowing) {
   auto& w = open();
   w.move(w.pos() + QPoint(40, 30));
   Settings settings = app->env.settings;
-  ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
+  ASSERT_TRUE(waitFor([&] { return settings.windows().libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
   const auto kept = w.frameGeometry();
   w.close();
   w.move(0, 0);
@@ -581,13 +582,13 @@ TEST_F(LibraryWindowTests, PresentingAgainBringsAMinimizedWindowBack) {
 // nor wanders.
 TEST_F(LibraryWindowTests, TheKeptRectangleComesBackUnchangedStartAfterStart) {
   Settings settings = app->env.settings;
-  settings.setLibraryWindowFrame(StoredFrame{120, 80, 1280, 700});
+  settings.windows().setLibraryWindowFrame(StoredFrame{120, 80, 1280, 700});
   for (int start = 1; start <= 10; ++start) {
     auto& w = open();
     EXPECT_EQ(WindowPlace::stored(w.geometry()), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
     w.move(w.pos());  // as a person's nudge: the window keeps its rectangle again
-    ASSERT_TRUE(waitFor([&] { return settings.libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
-    EXPECT_EQ(settings.libraryWindowFrame(), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
+    ASSERT_TRUE(waitFor([&] { return settings.windows().libraryWindowFrame() == WindowPlace::stored(w.geometry()); }));
+    EXPECT_EQ(settings.windows().libraryWindowFrame(), (StoredFrame{120, 80, 1280, 700})) << "start " << start;
     w.close();
     window.reset();
   }

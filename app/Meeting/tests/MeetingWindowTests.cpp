@@ -24,6 +24,8 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
+#include "core/Settings/StoredPoint.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -332,7 +334,7 @@ TEST_F(MeetingWindowTest, ThePlaceIsRememberedAndRestoredAndTheWindowIsKeptOnIts
   EXPECT_EQ(window->frameGeometry().bottom() + 1, 1080 - 16);
   window->move(2000, 100);
   EXPECT_TRUE(waitFor([&] {
-    return model->environment().settings.meetingDetailsWindowOrigin() == StoredPoint{2000, 100};
+    return model->environment().settings.windows().meetingDetailsWindowOrigin() == StoredPoint{2000, 100};
   })) << "the place is written once the window rests";
   window->hide();
   model->meetingWindow().show(MeetingWindowShowing::fromPanel);

@@ -18,6 +18,10 @@
 #include "core/App/SetupFolders.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Settings/LibrarySettings.hpp"
+#include "core/Settings/RecordingSettings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace settingstest {
 namespace {
@@ -36,7 +40,7 @@ TEST_F(GeneralTabTest, EachRowChangesTheStoredSettings) {
   QTest::keyClicks(name, " Ada ");
   QTest::keyClick(name, Qt::Key_Return);
   settle();
-  EXPECT_EQ(stored().userName(), " Ada ") << "the name is stored as typed, spaces and all";
+  EXPECT_EQ(stored().transcription().userName(), " Ada ") << "the name is stored as typed, spaces and all";
 
   auto* maximum = find<MaximumLengthPopUp>("settings.maximumLength");
   ASSERT_EQ(maximum->count(), 7);
@@ -45,12 +49,12 @@ TEST_F(GeneralTabTest, EachRowChangesTheStoredSettings) {
   EXPECT_EQ(hours, (std::vector<qlonglong>{1, 2, 3, 4, 6, 8, 12}));
   maximum->activated(maximum->findData(qlonglong(8)));
   settle();
-  EXPECT_EQ(stored().maximumRecordingHours(), 8);
+  EXPECT_EQ(stored().recording().maximumRecordingHours(), 8);
 
   auto* quality = find<ScreenQualityPopUp>("settings.screenQuality");
   quality->activated(1);
   settle();
-  EXPECT_EQ(stored().screenQuality(), ScreenQuality::balanced);
+  EXPECT_EQ(stored().recording().screenQuality(), ScreenQuality::balanced);
   EXPECT_EQ(find<QLabel>("settings.screenQuality.sentence")->text().toStdString(),
             tallowmere::app::settings::words::screenQualitySentence(english(), ScreenQuality::balanced, false));
   EXPECT_EQ(quality->accessibleDescription(), find<QLabel>("settings.screenQuality.sentence")->text());
@@ -59,7 +63,7 @@ TEST_F(GeneralTabTest, EachRowChangesTheStoredSettings) {
   EXPECT_TRUE(meetingWindow->isChecked());
   meetingWindow->click();
   settle();
-  EXPECT_FALSE(stored().meetingWindowShown());
+  EXPECT_FALSE(stored().windows().meetingWindowShown());
 
   auto* camera = find<CameraPopUp>("settings.camera");
   EXPECT_FALSE(camera->isEnabled()) << "no camera is connected";
@@ -76,7 +80,7 @@ TEST_F(GeneralTabTest, WhileRecordingTheQualitySentenceSaysItAppliesLater) {
   EXPECT_EQ(sentence->text().toStdString(), words(tallowmere::L10n::screenQualityLater));
   find<ScreenQualityPopUp>("settings.screenQuality")->activated(2);
   settle();
-  EXPECT_EQ(stored().screenQuality(), ScreenQuality::sharpest) << "a choice while recording is still kept";
+  EXPECT_EQ(stored().recording().screenQuality(), ScreenQuality::sharpest) << "a choice while recording is still kept";
   model->recording().finishRecording();
   settle();
   EXPECT_NE(sentence->text().toStdString(), words(tallowmere::L10n::screenQualityLater));
@@ -144,7 +148,7 @@ TEST_F(GeneralTabTest, TheCopySwitchAsksForAFolderAndRefusesOneInsideTheRecordin
   EXPECT_EQ(chooser->messages.back(), words(tallowmere::L10n::copyFolderPicker));
   EXPECT_EQ(chooser->starts.back(), home / "Documents");
   EXPECT_FALSE(copies->isChecked());
-  EXPECT_FALSE(stored().markdownCopyOn());
+  EXPECT_FALSE(stored().library().markdownCopyOn());
   EXPECT_FALSE(shown("settings.copyFolder"));
 
   chooser->answers.push_back(model->setup().folders().ownRecordingsFolder() / "Notes");
@@ -160,14 +164,14 @@ TEST_F(GeneralTabTest, TheCopySwitchAsksForAFolderAndRefusesOneInsideTheRecordin
   copies->click();
   settle();
   EXPECT_TRUE(copies->isChecked());
-  EXPECT_TRUE(stored().markdownCopyOn());
+  EXPECT_TRUE(stored().library().markdownCopyOn());
   EXPECT_FALSE(shown("settings.copyFolder.refused"));
   EXPECT_TRUE(shown("settings.copyFolder"));
   EXPECT_EQ(find<tallowmere::app::ElidedLabel>("settings.copyFolder")->text().toStdString(), notes.string());
 
   copies->click();
   settle();
-  EXPECT_FALSE(stored().markdownCopyOn());
+  EXPECT_FALSE(stored().library().markdownCopyOn());
   EXPECT_TRUE(group->expanded()) << "switching copies off leaves the group open";
 }
 

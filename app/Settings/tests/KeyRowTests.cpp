@@ -11,6 +11,7 @@
 #include "base/Bytes.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Secrets/SecretAccount.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 
 namespace settingstest {
 namespace {
@@ -87,7 +88,7 @@ TEST_P(KeyCheckOutcomeTest, APastedKeyIsCheckedAtOnceAndShownOnlyMasked) {
               english().fill(tallowmere::L10n::maskedKeyFormat, {tallowmere::L10n::Argument::text("last", "WXYZ")}));
     EXPECT_TRUE(field->text().isEmpty()) << "nothing typed is left behind";
     EXPECT_FALSE(field->isVisibleTo(window.get()));
-    EXPECT_EQ(stored().openAIKeyState(), c.expected.state);
+    EXPECT_EQ(stored().transcription().openAIKeyState(), c.expected.state);
   } else {
     EXPECT_EQ(field->text().toStdString(), wholeKey) << "a refused key stays to be corrected";
   }

@@ -10,6 +10,7 @@
 #include "core/App/SetupFolders.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 
 namespace settingstest {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(PrivacyTabTest, DeleteAllFinishesTheRecordingAndEmptiesTheDataFolder) {
   EXPECT_FALSE(fs::exists(trash->moved[0]));
   EXPECT_TRUE(fs::is_empty(recordings));
   EXPECT_FALSE(fs::exists(dataFolder() / "record-store.sqlite"));
-  EXPECT_EQ(stored().userName(), "") << "the settings went too";
+  EXPECT_EQ(stored().transcription().userName(), "") << "the settings went too";
 }
 
 TEST_F(PrivacyTabTest, EscapeClosesTheSheetAndNothingIsDeleted) {

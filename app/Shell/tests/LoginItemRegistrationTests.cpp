@@ -4,6 +4,7 @@
 
 #include "app/Shell/LoginItemRegistration.hpp"
 #include "core/Environment/LoginItem.hpp"
+#include "core/Settings/LaunchSettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/Settings.hpp"
 
@@ -50,7 +51,7 @@ TEST(LoginItemRegistration, TheProgramAsksOnceItsItemWasWrittenAndAgainAfterASta
     EXPECT_EQ(registerLoginItemOnce(settings, item), start.asks);
     EXPECT_EQ(item.asked - before, start.asks ? 1 : 0);
     EXPECT_EQ(item.on, start.on);
-    EXPECT_EQ(settings.loginItemRegisteredOnce(), start.spent);
+    EXPECT_EQ(settings.launch().loginItemRegisteredOnce(), start.spent);
   }
   item.on = false;  // the person switched it off in the settings
   EXPECT_FALSE(registerLoginItemOnce(settings, item));

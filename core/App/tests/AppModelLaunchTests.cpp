@@ -11,6 +11,8 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Settings/LaunchSettings.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -71,7 +73,7 @@ TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopie
   EXPECT_FALSE(model->setup().folders().markdownCopyOn());
   model->appDidLaunch(false);
   EXPECT_TRUE(model->setup().folders().markdownCopyOn());
-  EXPECT_TRUE(Settings(settingsStore).markdownCopyOn());
+  EXPECT_TRUE(Settings(settingsStore).library().markdownCopyOn());
 }
 
 TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
@@ -180,7 +182,7 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
   ASSERT_TRUE(last("daily_state"));
   EXPECT_EQ(last("daily_state")->properties.at("records"), marlowgate::JSONValue(std::int64_t(2)));
   EXPECT_EQ(last("daily_state")->properties.at("recordingsPreviousDay"), marlowgate::JSONValue(std::int64_t(1)));
-  EXPECT_EQ(Settings(settingsStore).lastDailyStateDay(), "2026-03-05");
+  EXPECT_EQ(Settings(settingsStore).launch().lastDailyStateDay(), "2026-03-05");
 
   const auto before = count("daily_state");
   model->records().recordDailyStateIfNeeded();

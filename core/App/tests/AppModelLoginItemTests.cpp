@@ -12,6 +12,7 @@
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
+#include "core/Settings/LaunchSettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
 namespace {
@@ -65,7 +66,7 @@ struct Fixture {
         settings(std::make_shared<MemoryStore>()),
         changes(queue),
         model(settings, service, events->queue, changes) {
-    if (registeredBefore) settings.setLoginItemRegisteredOnce(true);
+    if (registeredBefore) settings.launch().setLoginItemRegisteredOnce(true);
     observation = changes.observe([this] { ++notified; });
   }
 
@@ -97,7 +98,7 @@ TEST(AppModelLoginItem, RegistersOnTheFirstLaunchOnly) {
     Fixture f(c.serviceOn, c.refuses, c.registeredBefore);
     f.model.registerLoginItemOnce();
     EXPECT_EQ(f.service->asked, c.asked) << c.name;
-    EXPECT_TRUE(f.settings.loginItemRegisteredOnce()) << c.name;
+    EXPECT_TRUE(f.settings.launch().loginItemRegisteredOnce()) << c.name;
     EXPECT_EQ(f.model.opensAtLogin(), c.opensAtLogin) << c.name;
     EXPECT_TRUE(f.events->recorded.empty()) << c.name;
   }

@@ -4,6 +4,7 @@
 
 #include "core/App/AppModelState.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/Settings.hpp"
 
 namespace {
@@ -25,10 +26,10 @@ TEST(AppModelState, SourceSwitchesStartFromTheSettings) {
   };
   for (const auto& c : cases) {
     Settings settings(std::make_shared<MemoryStore>());
-    if (c.microphone) settings.setMicrophoneOn(*c.microphone);
-    if (c.systemAudio) settings.setSystemAudioOn(*c.systemAudio);
-    if (c.screen) settings.setScreenOn(*c.screen);
-    if (c.camera) settings.setCameraOn(*c.camera);
+    if (c.microphone) settings.recording().setMicrophoneOn(*c.microphone);
+    if (c.systemAudio) settings.recording().setSystemAudioOn(*c.systemAudio);
+    if (c.screen) settings.recording().setScreenOn(*c.screen);
+    if (c.camera) settings.recording().setCameraOn(*c.camera);
     auto state = AppModelState::initial(settings, MicrophonePermission::refused);
     EXPECT_EQ(state.microphoneOn, c.expectMicrophone) << c.name;
     EXPECT_EQ(state.systemAudioOn, c.expectSystemAudio) << c.name;

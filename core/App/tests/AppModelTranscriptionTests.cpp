@@ -27,6 +27,8 @@ extern "C" {
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Media/tests/MediaFixtures.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Settings/LibrarySettings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptionQueue/tests/QueueFixture.hpp"
@@ -47,9 +49,9 @@ class AppModelTranscriptionTest : public AppModelTest {
     fs::create_directories(copies);
     // A saved own key that was found valid, and copies into a chosen folder.
     Settings settings(settingsStore);
-    settings.setOpenAIKeyState(OpenAIKeyState::valid);
-    settings.setMarkdownCopyOn(true);
-    settings.setTranscriptsFolderBookmark(base::bytesOf(copies.string()));
+    settings.transcription().setOpenAIKeyState(OpenAIKeyState::valid);
+    settings.library().setMarkdownCopyOn(true);
+    settings.library().setTranscriptsFolderBookmark(base::bytesOf(copies.string()));
     ASSERT_TRUE(secrets->write(base::bytesOf("sk-test-key-0123456789abcdef"), SecretAccount::openAIKey));
   }
 

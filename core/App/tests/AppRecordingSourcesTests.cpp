@@ -4,6 +4,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -15,9 +16,9 @@ TEST_F(AppModelTest, SwitchesAreStoredAndCountedOnlyWhenTheyChange) {
   model->recording().setMicrophone(true);
   EXPECT_EQ(changes(), 0) << "the microphone is on already";
   model->recording().setMicrophone(false);
-  EXPECT_FALSE(Settings(settingsStore).microphoneOn());
+  EXPECT_FALSE(Settings(settingsStore).recording().microphoneOn());
   model->recording().setMicrophone(true);
-  EXPECT_TRUE(Settings(settingsStore).microphoneOn());
+  EXPECT_TRUE(Settings(settingsStore).recording().microphoneOn());
   EXPECT_EQ(changes(), 2);
   model->recording().setSystemAudio(false);
   model->recording().setSystemAudio(false);
@@ -31,7 +32,7 @@ TEST_F(AppModelTest, TheScreenPermissionIsRequestedOncePerProcess) {
   model->recording().setScreen(false);
   model->recording().setScreen(true);
   EXPECT_EQ(engine->screenAsked, 1);
-  EXPECT_TRUE(Settings(settingsStore).screenOn());
+  EXPECT_TRUE(Settings(settingsStore).recording().screenOn());
   EXPECT_TRUE(model->recording().screenNeedsPermission());
 }
 

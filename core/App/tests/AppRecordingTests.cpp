@@ -13,6 +13,7 @@
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "testsupport/Eventually.hpp"
@@ -286,8 +287,8 @@ TEST_F(AppModelTest, AStartIsRefusedUntilEveryCheckPasses) {
     engine->permission = c.permission;
     engine->answer = c.answer;
     settingsStore = std::make_shared<MemoryStore>();
-    Settings(settingsStore).setMicrophoneOn(c.microphone);
-    Settings(settingsStore).setSystemAudioOn(c.systemAudio);
+    Settings(settingsStore).recording().setMicrophoneOn(c.microphone);
+    Settings(settingsStore).recording().setSystemAudioOn(c.systemAudio);
     fs::remove_all(dataFolder());
     launch();
     if (c.terms) acceptTerms();
@@ -375,7 +376,7 @@ TEST_F(AppModelTest, ARewrittenRecordReachesTheStoreAfterTheWritesQueuedBeforeIt
 }
 
 TEST_F(AppModelTest, TheCameraStateEndsWithTheRecording) {
-  Settings(settingsStore).setCameraOn(true);
+  Settings(settingsStore).recording().setCameraOn(true);
   launch();
   acceptTerms();
   start();

@@ -9,7 +9,9 @@
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
 
 namespace {
@@ -75,7 +77,9 @@ class SetupModelFoldersTest : public ::testing::Test {
     model->folders().markdownCopySwitchedOn = [this] { ++switchedOn; };
   }
 
-  void storeRecordingFolders(std::vector<RecordingFolderBookmark> folders) { settings().setRecordingFolders(folders); }
+  void storeRecordingFolders(std::vector<RecordingFolderBookmark> folders) {
+    settings().recording().setRecordingFolders(folders);
+  }
   static RecordingFolderBookmark entry(Role role, const std::string& bookmark) {
     return {role, base::bytesOf(bookmark)};
   }
@@ -119,7 +123,7 @@ TEST_F(SetupModelFoldersTest, ACopyFolderInsideTheRecordingsIsRefusedAndOneBesid
     make();
     EXPECT_EQ(model->folders().chooseCopyFolder(c.folder), c.taken) << c.name;
     EXPECT_EQ(model->folders().copyFolderRefused(), !c.taken) << c.name;
-    EXPECT_EQ(settings().transcriptsFolderBookmark().has_value(), c.taken) << c.name;
+    EXPECT_EQ(settings().library().transcriptsFolderBookmark().has_value(), c.taken) << c.name;
   }
 }
 
@@ -174,7 +178,7 @@ TEST_F(SetupModelFoldersTest, FoldersResolveAsChosenUnreachableOrNotChosen) {
   };
   for (const auto& c : cases) {
     store = std::make_shared<MemoryStore>();
-    if (c.copyBookmark) settings().setTranscriptsFolderBookmark(base::bytesOf(*c.copyBookmark));
+    if (c.copyBookmark) settings().library().setTranscriptsFolderBookmark(base::bytesOf(*c.copyBookmark));
     storeRecordingFolders(c.recordings);
     make();
     EXPECT_EQ(model->folders().transcriptsFolder(), c.copy) << c.name;
@@ -186,18 +190,18 @@ TEST_F(SetupModelFoldersTest, StaleBookmarksAreRenewedAndStoredWithTheirRoles) {
   auto notes = (root / "Notes").string();
   auto meetings = (root / "Meetings").string();
   auto old = (root / "Old").string();
-  settings().setTranscriptsFolderBookmark(base::bytesOf("stale:" + notes));
+  settings().library().setTranscriptsFolderBookmark(base::bytesOf("stale:" + notes));
   storeRecordingFolders({entry(Role::current, "stale:" + meetings), entry(Role::earlier, old)});
   make();
-  EXPECT_EQ(settings().transcriptsFolderBookmark(), base::bytesOf(notes));
-  EXPECT_EQ(settings().recordingFolders(),
+  EXPECT_EQ(settings().library().transcriptsFolderBookmark(), base::bytesOf(notes));
+  EXPECT_EQ(settings().recording().recordingFolders(),
             (std::vector<RecordingFolderBookmark>{entry(Role::current, meetings), entry(Role::earlier, old)}));
   EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::chosen(notes));
   EXPECT_EQ(model->folders().recordingsFolder(), Chosen::chosen(meetings));
 }
 
 TEST_F(SetupModelFoldersTest, AnUnreachableFolderComesBackAtTheNextRefresh) {
-  settings().setTranscriptsFolderBookmark(base::bytesOf((root / "Later").string()));
+  settings().library().setTranscriptsFolderBookmark(base::bytesOf((root / "Later").string()));
   make();
   EXPECT_EQ(model->folders().transcriptsFolder(), Chosen::unreachable());
   std::filesystem::create_directories(root / "Later");
@@ -209,8 +213,8 @@ TEST_F(SetupModelFoldersTest, ChoosingARecordingsFolderMakesItCurrentThroughTheS
   make();
   model->folders().chooseRecordingsFolder(root / "Meetings");
   EXPECT_EQ(model->folders().recordingsFolder(), Chosen::chosen(root / "Meetings"));
-  ASSERT_EQ(settings().recordingFolders().size(), 1u);
-  EXPECT_EQ(settings().recordingFolders()[0].role, Role::current);
+  ASSERT_EQ(settings().recording().recordingFolders().size(), 1u);
+  EXPECT_EQ(settings().recording().recordingFolders()[0].role, Role::current);
   EXPECT_TRUE(model->folders().isInsideRecordings(root / "Meetings" / "x"));
 }
 
@@ -218,23 +222,23 @@ TEST_F(SetupModelFoldersTest, MarkdownCopiesNeedACopyFolderBeforeTheyCanBeSwitch
   make();
   EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::needsFolder);
   EXPECT_FALSE(model->folders().markdownCopyOn());
-  EXPECT_FALSE(settings().markdownCopyOn());
+  EXPECT_FALSE(settings().library().markdownCopyOn());
   EXPECT_EQ(switchedOn, 0);
 
   ASSERT_TRUE(model->folders().chooseCopyFolder(root / "Notes"));
   EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::done);
   EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::done);
   EXPECT_TRUE(model->folders().markdownCopyOn());
-  EXPECT_TRUE(settings().markdownCopyOn());
+  EXPECT_TRUE(settings().library().markdownCopyOn());
   EXPECT_EQ(switchedOn, 1);
 
   EXPECT_EQ(model->folders().setMarkdownCopy(false), SetupFolders::CopySwitch::done);
-  EXPECT_FALSE(settings().markdownCopyOn());
+  EXPECT_FALSE(settings().library().markdownCopyOn());
   EXPECT_EQ(switchedOn, 1);
 }
 
 TEST_F(SetupModelFoldersTest, ACopyFolderThatNoLongerResolvesStillAllowsTheSwitch) {
-  settings().setTranscriptsFolderBookmark(base::bytesOf((root / "Gone").string()));
+  settings().library().setTranscriptsFolderBookmark(base::bytesOf((root / "Gone").string()));
   make();
   EXPECT_EQ(model->folders().setMarkdownCopy(true), SetupFolders::CopySwitch::done);
   EXPECT_TRUE(model->folders().markdownCopyOn());
@@ -260,7 +264,7 @@ TEST_F(SetupModelFoldersTest, OlderSettingsWithACopyFolderGetCopiesSwitchedOnOnc
     make();
     model->folders().migrateMarkdownCopyIfNeeded();
     EXPECT_EQ(model->folders().markdownCopyOn(), c.switchedOnAfter) << c.name;
-    EXPECT_EQ(settings().markdownCopyOn(), c.switchedOnAfter) << c.name;
+    EXPECT_EQ(settings().library().markdownCopyOn(), c.switchedOnAfter) << c.name;
     model->folders().migrateMarkdownCopyIfNeeded();
     EXPECT_EQ(model->folders().markdownCopyOn(), c.switchedOnAfter) << c.name;
     EXPECT_EQ(switchedOn, 0) << c.name;

@@ -12,6 +12,8 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Recordings/FolderAccess.hpp"
+#include "core/Settings/LibrarySettings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/TranscriptOutput/TranscriptFile.hpp"
@@ -87,7 +89,7 @@ MarkdownCopier::MarkdownCopier(Parts parts) : parts_(std::move(parts)), settings
 MarkdownCopier::~MarkdownCopier() { alive_.reset(); }
 
 Timestamp MarkdownCopier::now() const { return Timestamp::inLocalZone(parts_.clock->wallTime()); }
-bool MarkdownCopier::copiesOn() const { return settings_.markdownCopyOn(); }
+bool MarkdownCopier::copiesOn() const { return settings_.library().markdownCopyOn(); }
 
 // ---- the calls, each carried out on the copier's queue ----
 
@@ -182,7 +184,7 @@ std::optional<MarkdownCopier::Input> MarkdownCopier::input(const RecordRow& row)
   auto transcript = parts_.transcripts->read(folder);
   if (hold.release) hold.release();
   if (!details || !transcript || transcript->hasGaps()) return std::nullopt;
-  auto made = TranscriptInput::fromRecord(*transcript, *details, settings_.userName());
+  auto made = TranscriptInput::fromRecord(*transcript, *details, settings_.transcription().userName());
   return Input{std::move(made), std::move(*details)};
 }
 
@@ -201,7 +203,7 @@ void MarkdownCopier::writeNew(const RecordRow& row, CopyReason reason) {
   auto gathered = input(row);
   if (!gathered) return;
   Timestamp at = now();
-  auto bookmark = settings_.transcriptsFolderBookmark();
+  auto bookmark = settings_.library().transcriptsFolderBookmark();
   auto folder = bookmark ? parts_.folders->resolve(*bookmark) : std::nullopt;
   if (!folder) return becomeWaiting(row, ErrorCode::transcriptFolderUnreachable, reason, at);
   FolderVisit visit(*parts_.folders, *folder);
@@ -295,7 +297,8 @@ bool MarkdownCopier::isForm(const std::string& name, const std::string& base) {
 }
 
 std::optional<std::string> MarkdownCopier::folderName(const RecordRow& row) const {
-  auto bookmark = row.markdownFolderBookmark ? row.markdownFolderBookmark : settings_.transcriptsFolderBookmark();
+  auto bookmark =
+      row.markdownFolderBookmark ? row.markdownFolderBookmark : settings_.library().transcriptsFolderBookmark();
   if (!bookmark) return std::nullopt;
   auto folder = parts_.folders->resolve(*bookmark);
   if (!folder) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(LibraryTest, TellsTheStateOfTheSelectedRecordsMarkdownCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
-    Settings(settingsStore).setMarkdownCopyOn(c.copiesOn);
+    Settings(settingsStore).library().setMarkdownCopyOn(c.copiesOn);
     auto& m = make();
     Transcript partial;
     partial.gaps = {Transcript::Gap{Seconds(10), Seconds(40), std::nullopt}};

@@ -13,6 +13,7 @@
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(LibraryWholeExport, OffersItsSettingTheFolderNameAndRefusesUnsuitableFold
   EXPECT_TRUE(model->output().wholeExportIncludesRecordings()) << "absent reads true";
   model->output().setWholeExportIncludesRecordings(false);
   EXPECT_FALSE(model->output().wholeExportIncludesRecordings());
-  EXPECT_EQ(Settings(settingsStore).wholeExportIncludesRecordings(), false);
+  EXPECT_EQ(Settings(settingsStore).library().wholeExportIncludesRecordings(), false);
 
   const std::string expected = [&] {
     const auto local = Timestamp::inLocalZone(clock->now()).local();

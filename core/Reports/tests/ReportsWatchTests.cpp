@@ -14,6 +14,7 @@
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Reports/tests/ReportsTestLog.hpp"
 #include "core/Reports/tests/ScriptedReportService.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/Settings.hpp"
 
@@ -87,9 +88,9 @@ TEST_F(ReportsWatchTest, EachChangeIsNotifiedOnceOldestFirstAndTheSettingHoldsTh
   EXPECT_EQ(shown(), (std::vector<std::string>{"reply " + reportA.text(), "status TM-1", "status TM-2"}));
   EXPECT_EQ(watch_->unseenCount(), 3);
   EXPECT_EQ(watch_->latestChange(), noon + 2min);
-  EXPECT_EQ(settings_->reportsNotifiedThrough()->millisecondsSince1970,
+  EXPECT_EQ(settings_->account().reportsNotifiedThrough()->millisecondsSince1970,
             duration_cast<milliseconds>((noon + 2min).time_since_epoch()).count());
-  EXPECT_EQ(settings_->reportsNotifiedThrough()->offsetSeconds, 3600);
+  EXPECT_EQ(settings_->account().reportsNotifiedThrough()->offsetSeconds, 3600);
 
   // The same changes again, and one exactly at the stored moment: nothing new is told.
   service_->unseen = {std::vector<UnseenReport>{{reportB, "TM-2", ReportChange::status, noon + 2min},

@@ -5,8 +5,15 @@
 #include <limits>
 
 #include "base/Base64.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/LaunchSettings.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
+#include "core/Settings/UpdateSettings.hpp"
+#include "core/Settings/WindowSettings.hpp"
 
 namespace {
 
@@ -23,8 +30,8 @@ struct Fresh {
 
 struct FlagCase {
   SettingsKey key;
-  bool (Settings::*get)() const;
-  void (Settings::*set)(bool);
+  std::function<bool(const Settings&)> get;
+  std::function<void(const Settings&, bool)> set;
   bool fallback;
 };
 
@@ -33,35 +40,39 @@ class FlagSettings : public ::testing::TestWithParam<FlagCase> {};
 TEST_P(FlagSettings, DefaultRoundTripAndStoredAsBoolean) {
   const auto& c = GetParam();
   Fresh f;
-  EXPECT_EQ((f.settings.*c.get)(), c.fallback);
-  (f.settings.*c.set)(!c.fallback);
+  EXPECT_EQ(c.get(f.settings), c.fallback);
+  c.set(f.settings, !c.fallback);
   EXPECT_EQ(f.store->boolean(key(c.key)), !c.fallback);
-  EXPECT_EQ((f.settings.*c.get)(), !c.fallback);
-  (f.settings.*c.set)(c.fallback);
+  EXPECT_EQ(c.get(f.settings), !c.fallback);
+  c.set(f.settings, c.fallback);
   EXPECT_EQ(f.store->boolean(key(c.key)), c.fallback) << "a Boolean is written, never removed";
   f.store->setString("true", key(c.key));
-  EXPECT_EQ((f.settings.*c.get)(), c.fallback);
+  EXPECT_EQ(c.get(f.settings), c.fallback);
   f.store->setInteger(c.fallback ? 0 : 1, key(c.key));
-  EXPECT_EQ((f.settings.*c.get)(), c.fallback) << "an integer is not a Boolean";
+  EXPECT_EQ(c.get(f.settings), c.fallback) << "an integer is not a Boolean";
 }
 
-#define FLAG(name, Name, fallback) \
-  FlagCase { SettingsKey::name, &Settings::name, &Settings::set##Name, fallback }
+#define FLAG(group, name, Name, fallback)                                           \
+  FlagCase {                                                                        \
+    SettingsKey::name, [](const Settings& s) { return s.group().name(); },          \
+        [](const Settings& s, bool value) { s.group().set##Name(value); }, fallback \
+  }
 INSTANTIATE_TEST_SUITE_P(
     Table, FlagSettings,
-    ::testing::Values(FLAG(microphoneOn, MicrophoneOn, true), FLAG(systemAudioOn, SystemAudioOn, true),
-                    FLAG(hasReceivedSystemAudio, HasReceivedSystemAudio, false),
-                    FLAG(firstLaunchDone, FirstLaunchDone, false), FLAG(markdownCopyOn, MarkdownCopyOn, false),
-                    FLAG(showDayHeadings, ShowDayHeadings, false), FLAG(factsPaneShown, FactsPaneShown, true),
-                    FLAG(screenOn, ScreenOn, false), FLAG(videoPaneHidden, VideoPaneHidden, false),
-                    FLAG(speakerLanesExpanded, SpeakerLanesExpanded, true),
-                    FLAG(exportIncludesRecording, ExportIncludesRecording, false),
-                    FLAG(loginItemRegisteredOnce, LoginItemRegisteredOnce, false),
-                    FLAG(meetingWindowShown, MeetingWindowShown, true), FLAG(cameraOn, CameraOn, false),
-                    FLAG(syncOn, SyncOn, false), FLAG(meetingAttendeesOpen, MeetingAttendeesOpen, true),
-                    FLAG(meetingScreenshotsOpen, MeetingScreenshotsOpen, true),
-                    FLAG(wholeExportIncludesRecordings, WholeExportIncludesRecordings, true),
-                    FLAG(updatesOn, UpdatesOn, true), FLAG(updatesOffNoticeShown, UpdatesOffNoticeShown, false)),
+    ::testing::Values(
+        FLAG(recording, microphoneOn, MicrophoneOn, true), FLAG(recording, systemAudioOn, SystemAudioOn, true),
+        FLAG(recording, hasReceivedSystemAudio, HasReceivedSystemAudio, false),
+        FLAG(launch, firstLaunchDone, FirstLaunchDone, false), FLAG(library, markdownCopyOn, MarkdownCopyOn, false),
+        FLAG(library, showDayHeadings, ShowDayHeadings, false), FLAG(library, factsPaneShown, FactsPaneShown, true),
+        FLAG(recording, screenOn, ScreenOn, false), FLAG(library, videoPaneHidden, VideoPaneHidden, false),
+        FLAG(library, speakerLanesExpanded, SpeakerLanesExpanded, true),
+        FLAG(library, exportIncludesRecording, ExportIncludesRecording, false),
+        FLAG(launch, loginItemRegisteredOnce, LoginItemRegisteredOnce, false),
+        FLAG(windows, meetingWindowShown, MeetingWindowShown, true), FLAG(recording, cameraOn, CameraOn, false),
+        FLAG(account, syncOn, SyncOn, false), FLAG(windows, meetingAttendeesOpen, MeetingAttendeesOpen, true),
+        FLAG(windows, meetingScreenshotsOpen, MeetingScreenshotsOpen, true),
+        FLAG(library, wholeExportIncludesRecordings, WholeExportIncludesRecordings, true),
+        FLAG(updates, updatesOn, UpdatesOn, true), FLAG(updates, updatesOffNoticeShown, UpdatesOffNoticeShown, false)),
     [](const auto& info) { return std::string(base::toText(info.param.key)); });
 #undef FLAG
 
@@ -88,14 +99,14 @@ template <typename E>
 std::string optionalText(std::optional<E> value) {
   return value ? std::string(base::toText(*value)) : "<absent>";
 }
-std::string engineOf(const Settings& s) { return optionalText(s.engine()); }
-std::string transportOf(const Settings& s) { return optionalText(s.transcriptionTransport()); }
-std::string keyStateOf(const Settings& s) { return std::string(base::toText(s.openAIKeyState())); }
-std::string qualityOf(const Settings& s) { return std::string(toText(s.screenQuality())); }
-std::string factsPaneOf(const Settings& s) { return std::string(base::toText(s.factsPaneView())); }
-std::string exportOf(const Settings& s) { return std::string(base::toText(s.exportFormat())); }
-std::string channelOf(const Settings& s) { return std::string(base::toText(s.updateChannel())); }
-std::string syncAnswerOf(const Settings& s) { return std::string(base::toText(s.recordingsSyncAnswer())); }
+std::string engineOf(const Settings& s) { return optionalText(s.transcription().engine()); }
+std::string transportOf(const Settings& s) { return optionalText(s.transcription().transcriptionTransport()); }
+std::string keyStateOf(const Settings& s) { return std::string(base::toText(s.transcription().openAIKeyState())); }
+std::string qualityOf(const Settings& s) { return std::string(toText(s.recording().screenQuality())); }
+std::string factsPaneOf(const Settings& s) { return std::string(base::toText(s.library().factsPaneView())); }
+std::string exportOf(const Settings& s) { return std::string(base::toText(s.library().exportFormat())); }
+std::string channelOf(const Settings& s) { return std::string(base::toText(s.updates().updateChannel())); }
+std::string syncAnswerOf(const Settings& s) { return std::string(base::toText(s.account().recordingsSyncAnswer())); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChoiceSettings,
@@ -123,16 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, ChoicesAreWrittenAsTheirTextsAndAbsentRemoves) {
   Fresh f;
-  f.settings.setEngine(TranscriptionEngine::openAI);
-  f.settings.setTranscriptionTransport(TranscriptionTransportChoice::tallowmere);
-  f.settings.setScreenQuality(ScreenQuality::sharpest);
-  f.settings.setOpenAIKeyState(OpenAIKeyState::rejected);
+  f.settings.transcription().setEngine(TranscriptionEngine::openAI);
+  f.settings.transcription().setTranscriptionTransport(TranscriptionTransportChoice::tallowmere);
+  f.settings.recording().setScreenQuality(ScreenQuality::sharpest);
+  f.settings.transcription().setOpenAIKeyState(OpenAIKeyState::rejected);
   EXPECT_EQ(f.store->string("engine"), "openai");
   EXPECT_EQ(f.store->string("transcriptionTransport"), "tallowmere");
   EXPECT_EQ(f.store->string("screenQuality"), "sharpest");
   EXPECT_EQ(f.store->string("openAIKeyState"), "rejected");
-  f.settings.setEngine(std::nullopt);
-  f.settings.setTranscriptionTransport(std::nullopt);
+  f.settings.transcription().setEngine(std::nullopt);
+  f.settings.transcription().setTranscriptionTransport(std::nullopt);
   EXPECT_FALSE(f.store->string("engine"));
   EXPECT_FALSE(f.store->string("transcriptionTransport"));
 }
@@ -207,24 +218,24 @@ TEST(Settings, MaximumHoursReadOnlyTheChoices) {
   for (auto [stored, read] : std::vector<std::pair<std::int64_t, std::int64_t>>{
            {1, 1}, {2, 2}, {3, 3}, {6, 6}, {8, 8}, {12, 12}, {5, 4}, {0, 4}, {13, 4}, {-12, 4}}) {
     Fresh f;
-    f.settings.setMaximumRecordingHours(stored);
+    f.settings.recording().setMaximumRecordingHours(stored);
     EXPECT_EQ(f.store->integer("maximumRecordingHours"), stored) << "written unchecked";
-    EXPECT_EQ(f.settings.maximumRecordingHours(), read) << stored;
+    EXPECT_EQ(f.settings.recording().maximumRecordingHours(), read) << stored;
   }
   Fresh f;
-  EXPECT_EQ(f.settings.maximumRecordingHours(), 4);
+  EXPECT_EQ(f.settings.recording().maximumRecordingHours(), 4);
   f.store->setString("12", "maximumRecordingHours");
-  EXPECT_EQ(f.settings.maximumRecordingHours(), 4);
+  EXPECT_EQ(f.settings.recording().maximumRecordingHours(), 4);
 }
 
 TEST(Settings, ApprovalCountsAreNeverNegative) {
   Fresh f;
-  f.settings.setApprovalsGiven(-3);
+  f.settings.account().setApprovalsGiven(-3);
   EXPECT_EQ(f.store->integer("approvalsGiven"), 0);
-  f.settings.setApprovalsReceived(5);
-  EXPECT_EQ(f.settings.approvalsReceived(), 5);
+  f.settings.account().setApprovalsReceived(5);
+  EXPECT_EQ(f.settings.account().approvalsReceived(), 5);
   f.store->setInteger(-7, "approvalsGiven");
-  EXPECT_EQ(f.settings.approvalsGiven(), 0);
+  EXPECT_EQ(f.settings.account().approvalsGiven(), 0);
 }
 
 TEST(Settings, VideoPaneHeightIsKeptInTenThousandths) {
@@ -235,32 +246,32 @@ TEST(Settings, VideoPaneHeightIsKeptInTenThousandths) {
   for (const auto& c : {Case{0.5, 5000}, Case{0.123456, 1235}, Case{0.00005, 1}, Case{1.7, 10000}, Case{-0.2, 0},
                         Case{0.0, 0}, Case{1.0, 10000}}) {
     Fresh f;
-    f.settings.setVideoPaneHeight(c.written);
+    f.settings.library().setVideoPaneHeight(c.written);
     EXPECT_EQ(f.store->integer("videoPaneHeight"), c.stored) << c.written;
-    EXPECT_DOUBLE_EQ(*f.settings.videoPaneHeight(), static_cast<double>(c.stored) / 10000) << c.written;
+    EXPECT_DOUBLE_EQ(*f.settings.library().videoPaneHeight(), static_cast<double>(c.stored) / 10000) << c.written;
   }
   Fresh f;
-  f.settings.setVideoPaneHeight(0.25);
-  f.settings.setVideoPaneHeight(std::nullopt);
+  f.settings.library().setVideoPaneHeight(0.25);
+  f.settings.library().setVideoPaneHeight(std::nullopt);
   EXPECT_FALSE(f.store->integer("videoPaneHeight"));
-  f.settings.setVideoPaneHeight(0.25);
-  f.settings.setVideoPaneHeight(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_FALSE(f.settings.videoPaneHeight());
+  f.settings.library().setVideoPaneHeight(0.25);
+  f.settings.library().setVideoPaneHeight(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(f.settings.library().videoPaneHeight());
 }
 
 TEST(Settings, OptionalNumbersAndTexts) {
   Fresh f;
-  EXPECT_FALSE(f.settings.lastRunBuild());
-  EXPECT_FALSE(f.settings.cameraDevice());
-  EXPECT_EQ(f.settings.userName(), "");
-  f.settings.setLastRunBuild(412);
-  f.settings.setCameraDevice("usb-0001");
-  f.settings.setUserName("Ann");
+  EXPECT_FALSE(f.settings.updates().lastRunBuild());
+  EXPECT_FALSE(f.settings.recording().cameraDevice());
+  EXPECT_EQ(f.settings.transcription().userName(), "");
+  f.settings.updates().setLastRunBuild(412);
+  f.settings.recording().setCameraDevice("usb-0001");
+  f.settings.transcription().setUserName("Ann");
   EXPECT_EQ(f.store->integer("lastRunBuild"), 412);
   EXPECT_EQ(f.store->string("cameraDevice"), "usb-0001");
   EXPECT_EQ(f.store->string("userName"), "Ann");
-  f.settings.setLastRunBuild(std::nullopt);
-  f.settings.setCameraDevice(std::nullopt);
+  f.settings.updates().setLastRunBuild(std::nullopt);
+  f.settings.recording().setCameraDevice(std::nullopt);
   EXPECT_FALSE(f.store->integer("lastRunBuild"));
   EXPECT_FALSE(f.store->string("cameraDevice"));
 }
@@ -297,70 +308,77 @@ bool isData(const MemoryStore& s, const std::string& k) { return s.data(k).has_v
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredForms,
     ::testing::Values(
-        StoredFormCase{SettingsKey::engine, [](Settings& s) { s.setEngine(TranscriptionEngine::openAI); },
-                       [](Settings& s) { s.setEngine(std::nullopt); }, isText},
-        StoredFormCase{SettingsKey::userName, [](Settings& s) { s.setUserName("Ann"); }, nullptr, isText},
-        StoredFormCase{SettingsKey::openAIKeyState, [](Settings& s) { s.setOpenAIKeyState(OpenAIKeyState::valid); },
-                       nullptr, isText},
+        StoredFormCase{SettingsKey::engine,
+                       [](Settings& s) { s.transcription().setEngine(TranscriptionEngine::openAI); },
+                       [](Settings& s) { s.transcription().setEngine(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::userName, [](Settings& s) { s.transcription().setUserName("Ann"); }, nullptr,
+                       isText},
+        StoredFormCase{SettingsKey::openAIKeyState,
+                       [](Settings& s) { s.transcription().setOpenAIKeyState(OpenAIKeyState::valid); }, nullptr,
+                       isText},
         StoredFormCase{SettingsKey::transcriptsFolderBookmark,
-                       [](Settings& s) { s.setTranscriptsFolderBookmark(base::bytesOf("b")); },
-                       [](Settings& s) { s.setTranscriptsFolderBookmark(std::nullopt); }, isData},
+                       [](Settings& s) { s.library().setTranscriptsFolderBookmark(base::bytesOf("b")); },
+                       [](Settings& s) { s.library().setTranscriptsFolderBookmark(std::nullopt); }, isData},
         StoredFormCase{SettingsKey::recordingFolders,
                        [](Settings& s) {
-                         s.setRecordingFolders({{RecordingFolderBookmark::Role::current, {1}}});
+                         s.recording().setRecordingFolders({{RecordingFolderBookmark::Role::current, {1}}});
                        },
-                       [](Settings& s) { s.setRecordingFolders({}); }, isData},
+                       [](Settings& s) { s.recording().setRecordingFolders({}); }, isData},
         StoredFormCase{SettingsKey::meetingDetailsWindowOrigin,
                        [](Settings& s) {
-                         s.setMeetingDetailsWindowOrigin(StoredPoint{1, 2});
+                         s.windows().setMeetingDetailsWindowOrigin(StoredPoint{1, 2});
                        },
-                       [](Settings& s) { s.setMeetingDetailsWindowOrigin(std::nullopt); }, isData},
-        StoredFormCase{SettingsKey::maximumRecordingHours, [](Settings& s) { s.setMaximumRecordingHours(6); }, nullptr,
-                       isInteger},
+                       [](Settings& s) { s.windows().setMeetingDetailsWindowOrigin(std::nullopt); }, isData},
+        StoredFormCase{SettingsKey::maximumRecordingHours,
+                       [](Settings& s) { s.recording().setMaximumRecordingHours(6); }, nullptr, isInteger},
         StoredFormCase{SettingsKey::libraryWindowFrame,
                        [](Settings& s) {
-                         s.setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
+                         s.windows().setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
                        },
-                       [](Settings& s) { s.setLibraryWindowFrame(std::nullopt); }, isData},
-        StoredFormCase{SettingsKey::factsPaneView, [](Settings& s) { s.setFactsPaneView(FactsPaneView::images); },
+                       [](Settings& s) { s.windows().setLibraryWindowFrame(std::nullopt); }, isData},
+        StoredFormCase{SettingsKey::factsPaneView,
+                       [](Settings& s) { s.library().setFactsPaneView(FactsPaneView::images); }, nullptr, isText},
+        StoredFormCase{SettingsKey::exportFormat, [](Settings& s) { s.library().setExportFormat(ExportFormat::pdf); },
                        nullptr, isText},
-        StoredFormCase{SettingsKey::exportFormat, [](Settings& s) { s.setExportFormat(ExportFormat::pdf); }, nullptr,
-                       isText},
-        StoredFormCase{SettingsKey::videoPaneHeight, [](Settings& s) { s.setVideoPaneHeight(0.5); },
-                       [](Settings& s) { s.setVideoPaneHeight(std::nullopt); }, isInteger},
-        StoredFormCase{SettingsKey::screenQuality, [](Settings& s) { s.setScreenQuality(ScreenQuality::balanced); },
-                       nullptr, isText},
-        StoredFormCase{SettingsKey::cameraDevice, [](Settings& s) { s.setCameraDevice("cam"); },
-                       [](Settings& s) { s.setCameraDevice(std::nullopt); }, isText},
-        StoredFormCase{SettingsKey::lastDailyStateDay, [](Settings& s) { s.setLastDailyStateDay("2024-05-01"); },
-                       [](Settings& s) { s.setLastDailyStateDay(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::videoPaneHeight, [](Settings& s) { s.library().setVideoPaneHeight(0.5); },
+                       [](Settings& s) { s.library().setVideoPaneHeight(std::nullopt); }, isInteger},
+        StoredFormCase{SettingsKey::screenQuality,
+                       [](Settings& s) { s.recording().setScreenQuality(ScreenQuality::balanced); }, nullptr, isText},
+        StoredFormCase{SettingsKey::cameraDevice, [](Settings& s) { s.recording().setCameraDevice("cam"); },
+                       [](Settings& s) { s.recording().setCameraDevice(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::lastDailyStateDay,
+                       [](Settings& s) { s.launch().setLastDailyStateDay("2024-05-01"); },
+                       [](Settings& s) { s.launch().setLastDailyStateDay(std::nullopt); }, isText},
         StoredFormCase{SettingsKey::recordingsSyncAnswer,
-                       [](Settings& s) { s.setRecordingsSyncAnswer(RecordingsSyncAnswer::no); }, nullptr, isText},
-        StoredFormCase{SettingsKey::approvalsGiven, [](Settings& s) { s.setApprovalsGiven(2); }, nullptr, isInteger},
-        StoredFormCase{SettingsKey::approvalsReceived, [](Settings& s) { s.setApprovalsReceived(2); }, nullptr,
+                       [](Settings& s) { s.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::no); }, nullptr,
+                       isText},
+        StoredFormCase{SettingsKey::approvalsGiven, [](Settings& s) { s.account().setApprovalsGiven(2); }, nullptr,
                        isInteger},
-        StoredFormCase{SettingsKey::updateChannel, [](Settings& s) { s.setUpdateChannel(UpdateChannel::beta); },
-                       nullptr, isText},
+        StoredFormCase{SettingsKey::approvalsReceived, [](Settings& s) { s.account().setApprovalsReceived(2); },
+                       nullptr, isInteger},
+        StoredFormCase{SettingsKey::updateChannel,
+                       [](Settings& s) { s.updates().setUpdateChannel(UpdateChannel::beta); }, nullptr, isText},
         StoredFormCase{SettingsKey::updateChannelSince,
-                       [](Settings& s) { s.setUpdateChannelSince("2024-05-01T10:00:00+02:00"); },
-                       [](Settings& s) { s.setUpdateChannelSince(std::nullopt); }, isText},
-        StoredFormCase{SettingsKey::lastRunBuild, [](Settings& s) { s.setLastRunBuild(7); },
-                       [](Settings& s) { s.setLastRunBuild(std::nullopt); }, isInteger},
-        StoredFormCase{SettingsKey::updatedFromBuild, [](Settings& s) { s.setUpdatedFromBuild(6); },
-                       [](Settings& s) { s.setUpdatedFromBuild(std::nullopt); }, isInteger},
-        StoredFormCase{SettingsKey::transcriptionTransport,
-                       [](Settings& s) { s.setTranscriptionTransport(TranscriptionTransportChoice::ownKey); },
-                       [](Settings& s) { s.setTranscriptionTransport(std::nullopt); }, isText},
+                       [](Settings& s) { s.updates().setUpdateChannelSince("2024-05-01T10:00:00+02:00"); },
+                       [](Settings& s) { s.updates().setUpdateChannelSince(std::nullopt); }, isText},
+        StoredFormCase{SettingsKey::lastRunBuild, [](Settings& s) { s.updates().setLastRunBuild(7); },
+                       [](Settings& s) { s.updates().setLastRunBuild(std::nullopt); }, isInteger},
+        StoredFormCase{SettingsKey::updatedFromBuild, [](Settings& s) { s.updates().setUpdatedFromBuild(6); },
+                       [](Settings& s) { s.updates().setUpdatedFromBuild(std::nullopt); }, isInteger},
+        StoredFormCase{
+            SettingsKey::transcriptionTransport,
+            [](Settings& s) { s.transcription().setTranscriptionTransport(TranscriptionTransportChoice::ownKey); },
+            [](Settings& s) { s.transcription().setTranscriptionTransport(std::nullopt); }, isText},
         StoredFormCase{SettingsKey::reportsNotifiedThrough,
                        [](Settings& s) {
-                         s.setReportsNotifiedThrough(marlowgate::Timestamp{1000, 0});
+                         s.account().setReportsNotifiedThrough(marlowgate::Timestamp{1000, 0});
                        },
-                       [](Settings& s) { s.setReportsNotifiedThrough(std::nullopt); }, isText},
+                       [](Settings& s) { s.account().setReportsNotifiedThrough(std::nullopt); }, isText},
         StoredFormCase{SettingsKey::lastUpdateCheckAt,
                        [](Settings& s) {
-                         s.setLastUpdateCheckAt(marlowgate::Timestamp{1000, 0});
+                         s.updates().setLastUpdateCheckAt(marlowgate::Timestamp{1000, 0});
                        },
-                       [](Settings& s) { s.setLastUpdateCheckAt(std::nullopt); }, isText}),
+                       [](Settings& s) { s.updates().setLastUpdateCheckAt(std::nullopt); }, isText}),
     [](const auto& info) { return std::string(base::toText(info.param.key)); });
 
 // --- JSON values ---
@@ -373,19 +391,19 @@ TEST(Settings, RecordingFoldersRoundTripInOrder) {
       {RecordingFolderBookmark::Role::current, base::Bytes{1, 2, 3}},
       {RecordingFolderBookmark::Role::earlier, base::Bytes{0xFF, 0x00}},
   };
-  f.settings.setRecordingFolders(folders);
-  EXPECT_EQ(f.settings.recordingFolders(), folders);
+  f.settings.recording().setRecordingFolders(folders);
+  EXPECT_EQ(f.settings.recording().recordingFolders(), folders);
   Settings other(f.store);
-  EXPECT_EQ(other.recordingFolders(), folders) << "a second Settings over the store agrees";
+  EXPECT_EQ(other.recording().recordingFolders(), folders) << "a second Settings over the store agrees";
 
-  f.settings.setRecordingFolders({});
+  f.settings.recording().setRecordingFolders({});
   EXPECT_FALSE(f.store->data("recordingFolders"));
-  EXPECT_TRUE(f.settings.recordingFolders().empty());
+  EXPECT_TRUE(f.settings.recording().recordingFolders().empty());
 }
 
 TEST(Settings, RecordingFoldersStoredFormIsRoleAndBase64) {
   Fresh f;
-  f.settings.setRecordingFolders({{RecordingFolderBookmark::Role::earlier, base::bytesOf("ab")}});
+  f.settings.recording().setRecordingFolders({{RecordingFolderBookmark::Role::earlier, base::bytesOf("ab")}});
   auto stored = f.store->data("recordingFolders");
   ASSERT_TRUE(stored);
   EXPECT_EQ(base::textOf(*stored), R"([{"bookmark":"YWI=","role":"earlier"}])");
@@ -404,11 +422,11 @@ TEST_P(DamagedFolders, GoodElementsSurviveTheNextWrite) {
   const auto& c = GetParam();
   Fresh f;
   f.store->setData(json(c.stored), "recordingFolders");
-  auto folders = f.settings.recordingFolders();
+  auto folders = f.settings.recording().recordingFolders();
   EXPECT_EQ(folders.size(), c.readable);
   folders.push_back({RecordingFolderBookmark::Role::current, base::bytesOf("new")});
-  f.settings.setRecordingFolders(folders);
-  EXPECT_EQ(f.settings.recordingFolders().size(), c.readable + 1);
+  f.settings.recording().setRecordingFolders(folders);
+  EXPECT_EQ(f.settings.recording().recordingFolders().size(), c.readable + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,42 +441,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, WindowPlacesNeedEveryMember) {
   Fresh f;
-  f.settings.setLibraryWindowFrame(StoredFrame{10, 20, 800, 600.5});
-  EXPECT_EQ(f.settings.libraryWindowFrame(), (StoredFrame{10, 20, 800, 600.5}));
+  f.settings.windows().setLibraryWindowFrame(StoredFrame{10, 20, 800, 600.5});
+  EXPECT_EQ(f.settings.windows().libraryWindowFrame(), (StoredFrame{10, 20, 800, 600.5}));
   f.store->setData(json(R"({"x":1,"y":2,"width":3})"), "libraryWindowFrame");
-  EXPECT_FALSE(f.settings.libraryWindowFrame());
+  EXPECT_FALSE(f.settings.windows().libraryWindowFrame());
   f.store->setData(json(R"({"y":2.5,"x":-1})"), "meetingDetailsWindowOrigin");
-  EXPECT_EQ(f.settings.meetingDetailsWindowOrigin(), (StoredPoint{-1, 2.5}));
+  EXPECT_EQ(f.settings.windows().meetingDetailsWindowOrigin(), (StoredPoint{-1, 2.5}));
   f.store->setData(json(R"({"x":"1","y":2})"), "meetingDetailsWindowOrigin");
-  EXPECT_FALSE(f.settings.meetingDetailsWindowOrigin());
+  EXPECT_FALSE(f.settings.windows().meetingDetailsWindowOrigin());
 }
 
 TEST(Settings, AFrameWithoutJSONFormRemovesTheKey) {
   Fresh f;
-  f.settings.setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
-  f.settings.setLibraryWindowFrame(StoredFrame{std::numeric_limits<double>::infinity(), 2, 3, 4});
+  f.settings.windows().setLibraryWindowFrame(StoredFrame{1, 2, 3, 4});
+  f.settings.windows().setLibraryWindowFrame(StoredFrame{std::numeric_limits<double>::infinity(), 2, 3, 4});
   EXPECT_FALSE(f.store->data("libraryWindowFrame"));
-  f.settings.setMeetingDetailsWindowOrigin(StoredPoint{1, 2});
-  f.settings.setMeetingDetailsWindowOrigin(std::nullopt);
+  f.settings.windows().setMeetingDetailsWindowOrigin(StoredPoint{1, 2});
+  f.settings.windows().setMeetingDetailsWindowOrigin(std::nullopt);
   EXPECT_FALSE(f.store->data("meetingDetailsWindowOrigin"));
 }
 
 TEST(Settings, MomentsAreTimestampTexts) {
   Fresh f;
   auto moment = marlowgate::Timestamp{1'700'000'000'123, 3600};
-  f.settings.setLastUpdateCheckAt(moment);
+  f.settings.updates().setLastUpdateCheckAt(moment);
   EXPECT_EQ(f.store->string("lastUpdateCheckAt"), moment.text());
-  EXPECT_EQ(f.settings.lastUpdateCheckAt(), moment);
+  EXPECT_EQ(f.settings.updates().lastUpdateCheckAt(), moment);
   f.store->setString("yesterday", "reportsNotifiedThrough");
-  EXPECT_FALSE(f.settings.reportsNotifiedThrough());
-  f.settings.setLastUpdateCheckAt(std::nullopt);
+  EXPECT_FALSE(f.settings.account().reportsNotifiedThrough());
+  f.settings.updates().setLastUpdateCheckAt(std::nullopt);
   EXPECT_FALSE(f.store->string("lastUpdateCheckAt"));
 }
 
 TEST(Settings, EveryKeyIsErasedVersionIncluded) {
   Fresh f;
-  f.settings.setSyncOn(true);
-  f.settings.setUserName("Ann");
+  f.settings.account().setSyncOn(true);
+  f.settings.transcription().setUserName("Ann");
   f.store->setString("kept", "notASetting");
   Settings::eraseAll(*f.store);
   EXPECT_EQ(f.store->keys(), (std::vector<std::string>{"notASetting"}));

@@ -12,6 +12,7 @@
 #include "core/Events/Events.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/UpdateSettings.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 
@@ -104,7 +105,7 @@ class UpdaterControllerTest : public ::testing::Test {
     auto env = AppEnvironment::make(root, store, std::make_shared<MemorySecretStore>(),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return now; });
-    env.settings.setUpdatesOn(on);
+    env.settings.updates().setUpdatesOn(on);
     model = std::make_unique<UpdatesModel>(env, main);
     controller = UpdaterController::make(
         *model, {.isIdleForUpdate = [this] { return idle; }, .noteRequiredUpdate = [this] { ++requiredNoted; },

@@ -12,6 +12,7 @@
 #include "core/Events/Events.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/UpdateSettings.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -103,12 +104,12 @@ TEST_F(UpdatesModelTest, LaunchNotesAnInstalledUpdateOnlyForAHigherBuild) {
     store = std::make_shared<MemoryStore>();
     logCodes.clear();
     make(c.build);
-    if (c.lastRun) settings->setLastRunBuild(*c.lastRun);
+    if (c.lastRun) settings->updates().setLastRunBuild(*c.lastRun);
     model->appDidLaunch();
-    EXPECT_EQ(settings->lastRunBuild(), c.kept) << c.name;
+    EXPECT_EQ(settings->updates().lastRunBuild(), c.kept) << c.name;
     EXPECT_EQ(std::ranges::count(logCodes, "updates.installed") == 1, c.logged) << c.name;
     EXPECT_EQ(count("update_installed") == 1, c.recorded) << c.name;
-    EXPECT_EQ(settings->updatedFromBuild(), c.updatedFrom) << c.name;
+    EXPECT_EQ(settings->updates().updatedFromBuild(), c.updatedFrom) << c.name;
   }
 }
 
@@ -141,20 +142,21 @@ TEST_F(UpdatesModelTest, ChoicesAreStoredRecordedAndPassedToTheDriverOnlyWhenThe
   EXPECT_TRUE(eventNames().empty());
 
   model->setOn(false);
-  EXPECT_FALSE(settings->updatesOn());
+  EXPECT_FALSE(settings->updates().updatesOn());
   EXPECT_TRUE(model->offNoticeShows());
   model->offNoticeSeen();
   EXPECT_FALSE(model->offNoticeShows());
   model->setOn(true);
   model->offNoticeSeen();
-  EXPECT_FALSE(settings->updatesOffNoticeShown()) << "turning on resets the notice; seen while on stores nothing";
+  EXPECT_FALSE(settings->updates().updatesOffNoticeShown())
+      << "turning on resets the notice; seen while on stores nothing";
   model->setOn(false);
   EXPECT_TRUE(model->offNoticeShows());
 
   model->setChannel(UpdateChannel::beta, now);
-  EXPECT_EQ(settings->updateChannel(), UpdateChannel::beta);
-  const auto since = marlowgate::Timestamp::fromText(settings->updateChannelSince().value_or(""));
-  ASSERT_TRUE(since) << settings->updateChannelSince().value_or("none");
+  EXPECT_EQ(settings->updates().updateChannel(), UpdateChannel::beta);
+  const auto since = marlowgate::Timestamp::fromText(settings->updates().updateChannelSince().value_or(""));
+  ASSERT_TRUE(since) << settings->updates().updateChannelSince().value_or("none");
   EXPECT_EQ(since->date(), now);
   EXPECT_EQ(driver->calls, (std::vector<std::string>{"automatic off", "automatic on", "automatic off", "channel"}));
   EXPECT_EQ(count("setting_changed"), 4);
@@ -180,7 +182,7 @@ TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
   EXPECT_FALSE(model->checkNowAvailable(false, now));
   model->checked(std::nullopt, now);
   EXPECT_EQ(model->lastCheckByHand(), true);
-  EXPECT_EQ(settings->lastUpdateCheckAt()->date(), now);
+  EXPECT_EQ(settings->updates().lastUpdateCheckAt()->date(), now);
   ASSERT_EQ(count("update_checked"), 1);
   EXPECT_EQ(events->queued().back().properties, (marlowgate::JSONObject{{"from", "menu"}, {"outcome", "none_found"}}));
 

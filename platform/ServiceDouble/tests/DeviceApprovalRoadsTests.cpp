@@ -17,6 +17,7 @@
 #include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceDouble/ScriptedApprover.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "testsupport/Eventually.hpp"
@@ -172,8 +173,8 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
   EXPECT_EQ(newComputer->account().accountKey(), signedIn->account().accountKey());
   EXPECT_TRUE(newComputer->account().state().isOpen());
   EXPECT_EQ(newComputer->account().codeEmail(), std::nullopt);
-  EXPECT_EQ(newComputer->model->environment().settings.approvalsReceived(), 1);
-  EXPECT_EQ(signedIn->model->environment().settings.approvalsGiven(), 1);
+  EXPECT_EQ(newComputer->model->environment().settings.account().approvalsReceived(), 1);
+  EXPECT_EQ(signedIn->model->environment().settings.account().approvalsGiven(), 1);
 
   // The list on the first computer names who approved the new one; signing it out ends its session.
   std::optional<std::optional<std::vector<AccountDevice>>> listed;

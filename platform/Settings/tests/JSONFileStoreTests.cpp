@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Files.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
 
@@ -117,16 +118,17 @@ TEST_F(SettingsFile, AFileThatCouldNotBeOpenedIsNotWrittenOver) {
 TEST_F(SettingsFile, SettingsOverTheFileKeepTheirVersionAndValues) {
   {
     tallowmere::Settings settings(std::make_shared<JSONFileStore>(file_));
-    settings.setMaximumRecordingHours(8);
-    settings.setRecordingFolders({{tallowmere::RecordingFolderBookmark::Role::current, base::bytesOf("/home/ann")}});
+    settings.recording().setMaximumRecordingHours(8);
+    settings.recording().setRecordingFolders(
+        {{tallowmere::RecordingFolderBookmark::Role::current, base::bytesOf("/home/ann")}});
   }
   auto store = std::make_shared<JSONFileStore>(file_);
   tallowmere::Settings settings(store);
   EXPECT_EQ(store->integer("settingsVersion"), 19);
   EXPECT_FALSE(settings.wereWrittenByANewerBuild());
-  EXPECT_EQ(settings.maximumRecordingHours(), 8);
-  ASSERT_EQ(settings.recordingFolders().size(), 1u);
-  EXPECT_EQ(settings.recordingFolders()[0].bookmark, base::bytesOf("/home/ann"));
+  EXPECT_EQ(settings.recording().maximumRecordingHours(), 8);
+  ASSERT_EQ(settings.recording().recordingFolders().size(), 1u);
+  EXPECT_EQ(settings.recording().recordingFolders()[0].bookmark, base::bytesOf("/home/ann"));
 }
 
 TEST_F(SettingsFile, AFailedWriteKeepsTheValueForThisRun) {

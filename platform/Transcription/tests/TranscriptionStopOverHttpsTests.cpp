@@ -18,6 +18,7 @@ extern "C" {
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/Engine/tests/EngineFixture.hpp"
@@ -54,7 +55,7 @@ class TranscriptionStopTest : public AppModelTest {
     AppModelTest::SetUp();
     av_log_set_level(AV_LOG_ERROR);
     Settings settings(settingsStore);
-    settings.setOpenAIKeyState(OpenAIKeyState::valid);
+    settings.transcription().setOpenAIKeyState(OpenAIKeyState::valid);
     ASSERT_TRUE(secrets->write(base::bytesOf("sk-test-key-0123456789abcdef"), SecretAccount::openAIKey));
   }
 

@@ -12,9 +12,10 @@
 #include "base/MainQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/Environment/MachineFacts.hpp"
-#include "core/Updates/UpdateTimers.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/UpdateSettings.hpp"
+#include "core/Updates/UpdateTimers.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "packages/config/Ed25519.hpp"
@@ -72,7 +73,7 @@ class FeedUpdaterTest : public ::testing::Test {
                                     std::make_shared<MemorySecretStore>(),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false);
-    env.settings.setUpdatesOn(false);  // no launch check: each case asks for its own
+    env.settings.updates().setUpdatesOn(false);  // no launch check: each case asks for its own
     model = std::make_unique<UpdatesModel>(env, main);
     controller = UpdaterController::make(
         *model, {.isIdleForUpdate = [] { return true; }, .noteRequiredUpdate = [] {},

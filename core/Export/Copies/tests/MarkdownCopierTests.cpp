@@ -10,6 +10,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/FolderAccess.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -30,8 +31,8 @@ class MarkdownCopierTest : public StoreFixture {
     StoreFixture::SetUp();
     copies_ = folder_ / "Transcripts";
     fs::create_directories(copies_);
-    settings_.setMarkdownCopyOn(true);
-    settings_.setTranscriptsFolderBookmark(base::bytesOf(copies_.string()));
+    settings_.library().setMarkdownCopyOn(true);
+    settings_.library().setTranscriptsFolderBookmark(base::bytesOf(copies_.string()));
     MarkdownCopier::Parts parts;
     parts.store = store_;
     parts.settings = keyValues_;
@@ -180,14 +181,14 @@ TEST_F(MarkdownCopierTest, AnUnreachableFolderKeepsTheCopyWaitingUntilItIsBack) 
 }
 
 TEST_F(MarkdownCopierTest, AFirstCopyWaitsForAFolderAndAnEditStillWaitingIsWrittenAtQuit) {
-  settings_.setTranscriptsFolderBookmark(std::nullopt);
+  settings_.library().setTranscriptsFolderBookmark(std::nullopt);
   auto id = record();
   edited(id, Edit::transcript);
   EXPECT_EQ(row(id).markdownState, CopyState::waiting);
   EXPECT_FALSE(row(id).markdownFileName);
   EXPECT_EQ(lines("transcript.folder_unreachable"), 1u);
 
-  settings_.setTranscriptsFolderBookmark(base::bytesOf(copies_.string()));
+  settings_.library().setTranscriptsFolderBookmark(base::bytesOf(copies_.string()));
   copier_->retryWaiting();
   copier_->waitUntilIdle();
   EXPECT_EQ(row(id).markdownState, CopyState::written);

@@ -6,6 +6,7 @@
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
+#include "core/Settings/LibrarySettings.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(LibraryMediaTest, ShowingImagesOpensTheFactsPaneOnItsImagesTab) {
   model->showImages();
   EXPECT_TRUE(*model->factsPaneShown);
   EXPECT_EQ(*model->factsPaneView, FactsPaneView::images);
-  EXPECT_EQ(app->env.settings.factsPaneView(), FactsPaneView::images);
+  EXPECT_EQ(app->env.settings.library().factsPaneView(), FactsPaneView::images);
 }
 
 }  // namespace

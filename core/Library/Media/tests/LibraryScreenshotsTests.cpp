@@ -9,6 +9,7 @@
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Media/TextRecognizer.hpp"
 #include "core/Settings/Settings.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::library {
@@ -41,7 +42,7 @@ class LibraryScreenshotsTest : public LibraryMediaTest {
   void SetUp() override {
     LibraryMediaTest::SetUp();
     app->env.textRecognizer = recognizer;
-    Settings(settingsStore).setUserName("Ann Lee");
+    Settings(settingsStore).transcription().setUserName("Ann Lee");
     model->undoActionName = [](LibraryUndoAction action) { return std::string(base::toText(action)); };
   }
 

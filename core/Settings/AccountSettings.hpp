@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/Settings/RecordingsSyncAnswer.hpp"
+#include "core/Settings/SettingValues.hpp"
+#include "packages/formats/Timestamp.hpp"
+
+namespace tallowmere {
+
+// What the account remembers on this computer: sync, the answer about recordings, approvals
+// given and received, the reports notified so far.
+// A view of the settings' store: copies share it, and nothing is cached.
+class AccountSettings {
+ public:
+  explicit AccountSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+
+  bool syncOn() const { return values_.flag(SettingsKey::syncOn, false); }
+  void setSyncOn(bool value) { values_.setFlag(SettingsKey::syncOn, value); }
+  RecordingsSyncAnswer recordingsSyncAnswer() const;
+  void setRecordingsSyncAnswer(RecordingsSyncAnswer value);
+  // Never negative: a stored value below 1 reads 0, a negative value is written as 0.
+  std::int64_t approvalsGiven() const { return values_.count(SettingsKey::approvalsGiven); }
+  void setApprovalsGiven(std::int64_t value) { values_.setCount(SettingsKey::approvalsGiven, value); }
+  std::int64_t approvalsReceived() const { return values_.count(SettingsKey::approvalsReceived); }
+  void setApprovalsReceived(std::int64_t value) { values_.setCount(SettingsKey::approvalsReceived, value); }
+  std::optional<marlowgate::Timestamp> reportsNotifiedThrough() const {
+    return values_.moment(SettingsKey::reportsNotifiedThrough);
+  }
+  void setReportsNotifiedThrough(const std::optional<marlowgate::Timestamp>& value) {
+    values_.setMoment(SettingsKey::reportsNotifiedThrough, value);
+  }
+
+ private:
+  SettingValues values_;
+};
+
+}  // namespace tallowmere
