@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -103,15 +104,20 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   const QString text = QString::fromUtf8(windowSearchTexts[state.range(0)]);
   qsizetype typed = 0;
   std::int64_t keys = 0;
+  double slowestKeyMs = 0;  // a person waits for each key, not for the mean
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     typed = typed % text.size() + 1;
     window.searchField().setText(text.left(typed));
     main.drain();
     window.refresh();
     list.viewport()->repaint();
     ++keys;
+    slowestKeyMs = std::max(
+        slowestKeyMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   state.SetLabel(windowSearchTexts[state.range(0)]);
+  state.counters["slowestKeyMs"] = slowestKeyMs;
   state.counters["transcriptHitsPerKey"] = keys ? double(transcriptHits) / double(keys) : 0;
   state.counters["items"] = list.model()->rowCount();
 }
