@@ -9,7 +9,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
@@ -52,7 +52,7 @@ void AccountModel::requestApproval(std::string emailCode, Done done) {
           // A request still under way is replaced without telling the service: it lapses there.
           approval_ = PendingRequest{*ticket, std::move(requester), std::nullopt, std::nullopt, 0, false, std::nullopt};
           approvalStep_.set(ApprovalStep::waiting());
-          record(TallowmereEvent::deviceApprovalRequested());
+          record(events::deviceApprovalRequested());
           pollApproval();
         });
         return AccountOutcome::done();
@@ -310,8 +310,8 @@ void AccountModel::completeApproval(const ApprovalStatus& status, const PendingR
     adopt(*status.session, *status.accountID, *status.email, false, copies);
     auto& settings = environment_.settings;
     settings.setApprovalsReceived(std::max<std::int64_t>(settings.approvalsReceived(), 0) + 1);
-    record(TallowmereEvent::deviceApproved());
-    record(TallowmereEvent::accountSignedIn());
+    record(events::deviceApproved());
+    record(events::accountSignedIn());
     approvalStep_.set(ApprovalStep::approved());
     return true;
   });

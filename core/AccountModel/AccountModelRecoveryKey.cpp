@@ -1,7 +1,7 @@
 // The recovery key: what the service holds of it, showing it from the service's copy, replacing
 // it, and settling a replacement that a quit or a lost answer left open.
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -66,7 +66,7 @@ void AccountModel::showRecoveryKey(Answer<ShownRecoveryKey> answer) {
           log().error(LogCategories::account, "keys.recovery_copy_unopened");
           return {Case::unreachable, std::nullopt};
         }
-        queue_.onMain([this] { record(TallowmereEvent::recoveryKeyShown()); });
+        queue_.onMain([this] { record(events::recoveryKeyShown()); });
         return {Case::key, *opened};
       },
       std::move(answer));
@@ -81,7 +81,7 @@ void AccountModel::replaced(const RecoveryKey& key, std::chrono::system_clock::t
   hasRecoveryKeyCopy_.set(true);
   copyReported_ = true;
   log().info(LogCategories::account, "keys.recovery_replaced");
-  record(TallowmereEvent::recoveryKeyReplaced());
+  record(events::recoveryKeyReplaced());
 }
 
 void AccountModel::replaceRecoveryKey(Answer<KeyReplacement> answer) {
