@@ -4,6 +4,7 @@
 
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -150,7 +151,7 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
           dropServiceSession(*session);
           return AccountOutcome::of(Case::refused);
         }
-        offerRecoveryKeyCopy(*recoveryKey, *accountKey, *accountID);
+        recoveryKey_->offerRecoveryKeyCopy(*recoveryKey, *accountKey, *accountID);
         queue_.onMain([this] { record(events::accountSignedIn()); });
         return AccountOutcome::done();
       },

@@ -1,7 +1,9 @@
 // The ends of a session on this computer: the person's sign-out, the local end every other end
 // goes through, and the deletion of the account.
 #include "core/Account/AccountKeyStore.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
@@ -37,16 +39,10 @@ void AccountModel::endLocally() {
   syncStatus_.set(SyncStatus{});
   if (wasOn && syncSwitched) syncSwitched(false);
   setSession(std::nullopt);
-  pendingRecoveryKey_.set(std::nullopt);
-  pendingKeyReplacesOld_.set(false);
-  pendingKeyNeedsProof_.set(false);
-  replacing_.reset();
-  recoveryKeyMadeAt_.set(std::nullopt);
-  hasRecoveryKeyCopy_.set(std::nullopt);
-  copyReported_ = false;
+  recoveryKey_->forget();
   lockedKeys_.reset();
   keyPresent_.set(false);
-  devices_.set(std::nullopt);
+  approval_->forgetDevices();
   state_.set(AccountState::noAccount());
   if (signedInChanged) signedInChanged(false);
 }

@@ -1,6 +1,7 @@
 // The account's usage-reporting setting on the service, the person's sync switch, the sync
 // status shown, and the account facts of the diagnostics file.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Events/AccountEvents.hpp"
 
 namespace tallowmere {
@@ -56,7 +57,8 @@ AccountModel::Diagnostics AccountModel::diagnostics() const {
     facts.recoveryKeyShownAt = (*session_)->recoveryKeyGivenAt;
     facts.copies = (*session_)->keyCopies;
   }
-  if (*recoveryKeyMadeAt_) facts.recoveryKeyMadeAt = marlowgate::Timestamp::inLocalZone(**recoveryKeyMadeAt_);
+  if (const auto& madeAt = recoveryKey_->recoveryKeyMadeAt())
+    facts.recoveryKeyMadeAt = marlowgate::Timestamp::inLocalZone(*madeAt);
   facts.keysPresent = *keyPresent_;
   return facts;
 }

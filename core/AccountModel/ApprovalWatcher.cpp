@@ -99,7 +99,7 @@ void ApprovalWatcher::start() {
   isRunning_.set(true);
   const std::uint64_t generation = ++generation_;
   const std::stop_token stop = stop_.get_token();
-  pace_ = Pace{account_->approvalPause, pollInterval, longPollSeconds};
+  pace_ = Pace{account_->approval().approvalPause, pollInterval, longPollSeconds};
   listening_.start([this, generation, stop, pace = pace_] { listen(generation, stop, pace); });
 }
 

@@ -1,6 +1,7 @@
 // The launch sequence, the quit and the answers to the system's events.
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -46,7 +47,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   updates_->launched();
   senders_->startReports();
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
-  account_->settlePendingRecoveryKey();
+  account_->recoveryKey().settlePendingRecoveryKey();
 }
 
 void AppModel::systemWillSleep() {

@@ -53,13 +53,6 @@ void UpdatesModel::pressNotStarted() {
 
 void UpdatesModel::checkBegan() { set(checkPhase_, UpdateCheckPhase{Phase::begun, 0}); }
 
-void UpdatesModel::feedLoaded(const std::vector<ReleaseNotes::Build>& builds) {
-  set(notes_, notes_.merging(builds));
-  notes_.write(environment_.dataFolder, environment_.identifiers.userID);
-  set(feedLoaded_, true);
-  set(newestAllowedBuild_, newestAllowed(builds, channel_));
-}
-
 void UpdatesModel::checked(const std::optional<UpdateAvailable>& found, Moment at) {
   if (checkPhase_.kind != Phase::begun) return;
   set(checkPhase_, found ? UpdateCheckPhase{Phase::found, found->build} : UpdateCheckPhase{Phase::ended, 0});
