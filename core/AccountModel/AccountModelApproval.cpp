@@ -28,7 +28,7 @@ bool approvalUnreachable(const ServiceError& error) { return std::holds_alternat
 void AccountModel::startApproval(std::string email, Done done) {
   queue_.start<AccountOutcome>(
       [this, email = std::move(email)] {
-        return startCodeChallenge(email, [this](const std::string& address) { return service_->approvalStart(address); });
+        return startCodeChallenge(email, [this](const std::string& address) { return service_->approvals().approvalStart(address); });
       },
       std::move(done));
 }
@@ -44,7 +44,7 @@ void AccountModel::requestApproval(std::string emailCode, Done done) {
         if (asking.signedIn) return AccountOutcome::of(Case::refused);
         if (!asking.challenge) return AccountOutcome::of(Case::codeWrong);
         ApprovalRequester requester;
-        auto ticket = service_->requestApproval(*asking.challenge, emailCode, thisDevice(), requester.srpA(),
+        auto ticket = service_->approvals().requestApproval(*asking.challenge, emailCode, thisDevice(), requester.srpA(),
                                                 requester.publicKey());
         if (!ticket) return outcomeOf(ticket.error(), log());
         queue_.onMain([&] {
@@ -86,7 +86,7 @@ void AccountModel::cancelApproval(Finished finished) {
   queue_.start<bool>(
       [this, ticket = *ticket] {
         // Its failure changes nothing here: the request lapses on the service.
-        (void)service_->endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
+        (void)service_->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
         return true;
       },
       [finished = std::move(finished)](bool) {
@@ -141,7 +141,7 @@ void AccountModel::endApproval(ApprovalEnding ending, marlowgate::LogCode code) 
 void AccountModel::checkApproval() {
   auto pending = queue_.onMain([this] { return approval_; });
   if (!pending) return;
-  auto status = service_->approval(pending->ticket.id, pending->ticket.token);
+  auto status = service_->approvals().approval(pending->ticket.id, pending->ticket.token);
   if (!status) {
     queue_.onMain([&] {
       if (!isCurrentApproval(pending->ticket.id)) return;
@@ -237,7 +237,7 @@ void AccountModel::checkApproval() {
     case Next::complete: completeApproval(*status, *current); break;
     case Next::nothing:
       // A retry's new A: its outcome changes nothing and it is not sent twice for one count.
-      if (retryA) (void)service_->retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
+      if (retryA) (void)service_->approvals().retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
       break;
   }
 }
@@ -263,7 +263,7 @@ void AccountModel::proveApproval(const PendingRequest& pending, const ApprovalSt
 }
 
 void AccountModel::postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1) {
-  auto posted = service_->proveApproval(pending.ticket.token, pending.ticket.id, m1);
+  auto posted = service_->approvals().proveApproval(pending.ticket.token, pending.ticket.id, m1);
   queue_.onMain([&] {
     if (!isCurrentApproval(pending.ticket.id)) return;
     if (posted) {
@@ -299,7 +299,7 @@ void AccountModel::completeApproval(const ApprovalStatus& status, const PendingR
     dropServiceSession(*status.session);
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   }
-  auto held = service_->keys(status.session->accessToken);
+  auto held = service_->account().keys(status.session->accessToken);
   const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
   const bool adopted = queue_.onMain([&] {
     // Cancelled meanwhile, or another account signed in: this session is not kept.

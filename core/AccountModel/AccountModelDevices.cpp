@@ -12,7 +12,7 @@ void AccountModel::loadDevices(Answer<std::optional<std::vector<AccountDevice>>>
   }
   auto service = service_;
   signedIn<std::vector<AccountDevice>>(
-      [service](const std::string& token) { return service->devices(token); },
+      [service](const std::string& token) { return service->approvals().devices(token); },
       [this, answer = std::move(answer)](ServiceResult<std::vector<AccountDevice>> listed) {
         // A failed read keeps the list read before: the card decides what to show.
         if (!listed) {
@@ -26,7 +26,7 @@ void AccountModel::loadDevices(Answer<std::optional<std::vector<AccountDevice>>>
 
 void AccountModel::signOutDevice(base::UUID id, Done done) {
   auto service = service_;
-  signedIn<void>([service, id](const std::string& token) { return service->signOutDevice(token, id); },
+  signedIn<void>([service, id](const std::string& token) { return service->approvals().signOutDevice(token, id); },
                  [this, id, done = std::move(done)](ServiceDone signedOut) {
                    if (!signedOut) {
                      auto outcome = outcomeOf(signedOut.error(), log());
