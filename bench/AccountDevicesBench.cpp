@@ -15,6 +15,7 @@
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/SignedInAccountTab.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
 
@@ -35,7 +36,7 @@ void addOtherDevicesForBench(accounttabbench::SignedInAccountTab& fixture, const
     otherdevices::addOtherDevices(tables, accountID, others);
   });
   std::optional<bool> loaded;
-  fixture.model->account().loadDevices([&](const auto& devices) { loaded = devices.has_value(); });
+  fixture.model->account().approval().loadDevices([&](const auto& devices) { loaded = devices.has_value(); });
   while (!loaded) fixture.main.drain();
 }
 
@@ -46,7 +47,7 @@ accounttabbench::SignedInAccountTab& devicesTab() {
 
 void AccountDevicesTabSyncReport(benchmark::State& state) {
   auto& fixture = devicesTab();
-  const auto& devices = fixture.model->account().devices();
+  const auto& devices = fixture.model->account().approval().devices();
   if (!devices || devices->size() != devicesBenchDevices) {
     state.SkipWithError("the account does not list twenty devices");
     return;

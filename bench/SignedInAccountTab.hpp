@@ -15,6 +15,7 @@
 #include "base/MainQueue.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountTabWords.hpp"
 #include "core/App/AppModel.hpp"
@@ -52,7 +53,7 @@ struct SignedInAccountTab {
     const std::string password = "a long enough password";
     await([&](auto done) { model->account().startSignUp(email, password, password, done); });
     await([&](auto done) { model->account().completeSignUp(*service->account().latestCode(email), done); });
-    model->account().confirmRecoveryKeyKept();
+    model->account().recoveryKey().confirmRecoveryKeyKept();
     main.drain();
     if (beforeTab) beforeTab(*this, model->account().session()->accountID);
     sheets = std::make_unique<AccountSheets>(main);

@@ -24,6 +24,7 @@
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSync.hpp"
@@ -258,7 +259,7 @@ void SettingsWindow::show(std::optional<SettingsTab> tab) {
   const bool first = !isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide);
   auto& account = model_->account();
   // A recovery key waiting to be confirmed comes first, whatever was asked for.
-  if (account.pendingRecoveryKey()) {
+  if (account.recoveryKey().pendingRecoveryKey()) {
     select(SettingsTab::account);
   } else if (tab) {
     select(*tab);
@@ -272,8 +273,8 @@ void SettingsWindow::show(std::optional<SettingsTab> tab) {
   QTimer::singleShot(0, this, [this] {
     if (auto* focused = focusWidget()) focused->clearFocus();
   });
-  if (account.pendingRecoveryKey() && !sheets_->route()) {
-    if (account.pendingKeyNeedsProof()) {
+  if (account.recoveryKey().pendingRecoveryKey() && !sheets_->route()) {
+    if (account.recoveryKey().pendingKeyNeedsProof()) {
       askForPendingKeyProof(account, *sheets_);
     } else {
       sheets_->show(AccountSheets::Route::of(AccountSheets::Route::Case::recoveryKey));

@@ -17,6 +17,7 @@
 #include "core/Updates/NotesMarkdown.hpp"
 #include "core/Updates/UpdateNotices.hpp"
 #include "core/Updates/UpdatesModel.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -219,7 +220,7 @@ ReleaseNotesView::ReleaseNotesView(const UpdatesModel& updates, const L10n::Stri
   column->setSpacing(12);
   column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesDetail)), Typography::body(),
                                      Palette::secondaryLabel, appearance, this));
-  column->addWidget(new NotesList(updates.notesOfRunningAndEarlier(), updates.build(), strings, appearance, 360, this,
+  column->addWidget(new NotesList(updates.releaseNotes().notesOfRunningAndEarlier(), updates.build(), strings, appearance, 360, this,
                                   updates.withoutFeed()));
 }
 

@@ -2,14 +2,11 @@
 // key and the facts of a keys answer.
 #include "core/AccountModel/AccountModel.hpp"
 
-#include <condition_variable>
-#include <mutex>
-
-#include "base/SerialQueue.hpp"
-
 #include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/Account/DeviceModel.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -30,14 +27,8 @@ AccountModel::AccountModel(AppEnvironment environment, std::function<void()> del
       notifier_(mainQueue),
       queue_(mainQueue) {
   webHandover = std::make_shared<ServiceWebHandover>(service_);
-  approvalPauses_ = std::make_unique<base::SerialQueue>("app.tallowmere.approval-poll");
-  // Until the application gives one on the clock that counts through sleep: the ordinary one.
-  approvalPause = [](std::chrono::nanoseconds duration, std::stop_token stop) {
-    std::mutex lock;
-    std::condition_variable_any wake;
-    std::unique_lock held(lock);
-    wake.wait_for(held, stop, duration, [] { return false; });
-  };
+  recoveryKey_ = std::make_unique<AccountRecoveryKey>(*this);
+  approval_ = std::make_unique<AccountApproval>(*this);
   restore();
 }
 
@@ -57,9 +48,7 @@ std::shared_ptr<AccountModel> AccountModel::make(AppEnvironment environment, std
 
 AccountModel::~AccountModel() {
   queue_.close();
-  // A pause under way ends at once; its next check never starts on the closed queue.
-  approvalPoll_.request_stop();
-  approvalPauses_.reset();
+  approval_->endPauses();
   keepUnsavedSession();
 }
 
@@ -109,8 +98,8 @@ bool AccountModel::keepAccountKey(const base::UUID& accountID, const AccountKey&
 void AccountModel::restore() {
   syncOn_.set(environment_.settings.syncOn());
   setSession(local_.session());
-  if (!local_.pendingKeyIsReplacement()) pendingRecoveryKey_.set(local_.pendingRecoveryKey());
-  pendingKeyNeedsProof_.set(pendingRecoveryKey_->has_value());
+  if (!local_.pendingKeyIsReplacement()) recoveryKey_->pendingRecoveryKey_.set(local_.pendingRecoveryKey());
+  recoveryKey_->pendingKeyNeedsProof_.set(recoveryKey_->pendingRecoveryKey().has_value());
 
   if (!*session_) {
     state_.set(AccountState::noAccount());
@@ -181,9 +170,9 @@ void AccountModel::adopt(const ServiceSession& service, const base::UUID& accoun
 bool AccountModel::mayAdopt(std::uint64_t endings) const { return endings == endings_ && !*session_; }
 
 void AccountModel::note(const ServiceKeys& keys) {
-  if (keys.recoveryKeyMadeAt) recoveryKeyMadeAt_.set(keys.recoveryKeyMadeAt);
-  hasRecoveryKeyCopy_.set(keys.recoveryKeyCopy.has_value());
-  copyReported_ = keys.recoveryKeyCopy.has_value();
+  if (keys.recoveryKeyMadeAt) recoveryKey_->recoveryKeyMadeAt_.set(keys.recoveryKeyMadeAt);
+  recoveryKey_->hasRecoveryKeyCopy_.set(keys.recoveryKeyCopy.has_value());
+  recoveryKey_->copyReported_ = keys.recoveryKeyCopy.has_value();
   if (*session_ && (*session_)->keyCopies != keys.kinds()) {
     auto next = **session_;
     next.keyCopies = keys.kinds();

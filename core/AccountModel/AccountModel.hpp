@@ -21,6 +21,13 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/AccountLocalItems.hpp"
+#include "core/Account/AccountSession.hpp"
+#include "core/Account/ApprovalRequester.hpp"
+#include "core/Account/KDFParameters.hpp"
+#include "core/Account/KeyCopy.hpp"
+#include "core/Account/KeyDerivation.hpp"
+#include "core/Account/RecoveryKey.hpp"
+#include "core/Account/SymmetricKey.hpp"
 #include "core/AccountModel/AccountCalls.hpp"
 #include "core/AccountModel/AccountDeletionSealer.hpp"
 #include "core/AccountModel/AccountHeldKeys.hpp"
@@ -28,16 +35,6 @@
 #include "core/AccountModel/AccountQueue.hpp"
 #include "core/AccountModel/AccountRefresh.hpp"
 #include "core/AccountModel/AccountState.hpp"
-#include "core/AccountModel/ApprovalStep.hpp"
-#include "core/AccountModel/PendingApprovalRequest.hpp"
-#include "core/Account/ApprovalRequester.hpp"
-#include "core/Account/AccountSession.hpp"
-#include "core/Account/KDFParameters.hpp"
-#include "core/Account/KeyDerivation.hpp"
-#include "core/Account/KeyCopy.hpp"
-#include "core/Account/RecoveryKey.hpp"
-#include "core/AccountModel/RecoveryKeyAnswers.hpp"
-#include "core/Account/SymmetricKey.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/AccountModel/SignedInCallBody.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
@@ -49,16 +46,19 @@
 
 namespace base {
 class MainQueue;
-class SerialQueue;
 }  // namespace base
 
 namespace tallowmere {
 
+class AccountApproval;
 class AccountKeyStore;
+class AccountRecoveryKey;
 
 // The account of the person on this computer, and every account operation: sign-up, sign-in,
 // recovery, reset by e-mail, unlocking, password and recovery-key changes, sign-out, deletion, the
-// sync switch and the web handover. One per program, made by the application model.
+// sync switch and the web handover. The recovery key (`recoveryKey()`) and device approval with
+// the account's devices (`approval()`) are parts of their own. One per program, made by the
+// application model.
 //
 // A main-thread model: its properties are read and changed on the main thread only, and observers
 // are told of every change (never of an assignment that changes nothing). Operations return at
@@ -106,16 +106,10 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   const AccountState& state() const { return *state_; }
   const std::optional<AccountSession>& session() const { return *session_; }
-  const std::optional<RecoveryKey>& pendingRecoveryKey() const { return *pendingRecoveryKey_; }
   const SyncStatus& syncStatus() const { return *syncStatus_; }
   bool syncOn() const { return *syncOn_; }
   bool keyPresent() const { return *keyPresent_; }
   const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
-  bool pendingKeyReplacesOld() const { return *pendingKeyReplacesOld_; }
-  bool pendingKeyNeedsProof() const { return *pendingKeyNeedsProof_; }
-  const std::optional<std::chrono::system_clock::time_point>& recoveryKeyMadeAt() const { return *recoveryKeyMadeAt_; }
-  // None while not known.
-  const std::optional<bool>& hasRecoveryKeyCopy() const { return *hasRecoveryKeyCopy_; }
   const std::optional<WebOpening>& lastWebOpen() const { return lastWebOpen_; }
 
   // ---- installed once by the application model; each is called only when set
@@ -146,7 +140,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void startSignUp(std::string email, std::string password, std::string again, Done done);
   void resendCode(Done done);
   void completeSignUp(std::string code, Done done);
-  void confirmRecoveryKeyKept();
   void abandonSignUp();
 
   // ---- sign-in, recovery, reset by e-mail
@@ -169,12 +162,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // Asks the computer's owner to confirm; the login check's answer, unchanged.
   void confirmLogin(LoginReason reason, Answer<LoginAnswer> answer);
 
-  // ---- recovery key
-  void refreshRecoveryKeyFacts(Finished finished = {});
-  void showRecoveryKey(Answer<ShownRecoveryKey> answer);
-  void replaceRecoveryKey(Answer<KeyReplacement> answer);
-  // At launch and whenever the account tab shows: finishes a replacement a quit left open.
-  void settlePendingRecoveryKey(Finished finished = {});
+  // ---- the recovery key
+  AccountRecoveryKey& recoveryKey() { return *recoveryKey_; }
+  const AccountRecoveryKey& recoveryKey() const { return *recoveryKey_; }
 
   // ---- the session with the service
   // Whether `copy` is still the held session: same account and same refresh token.
@@ -221,31 +211,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void scriptSyncStatus(const SyncStatus& status);
   Diagnostics diagnostics() const;
 
-  // ---- device approval: this computer asking one of the account's computers for the key
-  const std::optional<ApprovalStep>& approvalStep() const { return *approvalStep_; }
-  // The account's e-mail address: a code goes there and a challenge opens.
-  void startApproval(std::string email, Done done);
-  // The e-mailed code: the request goes to the account's computers and its status is read every
-  // `approvalPollInterval` until it ends.
-  void requestApproval(std::string emailCode, Done done);
-  // The six digits the approving computer shows; anything else is ignored.
-  void typeApprovalCode(std::string code);
-  void cancelApproval(Finished finished = {});
-  // Forgets an ended or approved step; nothing while a request is under way.
-  void clearApprovalStep();
-  // The pause between two status reads: returns after the duration, or early once `stop` is
-  // requested. The application puts one on the clock that counts through sleep in its place.
-  using Pause = std::function<void(std::chrono::nanoseconds, std::stop_token)>;
-  Pause approvalPause;
-  std::chrono::nanoseconds approvalPollInterval = std::chrono::seconds(2);
-
-  // ---- the account's devices
-  // As last read from the service, in its order; none before the first read and after the end.
-  const std::optional<std::vector<AccountDevice>>& devices() const { return *devices_; }
-  // None without an account or when the read fails (the list read before stays).
-  void loadDevices(Answer<std::optional<std::vector<AccountDevice>>> answer);
-  // Ends every session of the device; this computer's own id is passed on like any other.
-  void signOutDevice(base::UUID id, Done done);
+  // ---- device approval and the account's devices
+  AccountApproval& approval() { return *approval_; }
+  const AccountApproval& approval() const { return *approval_; }
 
   // ---- what the approval watcher of a signed-in computer uses
   // Closes the account's queue ahead of the model's own end: a call waiting for a step on the
@@ -261,29 +229,14 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer);
 
  private:
+  friend class AccountApproval;
+  friend class AccountRecoveryKey;
   AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData, base::MainQueue& mainQueue);
 
   using LockedKeys = AccountLockedKeys;
   using PendingSignUp = AccountSignUpKeys;
   using Retry = AccountCallRetry;
   using Refreshing = AccountRefreshing;
-
-  // One status read and what follows from it; on the account's queue.
-  using PendingRequest = PendingApprovalRequest;
-  void checkApproval();
-  void proveApproval(const PendingRequest& pending, const ApprovalStatus& status);
-  void postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1);
-  void completeApproval(const ApprovalStatus& status, const PendingRequest& pending);
-  // Main thread.
-  void pollApproval();
-  void stopApprovalPoll();
-  struct PollPause {
-    Pause pause;
-    std::chrono::nanoseconds interval;
-  };
-  void scheduleApprovalCheck(std::stop_token stop, const PollPause& pause);
-  void endApproval(ApprovalEnding ending, marlowgate::LogCode code);
-  bool isCurrentApproval(const base::UUID& id) const { return approval_ && approval_->ticket.id == id; }
 
   void restore();
   static ServiceError sessionExpired();
@@ -313,11 +266,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // The facts of a keys answer: when the recovery key was made, whether its copy is held, the kinds.
   void note(const ServiceKeys& keys);
   ServiceDevice thisDevice() const;
-  // A new recovery key reached the service: it is pending until the person confirms they kept it.
-  void replaced(const RecoveryKey& key, std::chrono::system_clock::time_point madeAt);
-  // Off the main thread, from an operation: makes sure the service holds the recovery key sealed
-  // under the account key. Reports nothing.
-  void offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey& accountKey, const base::UUID& accountID);
   // A failure of a step that asks the service and then derives: each caller judges the refusals.
   using StepFailure = std::variant<ServiceError, KeyDerivationFailure>;
   AccountOutcome outcomeOfStep(const StepFailure& failure) const;
@@ -354,25 +302,15 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 
   base::Observed<AccountState> state_{notifier_};
   base::Observed<std::optional<AccountSession>> session_{notifier_};
-  base::Observed<std::optional<RecoveryKey>> pendingRecoveryKey_{notifier_};
   base::Observed<SyncStatus> syncStatus_{notifier_};
   base::Observed<bool> syncOn_{notifier_, false};
   base::Observed<bool> keyPresent_{notifier_, false};
   base::Observed<std::optional<std::string>> codeEmail_{notifier_};
-  base::Observed<bool> pendingKeyReplacesOld_{notifier_, false};
-  base::Observed<bool> pendingKeyNeedsProof_{notifier_, false};
-  base::Observed<std::optional<std::chrono::system_clock::time_point>> recoveryKeyMadeAt_{notifier_};
-  base::Observed<std::optional<bool>> hasRecoveryKeyCopy_{notifier_};
-  base::Observed<std::optional<ApprovalStep>> approvalStep_{notifier_};
-  base::Observed<std::optional<std::vector<AccountDevice>>> devices_{notifier_};
 
-  // Whether the service itself reported holding the recovery-key copy (not guessed after a failed read).
-  bool copyReported_ = false;
   std::optional<WebOpening> lastWebOpen_;
   std::optional<base::UUID> challengeID_;
   std::optional<PendingSignUp> pendingSignUp_;
   std::optional<LockedKeys> lockedKeys_;
-  std::optional<RecoveryKey> replacing_;
   std::map<std::string, Refreshing> refreshing_;
   // The secret store failed to keep the session last set: it is written again at the next change
   // and at quit, so the next launch does not refresh with a spent token.
@@ -380,10 +318,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // Counts the local ends of a session: an operation that saw another count does not adopt.
   std::uint64_t endings_ = 0;
 
-  std::optional<PendingRequest> approval_;
-  std::stop_source approvalPoll_;
-  // The pauses of the status poll, so that they never hold up the account's queue.
-  std::unique_ptr<base::SerialQueue> approvalPauses_;
+  // Made in the constructor, after the state above; they go after the queue has closed.
+  std::unique_ptr<AccountRecoveryKey> recoveryKey_;
+  std::unique_ptr<AccountApproval> approval_;
 
   // Last: the queue closes (and waits for the operation under way) before anything above goes.
   AccountQueue queue_;

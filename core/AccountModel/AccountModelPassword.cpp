@@ -2,6 +2,7 @@
 // recovery key is shown or replaced.
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
@@ -99,7 +100,7 @@ void AccountModel::proveCurrentPassword(std::string password, Done done) {
         base::Bytes bytes(secret->view().begin(), secret->view().end());
         auto proved = authorized(AccountCalls::proveCurrentPassword(service_, bytes));
         if (!proved) return judged(proved.error());
-        queue_.onMain([this] { pendingKeyNeedsProof_.set(false); });
+        queue_.onMain([this] { recoveryKey_->pendingKeyNeedsProof_.set(false); });
         return AccountOutcome::done();
       },
       std::move(done));

@@ -4,8 +4,9 @@
 
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -71,7 +72,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
       if (!mayAdopt(endings)) return false;
       lockedKeys_ = LockedKeys{keys.signInSecret, keys.unlockingKey, salt, kdf};
       adopt(signedIn->session, signedIn->accountID, signedIn->email, true, held->kinds());
-      record(TallowmereEvent::accountSignedIn());
+      record(events::accountSignedIn());
       return true;
     });
     if (!adopted) dropServiceSession(signedIn->session);
@@ -96,7 +97,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
   bool adopted = queue_.onMain([&] {
     if (!mayAdopt(endings)) return false;
     adopt(signedIn->session, signedIn->accountID, signedIn->email, false, held->kinds());
-    record(TallowmereEvent::accountSignedIn());
+    record(events::accountSignedIn());
     return true;
   });
   if (!adopted) dropServiceSession(signedIn->session);
@@ -150,8 +151,8 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
           dropServiceSession(*session);
           return AccountOutcome::of(Case::refused);
         }
-        offerRecoveryKeyCopy(*recoveryKey, *accountKey, *accountID);
-        queue_.onMain([this] { record(TallowmereEvent::accountSignedIn()); });
+        recoveryKey_->offerRecoveryKeyCopy(*recoveryKey, *accountKey, *accountID);
+        queue_.onMain([this] { record(events::accountSignedIn()); });
         return AccountOutcome::done();
       },
       std::move(done));

@@ -1,8 +1,10 @@
 // The ends of a session on this computer: the person's sign-out, the local end every other end
 // goes through, and the deletion of the account.
 #include "core/Account/AccountKeyStore.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"
@@ -17,7 +19,7 @@ void AccountModel::signOut(Finished finished) {
         if (held) (void)service_->account().signOut(held->accessToken);
         queue_.onMain([this] {
           endLocally();
-          record(TallowmereEvent::accountSignedOut());
+          record(events::accountSignedOut());
         });
         return true;
       },
@@ -37,16 +39,10 @@ void AccountModel::endLocally() {
   syncStatus_.set(SyncStatus{});
   if (wasOn && syncSwitched) syncSwitched(false);
   setSession(std::nullopt);
-  pendingRecoveryKey_.set(std::nullopt);
-  pendingKeyReplacesOld_.set(false);
-  pendingKeyNeedsProof_.set(false);
-  replacing_.reset();
-  recoveryKeyMadeAt_.set(std::nullopt);
-  hasRecoveryKeyCopy_.set(std::nullopt);
-  copyReported_ = false;
+  recoveryKey_->forget();
   lockedKeys_.reset();
   keyPresent_.set(false);
-  devices_.set(std::nullopt);
+  approval_->forgetDevices();
   state_.set(AccountState::noAccount());
   if (signedInChanged) signedInChanged(false);
 }
@@ -92,7 +88,7 @@ void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password,
         (void)keyStore_->remove(held->session.accountID);
         queue_.onMain([&] {
           endLocally();
-          record(TallowmereEvent::accountDeleted(alsoDeleteLocalData));
+          record(events::accountDeleted(alsoDeleteLocalData));
           if (alsoDeleteLocalData && deleteLocalData_) deleteLocalData_();
         });
         return AccountOutcome::done();

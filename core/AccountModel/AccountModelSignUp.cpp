@@ -1,9 +1,10 @@
 // Sign-up: the address and password, the e-mailed code, every key of the new account made here,
 // and the recovery key held until the person confirms they kept it.
-#include "core/AccountModel/AccountModel.hpp"
-#include "core/AccountModel/AccountTexts.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/ShareKeyPair.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
 
 namespace tallowmere {
 
@@ -99,15 +100,15 @@ void AccountModel::completeSignUp(std::string code, Done done) {
         bool adopted = queue_.onMain([&] {
           if (!mayAdopt(begun->endings)) return false;
           local_.holdPendingRecoveryKey(recoveryKey);
-          pendingRecoveryKey_.set(recoveryKey);
-          pendingKeyNeedsProof_.set(false);
+          recoveryKey_->pendingRecoveryKey_.set(recoveryKey);
+          recoveryKey_->pendingKeyNeedsProof_.set(false);
           adopt(*session, accountID, begun->email, false,
                 {KeyCopyKind::password, KeyCopyKind::recovery, KeyCopyKind::recoveryKey});
           if (!kept) keyPresent_.set(false);
-          pendingKeyReplacesOld_.set(false);
-          hasRecoveryKeyCopy_.set(true);
-          copyReported_ = true;
-          recoveryKeyMadeAt_.set(now());
+          recoveryKey_->pendingKeyReplacesOld_.set(false);
+          recoveryKey_->hasRecoveryKeyCopy_.set(true);
+          recoveryKey_->copyReported_ = true;
+          recoveryKey_->recoveryKeyMadeAt_.set(now());
           pendingSignUp_.reset();
           challengeID_.reset();
           codeEmail_.set(std::nullopt);
@@ -123,58 +124,10 @@ void AccountModel::completeSignUp(std::string code, Done done) {
       std::move(done));
 }
 
-void AccountModel::confirmRecoveryKeyKept() {
-  // Only a copy the service itself reported stops the offer: a guess after a failed read does not.
-  if (!copyReported_ && *pendingRecoveryKey_ && *session_) {
-    if (auto key = accountKey()) {
-      queue_.start([this, pending = **pendingRecoveryKey_, key = *key, accountID = (*session_)->accountID] {
-        offerRecoveryKeyCopy(pending, key, accountID);
-      });
-    }
-  }
-  local_.clearPendingRecoveryKey();
-  pendingRecoveryKey_.set(std::nullopt);
-  pendingKeyReplacesOld_.set(false);
-  pendingKeyNeedsProof_.set(false);
-  if (*session_) {
-    auto next = **session_;
-    next.recoveryKeyGivenAt = marlowgate::Timestamp::inLocalZone(now());
-    storeAndSet(next);
-  }
-}
-
 void AccountModel::abandonSignUp() {
   pendingSignUp_.reset();
   challengeID_.reset();
   codeEmail_.set(std::nullopt);
-}
-
-void AccountModel::offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey& accountKey,
-                                        const base::UUID& accountID) {
-  auto keys = authorized(AccountCalls::keys(service_));
-  if (!keys) return;
-  bool held = queue_.onMain([&] {
-    note(*keys);
-    return keys->recoveryKeyCopy.has_value();
-  });
-  if (held) return;
-  auto sealed = accountKey.sealRecoveryKey(key, accountID);
-  if (!sealed) return;
-  auto stored = authorized(AccountCalls::storeRecoveryKeyCopy(service_, *sealed));
-  if (!stored) {
-    (void)outcomeOf(stored.error(), log());
-    return;
-  }
-  queue_.onMain([&] {
-    hasRecoveryKeyCopy_.set(true);
-    copyReported_ = true;
-    if (!*session_) return;
-    auto next = **session_;
-    if (std::find(next.keyCopies.begin(), next.keyCopies.end(), KeyCopyKind::recoveryKey) != next.keyCopies.end())
-      return;
-    next.keyCopies.push_back(KeyCopyKind::recoveryKey);
-    storeAndSet(next);
-  });
 }
 
 void AccountModel::dropServiceSession(const ServiceSession& session) { (void)service_->account().signOut(session.accessToken); }

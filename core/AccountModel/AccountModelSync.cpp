@@ -1,7 +1,8 @@
 // The account's usage-reporting setting on the service, the person's sync switch, the sync
 // status shown, and the account facts of the diagnostics file.
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/Events/AccountEvents.hpp"
 
 namespace tallowmere {
 
@@ -36,7 +37,7 @@ void AccountModel::setSync(bool on) {
   if ((!stored && !on) || stored == on) return;
   environment_.settings.setSyncOn(on);
   syncOn_.set(on);
-  record(on ? TallowmereEvent::syncTurnedOn() : TallowmereEvent::syncTurnedOff());
+  record(on ? events::syncTurnedOn() : events::syncTurnedOff());
   syncStatus_.set(SyncStatus{});
   if (syncTurnedByPerson) syncTurnedByPerson(on);
   if (syncSwitched) syncSwitched(on);
@@ -56,7 +57,8 @@ AccountModel::Diagnostics AccountModel::diagnostics() const {
     facts.recoveryKeyShownAt = (*session_)->recoveryKeyGivenAt;
     facts.copies = (*session_)->keyCopies;
   }
-  if (*recoveryKeyMadeAt_) facts.recoveryKeyMadeAt = marlowgate::Timestamp::inLocalZone(**recoveryKeyMadeAt_);
+  if (const auto& madeAt = recoveryKey_->recoveryKeyMadeAt())
+    facts.recoveryKeyMadeAt = marlowgate::Timestamp::inLocalZone(*madeAt);
   facts.keysPresent = *keyPresent_;
   return facts;
 }

@@ -1,6 +1,7 @@
 // The records lock: unlocking with the recovery key after the service's password copy went stale,
 // and asking the service whether the records must lock.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -100,7 +101,7 @@ void AccountModel::unlock(std::string typedKey, std::optional<std::string> passw
           return true;
         });
         if (!unlocked) return AccountOutcome::of(Case::refused);
-        offerRecoveryKeyCopy(*recoveryKey, *accountKey, held->accountID);
+        recoveryKey_->offerRecoveryKeyCopy(*recoveryKey, *accountKey, held->accountID);
         return AccountOutcome::done();
       },
       std::move(done));

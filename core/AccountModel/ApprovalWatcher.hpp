@@ -16,6 +16,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/ApprovalApprover.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
 #include "core/Events/EventWords.hpp"
@@ -88,7 +89,7 @@ class ApprovalWatcher {
   // On the listening queue.
   // What a run of the watcher was started with, taken on the main thread.
   struct Pace {
-    AccountModel::Pause pause;
+    AccountApproval::Pause pause;
     std::chrono::nanoseconds pollInterval;
     std::int64_t longPollSeconds;
   };

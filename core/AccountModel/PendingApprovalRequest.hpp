@@ -11,7 +11,7 @@
 namespace tallowmere {
 
 // The request of this computer to one of the account's computers for the account key, while it
-// is under way (`AccountModel::startApproval` and what follows); in memory only.
+// is under way (`AccountApproval::startApproval` and what follows); in memory only.
 struct PendingApprovalRequest {
   ApprovalTicket ticket;
   ApprovalRequester requester;

@@ -13,7 +13,7 @@ namespace tallowmere {
 
 void AppModel::makeApprovalWatcher() {
   auto sleeper = std::make_shared<BootClockSleeper>();
-  account_->approvalPause = [sleeper](std::chrono::nanoseconds duration, std::stop_token stop) {
+  account_->approval().approvalPause = [sleeper](std::chrono::nanoseconds duration, std::stop_token stop) {
     sleeper->sleep(duration, std::move(stop));
   };
   approvalWatcher_ = std::make_unique<ApprovalWatcher>(account_, mainQueue_);

@@ -1,6 +1,7 @@
 // The launch sequence, the quit and the answers to the system's events.
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -13,7 +14,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -25,8 +26,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   using marlowgate::LogValue;
   environment_.log->event(LogCategories::interface, LogEvent::appLaunched,
                           {{"firstLaunch", LogValue::flag(records_->isFirstLaunch())}});
-  record(TallowmereEvent::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
-                                    usage::word(setup_->engine()), openedAtLogin));
+  record(events::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
+                           usage::word(setup_->engine()), openedAtLogin));
   (void)consent_->recordDefaultsIfNeeded();
   // An answer about usage reporting changed on the account from another computer is taken over
   // now, not only when the privacy tab is next opened.
@@ -46,7 +47,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   updates_->launched();
   senders_->startReports();
   // A replacement of the recovery key that a quit cut short is finished or forgotten.
-  account_->settlePendingRecoveryKey();
+  account_->recoveryKey().settlePendingRecoveryKey();
 }
 
 void AppModel::systemWillSleep() {

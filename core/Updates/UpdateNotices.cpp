@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Updates/UpdatesModel.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 
 namespace tallowmere {
 
@@ -45,7 +46,7 @@ UpdatesCardFacts UpdatesCardFacts::of(const UpdatesModel& model, bool idle,
   if (const auto failure = model.shownFailure()) {
     facts.failureLine = FailureLine::failure;
     facts.failureCode = failure->code;
-    facts.failedVersion = versionNamed(*failure, model.notes().builds, model.waiting(), runningVersion);
+    facts.failedVersion = versionNamed(*failure, model.releaseNotes().notes().builds, model.waiting(), runningVersion);
   } else if (model.checkFailed()) {
     facts.failureLine = FailureLine::checkFailed;
   }
@@ -73,7 +74,7 @@ std::string requiredUpdateDetail(const std::string& body, const std::string& rea
 }
 
 std::vector<ReleaseNotes::Build> updateWindowNotes(const UpdatesModel& model, const UpdateAvailable& update) {
-  auto listed = model.notes(model.build(), update.build);
+  auto listed = model.releaseNotes().notes(model.build(), update.build);
   if (!listed.empty()) return listed;
   if (update.notesMarkdown.empty()) return {};
   return {{update.build, update.version, "", "", update.notesMarkdown}};

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "core/Updates/UpdatesModel.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 
 namespace tallowmere {
 namespace {
@@ -191,7 +192,7 @@ std::set<std::string> UpdaterController::allowedChannels() {
 void UpdaterController::feedLoaded(const UpdateFeed& feed) {
   std::vector<ReleaseNotes::Build> builds;
   for (const auto& item : feed.items) builds.push_back(UpdateFeed::notes(item));
-  model_.feedLoaded(builds);
+  model_.releaseNotes().feedLoaded(builds);
   if (hooks_.noteRequiredUpdate) hooks_.noteRequiredUpdate();
 }
 

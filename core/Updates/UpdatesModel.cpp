@@ -2,9 +2,11 @@
 
 #include <charconv>
 
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -37,11 +39,6 @@ std::optional<UpdatesModel::Moment> updatesMomentOf(const std::optional<std::str
   return stamp->date();
 }
 
-// The channels the updater offers on a channel: release builds always, beta ones on beta.
-bool updatesOfferedOn(const ReleaseNotes::Build& build, UpdateChannel channel) {
-  return build.channel == "release" || (channel == UpdateChannel::beta && build.channel == "beta");
-}
-
 }  // namespace
 
 UpdatesModel::UpdatesModel(AppEnvironment environment, base::MainQueue& mainQueue)
@@ -51,9 +48,11 @@ UpdatesModel::UpdatesModel(AppEnvironment environment, base::MainQueue& mainQueu
       on_(environment_.settings.updatesOn()),
       channel_(environment_.settings.updateChannel()),
       channelSince_(updatesMomentOf(environment_.settings.updateChannelSince())),
-      notes_(ReleaseNotes::read(environment_.dataFolder)) {
+      notes_(std::make_unique<UpdatesNotes>(*this)) {
   if (const auto at = environment_.settings.lastUpdateCheckAt()) lastCheck_ = at->date();
 }
+
+UpdatesModel::~UpdatesModel() = default;
 
 std::string_view UpdatesModel::toText(Origin origin) { return origin == Origin::menu ? "menu" : "settings"; }
 
@@ -79,7 +78,7 @@ void UpdatesModel::appDidLaunch() {
   if (last && *last != build_ && build_ > 0) {
     if (*last < build_) {
       settings.setUpdatedFromBuild(*last);
-      record(TallowmereEvent::updateInstalled(*last));
+      record(events::updateInstalled(*last));
     }
     environment_.log->event(LogCategories::updates, LogEvent::updatesInstalled,
                             {{"fromBuild", LogValue::count(*last)}, {"build", LogValue::count(build_)}});
@@ -89,7 +88,7 @@ void UpdatesModel::appDidLaunch() {
 
 std::optional<RequiredUpdate> UpdatesModel::required(std::int64_t minimumBuild, const std::string& reason) const {
   if (!RequiredUpdate::isRequired(build_, minimumBuild)) return std::nullopt;
-  const bool available = !feedLoaded_ || newestAllowedBuild_.value_or(0) >= minimumBuild;
+  const bool available = !notes_->feedLoaded() || notes_->newestAllowedBuild().value_or(0) >= minimumBuild;
   return RequiredUpdate{minimumBuild, reason, available};
 }
 
@@ -117,7 +116,7 @@ void UpdatesModel::setOn(bool on) {
   set(on_, on);
   auto settings = environment_.settings;
   settings.setUpdatesOn(on);
-  record(TallowmereEvent::settingChanged(usage::ChangedSetting::updates));
+  record(events::settingChanged(usage::ChangedSetting::updates));
   if (on) settings.setUpdatesOffNoticeShown(false);
   notifier_.notifyChanged();  // the off notice reads the settings
   if (auto* d = driver()) d->setAutomatic(on);
@@ -137,7 +136,7 @@ void UpdatesModel::setChannel(UpdateChannel channel, Moment now) {
   auto settings = environment_.settings;
   settings.setUpdateChannel(channel);
   settings.setUpdateChannelSince(updatesSecondsText(now));
-  record(TallowmereEvent::settingChanged(usage::ChangedSetting::updateChannel));
+  record(events::settingChanged(usage::ChangedSetting::updateChannel));
   if (auto* d = driver()) d->channelChanged();
 }
 
@@ -163,37 +162,22 @@ void UpdatesModel::installNow() {
   updateNowLetGo(true);
 }
 
-void UpdatesModel::declined(std::int64_t build) { record(TallowmereEvent::updateDeclined(build)); }
+void UpdatesModel::declined(std::int64_t build) { record(events::updateDeclined(build)); }
 
 UpdatesLine UpdatesModel::line(bool busy, Moment now) const {
-  return UpdatesLine::line({on_, runningBeta(), checking(), checkingSince_, offered(), busy, shownFailure().has_value(),
+  return UpdatesLine::line({on_, notes_->runningBeta(), checking(), checkingSince_, offered(), busy, shownFailure().has_value(),
                             lastCheck_, lastCheckOutcome_.has_value()},
                            now);
 }
 
 std::optional<UpdatesModel::Moment> UpdatesModel::nextLineChange(bool busy, Moment now) const {
-  return UpdatesLine::nextChange({on_, runningBeta(), checking(), checkingSince_, offered(), busy,
+  return UpdatesLine::nextChange({on_, notes_->runningBeta(), checking(), checkingSince_, offered(), busy,
                                   shownFailure().has_value(), lastCheck_, lastCheckOutcome_.has_value()},
                                  now);
 }
 
 bool UpdatesModel::checkNowAvailable(bool busy, Moment now) const {
   return canCheckNow() && !std::holds_alternative<UpdatesLine::Checking>(line(busy, now).state);
-}
-
-std::vector<ReleaseNotes::Build> UpdatesModel::notes(std::int64_t since, std::int64_t upTo) const {
-  std::vector<ReleaseNotes::Build> kept;
-  for (const auto& build : notes_.builds)
-    if (build.build > since && build.build <= upTo && updatesOfferedOn(build, channel_)) kept.push_back(build);
-  return ReleaseNotes{}.merging(kept).builds;
-}
-
-std::optional<std::int64_t> UpdatesModel::newestAllowed(const std::vector<ReleaseNotes::Build>& builds,
-                                                        UpdateChannel channel) {
-  std::optional<std::int64_t> newest;
-  for (const auto& build : builds)
-    if (updatesOfferedOn(build, channel) && (!newest || build.build > *newest)) newest = build.build;
-  return newest;
 }
 
 void UpdatesModel::setStarted(bool started) { set(started_, started); }
@@ -208,11 +192,7 @@ void UpdatesModel::seed(const Seed& seed) {
   set(lastCheck_, seed.lastCheck);
   set(found_, seed.found);
   set(checkFailed_, seed.checkFailed);
-  if (!seed.notes.empty()) set(notes_, notes_.merging(seed.notes));
-  if (seed.feedLoaded) {
-    set(feedLoaded_, true);
-    set(newestAllowedBuild_, newestAllowed(seed.notes, channel_));
-  }
+  notes_->seed(seed.notes, seed.feedLoaded);
 }
 
 }  // namespace tallowmere

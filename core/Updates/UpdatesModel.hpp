@@ -25,6 +25,8 @@ class MainQueue;
 
 namespace tallowmere {
 
+class UpdatesNotes;
+
 // Where the current check stands.
 struct UpdateCheckPhase {
   enum class Kind { none, begun, found, ended };
@@ -44,8 +46,12 @@ class UpdatesModel final : public UpdatesLink {
   enum class Outcome { noneFound, found, failed };
 
   UpdatesModel(AppEnvironment environment, base::MainQueue& mainQueue);
+  ~UpdatesModel() override;
 
   base::ChangeNotifier& changeNotifier() { return notifier_; }
+  // The release notes and what the last feed offers.
+  UpdatesNotes& releaseNotes() { return *notes_; }
+  const UpdatesNotes& releaseNotes() const { return *notes_; }
 
   // ---- UpdatesLink
   void appDidLaunch() override;
@@ -63,9 +69,6 @@ class UpdatesModel final : public UpdatesLink {
   const std::optional<UpdateFailure>& failure() const { return failure_; }
   bool downloading() const { return downloading_; }
   bool couldNotStart() const { return couldNotStart_; }
-  const ReleaseNotes& notes() const { return notes_; }
-  bool feedLoaded() const { return feedLoaded_; }
-  const std::optional<std::int64_t>& newestAllowedBuild() const { return newestAllowedBuild_; }
   bool started() const { return started_; }
   // The build names no feed: nothing is ever checked, and the views say so instead of waiting.
   bool withoutFeed() const { return withoutFeed_; }
@@ -82,8 +85,6 @@ class UpdatesModel final : public UpdatesLink {
   bool canCheckNow() const;
   std::optional<UpdateFailure> shownFailure() const;
   bool offNoticeShows() const;
-  bool runningBeta() const { return notes_.isBeta(build_); }
-  std::vector<ReleaseNotes::Build> notesOfRunningAndEarlier() const { return notes_.installedAndEarlier(build_); }
 
   // ---- commands
   void setOn(bool on);
@@ -97,12 +98,6 @@ class UpdatesModel final : public UpdatesLink {
   UpdatesLine line(bool busy, Moment now) const;
   std::optional<Moment> nextLineChange(bool busy, Moment now) const;
   bool checkNowAvailable(bool busy, Moment now) const;
-  // The entries above `since` up to `upTo`, beta ones only on the beta channel, newest first.
-  std::vector<ReleaseNotes::Build> notes(std::int64_t since, std::int64_t upTo) const;
-  // The newest of the builds the updater would offer on that channel: on release only those
-  // without the beta channel.
-  static std::optional<std::int64_t> newestAllowed(const std::vector<ReleaseNotes::Build>& builds,
-                                                   UpdateChannel channel);
 
   // ---- the driver
   void setDriver(std::weak_ptr<UpdateDriving> driver) { driver_ = std::move(driver); }
@@ -118,7 +113,6 @@ class UpdatesModel final : public UpdatesLink {
   void checkNotStarted(PendingChecks::Owed kind);
   void pressNotStarted();
   void checkBegan();
-  void feedLoaded(const std::vector<ReleaseNotes::Build>& builds);
   void checked(const std::optional<UpdateAvailable>& found, Moment at);
   void checkFailed(UpdateFailureCode cause);
   void failedAfterCycle(UpdateFailureCode code, std::optional<std::int64_t> build);
@@ -143,6 +137,7 @@ class UpdatesModel final : public UpdatesLink {
   static std::string_view toText(Outcome outcome);
 
  private:
+  friend class UpdatesNotes;
   template <typename T, typename U>
   void set(T& field, U&& value) {
     if (field == value) return;
@@ -168,9 +163,7 @@ class UpdatesModel final : public UpdatesLink {
   std::optional<UpdateFailure> failure_;
   bool downloading_ = false;
   bool couldNotStart_ = false;
-  ReleaseNotes notes_;
-  bool feedLoaded_ = false;
-  std::optional<std::int64_t> newestAllowedBuild_;
+  std::unique_ptr<UpdatesNotes> notes_;
   bool started_ = false;
   bool withoutFeed_ = false;
   UpdateCheckPhase checkPhase_;

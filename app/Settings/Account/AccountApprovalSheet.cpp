@@ -10,6 +10,7 @@
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Account/DeviceApproval.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/Localization/Keys.hpp"
@@ -36,7 +37,7 @@ L10n::Key approvalSheetEndedHint(ApprovalEnding ending) {
 
 AccountApprovalSheet::AccountApprovalSheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
   setObjectName("account.sheet.approvalStep");
-  seenStep_ = account().approvalStep();
+  seenStep_ = account().approval().approvalStep();
   refresh();
 }
 
@@ -79,7 +80,7 @@ void AccountApprovalSheet::buildEmail() {
   frame.add(note_);
   busy_ = busyLine();
   primary_ = primaryButton(L10n::accountContinue, [this] { request(); });
-  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().cancelApproval(); }), primary_}));
+  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
 }
 
 void AccountApprovalSheet::buildWaiting() {
@@ -88,7 +89,7 @@ void AccountApprovalSheet::buildWaiting() {
                        Palette::cardSecondaryText, nullptr, true));
   busy_ = busyLine();
   busy_->setWords(L10n::accountBusyApprovalWaiting);
-  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().cancelApproval(); })}));
+  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().approval().cancelApproval(); })}));
 }
 
 void AccountApprovalSheet::buildCode() {
@@ -104,7 +105,7 @@ void AccountApprovalSheet::buildCode() {
                        Palette::cardSecondaryText, nullptr, true));
   busy_ = busyLine();
   primary_ = primaryButton(L10n::accountApprovalApprove, [this] { approve(); });
-  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().cancelApproval(); }), primary_}));
+  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
 }
 
 void AccountApprovalSheet::buildEnded(ApprovalEnding ending) {
@@ -124,13 +125,14 @@ void AccountApprovalSheet::buildEnded(ApprovalEnding ending) {
   busy_ = nullptr;
   primary_ = primaryButton(L10n::accountApprovalUsePassword, [this] { leaveFor(Route::of(Route::Case::signIn)); },
                            "account.sheet.approvalUsePassword");
-  frame.add(new AccountButtonRow({askAgain_}, {cancelButton([this] { account().cancelApproval(); }), primary_}));
+  frame.add(
+      new AccountButtonRow({askAgain_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
 }
 
 void AccountApprovalSheet::request() {
   if (!primary_ || !primary_->isEnabled()) return;
   const auto code = emailCode_;
-  run([this, code](auto done) { account().requestApproval(code, std::move(done)); },
+  run([this, code](auto done) { account().approval().requestApproval(code, std::move(done)); },
       [this](AccountOutcome outcome) {
         // Done: the model has moved to waiting, and that block replaces this one.
         if (outcome.what != Case::done) setOutcome(outcome);
@@ -140,37 +142,37 @@ void AccountApprovalSheet::request() {
 void AccountApprovalSheet::approve() {
   if (!primary_ || !primary_->isEnabled()) return;
   // The model turns the step to checking at once, which holds Approve until its answer.
-  account().typeApprovalCode(deviceCode_);
+  account().approval().typeApprovalCode(deviceCode_);
 }
 
 void AccountApprovalSheet::askAgain() {
   if (busy()) return;
-  account().clearApprovalStep();
+  account().approval().clearApprovalStep();
   emailCode_.clear();
   deviceCode_.clear();
   wrong_.reset();
-  seenStep_ = account().approvalStep();
+  seenStep_ = account().approval().approvalStep();
   setOutcome(std::nullopt);
   const auto email = address();
-  run([this, email](auto done) { account().startApproval(email, std::move(done)); },
+  run([this, email](auto done) { account().approval().startApproval(email, std::move(done)); },
       [this](AccountOutcome outcome) {
         if (outcome.what != Case::done) setOutcome(outcome);
       });
 }
 
 void AccountApprovalSheet::leaveFor(Route route) {
-  account().clearApprovalStep();
+  account().approval().clearApprovalStep();
   sheets().show(route);
 }
 
 void AccountApprovalSheet::refresh() {
   if (leaving_) return;
-  const auto& step = account().approvalStep();
+  const auto& step = account().approval().approvalStep();
   if (step != seenStep_) {
     seenStep_ = step;
     if (step && step->kind == ApprovalStep::Kind::approved) {
       leaving_ = true;
-      account().clearApprovalStep();
+      account().approval().clearApprovalStep();
       closeSheet();
       return;
     }

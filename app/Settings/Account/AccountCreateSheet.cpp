@@ -14,6 +14,7 @@
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -124,12 +125,12 @@ void AccountCreateSheet::buildCode() {
 }
 
 void AccountCreateSheet::buildKey() {
-  const auto& key = account().pendingRecoveryKey();
+  const auto& key = account().recoveryKey().pendingRecoveryKey();
   if (!key) {
     frame(words(L10n::accountKeyHeading), std::nullopt);
     return;
   }
-  const bool replaces = account().pendingKeyReplacesOld();
+  const bool replaces = account().recoveryKey().pendingKeyReplacesOld();
   auto& frame = this->frame(words(replaces ? L10n::accountKeyNewHeading : L10n::accountKeyHeading),
                             words(replaces ? L10n::accountKeyNewWords : L10n::accountKeyWords));
   frame.add(new RecoveryKeyBlock(look(), *key, replaces ? L10n::accountKeyNewKeep : L10n::accountKeyOnce,
@@ -146,7 +147,7 @@ void AccountCreateSheet::buildKey() {
   frame.add(keptBox_);
   primary_ = primaryButton(L10n::accountDone, [this] {
     if (!kept_) return;
-    account().confirmRecoveryKeyKept();
+    account().recoveryKey().confirmRecoveryKeyKept();
     closeSheet();
   }, "account.sheet.done");
   frame.add(new AccountButtonRow({}, {primary_}));
@@ -219,7 +220,7 @@ void AccountCreateSheet::refresh() {
       break;
     }
     case Step::key:
-      if (!account().pendingRecoveryKey()) {
+      if (!account().recoveryKey().pendingRecoveryKey()) {
         if (!closing_) {
           closing_ = true;
           QTimer::singleShot(0, this, [self = QPointer<AccountCreateSheet>(this)] {

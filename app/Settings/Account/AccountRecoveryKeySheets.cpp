@@ -9,6 +9,7 @@
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::settings {
@@ -112,7 +113,7 @@ void AccountProvePasswordSheet::prove() {
 
 void AccountProvePasswordSheet::replace() {
   setBusy(true);
-  account().replaceRecoveryKey(whileOpen<KeyReplacement>([this](KeyReplacement replacement) {
+  account().recoveryKey().replaceRecoveryKey(whileOpen<KeyReplacement>([this](KeyReplacement replacement) {
     if (replacement.isMade()) return sheets().show(Route::of(Route::Case::recoveryKey));
     if (!makeRefused_) {
       makeRefused_ = true;
@@ -141,7 +142,7 @@ AccountShowKeySheet::AccountShowKeySheet(AccountSheetContext context, QWidget* p
 
 void AccountShowKeySheet::fetch() {
   setBusy(true);
-  account().showRecoveryKey(whileOpen<ShownRecoveryKey>([this](ShownRecoveryKey shown) {
+  account().recoveryKey().showRecoveryKey(whileOpen<ShownRecoveryKey>([this](ShownRecoveryKey shown) {
     if (shown.what == ShownRecoveryKey::Case::noCopy) return closeSheet();
     const bool first = !shown_ || shown_->what != shown.what;
     shown_ = shown;
@@ -185,7 +186,8 @@ AccountMakeKeySheet::AccountMakeKeySheet(AccountSheetContext context, QWidget* p
 void AccountMakeKeySheet::refresh() { make_->setEnabled(!busy()); }
 
 void askForPendingKeyProof(AccountModel& account, AccountSheets& sheets) {
-  if (!account.pendingRecoveryKey() || !account.pendingKeyNeedsProof() || sheets.route()) return;
+  if (!account.recoveryKey().pendingRecoveryKey() || !account.recoveryKey().pendingKeyNeedsProof() || sheets.route())
+    return;
   // The router outlives every asking: it belongs to the settings window, which lives as long as
   // the program, and the answer comes back on the main thread.
   account.confirmLogin(LoginReason::showRecoveryKey, [&sheets](LoginAnswer answer) {

@@ -13,6 +13,7 @@
 #include "app/Settings/DeleteAllDataSheet.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::settings {
@@ -70,7 +71,7 @@ void AccountSheetPresenter::present(const std::optional<Route>& route) {
 
 QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
   auto& account = context_.account;
-  switch (sheetFor(route, account.pendingKeyNeedsProof())) {
+  switch (sheetFor(route, account.recoveryKey().pendingKeyNeedsProof())) {
     case AccountSheetKind::provePassword: return new AccountProvePasswordSheet(context_, proofPurposeFor(route), route.ownerCheck);
     case AccountSheetKind::createDetails: return new AccountCreateSheet(context_, AccountCreateSheet::Step::details);
     case AccountSheetKind::createKey: return new AccountCreateSheet(context_, AccountCreateSheet::Step::key);

@@ -8,6 +8,7 @@
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/Localization/Keys.hpp"
@@ -69,7 +70,7 @@ void AccountSignInSheet::signIn() {
 
 void AccountSignInSheet::approve() {
   const auto email = sheets().email();
-  run([this, email](auto done) { account().startApproval(email, std::move(done)); },
+  run([this, email](auto done) { account().approval().startApproval(email, std::move(done)); },
       [this](AccountOutcome outcome) {
         if (outcome.what == Case::done) return sheets().show(Route::of(Route::Case::approve));
         setOutcome(outcome);

@@ -15,7 +15,9 @@
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountTabWords.hpp"
 #include "core/App/AppModel.hpp"
@@ -82,7 +84,7 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   auto& account = model_->account();
   webHost_ = webHostOf(account);
   noService_ = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
-  hadPendingKey_ = account.pendingRecoveryKey().has_value();
+  hadPendingKey_ = account.recoveryKey().pendingRecoveryKey().has_value();
   if (const auto& session = account.session()) accountID_ = session->accountID;
   const auto redraw = [self = QPointer<AccountTab>(this)] {
     if (self) self->refresh();
@@ -104,7 +106,7 @@ AccountTab::Shape AccountTab::shapeNow() const {
   shape.signedIn = account.state().signedIn;
   shape.locked = account.state().locked;
   shape.noService = noService_;
-  shape.hasCopy = account.hasRecoveryKeyCopy();
+  shape.hasCopy = account.recoveryKey().hasRecoveryKeyCopy();
   shape.webRow = account.canOpenWeb() && webHost_.has_value();
   shape.signInDiffered = model_->consent().signInDiffered();
   shape.sharing = model_->sync().peopleSharingCount() >= 1;
@@ -341,7 +343,8 @@ QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
           auto owner = ownerCheckAfter(answer);
           if (!self || !owner) return;
           auto& account = self->model_->account();
-          const bool pending = account.pendingRecoveryKey() && account.pendingKeyNeedsProof();
+          const bool pending =
+              account.recoveryKey().pendingRecoveryKey() && account.recoveryKey().pendingKeyNeedsProof();
           self->sheets_.show(Route::provePassword(
               pending ? AccountSheets::ProofPurpose::pending : AccountSheets::ProofPurpose::show, *owner));
         });
@@ -363,8 +366,9 @@ void AccountTab::updateTexts() {
     if (email_->text() != email) email_->setText(email);
   }
   if (recoveryWords_) {
-    RecoveryFacts facts{account.recoveryKeyMadeAt(), session ? momentOf(session->recoveryKeyGivenAt) : std::nullopt,
-                        account.hasRecoveryKeyCopy()};
+    RecoveryFacts facts{account.recoveryKey().recoveryKeyMadeAt(),
+                        session ? momentOf(session->recoveryKeyGivenAt) : std::nullopt,
+                        account.recoveryKey().hasRecoveryKeyCopy()};
     if (facts != recoveryShown_ || recoveryWords_->text().isEmpty()) {
       recoveryShown_ = facts;
       recoveryWords_->setText(
@@ -413,21 +417,21 @@ void AccountTab::hideEvent(QHideEvent* event) {
 
 void AccountTab::cameIntoView() {
   auto& account = model_->account();
-  account.settlePendingRecoveryKey([self = QPointer<AccountTab>(this)] {
+  account.recoveryKey().settlePendingRecoveryKey([self = QPointer<AccountTab>(this)] {
     if (!self) return;
-    self->model_->account().refreshRecoveryKeyFacts();
+    self->model_->account().recoveryKey().refreshRecoveryKeyFacts();
     // A failed load keeps the list shown before; with none the devices card stays away.
-    self->model_->account().loadDevices([](const std::optional<std::vector<AccountDevice>>&) {});
+    self->model_->account().approval().loadDevices([](const std::optional<std::vector<AccountDevice>>&) {});
   });
 }
 
 void AccountTab::followPendingKey() {
   auto& account = model_->account();
-  const bool pending = account.pendingRecoveryKey().has_value();
+  const bool pending = account.recoveryKey().pendingRecoveryKey().has_value();
   const bool appeared = pending && !hadPendingKey_;
   hadPendingKey_ = pending;
   if (!appeared) return;
-  if (!account.pendingKeyNeedsProof()) {
+  if (!account.recoveryKey().pendingKeyNeedsProof()) {
     if (!sheets_.route()) sheets_.show(Route::of(Route::Case::recoveryKey));
     return;
   }

@@ -11,6 +11,7 @@
 #include "app/Settings/Account/DeviceSymbol.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -30,7 +31,7 @@ DevicesCard::DevicesCard(const Look& look, AccountModel& account, QWidget* paren
   follow_.setInterval(defaultFollowEvery);
   connect(&follow_, &QTimer::timeout, this, [this] {
     // A failed read keeps the list shown; the next tick tries again.
-    account_.loadDevices([](const std::optional<std::vector<AccountDevice>>&) {});
+    account_.approval().loadDevices([](const std::optional<std::vector<AccountDevice>>&) {});
   });
   update();
 }
@@ -65,14 +66,14 @@ void DevicesCard::askToSignOut(const base::UUID& id, const QString& name) {
   question->setWindowModality(Qt::WindowModal);
   connect(question, &QMessageBox::buttonClicked, this, [this, id, signOut](QAbstractButton* pressed) {
     // A device that cannot be signed out stays listed and nothing is said.
-    if (pressed == signOut) account_.signOutDevice(id, [](AccountOutcome) {});
+    if (pressed == signOut) account_.approval().signOutDevice(id, [](AccountOutcome) {});
   });
   question_ = question;
   question->open();
 }
 
 void DevicesCard::update() {
-  const auto& devices = account_.devices();
+  const auto& devices = account_.approval().devices();
   if (devices == shown_ && rows_) return;
   shown_ = devices;
   setVisible(devices && !devices->empty());

@@ -14,6 +14,7 @@
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
 #include "core/Account/KDFParameters.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
@@ -54,7 +55,7 @@ class AccountApprovalSheetTest : public AccountViewsTest {
   // From the sign-in sheet's offer to the approval sheet, with the e-mailed code on its way.
   void openFromSignIn() {
     openAccountTab();
-    account().approvalPollInterval = std::chrono::milliseconds(20);
+    account().approval().approvalPollInterval = std::chrono::milliseconds(20);
     sheets().setEmail(roadEmail);
     sheets().show(Route::of(Route::Case::signIn));
     settle();
@@ -66,7 +67,7 @@ class AccountApprovalSheetTest : public AccountViewsTest {
     return dynamic_cast<tallowmere::app::settings::AccountApprovalSheet*>(window->accountSheet());
   }
   bool blockIs(Block block) { return approvalSheet() && approvalSheet()->block() == block; }
-  bool stepIs(const std::optional<ApprovalStep>& step) { return account().approvalStep() == step; }
+  bool stepIs(const std::optional<ApprovalStep>& step) { return account().approval().approvalStep() == step; }
   // Pastes a code into the first box, from which it spreads over the six.
   void typeCode(const std::string& code) {
     auto* first = inSheet<QLineEdit>("account.field.code.1");
@@ -142,7 +143,7 @@ TEST_F(AccountApprovalSheetTest, AnotherDeviceApprovesThisComputerWithTheCodeItS
   EXPECT_EQ(refusal(), std::nullopt) << "six digits typed again";
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return noSheet(); })) << "approved: the sheet closes by itself";
-  EXPECT_EQ(account().approvalStep(), std::nullopt) << "the step is cleared";
+  EXPECT_EQ(account().approval().approvalStep(), std::nullopt) << "the step is cleared";
   EXPECT_TRUE(account().state().isOpen());
   EXPECT_EQ(account().accountKey(), script->accountKey()) << "the key came from the other device";
 }
@@ -183,7 +184,7 @@ TEST_F(AccountApprovalSheetTest, WhileNoDeviceHasOfferedTheSheetWaitsAndCancelCl
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
   pressInSheet("account.sheet.cancel");
   EXPECT_TRUE(noSheet()) << "closed without waiting for the service";
-  EXPECT_EQ(account().approvalStep(), std::nullopt);
+  EXPECT_EQ(account().approval().approvalStep(), std::nullopt);
 }
 
 TEST_F(AccountApprovalSheetTest, EachEndingShowsItsSentenceOverTheSameBlock) {
@@ -273,7 +274,7 @@ TEST_F(AccountApprovalSheetTest, TheOtherWaysInLeaveForTheirSheets) {
     ASSERT_TRUE(settleUntil([&] { return blockIs(Block::ended); }));
     pressInSheet(button);
     EXPECT_TRUE(sheetOpen(route));
-    EXPECT_EQ(account().approvalStep(), std::nullopt) << "the ended step is cleared";
+    EXPECT_EQ(account().approval().approvalStep(), std::nullopt) << "the ended step is cleared";
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app/Settings/Account/DevicesCard.hpp"
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
 
 namespace {
@@ -57,7 +58,8 @@ class AccountDevicesCardTest : public AccountViewsTest {
     settle();
     window->select(SettingsTab::account);
     const auto listed = others.size() + (dropThisComputer ? 0 : 1);
-    ASSERT_TRUE(settleUntil([&] { return account().devices() && account().devices()->size() == listed; }));
+    ASSERT_TRUE(settleUntil(
+        [&] { return account().approval().devices() && account().approval().devices()->size() == listed; }));
     settle();
   }
   DevicesCard* card() { return window->account().devicesCard(); }
@@ -116,10 +118,10 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
     settle();
     EXPECT_EQ(card()->signOutQuestion(), nullptr) << "answered";
     if (std::string(answer) != "sign out") {
-      EXPECT_EQ(account().devices()->size(), 4u) << "still signed in";
+      EXPECT_EQ(account().approval().devices()->size(), 4u) << "still signed in";
     }
   }
-  ASSERT_TRUE(settleUntil([&] { return account().devices()->size() == 3; })) << "signed out on the service";
+  ASSERT_TRUE(settleUntil([&] { return account().approval().devices()->size() == 3; })) << "signed out on the service";
   settle();
   EXPECT_TRUE(rowText(1).startsWith("Web browser")) << "the rows are made again without it";
   EXPECT_EQ(card()->findChild<QWidget*>("account.devices.row3"), nullptr);
@@ -140,7 +142,7 @@ TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShow
       return held.second.accountID == accountID && tables.deviceFacts[held.second.deviceID].model == "Study";
     });
   });
-  ASSERT_TRUE(settleUntil([&] { return account().devices()->size() == 2; }));
+  ASSERT_TRUE(settleUntil([&] { return account().approval().devices()->size() == 2; }));
   settle();
   EXPECT_TRUE(rowText(1).startsWith("Kitchen")) << rowText(1).toStdString();
 }
@@ -159,7 +161,7 @@ TEST_F(AccountDevicesCardTest, AFailedLoadKeepsTheListShown) {
   settle();
   window->select(SettingsTab::account);
   bool answered = false;
-  account().loadDevices([&](const auto&) { answered = true; });
+  account().approval().loadDevices([&](const auto&) { answered = true; });
   ASSERT_TRUE(settleUntil([&] { return answered; }));
   settle();
   EXPECT_TRUE(card()->isVisibleTo(&window->account()));
@@ -185,15 +187,15 @@ TEST_P(AccountDevicesListTest, TheCardShowsWhatTheLastGoodLoadListed) {
   if (given.nextLoadFails) {
     fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
     std::optional<std::optional<std::vector<tallowmere::AccountDevice>>> answer;
-    account().loadDevices([&](const auto& listed) { answer = listed; });
+    account().approval().loadDevices([&](const auto& listed) { answer = listed; });
     ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt) << "the failed load answers no list";
     settle();
   }
   ASSERT_NE(card(), nullptr);
   EXPECT_EQ(card()->isVisibleTo(&window->account()), given.cardShown);
-  ASSERT_TRUE(account().devices().has_value());
-  EXPECT_EQ(account().devices()->size(), given.rowsStart.size()) << "the list kept";
+  ASSERT_TRUE(account().approval().devices().has_value());
+  EXPECT_EQ(account().approval().devices()->size(), given.rowsStart.size()) << "the list kept";
   for (std::size_t index = 0; index < given.rowsStart.size(); ++index) {
     SCOPED_TRACE(index);
     EXPECT_TRUE(rowText(index).startsWith(given.rowsStart[index])) << rowText(index).toStdString();

@@ -7,6 +7,7 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/UI/ElidedLabel.hpp"
 #include "base/Files.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 
 namespace accountviewstest {
 namespace {
@@ -40,8 +41,8 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   screenshotOfSheet("account-create-code");
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return window->accountSheet()->findChild<QWidget*>("account.sheet.recoveryKey"); }));
-  ASSERT_TRUE(account().pendingRecoveryKey());
-  const auto key = *account().pendingRecoveryKey();
+  ASSERT_TRUE(account().recoveryKey().pendingRecoveryKey());
+  const auto key = *account().recoveryKey().pendingRecoveryKey();
 
   // The key cannot be selected: it leaves only through Copy and Save.
   auto* keyBox = inSheet<QLabel>("account.sheet.recoveryKey");
@@ -64,7 +65,7 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   inSheet<QCheckBox>("account.sheet.kept")->setChecked(true);
   pressInSheet("account.sheet.done");
   ASSERT_TRUE(settleUntil([&] { return noSheet(); }));
-  EXPECT_FALSE(account().pendingRecoveryKey());
+  EXPECT_FALSE(account().recoveryKey().pendingRecoveryKey());
   EXPECT_FALSE(clipboard->held) << "closing the key takes the copy back";
   ASSERT_TRUE(settleUntil([&] { return window->account().emailLine() != nullptr; }));
   EXPECT_EQ(window->account().emailLine()->text().toStdString(), roadEmail);

@@ -11,6 +11,7 @@
 #include "app/Settings/Account/AccountTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/Clipboard.hpp"
 #include "core/App/RecoveryKeyClipboard.hpp"
@@ -162,8 +163,8 @@ class AccountViewsTest : public SettingsWindowTest {
     ASSERT_TRUE(settleUntil([&] { return outcome.has_value(); }));
     ASSERT_EQ(outcome, Outcome::done());
     ASSERT_TRUE(settleUntil([&] { return window->accountSheet() != nullptr; })) << "the new key is shown";
-    keptKey = account().pendingRecoveryKey();
-    account().confirmRecoveryKeyKept();
+    keptKey = account().recoveryKey().pendingRecoveryKey();
+    account().recoveryKey().confirmRecoveryKeyKept();
     sheets().show(std::nullopt);
     settle();
   }

@@ -54,7 +54,7 @@ struct ApprovalWindowsNewComputer {
     model = AppModel::make(env, main, {std::make_shared<tallowmere::NoTranscriptionQueue>(),
                                        std::make_shared<tallowmere::NoEventsSender>(), nullptr, nullptr});
     main.drain();
-    model->account().approvalPollInterval = std::chrono::milliseconds(20);
+    model->account().approval().approvalPollInterval = std::chrono::milliseconds(20);
   }
   tallowmere::AccountModel& account() { return model->account(); }
 };
@@ -175,11 +175,11 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
 TEST_F(ApprovalWindowsTest, AnotherComputersRequestShowsAWindowWhoseCodeLetsItIn) {
   ApprovalWindowsNewComputer newComputer(root / "new-computer", clock, service, main);
   std::optional<Outcome> asked;
-  newComputer.account().startApproval(roadEmail, [&](Outcome outcome) { asked = outcome; });
+  newComputer.account().approval().startApproval(roadEmail, [&](Outcome outcome) { asked = outcome; });
   ASSERT_TRUE(settleUntil([&] { return asked.has_value(); }));
   ASSERT_EQ(asked, Outcome::done());
   asked.reset();
-  newComputer.account().requestApproval(lastCode(), [&](Outcome outcome) { asked = outcome; });
+  newComputer.account().approval().requestApproval(lastCode(), [&](Outcome outcome) { asked = outcome; });
   ASSERT_TRUE(settleUntil([&] { return asked.has_value(); }));
   ASSERT_EQ(asked, Outcome::done());
 
@@ -188,13 +188,14 @@ TEST_F(ApprovalWindowsTest, AnotherComputersRequestShowsAWindowWhoseCodeLetsItIn
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(textOf(window, "approval.window.deviceName"), "computer") << "no model given: named by its kind";
   // The person reads the code off the window (three digits, a gap, three) and types it on the new computer.
-  ASSERT_TRUE(settleUntil([&] { return newComputer.account().approvalStep() == tallowmere::ApprovalStep::code(0); }))
-      << "the new computer waits for the code";
+  ASSERT_TRUE(settleUntil([&] {
+    return newComputer.account().approval().approvalStep() == tallowmere::ApprovalStep::code(0);
+  })) << "the new computer waits for the code";
   std::string shown;
   for (const char c : textOf(window, "approval.window.code").toStdString())
     if (c >= '0' && c <= '9') shown += c;
   ASSERT_EQ(shown.size(), 6u) << shown;
-  newComputer.account().typeApprovalCode(shown);
+  newComputer.account().approval().typeApprovalCode(shown);
 
   ASSERT_TRUE(settleUntil([&] { return newComputer.account().state().isOpen(); })) << "let in";
   EXPECT_EQ(newComputer.account().accountKey(), account().accountKey()) << "with the account's own key";

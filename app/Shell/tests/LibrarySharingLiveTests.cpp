@@ -18,6 +18,7 @@
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -59,7 +60,7 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
     const auto code = fake->account().latestCode(liveSharingEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
-    account.confirmRecoveryKeyKept();
+    account.recoveryKey().confirmRecoveryKeyKept();
     pump();
   }
   QAction* shareCommand() const { return window->toolbarAction("library.toolbar.share"); }

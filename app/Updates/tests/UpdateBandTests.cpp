@@ -7,6 +7,7 @@
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
 #include "core/App/AppUpdates.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(UpdateBandTest, AWaitingUpdateOffersItsButtonsOnlyWhileIdle) {
   make();
   acceptTerms();
   model->updates().setMinimumBuild({200, "r"});
-  updates->feedLoaded({{150, "1.5", "", "release", ""}});  // the feed does not reach the minimum
+  updates->releaseNotes().feedLoaded({{150, "1.5", "", "release", ""}});  // the feed does not reach the minimum
   updates->ready(UpdateAvailable{150, "1.5", "Faster"}, true);
   settle();
   EXPECT_FALSE(visible("panel.update.required")) << "not offered by the feed";

@@ -10,6 +10,7 @@
 #include "app/Updates/tests/UpdatesFixture.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -45,7 +46,7 @@ class UpdateWindowsTest : public UpdatesWindowTest {
 // Return installs without a decline; Escape and the close box each decline the shown offer once.
 TEST_F(UpdateWindowsTest, TheOfferIsTakenByReturnAndDeclinedOnceByEscapeOrTheCloseBox) {
   make();
-  updates->feedLoaded({{150, "1.5", "2026-03-04", "release", "**Faster** starts, see [notes](https://example.org)"},
+  updates->releaseNotes().feedLoaded({{150, "1.5", "2026-03-04", "release", "**Faster** starts, see [notes](https://example.org)"},
                        {145, "1.45", "2026-02-01", "release", "Fixes"},
                        {160, "1.6", "2026-03-10", "beta", "Beta only"}});
   offer({150, "1.5", "Faster"});
@@ -93,7 +94,7 @@ TEST_F(UpdateWindowsTest, AnOfferWithoutNotesInTheFileListsItsOwnOrSaysNoneWereL
 
 TEST_F(UpdateWindowsTest, AboutTwiceIsOneWindowAndItsButtonOpensTheNotesOfThisVersionAndEarlier) {
   make();
-  updates->feedLoaded({{150, "1.5", "2026-03-04", "release", "Later"},
+  updates->releaseNotes().feedLoaded({{150, "1.5", "2026-03-04", "release", "Later"},
                        {140, "1.4", "2026-02-01", "release", "This one <script>"},
                        {130, "1.3", "", "release", "Older"}});
   windows->openAbout();
@@ -147,7 +148,7 @@ TEST_F(UpdateWindowsTest, TheRequiredUpdateQuestionShowsTheReasonAsWrittenAndLat
   windows->answerRequiredUpdate(true);
   EXPECT_TRUE(updates->couldNotStart()) << "no updater in this test: the install could not start";
 
-  updates->feedLoaded({{150, "1.5", "", "release", ""}});
+  updates->releaseNotes().feedLoaded({{150, "1.5", "", "release", ""}});
   EXPECT_EQ(windows->requiredUpdateQuestion(), nullptr) << "the feed does not offer it: not asked";
 }
 

@@ -2,6 +2,7 @@
 // opened for real, and the double holds only what the service would.
 #include <gtest/gtest.h>
 
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -56,8 +57,8 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   EXPECT_TRUE(model->keyPresent());
   EXPECT_EQ(model->codeEmail(), std::nullopt);
-  ASSERT_TRUE(model->pendingRecoveryKey());
-  EXPECT_EQ(model->hasRecoveryKeyCopy(), true);
+  ASSERT_TRUE(model->recoveryKey().pendingRecoveryKey());
+  EXPECT_EQ(model->recoveryKey().hasRecoveryKeyCopy(), true);
   EXPECT_EQ(model->session()->keyCopies,
             (std::vector<KeyCopyKind>{KeyCopyKind::password, KeyCopyKind::recovery, KeyCopyKind::recoveryKey}));
   auto key = model->accountKey();
@@ -68,9 +69,9 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
   EXPECT_EQ(std::search(stored.begin(), stored.end(), key->bytes().begin(), key->bytes().end()), stored.end());
 
   auto copiesBefore = requestsTo("recovery-key-copy");
-  model->confirmRecoveryKeyKept();
+  model->recoveryKey().confirmRecoveryKeyKept();
   main.drain();
-  EXPECT_EQ(model->pendingRecoveryKey(), std::nullopt);
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), std::nullopt);
   EXPECT_TRUE(model->session()->recoveryKeyGivenAt);
   EXPECT_EQ(requestsTo("recovery-key-copy"), copiesBefore) << "the service holds the copy since sign-up";
 
@@ -88,8 +89,8 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
   make();
   signUp();
   auto key = *model->accountKey();
-  auto recoveryKey = *model->pendingRecoveryKey();
-  model->confirmRecoveryKeyKept();
+  auto recoveryKey = *model->recoveryKey().pendingRecoveryKey();
+  model->recoveryKey().confirmRecoveryKeyKept();
   finish([&](auto done) { model->signOut(done); });
 
   const std::string newPassword = "a new and long password";
@@ -120,8 +121,8 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
 TEST_F(AccountRoads, AfterARelaunchUnlockingAsksForThePasswordAgain) {
   make();
   signUp();
-  auto recoveryKey = *model->pendingRecoveryKey();
-  model->confirmRecoveryKeyKept();
+  auto recoveryKey = *model->recoveryKey().pendingRecoveryKey();
+  model->recoveryKey().confirmRecoveryKeyKept();
   finish([&](auto done) { model->signOut(done); });
   const std::string newPassword = "a new and long password";
   ASSERT_EQ(run([&](auto done) { model->startEmailReset(roadEmail, done); }), AccountOutcome::done());
@@ -146,8 +147,8 @@ TEST_F(AccountRoads, PasswordChangeAndRecoveryWithTheRecoveryKey) {
   make();
   signUp();
   auto key = *model->accountKey();
-  auto recoveryKey = *model->pendingRecoveryKey();
-  model->confirmRecoveryKeyKept();
+  auto recoveryKey = *model->recoveryKey().pendingRecoveryKey();
+  model->recoveryKey().confirmRecoveryKeyKept();
   const std::string changed = "the changed long password";
   EXPECT_EQ(run([&](auto done) { model->changePassword("not the password", changed, changed, done); }),
             AccountOutcome::of(RoadCase::currentPasswordWrong));
@@ -173,21 +174,21 @@ TEST_F(AccountRoads, PasswordChangeAndRecoveryWithTheRecoveryKey) {
 TEST_F(AccountRoads, AReplacedRecoveryKeyWhoseAnswerWasLostIsSettledAfterARelaunch) {
   make();
   signUp();
-  model->confirmRecoveryKeyKept();
+  model->recoveryKey().confirmRecoveryKeyKept();
   fake->changeKnobs([](DoubleKnobs& knobs) { knobs.commitThenDropAnswer = true; });
-  auto made = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
+  auto made = await<KeyReplacement>([&](auto answer) { model->recoveryKey().replaceRecoveryKey(answer); });
   ASSERT_TRUE(made.isMade()) << "found on the service by the check";
-  auto shown = await<ShownRecoveryKey>([&](auto answer) { model->showRecoveryKey(answer); });
+  auto shown = await<ShownRecoveryKey>([&](auto answer) { model->recoveryKey().showRecoveryKey(answer); });
   EXPECT_EQ(shown.key, made.made);
 
   make();  // quit before the person confirmed they kept the new key
-  EXPECT_EQ(model->pendingRecoveryKey(), std::nullopt);
-  finish([&](auto done) { model->settlePendingRecoveryKey(done); });
-  EXPECT_EQ(model->pendingRecoveryKey(), made.made);
-  EXPECT_TRUE(model->pendingKeyNeedsProof());
-  EXPECT_TRUE(model->pendingKeyReplacesOld());
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), std::nullopt);
+  finish([&](auto done) { model->recoveryKey().settlePendingRecoveryKey(done); });
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), made.made);
+  EXPECT_TRUE(model->recoveryKey().pendingKeyNeedsProof());
+  EXPECT_TRUE(model->recoveryKey().pendingKeyReplacesOld());
   ASSERT_EQ(run([&](auto done) { model->proveCurrentPassword(roadPassword, done); }), AccountOutcome::done());
-  EXPECT_FALSE(model->pendingKeyNeedsProof());
+  EXPECT_FALSE(model->recoveryKey().pendingKeyNeedsProof());
 }
 
 TEST_F(AccountRoads, DeletingTheAccountTakesTheKeyAndOnRequestTheLocalData) {

@@ -2,6 +2,7 @@
 // how a session is adopted, and the small texts every operation reads.
 #include <gtest/gtest.h>
 
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/Environment/EventContextHolder.hpp"
@@ -135,8 +136,8 @@ TEST_F(AccountModelState, APendingKeyIsRestoredUnlessAReplacementIsUnderWay) {
     items().holdPendingRecoveryKey(account.recoveryKey);
     if (replacement) items().markPendingKeyAsReplacement();
     auto& restored = make();
-    EXPECT_EQ(restored.pendingRecoveryKey().has_value(), !replacement);
-    EXPECT_EQ(restored.pendingKeyNeedsProof(), !replacement);
+    EXPECT_EQ(restored.recoveryKey().pendingRecoveryKey().has_value(), !replacement);
+    EXPECT_EQ(restored.recoveryKey().pendingKeyNeedsProof(), !replacement);
   }
 }
 

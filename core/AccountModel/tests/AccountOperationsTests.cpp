@@ -8,6 +8,7 @@
 
 #include "base/Base64.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 
 namespace {
@@ -440,8 +441,8 @@ TEST_F(AccountOperations, AGuessedCopyNeverStopsTheRecoveryKeyBeingOffered) {
   keep(sessionOf(account));
   keepKey(account);
   make();
-  finish([&](auto done) { model->refreshRecoveryKeyFacts(done); });  // the keys read fails
-  EXPECT_EQ(model->hasRecoveryKeyCopy(), true) << "guessed, so the views offer the buttons";
+  finish([&](auto done) { model->recoveryKey().refreshRecoveryKeyFacts(done); });  // the keys read fails
+  EXPECT_EQ(model->recoveryKey().hasRecoveryKeyCopy(), true) << "guessed, so the views offer the buttons";
 
   std::optional<SealedBytes> stored;
   service->onKeys = [&](const std::string&) { return ServiceResult<ServiceKeys>(account.keys()); };
@@ -452,9 +453,9 @@ TEST_F(AccountOperations, AGuessedCopyNeverStopsTheRecoveryKeyBeingOffered) {
   };
   items().holdPendingRecoveryKey(account.recoveryKey);
   make();
-  ASSERT_TRUE(model->pendingRecoveryKey());
-  finish([&](auto done) { model->refreshRecoveryKeyFacts(done); });  // nothing: a key is pending
-  model->confirmRecoveryKeyKept();
+  ASSERT_TRUE(model->recoveryKey().pendingRecoveryKey());
+  finish([&](auto done) { model->recoveryKey().refreshRecoveryKeyFacts(done); });  // nothing: a key is pending
+  model->recoveryKey().confirmRecoveryKeyKept();
   main.runUntil([&] { return stored.has_value(); });
   EXPECT_EQ(account.key.openRecoveryKey(*stored, account.id), account.recoveryKey);
   EXPECT_EQ(items().pendingRecoveryKey(), std::nullopt);
@@ -489,31 +490,31 @@ TEST_F(AccountOperations, AReplacementWhoseAnswerWasLostIsFoundOnTheService) {
   model = AccountModel::make(env, [] {}, main);
 
   reachable = false;
-  auto first = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
+  auto first = await<KeyReplacement>([&](auto answer) { model->recoveryKey().replaceRecoveryKey(answer); });
   EXPECT_FALSE(first.isMade()) << "neither the answer nor the check came back";
   EXPECT_EQ(items().pendingRecoveryKey(), next);
   EXPECT_TRUE(items().pendingKeyIsReplacement());
 
   reachable = true;
-  auto second = await<KeyReplacement>([&](auto answer) { model->replaceRecoveryKey(answer); });
+  auto second = await<KeyReplacement>([&](auto answer) { model->recoveryKey().replaceRecoveryKey(answer); });
   EXPECT_EQ(second.made, next) << "a second attempt sends the same key";
-  EXPECT_EQ(model->pendingRecoveryKey(), next);
-  EXPECT_TRUE(model->pendingKeyReplacesOld());
-  EXPECT_FALSE(model->pendingKeyNeedsProof());
-  EXPECT_EQ(model->recoveryKeyMadeAt(), madeAt);
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), next);
+  EXPECT_TRUE(model->recoveryKey().pendingKeyReplacesOld());
+  EXPECT_FALSE(model->recoveryKey().pendingKeyNeedsProof());
+  EXPECT_EQ(model->recoveryKey().recoveryKeyMadeAt(), madeAt);
 
   // A relaunch before the person confirmed: settled from the service's copy, shown after a proof.
   make();
-  EXPECT_EQ(model->pendingRecoveryKey(), std::nullopt);
-  finish([&](auto done) { model->settlePendingRecoveryKey(done); });
-  EXPECT_EQ(model->pendingRecoveryKey(), next);
-  EXPECT_TRUE(model->pendingKeyNeedsProof());
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), std::nullopt);
+  finish([&](auto done) { model->recoveryKey().settlePendingRecoveryKey(done); });
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), next);
+  EXPECT_TRUE(model->recoveryKey().pendingKeyNeedsProof());
 
   // One the service never took is forgotten.
   taken.reset();
   make();
-  finish([&](auto done) { model->settlePendingRecoveryKey(done); });
-  EXPECT_EQ(model->pendingRecoveryKey(), std::nullopt);
+  finish([&](auto done) { model->recoveryKey().settlePendingRecoveryKey(done); });
+  EXPECT_EQ(model->recoveryKey().pendingRecoveryKey(), std::nullopt);
   EXPECT_EQ(items().pendingRecoveryKey(), std::nullopt);
   EXPECT_FALSE(items().pendingKeyIsReplacement());
 }

@@ -104,7 +104,7 @@ class ApprovalWatcherAlone : public AccountModelTest {
   }
   void startWatching(std::size_t pausesAllowed) {
     pauses = std::make_shared<WatcherAlonePauses>(pausesAllowed, main);
-    model->approvalPause = [pauses = pauses](std::chrono::nanoseconds duration, std::stop_token stop) {
+    model->approval().approvalPause = [pauses = pauses](std::chrono::nanoseconds duration, std::stop_token stop) {
       pauses->pause(duration, std::move(stop));
     };
     watcher = std::make_unique<ApprovalWatcher>(model, main);
@@ -232,16 +232,18 @@ TEST_F(ApprovalKeyNotKept, AGrantedKeyThatCannotBeKeptSignsTheGrantedSessionOutA
   client = fake;
   keys = std::make_shared<KeyringRefusingWrites>();
   make();
-  model->approvalPause = [](std::chrono::nanoseconds, std::stop_token) {};
-  model->approvalPollInterval = 1ms;
+  model->approval().approvalPause = [](std::chrono::nanoseconds, std::stop_token) {};
+  model->approval().approvalPollInterval = 1ms;
 
-  ASSERT_EQ(outcome([&](auto done) { model->startApproval(email, done); }), AccountOutcome::done());
-  ASSERT_EQ(outcome([&](auto done) { model->requestApproval(fake->account().latestCode(email).value_or(""), done); }),
+  ASSERT_EQ(outcome([&](auto done) { model->approval().startApproval(email, done); }), AccountOutcome::done());
+  ASSERT_EQ(outcome([&](auto done) {
+              model->approval().requestApproval(fake->account().latestCode(email).value_or(""), done);
+            }),
             AccountOutcome::done());
-  main.runUntil([&] { return model->approvalStep() == ApprovalStep::code(0); });
+  main.runUntil([&] { return model->approval().approvalStep() == ApprovalStep::code(0); });
   const auto sessionsBefore = fake->snapshot().tables.sessions.size();
-  model->typeApprovalCode(script->code());
-  main.runUntil([&] { return model->approvalStep() == ApprovalStep::ended(ApprovalEnding::keyMismatch); });
+  model->approval().typeApprovalCode(script->code());
+  main.runUntil([&] { return model->approval().approvalStep() == ApprovalStep::ended(ApprovalEnding::keyMismatch); });
 
   EXPECT_EQ(model->state(), AccountState::noAccount());
   EXPECT_FALSE(model->session().has_value());

@@ -4,6 +4,7 @@
 
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
@@ -40,7 +41,7 @@ class AppModelAccountViewsTest : public AppModelTest {
     const auto code = fake->account().latestCode(viewsEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
-    account.confirmRecoveryKeyKept();
+    account.recoveryKey().confirmRecoveryKeyKept();
     main.drain();
   }
 

@@ -17,6 +17,7 @@
 #include "base/Base64.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
@@ -93,7 +94,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     account.completeSignUp(fake->account().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
-    account.confirmRecoveryKeyKept();
+    account.recoveryKey().confirmRecoveryKeyKept();
     main.drain();
     return made;
   }

@@ -7,6 +7,7 @@
 
 #include "core/Account/RecordingFileID.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
@@ -99,7 +100,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
     account.completeSignUp(fake->account().latestCode("grace@example.org").value_or(""),
                            [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
-    account.confirmRecoveryKeyKept();
+    account.recoveryKey().confirmRecoveryKeyKept();
     main.drain();
   }
   std::shared_ptr<tallowmere::FakeService> fake =

@@ -14,6 +14,7 @@
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 
 namespace tallowmere {
 namespace {
@@ -292,7 +293,7 @@ TEST_F(UpdaterControllerTest, FailuresAreReadFromTheErrorChainByTheCheckPhase) {
 
   controller->feedLoaded(UpdateFeed{{item("160"), {.build = "170", .version = "1.7", .channel = "beta"}}});
   EXPECT_EQ(requiredNoted, 1);
-  EXPECT_EQ(model->newestAllowedBuild(), 160);
+  EXPECT_EQ(model->releaseNotes().newestAllowedBuild(), 160);
   EXPECT_TRUE(controller->allowedChannels().empty());
   model->setChannel(UpdateChannel::beta, now);
   EXPECT_EQ(controller->allowedChannels(), std::set<std::string>{"beta"});

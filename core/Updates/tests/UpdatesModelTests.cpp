@@ -13,6 +13,7 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Updates/UpdatesModel.hpp"
+#include "core/Updates/UpdatesNotes.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -121,15 +122,15 @@ TEST_F(UpdatesModelTest, ARequiredUpdateIsAvailableOnlyWhenTheFeedOffersIt) {
   EXPECT_TRUE(model->required(150, "r")->available) << "the feed is not read yet";
   const std::vector<ReleaseNotes::Build> feed{{150, "1.5", "", "beta", ""}, {145, "1.45", "", "release", ""},
                                               {160, "1.6", "", "alpha", ""}};
-  model->feedLoaded(feed);
+  model->releaseNotes().feedLoaded(feed);
   EXPECT_FALSE(model->required(150, "r")->available) << "only a beta build reaches it";
-  EXPECT_EQ(model->newestAllowedBuild(), 145);
+  EXPECT_EQ(model->releaseNotes().newestAllowedBuild(), 145);
   EXPECT_EQ(ReleaseNotes::read(root).builds.size(), 3u) << "the merged notes are kept";
   model->setChannel(UpdateChannel::beta, now);
-  EXPECT_EQ(UpdatesModel::newestAllowed(feed, UpdateChannel::beta), 150);
-  EXPECT_EQ(model->notes(140, 200).size(), 2u) << "beta notes on beta; never another channel";
+  EXPECT_EQ(UpdatesNotes::newestAllowed(feed, UpdateChannel::beta), 150);
+  EXPECT_EQ(model->releaseNotes().notes(140, 200).size(), 2u) << "beta notes on beta; never another channel";
   model->setChannel(UpdateChannel::release, now);
-  EXPECT_EQ(model->notes(140, 200).size(), 1u);
+  EXPECT_EQ(model->releaseNotes().notes(140, 200).size(), 1u);
 }
 
 TEST_F(UpdatesModelTest, ChoicesAreStoredRecordedAndPassedToTheDriverOnlyWhenTheyChange) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
@@ -64,7 +65,7 @@ struct Computer {
     main.drain();
     // The watcher takes its pace when it starts: restart it with the short pauses.
     model->approvalWatcher().stop();
-    account().approvalPause = approvalRoadsPause;
+    account().approval().approvalPause = approvalRoadsPause;
     model->approvalWatcher().longPollSeconds = 1;
     model->approvalWatcher().start();
   }
@@ -75,7 +76,7 @@ struct Computer {
   }
   AccountModel& account() { return model->account(); }
   ApprovalWatcher& watcher() { return model->approvalWatcher(); }
-  std::optional<ApprovalStep> step() { return account().approvalStep(); }
+  std::optional<ApprovalStep> step() { return account().approval().approvalStep(); }
 };
 
 class DeviceApprovalRoads : public ::testing::Test {
@@ -128,18 +129,19 @@ class DeviceApprovalRoads : public ::testing::Test {
                 signedIn->account().completeSignUp(service->account().latestCode(approvalEmail).value_or(""), done);
               }),
               AccountOutcome::done());
-    signedIn->account().confirmRecoveryKeyKept();
+    signedIn->account().recoveryKey().confirmRecoveryKeyKept();
     until([&] { return signedIn->watcher().isRunning(); });
   }
   // The new computer asks with the e-mailed code.
   void ask() {
     if (!newComputer) newComputer = computer("new");
-    ASSERT_EQ(run([&](auto done) { newComputer->account().startApproval("  " + approvalEmail + "\t", done); }),
-              AccountOutcome::done());
+    ASSERT_EQ(
+        run([&](auto done) { newComputer->account().approval().startApproval("  " + approvalEmail + "\t", done); }),
+        AccountOutcome::done());
     EXPECT_EQ(newComputer->account().codeEmail(), approvalEmail);
     ASSERT_EQ(run([&](auto done) {
-                newComputer->account().requestApproval(service->account().latestCode(approvalEmail).value_or(""),
-                                                       done);
+                newComputer->account().approval().requestApproval(
+                    service->account().latestCode(approvalEmail).value_or(""), done);
               }),
               AccountOutcome::done());
   }
@@ -164,7 +166,7 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
   ASSERT_TRUE(DeviceApproval::isWellFormed(shown.code));
   until([&] { return stepIs(ApprovalStep::code(0)); });
 
-  newComputer->account().typeApprovalCode(shown.code);
+  newComputer->account().approval().typeApprovalCode(shown.code);
   until([&] { return stepIs(ApprovalStep::approved()); });
   until([&] { return signedIn->watcher().shown()[0].phase == ApprovalWatcher::Shown::Phase::approved; });
 
@@ -177,7 +179,7 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
 
   // The list on the first computer names who approved the new one; signing it out ends its session.
   std::optional<std::optional<std::vector<AccountDevice>>> listed;
-  signedIn->account().loadDevices([&](auto devices) { listed = devices; });
+  signedIn->account().approval().loadDevices([&](auto devices) { listed = devices; });
   until([&] { return listed.has_value(); });
   ASSERT_TRUE(*listed);
   ASSERT_EQ((*listed)->size(), 2u);
@@ -186,14 +188,15 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
   auto entry = std::ranges::find(**listed, joined, &AccountDevice::id);
   ASSERT_NE(entry, (*listed)->end());
   EXPECT_EQ(entry->approvedBy, first);
-  EXPECT_EQ(run([&](auto done) { signedIn->account().signOutDevice(joined, done); }), AccountOutcome::done());
-  ASSERT_TRUE(signedIn->account().devices());
-  EXPECT_EQ(signedIn->account().devices()->size(), 1u);
+  EXPECT_EQ(run([&](auto done) { signedIn->account().approval().signOutDevice(joined, done); }),
+            AccountOutcome::done());
+  ASSERT_TRUE(signedIn->account().approval().devices());
+  EXPECT_EQ(signedIn->account().approval().devices()->size(), 1u);
   EXPECT_EQ(service->account().liveSessions(approvalEmail), 1);
 
   signedIn->watcher().dismiss(shown.id);
   EXPECT_TRUE(signedIn->watcher().shown().empty());
-  newComputer->account().clearApprovalStep();
+  newComputer->account().approval().clearApprovalStep();
   EXPECT_EQ(newComputer->step(), std::nullopt);
 }
 
@@ -204,10 +207,10 @@ TEST_F(DeviceApprovalRoads, AWrongCodeIsCountedAndTheSameCodeStillServes) {
   const auto code = signedIn->watcher().shown()[0].code;
   const std::string wrong = code == "123456" ? "654321" : "123456";
   until([&] { return stepIs(ApprovalStep::code(0)); });
-  newComputer->account().typeApprovalCode(wrong);
+  newComputer->account().approval().typeApprovalCode(wrong);
   until([&] { return stepIs(ApprovalStep::code(1)); });
   EXPECT_EQ(signedIn->watcher().shown()[0].code, code) << "a renewed offer keeps the code shown";
-  newComputer->account().typeApprovalCode(code);
+  newComputer->account().approval().typeApprovalCode(code);
   until([&] { return stepIs(ApprovalStep::approved()); });
   EXPECT_EQ(newComputer->account().accountKey(), signedIn->account().accountKey());
 }
@@ -246,10 +249,10 @@ class ScriptedApprovalRoads : public DeviceApprovalRoads {
 TEST_F(ScriptedApprovalRoads, TheScriptedComputerApprovesTheRightCode) {
   ask();
   until([&] { return stepIs(ApprovalStep::code(0)); });
-  newComputer->account().typeApprovalCode("12345");
-  newComputer->account().typeApprovalCode(" 86420");
+  newComputer->account().approval().typeApprovalCode("12345");
+  newComputer->account().approval().typeApprovalCode(" 86420");
   EXPECT_EQ(newComputer->step(), ApprovalStep::code(0)) << "not six ASCII digits: nothing happens";
-  newComputer->account().typeApprovalCode("864200");
+  newComputer->account().approval().typeApprovalCode("864200");
   until([&] { return stepIs(ApprovalStep::approved()); });
   EXPECT_EQ(newComputer->account().accountKey(), key);
 }
@@ -258,7 +261,7 @@ TEST_F(ScriptedApprovalRoads, ThreeWrongCodesEndIt) {
   ask();
   for (std::int64_t wrong = 0; wrong < 3; ++wrong) {
     until([&] { return stepIs(ApprovalStep::code(wrong)); });
-    newComputer->account().typeApprovalCode("000011");
+    newComputer->account().approval().typeApprovalCode("000011");
   }
   until([&] { return stepIs(ApprovalStep::ended(ApprovalEnding::wrongCodes)); });
   EXPECT_EQ(ApprovalStep::triesLeft(1), 2);
@@ -275,7 +278,7 @@ TEST_F(ScriptedApprovalRoads, ARefusingScriptCancellingAndLapsingEndTheRequest) 
   ask();
   until([&] { return stepIs(ApprovalStep::waiting()); });
   bool cancelled = false;
-  newComputer->account().cancelApproval([&] { cancelled = true; });
+  newComputer->account().approval().cancelApproval([&] { cancelled = true; });
   until([&] { return cancelled; });
   EXPECT_EQ(newComputer->step(), std::nullopt);
   EXPECT_EQ(newComputer->account().codeEmail(), std::nullopt);
@@ -298,7 +301,7 @@ TEST_F(ScriptedApprovalRoads, AProofLostOnTheWayIsPostedAgain) {
   service->changeKnobs([](DoubleKnobs& knobs) {
     knobs.failsNextRequest = DoubleFault{{"POST", "/v1/approvals/"}, 503, "service.unavailable", std::nullopt};
   });
-  newComputer->account().typeApprovalCode("864200");
+  newComputer->account().approval().typeApprovalCode("864200");
   until([&] { return stepIs(ApprovalStep::approved()); });
   int proofs = 0;
   for (const auto& request : service->requests())

@@ -10,6 +10,7 @@
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/AppNotification.hpp"
@@ -76,7 +77,7 @@ class SignedInRoads : public AppModelTest {
     auto code = double_->account().latestCode(roadsEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(run([&](auto done) { account().completeSignUp(*code, done); }), AccountOutcome::done());
-    account().confirmRecoveryKeyKept();
+    account().recoveryKey().confirmRecoveryKeyKept();
     main.drain();
     ASSERT_TRUE(account().session());
   }
@@ -111,20 +112,20 @@ class SignedInRoads : public AppModelTest {
 TEST_F(SignedInRoads, AnExpiredAccessTokenIsRefreshedOnceAndTheRotatedTokensAreKept) {
   const auto before = *account().session();
   pastTheAccessLifetime();
-  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  finish([&](auto done) { account().recoveryKey().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(refreshRequests(), 1);
   ASSERT_TRUE(account().session());
   EXPECT_NE(account().session()->refreshToken, before.refreshToken);
   EXPECT_NE(account().session()->accessToken, before.accessToken);
   EXPECT_EQ(stored(), account().session()) << "the rotated tokens are in the secret store";
-  EXPECT_EQ(account().hasRecoveryKeyCopy(), true) << "the read went through with the new token";
+  EXPECT_EQ(account().recoveryKey().hasRecoveryKeyCopy(), true) << "the read went through with the new token";
 }
 
 // The sign-in's own reads (account settings, terms, unseen reports) may still be on their way and
 // share the one refresh: each of its callers logs the refusal, so the line comes at least once.
 TEST_F(SignedInRoads, ADisabledAccountEndsHereAfterOneRefreshWithItsLogLine) {
   double_->account().setDisabled(roadsEmail, true);
-  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  finish([&](auto done) { account().recoveryKey().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(account().session(), std::nullopt);
   EXPECT_EQ(stored(), std::nullopt);
   EXPECT_EQ(refreshRequests(), 1);
@@ -136,7 +137,7 @@ TEST_F(SignedInRoads, ADisabledAccountEndsHereAfterOneRefreshWithItsLogLine) {
 
 TEST_F(SignedInRoads, TheEndOfTheSignInChainEndsTheSessionWithTheNotice) {
   clock->advance(std::chrono::seconds(AccountRules::sessionChainSeconds + 60));
-  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  finish([&](auto done) { account().recoveryKey().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(refreshRequests(), 1);
   EXPECT_EQ(account().session(), std::nullopt);
   EXPECT_EQ(stored(), std::nullopt);
@@ -147,7 +148,7 @@ TEST_F(SignedInRoads, TheEndOfTheSignInChainEndsTheSessionWithTheNotice) {
 
 TEST_F(SignedInRoads, SessionsTheServiceEndedEndHereWithTheNotice) {
   double_->account().expireSessions(roadsEmail);
-  finish([&](auto done) { account().refreshRecoveryKeyFacts(done); });
+  finish([&](auto done) { account().recoveryKey().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(refreshRequests(), 1);
   EXPECT_EQ(account().session(), std::nullopt);
   EXPECT_TRUE(noticeShown());

@@ -5,11 +5,16 @@
 // Every status check runs on the account's queue, so there is one status read at a time: a typed
 // code's check waits for the poll's, and the grant can only be taken once. The poll's pauses run
 // on a queue of their own and end at once when the poll stops.
+#include "core/AccountModel/AccountApproval.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
 #include "base/SerialQueue.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
@@ -25,34 +30,59 @@ bool approvalUnreachable(const ServiceError& error) { return std::holds_alternat
 
 }  // namespace
 
-void AccountModel::startApproval(std::string email, Done done) {
-  queue_.start<AccountOutcome>(
+AccountApproval::AccountApproval(AccountModel& model)
+    : model_(model),
+      approvalStep_(model.notifier_),
+      devices_(model.notifier_),
+      approvalPauses_(std::make_unique<base::SerialQueue>("app.tallowmere.approval-poll")) {
+  // Until the application gives one on the clock that counts through sleep: the ordinary one.
+  approvalPause = [](std::chrono::nanoseconds duration, std::stop_token stop) {
+    std::mutex lock;
+    std::condition_variable_any wake;
+    std::unique_lock held(lock);
+    wake.wait_for(held, stop, duration, [] { return false; });
+  };
+}
+
+AccountApproval::~AccountApproval() = default;
+
+void AccountApproval::endPauses() {
+  // A pause under way ends at once; its next check never starts on the closed queue.
+  approvalPoll_.request_stop();
+  approvalPauses_.reset();
+}
+
+void AccountApproval::startApproval(std::string email, Done done) {
+  model_.queue_.start<AccountOutcome>(
       [this, email = std::move(email)] {
-        return startCodeChallenge(email, [this](const std::string& address) { return service_->approvals().approvalStart(address); });
+        return model_.startCodeChallenge(
+            email, [this](const std::string& address) { return model_.service_->approvals().approvalStart(address); });
       },
       std::move(done));
 }
 
-void AccountModel::requestApproval(std::string emailCode, Done done) {
-  queue_.start<AccountOutcome>(
+void AccountApproval::requestApproval(std::string emailCode, Done done) {
+  model_.queue_.start<AccountOutcome>(
       [this, emailCode = std::move(emailCode)]() -> AccountOutcome {
         struct Asking {
           std::optional<base::UUID> challenge;
           bool signedIn = false;
         };
-        auto asking = queue_.onMain([this] { return Asking{challengeID_, session_->has_value()}; });
+        auto asking = model_.queue_.onMain([this] {
+          return Asking{model_.challengeID_, model_.session_->has_value()};
+        });
         if (asking.signedIn) return AccountOutcome::of(Case::refused);
         if (!asking.challenge) return AccountOutcome::of(Case::codeWrong);
         ApprovalRequester requester;
-        auto ticket = service_->approvals().requestApproval(*asking.challenge, emailCode, thisDevice(), requester.srpA(),
-                                                requester.publicKey());
-        if (!ticket) return outcomeOf(ticket.error(), log());
-        queue_.onMain([&] {
-          challengeID_.reset();
+        auto ticket = model_.service_->approvals().requestApproval(*asking.challenge, emailCode, model_.thisDevice(),
+                                                       requester.srpA(), requester.publicKey());
+        if (!ticket) return outcomeOf(ticket.error(), model_.log());
+        model_.queue_.onMain([&] {
+          model_.challengeID_.reset();
           // A request still under way is replaced without telling the service: it lapses there.
           approval_ = PendingRequest{*ticket, std::move(requester), std::nullopt, std::nullopt, 0, false, std::nullopt};
           approvalStep_.set(ApprovalStep::waiting());
-          record(TallowmereEvent::deviceApprovalRequested());
+          model_.record(events::deviceApprovalRequested());
           pollApproval();
         });
         return AccountOutcome::done();
@@ -60,14 +90,14 @@ void AccountModel::requestApproval(std::string emailCode, Done done) {
       std::move(done));
 }
 
-void AccountModel::typeApprovalCode(std::string code) {
+void AccountApproval::typeApprovalCode(std::string code) {
   if (!DeviceApproval::isWellFormed(code) || !approval_) return;
   approval_->typedCode = std::move(code);
   approvalStep_.set(ApprovalStep::checking());
-  queue_.start([this] { checkApproval(); });
+  model_.queue_.start([this] { checkApproval(); });
 }
 
-void AccountModel::cancelApproval(Finished finished) {
+void AccountApproval::cancelApproval(Finished finished) {
   stopApprovalPoll();
   const bool underWay = approval_ && *approvalStep_ &&
                         ((*approvalStep_)->kind == Kind::code || (*approvalStep_)->kind == Kind::waiting ||
@@ -77,16 +107,16 @@ void AccountModel::cancelApproval(Finished finished) {
   // Cleared at once: a check still out finds no request of its id and drops its answer.
   approval_.reset();
   approvalStep_.set(std::nullopt);
-  codeEmail_.set(std::nullopt);
-  challengeID_.reset();
+  model_.codeEmail_.set(std::nullopt);
+  model_.challengeID_.reset();
   if (!ticket) {
-    if (finished) mainQueue_.post(std::move(finished));
+    if (finished) model_.mainQueue_.post(std::move(finished));
     return;
   }
-  queue_.start<bool>(
+  model_.queue_.start<bool>(
       [this, ticket = *ticket] {
         // Its failure changes nothing here: the request lapses on the service.
-        (void)service_->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
+        (void)model_.service_->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
         return true;
       },
       [finished = std::move(finished)](bool) {
@@ -94,22 +124,22 @@ void AccountModel::cancelApproval(Finished finished) {
       });
 }
 
-void AccountModel::clearApprovalStep() {
+void AccountApproval::clearApprovalStep() {
   if (!approval_) approvalStep_.set(std::nullopt);
 }
 
-void AccountModel::stopApprovalPoll() {
+void AccountApproval::stopApprovalPoll() {
   approvalPoll_.request_stop();
   approvalPoll_ = std::stop_source();
 }
 
-void AccountModel::pollApproval() {
+void AccountApproval::pollApproval() {
   stopApprovalPoll();
   const std::stop_token stop = approvalPoll_.get_token();
   // Taken here, on the main thread: the poll never reads a setting that changes under it.
   const PollPause pause{approvalPause, approvalPollInterval};
   // The first check runs at once.
-  queue_.start([this, stop, pause] {
+  model_.queue_.start([this, stop, pause] {
     if (stop.stop_requested()) return;
     checkApproval();
     scheduleApprovalCheck(stop, pause);
@@ -117,37 +147,37 @@ void AccountModel::pollApproval() {
 }
 
 // From the account's queue: the pause begins once the check before it has finished.
-void AccountModel::scheduleApprovalCheck(std::stop_token stop, const PollPause& pause) {
+void AccountApproval::scheduleApprovalCheck(std::stop_token stop, const PollPause& pause) {
   if (stop.stop_requested()) return;
   approvalPauses_->async([this, stop, pause] {
     pause.pause(pause.interval, stop);
     if (stop.stop_requested()) return;
-    queue_.start([this, stop, pause] {
+    model_.queue_.start([this, stop, pause] {
       if (stop.stop_requested()) return;
-      if (!queue_.onMain([this] { return approval_.has_value(); })) return;
+      if (!model_.queue_.onMain([this] { return approval_.has_value(); })) return;
       checkApproval();
       scheduleApprovalCheck(stop, pause);
     });
   });
 }
 
-void AccountModel::endApproval(ApprovalEnding ending, marlowgate::LogCode code) {
-  log().error(LogCategories::account, code);
+void AccountApproval::endApproval(ApprovalEnding ending, marlowgate::LogCode code) {
+  model_.log().error(LogCategories::account, code);
   stopApprovalPoll();
   approval_.reset();
   approvalStep_.set(ApprovalStep::ended(ending));
 }
 
-void AccountModel::checkApproval() {
-  auto pending = queue_.onMain([this] { return approval_; });
+void AccountApproval::checkApproval() {
+  auto pending = model_.queue_.onMain([this] { return approval_; });
   if (!pending) return;
-  auto status = service_->approvals().approval(pending->ticket.id, pending->ticket.token);
+  auto status = model_.service_->approvals().approval(pending->ticket.id, pending->ticket.token);
   if (!status) {
-    queue_.onMain([&] {
+    model_.queue_.onMain([&] {
       if (!isCurrentApproval(pending->ticket.id)) return;
       const auto& error = status.error();
       if (approvalUnreachable(error) || std::holds_alternative<ServiceBadAnswer>(error)) {
-        if (!approval_->unreachableLogged) log().error(LogCategories::account, "approval.unreachable");
+        if (!approval_->unreachableLogged) model_.log().error(LogCategories::account, "approval.unreachable");
         approval_->unreachableLogged = true;
         return;
       }
@@ -160,7 +190,7 @@ void AccountModel::checkApproval() {
   enum class Next { nothing, prove, repost, complete };
   std::optional<base::Bytes> repost, retryA;
   std::optional<PendingRequest> current;
-  const Next next = queue_.onMain([&]() -> Next {
+  const Next next = model_.queue_.onMain([&]() -> Next {
     if (approval_) approval_->unreachableLogged = false;
     if (!isCurrentApproval(pending->ticket.id)) return Next::nothing;
     const auto step = *approvalStep_;
@@ -200,7 +230,7 @@ void AccountModel::checkApproval() {
         return Next::nothing;
       case ApprovalState::retrying: {
         if (approval_->retriedAt >= wrong) return Next::nothing;
-        log().error(LogCategories::account, "approval.wrong_code");
+        model_.log().error(LogCategories::account, "approval.wrong_code");
         ApprovalRequester renewed = approval_->requester;
         renewed.retry();
         approval_->requester = renewed;
@@ -232,20 +262,26 @@ void AccountModel::checkApproval() {
   });
 
   switch (next) {
-    case Next::prove: proveApproval(*current, *status); break;
-    case Next::repost: postProof(*pending, *status, *repost); break;
-    case Next::complete: completeApproval(*status, *current); break;
+    case Next::prove:
+      proveApproval(*current, *status);
+      break;
+    case Next::repost:
+      postProof(*pending, *status, *repost);
+      break;
+    case Next::complete:
+      completeApproval(*status, *current);
+      break;
     case Next::nothing:
       // A retry's new A: its outcome changes nothing and it is not sent twice for one count.
-      if (retryA) (void)service_->approvals().retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
+      if (retryA) (void)model_.service_->approvals().retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
       break;
   }
 }
 
-void AccountModel::proveApproval(const PendingRequest& pending, const ApprovalStatus& status) {
+void AccountApproval::proveApproval(const PendingRequest& pending, const ApprovalStatus& status) {
   ApprovalRequester requester = pending.requester;
   auto m1 = requester.prove(*pending.typedCode, pending.ticket.id, *status.offer);
-  const bool proven = queue_.onMain([&] {
+  const bool proven = model_.queue_.onMain([&] {
     if (!m1) {
       // The typed code stays: the next check tries it again.
       if (isCurrentApproval(pending.ticket.id)) approvalStep_.set(ApprovalStep::code(status.wrongCodes));
@@ -262,9 +298,9 @@ void AccountModel::proveApproval(const PendingRequest& pending, const ApprovalSt
   if (proven) postProof(pending, status, *m1);
 }
 
-void AccountModel::postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1) {
-  auto posted = service_->approvals().proveApproval(pending.ticket.token, pending.ticket.id, m1);
-  queue_.onMain([&] {
+void AccountApproval::postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1) {
+  auto posted = model_.service_->approvals().proveApproval(pending.ticket.token, pending.ticket.id, m1);
+  model_.queue_.onMain([&] {
     if (!isCurrentApproval(pending.ticket.id)) return;
     if (posted) {
       approval_->unsentProof.reset();
@@ -273,7 +309,7 @@ void AccountModel::postProof(const PendingRequest& pending, const ApprovalStatus
     }
     if (approvalUnreachable(posted.error())) {
       // Kept: posted again at the next check while the service shows the same offer.
-      log().error(LogCategories::account, "approval.unreachable");
+      model_.log().error(LogCategories::account, "approval.unreachable");
       return;
     }
     approval_->unsentProof.reset();
@@ -281,9 +317,9 @@ void AccountModel::postProof(const PendingRequest& pending, const ApprovalStatus
   });
 }
 
-void AccountModel::completeApproval(const ApprovalStatus& status, const PendingRequest& pending) {
+void AccountApproval::completeApproval(const ApprovalStatus& status, const PendingRequest& pending) {
   const auto endHere = [&](ApprovalEnding ending, marlowgate::LogCode code) {
-    queue_.onMain([&] {
+    model_.queue_.onMain([&] {
       if (isCurrentApproval(pending.ticket.id)) endApproval(ending, code);
     });
   };
@@ -291,31 +327,31 @@ void AccountModel::completeApproval(const ApprovalStatus& status, const PendingR
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   auto key = pending.requester.open(*status.grant, *status.accountID, pending.ticket.id);
   if (!key) {
-    dropServiceSession(*status.session);
+    model_.dropServiceSession(*status.session);
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   }
   // A key this computer cannot keep would leave it signed in without its records: not approved.
-  if (!keepAccountKey(*status.accountID, *key)) {
-    dropServiceSession(*status.session);
+  if (!model_.keepAccountKey(*status.accountID, *key)) {
+    model_.dropServiceSession(*status.session);
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   }
-  auto held = service_->account().keys(status.session->accessToken);
+  auto held = model_.service_->account().keys(status.session->accessToken);
   const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
-  const bool adopted = queue_.onMain([&] {
+  const bool adopted = model_.queue_.onMain([&] {
     // Cancelled meanwhile, or another account signed in: this session is not kept.
-    if (!isCurrentApproval(pending.ticket.id) || *session_) return false;
+    if (!isCurrentApproval(pending.ticket.id) || *model_.session_) return false;
     stopApprovalPoll();
     approval_.reset();
-    codeEmail_.set(std::nullopt);
-    adopt(*status.session, *status.accountID, *status.email, false, copies);
-    auto& settings = environment_.settings;
+    model_.codeEmail_.set(std::nullopt);
+    model_.adopt(*status.session, *status.accountID, *status.email, false, copies);
+    auto& settings = model_.environment_.settings;
     settings.setApprovalsReceived(std::max<std::int64_t>(settings.approvalsReceived(), 0) + 1);
-    record(TallowmereEvent::deviceApproved());
-    record(TallowmereEvent::accountSignedIn());
+    model_.record(events::deviceApproved());
+    model_.record(events::accountSignedIn());
     approvalStep_.set(ApprovalStep::approved());
     return true;
   });
-  if (!adopted) dropServiceSession(*status.session);
+  if (!adopted) model_.dropServiceSession(*status.session);
 }
 
 }  // namespace tallowmere
