@@ -4,12 +4,8 @@ namespace tallowmere {
 
 ServiceResult<base::UUID> AccountService::signUpStart(const std::string&) { return serviceUnreachable(); }
 ServiceResult<base::UUID> AccountService::signUpResend(const base::UUID&) { return serviceUnreachable(); }
-ServiceResult<ServiceSession> AccountService::signUpComplete(const SignUpRequest&) {
-  return serviceUnreachable();
-}
-ServiceResult<SignInParameters> AccountService::signInParameters(const std::string&) {
-  return serviceUnreachable();
-}
+ServiceResult<ServiceSession> AccountService::signUpComplete(const SignUpRequest&) { return serviceUnreachable(); }
+ServiceResult<SignInParameters> AccountService::signInParameters(const std::string&) { return serviceUnreachable(); }
 ServiceResult<SignedIn> AccountService::signIn(const std::string&, const base::Bytes&, const ServiceDevice&) {
   return serviceUnreachable();
 }
@@ -17,23 +13,23 @@ ServiceResult<ServiceSession> AccountService::refresh(const std::string&) { retu
 ServiceDone AccountService::signOut(const std::string&) { return serviceUnreachable(); }
 ServiceResult<ServiceKeys> AccountService::keys(const std::string&) { return serviceUnreachable(); }
 ServiceDone AccountService::replacePassword(const std::string&, const NewPassword&, const std::optional<std::string>&,
-                                           const std::optional<base::Bytes>&) {
+                                            const std::optional<base::Bytes>&) {
   return serviceUnreachable();
 }
 ServiceResult<RecoveryOpened> AccountService::recoveryOpen(const std::string&, const base::Bytes&) {
   return serviceUnreachable();
 }
 ServiceResult<ServiceSession> AccountService::recoveryComplete(const std::string&, const NewPassword&,
-                                                              const ServiceDevice&) {
+                                                               const ServiceDevice&) {
   return serviceUnreachable();
 }
 ServiceResult<base::UUID> AccountService::passwordResetStart(const std::string&) { return serviceUnreachable(); }
 ServiceDone AccountService::passwordResetComplete(const base::UUID&, const std::string&, const base::Bytes&,
-                                                 const base::Bytes&, const KDFParameters&) {
+                                                  const base::Bytes&, const KDFParameters&) {
   return serviceUnreachable();
 }
 ServiceDone AccountService::deleteAccount(const std::string&, const base::Bytes&,
-                                         const std::vector<AccountDeletionSeal>&, const std::optional<std::string>&) {
+                                          const std::vector<AccountDeletionSeal>&, const std::optional<std::string>&) {
   return serviceUnreachable();
 }
 ServiceDone AccountService::proveCurrentPassword(const std::string&, const base::Bytes&) {

@@ -63,7 +63,6 @@ class AccountService {
   [[nodiscard]] virtual ServiceDone storeRecoveryKeyCopy(const std::string& accessToken,
                                                          const SealedBytes& recoveryKeyCopy);
 
-
   // Short forms.
   [[nodiscard]] ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret) {
     return deleteAccount(accessToken, currentSignInSecret, {}, std::nullopt);

@@ -4,8 +4,8 @@ namespace tallowmere {
 
 ServiceResult<base::UUID> ApprovalService::approvalStart(const std::string&) { return serviceUnreachable(); }
 ServiceResult<ApprovalTicket> ApprovalService::requestApproval(const base::UUID&, const std::string&,
-                                                             const ServiceDevice&, const base::Bytes&,
-                                                             const base::Bytes&) {
+                                                               const ServiceDevice&, const base::Bytes&,
+                                                               const base::Bytes&) {
   return serviceUnreachable();
 }
 ServiceResult<std::vector<PendingApproval>> ApprovalService::pendingApprovals(const std::string&, std::int64_t) {
@@ -32,12 +32,10 @@ ServiceDone ApprovalService::approve(const std::string&, const base::UUID&, cons
 ServiceDone ApprovalService::endApproval(const std::string&, const base::UUID&, ApprovalEndReason) {
   return serviceUnreachable();
 }
-ServiceResult<std::vector<AccountDevice>> ApprovalService::devices(const std::string&) {
-  return serviceUnreachable();
-}
+ServiceResult<std::vector<AccountDevice>> ApprovalService::devices(const std::string&) { return serviceUnreachable(); }
 ServiceDone ApprovalService::signOutDevice(const std::string&, const base::UUID&) { return serviceUnreachable(); }
 ServiceResult<std::string> ApprovalService::makeHandover(const std::string&, const base::Bytes&, const base::Bytes&,
-                                                       const std::optional<base::UUID>&) {
+                                                         const std::optional<base::UUID>&) {
   return serviceUnreachable();
 }
 

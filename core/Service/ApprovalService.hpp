@@ -61,7 +61,6 @@ class ApprovalService {
                                                                 const base::Bytes& sealedAccountKey,
                                                                 const base::Bytes& nonce,
                                                                 const std::optional<base::UUID>& recordID);
-
 };
 
 }  // namespace tallowmere

@@ -1,7 +1,7 @@
 // The account's calls of the HTTPS client: sign-up, sign-in, keys, recovery and deletion.
 
-#include "core/Service/AccountWire.hpp"
 #include "core/Service/HttpsAccountCalls.hpp"
+#include "core/Service/AccountWire.hpp"
 
 namespace tallowmere {
 
@@ -11,27 +11,28 @@ ServiceResult<base::UUID> HttpsAccountCalls::signUpStart(const std::string& emai
 
 ServiceResult<base::UUID> HttpsAccountCalls::signUpResend(const base::UUID& challengeID) {
   return https_.call<base::UUID>("POST", "v1/sign-up/resend", Wire::challenge(challengeID), std::nullopt,
-                          Wire::challengeAnswer);
+                                 Wire::challengeAnswer);
 }
 
 ServiceResult<ServiceSession> HttpsAccountCalls::signUpComplete(const SignUpRequest& request) {
   return https_.call<ServiceSession>("POST", "v1/sign-up/complete", Wire::signUpComplete(request), std::nullopt,
-                              Wire::sessionAnswer);
+                                     Wire::sessionAnswer);
 }
 
 ServiceResult<SignInParameters> HttpsAccountCalls::signInParameters(const std::string& email) {
-  return https_.call<SignInParameters>("POST", "v1/sign-in/params", Wire::email(email), std::nullopt, Wire::paramsAnswer);
+  return https_.call<SignInParameters>("POST", "v1/sign-in/params", Wire::email(email), std::nullopt,
+                                       Wire::paramsAnswer);
 }
 
 ServiceResult<SignedIn> HttpsAccountCalls::signIn(const std::string& email, const base::Bytes& signInSecret,
-                                                   const ServiceDevice& device) {
+                                                  const ServiceDevice& device) {
   return https_.call<SignedIn>("POST", "v1/sessions", Wire::signIn(email, signInSecret, device), std::nullopt,
-                        Wire::signInAnswer);
+                               Wire::signInAnswer);
 }
 
 ServiceResult<ServiceSession> HttpsAccountCalls::refresh(const std::string& refreshToken) {
   return https_.call<ServiceSession>("POST", "v1/sessions/refresh", Wire::refresh(refreshToken), std::nullopt,
-                              Wire::sessionAnswer);
+                                     Wire::sessionAnswer);
 }
 
 ServiceDone HttpsAccountCalls::signOut(const std::string& accessToken) {
@@ -43,60 +44,61 @@ ServiceResult<ServiceKeys> HttpsAccountCalls::keys(const std::string& accessToke
 }
 
 ServiceDone HttpsAccountCalls::replacePassword(const std::string& accessToken, const NewPassword& password,
-                                                const std::optional<std::string>& recoveryToken,
-                                                const std::optional<base::Bytes>& currentSignInSecret) {
+                                               const std::optional<std::string>& recoveryToken,
+                                               const std::optional<base::Bytes>& currentSignInSecret) {
   return https_.sendIgnoringAnswer("PUT", "v1/keys/password",
-                            Wire::keysPassword(password, recoveryToken, currentSignInSecret), accessToken);
+                                   Wire::keysPassword(password, recoveryToken, currentSignInSecret), accessToken);
 }
 
 ServiceResult<RecoveryOpened> HttpsAccountCalls::recoveryOpen(const std::string& email,
-                                                               const base::Bytes& recoverySecret) {
-  return https_.call<RecoveryOpened>("POST", "v1/recovery/open", Wire::recoveryOpen(email, recoverySecret), std::nullopt,
-                              Wire::recoveryOpenAnswer);
+                                                              const base::Bytes& recoverySecret) {
+  return https_.call<RecoveryOpened>("POST", "v1/recovery/open", Wire::recoveryOpen(email, recoverySecret),
+                                     std::nullopt, Wire::recoveryOpenAnswer);
 }
 
 ServiceResult<ServiceSession> HttpsAccountCalls::recoveryComplete(const std::string& recoveryToken,
-                                                                   const NewPassword& password,
-                                                                   const ServiceDevice& device) {
-  return https_.call<ServiceSession>("POST", "v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device),
-                              std::nullopt, Wire::sessionAnswer);
+                                                                  const NewPassword& password,
+                                                                  const ServiceDevice& device) {
+  return https_.call<ServiceSession>("POST", "v1/recovery/complete",
+                                     Wire::recoveryComplete(recoveryToken, password, device), std::nullopt,
+                                     Wire::sessionAnswer);
 }
 
 ServiceResult<base::UUID> HttpsAccountCalls::passwordResetStart(const std::string& email) {
   return https_.call<base::UUID>("POST", "v1/password-reset/start", Wire::email(email), std::nullopt,
-                          Wire::challengeAnswer);
+                                 Wire::challengeAnswer);
 }
 
 ServiceDone HttpsAccountCalls::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
-                                                      const base::Bytes& signInSecret, const base::Bytes& salt,
-                                                      const KDFParameters& kdf) {
+                                                     const base::Bytes& signInSecret, const base::Bytes& salt,
+                                                     const KDFParameters& kdf) {
   return https_.sendIgnoringAnswer("POST", "v1/password-reset/complete",
-                            Wire::resetComplete(challengeID, code, signInSecret, salt, kdf), std::nullopt);
+                                   Wire::resetComplete(challengeID, code, signInSecret, salt, kdf), std::nullopt);
 }
 
 ServiceDone HttpsAccountCalls::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
-                                              const std::vector<AccountDeletionSeal>& accountSeals,
-                                              const std::optional<std::string>& sealedAt) {
+                                             const std::vector<AccountDeletionSeal>& accountSeals,
+                                             const std::optional<std::string>& sealedAt) {
   return https_.sendIgnoringAnswer("POST", "v1/account/delete",
-                            Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt), accessToken);
+                                   Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt), accessToken);
 }
 
 ServiceDone HttpsAccountCalls::proveCurrentPassword(const std::string& accessToken,
-                                                     const base::Bytes& currentSignInSecret) {
+                                                    const base::Bytes& currentSignInSecret) {
   return https_.sendIgnoringAnswer("POST", "v1/account/password-proof", Wire::passwordProof(currentSignInSecret),
-                            accessToken);
+                                   accessToken);
 }
 
 ServiceResult<ServiceMoment> HttpsAccountCalls::replaceRecoveryKey(const std::string& accessToken,
-                                                                    const NewRecoveryKey& recoveryKey) {
+                                                                   const NewRecoveryKey& recoveryKey) {
   return https_.call<ServiceMoment>("PUT", "v1/keys/recovery", Wire::keysRecovery(recoveryKey), accessToken,
-                             Wire::keysRecoveryAnswer);
+                                    Wire::keysRecoveryAnswer);
 }
 
 ServiceDone HttpsAccountCalls::storeRecoveryKeyCopy(const std::string& accessToken,
-                                                     const SealedBytes& recoveryKeyCopy) {
+                                                    const SealedBytes& recoveryKeyCopy) {
   return https_.sendIgnoringAnswer("POST", "v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy),
-                            accessToken);
+                                   accessToken);
 }
 
 }  // namespace tallowmere

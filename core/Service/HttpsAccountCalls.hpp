@@ -5,7 +5,8 @@
 
 namespace tallowmere {
 
-// The HTTPS calls of the account: sign-up, sign-in, keys, password, recovery and deletion, one request each through the client's shared request step.
+// The HTTPS calls of the account: sign-up, sign-in, keys, password, recovery and deletion, one request each through the
+// client's shared request step.
 class HttpsAccountCalls final : public AccountService {
  public:
   explicit HttpsAccountCalls(HttpsRequests& https) : https_(https) {}

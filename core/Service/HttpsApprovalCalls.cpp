@@ -26,19 +26,19 @@ ServiceResult<base::UUID> HttpsApprovalCalls::approvalStart(const std::string& e
 }
 
 ServiceResult<ApprovalTicket> HttpsApprovalCalls::requestApproval(const base::UUID& challengeID,
-                                                                  const std::string& code,
-                                                                  const ServiceDevice& device,
+                                                                  const std::string& code, const ServiceDevice& device,
                                                                   const base::Bytes& srpA,
                                                                   const base::Bytes& publicKey) {
-  return https_.call<ApprovalTicket>("POST", "v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey),
-                              std::nullopt, Wire::approvalTicketAnswer);
+  return https_.call<ApprovalTicket>("POST", "v1/approvals",
+                                     Wire::approvalRequest(challengeID, code, device, srpA, publicKey), std::nullopt,
+                                     Wire::approvalTicketAnswer);
 }
 
 ServiceResult<std::vector<PendingApproval>> HttpsApprovalCalls::pendingApprovals(const std::string& accessToken,
                                                                                  std::int64_t wait) {
   const std::int64_t held = std::clamp<std::int64_t>(wait, 0, httpsApprovalLongestWait);
-  return https_.call<std::vector<PendingApproval>>("GET", "v1/approvals/pending?wait=" + std::to_string(held), std::nullopt,
-                                            accessToken, Wire::pendingAnswer);
+  return https_.call<std::vector<PendingApproval>>("GET", "v1/approvals/pending?wait=" + std::to_string(held),
+                                                   std::nullopt, accessToken, Wire::pendingAnswer);
 }
 
 ServiceResult<ApprovalStatus> HttpsApprovalCalls::approval(const base::UUID& id, const std::string& token) {
@@ -58,7 +58,7 @@ ServiceDone HttpsApprovalCalls::proveApproval(const std::string& requestToken, c
 ServiceResult<std::int64_t> HttpsApprovalCalls::wrongApprovalCode(const std::string& accessToken,
                                                                   const base::UUID& id) {
   return https_.call<std::int64_t>("POST", httpsApprovalPath(id, "/wrong"), std::nullopt, accessToken,
-                            Wire::wrongCodesAnswer);
+                                   Wire::wrongCodesAnswer);
 }
 
 ServiceDone HttpsApprovalCalls::retryApproval(const std::string& requestToken, const base::UUID& id,
@@ -68,7 +68,8 @@ ServiceDone HttpsApprovalCalls::retryApproval(const std::string& requestToken, c
 
 ServiceDone HttpsApprovalCalls::approve(const std::string& accessToken, const base::UUID& id,
                                         const ApprovalGrant& grant) {
-  return https_.sendIgnoringAnswer("POST", httpsApprovalPath(id, "/approve"), Wire::approvalApprove(grant), accessToken);
+  return https_.sendIgnoringAnswer("POST", httpsApprovalPath(id, "/approve"), Wire::approvalApprove(grant),
+                                   accessToken);
 }
 
 ServiceDone HttpsApprovalCalls::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {

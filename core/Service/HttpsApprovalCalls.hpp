@@ -5,7 +5,8 @@
 
 namespace tallowmere {
 
-// The HTTPS calls of device approval, the account's devices and the web hand-over, one request each through the client's shared request step.
+// The HTTPS calls of device approval, the account's devices and the web hand-over, one request each through the
+// client's shared request step.
 class HttpsApprovalCalls final : public ApprovalService {
  public:
   explicit HttpsApprovalCalls(HttpsRequests& https) : https_(https) {}

@@ -13,15 +13,15 @@ ServiceResult<std::vector<AccountDevice>> HttpsApprovalCalls::devices(const std:
 
 ServiceDone HttpsApprovalCalls::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
   return https_.sendIgnoringAnswer("DELETE", "v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt,
-                            accessToken);
+                                   accessToken);
 }
 
 ServiceResult<std::string> HttpsApprovalCalls::makeHandover(const std::string& accessToken,
                                                             const base::Bytes& sealedAccountKey,
                                                             const base::Bytes& nonce,
                                                             const std::optional<base::UUID>& recordID) {
-  return https_.call<std::string>("POST", "v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID), accessToken,
-                           Wire::handoverAnswer);
+  return https_.call<std::string>("POST", "v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID),
+                                  accessToken, Wire::handoverAnswer);
 }
 
 }  // namespace tallowmere

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/Service/IntakeService.hpp"
 #include "core/Service/HttpsRequests.hpp"
+#include "core/Service/IntakeService.hpp"
 
 namespace tallowmere {
 
-// The HTTPS calls of the usage setting, usage events and crash reports, one request each through the client's shared request step.
+// The HTTPS calls of the usage setting, usage events and crash reports, one request each through the client's shared
+// request step.
 class HttpsIntakeCalls final : public IntakeService {
  public:
   explicit HttpsIntakeCalls(HttpsRequests& https) : https_(https) {}

@@ -8,44 +8,43 @@
 
 namespace tallowmere {
 
-ServiceResult<StartedUpload> HttpsObjectCalls::startUpload(const std::string& accessToken,
-                                                             const SyncUpload& upload) {
+ServiceResult<StartedUpload> HttpsObjectCalls::startUpload(const std::string& accessToken, const SyncUpload& upload) {
   return https_.call<StartedUpload>("POST", objectPath(upload.kind, upload.objectID) + "/uploads",
-                             Wire::uploadStart(upload), accessToken, Wire::uploadAnswer);
+                                    Wire::uploadStart(upload), accessToken, Wire::uploadAnswer);
 }
 
-ServiceResult<std::int64_t> HttpsObjectCalls::commitUpload(const std::string& accessToken,
-                                                             const base::UUID& uploadID) {
+ServiceResult<std::int64_t> HttpsObjectCalls::commitUpload(const std::string& accessToken, const base::UUID& uploadID) {
   return https_.call<std::int64_t>("POST", uploadPath(uploadID) + "/commit", std::nullopt, accessToken,
-                            Wire::revisionAnswer);
+                                   Wire::revisionAnswer);
 }
 
 ServiceResult<std::int64_t> HttpsObjectCalls::tombstone(const std::string& accessToken, SyncObjectKind kind,
-                                                          const base::UUID& objectID, const base::UUID& recordID,
-                                                          std::int64_t baseRevision, const std::string& deletedAt,
-                                                          const std::optional<base::Bytes>& seal,
-                                                          const std::vector<ShareDeletionSeal>& shareSeals) {
+                                                        const base::UUID& objectID, const base::UUID& recordID,
+                                                        std::int64_t baseRevision, const std::string& deletedAt,
+                                                        const std::optional<base::Bytes>& seal,
+                                                        const std::vector<ShareDeletionSeal>& shareSeals) {
   return https_.call<std::int64_t>("DELETE", objectPath(kind, objectID),
-                            Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals), accessToken,
-                            Wire::revisionAnswer);
+                                   Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals), accessToken,
+                                   Wire::revisionAnswer);
 }
 
 ServiceResult<std::int64_t> HttpsObjectCalls::sealDeletion(const std::string& accessToken, SyncObjectKind kind,
-                                                             const base::UUID& objectID, const base::Bytes& seal,
-                                                             const std::string& deletedAt) {
+                                                           const base::UUID& objectID, const base::Bytes& seal,
+                                                           const std::string& deletedAt) {
   return https_.call<std::int64_t>("PUT", objectPath(kind, objectID) + "/deletion-seal",
-                            Wire::deletionSeal(seal, deletedAt), accessToken, Wire::revisionAnswer);
+                                   Wire::deletionSeal(seal, deletedAt), accessToken, Wire::revisionAnswer);
 }
 
 ServiceResult<SyncObjectRow> HttpsObjectCalls::object(const std::string& accessToken, SyncObjectKind kind,
-                                                        const base::UUID& objectID) {
+                                                      const base::UUID& objectID) {
   return https_.call<SyncObjectRow>("GET", objectPath(kind, objectID), std::nullopt, accessToken, Wire::rowAnswer);
 }
 
 ServiceResult<SyncChangesPage> HttpsObjectCalls::changes(const std::string& accessToken, std::int64_t after,
-                                                           std::int64_t limit) {
-  return https_.call<SyncChangesPage>("GET", "v1/changes?after=" + std::to_string(after) + "&limit=" + std::to_string(limit),
-                               std::nullopt, accessToken, Wire::changesAnswer);
+                                                         std::int64_t limit) {
+  return https_.call<SyncChangesPage>("GET",
+                                      "v1/changes?after=" + std::to_string(after) + "&limit=" + std::to_string(limit),
+                                      std::nullopt, accessToken, Wire::changesAnswer);
 }
 
 ServiceDone HttpsObjectCalls::putObject(const base::Bytes& bytes, const std::string& url) {
@@ -62,7 +61,7 @@ ServiceResult<std::optional<base::Bytes>> HttpsObjectCalls::getObject(const std:
 }
 
 ServiceResult<std::optional<base::Bytes>> HttpsObjectCalls::getObjectUpTo(const std::string& url,
-                                                                           std::int64_t mostBytes) {
+                                                                          std::int64_t mostBytes) {
   ServiceRequest request{"GET", url, {}, std::nullopt, TransferKind::call, std::max<std::int64_t>(mostBytes, 0)};
   auto outcome = https_.perform(request);
   if (!outcome || outcome->status >= 500) return serviceUnreachable();

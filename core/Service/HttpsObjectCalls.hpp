@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/Service/ObjectService.hpp"
 #include "core/Service/HttpsRequests.hpp"
+#include "core/Service/ObjectService.hpp"
 
 namespace tallowmere {
 
-// The HTTPS calls of synced objects: uploads, rows, the change feed, tombstones, deletion seals and their storage reads and writes, one request each through the client's shared request step.
+// The HTTPS calls of synced objects: uploads, rows, the change feed, tombstones, deletion seals and their storage reads
+// and writes, one request each through the client's shared request step.
 class HttpsObjectCalls final : public ObjectService {
  public:
   explicit HttpsObjectCalls(HttpsRequests& https) : https_(https) {}
@@ -14,10 +15,9 @@ class HttpsObjectCalls final : public ObjectService {
 
   ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
   ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
-  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
-                                        const base::UUID& objectID, const base::UUID& recordID,
-                                        std::int64_t baseRevision, const std::string& deletedAt,
-                                        const std::optional<base::Bytes>& seal,
+  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind, const base::UUID& objectID,
+                                        const base::UUID& recordID, std::int64_t baseRevision,
+                                        const std::string& deletedAt, const std::optional<base::Bytes>& seal,
                                         const std::vector<ShareDeletionSeal>& shareSeals) override;
   ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
                                            const base::UUID& objectID, const base::Bytes& seal,

@@ -8,22 +8,22 @@
 namespace tallowmere {
 
 ServiceResult<base::UUID> HttpsRecordingCalls::startRecordingUpload(const std::string& accessToken,
-                                                                   const RecordingUpload& upload) {
+                                                                    const RecordingUpload& upload) {
   return https_.call<base::UUID>("POST", objectPath(upload.kind, upload.fileID) + "/uploads",
-                          Wire::recordingUploadStart(upload), accessToken, Wire::recordingUploadAnswer);
+                                 Wire::recordingUploadStart(upload), accessToken, Wire::recordingUploadAnswer);
 }
 
 ServiceResult<std::vector<UploadPartAddress>> HttpsRecordingCalls::partAddresses(const std::string& accessToken,
-                                                                                const base::UUID& uploadID,
-                                                                                std::int64_t from, std::int64_t to) {
+                                                                                 const base::UUID& uploadID,
+                                                                                 std::int64_t from, std::int64_t to) {
   return https_.call<std::vector<UploadPartAddress>>("POST", uploadPath(uploadID) + "/parts", Wire::partRange(from, to),
-                                              accessToken, Wire::partAddressesAnswer);
+                                                     accessToken, Wire::partAddressesAnswer);
 }
 
 ServiceResult<std::vector<UploadedPart>> HttpsRecordingCalls::uploadedParts(const std::string& accessToken,
-                                                                           const base::UUID& uploadID) {
+                                                                            const base::UUID& uploadID) {
   return https_.call<std::vector<UploadedPart>>("GET", uploadPath(uploadID), std::nullopt, accessToken,
-                                         Wire::uploadedPartsAnswer);
+                                                Wire::uploadedPartsAnswer);
 }
 
 ServiceDone HttpsRecordingCalls::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
@@ -38,9 +38,12 @@ ServiceResult<std::optional<base::Bytes>> HttpsRecordingCalls::getRange(const st
   // An empty or reversed range has no bytes to read and no header that could ask for them.
   if (range.lower < 0 || range.upper <= range.lower) return std::optional<base::Bytes>();
   const std::int64_t length = range.upper - range.lower;
-  ServiceRequest request{"GET", url, {{"Range", "bytes=" + std::to_string(range.lower) + "-" +
-                                                    std::to_string(range.upper - 1)}},
-                         std::nullopt, TransferKind::part, length};
+  ServiceRequest request{"GET",
+                         url,
+                         {{"Range", "bytes=" + std::to_string(range.lower) + "-" + std::to_string(range.upper - 1)}},
+                         std::nullopt,
+                         TransferKind::part,
+                         length};
   auto outcome = https_.perform(request);
   if (!outcome || outcome->status >= 500) return serviceUnreachable();
   const bool exact = outcome->status >= 200 && outcome->status <= 299 && !outcome->bodyOverLimit &&

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/Service/RecordingService.hpp"
 #include "core/Service/HttpsRequests.hpp"
+#include "core/Service/RecordingService.hpp"
 
 namespace tallowmere {
 
-// The HTTPS calls of recording files in parts and ranged reads, one request each through the client's shared request step.
+// The HTTPS calls of recording files in parts and ranged reads, one request each through the client's shared request
+// step.
 class HttpsRecordingCalls final : public RecordingService {
  public:
   explicit HttpsRecordingCalls(HttpsRequests& https) : https_(https) {}

@@ -25,20 +25,22 @@ bool reportCallsIsContentLength(const std::string& name) {
 }  // namespace
 
 ServiceResult<ReportCreated> HttpsReportCalls::createReport(const std::string& accessToken,
-                                                              const ReportRequest& request) {
+                                                            const ReportRequest& request) {
   return https_.call<ReportCreated>("POST", "v1/reports", Wire::reportBody(request), accessToken,
-                             Wire::reportCreatedAnswer);
+                                    Wire::reportCreatedAnswer);
 }
 
 ServiceDone HttpsReportCalls::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
-                                                         const base::UUID& attachmentID) {
-  return https_.sendIgnoringAnswer("POST", reportPath(reportID) + "/attachments/" + Wire::idText(attachmentID) + "/complete",
-                            std::nullopt, accessToken);
+                                                       const base::UUID& attachmentID) {
+  return https_.sendIgnoringAnswer("POST",
+                                   reportPath(reportID) + "/attachments/" + Wire::idText(attachmentID) + "/complete",
+                                   std::nullopt, accessToken);
 }
 
 ServiceDone HttpsReportCalls::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
-                                                    const std::optional<std::string>& text) {
-  return https_.sendIgnoringAnswer("PUT", reportPath(reportID) + "/transcript", Wire::reportTranscript(text), accessToken);
+                                                  const std::optional<std::string>& text) {
+  return https_.sendIgnoringAnswer("PUT", reportPath(reportID) + "/transcript", Wire::reportTranscript(text),
+                                   accessToken);
 }
 
 ServiceDone HttpsReportCalls::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
@@ -55,7 +57,7 @@ ServiceDone HttpsReportCalls::putReportAttachment(const base::Bytes& bytes, cons
 }
 
 ServiceResult<ReportList> HttpsReportCalls::reports(const std::string& accessToken,
-                                                      const std::optional<ReportMoment>& before) {
+                                                    const std::optional<ReportMoment>& before) {
   std::string path = "v1/reports";
   // The moment's text holds digits, "-", ":", "." and "T"/"Z" only: nothing to escape in a query.
   if (before) path += "?before=" + Wire::momentText(*before);
@@ -66,17 +68,16 @@ ServiceResult<ReportDetail> HttpsReportCalls::report(const std::string& accessTo
   return https_.call<ReportDetail>("GET", reportPath(id), std::nullopt, accessToken, Wire::reportDetailAnswer);
 }
 
-ServiceResult<ReportMessagesPage> HttpsReportCalls::reportMessages(const std::string& accessToken,
-                                                                     const base::UUID& id, const base::UUID& before) {
-  return https_.call<ReportMessagesPage>("GET", reportPath(id) + "/messages?before=" + Wire::idText(before), std::nullopt,
-                                  accessToken, Wire::reportMessagesAnswer);
+ServiceResult<ReportMessagesPage> HttpsReportCalls::reportMessages(const std::string& accessToken, const base::UUID& id,
+                                                                   const base::UUID& before) {
+  return https_.call<ReportMessagesPage>("GET", reportPath(id) + "/messages?before=" + Wire::idText(before),
+                                         std::nullopt, accessToken, Wire::reportMessagesAnswer);
 }
 
-ServiceResult<ReportMessage> HttpsReportCalls::addReportMessage(const std::string& accessToken,
-                                                                  const base::UUID& id, const base::UUID& clientID,
-                                                                  const std::string& body) {
+ServiceResult<ReportMessage> HttpsReportCalls::addReportMessage(const std::string& accessToken, const base::UUID& id,
+                                                                const base::UUID& clientID, const std::string& body) {
   return https_.call<ReportMessage>("POST", reportPath(id) + "/messages", Wire::reportNewMessage(clientID, body),
-                             accessToken, Wire::reportMessageAnswer);
+                                    accessToken, Wire::reportMessageAnswer);
 }
 
 ServiceDone HttpsReportCalls::markReportSeen(const std::string& accessToken, const base::UUID& id) {
@@ -89,11 +90,11 @@ ServiceDone HttpsReportCalls::withdrawReport(const std::string& accessToken, con
 
 ServiceResult<std::vector<UnseenReport>> HttpsReportCalls::unseenReports(const std::string& accessToken) {
   return https_.call<std::vector<UnseenReport>>("GET", "v1/reports/unseen", std::nullopt, accessToken,
-                                         Wire::unseenReportsAnswer);
+                                                Wire::unseenReportsAnswer);
 }
 
 ServiceResult<std::optional<base::Bytes>> HttpsReportCalls::reportAttachment(const std::string& url,
-                                                                               std::int64_t mostBytes) {
+                                                                             std::int64_t mostBytes) {
   if (!isHttpsAddress(url)) return serviceUnreachable();
   ServiceRequest request{"GET", url, {}, std::nullopt, TransferKind::part, std::max<std::int64_t>(mostBytes, 0)};
   auto outcome = https_.perform(request);
@@ -107,7 +108,8 @@ ServiceResult<bool> HttpsReportCalls::reportEmails(const std::string& accessToke
 }
 
 ServiceResult<bool> HttpsReportCalls::setReportEmails(const std::string& accessToken, bool on) {
-  return https_.call<bool>("PUT", "v1/account/settings", Wire::reportSettings(on), accessToken, Wire::reportSettingsAnswer);
+  return https_.call<bool>("PUT", "v1/account/settings", Wire::reportSettings(on), accessToken,
+                           Wire::reportSettingsAnswer);
 }
 
 }  // namespace tallowmere

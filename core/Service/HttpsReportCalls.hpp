@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Service/ReportService.hpp"
 #include "core/Service/HttpsRequests.hpp"
+#include "core/Service/ReportService.hpp"
 
 namespace tallowmere {
 

@@ -15,8 +15,8 @@ std::string objectPath(SyncObjectKind kind, const base::UUID& objectID) {
 std::string uploadPath(const base::UUID& uploadID) { return "v1/uploads/" + Wire::idText(uploadID); }
 
 ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::string_view path,
-                                                    const std::optional<marlowgate::JSONObject>& body,
-                                                    const std::optional<std::string>& token) {
+                                               const std::optional<marlowgate::JSONObject>& body,
+                                               const std::optional<std::string>& token) {
   ServiceRequest request;
   request.method = std::string(method);
   request.url = environment_.address(path);
@@ -33,8 +33,8 @@ ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::str
 }
 
 ServiceDone HttpsRequests::sendIgnoringAnswer(std::string_view method, std::string_view path,
-                                                   const std::optional<marlowgate::JSONObject>& body,
-                                                   const std::optional<std::string>& token) {
+                                              const std::optional<marlowgate::JSONObject>& body,
+                                              const std::optional<std::string>& token) {
   auto answer = send(method, path, body, token);
   if (!answer) return std::unexpected(answer.error());
   return {};

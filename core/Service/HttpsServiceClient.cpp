@@ -23,13 +23,16 @@ HttpsServiceClient::HttpsServiceClient(ServiceEnvironment environment, const std
 
 ServiceResult<TranscriptionAllowanceAnswer> HttpsServiceClient::transcriptionAllowance(const std::string& accessToken) {
   return https_.call<TranscriptionAllowanceAnswer>("GET", "v1/transcriptions/allowance", std::nullopt, accessToken,
-                                            Wire::allowanceAnswer);
+                                                   Wire::allowanceAnswer);
 }
 
 ServiceResult<ConfigurationAnswer> HttpsServiceClient::configuration(const std::optional<std::string>& entityTag) {
-  ServiceRequest request{"GET", https_.environment().address("v1/configuration"),
+  ServiceRequest request{"GET",
+                         https_.environment().address("v1/configuration"),
                          {{"X-Tallowmere-Client", https_.clientName()}},
-                         std::nullopt, TransferKind::call, AnswerLimits::json};
+                         std::nullopt,
+                         TransferKind::call,
+                         AnswerLimits::json};
   if (entityTag) request.headers.emplace_back("If-None-Match", "\"" + *entityTag + "\"");
   auto outcome = https_.perform(request);
   if (!outcome) return serviceUnreachable();

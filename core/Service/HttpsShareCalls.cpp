@@ -12,7 +12,7 @@ std::string shareCallsPath(const base::UUID& id) { return "v1/shares/" + Wire::i
 }  // namespace
 
 ServiceResult<std::vector<SharePartAddress>> HttpsShareCalls::createShare(const std::string& accessToken,
-                                                                             const ShareRequest& request) {
+                                                                          const ShareRequest& request) {
   return https_.call<std::vector<SharePartAddress>>(
       "POST", "v1/shares", Wire::shareCreate(request), accessToken,
       [&](const base::Bytes& body) { return Wire::shareCreateAnswer(body, request); });
@@ -30,23 +30,24 @@ ServiceResult<AccountShares> HttpsShareCalls::shares(const std::string& accessTo
 }
 
 ServiceDone HttpsShareCalls::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
-                                              const std::vector<ShareDeletionSeal>& shareSeals) {
-  return https_.sendIgnoringAnswer("DELETE", shareCallsPath(id), Wire::shareWithdraw(keepMine, shareSeals), accessToken);
+                                           const std::vector<ShareDeletionSeal>& shareSeals) {
+  return https_.sendIgnoringAnswer("DELETE", shareCallsPath(id), Wire::shareWithdraw(keepMine, shareSeals),
+                                   accessToken);
 }
 
 ServiceResult<ShareMoment> HttpsShareCalls::claimShare(const std::string& accessToken, const base::UUID& id,
-                                                          const base::UUID& recordID, ShareAnswerWord answer,
-                                                          const std::optional<base::Bytes>& receipt,
-                                                          const base::Bytes& claimToken,
-                                                          const std::optional<base::Bytes>& agreeProof) {
+                                                       const base::UUID& recordID, ShareAnswerWord answer,
+                                                       const std::optional<base::Bytes>& receipt,
+                                                       const base::Bytes& claimToken,
+                                                       const std::optional<base::Bytes>& agreeProof) {
   return https_.call<ShareMoment>("POST", shareCallsPath(id) + "/claim",
-                           Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof), accessToken,
-                           Wire::shareClaimAnswer);
+                                  Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof), accessToken,
+                                  Wire::shareClaimAnswer);
 }
 
 ServiceResult<std::vector<IncomingShare>> HttpsShareCalls::incomingShares(const std::string& accessToken) {
   return https_.call<std::vector<IncomingShare>>("GET", "v1/shares/incoming", std::nullopt, accessToken,
-                                          Wire::incomingSharesAnswer);
+                                                 Wire::incomingSharesAnswer);
 }
 
 ServiceResult<ShareOpenedAnswer> HttpsShareCalls::share(const base::UUID& id) {

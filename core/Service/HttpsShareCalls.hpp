@@ -1,17 +1,18 @@
 #pragma once
 
-#include "core/Service/ShareService.hpp"
 #include "core/Service/HttpsRequests.hpp"
+#include "core/Service/ShareService.hpp"
 
 namespace tallowmere {
 
-// The HTTPS calls of shares, every-meeting agreements, the account's terms and the partners file, one request each through the client's shared request step.
+// The HTTPS calls of shares, every-meeting agreements, the account's terms and the partners file, one request each
+// through the client's shared request step.
 class HttpsShareCalls final : public ShareService {
  public:
   explicit HttpsShareCalls(HttpsRequests& https) : https_(https) {}
 
-  using ShareService::withdrawShare;
   using ShareService::changeSharing;
+  using ShareService::withdrawShare;
 
   ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
                                                            const ShareRequest& request) override;

@@ -8,22 +8,21 @@ namespace tallowmere {
 
 ServiceResult<std::vector<SharingAgreement>> HttpsShareCalls::sharing(const std::string& accessToken) {
   return https_.call<std::vector<SharingAgreement>>("GET", "v1/sharing", std::nullopt, accessToken,
-                                             Wire::agreementsAnswer);
+                                                    Wire::agreementsAnswer);
 }
 
-ServiceResult<SharingAgreement> HttpsShareCalls::askSharing(const std::string& accessToken,
-                                                               const base::UUID& accountID, const base::UUID& id,
-                                                               const base::Bytes& askProof,
-                                                               const std::string& askedAt) {
+ServiceResult<SharingAgreement> HttpsShareCalls::askSharing(const std::string& accessToken, const base::UUID& accountID,
+                                                            const base::UUID& id, const base::Bytes& askProof,
+                                                            const std::string& askedAt) {
   return https_.call<SharingAgreement>("POST", "v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt),
-                                accessToken, Wire::agreementAnswer);
+                                       accessToken, Wire::agreementAnswer);
 }
 
-ServiceResult<SharingAgreement> HttpsShareCalls::changeSharing(const std::string& accessToken,
-                                                                  const base::UUID& id, const SharingChange& change,
-                                                                  const std::optional<MomentSeal>& agreementSeal) {
+ServiceResult<SharingAgreement> HttpsShareCalls::changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                               const SharingChange& change,
+                                                               const std::optional<MomentSeal>& agreementSeal) {
   return https_.call<SharingAgreement>("POST", "v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()),
-                                Wire::sharingChange(change, agreementSeal), accessToken, Wire::agreementAnswer);
+                                       Wire::sharingChange(change, agreementSeal), accessToken, Wire::agreementAnswer);
 }
 
 ServiceResult<AccountTerms> HttpsShareCalls::accountTerms(const std::string& accessToken) {
@@ -34,10 +33,10 @@ ServiceResult<PartnersRow> HttpsShareCalls::partners(const std::string& accessTo
   return https_.call<PartnersRow>("GET", "v1/partners", std::nullopt, accessToken, Wire::partnersAnswer);
 }
 
-ServiceResult<std::int64_t> HttpsShareCalls::writePartners(const std::string& accessToken,
-                                                              const SealedBytes& sealed, std::int64_t baseRevision) {
+ServiceResult<std::int64_t> HttpsShareCalls::writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                                           std::int64_t baseRevision) {
   return https_.call<std::int64_t>("PUT", "v1/partners", Wire::partnersWrite(sealed, baseRevision), accessToken,
-                            Wire::revisionAnswer);
+                                   Wire::revisionAnswer);
 }
 
 }  // namespace tallowmere

@@ -26,8 +26,8 @@ class IntakeService {
   [[nodiscard]] virtual ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on);
   [[nodiscard]] virtual ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
                                                                const EventBatch& batch);
-  [[nodiscard]] virtual ServiceResult<DiagnosticsAnswer> postDiagnostics(
-      const CrashReport& report, const std::optional<std::string>& accessToken);
+  [[nodiscard]] virtual ServiceResult<DiagnosticsAnswer> postDiagnostics(const CrashReport& report,
+                                                                         const std::optional<std::string>& accessToken);
 };
 
 }  // namespace tallowmere

@@ -27,9 +27,7 @@ ServiceResult<SyncChangesPage> ObjectService::changes(const std::string&, std::i
   return serviceUnreachable();
 }
 ServiceDone ObjectService::putObject(const base::Bytes&, const std::string&) { return serviceUnreachable(); }
-ServiceResult<std::optional<base::Bytes>> ObjectService::getObject(const std::string&) {
-  return serviceUnreachable();
-}
+ServiceResult<std::optional<base::Bytes>> ObjectService::getObject(const std::string&) { return serviceUnreachable(); }
 ServiceResult<std::optional<base::Bytes>> ObjectService::getObjectUpTo(const std::string& url, std::int64_t mostBytes) {
   auto read = getObject(url);
   if (read && *read && std::cmp_greater((*read)->size(), mostBytes)) return std::optional<base::Bytes>();

@@ -51,7 +51,6 @@ class ObjectService {
   [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getObjectUpTo(const std::string& url,
                                                                                 std::int64_t mostBytes);
 
-
   // Short forms.
   [[nodiscard]] ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
                                                       const base::UUID& objectID, const base::UUID& recordID,

@@ -6,7 +6,7 @@ ServiceResult<base::UUID> RecordingService::startRecordingUpload(const std::stri
   return serviceUnreachable();
 }
 ServiceResult<std::vector<UploadPartAddress>> RecordingService::partAddresses(const std::string&, const base::UUID&,
-                                                                           std::int64_t, std::int64_t) {
+                                                                              std::int64_t, std::int64_t) {
   return serviceUnreachable();
 }
 ServiceResult<std::vector<UploadedPart>> RecordingService::uploadedParts(const std::string&, const base::UUID&) {

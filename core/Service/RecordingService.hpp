@@ -38,7 +38,6 @@ class RecordingService {
   [[nodiscard]] virtual ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID);
   // Exactly the range's bytes, or none (the storage refused or sent another length).
   [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range);
-
 };
 
 }  // namespace tallowmere

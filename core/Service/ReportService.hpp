@@ -28,8 +28,7 @@ class ReportService {
   // Problem reports.
   [[nodiscard]] virtual ServiceResult<ReportCreated> createReport(const std::string& accessToken,
                                                                   const ReportRequest& request);
-  [[nodiscard]] virtual ServiceDone completeReportAttachment(const std::string& accessToken,
-                                                             const base::UUID& reportID,
+  [[nodiscard]] virtual ServiceDone completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
                                                              const base::UUID& attachmentID);
   // "attached" with a text (an empty one too), "unavailable" without one.
   [[nodiscard]] virtual ServiceDone putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
@@ -45,8 +44,7 @@ class ReportService {
                                                                          const base::UUID& id,
                                                                          const base::UUID& before);
   [[nodiscard]] virtual ServiceResult<ReportMessage> addReportMessage(const std::string& accessToken,
-                                                                      const base::UUID& id,
-                                                                      const base::UUID& clientID,
+                                                                      const base::UUID& id, const base::UUID& clientID,
                                                                       const std::string& body);
   [[nodiscard]] virtual ServiceDone markReportSeen(const std::string& accessToken, const base::UUID& id);
   [[nodiscard]] virtual ServiceDone withdrawReport(const std::string& accessToken, const base::UUID& id);
@@ -58,7 +56,6 @@ class ReportService {
   [[nodiscard]] virtual ServiceResult<bool> reportEmails(const std::string& accessToken);
   // The preference the service holds afterwards, which may differ from the one asked for.
   [[nodiscard]] virtual ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on);
-
 };
 
 }  // namespace tallowmere

@@ -14,6 +14,8 @@ using ServiceDone = std::expected<void, ServiceError>;
 using ServiceMoment = std::chrono::system_clock::time_point;
 
 // The answer of a call that cannot reach the service, or that the client does not carry.
-inline std::unexpected<ServiceError> serviceUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
+inline std::unexpected<ServiceError> serviceUnreachable() {
+  return std::unexpected(ServiceError(ServiceUnreachable{}));
+}
 
 }  // namespace tallowmere

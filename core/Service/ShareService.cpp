@@ -8,27 +8,25 @@ ServiceResult<std::vector<SharePartAddress>> ShareService::createShare(const std
 ServiceDone ShareService::commitShare(const std::string&, const base::UUID&) { return serviceUnreachable(); }
 ServiceResult<AccountShares> ShareService::shares(const std::string&) { return serviceUnreachable(); }
 ServiceDone ShareService::withdrawShare(const std::string&, const base::UUID&, bool,
-                                         const std::vector<ShareDeletionSeal>&) {
+                                        const std::vector<ShareDeletionSeal>&) {
   return serviceUnreachable();
 }
 ServiceResult<ShareMoment> ShareService::claimShare(const std::string&, const base::UUID&, const base::UUID&,
-                                                     ShareAnswerWord, const std::optional<base::Bytes>&,
-                                                     const base::Bytes&, const std::optional<base::Bytes>&) {
+                                                    ShareAnswerWord, const std::optional<base::Bytes>&,
+                                                    const base::Bytes&, const std::optional<base::Bytes>&) {
   return serviceUnreachable();
 }
 ServiceResult<std::vector<IncomingShare>> ShareService::incomingShares(const std::string&) {
   return serviceUnreachable();
 }
 ServiceResult<ShareOpenedAnswer> ShareService::share(const base::UUID&) { return serviceUnreachable(); }
-ServiceResult<std::vector<SharingAgreement>> ShareService::sharing(const std::string&) {
-  return serviceUnreachable();
-}
+ServiceResult<std::vector<SharingAgreement>> ShareService::sharing(const std::string&) { return serviceUnreachable(); }
 ServiceResult<SharingAgreement> ShareService::askSharing(const std::string&, const base::UUID&, const base::UUID&,
-                                                          const base::Bytes&, const std::string&) {
+                                                         const base::Bytes&, const std::string&) {
   return serviceUnreachable();
 }
-ServiceResult<SharingAgreement> ShareService::changeSharing(const std::string&, const base::UUID&,
-                                                             const SharingChange&, const std::optional<MomentSeal>&) {
+ServiceResult<SharingAgreement> ShareService::changeSharing(const std::string&, const base::UUID&, const SharingChange&,
+                                                            const std::optional<MomentSeal>&) {
   return serviceUnreachable();
 }
 ServiceResult<AccountTerms> ShareService::accountTerms(const std::string&) { return serviceUnreachable(); }

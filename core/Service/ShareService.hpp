@@ -34,8 +34,8 @@ class ShareService {
                                                                                  const ShareRequest& request);
   [[nodiscard]] virtual ServiceDone commitShare(const std::string& accessToken, const base::UUID& id);
   [[nodiscard]] virtual ServiceResult<AccountShares> shares(const std::string& accessToken);
-  [[nodiscard]] virtual ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id,
-                                                  bool keepMine, const std::vector<ShareDeletionSeal>& shareSeals);
+  [[nodiscard]] virtual ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                                                  const std::vector<ShareDeletionSeal>& shareSeals);
   // The moment of the claim.
   [[nodiscard]] virtual ServiceResult<ShareMoment> claimShare(const std::string& accessToken, const base::UUID& id,
                                                               const base::UUID& recordID, ShareAnswerWord answer,
@@ -55,15 +55,13 @@ class ShareService {
                                                                    const std::string& askedAt);
   // The seal goes only with a stop that deletes what was shared.
   [[nodiscard]] virtual ServiceResult<SharingAgreement> changeSharing(const std::string& accessToken,
-                                                                      const base::UUID& id,
-                                                                      const SharingChange& change,
+                                                                      const base::UUID& id, const SharingChange& change,
                                                                       const std::optional<MomentSeal>& agreementSeal);
   [[nodiscard]] virtual ServiceResult<AccountTerms> accountTerms(const std::string& accessToken);
   [[nodiscard]] virtual ServiceResult<PartnersRow> partners(const std::string& accessToken);
   // The revision the service holds afterwards; refused unless `baseRevision` is its current one.
   [[nodiscard]] virtual ServiceResult<std::int64_t> writePartners(const std::string& accessToken,
-                                                                  const SealedBytes& sealed,
-                                                                  std::int64_t baseRevision);
+                                                                  const SealedBytes& sealed, std::int64_t baseRevision);
 
   // Short forms.
   [[nodiscard]] ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine) {

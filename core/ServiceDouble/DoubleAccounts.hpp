@@ -8,8 +8,8 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
-#include "core/Service/ServiceClient.hpp"
 #include "core/Service/AccountService.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {

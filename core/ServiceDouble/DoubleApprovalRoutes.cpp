@@ -35,21 +35,26 @@ DoubleHttpAnswer approvalRoutesOne(FakeService& service, const DoubleHttpRequest
                                    std::string_view suffix) {
   const std::string token = approvalRoutesToken(request);
   const std::string& method = request.method;
-  if (suffix.empty() && method == "GET") return A::answer(service.approvals().approval(id, token), DoubleWire::approvalAnswer);
+  if (suffix.empty() && method == "GET")
+    return A::answer(service.approvals().approval(id, token), DoubleWire::approvalAnswer);
   if (suffix.empty() && method == "DELETE")
-    return A::with(request, DoubleWire::approvalEndOf,
-                   [&](ApprovalEndReason reason) { return A::done(service.approvals().endApproval(token, id, reason)); });
+    return A::with(request, DoubleWire::approvalEndOf, [&](ApprovalEndReason reason) {
+      return A::done(service.approvals().endApproval(token, id, reason));
+    });
   if (method != "POST") return A::json(404, {{"code", "request.not_found"}});
   if (suffix == "offer")
-    return A::with(request, DoubleWire::approvalOfferOf,
-                   [&](const ApprovalOffer& offer) { return A::done(service.approvals().offerApproval(token, id, offer)); });
+    return A::with(request, DoubleWire::approvalOfferOf, [&](const ApprovalOffer& offer) {
+      return A::done(service.approvals().offerApproval(token, id, offer));
+    });
   if (suffix == "prove")
     return A::with(request, DoubleWire::approvalProveOf,
                    [&](const base::Bytes& m1) { return A::done(service.approvals().proveApproval(token, id, m1)); });
-  if (suffix == "wrong") return A::answer(service.approvals().wrongApprovalCode(token, id), DoubleWire::wrongCodesAnswer);
+  if (suffix == "wrong")
+    return A::answer(service.approvals().wrongApprovalCode(token, id), DoubleWire::wrongCodesAnswer);
   if (suffix == "retry")
-    return A::with(request, DoubleWire::approvalRetryOf,
-                   [&](const base::Bytes& srpA) { return A::done(service.approvals().retryApproval(token, id, srpA)); });
+    return A::with(request, DoubleWire::approvalRetryOf, [&](const base::Bytes& srpA) {
+      return A::done(service.approvals().retryApproval(token, id, srpA));
+    });
   if (suffix == "approve")
     return A::with(request, DoubleWire::approvalApproveOf,
                    [&](const ApprovalGrant& grant) { return A::done(service.approvals().approve(token, id, grant)); });
@@ -71,7 +76,8 @@ std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service,
                        DoubleWire::approvalTicketAnswer);
     });
   if (path == "/v1/approvals/pending" && request.method == "GET")
-    return A::answer(service.approvals().pendingApprovals(token, approvalRoutesWait(request)), DoubleWire::pendingAnswer);
+    return A::answer(service.approvals().pendingApprovals(token, approvalRoutesWait(request)),
+                     DoubleWire::pendingAnswer);
   if (path == "/v1/devices" && request.method == "GET")
     return A::answer(service.approvals().devices(token), DoubleWire::devicesAnswer);
   if (path == "/v1/handovers" && request.method == "POST")

@@ -71,14 +71,15 @@ DoubleHttpAnswer dataRoutesObject(FakeService& service, const DoubleHttpRequest&
   }
   if (request.method == "PUT" && rest == "deletion-seal")
     return A::with(request, DoubleWire::deletionSealOf, [&](const DoubleWire::DeletionSealRequest& in) {
-      return A::answer(service.objects().sealDeletion(token, kind, id, in.seal, in.deletedAt), DoubleWire::revisionAnswer);
+      return A::answer(service.objects().sealDeletion(token, kind, id, in.seal, in.deletedAt),
+                       DoubleWire::revisionAnswer);
     });
   if (request.method == "GET" && rest.empty())
     return A::answer(service.objects().object(token, kind, id), DoubleWire::rowAnswer);
   if (request.method == "DELETE" && rest.empty())
     return A::with(request, DoubleWire::tombstoneOf, [&](const DoubleWire::TombstoneRequest& in) {
       return A::answer(service.objects().tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
-                                         in.shareSeals),
+                                                   in.shareSeals),
                        DoubleWire::revisionAnswer);
     });
   return A::json(404, {{"code", "request.not_found"}});
@@ -118,7 +119,8 @@ DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest&
                                   const std::vector<std::string_view>& rest) {
   const std::string token = dataRoutesToken(request);
   const std::string_view what = rest.empty() ? std::string_view() : rest[0];
-  if (rest.empty() && request.method == "GET") return A::answer(service.reports().report(token, id), DoubleWire::reportDetailAnswer);
+  if (rest.empty() && request.method == "GET")
+    return A::answer(service.reports().report(token, id), DoubleWire::reportDetailAnswer);
   if (rest.empty() && request.method == "DELETE") return A::done(service.reports().withdrawReport(token, id));
   if (rest.size() == 1 && what == "messages" && request.method == "GET") {
     auto before = request.query.contains("before") ? Wire::id(request.query.at("before")) : std::nullopt;
@@ -127,9 +129,11 @@ DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest&
   }
   if (rest.size() == 1 && what == "messages" && request.method == "POST")
     return A::with(request, DoubleWire::reportNewMessageOf, [&](const DoubleWire::ReportNewMessage& in) {
-      return A::answer(service.reports().addReportMessage(token, id, in.clientID, in.body), DoubleWire::reportMessageAnswer);
+      return A::answer(service.reports().addReportMessage(token, id, in.clientID, in.body),
+                       DoubleWire::reportMessageAnswer);
     });
-  if (rest.size() == 1 && what == "seen" && request.method == "POST") return A::done(service.reports().markReportSeen(token, id));
+  if (rest.size() == 1 && what == "seen" && request.method == "POST")
+    return A::done(service.reports().markReportSeen(token, id));
   if (rest.size() == 1 && what == "transcript" && request.method == "PUT")
     return A::with(request, DoubleWire::reportTranscriptOf, [&](const std::optional<std::string>& text) {
       return A::done(service.reports().putReportTranscript(token, id, text));
@@ -224,8 +228,9 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(FakeService& service, const Dou
   }
   if (rest == "claim" && request.method == "POST")
     return A::with(request, DoubleWire::shareClaimOf, [&](const DoubleWire::ShareClaimRequest& in) {
-      return A::answer(service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
-                       DoubleWire::shareClaimAnswer);
+      return A::answer(
+          service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
+          DoubleWire::shareClaimAnswer);
     });
   return A::json(404, {{"code", "request.not_found"}});
 }

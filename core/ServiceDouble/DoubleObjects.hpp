@@ -32,14 +32,14 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
 
-  // The service's calls: synced objects: single-object uploads, rows, storage reads, the change feed, tombstones and deletion seals.
+  // The service's calls: synced objects: single-object uploads, rows, storage reads, the change feed, tombstones and
+  // deletion seals.
   using ObjectService::tombstone;
   ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
   ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
-  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
-                                        const base::UUID& objectID, const base::UUID& recordID,
-                                        std::int64_t baseRevision, const std::string& deletedAt,
-                                        const std::optional<base::Bytes>& seal,
+  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind, const base::UUID& objectID,
+                                        const base::UUID& recordID, std::int64_t baseRevision,
+                                        const std::string& deletedAt, const std::optional<base::Bytes>& seal,
                                         const std::vector<ShareDeletionSeal>& shareSeals) override;
   ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
                                            const base::UUID& objectID, const base::Bytes& seal,

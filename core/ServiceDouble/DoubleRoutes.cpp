@@ -69,7 +69,8 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       {"POST /v1/sessions",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::signInOf, [&](const DoubleWire::SignInRequest& in) {
-           return doubleRoutesAnswer(s.account().signIn(in.email, in.signInSecret, in.device), DoubleWire::signInAnswer);
+           return doubleRoutesAnswer(s.account().signIn(in.email, in.signInSecret, in.device),
+                                     DoubleWire::signInAnswer);
          });
        }},
       {"POST /v1/sessions/refresh",
@@ -78,20 +79,22 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
            return doubleRoutesAnswer(s.account().refresh(token), DoubleWire::sessionAnswer);
          });
        }},
-      {"DELETE /v1/sessions/current", [](S s, R r) { return doubleRoutesDone(s.account().signOut(doubleRoutesToken(r))); }},
+      {"DELETE /v1/sessions/current",
+       [](S s, R r) { return doubleRoutesDone(s.account().signOut(doubleRoutesToken(r))); }},
       {"GET /v1/keys",
        [](S s, R r) { return doubleRoutesAnswer(s.account().keys(doubleRoutesToken(r)), DoubleWire::keysAnswer); }},
       {"PUT /v1/keys/password",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysPasswordOf, [&](const DoubleWire::PasswordRequest& in) {
-           return doubleRoutesDone(
-               s.account().replacePassword(doubleRoutesToken(r), in.password, in.recoveryToken, in.currentSignInSecret));
+           return doubleRoutesDone(s.account().replacePassword(doubleRoutesToken(r), in.password, in.recoveryToken,
+                                                               in.currentSignInSecret));
          });
        }},
       {"PUT /v1/keys/recovery",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysRecoveryOf, [&](const NewRecoveryKey& key) {
-           return doubleRoutesAnswer(s.account().replaceRecoveryKey(doubleRoutesToken(r), key), DoubleWire::keysRecoveryAnswer);
+           return doubleRoutesAnswer(s.account().replaceRecoveryKey(doubleRoutesToken(r), key),
+                                     DoubleWire::keysRecoveryAnswer);
          });
        }},
       {"POST /v1/keys/recovery-key-copy",
@@ -109,7 +112,8 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       {"POST /v1/recovery/open",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::recoveryOpenOf, [&](const DoubleWire::RecoveryOpenRequest& in) {
-           return doubleRoutesAnswer(s.account().recoveryOpen(in.email, in.recoverySecret), DoubleWire::recoveryOpenAnswer);
+           return doubleRoutesAnswer(s.account().recoveryOpen(in.email, in.recoverySecret),
+                                     DoubleWire::recoveryOpenAnswer);
          });
        }},
       {"POST /v1/recovery/complete",
@@ -128,7 +132,8 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       {"POST /v1/password-reset/complete",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::resetCompleteOf, [&](const DoubleWire::ResetCompleteRequest& in) {
-           return doubleRoutesDone(s.account().passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
+           return doubleRoutesDone(
+               s.account().passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
          });
        }},
       {"POST /v1/account/delete",
@@ -153,7 +158,8 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
              return marlowgate::JSONObject{{"reportEmails", on}};
            });
          return doubleRoutesWith(r, DoubleWire::accountSettingsOf, [&](bool on) {
-           return doubleRoutesAnswer(s.intake().setUsageReporting(doubleRoutesToken(r), on), DoubleWire::accountSettingsAnswer);
+           return doubleRoutesAnswer(s.intake().setUsageReporting(doubleRoutesToken(r), on),
+                                     DoubleWire::accountSettingsAnswer);
          });
        }},
       {"POST /v1/events",

@@ -16,8 +16,8 @@ class DoubleShareDesk final : public DoublePart, public ShareService {
   using DoublePart::DoublePart;
 
   // The service's calls: shares, every-meeting agreements, the account's terms and its sealed partners file.
-  using ShareService::withdrawShare;
   using ShareService::changeSharing;
+  using ShareService::withdrawShare;
   ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
                                                            const ShareRequest& request) override;
   ServiceDone commitShare(const std::string& accessToken, const base::UUID& id) override;

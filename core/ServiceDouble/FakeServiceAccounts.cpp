@@ -109,7 +109,7 @@ ServiceResult<SignInParameters> DoubleAccounts::signInParameters(const std::stri
 }
 
 ServiceResult<SignedIn> DoubleAccounts::signIn(const std::string& email, const base::Bytes& signInSecret,
-                                            const ServiceDevice& device) {
+                                               const ServiceDevice& device) {
   if (auto logged = service_.take("POST", "/v1/sessions", Wire::signIn(email, signInSecret, device)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);

@@ -84,28 +84,31 @@ ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std:
   for (const auto& [key, agreement] : service_.data_.agreementsByPair) {
     if (!agreement.includes(who->accountID)) continue;
     out.push_back(service_.agreementView(agreement, who->accountID));
-    if (auto lie = service_.knobs_.answersAgreementWith.find(agreement.id); lie != service_.knobs_.answersAgreementWith.end())
+    if (auto lie = service_.knobs_.answersAgreementWith.find(agreement.id);
+        lie != service_.knobs_.answersAgreementWith.end())
       out.back().accountID = lie->second;
   }
   return out;
 }
 
 ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& accessToken, const base::UUID& accountID,
-                                                        const base::UUID& id, const base::Bytes& askProof,
-                                                        const std::string& askedAt) {
-  if (auto logged = service_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt)); !logged)
+                                                            const base::UUID& id, const base::Bytes& askProof,
+                                                            const std::string& askedAt) {
+  if (auto logged = service_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt));
+      !logged)
     return std::unexpected(logged.error());
   const auto at = Wire::moment(askedAt);
   std::lock_guard held(service_.lock_);
   if (!at || *at - service_.now_() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
   auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  const bool share = accountID != who->accountID && std::ranges::any_of(service_.data_.sharesByID, [&](const auto& entry) {
-    const DoubleShare& s = entry.second;
-    return s.state == DoubleShareState::claimed &&
-           ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
-            (s.senderAccountID == accountID && s.claimedByAccountID == who->accountID));
-  });
+  const bool share =
+      accountID != who->accountID && std::ranges::any_of(service_.data_.sharesByID, [&](const auto& entry) {
+        const DoubleShare& s = entry.second;
+        return s.state == DoubleShareState::claimed &&
+               ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
+                (s.senderAccountID == accountID && s.claimedByAccountID == who->accountID));
+      });
   if (!share) return doubleRefusal(403, "sharing.no_share_between");
   const std::string key = pairKey(who->accountID, accountID);
   auto found = service_.data_.agreementsByPair.find(key);
@@ -133,10 +136,11 @@ ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& a
 }
 
 ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string& accessToken, const base::UUID& id,
-                                                           const SharingChange& change,
-                                                           const std::optional<MomentSeal>& agreementSeal) {
+                                                               const SharingChange& change,
+                                                               const std::optional<MomentSeal>& agreementSeal) {
   const auto body = Wire::sharingChange(change, agreementSeal);
-  if (auto logged = service_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body); !logged)
+  if (auto logged = service_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body);
+      !logged)
     return std::unexpected(logged.error());
   const auto* stop = std::get_if<SharingChange::Stop>(&change.change);
   const std::optional<MomentSeal> seal = stop && stop->deleteShared ? agreementSeal : std::nullopt;

@@ -95,10 +95,11 @@ ServiceResult<base::UUID> DoubleApprovals::approvalStart(const std::string& emai
 }
 
 ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID& challengeID, const std::string& code,
-                                                           const ServiceDevice& device, const base::Bytes& srpA,
-                                                           const base::Bytes& publicKey) {
+                                                               const ServiceDevice& device, const base::Bytes& srpA,
+                                                               const base::Bytes& publicKey) {
   service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
+  if (auto logged =
+          service_.take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
       !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
@@ -124,7 +125,7 @@ ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID&
 }
 
 ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(const std::string& accessToken,
-                                                                          std::int64_t wait) {
+                                                                              std::int64_t wait) {
   if (auto logged = service_.take("GET", "/v1/approvals/pending", std::nullopt); !logged)
     return std::unexpected(logged.error());
   // The hold runs on the double's waits (the system's time unless a test injects its own), not
@@ -168,7 +169,8 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
 }
 
 ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, const std::string& token) {
-  if (auto logged = service_.take("GET", fakeApprovalsPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = service_.take("GET", fakeApprovalsPath(id), std::nullopt); !logged)
+    return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
   auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
@@ -214,8 +216,9 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
 }
 
 ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const base::UUID& id,
-                                       const ApprovalOffer& offer) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/offer"), Wire::approvalOffer(offer)); !logged) return logged;
+                                           const ApprovalOffer& offer) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/offer"), Wire::approvalOffer(offer)); !logged)
+    return logged;
   std::lock_guard held(service_.lock_);
   if (auto failed = service_.failIfScripted("offer"); !failed) return failed;
   auto found = service_.lockedApproval(id);
@@ -235,8 +238,9 @@ ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const
 }
 
 ServiceDone DoubleApprovals::proveApproval(const std::string& requestToken, const base::UUID& id,
-                                       const base::Bytes& srpM1) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/prove"), Wire::approvalProve(srpM1)); !logged) return logged;
+                                           const base::Bytes& srpM1) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/prove"), Wire::approvalProve(srpM1)); !logged)
+    return logged;
   std::lock_guard held(service_.lock_);
   auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
@@ -265,8 +269,9 @@ ServiceResult<std::int64_t> DoubleApprovals::wrongApprovalCode(const std::string
 }
 
 ServiceDone DoubleApprovals::retryApproval(const std::string& requestToken, const base::UUID& id,
-                                       const base::Bytes& srpA) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/retry"), Wire::approvalRetry(srpA)); !logged) return logged;
+                                           const base::Bytes& srpA) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/retry"), Wire::approvalRetry(srpA)); !logged)
+    return logged;
   std::lock_guard held(service_.lock_);
   auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());

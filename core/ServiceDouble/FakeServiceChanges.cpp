@@ -12,9 +12,9 @@
 namespace tallowmere {
 
 ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessToken, std::int64_t after,
-                                                    std::int64_t limit) {
-  if (auto logged = service_.take("GET", "/v1/changes?after=" + std::to_string(after) + "&limit=" + std::to_string(limit),
-                         std::nullopt);
+                                                      std::int64_t limit) {
+  if (auto logged = service_.take(
+          "GET", "/v1/changes?after=" + std::to_string(after) + "&limit=" + std::to_string(limit), std::nullopt);
       !logged)
     return std::unexpected(logged.error());
   auto paged = [&]() -> ServiceResult<SyncChangesPage> {
@@ -23,12 +23,13 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
     if (!who) return std::unexpected(who.error());
     const auto last = service_.data_.lastRevision.find(who->accountID);
     const std::int64_t lastRevision = last == service_.data_.lastRevision.end() ? 0 : last->second;
-    if (after > lastRevision || service_.knobs_.refusesEveryRevision) return doubleRefusal(409, "sync.unknown_revision");
+    if (after > lastRevision || service_.knobs_.refusesEveryRevision)
+      return doubleRefusal(409, "sync.unknown_revision");
 
     static const std::map<std::string, DoubleStored> noTable;
     auto table = service_.data_.objects.find(who->accountID);
-    const auto page = service_.feed_.page(who->accountID, table == service_.data_.objects.end() ? noTable : table->second,
-                                 lastRevision, after, limit);
+    const auto page = service_.feed_.page(
+        who->accountID, table == service_.data_.objects.end() ? noTable : table->second, lastRevision, after, limit);
     std::vector<SyncObjectRow> real;
     real.reserve(page.rows.size());
     for (const DoubleStored* stored : page.rows)
@@ -36,9 +37,8 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
     static const std::vector<SyncObjectRow> noForged;
     auto forged = service_.data_.forgedChanges.find(who->accountID);
     SyncChangesPage answer;
-    answer.changes =
-        ChangeFeed::joinForged(std::move(real), page.cut, forged == service_.data_.forgedChanges.end() ? noForged : forged->second,
-                               after);
+    answer.changes = ChangeFeed::joinForged(
+        std::move(real), page.cut, forged == service_.data_.forgedChanges.end() ? noForged : forged->second, after);
 
     if (service_.data_.expireAfterChanges > 0) {
       --service_.data_.expireAfterChanges;

@@ -38,10 +38,11 @@ bool fakeServiceSealsRead(const std::vector<AccountDeletionSeal>& seals, const s
 }  // namespace
 
 ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
-                                       const std::vector<AccountDeletionSeal>& accountSeals,
-                                       const std::optional<std::string>& sealedAt) {
+                                          const std::vector<AccountDeletionSeal>& accountSeals,
+                                          const std::optional<std::string>& sealedAt) {
   service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
+  if (auto logged =
+          service_.take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
       !logged)
     return logged;
   if (!fakeServiceSealsRead(accountSeals, sealedAt)) return doubleRefusal(400, "request.invalid");

@@ -55,7 +55,8 @@ ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::st
 }
 
 ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
-  if (auto logged = service_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt); !logged)
+  if (auto logged = service_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt);
+      !logged)
     return logged;
   std::lock_guard held(service_.lock_);
   auto who = service_.caller(accessToken, false);
@@ -69,10 +70,11 @@ ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const
 }
 
 ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& accessToken,
-                                                     const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
-                                                     const std::optional<base::UUID>& recordID) {
+                                                         const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                                         const std::optional<base::UUID>& recordID) {
   service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID)); !logged)
+  if (auto logged = service_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID));
+      !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
   if (service_.knobs_.refusesHandovers) return doubleRefusal(404, "request.not_found");

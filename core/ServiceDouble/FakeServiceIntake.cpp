@@ -32,7 +32,8 @@ ServiceResult<ConfigurationAnswer> FakeService::configuration(const std::optiona
 }
 
 ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/account/settings", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = service_.take("GET", "/v1/account/settings", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
   auto found = service_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
@@ -50,7 +51,7 @@ ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessTok
 }
 
 ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::string>& accessToken,
-                                                    const EventBatch& batch) {
+                                                     const EventBatch& batch) {
   auto body = service_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
   if (!body) return std::unexpected(body.error());
   std::lock_guard held(service_.lock_);
@@ -96,7 +97,7 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
 }
 
 ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport& report,
-                                                              const std::optional<std::string>& accessToken) {
+                                                               const std::optional<std::string>& accessToken) {
   auto body = service_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
   if (!body) return std::unexpected(body.error());
   std::function<void(const base::Bytes&)> received;

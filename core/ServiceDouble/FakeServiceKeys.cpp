@@ -61,7 +61,7 @@ ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) 
 }
 
 ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::string& accessToken,
-                                                             const NewRecoveryKey& recoveryKey) {
+                                                                const NewRecoveryKey& recoveryKey) {
   service_.answerDelay();
   if (auto logged = service_.take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
     return std::unexpected(logged.error());
@@ -86,7 +86,8 @@ ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::strin
 }
 
 ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
-  if (auto logged = service_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy)); !logged)
+  if (auto logged = service_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
+      !logged)
     return logged;
   std::lock_guard held(service_.lock_);
   auto found = service_.rules().account(accessToken, false);
@@ -97,9 +98,11 @@ ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken,
   return {};
 }
 
-ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken, const base::Bytes& currentSignInSecret) {
+ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
+                                                 const base::Bytes& currentSignInSecret) {
   service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret)); !logged)
+  if (auto logged = service_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret));
+      !logged)
     return logged;
   std::lock_guard held(service_.lock_);
   AccountRules rules = service_.rules();
@@ -110,10 +113,11 @@ ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
 }
 
 ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
-                                         const std::optional<std::string>& recoveryToken,
-                                         const std::optional<base::Bytes>& currentSignInSecret) {
+                                            const std::optional<std::string>& recoveryToken,
+                                            const std::optional<base::Bytes>& currentSignInSecret) {
   service_.answerDelay();
-  if (auto logged = service_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
+  if (auto logged =
+          service_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
       !logged)
     return logged;
   std::lock_guard held(service_.lock_);
@@ -139,7 +143,8 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
   return {};
 }
 
-ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) {
+ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email,
+                                                           const base::Bytes& recoverySecret) {
   service_.answerDelay();
   if (auto logged = service_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
     return std::unexpected(logged.error());
@@ -162,9 +167,10 @@ ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& em
 }
 
 ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string& recoveryToken,
-                                                            const NewPassword& password,
-                                                            const ServiceDevice& device) {
-  if (auto logged = service_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
+                                                               const NewPassword& password,
+                                                               const ServiceDevice& device) {
+  if (auto logged =
+          service_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
       !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
@@ -199,10 +205,10 @@ ServiceResult<base::UUID> DoubleAccounts::passwordResetStart(const std::string& 
 }
 
 ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
-                                               const base::Bytes& signInSecret, const base::Bytes& salt,
-                                               const KDFParameters& kdf) {
+                                                  const base::Bytes& signInSecret, const base::Bytes& salt,
+                                                  const KDFParameters& kdf) {
   if (auto logged = service_.take("POST", "/v1/password-reset/complete",
-                         Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
+                                  Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
       !logged)
     return logged;
   std::lock_guard held(service_.lock_);

@@ -55,7 +55,8 @@ ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& acces
     starting = service_.knobs_.uploadStarting;
   }
   if (starting) starting(upload);
-  if (auto logged = service_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
+  if (auto logged =
+          service_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
 
@@ -65,7 +66,8 @@ ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& acces
     if (!who) return std::unexpected(who.error());
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
     if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
-    const DoubleStored* existing = fakeObjectsStored(service_.data_, who->accountID, tableKey(upload.kind, upload.objectID));
+    const DoubleStored* existing =
+        fakeObjectsStored(service_.data_, who->accountID, tableKey(upload.kind, upload.objectID));
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
 
@@ -153,7 +155,7 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
 }
 
 ServiceResult<SyncObjectRow> DoubleObjects::object(const std::string& accessToken, SyncObjectKind kind,
-                                                 const base::UUID& objectID) {
+                                                   const base::UUID& objectID) {
   if (auto logged = service_.take("GET", fakeObjectsPath(kind, objectID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto found = [&]() -> ServiceResult<SyncObjectRow> {
@@ -197,12 +199,12 @@ std::optional<base::Bytes> FakeService::readStorage(const std::string& url) cons
 }
 
 ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessToken, SyncObjectKind kind,
-                                                   const base::UUID& objectID, const base::UUID& recordID,
-                                                   std::int64_t baseRevision, const std::string& deletedAt,
-                                                   const std::optional<base::Bytes>& seal,
-                                                   const std::vector<ShareDeletionSeal>& shareSeals) {
+                                                     const base::UUID& objectID, const base::UUID& recordID,
+                                                     std::int64_t baseRevision, const std::string& deletedAt,
+                                                     const std::optional<base::Bytes>& seal,
+                                                     const std::vector<ShareDeletionSeal>& shareSeals) {
   if (auto logged = service_.take("DELETE", fakeObjectsPath(kind, objectID),
-                         Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals));
+                                  Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals));
       !logged)
     return std::unexpected(logged.error());
   if (auto lengths = fakeObjectsCheckSeals(seal, shareSeals); !lengths) return std::unexpected(lengths.error());
@@ -269,9 +271,10 @@ bool FakeService::sharePartsOpen(const std::string& partKey) const {
 }
 
 ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& accessToken, SyncObjectKind kind,
-                                                      const base::UUID& objectID, const base::Bytes& seal,
-                                                      const std::string& deletedAt) {
-  if (auto logged = service_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
+                                                        const base::UUID& objectID, const base::Bytes& seal,
+                                                        const std::string& deletedAt) {
+  if (auto logged =
+          service_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
       !logged)
     return std::unexpected(logged.error());
   if (seal.size() != FakeService::ownSealBytes) return doubleRefusal(400, "request.invalid");

@@ -9,7 +9,8 @@
 namespace tallowmere {
 
 ServiceResult<AccountTerms> DoubleShareDesk::accountTerms(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/account/terms", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = service_.take("GET", "/v1/account/terms", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
   auto found = service_.rules().account(accessToken, false);
   if (!found) return std::unexpected(found.error());
@@ -35,7 +36,7 @@ ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessTo
 }
 
 ServiceResult<std::int64_t> DoubleShareDesk::writePartners(const std::string& accessToken, const SealedBytes& sealed,
-                                                       std::int64_t baseRevision) {
+                                                           std::int64_t baseRevision) {
   if (auto logged = service_.take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
     return std::unexpected(logged.error());
   auto written = [&]() -> ServiceResult<std::int64_t> {

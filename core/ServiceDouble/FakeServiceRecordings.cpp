@@ -42,10 +42,11 @@ std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
 }  // namespace
 
 ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string& accessToken,
-                                                            const RecordingUpload& upload) {
-  if (auto logged = service_.take("POST", "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" +
-                                     Wire::idText(upload.fileID) + "/uploads",
-                         Wire::recordingUploadStart(upload));
+                                                              const RecordingUpload& upload) {
+  if (auto logged = service_.take(
+          "POST",
+          "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" + Wire::idText(upload.fileID) + "/uploads",
+          Wire::recordingUploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
   auto started = [&]() -> ServiceResult<base::UUID> {
@@ -68,15 +69,16 @@ ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string&
     if (!sizes) return doubleRefusal(400, "request.invalid");
 
     const base::UUID uploadID = base::UUID::random();
-    service_.data_.pendingRecordings[uploadID] = DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
+    service_.data_.pendingRecordings[uploadID] =
+        DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
     return uploadID;
   }();
   return service_.delivered(std::move(started));
 }
 
 ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
-                                                                         const base::UUID& uploadID,
-                                                                         std::int64_t from, std::int64_t to) {
+                                                                           const base::UUID& uploadID,
+                                                                           std::int64_t from, std::int64_t to) {
   if (auto logged = service_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
     return std::unexpected(logged.error());
   auto signedParts = [&]() -> ServiceResult<std::vector<UploadPartAddress>> {
@@ -102,7 +104,7 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
 }
 
 ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std::string& accessToken,
-                                                                    const base::UUID& uploadID) {
+                                                                      const base::UUID& uploadID) {
   if (auto logged = service_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<std::vector<UploadedPart>> {

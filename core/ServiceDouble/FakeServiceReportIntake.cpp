@@ -88,7 +88,8 @@ ReportCreated FakeService::created(const DoubleReport& report) const {
   return out;
 }
 
-ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& accessToken, const ReportRequest& request) {
+ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& accessToken,
+                                                            const ReportRequest& request) {
   service_.answerDelay();
   if (auto logged = service_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
     return std::unexpected(logged.error());
@@ -144,7 +145,7 @@ ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, cons
 }
 
 ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
-                                                  const base::UUID& attachmentID) {
+                                                       const base::UUID& attachmentID) {
   if (auto logged = service_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
     return logged;
   auto completed = [&]() -> ServiceDone {
@@ -172,8 +173,9 @@ ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& access
 }
 
 ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
-                                             const std::optional<std::string>& text) {
-  if (auto logged = service_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged) return logged;
+                                                  const std::optional<std::string>& text) {
+  if (auto logged = service_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
+    return logged;
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(service_.lock_);
     auto who = service_.caller(accessToken, true);
@@ -192,7 +194,7 @@ ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(const std::string& url,
-                                                                        std::int64_t mostBytes) {
+                                                                             std::int64_t mostBytes) {
   if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
   // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.

@@ -83,7 +83,7 @@ ReportDetail FakeService::detail(const DoubleReport& report) {
 }
 
 ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessToken,
-                                               const std::optional<ReportMoment>& before) {
+                                                    const std::optional<ReportMoment>& before) {
   service_.answerDelay();
   if (auto logged = service_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<ReportList> {
@@ -107,7 +107,8 @@ ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessTok
 
 ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessToken, const base::UUID& id) {
   service_.answerDelay();
-  if (auto logged = service_.take("GET", "/v1/reports/:id", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = service_.take("GET", "/v1/reports/:id", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   auto page = [&]() -> ServiceResult<ReportDetail> {
     std::lock_guard held(service_.lock_);
     auto report = service_.ownReport(accessToken, id);
@@ -118,7 +119,7 @@ ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessTo
 }
 
 ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
-                                                              const base::UUID& before) {
+                                                                   const base::UUID& before) {
   if (auto logged = service_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto page = [&]() -> ServiceResult<ReportMessagesPage> {
@@ -139,7 +140,7 @@ ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::st
 }
 
 ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
-                                                           const base::UUID& clientID, const std::string& body) {
+                                                                const base::UUID& clientID, const std::string& body) {
   if (auto logged = service_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
     return std::unexpected(logged.error());
   auto added = [&]() -> ServiceResult<ReportMessage> {
@@ -186,7 +187,8 @@ ServiceDone DoubleReportDesk::withdrawReport(const std::string& accessToken, con
 }
 
 ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/reports/unseen", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = service_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   auto unseen = [&]() -> ServiceResult<std::vector<UnseenReport>> {
     std::lock_guard held(service_.lock_);
     auto reader = service_.reportReader(accessToken);

@@ -75,7 +75,7 @@ std::vector<SharePartAddress> FakeService::shareReadAddresses(const DoubleShare&
 }
 
 ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const std::string& accessToken,
-                                                                      const ShareRequest& request) {
+                                                                          const ShareRequest& request) {
   if (auto logged = service_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
     return std::unexpected(logged.error());
   auto created = [&]() -> ServiceResult<std::vector<SharePartAddress>> {
@@ -115,8 +115,8 @@ ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const 
     std::vector<SharePartAddress> addresses;
     for (const auto& part : request.parts) {
       const std::string token =
-          signAddress(service_.data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt, false,
-                                          DoubleAddressUse::partWrite});
+          signAddress(service_.data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt,
+                                                   false, DoubleAddressUse::partWrite});
       addresses.push_back({part.name, part.size, service_.storageBase_ + token});
     }
     return addresses;
@@ -190,8 +190,9 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
 }
 
 ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
-                                       const std::vector<ShareDeletionSeal>& shareSeals) {
-  if (auto logged = service_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged) return logged;
+                                           const std::vector<ShareDeletionSeal>& shareSeals) {
+  if (auto logged = service_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
+    return logged;
   if (shareSeals.size() > FakeService::mostShareSeals ||
       std::ranges::any_of(shareSeals, [](const auto& seal) { return seal.seal.size() != FakeService::shareSealBytes; }))
     return doubleRefusal(400, "request.invalid");
@@ -263,12 +264,12 @@ void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant
 }
 
 ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& accessToken, const base::UUID& id,
-                                                   const base::UUID& recordID, ShareAnswerWord answer,
-                                                   const std::optional<base::Bytes>& receipt,
-                                                   const base::Bytes& claimToken,
-                                                   const std::optional<base::Bytes>& agreeProof) {
+                                                       const base::UUID& recordID, ShareAnswerWord answer,
+                                                       const std::optional<base::Bytes>& receipt,
+                                                       const base::Bytes& claimToken,
+                                                       const std::optional<base::Bytes>& agreeProof) {
   if (auto logged = service_.take("POST", sharesPath(id) + "/claim",
-                         Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
+                                  Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
       !logged)
     return std::unexpected(logged.error());
   if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
@@ -331,7 +332,8 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
 }
 
 ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/shares/incoming", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = service_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<std::vector<IncomingShare>> {
     std::lock_guard held(service_.lock_);
     auto who = service_.caller(accessToken, false);

@@ -29,7 +29,8 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
       {"refresh", [&] { return failedUnreachable(service.account().refresh(token)); }},
       {"signOut", [&] { return failedUnreachable(service.account().signOut(token)); }},
       {"keys", [&] { return failedUnreachable(service.account().keys(token)); }},
-      {"replacePassword", [&] { return failedUnreachable(service.account().replacePassword(token, {}, std::nullopt, bytes)); }},
+      {"replacePassword",
+       [&] { return failedUnreachable(service.account().replacePassword(token, {}, std::nullopt, bytes)); }},
       {"recoveryOpen", [&] { return failedUnreachable(service.account().recoveryOpen("a@b.c", bytes)); }},
       {"recoveryComplete", [&] { return failedUnreachable(service.account().recoveryComplete(token, {}, {})); }},
       {"passwordResetStart", [&] { return failedUnreachable(service.account().passwordResetStart("a@b.c")); }},
@@ -48,10 +49,15 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
       {"startUpload", [&] { return failedUnreachable(service.objects().startUpload(token, {})); }},
       {"commitUpload", [&] { return failedUnreachable(service.objects().commitUpload(token, id)); }},
       {"tombstone",
-       [&] { return failedUnreachable(service.objects().tombstone(token, SyncObjectKind::image, id, id, 1, "t", bytes, {})); }},
+       [&] {
+         return failedUnreachable(service.objects().tombstone(token, SyncObjectKind::image, id, id, 1, "t", bytes, {}));
+       }},
       {"tombstone, short form",
        [&] { return failedUnreachable(service.objects().tombstone(token, SyncObjectKind::image, id, id, 1, "t")); }},
-      {"sealDeletion", [&] { return failedUnreachable(service.objects().sealDeletion(token, SyncObjectKind::details, id, bytes, "t")); }},
+      {"sealDeletion",
+       [&] {
+         return failedUnreachable(service.objects().sealDeletion(token, SyncObjectKind::details, id, bytes, "t"));
+       }},
       {"object", [&] { return failedUnreachable(service.objects().object(token, SyncObjectKind::details, id)); }},
       {"changes", [&] { return failedUnreachable(service.objects().changes(token, 0, 200)); }},
       {"putObject", [&] { return failedUnreachable(service.objects().putObject(bytes, "https://s.example/o")); }},
@@ -60,8 +66,12 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
       {"createShare", [&] { return failedUnreachable(service.shares().createShare(token, {})); }},
       {"commitShare", [&] { return failedUnreachable(service.shares().commitShare(token, id)); }},
       {"shares", [&] { return failedUnreachable(service.shares().shares(token)); }},
-      {"withdrawShare", [&] { return failedUnreachable(service.shares().withdrawShare(token, id, true, {{id, bytes}})); }},
-      {"withdrawShare, short form", [&] { return failedUnreachable(service.shares().withdrawShare(token, id, false)); }},
+      {"withdrawShare",
+       [&] {
+         return failedUnreachable(service.shares().withdrawShare(token, id, true, {{id, bytes}}));
+       }},
+      {"withdrawShare, short form",
+       [&] { return failedUnreachable(service.shares().withdrawShare(token, id, false)); }},
       {"claimShare",
        [&] {
          return failedUnreachable(
@@ -72,7 +82,9 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
       {"sharing", [&] { return failedUnreachable(service.shares().sharing(token)); }},
       {"askSharing", [&] { return failedUnreachable(service.shares().askSharing(token, id, id, bytes, "t")); }},
       {"changeSharing",
-       [&] { return failedUnreachable(service.shares().changeSharing(token, id, {SharingChange::Stop{true}}, MomentSeal{})); }},
+       [&] {
+         return failedUnreachable(service.shares().changeSharing(token, id, {SharingChange::Stop{true}}, MomentSeal{}));
+       }},
       {"changeSharing, short form",
        [&] { return failedUnreachable(service.shares().changeSharing(token, id, {SharingChange::Pause{}})); }},
       {"accountTerms", [&] { return failedUnreachable(service.shares().accountTerms(token)); }},
@@ -83,7 +95,10 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
       {"uploadedParts", [&] { return failedUnreachable(service.recordings().uploadedParts(token, id)); }},
       {"putPart", [&] { return failedUnreachable(service.recordings().putPart(bytes, "https://s.example/p")); }},
       {"abortUpload", [&] { return failedUnreachable(service.recordings().abortUpload(token, id)); }},
-      {"getRange", [&] { return failedUnreachable(service.recordings().getRange("https://s.example/p", {0, 76})); }},
+      {"getRange",
+       [&] {
+         return failedUnreachable(service.recordings().getRange("https://s.example/p", {0, 76}));
+       }},
       {"transcriptionAllowance", [&] { return failedUnreachable(service.transcriptionAllowance(token)); }},
   };
   for (const auto& [name, fails] : operations) EXPECT_TRUE(fails()) << name;

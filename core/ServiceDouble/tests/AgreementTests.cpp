@@ -171,7 +171,8 @@ TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombston
   EXPECT_EQ(adas.deletionSeal, seal.seal);
   EXPECT_EQ(adas.deletionBy, bob.id);
   EXPECT_EQ(bobs.deletionSeal, std::nullopt);
-  const auto bobsView = service->shares().sharing(bob.token)->at(0), adasView = service->shares().sharing(ada.token)->at(0);
+  const auto bobsView = service->shares().sharing(bob.token)->at(0),
+             adasView = service->shares().sharing(ada.token)->at(0);
   EXPECT_EQ(bobsView.stopSeal, std::nullopt);
   EXPECT_EQ(adasView.stopSeal, seal);
   EXPECT_EQ(bobsView.stoppedBy, SharingAgreement::Actor::me);
@@ -264,14 +265,14 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
 TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSides) {
   const DoubleMoment askedAt = clock.now() - std::chrono::seconds(90);
   const base::UUID id = service->shares().scriptAgreement({.between = bob.id,
-                                                              .other = ada.id,
-                                                              .state = SharingState::on,
-                                                              .askedBy = ada.id,
-                                                              .askProof = bytes("ask"),
-                                                              .agreeProof = bytes("agree"),
-                                                              .ackProof = bytes("ack"),
-                                                              .ackAgreeProof = bytes("agree"),
-                                                              .askedAt = askedAt});
+                                                           .other = ada.id,
+                                                           .state = SharingState::on,
+                                                           .askedBy = ada.id,
+                                                           .askProof = bytes("ask"),
+                                                           .agreeProof = bytes("agree"),
+                                                           .ackProof = bytes("ack"),
+                                                           .ackAgreeProof = bytes("agree"),
+                                                           .askedAt = askedAt});
   const SharingAgreement adas = viewOf(ada);
   EXPECT_EQ(adas.mine, (SharingAgreement::Side{bytes("ask"), Wire::momentText(askedAt), std::nullopt, std::nullopt,
                                                bytes("ack"), bytes("agree")}));
@@ -283,11 +284,11 @@ TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSi
 
   const base::UUID askID = base::UUID::random();
   service->shares().scriptAgreement({.between = ada.id,
-                                        .other = bob.id,
-                                        .state = SharingState::asked,
-                                        .askedBy = bob.id,
-                                        .agreeProof = bytes("agree"),
-                                        .agreeAskID = askID});
+                                     .other = bob.id,
+                                     .state = SharingState::asked,
+                                     .askedBy = bob.id,
+                                     .agreeProof = bytes("agree"),
+                                     .agreeAskID = askID});
   const SharingAgreement again = viewOf(ada);
   EXPECT_EQ(again.mine.agreeAskID, askID);
   EXPECT_EQ(again.theirs, SharingAgreement::Side{}) << "Bob asked without a proof; his old words are gone";

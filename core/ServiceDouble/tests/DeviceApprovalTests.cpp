@@ -34,9 +34,9 @@ class DeviceApprovalTest : public DoubleTest {
   ApprovalTicket ask() {
     auto challenge = service->approvals().approvalStart(email);
     EXPECT_TRUE(challenge);
-    auto ticket =
-        service->approvals().requestApproval(challenge.value_or(base::UUID{}), service->account().latestCode(email).value_or(""),
-                                 newComputer, requester.srpA(), requester.publicKey());
+    auto ticket = service->approvals().requestApproval(challenge.value_or(base::UUID{}),
+                                                       service->account().latestCode(email).value_or(""), newComputer,
+                                                       requester.srpA(), requester.publicKey());
     EXPECT_TRUE(ticket) << (ticket ? "" : refusalText(ticket.error()));
     return ticket.value_or(ApprovalTicket{});
   }
@@ -137,7 +137,8 @@ TEST_F(DeviceApprovalTest, WrongCodesSendTheNewComputerBackToRetryingAndTheThird
     EXPECT_EQ(status->wrongCodes, round);
     if (round < 3) {
       EXPECT_EQ(status->state, ApprovalState::retrying);
-      EXPECT_EQ(outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, *offer)), "409 approval.state")
+      EXPECT_EQ(outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, *offer)),
+                "409 approval.state")
           << "no offer before the new computer's new A";
       requester.retry();
       ASSERT_TRUE(service->approvals().retryApproval(ticket.token, ticket.id, requester.srpA()));
@@ -148,7 +149,8 @@ TEST_F(DeviceApprovalTest, WrongCodesSendTheNewComputerBackToRetryingAndTheThird
       EXPECT_EQ(status->endedReason, "wrong_codes");
     }
   }
-  EXPECT_EQ(outcomeText(service->approvals().retryApproval(ticket.token, ticket.id, requester.srpA())), "409 approval.ended");
+  EXPECT_EQ(outcomeText(service->approvals().retryApproval(ticket.token, ticket.id, requester.srpA())),
+            "409 approval.ended");
 }
 
 TEST_F(DeviceApprovalTest, ARequestLapsesAfterTenMinutes) {
@@ -185,15 +187,20 @@ TEST_F(DeviceApprovalTest, WhoMayCallWhichRoute) {
     const char* outcome;
   };
   const Row rows[] = {
-      {"a second computer offers", [&] { return outcomeText(service->approvals().offerApproval(second.accessToken, ticket.id, offer)); },
+      {"a second computer offers",
+       [&] { return outcomeText(service->approvals().offerApproval(second.accessToken, ticket.id, offer)); },
        "409 approval.taken"},
-      {"a second computer reads", [&] { return outcomeText(service->approvals().approval(ticket.id, second.accessToken)); },
-       "409 approval.taken"},
+      {"a second computer reads",
+       [&] { return outcomeText(service->approvals().approval(ticket.id, second.accessToken)); }, "409 approval.taken"},
       {"a second computer says not me",
-       [&] { return outcomeText(service->approvals().endApproval(second.accessToken, ticket.id, ApprovalEndReason::notMe)); },
+       [&] {
+         return outcomeText(service->approvals().endApproval(second.accessToken, ticket.id, ApprovalEndReason::notMe));
+       },
        "409 approval.taken"},
-      {"a phone reads", [&] { return outcomeText(service->approvals().approval(ticket.id, phone)); }, "404 request.not_found"},
-      {"a phone polls", [&] { return outcomeText(service->approvals().pendingApprovals(phone, 0)); }, "404 request.not_found"},
+      {"a phone reads", [&] { return outcomeText(service->approvals().approval(ticket.id, phone)); },
+       "404 request.not_found"},
+      {"a phone polls", [&] { return outcomeText(service->approvals().pendingApprovals(phone, 0)); },
+       "404 request.not_found"},
       {"another account reads", [&] { return outcomeText(service->approvals().approval(ticket.id, stranger)); },
        "404 approval.unknown"},
       {"a wrong token reads", [&] { return outcomeText(service->approvals().approval(ticket.id, "not a token")); },
@@ -202,14 +209,17 @@ TEST_F(DeviceApprovalTest, WhoMayCallWhichRoute) {
        [&] { return outcomeText(service->approvals().proveApproval("not a token", ticket.id, base::Bytes(32))); },
        "404 approval.unknown"},
       {"a wrong token cancels",
-       [&] { return outcomeText(service->approvals().endApproval("not a token", ticket.id, ApprovalEndReason::cancelled)); },
+       [&] {
+         return outcomeText(service->approvals().endApproval("not a token", ticket.id, ApprovalEndReason::cancelled));
+       },
        "404 approval.unknown"},
       {"an unknown approval", [&] { return outcomeText(service->approvals().approval(unknown, ticket.token)); },
        "404 approval.unknown"},
       {"the approver judges before any proof",
-       [&] { return outcomeText(service->approvals().wrongApprovalCode(signedIn.accessToken, ticket.id)); }, "409 approval.state"},
-      {"the approver offers again", [&] { return outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, offer)); },
-       "ok"},
+       [&] { return outcomeText(service->approvals().wrongApprovalCode(signedIn.accessToken, ticket.id)); },
+       "409 approval.state"},
+      {"the approver offers again",
+       [&] { return outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, offer)); }, "ok"},
   };
   for (const auto& row : rows) EXPECT_EQ(row.call(), row.outcome) << row.name;
   EXPECT_EQ(stateOf(ticket.id), ApprovalState::offered);
@@ -220,13 +230,13 @@ TEST_F(DeviceApprovalTest, AWrongEmailedCodeOrAnAddressWithoutAccountMakesNoRequ
   auto challenge = service->approvals().approvalStart(email);
   ASSERT_TRUE(challenge);
   EXPECT_EQ(outcomeText(service->approvals().requestApproval(*challenge, "000000", newComputer, requester.srpA(),
-                                                 requester.publicKey())),
+                                                             requester.publicKey())),
             "400 account.code_wrong");
   auto nobody = service->approvals().approvalStart("nobody@example.com");
   ASSERT_TRUE(nobody) << "the answer does not tell whether the address has an account";
   EXPECT_EQ(service->account().latestCode("nobody@example.com"), std::nullopt);
   EXPECT_EQ(outcomeText(service->approvals().requestApproval(*nobody, "123456", newComputer, requester.srpA(),
-                                                 requester.publicKey())),
+                                                             requester.publicKey())),
             "400 account.code_wrong");
   EXPECT_TRUE(service->snapshot().tables.approvals.empty());
 }
@@ -236,7 +246,8 @@ TEST_F(DeviceApprovalTest, AScriptedOutageOfApproveIsLoggedAndLeavesTheProofWait
   ApprovalApprover approver(ticket.id, "123456");
   auto offer = *approver.offer();
   ASSERT_TRUE(service->approvals().offerApproval(signedIn.accessToken, ticket.id, offer));
-  ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("123456", ticket.id, offer)));
+  ASSERT_TRUE(
+      service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("123456", ticket.id, offer)));
   auto judged = *service->approvals().approval(ticket.id, signedIn.accessToken);
   auto grant = *approver.approve(*judged.srpM1, *judged.srpA, *judged.publicKey, AccountKey::make(),
                                  *service->account().accountID(email));
@@ -328,14 +339,17 @@ class ScriptedApproverTest : public DeviceApprovalTest {
     DeviceApprovalTest::SetUp();
     service->approvals().setScriptedApprover(script);
   }
-  ApprovalStatus read(const ApprovalTicket& ticket) { return service->approvals().approval(ticket.id, ticket.token).value_or(ApprovalStatus{}); }
+  ApprovalStatus read(const ApprovalTicket& ticket) {
+    return service->approvals().approval(ticket.id, ticket.token).value_or(ApprovalStatus{});
+  }
 };
 
 TEST_F(ScriptedApproverTest, ItOffersAtOnceAndApprovesARightCode) {
   const ApprovalTicket ticket = ask();
   auto status = read(ticket);
   ASSERT_EQ(status.state, ApprovalState::offered) << "offered before the ticket came back";
-  ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("864200", ticket.id, *status.offer)));
+  ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id,
+                                                 *requester.prove("864200", ticket.id, *status.offer)));
   auto delivered = read(ticket);
   ASSERT_EQ(delivered.state, ApprovalState::approved);
   EXPECT_EQ(requester.open(*delivered.grant, *service->account().accountID(email), ticket.id), key);
@@ -346,7 +360,8 @@ TEST_F(ScriptedApproverTest, AWrongCodeIsCountedAndTheRetryGetsANewOfferOverTheS
   ApprovalOffer offer = *read(ticket).offer;
   for (std::int64_t round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("000011", ticket.id, offer)));
+    ASSERT_TRUE(
+        service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("000011", ticket.id, offer)));
     auto status = read(ticket);
     EXPECT_EQ(status.wrongCodes, round);
     if (round == 3) {

@@ -48,7 +48,8 @@ TEST_F(DevicesTest, SigningOutIsLimitedToTheAccountsOwnDevices) {
   const ServiceDevice bobs = device();
   signUp("bob@example.com", bobs);
   EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, bobs.id)), "404 request.not_found");
-  EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, base::UUID::random())), "404 request.not_found");
+  EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, base::UUID::random())),
+            "404 request.not_found");
   EXPECT_EQ(service->account().liveSessions("bob@example.com"), 1);
   // Oneself included: the caller's own session ends too.
   EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, laptop.id)), "ok");
@@ -72,8 +73,8 @@ TEST_F(DevicesTest, AHandoverTakesA48ByteKeyAnd12ByteNonceFromAComputer) {
       {"again", session.accessToken, 48, 12, "ok"},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(outcomeText(service->approvals().makeHandover(row.token, base::Bytes(row.keyBytes, 1), base::Bytes(row.nonceBytes, 2),
-                                                std::nullopt)),
+    EXPECT_EQ(outcomeText(service->approvals().makeHandover(row.token, base::Bytes(row.keyBytes, 1),
+                                                            base::Bytes(row.nonceBytes, 2), std::nullopt)),
               row.outcome)
         << row.name;
   const auto made = service->approvals().handovers();
@@ -83,7 +84,8 @@ TEST_F(DevicesTest, AHandoverTakesA48ByteKeyAnd12ByteNonceFromAComputer) {
     EXPECT_EQ(handover.accountID, *service->account().accountID(email));
   }
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesHandovers = true; });
-  EXPECT_EQ(outcomeText(service->approvals().makeHandover(session.accessToken, base::Bytes(48), base::Bytes(12), std::nullopt)),
+  EXPECT_EQ(outcomeText(
+                service->approvals().makeHandover(session.accessToken, base::Bytes(48), base::Bytes(12), std::nullopt)),
             "404 request.not_found");
 }
 

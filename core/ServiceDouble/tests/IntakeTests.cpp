@@ -108,8 +108,7 @@ TEST_F(IntakeTest, AnAccountThatTurnedReportingOffKeepsOnlyTheTurningOff) {
   auto session = signUp("ada@example.com");
   ASSERT_TRUE(service->intake().setUsageReporting(session.accessToken, false));
   auto answer = service->intake().sendEvents(
-      session.accessToken,
-      batch({event("app_launched"), event("usage_reporting_turned_off"), event("pdf_export")}));
+      session.accessToken, batch({event("app_launched"), event("usage_reporting_turned_off"), event("pdf_export")}));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->accepted.size(), 3u);
   EXPECT_EQ(answer->usageReporting, false);
@@ -145,7 +144,8 @@ TEST_F(IntakeTest, DiagnosticsRefusalsAndTheAccountsSetting) {
 
   auto oversized = report(std::string(FakeService::diagnosticsBodyLimit, 'x'));
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{400, "x"}; });
-  EXPECT_EQ(outcomeText(service->intake().postDiagnostics(oversized, std::nullopt)), "413 diagnostics.request_too_large");
+  EXPECT_EQ(outcomeText(service->intake().postDiagnostics(oversized, std::nullopt)),
+            "413 diagnostics.request_too_large");
   EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report(), std::nullopt)), "400 x");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{502, "y"}; });
   EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report(), std::nullopt)), "unreachable");

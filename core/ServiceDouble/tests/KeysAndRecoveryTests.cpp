@@ -30,7 +30,7 @@ class KeysTest : public DoubleTest {
     auto challenge = service->account().passwordResetStart(email);
     ASSERT_TRUE(challenge);
     ASSERT_TRUE(service->account().passwordResetComplete(*challenge, "246810", bytes(newSecret), bytes("reset salt"),
-                                               KDFParameters::standard()));
+                                                         KDFParameters::standard()));
   }
 };
 
@@ -97,14 +97,19 @@ TEST_F(KeysTest, AStaleCopyLocksTheKeyOperations) {
        [&](const std::string& t) { return outcomeText(service->account().storeRecoveryKeyCopy(t, copy)); },
        "403 keys.records_locked"},
       {"locked: prove password", locked.accessToken,
-       [&](const std::string& t) { return outcomeText(service->account().proveCurrentPassword(t, bytes("new secret"))); },
+       [&](const std::string& t) {
+         return outcomeText(service->account().proveCurrentPassword(t, bytes("new secret")));
+       },
        "403 keys.records_locked"},
       {"open: prove password", open.accessToken,
-       [&](const std::string& t) { return outcomeText(service->account().proveCurrentPassword(t, bytes("new secret"))); },
+       [&](const std::string& t) {
+         return outcomeText(service->account().proveCurrentPassword(t, bytes("new secret")));
+       },
        "403 keys.records_locked"},
       {"locked: replace password without a token", locked.accessToken,
        [&](const std::string& t) {
-         return outcomeText(service->account().replacePassword(t, newPassword("third"), std::nullopt, bytes("new secret")));
+         return outcomeText(
+             service->account().replacePassword(t, newPassword("third"), std::nullopt, bytes("new secret")));
        },
        "403 keys.records_locked"},
       {"locked: usage setting", locked.accessToken,
@@ -119,7 +124,8 @@ TEST_F(KeysTest, AnOpenSessionReSealsTheCopyWithTheNewPasswordAndUnlocksTheAccou
   auto open = signUp(email);
   resetPassword("new secret");
   auto locked = service->account().signIn(email, bytes("new secret"), device())->session;
-  ASSERT_TRUE(service->account().replacePassword(open.accessToken, newPassword("new secret"), std::nullopt, bytes("new secret")));
+  ASSERT_TRUE(service->account().replacePassword(open.accessToken, newPassword("new secret"), std::nullopt,
+                                                 bytes("new secret")));
   EXPECT_FALSE(service->snapshot().tables.accounts.at(email).passwordCopyStale);
   EXPECT_EQ(outcomeText(service->account().keys(locked.accessToken)), "401 account.session_expired");  // ended
   EXPECT_EQ(service->account().liveSessions(email), 1);
@@ -154,7 +160,8 @@ TEST_F(KeysTest, StoringARecoveryKeyCopyOnceThenReplacingIt) {
 TEST_F(KeysTest, ALostRecoveryKeyAnswerKeepsTheChangeAndClearsTheKnob) {
   auto session = signUp(email);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.commitThenDropAnswer = true; });
-  EXPECT_EQ(outcomeText(service->account().replaceRecoveryKey(session.accessToken, newRecoveryKey("second"))), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().replaceRecoveryKey(session.accessToken, newRecoveryKey("second"))),
+            "unreachable");
   EXPECT_FALSE(service->knobs().commitThenDropAnswer);
   auto keys = service->account().keys(session.accessToken);
   EXPECT_EQ(keys->recoveryKeyCopy, newRecoveryKey("second").recoveryKeyCopy);
@@ -166,7 +173,8 @@ TEST_F(KeysTest, ReplacingThePasswordProvesTheCurrentOneOrARecoveryTokenOfTheSam
   auto session = signUp(email);
   auto other = signIn(email).session;
   signUp("bob@example.com");
-  auto bobToken = service->account().recoveryOpen("bob@example.com", recoverySecretOf("bob@example.com"))->recoveryToken;
+  auto bobToken =
+      service->account().recoveryOpen("bob@example.com", recoverySecretOf("bob@example.com"))->recoveryToken;
   struct Case {
     const char* name;
     std::optional<std::string> token;
@@ -178,8 +186,9 @@ TEST_F(KeysTest, ReplacingThePasswordProvesTheCurrentOneOrARecoveryTokenOfTheSam
            {"wrong secret", std::nullopt, bytes("wrong"), "403 keys.current_password_wrong"},
            {"another account's token", bobToken, std::nullopt, "403 keys.current_password_wrong"},
        })
-    EXPECT_EQ(outcomeText(service->account().replacePassword(session.accessToken, newPassword("x"), c.token, c.current)),
-              c.expected)
+    EXPECT_EQ(
+        outcomeText(service->account().replacePassword(session.accessToken, newPassword("x"), c.token, c.current)),
+        c.expected)
         << c.name;
   EXPECT_EQ(service->snapshot().tables.failures.at(email).count, 1);  // only the wrong secret counted
 
@@ -189,7 +198,8 @@ TEST_F(KeysTest, ReplacingThePasswordProvesTheCurrentOneOrARecoveryTokenOfTheSam
   ASSERT_TRUE(service->account().replacePassword(session.accessToken, newPassword("third"), ownToken, std::nullopt));
   EXPECT_EQ(outcomeText(service->account().keys(other.accessToken)), "401 account.session_expired");
   advance(600);
-  EXPECT_EQ(outcomeText(service->account().replacePassword(session.accessToken, newPassword("fourth"), ownToken, std::nullopt)),
+  EXPECT_EQ(outcomeText(
+                service->account().replacePassword(session.accessToken, newPassword("fourth"), ownToken, std::nullopt)),
             "403 keys.current_password_wrong");
   EXPECT_EQ(outcomeText(service->account().signIn(email, bytes("third"), device())), "ok");
 }
@@ -222,9 +232,11 @@ TEST_F(KeysTest, ARecoveryTokenNamesItsAccountAndExpiry) {
 TEST_F(KeysTest, AWrongRecoverySecretLooksAlikeForKnownAndUnknownAddressesAndCountsWithSignIn) {
   signUp(email);
   EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, bytes("wrong"))), "401 keys.recovery_wrong");
-  EXPECT_EQ(outcomeText(service->account().recoveryOpen("nobody@example.com", bytes("wrong"))), "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen("nobody@example.com", bytes("wrong"))),
+            "401 keys.recovery_wrong");
   for (int failure = 0; failure < 4; ++failure) (void)service->account().signIn(email, bytes("wrong"), device());
-  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))), "429 keys.recovery_wrong after 2");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))),
+            "429 keys.recovery_wrong after 2");
 }
 
 TEST_F(KeysTest, RecoveryCompletesOnceEndsEverySessionAndKeepsTheRecoveryKey) {
@@ -238,7 +250,8 @@ TEST_F(KeysTest, RecoveryCompletesOnceEndsEverySessionAndKeepsTheRecoveryKey) {
   EXPECT_EQ(outcomeText(service->account().keys(first.accessToken)), "401 account.session_expired");
   EXPECT_EQ(outcomeText(service->account().keys(second.accessToken)), "401 account.session_expired");
   EXPECT_EQ(service->account().liveSessions(email), 1);
-  EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("again"), laptop)), "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("again"), laptop)),
+            "401 keys.recovery_wrong");
   EXPECT_EQ(outcomeText(service->account().signIn(email, bytes("after recovery"), device())), "ok");
   EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))), "ok");
 }
@@ -247,7 +260,8 @@ TEST_F(KeysTest, ARecoveryTokenExpiresAfter600Seconds) {
   signUp(email);
   auto token = service->account().recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
   advance(600);
-  EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("late"), device())), "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("late"), device())),
+            "401 keys.recovery_wrong");
   EXPECT_TRUE(service->snapshot().tables.recoveryTokens.contains(token));  // left in the table
 }
 
@@ -256,7 +270,7 @@ TEST_F(KeysTest, AResetOfAnUnknownAddressAnswersAnIdThatNoCodeOpens) {
   ASSERT_TRUE(challenge);
   EXPECT_EQ(service->account().latestCode("nobody@example.com"), std::nullopt);
   EXPECT_EQ(outcomeText(service->account().passwordResetComplete(*challenge, "000000", bytes("s"), bytes("salt"),
-                                                       KDFParameters::standard())),
+                                                                 KDFParameters::standard())),
             "400 account.code_wrong");
 }
 

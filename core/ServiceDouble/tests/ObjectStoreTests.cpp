@@ -51,7 +51,8 @@ TEST_F(ObjectStoreTest, RevisionsCountPerAccountAndTheRowCarriesTheStartingDevic
 
   // Another account sees nothing of it.
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(outcomeText(service->objects().object(bob.token, SyncObjectKind::details, record)), "404 request.not_found");
+  EXPECT_EQ(outcomeText(service->objects().object(bob.token, SyncObjectKind::details, record)),
+            "404 request.not_found");
 }
 
 TEST_F(ObjectStoreTest, DeclaredSizesAndIdentityAreCheckedAtTheStart) {
@@ -68,7 +69,8 @@ TEST_F(ObjectStoreTest, DeclaredSizesAndIdentityAreCheckedAtTheStart) {
       {"a transcript of another record", upload(SyncObjectKind::transcript, image, record, 10), "400 request.invalid"},
       {"a recording file under another id", upload(SyncObjectKind::audio, image, record, 10), "400 request.invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, c.upload)), c.outcome) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, c.upload)), c.outcome) << c.name;
 
   // The identity comes before the clock.
   SyncUpload ahead = upload(SyncObjectKind::transcript, image, record, 10);
@@ -114,7 +116,8 @@ TEST_F(ObjectStoreTest, TheBaseMustBeTheRevisionLastSeen) {
       {"a tombstone with its revision", details(gone, 4, 3), "409 sync.conflict"},
       {"an image under the details' id", upload(SyncObjectKind::image, record, record, 4, 1), "400 request.invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, c.upload)), c.outcome) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, c.upload)), c.outcome) << c.name;
   SyncUpload otherRecord = upload(SyncObjectKind::image, fresh, base::UUID::random(), 4);
   ASSERT_EQ(outcomeText(store(ada, otherRecord, bytes("four"))), "ok");
   otherRecord.recordID = base::UUID::random();
@@ -128,7 +131,8 @@ TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
   // Without bytes, and with bytes of another length: the upload stays for another try.
   EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
   ASSERT_TRUE(service->objects().putObject(bytes("four"), started->url));
-  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)), "400 sync.upload_size_mismatch");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)),
+            "400 sync.upload_size_mismatch");
   // Another account cannot commit it.
   const Person bob = person("bob@example.com");
   ASSERT_TRUE(service->objects().putObject(bytes("fives"), started->url));
@@ -296,7 +300,8 @@ TEST_F(ObjectStoreTest, ALockedSessionWithAStaleCopyIsRefused) {
     tables.sessions.at(ada.token).locked = true;
   });
   EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, details(record, 3))), "403 keys.records_locked");
-  EXPECT_EQ(outcomeText(service->objects().startUpload("no such token", details(record, 3))), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->objects().startUpload("no such token", details(record, 3))),
+            "401 account.session_expired");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(PartnersAndTermsTest, TwoDevicesWritingFromOneRevisionLeaveOneWinner) {
 }
 
 TEST_F(PartnersAndTermsTest, TermsAreRequiredOnlyOfAnAccountMadeThroughAShareUntilAcceptedOnTheWeb) {
-  EXPECT_EQ(service->shares().accountTerms(ada.token), (AccountTerms{false, false, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(service->shares().accountTerms(ada.token),
+            (AccountTerms{false, false, std::nullopt, std::nullopt, std::nullopt}));
   service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(ada.email).madeViaShare = true; });
   EXPECT_EQ(service->shares().accountTerms(ada.token)->required, true);
   service->account().acceptTermsOnTheWeb("ADA@example.com", 3, 4, clock.now());  // another letter case: nobody's

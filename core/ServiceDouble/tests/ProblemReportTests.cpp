@@ -22,7 +22,9 @@ class ProblemReportTest : public DataTest {
     return ReportRequest{base::UUID::random(), std::move(text), 7, "1.2.3", "Framework", "Debian 12", 1, false,
                          std::move(attachments)};
   }
-  ServiceResult<ReportCreated> create(const ReportRequest& what) { return service->reports().createReport(ada.token, what); }
+  ServiceResult<ReportCreated> create(const ReportRequest& what) {
+    return service->reports().createReport(ada.token, what);
+  }
   // Creates a report with one image and completes it.
   std::pair<ReportCreated, base::Bytes> reportWithImage() {
     const base::Bytes image = bytes("png bytes");
@@ -115,10 +117,13 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   EXPECT_TRUE(upload.url.ends_with(Wire::idText(created->id) + "/" + Wire::idText(created->attachments[0].id)));
   const base::UUID id = created->attachments[0].id;
 
-  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)), "409 report.attachment_missing");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
+            "409 report.attachment_missing");
   ASSERT_TRUE(service->reports().putReportAttachment(bytes("m4a bytez"), upload));
-  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)), "422 report.attachment_mismatch");
-  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)), "409 report.attachment_missing");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
+            "422 report.attachment_mismatch");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
+            "409 report.attachment_missing");
   ASSERT_TRUE(service->reports().putReportAttachment(audio, upload));
   EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)), "ok");
   // Completing again keeps the stored bytes, whatever was uploaded since.
@@ -133,7 +138,8 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
 
   // Another account's report, or an attachment of none, is not found.
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(bob.token, created->id, id)), "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(bob.token, created->id, id)),
+            "404 report.not_found");
   EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, base::UUID::random())),
             "404 report.not_found");
   // An upper-case digest never matches.
@@ -141,8 +147,9 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   for (auto& c : upper.md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto shouting = create(request("digest", {upper}));
   ASSERT_TRUE(service->reports().putReportAttachment(bytes("x"), *shouting->attachments[0].upload));
-  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, shouting->id, shouting->attachments[0].id)),
-            "422 report.attachment_mismatch");
+  EXPECT_EQ(
+      outcomeText(service->reports().completeReportAttachment(ada.token, shouting->id, shouting->attachments[0].id)),
+      "422 report.attachment_mismatch");
   // The transcript was expected with the audio: once set, it stays.
   const auto held = service->reports().heldReports();
   EXPECT_EQ(std::ranges::find(held, created->id, &DoubleReport::id)->transcriptState, "pending");
@@ -205,7 +212,7 @@ TEST_F(ProblemReportTest, TheListPagesNewestFirstAndCountsUnseenBeyondThePage) {
   std::vector<base::UUID> ids;
   for (int i = 0; i < 51; ++i) {
     ids.push_back(*service->reports().seedReport(ada.email, "report " + std::to_string(i), ReportStatus::received,
-                                                    std::nullopt, i == 0, {}));
+                                                 std::nullopt, i == 0, {}));
     advance(1);
   }
   service->reports().replyToReport(ids[0], "We are on it");  // the oldest: not on the first page
@@ -238,8 +245,7 @@ TEST_F(ProblemReportTest, FirstWordsAreEightyCharactersOfTheTrimmedText) {
       {std::string(79, 'a') + "e\u0301tc", std::string(79, 'a') + "e\u0301"},
   };
   for (const auto& c : cases) {
-    const auto id =
-        service->reports().seedReport(ada.email, c.text, ReportStatus::received, std::nullopt, false, {});
+    const auto id = service->reports().seedReport(ada.email, c.text, ReportStatus::received, std::nullopt, false, {});
     auto list = service->reports().reports(ada.token, std::nullopt);
     auto row = std::ranges::find(list->reports, *id, &ReportSummary::id);
     ASSERT_NE(row, list->reports.end());
@@ -270,8 +276,8 @@ TEST_F(ProblemReportTest, RepliesAreStoredOnceAndReopenAClosedReport) {
 TEST_F(ProblemReportTest, ALongConversationIsReadFiftyAtATime) {
   const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   std::vector<base::UUID> messages;
-  for (int i = 1; i <= 51; ++i) messages.push_back(service->reports().addReportMessage(ada.token, id, base::UUID::random(),
-                                                                              std::to_string(i))->id);
+  for (int i = 1; i <= 51; ++i)
+    messages.push_back(service->reports().addReportMessage(ada.token, id, base::UUID::random(), std::to_string(i))->id);
   const auto page = service->reports().report(ada.token, id);
   ASSERT_EQ(page->messages.size(), 50u);
   EXPECT_EQ(page->messages.front().body, "2");
@@ -323,8 +329,10 @@ TEST_F(ProblemReportTest, AnotherAccountsReportIsNotFound) {
   const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   const Person bob = person("bob@example.com");
   EXPECT_EQ(outcomeText(service->reports().report(bob.token, id)), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->reports().reportMessages(bob.token, id, base::UUID::random())), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->reports().addReportMessage(bob.token, id, base::UUID::random(), "x")), "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().reportMessages(bob.token, id, base::UUID::random())),
+            "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().addReportMessage(bob.token, id, base::UUID::random(), "x")),
+            "404 report.not_found");
   EXPECT_EQ(outcomeText(service->reports().markReportSeen(bob.token, id)), "404 report.not_found");
   EXPECT_EQ(outcomeText(service->reports().withdrawReport(bob.token, id)), "404 report.not_found");
 }
@@ -350,7 +358,8 @@ TEST_F(ProblemReportTest, LockedReadsAndTheEmailPreference) {
 TEST_F(ProblemReportTest, AnOutageLogsTheReplyAndStoresNothing) {
   const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  EXPECT_EQ(outcomeText(service->reports().addReportMessage(ada.token, id, base::UUID::random(), "hello")), "unreachable");
+  EXPECT_EQ(outcomeText(service->reports().addReportMessage(ada.token, id, base::UUID::random(), "hello")),
+            "unreachable");
   EXPECT_NE(base::textOf(service->requests().back().body).find("hello"), std::string::npos);
   EXPECT_TRUE(service->reports().heldReports().front().messages.empty());
 }

@@ -28,7 +28,8 @@ class RecordingUploadTest : public DataTest {
   }
   // Starts, puts every part at its length from `bytes`, and commits.
   ServiceResult<std::int64_t> upload(const base::Bytes& bytes, std::int64_t partSize, std::int64_t base = 0) {
-    auto id = service->recordings().startRecordingUpload(ada.token, recording(std::ssize(bytes), partSize, SyncObjectKind::audio, base));
+    auto id = service->recordings().startRecordingUpload(
+        ada.token, recording(std::ssize(bytes), partSize, SyncObjectKind::audio, base));
     if (!id) return std::unexpected(id.error());
     std::int64_t at = 0;
     for (std::int64_t part = 1; at < std::ssize(bytes); ++part) {
@@ -37,7 +38,8 @@ class RecordingUploadTest : public DataTest {
       // Part 1 carries the header; every part its plain share and 28 bytes.
       const std::int64_t length = std::min<std::int64_t>(std::ssize(bytes) - at, partSize + (part == 1 ? 104 : 28));
       const base::Bytes body(bytes.begin() + at, bytes.begin() + at + length);
-      if (auto put = service->recordings().putPart(body, addresses->front().url); !put) return std::unexpected(put.error());
+      if (auto put = service->recordings().putPart(body, addresses->front().url); !put)
+        return std::unexpected(put.error());
       at += length;
     }
     return service->objects().commitUpload(ada.token, *id);
@@ -140,7 +142,8 @@ TEST_F(RecordingUploadTest, PartAddressesComeInBatchesOfFifty) {
   } cases[] = {{1, 50, "ok"}, {1, 51, "400 request.invalid"}, {0, 1, "400 request.invalid"},
                {2, 1, "400 request.invalid"}, {51, 51, "ok"}, {51, 52, "400 request.invalid"}};
   for (const auto& c : cases)
-    EXPECT_EQ(outcomeText(service->recordings().partAddresses(ada.token, *upload, c.from, c.to)), c.outcome) << c.from << "-" << c.to;
+    EXPECT_EQ(outcomeText(service->recordings().partAddresses(ada.token, *upload, c.from, c.to)), c.outcome)
+        << c.from << "-" << c.to;
   const Person bob = person("bob@example.com");
   EXPECT_EQ(outcomeText(service->recordings().partAddresses(bob.token, *upload, 1, 1)), "400 sync.upload_missing");
   EXPECT_EQ(outcomeText(service->recordings().uploadedParts(bob.token, *upload)), "400 sync.upload_missing");

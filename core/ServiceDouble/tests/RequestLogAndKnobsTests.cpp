@@ -73,7 +73,8 @@ TEST_F(RequestLogTest, AnOutageLogsTheCallAndChangesNothingElse) {
   EXPECT_EQ(outcomeText(service->account().signUpStart("bob@example.com")), "unreachable");
   EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())), "unreachable");
   EXPECT_EQ(outcomeText(service->account().refresh(session.refreshToken)), "unreachable");
-  EXPECT_EQ(outcomeText(service->account().deleteAccount(session.accessToken, signInSecretOf("ada@example.com"))), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().deleteAccount(session.accessToken, signInSecretOf("ada@example.com"))),
+            "unreachable");
   auto after = service->snapshot().tables;
   ASSERT_EQ(after.log.size(), before.log.size() + 4);
   EXPECT_EQ(after.log.back().path, "/v1/account/delete");
@@ -158,8 +159,14 @@ TEST_F(RequestLogTest, DelaysAreWaitedBeforeTheRequestIsLoggedAndOnlyByTheirCall
     std::function<void()> call;
     std::vector<DoubleWaits::Duration> waited;
   } cases[] = {
-      {"a sign-up start waits the answer delay", [&] { (void)service->account().signUpStart("ada@example.com"); }, {1500ms}},
-      {"a ranged read waits the range delay", [&] { (void)service->recordings().getRange("fake-storage://none", {0, 1}); }, {250ms}},
+      {"a sign-up start waits the answer delay",
+       [&] { (void)service->account().signUpStart("ada@example.com"); },
+       {1500ms}},
+      {"a ranged read waits the range delay",
+       [&] {
+         (void)service->recordings().getRange("fake-storage://none", {0, 1});
+       },
+       {250ms}},
       {"a change page waits for neither", [&] { (void)service->objects().changes("no token", 0, 10); }, {}},
   };
   for (const auto& c : cases) {

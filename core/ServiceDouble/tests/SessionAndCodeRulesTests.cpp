@@ -89,7 +89,8 @@ TEST_F(SessionRulesTest, FailedSecretsImposeGrowingWaits) {
   }
   // A failure 901 s after the end of the last wait counts as the first again.
   advance(901);
-  EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())), "401 account.sign_in_refused");
+  EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())),
+            "401 account.sign_in_refused");
   EXPECT_EQ(service->snapshot().tables.failures.at("ada@example.com").count, 1);
   // A success clears the record.
   signIn("ada@example.com");
@@ -101,12 +102,15 @@ TEST_F(SessionRulesTest, TheCurrentPasswordCheckWaitsAndCountsAlongsideSignIn) {
   for (int failure = 0; failure < 5; ++failure)
     EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(session.accessToken, bytes("wrong"))),
               "403 keys.current_password_wrong");
-  EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(session.accessToken, signInSecretOf("ada@example.com"))),
-            "429 account.sign_in_refused after 2");
+  EXPECT_EQ(
+      outcomeText(service->account().proveCurrentPassword(session.accessToken, signInSecretOf("ada@example.com"))),
+      "429 account.sign_in_refused after 2");
   EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", signInSecretOf("ada@example.com"), device())),
             "429 account.sign_in_refused after 2");
   advance(2);
-  EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(session.accessToken, signInSecretOf("ada@example.com"))), "ok");
+  EXPECT_EQ(
+      outcomeText(service->account().proveCurrentPassword(session.accessToken, signInSecretOf("ada@example.com"))),
+      "ok");
   EXPECT_FALSE(service->snapshot().tables.failures.contains("ada@example.com"));
 }
 
@@ -164,9 +168,11 @@ TEST_F(SessionRulesTest, AChallengeTakesItsRightCodeOnceAndFiveTriesAtMost) {
     auto challenge = service->account().signUpStart(email);
     ASSERT_TRUE(challenge) << c.name;
     for (const auto& code : c.tries)
-      (void)service->account().signUpComplete(signUpRequest(*challenge, code == "right" ? "123456" : code, email, device()));
+      (void)service->account().signUpComplete(
+          signUpRequest(*challenge, code == "right" ? "123456" : code, email, device()));
     advance(c.waitBeforeLast);
-    EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*challenge, "123456", email, device()))), c.last)
+    EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*challenge, "123456", email, device()))),
+              c.last)
         << c.name;
   }
 }
@@ -177,7 +183,8 @@ TEST_F(SessionRulesTest, TheTenthWrongCodeInADayBlocksThatPurposeForADay) {
   auto challenge = service->account().passwordResetStart("ada@example.com");
   ASSERT_TRUE(challenge);
   auto reset = [&](const base::UUID& id, const std::string& code) {
-    return service->account().passwordResetComplete(id, code, bytes("new secret"), bytes("new salt"), KDFParameters::standard());
+    return service->account().passwordResetComplete(id, code, bytes("new secret"), bytes("new salt"),
+                                                    KDFParameters::standard());
   };
   // Five wrong on the first challenge; then tries on the dead challenge count too.
   for (int wrong = 0; wrong < 9; ++wrong) {
@@ -189,10 +196,12 @@ TEST_F(SessionRulesTest, TheTenthWrongCodeInADayBlocksThatPurposeForADay) {
   EXPECT_EQ(outcomeText(reset(*second, "000000")), "400 account.code_wrong");
   // Blocked: even the right code, and no new code is sent; another purpose is not blocked.
   EXPECT_EQ(outcomeText(reset(*second, "123456")), "429 account.code_rate_limited after 86400");
-  EXPECT_EQ(outcomeText(service->account().passwordResetStart("ada@example.com")), "429 account.code_rate_limited after 86400");
+  EXPECT_EQ(outcomeText(service->account().passwordResetStart("ada@example.com")),
+            "429 account.code_rate_limited after 86400");
   EXPECT_EQ(outcomeText(service->account().signUpStart("new@example.com")), "ok");
   advance(86'399.5);
-  EXPECT_EQ(outcomeText(service->account().passwordResetStart("ada@example.com")), "429 account.code_rate_limited after 1");
+  EXPECT_EQ(outcomeText(service->account().passwordResetStart("ada@example.com")),
+            "429 account.code_rate_limited after 1");
   advance(0.5);
   EXPECT_EQ(outcomeText(service->account().passwordResetStart("ada@example.com")), "ok");
 }
@@ -204,8 +213,9 @@ TEST_F(SessionRulesTest, WithRefusesEveryCodeTheRightCodeIsWrongAndCounted) {
   });
   auto challenge = service->account().signUpStart("ada@example.com");
   ASSERT_TRUE(challenge);
-  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*challenge, "123456", "ada@example.com", device()))),
-            "400 account.code_wrong");
+  EXPECT_EQ(
+      outcomeText(service->account().signUpComplete(signUpRequest(*challenge, "123456", "ada@example.com", device()))),
+      "400 account.code_wrong");
   EXPECT_EQ(service->snapshot().tables.wrongCodes.at("ada@example.com|sign_up").count, 1);
   EXPECT_EQ(service->snapshot().tables.challenges.at(*challenge).attempts, 1);
 }
@@ -217,8 +227,8 @@ TEST_F(SessionRulesTest, AnUnknownChallengeOrOneOfAnotherPurposeChangesNothing) 
   const auto before = service->snapshot().tables;
   EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*reset, "000000", "x@example.com", device()))),
             "400 account.code_wrong");
-  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(base::UUID::random(), "000000", "x@example.com",
-                                                              device()))),
+  EXPECT_EQ(outcomeText(service->account().signUpComplete(
+                signUpRequest(base::UUID::random(), "000000", "x@example.com", device()))),
             "400 account.code_wrong");
   const auto after = service->snapshot().tables;
   EXPECT_EQ(after.challenges, before.challenges);

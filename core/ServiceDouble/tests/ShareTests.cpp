@@ -87,9 +87,9 @@ TEST_F(ShareTest, TheRequestsPartsAreCheckedByNameSizeAndTotal) {
       {"two manifests", P{{"manifest", 1}, {"manifest", 1}, {"details", 1}, {"transcript", 1}}, "400 request.invalid"},
       {"a negative size", P{{"manifest", -1}, {"details", 1}, {"transcript", 1}}, "400 request.invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::link, c.parts))),
-                                        c.outcome)
-      << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::link, c.parts))), c.outcome)
+        << c.name;
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesSharesWith = "share.slow_down"; });
   EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::link, P{{"x", -5}}))),
             "409 share.slow_down");
@@ -184,7 +184,7 @@ TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
   };
   for (const auto& c : cases) {
     auto claimed = service->shares().claimShare(c.by->token, what.id, c.record, ShareAnswerWord::notAsked, std::nullopt,
-                                       c.token, std::nullopt);
+                                                c.token, std::nullopt);
     EXPECT_EQ(outcomeText(claimed), c.outcome) << c.name;
   }
   const DoubleShare share = stored(what.id);
@@ -194,7 +194,7 @@ TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
   EXPECT_EQ(read(opened->parts[0].url), std::nullopt);
   // The same claim again answers its first time; another record is refused; an open sees it claimed.
   EXPECT_EQ(service->shares().claimShare(bob.token, what.id, bobCopy, ShareAnswerWord::notAsked, std::nullopt, token,
-                                std::nullopt),
+                                         std::nullopt),
             *share.claimedAt);
   EXPECT_EQ(claim(bob, what.id, base::UUID::random()), "409 share.already_claimed");
   EXPECT_EQ(service->shares().share(what.id), (ShareOpenedAnswer{ShareServiceState::claimed, {}}));

@@ -33,10 +33,12 @@ TEST_F(SignUpTest, AResendRetiresTheOldChallenge) {
   ASSERT_TRUE(second);
   EXPECT_NE(*second, *first);
   EXPECT_EQ(outcomeText(service->account().signUpResend(*first)), "400 account.code_wrong");
-  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*first, *firstCode, "ada@example.com", device()))),
-            "400 account.code_wrong");
+  EXPECT_EQ(
+      outcomeText(service->account().signUpComplete(signUpRequest(*first, *firstCode, "ada@example.com", device()))),
+      "400 account.code_wrong");
   auto code = service->account().latestCode("ada@example.com");
-  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*second, *code, "ada@example.com", device()))), "ok");
+  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*second, *code, "ada@example.com", device()))),
+            "ok");
 }
 
 TEST_F(SignUpTest, AResendOfAnotherPurposeOrPastTheLimitIsRefused) {
@@ -50,7 +52,9 @@ TEST_F(SignUpTest, AResendOfAnotherPurposeOrPastTheLimitIsRefused) {
   EXPECT_EQ(outcomeText(service->account().signUpResend(*challenge)), "429 account.code_rate_limited");
   // The refused resend left the challenge usable.
   auto code = service->account().latestCode("bob@example.com");
-  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*challenge, *code, "bob@example.com", device()))), "ok");
+  EXPECT_EQ(
+      outcomeText(service->account().signUpComplete(signUpRequest(*challenge, *code, "bob@example.com", device()))),
+      "ok");
 }
 
 TEST_F(SignUpTest, AnAddressRegisteredAfterTheCodeWasSentIsTaken) {
@@ -58,8 +62,9 @@ TEST_F(SignUpTest, AnAddressRegisteredAfterTheCodeWasSentIsTaken) {
   auto earlyCode = service->account().latestCode("ada@example.com");
   advance(1);  // so that the later code is the one that expires last
   signUp("ada@example.com");
-  EXPECT_EQ(outcomeText(service->account().signUpComplete(signUpRequest(*early, *earlyCode, "ada@example.com", device()))),
-            "409 account.email_taken");
+  EXPECT_EQ(
+      outcomeText(service->account().signUpComplete(signUpRequest(*early, *earlyCode, "ada@example.com", device()))),
+      "409 account.email_taken");
 }
 
 TEST_F(SignUpTest, AnAccountIdAlreadyInUseOrDeletedIsRefused) {
@@ -132,7 +137,8 @@ TEST_F(SignUpTest, SignInParametersNeverTellWhetherAnAddressIsRegistered) {
 
 TEST_F(SignUpTest, AWrongSecretAndAnUnknownAddressGetTheSameRefusalAndBothCount) {
   signUp("ada@example.com");
-  EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())), "401 account.sign_in_refused");
+  EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())),
+            "401 account.sign_in_refused");
   EXPECT_EQ(outcomeText(service->account().signIn("nobody@example.com", bytes("wrong"), device())),
             "401 account.sign_in_refused");
   const auto failures = service->snapshot().tables.failures;
@@ -204,7 +210,7 @@ TEST_F(SignUpTest, SignOutEndsOneSessionLockedOrNot) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "111111"; });
   auto reset = service->account().passwordResetStart("ada@example.com");
   ASSERT_TRUE(service->account().passwordResetComplete(*reset, "111111", bytes("new secret"), bytes("new salt"),
-                                             KDFParameters::standard()));
+                                                       KDFParameters::standard()));
   auto locked = service->account().signIn("ada@example.com", bytes("new secret"), device());
   ASSERT_TRUE(locked);
   EXPECT_TRUE(locked->passwordCopyStale);

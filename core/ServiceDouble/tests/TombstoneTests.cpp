@@ -48,7 +48,8 @@ TEST_F(TombstoneTest, ALiveObjectKeepsItsIdentityAndLosesItsBytes) {
   storeDetails(ada, base::UUID::random());
   advance(60);
   const SignedIn phone = signIn(ada.email);
-  auto answer = service->objects().tombstone(phone.session.accessToken, SyncObjectKind::details, record, record, 1, nowText());
+  auto answer =
+      service->objects().tombstone(phone.session.accessToken, SyncObjectKind::details, record, record, 1, nowText());
   EXPECT_EQ(answer, 3);
   const auto gone = service->objects().snapshot(ada.email, SyncObjectKind::details, record);
   EXPECT_EQ(gone->bytes, std::nullopt);
@@ -189,7 +190,8 @@ class SharedTombstoneTest : public DataTest {
 
   ServiceResult<std::int64_t> deleteRecord(const Person& by, const base::UUID& record,
                                            const std::vector<ShareDeletionSeal>& seals) {
-    return service->objects().tombstone(by.token, SyncObjectKind::details, record, record, 1, nowText(), std::nullopt, seals);
+    return service->objects().tombstone(by.token, SyncObjectKind::details, record, record, 1, nowText(), std::nullopt,
+                                        seals);
   }
   SyncObjectRow detailsOf(const Person& owner, const base::UUID& record) {
     return service->objects()
@@ -253,7 +255,8 @@ TEST_F(SharedTombstoneTest, EachNodeOfAChainDeletesItsNeighbours) {
       data.lastRevision.clear();
     });
     SetUp();
-    ASSERT_TRUE(service->objects().tombstone(c.by->token, SyncObjectKind::details, c.record, c.record, 1, nowText())) << c.name;
+    ASSERT_TRUE(service->objects().tombstone(c.by->token, SyncObjectKind::details, c.record, c.record, 1, nowText()))
+        << c.name;
     for (const auto& [owner, copy] : c.deleted) {
       EXPECT_TRUE(detailsOf(*owner, copy).deletedAt) << c.name << ": " << owner->email;
       EXPECT_EQ(detailsOf(*owner, copy).deviceID, SyncObjectRow::serviceDeviceID()) << c.name;
@@ -288,8 +291,8 @@ TEST_F(SharedTombstoneTest, ARecipientDeletingItsCopyDeletesTheSendersRecordWith
 TEST_F(SharedTombstoneTest, ATombstoneOfAnotherKindLeavesTheSharesAlone) {
   const base::UUID image = base::UUID::random();
   ASSERT_TRUE(store(ada, upload(SyncObjectKind::image, image, adaRecord, 3), bytes("img")));
-  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::image, image, adaRecord, 2, nowText(), std::nullopt,
-                                 {{toBob, base::Bytes(32, 1)}}));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::image, image, adaRecord, 2, nowText(),
+                                           std::nullopt, {{toBob, base::Bytes(32, 1)}}));
   EXPECT_FALSE(detailsOf(bob, bobCopy).deletedAt);
   EXPECT_EQ(share(toEve).state, DoubleShareState::waiting);
 }
