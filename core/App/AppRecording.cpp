@@ -12,6 +12,7 @@
 #include "core/App/AppUpdates.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/App/MenuBarStatus.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -276,7 +277,7 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   d.hasReceivedSystemAudio = [settings] { return settings.hasReceivedSystemAudio(); };
   d.noteSystemAudioReceived = [settings]() mutable { settings.setHasReceivedSystemAudio(true); };
   d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
-  d.screenQuality = environment_.screenQualitySet(model_.setup_->screenQuality());
+  d.screenQuality = environment_.screenQualitySet(model_.setup_->capture().screenQuality());
   d.cameraDevice = environment_.settings.cameraDevice();
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;

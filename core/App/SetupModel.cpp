@@ -1,4 +1,5 @@
 #include "core/App/SetupModel.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
 
@@ -76,12 +77,11 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
   userName_ = settings.userName();
   maximumRecordingHours_ = settings.maximumRecordingHours();
-  screenQuality_ = settings.screenQuality();
-  if (environment_.capture) cameras_ = environment_.capture->cameras();
   meetingWindowShown_ = settings.meetingWindowShown();
   if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcriptionTransport();
+  capture_ = std::make_unique<SetupCapture>(*this);
   folders_ = std::make_unique<SetupFolders>(*this);
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
@@ -140,38 +140,6 @@ void SetupModel::setMeetingWindowShown(bool shown) {
   environment_.settings.setMeetingWindowShown(shown);
   changed();
   settingChanged(usage::ChangedSetting::meetingWindow);
-}
-
-void SetupModel::setScreenQuality(ScreenQuality quality) {
-  if (quality == screenQuality_) return;
-  screenQuality_ = quality;
-  environment_.settings.setScreenQuality(quality);
-  changed();
-  environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  environment_.record(TallowmereEvent::screenQualityChanged(usage::word(quality)));
-}
-
-std::optional<CameraDevice> SetupModel::chosenCamera() const {
-  if (cameras_.empty()) return std::nullopt;
-  auto stored = environment_.settings.cameraDevice();
-  for (const auto& camera : cameras_)
-    if (stored && camera.id == *stored) return camera;
-  return cameras_.front();
-}
-
-void SetupModel::chooseCamera(const std::string& id) {
-  auto chosen = chosenCamera();
-  if (chosen && chosen->id == id) return;
-  environment_.settings.setCameraDevice(id);
-  settingChanged(usage::ChangedSetting::cameraDevice);
-}
-
-void SetupModel::readCameras() {
-  if (!environment_.capture) return;
-  auto now = environment_.capture->cameras();
-  if (now == cameras_) return;
-  cameras_ = std::move(now);
-  changed();
 }
 
 void SetupModel::refreshSpeechModels() {
