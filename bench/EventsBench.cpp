@@ -11,6 +11,7 @@
 #include "bench/RunFolder.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/TranscriptionEvents.hpp"
 
 namespace {
 
@@ -30,8 +31,8 @@ EventContext eventsBenchContext() {
 }
 
 const TallowmereEvent eventsBenchEvent =
-    TallowmereEvent::transcriptionCompleted(usage::EngineWord::openAI, usage::LengthBucket::thirtyToSixty,
-                                            usage::LengthBucket::oneToFive, 42, base::UUID::random(), 95);
+    events::transcriptionCompleted(usage::EngineWord::openAI, usage::LengthBucket::thirtyToSixty,
+                                   usage::LengthBucket::oneToFive, 42, base::UUID::random(), 95);
 
 Events::Setup eventsBenchSetup(const std::filesystem::path& file, std::atomic<std::int64_t>& observed) {
   return {.queueFile = file,

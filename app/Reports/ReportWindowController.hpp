@@ -13,6 +13,7 @@
 #include "app/Reports/ReportKit.hpp"
 #include "app/Reports/ReportPlayer.hpp"
 #include "app/Reports/ReportSheets.hpp"
+#include "base/UUID.hpp"
 #include "core/Environment/SystemSettingsLink.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 

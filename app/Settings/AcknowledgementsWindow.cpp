@@ -10,7 +10,7 @@
 
 #include "app/UI/Typography.hpp"
 #include "core/Environment/AppEnvironment.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -43,8 +43,8 @@ void AcknowledgementsWindow::show(const AppEnvironment& environment, Source sour
     environment.log->error(LogCategories::interface, ErrorCode::appAcknowledgementsUnavailable);
     return;
   }
-  environment.record(TallowmereEvent::acknowledgementsOpened(
-      source == Source::menu ? usage::AcknowledgementsSource::menu : usage::AcknowledgementsSource::settings));
+  environment.record(events::acknowledgementsOpened(source == Source::menu ? usage::AcknowledgementsSource::menu
+                                                                           : usage::AcknowledgementsSource::settings));
   if (!window_) {
     window_ = std::make_unique<QWidget>();
     window_->setObjectName("acknowledgements.window");

@@ -14,7 +14,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
@@ -82,7 +82,7 @@ void AccountApproval::requestApproval(std::string emailCode, Done done) {
           // A request still under way is replaced without telling the service: it lapses there.
           approval_ = PendingRequest{*ticket, std::move(requester), std::nullopt, std::nullopt, 0, false, std::nullopt};
           approvalStep_.set(ApprovalStep::waiting());
-          model_.record(TallowmereEvent::deviceApprovalRequested());
+          model_.record(events::deviceApprovalRequested());
           pollApproval();
         });
         return AccountOutcome::done();
@@ -346,8 +346,8 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
     model_.adopt(*status.session, *status.accountID, *status.email, false, copies);
     auto& settings = model_.environment_.settings;
     settings.setApprovalsReceived(std::max<std::int64_t>(settings.approvalsReceived(), 0) + 1);
-    model_.record(TallowmereEvent::deviceApproved());
-    model_.record(TallowmereEvent::accountSignedIn());
+    model_.record(events::deviceApproved());
+    model_.record(events::accountSignedIn());
     approvalStep_.set(ApprovalStep::approved());
     return true;
   });

@@ -6,7 +6,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -72,7 +72,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
       if (!mayAdopt(endings)) return false;
       lockedKeys_ = LockedKeys{keys.signInSecret, keys.unlockingKey, salt, kdf};
       adopt(signedIn->session, signedIn->accountID, signedIn->email, true, held->kinds());
-      record(TallowmereEvent::accountSignedIn());
+      record(events::accountSignedIn());
       return true;
     });
     if (!adopted) dropServiceSession(signedIn->session);
@@ -97,7 +97,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
   bool adopted = queue_.onMain([&] {
     if (!mayAdopt(endings)) return false;
     adopt(signedIn->session, signedIn->accountID, signedIn->email, false, held->kinds());
-    record(TallowmereEvent::accountSignedIn());
+    record(events::accountSignedIn());
     return true;
   });
   if (!adopted) dropServiceSession(signedIn->session);
@@ -152,7 +152,7 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
           return AccountOutcome::of(Case::refused);
         }
         recoveryKey_->offerRecoveryKeyCopy(*recoveryKey, *accountKey, *accountID);
-        queue_.onMain([this] { record(TallowmereEvent::accountSignedIn()); });
+        queue_.onMain([this] { record(events::accountSignedIn()); });
         return AccountOutcome::done();
       },
       std::move(done));

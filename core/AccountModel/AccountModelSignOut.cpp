@@ -4,7 +4,7 @@
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"
@@ -19,7 +19,7 @@ void AccountModel::signOut(Finished finished) {
         if (held) (void)service_->signOut(held->accessToken);
         queue_.onMain([this] {
           endLocally();
-          record(TallowmereEvent::accountSignedOut());
+          record(events::accountSignedOut());
         });
         return true;
       },
@@ -88,7 +88,7 @@ void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password,
         (void)keyStore_->remove(held->session.accountID);
         queue_.onMain([&] {
           endLocally();
-          record(TallowmereEvent::accountDeleted(alsoDeleteLocalData));
+          record(events::accountDeleted(alsoDeleteLocalData));
           if (alsoDeleteLocalData && deleteLocalData_) deleteLocalData_();
         });
         return AccountOutcome::done();

@@ -2,7 +2,7 @@
 // status shown, and the account facts of the diagnostics file.
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 
 namespace tallowmere {
 
@@ -37,7 +37,7 @@ void AccountModel::setSync(bool on) {
   if ((!stored && !on) || stored == on) return;
   environment_.settings.setSyncOn(on);
   syncOn_.set(on);
-  record(on ? TallowmereEvent::syncTurnedOn() : TallowmereEvent::syncTurnedOff());
+  record(on ? events::syncTurnedOn() : events::syncTurnedOff());
   syncStatus_.set(SyncStatus{});
   if (syncTurnedByPerson) syncTurnedByPerson(on);
   if (syncSwitched) syncSwitched(on);

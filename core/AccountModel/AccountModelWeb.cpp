@@ -3,10 +3,10 @@
 // The fragment never travels to a server, and the address is never logged.
 #include <openssl/crypto.h>
 
-#include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Events/EventWords.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -72,7 +72,7 @@ void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from,
         if (!address) return {WebCase::unavailable, {}};
         queue_.onMain([&] {
           if (openURL) openURL(*address);
-          this->record(TallowmereEvent::webOpened(usage::sameWord<usage::WebOpenSource>(from)));
+          this->record(events::webOpened(usage::sameWord<usage::WebOpenSource>(from)));
           lastWebOpen_ = WebOpening{"opened", now()};
         });
         OPENSSL_cleanse(address->data(), address->size());

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/AccountModel/AccountModel.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -100,7 +100,7 @@ void AccountRecoveryKey::showRecoveryKey(std::function<void(ShownRecoveryKey)> a
           model_.log().error(LogCategories::account, "keys.recovery_copy_unopened");
           return {Case::unreachable, std::nullopt};
         }
-        model_.queue_.onMain([this] { model_.record(TallowmereEvent::recoveryKeyShown()); });
+        model_.queue_.onMain([this] { model_.record(events::recoveryKeyShown()); });
         return {Case::key, *opened};
       },
       std::move(answer));
@@ -115,7 +115,7 @@ void AccountRecoveryKey::replaced(const RecoveryKey& key, std::chrono::system_cl
   hasRecoveryKeyCopy_.set(true);
   copyReported_ = true;
   model_.log().info(LogCategories::account, "keys.recovery_replaced");
-  model_.record(TallowmereEvent::recoveryKeyReplaced());
+  model_.record(events::recoveryKeyReplaced());
 }
 
 void AccountRecoveryKey::replaceRecoveryKey(std::function<void(KeyReplacement)> answer) {

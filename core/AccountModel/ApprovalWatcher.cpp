@@ -9,7 +9,7 @@
 #include "base/SerialQueue.hpp"
 #include "core/Account/DeviceApproval.hpp"
 #include "core/Account/DeviceModel.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Settings/Settings.hpp"
 #include "packages/logging/Log.hpp"
@@ -88,7 +88,7 @@ void ApprovalWatcher::logUnreachable() const {
 }
 
 void ApprovalWatcher::recordAnswer(usage::ApprovalAnswerWord answer) const {
-  account_->environment().record(TallowmereEvent::deviceApprovalAnswered(answer));
+  account_->environment().record(events::deviceApprovalAnswered(answer));
 }
 
 void ApprovalWatcher::start() {
@@ -179,7 +179,7 @@ void ApprovalWatcher::offer(const PendingApproval& pending, std::uint64_t genera
     shown.push_back(Shown{pending.id, pending.deviceKind, DeviceModel::accepted(pending.deviceModel.value_or("")),
                           pending.requestedAt, approver.code(), Phase::waiting});
     shown_.set(std::move(shown));
-    account_->environment().record(TallowmereEvent::deviceApprovalShown(watcherKindWord(pending.deviceKind)));
+    account_->environment().record(events::deviceApprovalShown(watcherKindWord(pending.deviceKind)));
     watching_.insert(pending.id);
     startRound();
   });

@@ -19,6 +19,7 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -118,8 +119,8 @@ void AppModel::build() {
   env.eventsAwaitTerms->store(true);
   consent_ = std::make_unique<ConsentModel>(ConsentModel::Dependencies{
       env.consentLedger, clock_, &mainQueue_, env.appInfo.version,
-      [env] { env.record(TallowmereEvent::usageReportingTurnedOff()); },
-      [env](std::int64_t terms, std::int64_t policy) { env.record(TallowmereEvent::termsAccepted(terms, policy)); }});
+      [env] { env.record(events::usageReportingTurnedOff()); },
+      [env](std::int64_t terms, std::int64_t policy) { env.record(events::termsAccepted(terms, policy)); }});
   state_.microphonePermission = env.capture->microphonePermission();
   makeImports();
   if (!transcriptions_) makeTranscriptionQueue();

@@ -14,7 +14,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -26,8 +26,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   using marlowgate::LogValue;
   environment_.log->event(LogCategories::interface, LogEvent::appLaunched,
                           {{"firstLaunch", LogValue::flag(records_->isFirstLaunch())}});
-  record(TallowmereEvent::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
-                                    usage::word(setup_->engine()), openedAtLogin));
+  record(events::appOpened(account_->session().has_value(), environment_.settings.syncOn(),
+                           usage::word(setup_->engine()), openedAtLogin));
   (void)consent_->recordDefaultsIfNeeded();
   // An answer about usage reporting changed on the account from another computer is taken over
   // now, not only when the privacy tab is next opened.

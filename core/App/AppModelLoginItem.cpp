@@ -2,7 +2,7 @@
 
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 
 namespace tallowmere {
 
@@ -20,7 +20,7 @@ void AppModelLoginItem::registerLoginItemOnce() {
 
 void AppModelLoginItem::setOpensAtLogin(bool on) {
   if (loginItem_) loginItem_->setOn(on);
-  if (events_) events_->record(TallowmereEvent::loginItemChanged(on));
+  if (events_) events_->record(events::loginItemChanged(on));
   readLoginItem();
 }
 

@@ -13,6 +13,8 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Events/ProgramEvents.hpp"
+#include "core/Events/TranscriptionEvents.hpp"
 #include "core/Export/Copies/MarkdownCopier.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -152,7 +154,7 @@ void AppModel::transcriptFinal(const base::UUID& recordID) {
 
 void AppModel::openedForNaming(NamingOpening how) {
   using marlowgate::LogValue;
-  record(TallowmereEvent::featureUsed(usage::UsedFeature::nameSpeakers, usage::EntryMethod::app));
+  record(events::featureUsed(usage::UsedFeature::nameSpeakers, usage::EntryMethod::app));
   environment_.log->event(
       LogCategories::naming, LogEvent::namingWindowOpened,
       {{"how", LogValue::token(how == NamingOpening::notification ? marlowgate::LogToken("notification")
@@ -162,7 +164,7 @@ void AppModel::openedForNaming(NamingOpening how) {
 void AppModel::retryTranscription() { transcriptions_->retry(); }
 
 void AppModel::retryTranscription(const base::UUID& recordID, RetrySource from) {
-  record(TallowmereEvent::transcriptionRetried(usage::sameWord<usage::RetrySource>(from)));
+  record(events::transcriptionRetried(usage::sameWord<usage::RetrySource>(from)));
   transcriptions_->retry(recordID);
 }
 

@@ -20,6 +20,8 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/AppNotification.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Events/CaptureEvents.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -38,7 +40,7 @@ namespace tallowmere {
 
 namespace {
 
-TallowmereEvent recordingErrorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+TallowmereEvent recordingErrorShown(ErrorCode code) { return events::errorShown(code); }
 
 // When no folder could be claimed for the start, the first name of the start moment that nothing
 // has yet: never a folder that exists, which would be another recording's. The session's own
@@ -361,7 +363,7 @@ void AppRecording::finishRecordingAtMaximum() {
 }
 
 void AppRecording::recordLimitReached(usage::LimitOutcome outcome, double elapsed) const {
-  record(TallowmereEvent::recordingLimitReached(outcome, usage::lengthBucket(elapsed)));
+  record(events::recordingLimitReached(outcome, usage::lengthBucket(elapsed)));
 }
 
 void AppRecording::transcribeStoppedRecording(const base::UUID& recordID) {

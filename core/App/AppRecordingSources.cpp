@@ -13,7 +13,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/LoginItem.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -54,7 +54,7 @@ void AppRecording::readCameras() {
 
 void AppRecording::switched(usage::ChangedSetting setting) {
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  record(TallowmereEvent::settingChanged(setting));
+  record(events::settingChanged(setting));
 }
 
 void AppRecording::setMicrophone(bool on) {

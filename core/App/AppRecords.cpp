@@ -7,6 +7,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/LogStoreLines.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -41,7 +42,7 @@ StoredEvent storedEvent(const QueuedEvent& queued) {
   return stored;
 }
 
-TallowmereEvent errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+TallowmereEvent errorShown(ErrorCode code) { return events::errorShown(code); }
 
 }  // namespace
 

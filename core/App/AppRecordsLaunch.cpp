@@ -14,7 +14,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/UsageWords.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
@@ -177,9 +177,9 @@ void AppRecords::recordDailyStateIfNeeded() {
     const double end = double(row.startedAt.millisecondsSince1970) / 1000 + row.length;
     if (end >= from && end < to) ++previousDay;
   }
-  model_.record(TallowmereEvent::dailyState(model_.account_->session().has_value(),
-                                            model_.environment_.settings.syncOn(), usage::word(model_.setup_->engine()),
-                                            std::int64_t(rows.size()), previousDay, model_.state_.opensAtLogin));
+  model_.record(events::dailyState(model_.account_->session().has_value(), model_.environment_.settings.syncOn(),
+                                   usage::word(model_.setup_->engine()), std::int64_t(rows.size()), previousDay,
+                                   model_.state_.opensAtLogin));
 }
 
 }  // namespace tallowmere

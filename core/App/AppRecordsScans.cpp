@@ -5,7 +5,7 @@
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/Capture/RecordingSession.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -133,8 +133,7 @@ void AppRecords::reconciled(const ReconcileOutcome& outcome, const std::vector<F
     model_.set(model_.state_.scannedHeld, outcome.held);
     rewriteUserNameStale();
     if (auto reason = std::exchange(pendingRebuildEvent_, std::nullopt))
-      model_.record(
-          TallowmereEvent::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
+      model_.record(events::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
     if (!std::exchange(copiesTriedAtLaunch_, true) && model_.copier_) {
       model_.copier_->retryWaiting();
       model_.copier_->writeHeldCopies();

@@ -6,7 +6,7 @@
 #include "core/App/AppSenders.hpp"
 
 #include "core/Environment/AppEnvironment.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
@@ -19,10 +19,10 @@ AppSenders::DiagnosticsSaver AppSenders::diagnosticsSaver() const {
     // The error itself is neither logged nor shown: the path may name the person.
     if (saved) {
       env.log->info(LogCategories::storage, "diagnostics.saved");
-      env.record(TallowmereEvent::diagnosticsSaved());
+      env.record(events::diagnosticsSaved());
     } else {
       env.log->error(LogCategories::storage, "diagnostics.save_failed");
-      env.record(TallowmereEvent::errorShown(ErrorCode::diagnosticsSaveFailed));
+      env.record(events::errorShown(ErrorCode::diagnosticsSaveFailed));
     }
     return saved;
   };

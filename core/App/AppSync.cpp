@@ -11,7 +11,7 @@
 #include "core/App/AppRecords.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/UsageWords.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
@@ -121,7 +121,7 @@ void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool kee
   auto& main = model_.mainQueue_;
   // The answer is counted once the records are handled, with how many were.
   auto answered = [weak = model_.weak_from_this(), reason = usage::word(question.reason), keep](std::int64_t changed) {
-    if (auto model = weak.lock()) model->record(TallowmereEvent::deletionQuestionAnswered(reason, !keep, changed));
+    if (auto model = weak.lock()) model->record(events::deletionQuestionAnswered(reason, !keep, changed));
   };
   syncWork_->async([answers, ids = question.recordIDs, keep, answered, done = std::move(done), &main] {
     const auto changed = keep ? answers->keep(ids) : answers->moveToTrash(ids);
@@ -143,7 +143,7 @@ bool AppSync::recordingsSheetWanted() const {
 }
 
 void AppSync::answerRecordingsSync(bool yes) {
-  model_.environment_.record(TallowmereEvent::recordingsSyncAnswered(yes));
+  model_.environment_.record(events::recordingsSyncAnswered(yes));
   if (yes) {
     model_.environment_.settings.setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
     (void)model_.consent_->setSync(true);

@@ -17,7 +17,7 @@
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Environment/EventContextHolder.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -152,7 +152,7 @@ void AppUpdates::noteRequiredUpdate() {
   const auto required = requiredUpdate();
   if (!required) return;
   const auto report = [&] {
-    model_.record(TallowmereEvent::updateRequired(required->minimumBuild, required->available));
+    model_.record(events::updateRequired(required->minimumBuild, required->available));
     model_.state_.requiredUpdateRecorded = true;
   };
   if (required->available) {

@@ -1,5 +1,8 @@
 #include "core/App/AudioImportEvents.hpp"
 
+#include "core/Events/CaptureEvents.hpp"
+#include "core/Events/ProgramEvents.hpp"
+
 #include <variant>
 
 namespace tallowmere::AudioImportEvents {
@@ -18,10 +21,10 @@ ErrorCode code(const ImportRefusal& refusal) {
 }
 
 TallowmereEvent recordImported(std::string_view extension, double seconds, const base::UUID& recordID) {
-  return TallowmereEvent::recordImported(usage::importedKind(extension), usage::lengthBucket(seconds),
-                                         usage::wholeMinutes(seconds), recordID);
+  return events::recordImported(usage::importedKind(extension), usage::lengthBucket(seconds),
+                                usage::wholeMinutes(seconds), recordID);
 }
 
-TallowmereEvent errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+TallowmereEvent errorShown(ErrorCode code) { return events::errorShown(code); }
 
 }  // namespace tallowmere::AudioImportEvents

@@ -3,7 +3,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Environment/UsageWords.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/CaptureEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "packages/logging/Log.hpp"
@@ -22,7 +22,7 @@ void SetupCapture::setScreenQuality(ScreenQuality quality) {
   environment.settings.setScreenQuality(quality);
   setup_.changed();
   environment.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  environment.record(TallowmereEvent::screenQualityChanged(usage::word(quality)));
+  environment.record(events::screenQualityChanged(usage::word(quality)));
 }
 
 std::optional<CameraDevice> SetupCapture::chosenCamera() const {

@@ -13,7 +13,7 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/LegalDocuments.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -103,7 +103,7 @@ SetupModel::Date SetupModel::now() const { return environment_.clock->wallTime()
 
 void SetupModel::settingChanged(usage::ChangedSetting setting) {
   environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  environment_.record(TallowmereEvent::settingChanged(setting));
+  environment_.record(events::settingChanged(setting));
 }
 
 // Simple choices.
@@ -363,7 +363,7 @@ void SetupModel::keyCheckAnswered(const std::string& text, KeyCheckOutcome outco
       }
       changed();
       environment_.log->error(LogCategories::interface, ErrorCode::openAIKeyRejected);
-      environment_.record(TallowmereEvent::errorShown(ErrorCode::openAIKeyRejected));
+      environment_.record(events::errorShown(ErrorCode::openAIKeyRejected));
       break;
     case KeyCheckOutcome::couldNotCheck:
     case KeyCheckOutcome::noAnswer:
@@ -381,7 +381,7 @@ void SetupModel::uncheckedKeyKept(const std::string& text, KeyCheckOutcome outco
        certificate ? Why::certificateRefused : outcome == KeyCheckOutcome::noAnswer ? Why::noAnswer : Why::unknown);
   const auto code = certificate ? ErrorCode::openAICertificateRefused : ErrorCode::openAIUnreachable;
   environment_.log->error(LogCategories::interface, code);
-  environment_.record(TallowmereEvent::errorShown(code));
+  environment_.record(events::errorShown(code));
 }
 
 void SetupModel::save(const std::string& text, OpenAIKeyState state, KeyField::Unchecked why) {

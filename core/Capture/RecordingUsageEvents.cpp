@@ -1,5 +1,8 @@
 #include "core/Capture/RecordingUsageEvents.hpp"
 
+#include "core/Events/CaptureEvents.hpp"
+#include "core/Events/ProgramEvents.hpp"
+
 #include <array>
 
 namespace tallowmere {
@@ -28,25 +31,25 @@ usage::RecordedSources RecordingUsageEvents::recordedSources(bool microphone, bo
 
 TallowmereEvent RecordingUsageEvents::recordingStarted(bool microphone, bool systemAudio, bool screen, bool camera,
                                                        const base::UUID& recordID) {
-  return TallowmereEvent::recordingStarted(recordedSources(microphone, systemAudio, screen, camera), recordID);
+  return events::recordingStarted(recordedSources(microphone, systemAudio, screen, camera), recordID);
 }
 
 TallowmereEvent RecordingUsageEvents::recordingFinished(double seconds, const base::UUID& recordID) {
-  return TallowmereEvent::recordingFinished(usage::lengthBucket(seconds), usage::wholeMinutes(seconds), recordID);
+  return events::recordingFinished(usage::lengthBucket(seconds), usage::wholeMinutes(seconds), recordID);
 }
 
 TallowmereEvent RecordingUsageEvents::recordingDiscarded(double seconds) {
-  return TallowmereEvent::recordingDiscarded(usage::wholeMinutes(seconds));
+  return events::recordingDiscarded(usage::wholeMinutes(seconds));
 }
 
-TallowmereEvent RecordingUsageEvents::errorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+TallowmereEvent RecordingUsageEvents::errorShown(ErrorCode code) { return events::errorShown(code); }
 
 TallowmereEvent RecordingUsageEvents::screenRecordingStopped(ScreenStop reason) {
-  return TallowmereEvent::screenRecordingStopped(reason);
+  return events::screenRecordingStopped(reason);
 }
 
 TallowmereEvent RecordingUsageEvents::cameraRecordingStopped(CameraStop reason) {
-  return TallowmereEvent::cameraRecordingStopped(reason);
+  return events::cameraRecordingStopped(reason);
 }
 
 }  // namespace tallowmere

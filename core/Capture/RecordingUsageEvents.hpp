@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/UUID.hpp"
+#include "core/Events/EventWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 

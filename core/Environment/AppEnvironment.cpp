@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/FileLocks.hpp"
+#include "base/UUID.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/Account/RecoveryKey.hpp"
 #include "core/Capture/DiskSpace.hpp"

@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Events/EventWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Logging/ErrorCode.hpp"
 
 namespace tallowmere {
 

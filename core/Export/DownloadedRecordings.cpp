@@ -3,6 +3,7 @@
 #include "base/Clock.hpp"
 #include "base/Files.hpp"
 #include "core/Capture/DiskSpace.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/PlainFileName.hpp"
 #include "core/Playback/PlayedRecord.hpp"
@@ -83,7 +84,7 @@ std::int64_t DownloadedRecordings::makeRoom(const std::set<base::UUID>& keeping)
     forget(row);
     ++removed;
   }
-  if (removed > 0) record_(TallowmereEvent::downloadedRecordingsRemoved(removed, usage::RemovedBy::space));
+  if (removed > 0) record_(events::downloadedRecordingsRemoved(removed, usage::RemovedBy::space));
   return removed;
 }
 
@@ -93,8 +94,7 @@ std::int64_t DownloadedRecordings::removeAll() const {
   std::int64_t total = 0;
   for (const auto& row : copies) total += row.size;
   for (const auto& row : copies) forget(row);
-  record_(TallowmereEvent::downloadedRecordingsRemoved(static_cast<std::int64_t>(copies.size()),
-                                                       usage::RemovedBy::person));
+  record_(events::downloadedRecordingsRemoved(static_cast<std::int64_t>(copies.size()), usage::RemovedBy::person));
   return total;
 }
 

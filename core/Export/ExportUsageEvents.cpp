@@ -1,9 +1,11 @@
 #include "core/Export/ExportUsageEvents.hpp"
 
+#include "core/Events/LibraryEvents.hpp"
+
 namespace tallowmere {
 
 TallowmereEvent ExportUsageEvents::exportStopped(WholeExportStop reason, std::int64_t records) {
-  return TallowmereEvent::exportStopped(usage::sameWord<usage::ExportStopReason>(reason), records);
+  return events::exportStopped(usage::sameWord<usage::ExportStopReason>(reason), records);
 }
 
 }  // namespace tallowmere

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UUID.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/Attendees.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Environment/AppEnvironment.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
@@ -30,7 +30,7 @@ void LibraryModel::setFactsPaneView(FactsPaneView view) {
 void LibraryModel::setVideoPaneHidden(bool hidden) {
   if (!videoPaneHidden.set(hidden)) return;
   settings().setVideoPaneHidden(hidden);
-  app_->environment().record(TallowmereEvent::videoPaneToggled(!hidden));
+  app_->environment().record(events::videoPaneToggled(!hidden));
 }
 
 }  // namespace tallowmere

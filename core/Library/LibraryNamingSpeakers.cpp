@@ -1,6 +1,7 @@
 // The speakers of the open record, what speaks for their names, and the facts pane's settings.
 #include <algorithm>
 
+#include "base/UUID.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryApp.hpp"

@@ -8,6 +8,7 @@
 #include "core/Capture/RecordingUsageEvents.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RecordingActivity.hpp"
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -202,8 +203,7 @@ void LibraryOutput::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUI
   environment.log->event(LogCategories::storage, LogEvent::libraryRecordsMerged,
                          {{"count", LogValue::count(std::int64_t(sourceIDs.size()))}});
   host->countMerge(true);
-  environment.record(
-      TallowmereEvent::recordsMerged(std::int64_t(sourceIDs.size()), usage::lengthBucket(placed.length)));
+  environment.record(events::recordsMerged(std::int64_t(sourceIDs.size()), usage::lengthBucket(placed.length)));
   host->awaitCopy(mergedID);
   host->filesChanged();
   model_.openRecord().select(mergedID);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Events/EventWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Logging/ErrorCode.hpp"

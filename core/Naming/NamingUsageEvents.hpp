@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Events/EventWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "packages/logging/LogName.hpp"
 

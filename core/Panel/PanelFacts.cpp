@@ -1,6 +1,7 @@
 #include "core/Panel/PanelFacts.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/SetupCapture.hpp"
+#include "core/Events/ProgramEvents.hpp"
 
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
@@ -8,7 +9,6 @@
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/LoginItem.hpp"
-#include "core/Events/TallowmereEvent.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
@@ -150,8 +150,7 @@ void switchOpenAtLogin(AppModel& model) {
   const bool wanted = !model.state().opensAtLogin;
   const auto& environment = model.environment();
   const bool succeeded = environment.loginItem && environment.loginItem->setOn(wanted);
-  if (succeeded && environment.loginItem->isOn() == wanted)
-    environment.record(TallowmereEvent::loginItemChanged(wanted));
+  if (succeeded && environment.loginItem->isOn() == wanted) environment.record(events::loginItemChanged(wanted));
   model.readLoginItem();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 
 namespace tallowmere {
@@ -10,16 +11,16 @@ namespace tallowmere {
 using PersonMergeSource = usage::PersonMergeSource;
 
 struct PeopleUsageEvents {
-  static TallowmereEvent peopleScreenOpened() { return TallowmereEvent::peopleScreenOpened(); }
-  static TallowmereEvent seriesScreenOpened() { return TallowmereEvent::seriesScreenOpened(); }
+  static TallowmereEvent peopleScreenOpened() { return events::peopleScreenOpened(); }
+  static TallowmereEvent seriesScreenOpened() { return events::seriesScreenOpened(); }
   static TallowmereEvent personDeleted(std::int64_t records, bool hadVoice) {
-    return TallowmereEvent::personDeleted(records, hadVoice);
+    return events::personDeleted(records, hadVoice);
   }
   static TallowmereEvent personMerged(std::int64_t records, PersonMergeSource from) {
-    return TallowmereEvent::personMerged(records, from);
+    return events::personMerged(records, from);
   }
   // "record_edited" for the people of one record.
-  static TallowmereEvent recordPeopleEdited() { return TallowmereEvent::recordEdited(usage::EditedField::people); }
+  static TallowmereEvent recordPeopleEdited() { return events::recordEdited(usage::EditedField::people); }
 };
 
 }  // namespace tallowmere

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/MainQueue.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -21,9 +22,9 @@ using marlowgate::LogValue;
 namespace {
 
 TallowmereEvent playRecordUsed() {
-  return TallowmereEvent::featureUsed(usage::UsedFeature::playRecord, usage::EntryMethod::app);
+  return events::featureUsed(usage::UsedFeature::playRecord, usage::EntryMethod::app);
 }
-TallowmereEvent playbackErrorShown() { return TallowmereEvent::errorShown(ErrorCode::playbackUnavailable); }
+TallowmereEvent playbackErrorShown() { return events::errorShown(ErrorCode::playbackUnavailable); }
 
 }  // namespace
 

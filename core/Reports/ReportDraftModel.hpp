@@ -11,6 +11,7 @@
 #include "base/Bytes.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
+#include "base/UUID.hpp"
 #include "core/Environment/AppInfo.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Reports/ReportDraftStore.hpp"

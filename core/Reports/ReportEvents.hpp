@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Events/EventWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Service/ReportRecords.hpp"

@@ -3,7 +3,7 @@
 
 #include "base/Base64.hpp"
 #include "base/Overloaded.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/SharingEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
@@ -48,7 +48,7 @@ SharesDone SharesPass::askEveryMeeting(const base::UUID& accountID) {
       setup_.log->error(LogCategories::sharing, ErrorCode::sharingAskFailed);
       return asked;
     }
-    setup_.record(TallowmereEvent::standingShareRequested());
+    setup_.record(events::standingShareRequested());
     return {};
   });
 }
@@ -138,7 +138,7 @@ SharesDone SharesPass::agreeEveryMeeting(const base::UUID& agreementID) {
       record.agreements->push_back(made);
     });
     if (!recorded) return recorded;
-    setup_.record(TallowmereEvent::standingShareAgreed());
+    setup_.record(events::standingShareAgreed());
     return mirrorAgreements();
   });
 }
@@ -223,9 +223,9 @@ SharesDone SharesPass::changeAgreement(const base::UUID& agreementID, const Shar
       });
       if (!recorded) return recorded;
     }
-    if (stop) setup_.record(TallowmereEvent::standingShareStopped(usage::SharingBy::me, stop->deleteShared));
+    if (stop) setup_.record(events::standingShareStopped(usage::SharingBy::me, stop->deleteShared));
     if (std::holds_alternative<SharingChange::Pause>(change.change))
-      setup_.record(TallowmereEvent::standingSharePaused(usage::SharingBy::me));
+      setup_.record(events::standingSharePaused(usage::SharingBy::me));
     if (sealFor) sealOwnTombstones(*sealFor);
     return mirrorAgreements();
   });

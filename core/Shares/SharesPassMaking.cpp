@@ -1,4 +1,4 @@
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/SharingEvents.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/ShareCopy.hpp"
 #include "core/Sharing/ShareKey.hpp"
@@ -60,7 +60,7 @@ std::int64_t SharesPass::makeStandingShares(const base::UUID& recordID) {
       (void)setup_.store->shares().putShare(row, nowStamp());
     }
     const auto count = static_cast<std::int64_t>(recipients.size());
-    setup_.record(TallowmereEvent::recordSharedAutomatically(recordID, count));
+    setup_.record(events::recordSharedAutomatically(recordID, count));
     return count;
   });
   if (made > 0) nudge();

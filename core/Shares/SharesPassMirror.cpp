@@ -3,7 +3,7 @@
 #include <set>
 
 #include "base/Base64.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/SharingEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
@@ -341,9 +341,9 @@ void SharesPass::settleStates(const std::vector<SharingAgreement>& agreements,
 
 void SharesPass::recordOthersChange(const SharingAgreement& agreement, std::optional<SharingState> state) {
   if (state == SharingState::stopped && agreement.stoppedBy == Actor::them)
-    setup_.record(TallowmereEvent::standingShareStopped(usage::SharingBy::them, agreement.sharedDeleted));
+    setup_.record(events::standingShareStopped(usage::SharingBy::them, agreement.sharedDeleted));
   else if (state == SharingState::paused && agreement.pausedBy == Actor::them)
-    setup_.record(TallowmereEvent::standingSharePaused(usage::SharingBy::them));
+    setup_.record(events::standingSharePaused(usage::SharingBy::them));
 }
 
 std::optional<PartnersAgreement::Ask> SharesPass::shownAsk(const std::optional<PartnersAgreement>& agreement) {

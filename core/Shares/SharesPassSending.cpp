@@ -2,7 +2,7 @@
 
 #include "base/Base64.hpp"
 #include "core/Account/AESGCM.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/SharingEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
@@ -161,7 +161,7 @@ SharesDone SharesPass::sendOne(const ReadyShare& ready, SharesPassOutcome& outco
   if (!uploaded) return uploadFailed(ready, uploaded.error(), outcome);
   if (!*uploaded) return {};  // withdrawn while it went up: withdrawn it stays
   ++outcome.sent;
-  setup_.record(TallowmereEvent::shareEncrypted(shareSizeBucket(copy->size())));
+  setup_.record(events::shareEncrypted(shareSizeBucket(copy->size())));
   if (ready.recipientAccount) recordStandingShare(**uploaded, shareImageParts(*copy));
   return {};
 }

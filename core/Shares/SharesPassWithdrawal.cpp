@@ -1,4 +1,4 @@
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/SharingEvents.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/DeletionSealer.hpp"
@@ -46,7 +46,7 @@ SharesDone SharesPass::withdraw(const base::UUID& shareID) {
     if (!shareGoneOrDone(done) && !std::holds_alternative<ServiceUnreachable>(done.error()))
       return std::unexpected(done.error());
     if (!withdrawHere(shareID)) return std::nullopt;
-    setup_.record(TallowmereEvent::shareWithdrawn(found->recordID, shareKindWord(found->kind)));
+    setup_.record(events::shareWithdrawn(found->recordID, shareKindWord(found->kind)));
     return found;
   });
   if (!row) return std::unexpected(row.error());
@@ -77,7 +77,7 @@ SharesDone SharesPass::withdrawKeepingMine(const base::UUID& shareID) {
     current->key.reset();
     current->link.reset();
     (void)setup_.store->shares().putShare(*current, nowStamp());
-    setup_.record(TallowmereEvent::shareWithdrawn(current->recordID, shareKindWord(current->kind)));
+    setup_.record(events::shareWithdrawn(current->recordID, shareKindWord(current->kind)));
     return {};
   });
 }
@@ -96,7 +96,7 @@ void SharesPass::setSentVia(ShareSentVia via, const base::UUID& shareID) {
       const auto details = record ? DetailsStore::read(record->folder()) : std::nullopt;
       withImages = details && !details->images.empty();
     }
-    setup_.record(TallowmereEvent::recordShared(row->recordID, withImages, shareViaWord(via), row->asksOngoing));
+    setup_.record(events::recordShared(row->recordID, withImages, shareViaWord(via), row->asksOngoing));
   });
 }
 

@@ -8,7 +8,7 @@
 
 #include "base/Files.hpp"
 #include "core/Account/RecordingCipher.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -234,8 +234,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   row.lastCode.reset();
   write({Column::state, Column::source, Column::size, Column::downloadedAt, Column::lastCode, Column::accountID});
   if (auto kind = recordingKindWord(row.kind))
-    setup_.record(TallowmereEvent::recordingDownloaded(*kind, usage::recordingSizeBucket(header->length),
-                                                       usageReason(reason)));
+    setup_.record(events::recordingDownloaded(*kind, usage::recordingSizeBucket(header->length), usageReason(reason)));
   return RecordingFetchOutcome::downloaded;
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/Account/AccountKey.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/RecordingFileKey.hpp"
@@ -148,7 +148,7 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   writeColumns(working, {Column::state, Column::revision, Column::uploadID, Column::sentAt, Column::lastCode,
                          Column::objectSize, Column::partsDone, Column::size});
   if (auto kind = recordingKindWord(row.kind))
-    sync.record(TallowmereEvent::recordingSent(*kind, usage::recordingSizeBucket(*size)));
+    sync.record(events::recordingSent(*kind, usage::recordingSizeBucket(*size)));
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Clock.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -94,13 +95,13 @@ void SyncEngine::reportFailure(const SyncFailure& failure) {
   if (!outage_) {
     outage_ = true;
     if (isStop(failure, SyncStop::writeRefused)) {
-      setup_.record(TallowmereEvent::syncFailed(usage::SyncFailure::refused));
+      setup_.record(events::syncFailed(usage::SyncFailure::refused));
     } else if (isStop(failure, SyncStop::localUnreadable)) {
       setup_.log->event(LogCategories::cloudSync, LogEvent::syncLocalUnreadable);
-      setup_.record(TallowmereEvent::syncFailed(usage::SyncFailure::refused));
+      setup_.record(events::syncFailed(usage::SyncFailure::refused));
     } else {
       setup_.log->error(LogCategories::cloudSync, ErrorCode::syncUnreachable);
-      setup_.record(TallowmereEvent::syncFailed(usage::SyncFailure::unreachable));
+      setup_.record(events::syncFailed(usage::SyncFailure::unreachable));
     }
   }
   setup_.status(SyncStatus{SyncStatus::Waiting{}});
@@ -134,8 +135,7 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
   if (auto uploaded = uploadPass(outcome); !uploaded) return std::unexpected(uploaded.error());
   if (auto downloaded = downloadPass(outcome); !downloaded) return std::unexpected(downloaded.error());
   if (outcome.didAnything())
-    setup_.record(
-        TallowmereEvent::syncCompleted(outcome.sent, outcome.received, outcome.images, outcome.conflictsKept));
+    setup_.record(events::syncCompleted(outcome.sent, outcome.received, outcome.images, outcome.conflictsKept));
   const auto now = setup_.now();
   const auto pending = counter_.get().pendingUploads;
   const bool moved =

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -77,7 +78,7 @@ void UpdatesModel::appDidLaunch() {
   if (last && *last != build_ && build_ > 0) {
     if (*last < build_) {
       settings.setUpdatedFromBuild(*last);
-      record(TallowmereEvent::updateInstalled(*last));
+      record(events::updateInstalled(*last));
     }
     environment_.log->event(LogCategories::updates, LogEvent::updatesInstalled,
                             {{"fromBuild", LogValue::count(*last)}, {"build", LogValue::count(build_)}});
@@ -115,7 +116,7 @@ void UpdatesModel::setOn(bool on) {
   set(on_, on);
   auto settings = environment_.settings;
   settings.setUpdatesOn(on);
-  record(TallowmereEvent::settingChanged(usage::ChangedSetting::updates));
+  record(events::settingChanged(usage::ChangedSetting::updates));
   if (on) settings.setUpdatesOffNoticeShown(false);
   notifier_.notifyChanged();  // the off notice reads the settings
   if (auto* d = driver()) d->setAutomatic(on);
@@ -135,7 +136,7 @@ void UpdatesModel::setChannel(UpdateChannel channel, Moment now) {
   auto settings = environment_.settings;
   settings.setUpdateChannel(channel);
   settings.setUpdateChannelSince(updatesSecondsText(now));
-  record(TallowmereEvent::settingChanged(usage::ChangedSetting::updateChannel));
+  record(events::settingChanged(usage::ChangedSetting::updateChannel));
   if (auto* d = driver()) d->channelChanged();
 }
 
@@ -161,7 +162,7 @@ void UpdatesModel::installNow() {
   updateNowLetGo(true);
 }
 
-void UpdatesModel::declined(std::int64_t build) { record(TallowmereEvent::updateDeclined(build)); }
+void UpdatesModel::declined(std::int64_t build) { record(events::updateDeclined(build)); }
 
 UpdatesLine UpdatesModel::line(bool busy, Moment now) const {
   return UpdatesLine::line({on_, notes_->runningBeta(), checking(), checkingSince_, offered(), busy, shownFailure().has_value(),

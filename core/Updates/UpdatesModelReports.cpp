@@ -1,5 +1,6 @@
 // What the updater's driver reports, in the updates model's own terms.
 #include "core/Events/EventWords.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -13,7 +14,7 @@ namespace {
 using marlowgate::LogValue;
 using Phase = UpdateCheckPhase::Kind;
 
-TallowmereEvent updatesReportErrorShown(ErrorCode code) { return TallowmereEvent::errorShown(code); }
+TallowmereEvent updatesReportErrorShown(ErrorCode code) { return events::errorShown(code); }
 
 }  // namespace
 
@@ -22,7 +23,7 @@ void UpdatesModel::recordCheckEnded(Origin from, Outcome outcome, std::optional<
   const auto found = outcome == Outcome::found       ? usage::UpdateCheckOutcome::found
                      : outcome == Outcome::noneFound ? usage::UpdateCheckOutcome::noneFound
                                                      : usage::UpdateCheckOutcome::failed;
-  record(TallowmereEvent::updateChecked(origin, found, build));
+  record(events::updateChecked(origin, found, build));
 }
 
 void UpdatesModel::recordCheckFailedShown() const { record(updatesReportErrorShown(ErrorCode::updateCheckFailed)); }
@@ -119,7 +120,7 @@ void UpdatesModel::ready(const UpdateAvailable& update, bool downloaded) {
   set(waitingDownloaded_, downloaded);
   if (waiting_ == update) return;
   set(waiting_, std::optional(update));
-  record(TallowmereEvent::updateOffered(update.build));
+  record(events::updateOffered(update.build));
 }
 
 void UpdatesModel::failed(const UpdateFailure& failure) {

@@ -8,7 +8,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Environment/LoginItem.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Secrets/SecretAccount.hpp"
 
@@ -58,7 +58,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
 
   // Whatever still arrives finds no store to write into: no store file comes back.
   model->records().recordingFoldersChanged();
-  model->environment().record(TallowmereEvent::diagnosticsSaved());
+  model->environment().record(events::diagnosticsSaved());
   model->records().waitForStore();
   main.drain();
   const auto left = entries(dataFolder());

@@ -9,6 +9,7 @@
 #include "core/App/AppModelLoginItem.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/Events.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Settings/MemoryStore.hpp"
@@ -132,7 +133,7 @@ TEST(AppModelLoginItem, SwitchRecordsTheChoiceAndShowsTheOutcome) {
     f.queue.drain();
     EXPECT_EQ(f.service->asked, std::vector<bool>{c.choice}) << c.name;
     ASSERT_EQ(f.events->recorded.size(), 1u) << c.name;
-    EXPECT_EQ(f.events->recorded[0], seen(TallowmereEvent::loginItemChanged(c.choice))) << c.name;
+    EXPECT_EQ(f.events->recorded[0], seen(events::loginItemChanged(c.choice))) << c.name;
     EXPECT_EQ(f.model.opensAtLogin(), c.opensAtLogin) << c.name;
     EXPECT_EQ(f.notified, c.notifications) << c.name;
   }

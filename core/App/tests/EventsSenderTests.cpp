@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "core/App/EventsSender.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/LibraryEvents.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/SystemLog.hpp"
 
@@ -120,7 +121,7 @@ class EventsSenderTest : public ::testing::Test {
   }
 
   void recordMany(int count) {
-    for (int i = 0; i < count; ++i) events->record(TallowmereEvent::recordingDeleted(i));
+    for (int i = 0; i < count; ++i) events->record(events::recordingDeleted(i));
     events->flush();
   }
   std::vector<double> waits() {
@@ -285,9 +286,9 @@ TEST_F(EventsSenderTest, WithoutConsentNothingIsSent) {
 }
 
 TEST_F(EventsSenderTest, TurningOffSendsOnlyTheNewestTurnedOffEventThenEmptiesTheQueue) {
-  events->record(TallowmereEvent::usageReportingTurnedOff());
+  events->record(events::usageReportingTurnedOff());
   recordMany(2);
-  events->record(TallowmereEvent::usageReportingTurnedOff());
+  events->record(events::usageReportingTurnedOff());
   events->flush();
   const base::UUID newest = events->queued().back().eventID;
   service->rule = [](const SenderPost&) { return ServiceResult<EventsAnswer>(std::unexpected(ServiceUnreachable{})); };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/Clock.hpp"
+#include "base/UUID.hpp"
 #include "core/Capture/AudioSource.hpp"
 #include "core/Capture/CameraDevice.hpp"
 #include "core/Capture/CameraSource.hpp"

@@ -10,7 +10,7 @@
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Environment/MachineFacts.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Store/EventSink.hpp"
@@ -152,7 +152,7 @@ TEST_F(Environment, IsBuiltEvenWhenSecretsCannotBeKept) {
 TEST_F(Environment, EventsCarryTheContextInForceWhenRecorded) {
   auto env = make();
   auto copy = env;  // copies share the queue, the sink and the holders
-  env.record(TallowmereEvent::usageReportingTurnedOff());
+  env.record(events::usageReportingTurnedOff());
   auto account = base::UUID::random();
   copy.eventContext->setAccountID(account);
   copy.eventContext->setConfigVersion("2024.3");
@@ -181,12 +181,12 @@ TEST_F(Environment, SettingsOfANewerBuildAreLogged) {
 
 TEST_F(Environment, EventsAreLoggedOnlyWhenAskedTo) {
   auto quiet = make();
-  quiet.record(TallowmereEvent::usageReportingTurnedOff());
+  quiet.record(events::usageReportingTurnedOff());
   EXPECT_TRUE(logged(quiet, "events").empty());
 
   ASSERT_TRUE(testsupport::removeOnceQuiet(folder_));
   auto chatty = make(std::make_shared<MemorySecretStore>(), true);
-  chatty.record(TallowmereEvent::usageReportingTurnedOff());
+  chatty.record(events::usageReportingTurnedOff());
   chatty.recordWholeExportCompleted(true);
   EXPECT_EQ(logged(chatty, "events"), (std::vector<std::string>{"events.recorded name=usage_reporting_turned_off",
                                                                 "events.recorded name=export_completed"}));

@@ -7,6 +7,7 @@
 #include "base/MainQueue.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
@@ -186,7 +187,7 @@ std::optional<MarkdownCopier::Input> MarkdownCopier::input(const RecordRow& row)
 }
 
 void MarkdownCopier::recordOutcome(CopyReason reason, usage::CopyOutcome outcome) {
-  if (parts_.record) parts_.record(TallowmereEvent::markdownCopyWritten(reason, outcome));
+  if (parts_.record) parts_.record(events::markdownCopyWritten(reason, outcome));
 }
 
 void MarkdownCopier::becomeWaiting(const RecordRow& row, ErrorCode code, CopyReason reason, Timestamp at) {

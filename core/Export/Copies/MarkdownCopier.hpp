@@ -10,6 +10,7 @@
 
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
+#include "core/Events/EventWords.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Logging/ErrorCode.hpp"

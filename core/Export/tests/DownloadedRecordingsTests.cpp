@@ -8,6 +8,7 @@
 #include "base/Clock.hpp"
 #include "base/Files.hpp"
 #include "core/Capture/DiskSpace.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Playback/PlayedRecord.hpp"
@@ -129,7 +130,7 @@ TEST_F(DownloadedRecordingsTest, RemovesCopiesOnlyWhileTheDiskIsBelowTheThreshol
       EXPECT_TRUE(events_.empty());
     } else {
       ASSERT_EQ(events_.size(), 1u);
-      EXPECT_EQ(events_.front(), TallowmereEvent::downloadedRecordingsRemoved(c.removed, usage::RemovedBy::space));
+      EXPECT_EQ(events_.front(), events::downloadedRecordingsRemoved(c.removed, usage::RemovedBy::space));
     }
   }
 }
@@ -206,7 +207,7 @@ TEST_F(DownloadedRecordingsTest, RemovingAllAtThePersonsRequestGivesTheRecordedS
   EXPECT_TRUE(wasForgotten(first) && wasForgotten(second));
   EXPECT_EQ(downloads().bytes(), 0);
   ASSERT_EQ(events_.size(), 1u);
-  EXPECT_EQ(events_.front(), TallowmereEvent::downloadedRecordingsRemoved(2, usage::RemovedBy::person));
+  EXPECT_EQ(events_.front(), events::downloadedRecordingsRemoved(2, usage::RemovedBy::person));
 }
 
 TEST_F(DownloadedRecordingsTest, RemovingOneCopyTouchesOnlyADownloadedRowsOwnFile) {

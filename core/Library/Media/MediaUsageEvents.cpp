@@ -1,5 +1,8 @@
 #include "core/Library/Media/MediaUsageEvents.hpp"
 
+#include "core/Events/LibraryEvents.hpp"
+#include "core/Events/ProgramEvents.hpp"
+
 namespace tallowmere {
 
 namespace {
@@ -26,24 +29,20 @@ usage::ImageKind mediaImageKind(MediaUsageEvents::ImageKind kind) {
 marlowgate::LogToken MediaUsageEvents::kindToken(ImageKind kind) { return usage::logToken(mediaImageKind(kind)); }
 
 TallowmereEvent MediaUsageEvents::imageAdded(ImageAdding how, ImageKind kind) {
-  return TallowmereEvent::imageAdded(
-      how == ImageAdding::dropped ? usage::ImageAdding::dropped : usage::ImageAdding::pasted, mediaImageKind(kind));
+  return events::imageAdded(how == ImageAdding::dropped ? usage::ImageAdding::dropped : usage::ImageAdding::pasted,
+                            mediaImageKind(kind));
 }
 
-TallowmereEvent MediaUsageEvents::imageOpened(ImageKind kind) {
-  return TallowmereEvent::imageOpened(mediaImageKind(kind));
-}
+TallowmereEvent MediaUsageEvents::imageOpened(ImageKind kind) { return events::imageOpened(mediaImageKind(kind)); }
 
-TallowmereEvent MediaUsageEvents::imageRemoved(ImageKind kind) {
-  return TallowmereEvent::imageRemoved(mediaImageKind(kind));
-}
+TallowmereEvent MediaUsageEvents::imageRemoved(ImageKind kind) { return events::imageRemoved(mediaImageKind(kind)); }
 
 TallowmereEvent MediaUsageEvents::screenshotOpened() {
-  return TallowmereEvent::featureUsed(usage::UsedFeature::screenshotOpened, usage::EntryMethod::app);
+  return events::featureUsed(usage::UsedFeature::screenshotOpened, usage::EntryMethod::app);
 }
 
 TallowmereEvent MediaUsageEvents::screenshotRemoved() {
-  return TallowmereEvent::featureUsed(usage::UsedFeature::screenshotRemoved, usage::EntryMethod::app);
+  return events::featureUsed(usage::UsedFeature::screenshotRemoved, usage::EntryMethod::app);
 }
 
 TallowmereEvent MediaUsageEvents::opened(ImageKind kind) {
@@ -55,13 +54,13 @@ TallowmereEvent MediaUsageEvents::removed(ImageKind kind) {
 }
 
 TallowmereEvent MediaUsageEvents::stillSaved(std::int64_t stillsOfTheRecord) {
-  return TallowmereEvent::stillSaved(stillsOfTheRecord);
+  return events::stillSaved(stillsOfTheRecord);
 }
 
 TallowmereEvent MediaUsageEvents::screenRecordingRemoved(double lengthSeconds, std::int64_t bytes) {
-  return TallowmereEvent::screenRecordingRemoved(usage::lengthBucket(lengthSeconds), usage::sizeBucket(bytes));
+  return events::screenRecordingRemoved(usage::lengthBucket(lengthSeconds), usage::sizeBucket(bytes));
 }
 
-TallowmereEvent MediaUsageEvents::cameraRecordingRemoved() { return TallowmereEvent::cameraRecordingRemoved(); }
+TallowmereEvent MediaUsageEvents::cameraRecordingRemoved() { return events::cameraRecordingRemoved(); }
 
 }  // namespace tallowmere

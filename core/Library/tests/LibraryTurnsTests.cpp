@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -138,8 +138,8 @@ TEST_F(LibraryTurnsTest, RecordsACopyOfSelectedTurnsOnly) {
   EXPECT_TRUE(events().empty());
   model->lines().selectAllTurns();
   model->lines().recordTurnsCopied(CopyScope::turns);
-  EXPECT_EQ(events(), (std::vector<SeenEvent>{seen(TallowmereEvent::turnsSelected(4)),
-                                              seen(TallowmereEvent::transcriptCopied(usage::CopyScope::turns, 4))}));
+  EXPECT_EQ(events(), (std::vector<SeenEvent>{seen(events::turnsSelected(4)),
+                                              seen(events::transcriptCopied(usage::CopyScope::turns, 4))}));
 }
 
 TEST_F(LibraryTurnsTest, StepsFromTurnToTurnAroundThePlayhead) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/MainQueue.hpp"
+#include "core/Events/ProgramEvents.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/PositionTicker.hpp"
@@ -208,8 +209,8 @@ TEST_F(RecordPlayerTest, PlayingRecordsItsUsageAndFailingRecordsTheError) {
   take(Step{Step::openBroken});
   EXPECT_EQ(willPlay, 1);
   ASSERT_EQ(events_.size(), 2u);
-  EXPECT_EQ(events_[0], TallowmereEvent::featureUsed(usage::UsedFeature::playRecord, usage::EntryMethod::app));
-  EXPECT_EQ(events_[1], TallowmereEvent::errorShown(ErrorCode::playbackUnavailable));
+  EXPECT_EQ(events_[0], events::featureUsed(usage::UsedFeature::playRecord, usage::EntryMethod::app));
+  EXPECT_EQ(events_[1], events::errorShown(ErrorCode::playbackUnavailable));
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[0].text(), "playback.started capturing=true device=bluetooth length=1_to_5_min");
   EXPECT_EQ(lines_[1].text(), "playback.unavailable");

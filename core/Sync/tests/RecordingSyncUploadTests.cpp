@@ -8,6 +8,7 @@
 
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecordingCipher.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileKey.hpp"
 #include "core/Sync/tests/RecordingSyncFixture.hpp"
@@ -110,8 +111,8 @@ TEST_F(RecordingFileUploadTest, TheUploadCarriesTheDetailsMomentAndTheFormatOfIt
   EXPECT_EQ(start.fileID, row.id);
   EXPECT_EQ(start.baseRevision, 0);
   EXPECT_EQ(opened(row), std::string("abcdefghij"));
-  EXPECT_EQ(events(), (std::vector{TallowmereEvent::recordingSent(usage::RecordingKind::audio,
-                                                                   usage::RecordingSizeBucket::under100MB)}));
+  EXPECT_EQ(events(),
+            (std::vector{events::recordingSent(usage::RecordingKind::audio, usage::RecordingSizeBucket::under100MB)}));
 }
 
 TEST_F(RecordingFileUploadTest, AResumeSendsOnlyThePartsTheServiceLacksAtTheirSize) {

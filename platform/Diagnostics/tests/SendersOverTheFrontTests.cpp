@@ -16,7 +16,7 @@
 #include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
 #include "core/Events/Events.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Service/CrashReportSender.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleIntake.hpp"
@@ -101,7 +101,7 @@ class SendersOverTheFront : public ::testing::Test {
       std::lock_guard guard(lock);
       recordingAccount = account;
     }
-    for (int i = 0; i < count; ++i) events->record(tallowmere::TallowmereEvent::recordingDeleted(i));
+    for (int i = 0; i < count; ++i) events->record(tallowmere::events::recordingDeleted(i));
     events->flush();
   }
   int turnedOffCalls() {

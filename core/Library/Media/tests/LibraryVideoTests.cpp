@@ -13,7 +13,7 @@ extern "C" {
 #include "core/Capture/ScreenFormat.hpp"
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/ScreenWriter.hpp"
-#include "core/Events/TallowmereEvent.hpp"
+#include "core/Events/LibraryEvents.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/StillFrame.hpp"
@@ -247,8 +247,8 @@ TEST_F(LibraryVideoTest, RemovingTheScreenVideoDeletesItNotesItAndCountsIt) {
   EXPECT_EQ(model->screenRecordingsRemoved, 1);
   EXPECT_EQ(model->screenBytesFreed, 150'000'000);
   EXPECT_EQ(logged("screen.removed"), 1);
-  EXPECT_EQ(events().back(), seen(TallowmereEvent::screenRecordingRemoved(usage::LengthBucket::thirtyToSixty,
-                                                                          usage::SizeBucket::under500MB)));
+  EXPECT_EQ(events().back(),
+            seen(events::screenRecordingRemoved(usage::LengthBucket::thirtyToSixty, usage::SizeBucket::under500MB)));
   EXPECT_FALSE(model->offersStill());
 
   EXPECT_FALSE(model->removeRecording(RecordedVideo::screen, id(1)));  // nothing left to offer
