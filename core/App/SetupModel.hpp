@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -22,11 +23,6 @@
 #include "core/Transcription/OpenAIKeyChecking.hpp"
 #include "core/Transcription/TranscriptionRoute.hpp"
 #include "packages/consent/ConsentRecords.hpp"
-
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
 
 namespace tallowmere {
 
