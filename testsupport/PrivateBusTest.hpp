@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "testsupport/PrivateBusDaemon.hpp"
+
 namespace testsupport {
 
 // A session bus of one test's own: a dbus-daemon started for it and ended with it, so that the
@@ -21,17 +23,17 @@ class PrivateSessionBus {
  public:
   // Nothing when there is no dbus-daemon or it did not start.
   static std::unique_ptr<PrivateSessionBus> start();
-  ~PrivateSessionBus();
   PrivateSessionBus(const PrivateSessionBus&) = delete;
   PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
   const QString& address() const { return address_; }
 
  private:
-  PrivateSessionBus(QString address, int pid) : address_(std::move(address)), pid_(pid) {}
+  explicit PrivateSessionBus(std::unique_ptr<tallowmere::testsupport::PrivateBusDaemon> daemon)
+      : daemon_(std::move(daemon)), address_(QString::fromStdString(daemon_->address())) {}
 
+  std::unique_ptr<tallowmere::testsupport::PrivateBusDaemon> daemon_;
   QString address_;
-  int pid_;
 };
 
 // Serves one stand-in object under a well-known name, on a connection and event loop of its own as

@@ -76,6 +76,8 @@ TEST(SystemMachine, ReadsThisMachine) {
 #include <cstdlib>
 #include <memory>
 
+#include "testsupport/PrivateBusDaemon.hpp"
+
 namespace {
 
 // systemd-hostnamed as it answers for the pretty name: one read-only property.
@@ -122,19 +124,14 @@ class HostnamedThread : public QThread {
 // name is the kernel's whatever the bus says.
 TEST(SystemMachine, ThePrettyNameIsHostnamedsAndTheHostNameTheKernels) {
   if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-daemon";
-  FILE* started = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-  ASSERT_TRUE(started);
-  char address[512] = {}, pid[64] = {};
-  const bool read = std::fgets(address, sizeof address, started) && std::fgets(pid, sizeof pid, started);
-  ::pclose(started);
-  ASSERT_TRUE(read);
-  const int busPid = std::atoi(pid);
+  const auto daemon = tallowmere::testsupport::PrivateBusDaemon::start();
+  ASSERT_TRUE(daemon);
   int argc = 1;
   char program[] = "platform_tests";
   char* argv[] = {program, nullptr};
   {
     QCoreApplication application(argc, argv);
-    const std::string bus = QString(address).trimmed().toStdString();
+    const std::string& bus = daemon->address();
     SystemMachine machine(bus);
     EXPECT_EQ(machine.prettyHostName(), "") << "nobody on the bus answers for the name";
     char kernels[256] = {};
@@ -149,7 +146,6 @@ TEST(SystemMachine, ThePrettyNameIsHostnamedsAndTheHostNameTheKernels) {
     hostnamed.quit();
     hostnamed.wait();
   }
-  if (busPid > 0) ::kill(busPid, SIGTERM);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/tests/EnvironmentOverride.hpp"
+#include "testsupport/PrivateBusDaemon.hpp"
 
 namespace tallowmere::testsupport {
 
@@ -19,7 +21,8 @@ inline bool programIsInstalled(const char* program) {
 }
 
 // A private session bus with a gnome-keyring daemon on it, unlocked with a throw-away password,
-// keeping its keyring in a temporary home. Both processes are ours and are ended by their ids.
+// keeping its keyring in a temporary home. Both processes are ours: ended here by their ids, and
+// with the test process should it end first.
 class PrivateKeyring {
  public:
   PrivateKeyring() {
@@ -32,24 +35,19 @@ class PrivateKeyring {
     environment_.set("XDG_DATA_HOME", (home_ / "data").c_str());
     environment_.set("XDG_RUNTIME_DIR", home_.c_str());
 
-    FILE* bus = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!bus) return;
-    char address[512] = {}, pid[64] = {};
-    bool read = std::fgets(address, sizeof address, bus) && std::fgets(pid, sizeof pid, bus);
-    ::pclose(bus);
-    if (!read) return;
-    busPid_ = std::atoi(pid);
-    std::string text(address);
-    text.erase(text.find_last_not_of("\n") + 1);
-    busAddress_ = text;
-    environment_.set("DBUS_SESSION_BUS_ADDRESS", text.c_str());
+    bus_ = PrivateBusDaemon::start();
+    if (!bus_) return;
+    busAddress_ = bus_->address();
+    environment_.set("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str());
 
     int input[2];
     if (::pipe(input) != 0) return;
+    const pid_t test = ::getpid();
     keyringPid_ = ::fork();
     if (keyringPid_ == 0) {
       ::dup2(input[0], 0);
       ::close(input[1]);
+      if (!tieToTestProcess(test)) ::_exit(126);
       if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
       ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets",
                nullptr);
@@ -66,7 +64,7 @@ class PrivateKeyring {
       ::kill(keyringPid_, SIGTERM);
       ::waitpid(keyringPid_, nullptr, 0);
     }
-    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
+    bus_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
   }
@@ -75,6 +73,8 @@ class PrivateKeyring {
   // The private bus the keyring is on; DBUS_SESSION_BUS_ADDRESS names it while this lives, until
   // a later keyring takes the variable over.
   const std::string& busAddress() const { return busAddress_; }
+  pid_t busPid() const { return bus_ ? bus_->pid() : -1; }
+  pid_t keyringPid() const { return keyringPid_; }
 
  private:
   // Until the daemon owns its name on the bus; a minute allows for a busy machine.
@@ -85,7 +85,7 @@ class PrivateKeyring {
   EnvironmentOverride environment_;
   std::filesystem::path home_;
   std::string busAddress_;
-  pid_t busPid_ = -1;
+  std::unique_ptr<PrivateBusDaemon> bus_;
   pid_t keyringPid_ = -1;
   bool ready_ = false;
 };
