@@ -78,8 +78,9 @@ class SetupCaptureTest : public ::testing::Test {
         env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
         std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
-    told = 0;
     observation.emplace(model->changeNotifier().observe([this] { ++told; }));
+    main.drain();  // what making the model announced
+    told = 0;
   }
   SetupCapture& capture() { return model->capture(); }
   long recorded(const std::string& name) const {
