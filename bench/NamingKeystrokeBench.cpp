@@ -9,9 +9,12 @@
 #include <algorithm>
 
 #include "app/Library/LibraryWords.hpp"
+#include "app/Record/Naming/NameSuggestionList.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/RecordView.hpp"
+#include "app/Record/Transcript/TranscriptLinesModel.hpp"
+#include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
@@ -254,5 +257,37 @@ void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
   state.counters["paints"] = double(painted.paints);
 }
 BENCHMARK(BM_NamingFieldKeystrokeBesideUpdateDraft)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What bounds a key: the same widgets repainted with nothing changed (the field, its box, the
+// suggestions and the rows in sight that show the voice's label), as Qt paints them, beside the
+// key in the same view, taking turns. The key costs at least this plus `updateDraft`.
+void BM_NamingFieldKeystrokeBesideItsRepaintAlone(benchmark::State& state) {
+  qtbench::qtApplication();
+  NamingFieldShown shown;
+  if (!shown.failure.empty()) return state.SkipWithError(shown.failure.c_str());
+  app::TranscriptLinesView& transcript = shown.view->transcript();
+  const QRect sight = transcript.viewport()->rect();
+  std::vector<QRect> labelled;
+  const auto& lines = transcript.lines();
+  for (const int row : lines.runHeadsOf(namingVoiceID(namedVoice)))
+    if (const QRect rect = transcript.rowRect(lines.lines()[std::size_t(row)].index); rect.intersects(sight))
+      labelled.push_back(rect);
+  if (labelled.empty()) return state.SkipWithError("no row of the voice is in sight");
+  app::NamingFieldHost& naming = shown.view->naming();
+  PaintCount painted;
+  bench::runPaired(state, {[&] {
+                     if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
+                   }},
+                   {[&] {
+                     naming.field().update();
+                     naming.field().parentWidget()->update();
+                     naming.suggestions().update();
+                     for (const QRect& rect : labelled) transcript.viewport()->update(rect);
+                     settleView(shown.record.main);
+                   }});
+  state.counters["rowsRepainted"] = double(labelled.size());
+  state.counters["paints"] = double(painted.paints);
+}
+BENCHMARK(BM_NamingFieldKeystrokeBesideItsRepaintAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <cmath>
 #include <filesystem>
@@ -18,10 +20,12 @@
 
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
+#include "app/UI/Typography.hpp"
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
+#include "core/Localization/Keys.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsAccount.hpp"
@@ -161,6 +165,105 @@ void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
                    }});
 }
 BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The section's place of a child named so, and the words it shows.
+QRect reportWindowsBenchPlace(QWidget& section, QWidget* child) {
+  return child ? QRect(child->mapTo(&section, QPoint(0, 0)), child->size()) : QRect();
+}
+
+// A redraw of the section beside one painter drawing everything the section shows where it shows
+// it: the heading, the screenshot button's frame and words, the drop area's rounded box, each
+// picture clipped to its rounded corners with its round mark and its name, and the line under
+// them. The thumbnails alone are a tenth of what a person sees redrawn; this is all of it, done
+// as plainly as Qt paints, with no widget walked.
+void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
+  qtbench::qtApplication();
+  auto& section = reportWindowsBenchSection();
+  const auto look = reportWindowsBenchLook();
+  auto* button = section.findChild<QPushButton*>("report.takeScreenshot");
+  const QRect buttonPlace = reportWindowsBenchPlace(section, button);
+  const QRect area = reportWindowsBenchPlace(section, section.findChild<QWidget*>("report.dropArea"));
+  const auto* more = section.findChild<QLabel*>("report.dropMore");
+  const QRect morePlace = reportWindowsBenchPlace(section, const_cast<QLabel*>(more));
+  struct Cell {
+    const QPixmap* picture;
+    QRect box;
+    QRect name;
+    QString words;
+  };
+  std::vector<Cell> cells;
+  for (auto* cell : section.findChildren<QWidget*>("report.picture")) {
+    const QRect place = reportWindowsBenchPlace(section, cell);
+    const auto index = cells.size();
+    const auto& image = reportWindowsBenchDraft().model->draft().images[index];
+    cells.push_back({section.thumbnails().picture(image.id),
+                     QRect(place.topLeft(), QSize(ReportThumbnails::cellWidth, ReportThumbnails::cellHeight)),
+                     QRect(place.left(), place.top() + ReportThumbnails::cellHeight + 2, ReportThumbnails::cellWidth,
+                           place.height() - ReportThumbnails::cellHeight - 2),
+                     QString::fromStdString(image.name)});
+  }
+  if (cells.size() != 10 || !button || !more) return state.SkipWithError("the section does not show its ten pictures");
+  const QFont bodyFont = button->font();
+  const QFont headingFont = app::Typography::weighted(app::Typography::body(), QFont::DemiBold);
+  const QFont small = app::Typography::subheadline();
+  const QFont callout = app::Typography::callout();
+  QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
+  bench::runPaired(state, {[&] {
+                     section.render(&canvas);
+                     benchmark::DoNotOptimize(canvas.constBits());
+                   }},
+                   {[&] {
+                     QPainter painter(&plainCanvas);
+                     painter.setRenderHint(QPainter::Antialiasing);
+                     painter.fillRect(plainCanvas.rect(), look.colour(Palette::windowBackground));
+                     painter.setFont(headingFont);
+                     painter.setPen(look.colour(Palette::label));
+                     painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
+                                      Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
+                     painter.setPen(QPen(look.colour(Palette::separator), 1));
+                     painter.setBrush(look.colour(Palette::cardFill));
+                     painter.drawRoundedRect(QRectF(buttonPlace).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+                     painter.setFont(bodyFont);
+                     painter.setPen(look.colour(Palette::label));
+                     painter.drawText(buttonPlace, Qt::AlignCenter, button->text());
+                     painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
+                     painter.setBrush(look.colour(Palette::cardFill));
+                     painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+                     for (const auto& cell : cells) {
+                       painter.save();
+                       QPainterPath clip;
+                       clip.addRoundedRect(QRectF(cell.box), 4, 4);
+                       painter.setClipPath(clip);
+                       if (cell.picture) {
+                         const QSizeF drawn = cell.picture->deviceIndependentSize().scaled(
+                             QSizeF(cell.box.size()), Qt::KeepAspectRatioByExpanding);
+                         painter.drawPixmap(QRectF(QPointF(cell.box.center()) - QPointF(drawn.width(), drawn.height()) / 2,
+                                                   drawn),
+                                            *cell.picture, QRectF(cell.picture->rect()));
+                       }
+                       painter.restore();
+                       const QRectF mark(cell.box.left() + 2, cell.box.top() + 2, 16, 16);
+                       painter.setPen(Qt::NoPen);
+                       painter.setBrush(look.colour(Palette::cardSecondaryText));
+                       painter.drawEllipse(mark);
+                       QFont markFont = bodyFont;
+                       markFont.setPixelSize(9);
+                       painter.setFont(markFont);
+                       painter.setPen(look.colour(Palette::windowBackground));
+                       painter.drawText(mark, Qt::AlignCenter, QStringLiteral("\u2715"));
+                       painter.setFont(small);
+                       painter.setPen(look.colour(Palette::cardSecondaryText));
+                       painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,
+                                        QFontMetrics(small).elidedText(cell.words, Qt::ElideRight, cell.name.width()));
+                     }
+                     painter.setFont(callout);
+                     painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
+                     painter.end();
+                     benchmark::DoNotOptimize(plainCanvas.constBits());
+                   }});
+}
+BENCHMARK(ReportFormRedrawBesidePaintingWhatItShows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The recording row's update at a beat beside one label's text set in a plain loop, taking turns.
 void ReportRecordingRowBeat(benchmark::State& state) {

@@ -5,8 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStringList>
+#include <QStringListModel>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -86,6 +90,50 @@ struct ShareSheetPlainFilter {
   }
 };
 
+// The same names in plain Qt widgets drawn after every key: a line edit, a list of the matches
+// eight rows tall over a string list model filtered with the letters, and a wrapped line that
+// names what was typed. What a person sees of the sheet at each key, done as plainly as Qt does it.
+struct ShareSheetPlainWidgets {
+  QWidget window;
+  QLineEdit* field = new QLineEdit(&window);
+  QListView* list = new QListView(&window);
+  QLabel* line = new QLabel(&window);
+  QStringListModel matches;
+  QStringList names;
+
+  ShareSheetPlainWidgets() {
+    for (const auto& person : shareBenchPeople()) names << QString::fromStdString(person.name);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(field);
+    column->addWidget(list);
+    column->addWidget(line);
+    column->addStretch(1);
+    list->setModel(&matches);
+    list->setUniformItemSizes(true);
+    list->setFixedHeight(8 * list->fontMetrics().height() + 2);
+    line->setWordWrap(true);
+    QObject::connect(field, &QLineEdit::textChanged, &window, [this](const QString& typed) {
+      matches.setStringList(typed.isEmpty() ? names : names.filter(typed.trimmed(), Qt::CaseInsensitive));
+      line->setText("It goes to " + typed.trimmed() + " as a link: anyone with the link can read it.");
+    });
+    matches.setStringList(names);
+    window.resize(440, 420);
+    qtbench::exposed(window);
+    field->setFocus();
+    QApplication::processEvents();
+  }
+  void typeTheName() {
+    for (const QChar letter : shareTypedName) {
+      qtbench::pressKey(*field, Qt::Key(letter.toUpper().unicode()), letter);
+      QApplication::processEvents();
+    }
+    for (int n = 0; n < shareTypedName.size(); ++n) {
+      qtbench::pressKey(*field, Qt::Key_Backspace, {});
+      QApplication::processEvents();
+    }
+  }
+};
+
 // The name typed into the sheet beside the plain filter, taking turns (goal: a key drawn at most
 // three times the plain filter's key). Both sides count one step per name typed and taken back.
 void typeIntoShareSheetBesideThePlainFilter(benchmark::State& state, bool drawEachKey) {
@@ -104,5 +152,18 @@ BENCHMARK(ShareSheetTypingKey)->Iterations(1)->UseManualTime()->Unit(benchmark::
 // Each key arriving on its own: what one key costs when nothing is folded into the next draw.
 void ShareSheetTypingKeyDrawnEach(benchmark::State& state) { typeIntoShareSheetBesideThePlainFilter(state, true); }
 BENCHMARK(ShareSheetTypingKeyDrawnEach)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Each key drawn, beside the same keys into plain widgets that show what the sheet shows, each
+// drawn after every key: the filter alone draws nothing, so this says what the sheet's own
+// drawing costs over Qt's.
+void ShareSheetTypingKeyDrawnEachBesidePlainWidgets(benchmark::State& state) {
+  qtbench::qtApplication();
+  ShareSheetShown shown;
+  ShareSheetPlainWidgets plain;
+  bench::runPaired(state, {[&] { shown.typeTheName(true); }}, {[&] { plain.typeTheName(); }});
+  benchmark::DoNotOptimize(shown.sheet->listed().size());
+  state.counters["keysPerStep"] = double(2 * shareTypedName.size());
+}
+BENCHMARK(ShareSheetTypingKeyDrawnEachBesidePlainWidgets)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

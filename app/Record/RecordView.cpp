@@ -265,13 +265,21 @@ void RecordView::refresh() {
   showNotice(RecordNotice::of(strings_, *open, library_->lines().engineKillSwitch()));
   const auto* lines = open->body.as<OpenRecord::Body::Lines>();
   transcript_->setVisible(lines != nullptr);
+  bool linesTaken = false;
   if (lines) {
     const std::string title = open->title.empty() ? strings_.words(L10n::libraryUntitled) : open->title;
-    transcript_->refresh(lines->lines, title);
+    linesTaken = transcript_->refresh(lines->lines, title);
   }
-  auto places = lines ? library_->naming().stripPlaces() : std::vector<StripPlace>{};
-  voiceStrip_->setVisible(!places.empty());
-  voiceStrip_->setPlaces(std::move(places), open->length);
+  // The marks follow the lines alone (their voices' states are part of them): a key in the naming
+  // field, a beat or a selection leaves them as they were, and thousands of turns are not walked.
+  const PlacesShown placesShown{lines != nullptr, library_->lines().linesVersion.get(),
+                                lines ? lines->lines.size() : 0, open->length};
+  if (linesTaken || placesShown != placesShown_) {
+    placesShown_ = placesShown;
+    auto places = lines ? library_->naming().stripPlaces() : std::vector<StripPlace>{};
+    voiceStrip_->setVisible(!places.empty());
+    voiceStrip_->setPlaces(std::move(places), open->length);
+  }
   showScrolledUnder();
   naming_->refresh();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -115,6 +116,15 @@ class RecordView final : public QWidget {
   TranscriptStripView* rowStrip_;
   TranscriptStripView* strip_;
   VoiceStrip* voiceStrip_ = nullptr;
+  // What the voice strip's marks were gathered from.
+  struct PlacesShown {
+    bool fromLines = false;
+    std::int64_t linesVersion = -1;
+    std::size_t lineCount = 0;
+    double length = 0;
+    bool operator==(const PlacesShown&) const = default;
+  };
+  std::optional<PlacesShown> placesShown_;
   QWidget* notice_;
   QLabel* noticeTitle_;
   QLabel* noticeDetail_;

@@ -72,6 +72,51 @@ class PictureBox final : public QWidget {
   Appearance appearance_;
 };
 
+// The round ✕ in a picture's corner that takes the picture out. Drawn from one picture of itself,
+// made at its first paint (again at another pixel ratio): drawn through a style sheet, ten of
+// them were most of the time of the section's redraw.
+class RemoveMark final : public QPushButton {
+ public:
+  RemoveMark(QColor mark, QColor disc, QWidget* parent) : QPushButton(parent), mark_(mark), disc_(disc) {
+    setFixedSize(16, 16);
+    setText(QStringLiteral("\u2715"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio) {
+      drawn_ = QPixmap(size() * ratio);
+      drawn_.setDevicePixelRatio(ratio);
+      drawn_.fill(Qt::transparent);
+      QPainter painter(&drawn_);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(disc_);
+      painter.drawEllipse(QRectF(QPointF(0, 0), QSizeF(size())));
+      QFont small = font();
+      small.setPixelSize(9);
+      painter.setFont(small);
+      painter.setPen(mark_);
+      painter.drawText(QRectF(QPointF(0, 0), QSizeF(size())), Qt::AlignCenter, text());
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, drawn_);
+    // The keyboard's place shows as a ring around the mark.
+    if (hasFocus()) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(disc_, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+  }
+
+ private:
+  QColor mark_;
+  QColor disc_;
+  QPixmap drawn_;
+};
+
 }  // namespace
 
 ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::function<void()> takeScreenshot,
@@ -170,16 +215,11 @@ void ReportPictures::rebuildCells() {
       column->setSpacing(2);
       auto* box = new PictureBox(*thumbnails_, image.id, look_.appearance, cell);
       column->addWidget(box);
-      auto* remove = new QPushButton(box);
+      auto* remove =
+          new RemoveMark(look_.colour(Palette::windowBackground), look_.colour(Palette::cardSecondaryText), box);
       remove->setObjectName("report.removePicture");
       remove->setAccessibleName(look_.words(L10n::reportRemovePicture));
-      remove->setText(QStringLiteral("\u2715"));
-      remove->setFixedSize(16, 16);
       remove->move(2, 2);
-      remove->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
-                                    " font-size: 9px; padding: 0; }")
-                                .arg(look_.colour(Palette::windowBackground).name(QColor::HexArgb),
-                                     look_.colour(Palette::cardSecondaryText).name(QColor::HexArgb)));
       connect(remove, &QPushButton::clicked, cell, [model = std::weak_ptr(model_), id = image.id] {
         if (auto held = model.lock()) held->removeImage(id);
       });

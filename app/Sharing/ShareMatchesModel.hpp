@@ -8,7 +8,8 @@
 namespace tallowmere::app {
 
 // The people of the share sheet's list as an item model: the matching places of a
-// `ShareRecipient`. A new set of matches tells the view only when it differs.
+// `ShareRecipient`. A new set of matches tells the view only when it differs, and then only of
+// the rows that left or came.
 class ShareMatchesModel final : public QAbstractListModel {
  public:
   // The person's place in the recipient's people, for a view that keeps something per person.

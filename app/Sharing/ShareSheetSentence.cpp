@@ -1,6 +1,8 @@
 #include "app/Sharing/ShareSheetSentence.hpp"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLine>
@@ -59,8 +61,24 @@ void ShareSheetSentence::wordsChanged() {
   if (!make_) return;
   wordsStale_ = true;
   forget();
-  updateGeometry();
   update();
+  // Whether the sheet must lay itself out again is asked with the layouts' own requests, once the
+  // keys typed so far are in and before the sheet draws: a new name seldom changes a sentence's
+  // height, and laying the whole sheet out at every key cost more than its words.
+  if (heightAsked_) return;
+  heightAsked_ = true;
+  QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+void ShareSheetSentence::askForHeight() {
+  heightAsked_ = false;
+  // Not placed yet, or hidden: the sheet's next layout measures the sentence anyway.
+  if (!isVisible() || width() <= 0 || heightForWidth(width()) != height()) {
+    layoutStale_ = false;
+    return updateGeometry();
+  }
+  // The sheet's layout may still hold this sentence's heights at other widths.
+  layoutStale_ = true;
 }
 
 void ShareSheetSentence::makeWords() const {
@@ -139,6 +157,16 @@ void ShareSheetSentence::paintEvent(QPaintEvent*) {
 }
 
 bool ShareSheetSentence::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    askForHeight();
+    return true;
+  }
+  // At another width the layout would use the height it measured for the words before; it measures anew.
+  if (event->type() == QEvent::Resize && layoutStale_ &&
+      static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width()) {
+    layoutStale_ = false;
+    updateGeometry();
+  }
   if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange) {
     layout_.setFont(font());
     forget();

@@ -15,7 +15,7 @@ namespace tallowmere::app {
 // and drawn from that same layout. A new text is only kept until the sheet next lays itself out
 // or draws: the keys typed before then cost no layout of their own. Words given as a maker are made
 // only when the sentence is next measured, drawn or read, so those keys fill no catalogue entry
-// either.
+// either; and new words ask the sheet to lay itself out again only when their height differs.
 class ShareSheetSentence final : public QWidget {
   Q_OBJECT
 
@@ -45,10 +45,15 @@ class ShareSheetSentence final : public QWidget {
   void forget() const;
   // Makes the words when they changed since last made; the accessible name follows them.
   void makeWords() const;
+  // Asks the sheet for another layout when the new words need another height at this width.
+  void askForHeight();
 
   mutable QString text_;
   std::function<QString()> make_;
   mutable bool wordsStale_ = false;
+  bool heightAsked_ = false;
+  // New words kept from the sheet's layout, which may hold their heights at other widths.
+  bool layoutStale_ = false;
   QColor colour_;
   mutable QTextLayout layout_;
   mutable int laidOutWidth_ = -1;

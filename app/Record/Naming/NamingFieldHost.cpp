@@ -127,9 +127,11 @@ std::optional<QRectF> NamingFieldHost::editedLabel() const {
     const auto& run = library_->lines().pinnedRun.get();
     if (run && hits_->pinnedLabelFrame && isEdited(*library_, run->turn)) return hits_->pinnedLabelFrame;
   }
-  for (const auto& line : transcript_.lines().lines()) {
+  const TranscriptLinesModel& shown = transcript_.lines();
+  for (const int row : shown.runHeadsOf(*library_->namingField().editingVoice.get())) {
+    const DisplayLine& line = shown.lines()[static_cast<std::size_t>(row)];
     const auto* turn = line.turn();
-    if (!turn || !turn->opensRun || !isEdited(*library_, *turn)) continue;
+    if (!isEdited(*library_, *turn)) continue;
     const auto label = hits_->labels.find(line.index);
     if (label != hits_->labels.end()) return label->second;
     return std::nullopt;  // scrolled out of view

@@ -23,8 +23,26 @@ bool TranscriptLinesModel::update(const std::vector<DisplayLine>& lines, std::in
   lines_ = lines;
   version_ = version;
   title_ = title;
+  gatherRunHeads();
   endResetModel();
   return true;
+}
+
+void TranscriptLinesModel::gatherRunHeads() {
+  runHeads_.clear();
+  for (std::size_t row = 0; row < lines_.size(); ++row)
+    if (const auto* turn = lines_[row].turn(); turn && turn->opensRun)
+      for (const auto& voice : turn->voiceIDs) {
+        auto& rows = runHeads_[voice];
+        // A turn that names a voice twice is still one row.
+        if (rows.empty() || rows.back() != static_cast<int>(row)) rows.push_back(static_cast<int>(row));
+      }
+}
+
+const std::vector<int>& TranscriptLinesModel::runHeadsOf(const base::UUID& voiceID) const {
+  static const std::vector<int> none;
+  const auto found = runHeads_.find(voiceID);
+  return found == runHeads_.end() ? none : found->second;
 }
 
 int TranscriptLinesModel::rowOf(std::int64_t index) const {

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TranscriptLinesModel final : public QAbstractListModel {
   const std::string& title() const { return title_; }
   // The row of the line with that index, or -1.
   int rowOf(std::int64_t index) const;
+  // The rows of the turns that open a run with the voice among theirs, in order: the labels a
+  // draft of the voice's name shows in. Gathered once per set of lines, not at every key.
+  const std::vector<int>& runHeadsOf(const base::UUID& voiceID) const;
 
   std::function<std::string(const SpeakerLabel&)> speakerWords;
   // Whether the turn of that line index is the one playing.
@@ -42,7 +46,10 @@ class TranscriptLinesModel final : public QAbstractListModel {
 
  private:
   const L10n::Strings& strings_;
+  void gatherRunHeads();
+
   std::vector<DisplayLine> lines_;
+  std::map<base::UUID, std::vector<int>> runHeads_;
   std::int64_t version_ = -1;
   std::string title_;
 };

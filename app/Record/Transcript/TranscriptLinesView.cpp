@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <iterator>
 
 #include "app/Library/DragReading.hpp"
 #include "app/Library/DropOutline.hpp"
@@ -115,7 +116,7 @@ TranscriptRowState TranscriptLinesView::readState() const {
   return state;
 }
 
-void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const std::string& title) {
+bool TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const std::string& title) {
   if (model_->update(lines, library_->lines().linesVersion.get(), title)) {
     delegate_->setLines(&model_->lines());
     // A new list: what was current or asked for before is not acted on again.
@@ -130,10 +131,11 @@ void TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     unmeasured_.clear();
     registerSoon();
     tellSelected();
-    return;
+    return true;
   }
   refreshDraft();
   refreshPlayback();
+  return false;
 }
 
 // Assistive technology reads the list's name and description only: the description says how many
@@ -150,15 +152,14 @@ void TranscriptLinesView::refreshDraft() {
   const auto voice = library_->namingField().editingVoice.get();
   const std::string draft = voice ? library_->namingField().draft.get() : std::string();
   if (voice == draftVoice_ && draft == draftSeen_) return;
-  std::vector<int> rows;
-  const auto& lines = model_->lines();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (const auto* turn = lines[i].turn(); turn && turn->opensRun)
-      for (const auto& id : turn->voiceIDs)
-        if (id == voice || id == draftVoice_) {
-          rows.push_back(static_cast<int>(i));
-          break;
-        }
+  // The labels of the voice typed for now and of the one typed for before show another name.
+  std::vector<int> rows = voice ? model_->runHeadsOf(*voice) : std::vector<int>{};
+  if (draftVoice_ && draftVoice_ != voice) {
+    const auto& before = model_->runHeadsOf(*draftVoice_);
+    std::vector<int> both;
+    std::set_union(rows.begin(), rows.end(), before.begin(), before.end(), std::back_inserter(both));
+    rows = std::move(both);
+  }
   draftVoice_ = voice;
   draftSeen_ = draft;
   if (rows.empty()) return;
@@ -166,16 +167,18 @@ void TranscriptLinesView::refreshDraft() {
   // Measuring means laying out a row's words, and a long meeting has hundreds of runs of one
   // voice: the rows in sight are measured at each keystroke, the others once the typing pauses.
   const auto [first, last] = rowsInSight();
-  std::vector<int> inSight;
-  for (int row : rows) {
-    if (row >= first && row <= last)
-      inSight.push_back(row);
-    else
-      unmeasured_.insert(row);
-  }
+  const auto sightBegins = std::lower_bound(rows.begin(), rows.end(), first);
+  const auto sightEnds = std::upper_bound(sightBegins, rows.end(), last);
+  const std::vector<int> inSight(sightBegins, sightEnds);
+  std::vector<int> outOfSight(rows.begin(), sightBegins);
+  outOfSight.insert(outOfSight.end(), sightEnds, rows.end());
+  std::vector<int> unmeasured;
+  std::set_union(unmeasured_.begin(), unmeasured_.end(), outOfSight.begin(), outOfSight.end(),
+                 std::back_inserter(unmeasured));
+  unmeasured_ = std::move(unmeasured);
   // Out of sight the label is drawn anew when it comes into view; only its height waits.
-  delegate_->forgetLayouts(std::vector<int>(unmeasured_.begin(), unmeasured_.end()));
-  if (delegate_->forgetRows(inSight)) scheduleDelayedItemsLayout();
+  delegate_->forgetLayouts(outOfSight);
+  if (delegate_->forgetRows(inSight, true)) scheduleDelayedItemsLayout();
   for (int row : inSight) viewport()->update(visualRect(model_->index(row)));
   if (!unmeasured_.empty()) measureLater_->start();
   registerSoon();  // the labels' frames follow their new width
@@ -191,8 +194,7 @@ std::pair<int, int> TranscriptLinesView::rowsInSight() const {
 }
 
 void TranscriptLinesView::measureUnmeasured() {
-  const std::vector<int> rows(unmeasured_.begin(), unmeasured_.end());
-  unmeasured_.clear();
+  const std::vector<int> rows = std::exchange(unmeasured_, {});
   if (delegate_->forgetRows(rows)) scheduleDelayedItemsLayout();
 }
 

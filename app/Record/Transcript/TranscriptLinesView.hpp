@@ -46,7 +46,8 @@ class TranscriptLinesView final : public QListView {
   ~TranscriptLinesView() override;
 
   // Reads the lines, the turn at the playhead, the selection and the player again.
-  void refresh(const std::vector<DisplayLine>& lines, const std::string& title);
+  // Answers whether the lines were taken anew (another record, another version of its lines).
+  bool refresh(const std::vector<DisplayLine>& lines, const std::string& title);
   // Reads the playhead, the selection and the jump request again; the lines stay.
   void refreshPlayback();
   void setAppearance(Appearance appearance);
@@ -131,7 +132,7 @@ class TranscriptLinesView final : public QListView {
   std::optional<base::UUID> draftVoice_;
   std::string draftSeen_;
   // Rows of the named voice out of sight, measured again once the typing pauses.
-  std::set<int> unmeasured_;
+  std::vector<int> unmeasured_;  // in order, each row once
   QTimer* measureLater_ = nullptr;
   DropOutline* outline_ = nullptr;
   std::optional<std::int64_t> dragTurn_;

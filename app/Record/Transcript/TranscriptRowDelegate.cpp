@@ -79,20 +79,22 @@ const std::vector<SearchMark>& TranscriptRowDelegate::searchMarks(std::int64_t i
   return found->second;
 }
 
-bool TranscriptRowDelegate::forgetRows(const std::vector<int>& rows) {
+bool TranscriptRowDelegate::forgetRows(const std::vector<int>& rows, bool drawnNext) {
   bool changed = false;
   for (int row : rows) {
     layouts_.erase(row);
     if (row < 0 || static_cast<std::size_t>(row) >= heights_.size() || heights_[static_cast<std::size_t>(row)] < 0)
       continue;
     const double was = std::exchange(heights_[static_cast<std::size_t>(row)], -1);
+    if (drawnNext) turnLayout(row);
     changed = changed || rowHeight(row) != was;
   }
   return changed;
 }
 
 void TranscriptRowDelegate::forgetLayouts(const std::vector<int>& rows) {
-  for (int row : rows) layouts_.erase(row);
+  // Few rows keep a layout, and a long meeting's voice opens hundreds of runs: walk the kept ones.
+  std::erase_if(layouts_, [&](const auto& kept) { return std::binary_search(rows.begin(), rows.end(), kept.first); });
 }
 
 bool TranscriptRowDelegate::setWidth(double width) {
@@ -152,9 +154,14 @@ double TranscriptRowDelegate::rowHeight(int row) const {
   if (height >= 0) return height;
   const DisplayLine& shown = (*lines_)[static_cast<std::size_t>(row)];
   if (const auto* turn = shown.turn()) {
-    // Measuring lays the words out once; the layout is kept only for rows that get drawn.
-    const TurnTextLayout measured(nameRoom(*turn), transcriptRowDelegateQText(turn->text), wordsWidth());
-    height = topSpace(shown) + measured.height() + 1;
+    // Measuring lays the words out once; the layout is kept only for rows that get drawn, and a
+    // row drawn already is measured by its own layout.
+    const auto kept = layouts_.find(row);
+    const double words =
+        kept != layouts_.end()
+            ? kept->second->height()
+            : TurnTextLayout(nameRoom(*turn), transcriptRowDelegateQText(turn->text), wordsWidth()).height();
+    height = topSpace(shown) + words + 1;
   } else {
     height = quietHeight(shown);
   }

@@ -53,9 +53,11 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // Forgets measured heights and layouts: the lines changed.
   void forget();
   // Forgets the rows' heights and layouts only (a label's draft changed); answers whether a
-  // height changed.
-  bool forgetRows(const std::vector<int>& rows);
-  // Drops the rows' laid-out words but keeps their heights, for rows measured again later.
+  // height changed. Rows about to be drawn keep the words they are measured with, so that they
+  // are laid out once, not once to measure and once to draw.
+  bool forgetRows(const std::vector<int>& rows, bool drawnNext = false);
+  // Drops the rows' laid-out words but keeps their heights, for rows measured again later; the
+  // rows in order.
   void forgetLayouts(const std::vector<int>& rows);
 
   double marginWidth() const { return margin_; }

@@ -287,5 +287,29 @@ TEST_F(RecordNaming, EveryLabelOfTheVoiceShowsTheNameWhileItIsTyped) {
   EXPECT_FALSE(labelText(runs[1]).startsWith("Zed Quux")) << "the typed name goes with the field";
 }
 
+// The strip's marks are those of the lines shown: typing a name changes no line, so they stay;
+// the name given takes the voice's marks away, and undoing it brings them back.
+TEST_F(RecordNaming, TheVoiceStripKeepsItsMarksWhileANameIsTypedAndFollowsTheNameGiven) {
+  const auto& strip = view->voiceStrip();
+  const auto voicesMarked = [&] {
+    std::set<base::UUID> voices;
+    for (const auto& place : strip.places()) voices.insert(place.voiceID);
+    return voices;
+  };
+  const auto before = strip.places();
+  ASSERT_TRUE(voicesMarked().contains(voice(4)));
+  clickLabel(4);
+  QTest::keyClicks(&field(), "Zed Quux");
+  settleView();
+  EXPECT_EQ(strip.places(), before) << "typing";
+  key(Qt::Key_Return);
+  settleView();
+  EXPECT_FALSE(voicesMarked().contains(voice(4))) << "named";
+  EXPECT_TRUE(voicesMarked().contains(voice(2))) << "another voice still to name";
+  model->undoManager().undo();
+  settleView();
+  EXPECT_EQ(strip.places(), before) << "the name undone";
+}
+
 }  // namespace
 }  // namespace tallowmere::app::testing
