@@ -5,10 +5,15 @@
 // the model's rows and day groups, the records list told what changed, and the list painted in a
 // window that was shown and exposed. Two texts: the title words of "Weekly planning 1234", which
 // no transcript holds until "plan" (a transcript word) is typed, and "budget review", words many
-// transcript lines hold.
+// transcript lines hold. The first key after opening is measured apart: a store just opened on
+// the file (a new connection, its cache empty), a new model and window shown, then one key.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QLineEdit>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +43,23 @@ class WindowSearchQuietLog final : public StoreLog {
   void record(const StoreLogLine&) override {}
 };
 
+const std::filesystem::path& windowSearchFile() {
+  static const auto file = bench::runFolder("tallowmere-window-search-bench") / "record-store.sqlite";
+  return file;
+}
+
+std::shared_ptr<RecordStore> openWindowSearchStore() {
+  auto opening = RecordStore::open(windowSearchFile(), librarybench::numbered(9, 1),
+                                   std::make_shared<WindowSearchQuietLog>(), std::make_shared<base::SystemClock>());
+  return std::get<RecordStore::Ready>(opening).store;
+}
+
 // The bench library's records in a store of their own, each with its transcript lines indexed.
 std::shared_ptr<RecordStore> windowSearchStore() {
   static const std::shared_ptr<RecordStore> store = [] {
     const auto device = librarybench::numbered(9, 1);
-    auto opening = RecordStore::open(bench::runFolder("tallowmere-window-search-bench") / "record-store.sqlite", device,
-                                     std::make_shared<WindowSearchQuietLog>(), std::make_shared<base::SystemClock>());
+    auto opening = RecordStore::open(windowSearchFile(), device, std::make_shared<WindowSearchQuietLog>(),
+                                     std::make_shared<base::SystemClock>());
     auto opened = std::get<RecordStore::Ready>(opening).store;
     const auto rows = librarybench::library().records;
     opened->write([&](SQLiteConnection& db) -> SQLResult<bool> {
@@ -88,18 +104,66 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   const QString text = QString::fromUtf8(windowSearchTexts[state.range(0)]);
   qsizetype typed = 0;
   std::int64_t keys = 0;
+  double slowestKeyMs = 0;  // a person waits for each key, not for the mean
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     typed = typed % text.size() + 1;
     window.searchField().setText(text.left(typed));
     main.drain();
     window.refresh();
     list.viewport()->repaint();
     ++keys;
+    slowestKeyMs = std::max(
+        slowestKeyMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   state.SetLabel(windowSearchTexts[state.range(0)]);
+  state.counters["slowestKeyMs"] = slowestKeyMs;
   state.counters["transcriptHitsPerKey"] = keys ? double(transcriptHits) / double(keys) : 0;
   state.counters["items"] = list.model()->rowCount();
 }
 BENCHMARK(BM_LibraryWindowSearchKeyWithTheStoresSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first key typed after the library opens: the store opened afresh on the same file, the model
+// and window made and shown as at a launch (their idle work done), the freed memory handed back,
+// then the first letter of the text typed and the list painted. Each run opens everything anew.
+void BM_LibraryWindowFirstKeyAfterOpening(benchmark::State& state) {
+  qtbench::qtApplication();
+  windowSearchStore();  // the file is written once
+  const QString text = QString::fromUtf8(windowSearchTexts[state.range(0)]);
+  std::int64_t items = 0;
+  for (auto _ : state) {
+    base::ManualMainQueue main;
+    auto app = librarybench::benchApp(main);
+    auto store = openWindowSearchStore();
+    app->search = [store](const std::string& typed) { return store->index().searchRecords(typed); };
+    auto model = LibraryModel::make(app);
+    model->records().setShowsDayHeadings(true);
+    main.drain();
+    {
+      app::LibraryWindow window(model, {}, qtbench::english(), {});
+      window.present(false);
+      if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      malloc_trim(0);
+      auto& list = window.list();
+      const auto started = std::chrono::steady_clock::now();
+      window.searchField().setText(text.left(1));
+      main.drain();
+      window.refresh();
+      list.viewport()->repaint();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      items = list.model()->rowCount();
+    }
+    model.reset();
+    store.reset();
+  }
+  state.SetLabel(std::string(windowSearchTexts[state.range(0)]).substr(0, 1));
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_LibraryWindowFirstKeyAfterOpening)
+    ->DenseRange(0, 1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -280,5 +282,34 @@ void ReportRecordingRowBeat(benchmark::State& state) {
                    {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05});
 }
 BENCHMARK(ReportRecordingRowBeat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What bounds the beat: the row's level bar alone, a QProgressBar made as the row makes it, given
+// the same levels, beside the whole beat, taking turns. Nine beats in ten change nothing else.
+void ReportRecordingRowBeatBesideItsLevelBarAlone(benchmark::State& state) {
+  qtbench::qtApplication();
+  static auto* voice = new ReportVoiceNote(reportWindowsBenchDraft().model, {}, reportWindowsBenchLook(), nullptr);
+  static auto* bar = [] {
+    auto* made = new QProgressBar;
+    made->setRange(0, 100);
+    made->setTextVisible(false);
+    made->setFixedWidth(80);
+    made->setFixedHeight(6);
+    return made;
+  }();
+  double seconds = 0;
+  double barSeconds = 0;
+  bench::runPaired(state, {[&] {
+                     seconds += 0.1;
+                     if (seconds > 600) seconds = 0;
+                     voice->showRecording({seconds, std::fmod(seconds, 1.0)});
+                   }},
+                   {[&] {
+                     barSeconds += 0.1;
+                     if (barSeconds > 600) barSeconds = 0;
+                     bar->setValue(int(std::clamp(std::fmod(barSeconds, 1.0), 0.0, 1.0) * 100 + 0.5));
+                   }},
+                   {.rounds = 9, .roundSeconds = 0.05});
+}
+BENCHMARK(ReportRecordingRowBeatBesideItsLevelBarAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,7 +40,7 @@ packages=(
   # app layer
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # platform capture: sound server, X11 screen grabs, logind over D-Bus, camera headers
-  libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-damage0-dev linux-libc-dev
+  libpulse-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-damage0-dev libxcb-xtest0-dev linux-libc-dev
   # platform capture: screen pictures through PipeWire where there is no X11 display
   libpipewire-0.3-dev
   # platform text recognition of attendee names in screenshots: Tesseract 5 with its English data

@@ -371,15 +371,14 @@ VideoWindow& LibraryWindow::videoWindow() {
 }
 
 FactsPane* LibraryWindow::makeFactsPane(QWidget* pane) {
-  FactsPane::Acts acts{
-      .resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); },
-      .reveal = [this](const std::filesystem::path& file) { reveal_->show({file}); },
-      .recordingOpen = &layout_.recordingOpen,
-      .fieldFrame =
-          [this](std::optional<QRectF> frame) {
-            if (record_) record_->hits().fieldFrame = frame;
-          },
-      .sheets = &shareFlow_->sheets()};
+  FactsPane::Acts acts{.resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); },
+                       .reveal = [this](const std::filesystem::path& file) { reveal_->show({file}); },
+                       .recordingOpen = &layout_.recordingOpen,
+                       .fieldFrame =
+                           [this](std::optional<QRectF> frame) {
+                             if (record_) record_->hits().fieldFrame = frame;
+                           },
+                       .sheets = &shareFlow_->sheets()};
   FactsPane::Views views;
   views.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(
@@ -516,9 +515,9 @@ void LibraryWindow::refreshBand() {
   showAll_->setVisible(filter.has_value());
   band_->setObjectName(filter ? "library.list.filtered" : "library.list.count");
   if (filter && !library_->records().searchFound())
-    text = strings_.fill(L10n::listFilteredFormat,
-                         {A::count("shown", shown), A::count("total", libraryRecords(library_->app())),
-                          A::text("filter", *filter)});
+    text = strings_.fill(
+        L10n::listFilteredFormat,
+        {A::count("shown", shown), A::count("total", libraryRecords(library_->app())), A::text("filter", *filter)});
   else if (!library_->records().searchFound())
     text = strings_.fill(L10n::listCountFormat, {A::count("count", shown)});
   else if (shown == 0)
@@ -544,7 +543,8 @@ bool LibraryWindow::sidebarHidden() const { return sidebar_->isHidden(); }
 void LibraryWindow::validateToolbar() {
   // The button stays while the rail shows, so the tree is one click away from either form.
   toolbarAction("library.toolbarItem.rail")
-      ->setToolTip(windowWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
+      ->setToolTip(
+          windowWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
@@ -662,6 +662,8 @@ void LibraryWindow::present(bool byLaunch) {
       split_->setSizes(sizes);
     }
     applyFactsRule();
+    // Once the window is drawn, the records' words are folded for the search field's first key.
+    QTimer::singleShot(0, this, [this] { library_->records().prepareSearch(); });
   }
   // With nothing chosen the newest record opens; records already chosen (one or several) stay.
   if (library_->openRecord().selectedRecords.get().empty() && !library_->records().rows().empty())

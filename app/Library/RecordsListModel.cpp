@@ -31,7 +31,22 @@ std::vector<RecordsListModel::Entry> RecordsListModel::entriesOf(const std::vect
   return entries;
 }
 
+bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const {
+  // The same rows make the same day headings: only the rows are compared.
+  std::size_t next = 0;
+  for (const auto& item : entries_) {
+    if (item.entry.dayHeadings != dayHeadings) return false;
+    if (const auto* row = std::get_if<LibraryRow>(&item.entry.value)) {
+      if (next == rows.size() || !(*row == rows[next])) return false;
+      ++next;
+    }
+  }
+  return next == rows.size();
+}
+
 void RecordsListModel::update(const std::vector<LibraryRow>& rows, bool dayHeadings) {
+  // Most keys typed into the search leave the list as it is: nothing is made again or told.
+  if (shows(rows, dayHeadings)) return;
   auto next = entriesOf(rows, dayHeadings);
   recordCount_ = static_cast<std::int64_t>(rows.size());
   if (!applyRemovalsAndInsertions(next)) {
@@ -102,7 +117,8 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next) {
     const int count = static_cast<int>(runEnd - j);
     beginInsertRows({}, static_cast<int>(at), static_cast<int>(at) + count - 1);
     for (std::size_t k = j; k < runEnd; ++k)
-      entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at + (k - j)), Item{next[k], std::nullopt, std::nullopt});
+      entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at + (k - j)),
+                      Item{next[k], std::nullopt, std::nullopt});
     endInsertRows();
     at += static_cast<std::size_t>(count);
     j = runEnd;
@@ -133,14 +149,16 @@ QVariant RecordsListModel::data(const QModelIndex& index, int role) const {
   const auto& value = entry(index.row()).value;
   const bool heading = std::holds_alternative<DayHeading>(value);
   switch (role) {
-    case isHeadingRole: return heading;
+    case isHeadingRole:
+      return heading;
     case recordIDRole:
       return heading ? QVariant() : QVariant(QString::fromStdString(std::get<LibraryRow>(value).id.text()));
     case Qt::DisplayRole:
       return QString::fromStdString(heading ? headingTexts(index.row()).whole() : rowTexts(index.row()).title);
     case Qt::AccessibleTextRole:
       return QString::fromStdString(heading ? headingTexts(index.row()).whole() : rowTexts(index.row()).spoken);
-    default: return {};
+    default:
+      return {};
   }
 }
 

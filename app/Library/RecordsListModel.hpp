@@ -70,6 +70,8 @@ class RecordsListModel final : public QAbstractListModel {
     mutable std::optional<DayHeadingTexts> headingTexts;
   };
   static std::vector<Entry> entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings);
+  // Whether the items are already those of these rows.
+  bool shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const;
   // Removes and inserts runs of items; false when what stays has changed its order.
   bool applyRemovalsAndInsertions(std::vector<Entry>& next);
   void reset(std::vector<Entry> next);

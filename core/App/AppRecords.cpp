@@ -84,7 +84,7 @@ void AppRecords::attach() {
   const auto& environment = model_.environment_;
   auto& store = *recordStore_;
   (void)store.sync().touchDevice(std::string(AppEnvironment::deviceKind),
-                          environment.deviceName ? environment.deviceName() : "", model_.now());
+                                 environment.deviceName ? environment.deviceName() : "", model_.now());
 
   // Events kept before the store existed go in first, in order; later ones straight after.
   std::weak_ptr<RecordStore> weakStore = recordStore_;
@@ -165,11 +165,12 @@ void AppRecords::shutDown() {
 }
 
 void AppRecords::setStoreSnapshot(RecordStoreSnapshot snapshot) {
-  if (storeSnapshot_ != snapshot) {
-    storeSnapshot_ = std::move(snapshot);
-    model_.changed();
-  }
+  // What readers keep by the version stays valid while the snapshot is the same one: a launch's
+  // reconciliation that finds nothing new must not make the first key typed work it all out again.
+  if (storeSnapshot_ == snapshot) return;
+  storeSnapshot_ = std::move(snapshot);
   ++storeSnapshotVersion_;
+  model_.changed();
 }
 
 void AppRecords::setImportFolder(std::optional<Path> folder) {

@@ -54,6 +54,9 @@ class LibraryRecords {
   // record (whole words, the store's full-text index). None while the text is blank: no search.
   // Worked out once per text and store snapshot.
   const std::optional<std::set<base::UUID>>& searchFound();
+  // Folds every record's words for the search once, ahead of the first key typed, which
+  // otherwise waits for it; later snapshots fold only what changed.
+  void prepareSearch();
   static bool isRecordingNow(const RecordRow& row, const std::optional<base::UUID>& recordingID) {
     return recordingID && *recordingID == row.id;
   }
@@ -88,7 +91,7 @@ class LibraryRecords {
 
  private:
   struct SearchKept {
-    std::string text;
+    std::vector<std::string> words;  // folded
     std::int64_t version = 0;
     std::optional<std::set<base::UUID>> found;
   };

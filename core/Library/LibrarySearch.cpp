@@ -8,9 +8,24 @@
 
 namespace tallowmere {
 
+namespace {
+
+// Folds as `MeetingText::folded` does. Plain ASCII, as most titles and names are, has no accents
+// and folds by its letters alone, without ICU's conversions (most of a first search's time).
+std::string foldedWords(std::string_view text) {
+  if (!std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return MeetingText::folded(text);
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> LibrarySearch::words(std::string_view text) {
   std::vector<std::string> words;
-  for (const auto& term : RecordStoreSearch::terms(text)) words.push_back(MeetingText::folded(term));
+  for (const auto& term : RecordStoreSearch::terms(text)) words.push_back(foldedWords(term));
   return words;
 }
 
@@ -18,24 +33,40 @@ void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t vers
   if (version_ == version) return;
   std::map<base::UUID, const std::string*> names;
   for (const auto& person : snapshot.people) names.emplace(person.id, &person.name);
-  std::map<base::UUID, std::string> text;
-  for (const auto& record : snapshot.records) text[record.id] = record.title;
+  std::vector<Words> made;
+  made.reserve(snapshot.records.size());
+  for (const auto& record : snapshot.records) made.push_back({record.id, record.title, {}});
+  std::ranges::sort(made, {}, &Words::id);
+  // A snapshot's ids are unique (the store's key); should two rows share one, one is searched.
+  made.erase(std::unique(made.begin(), made.end(), [](const Words& a, const Words& b) { return a.id == b.id; }),
+             made.end());
   // A line break between names keeps a word from running from one name into the next.
-  for (const auto& link : snapshot.links)
-    if (auto name = names.find(link.personID); name != names.end())
-      if (auto record = text.find(link.recordID); record != text.end()) record->second += "\n" + *name->second;
-  records_.clear();
-  records_.reserve(text.size());
-  for (auto& [id, words] : text) records_.emplace_back(id, MeetingText::folded(words));
+  for (const auto& link : snapshot.links) {
+    auto name = names.find(link.personID);
+    auto record = std::ranges::lower_bound(made, link.recordID, {}, &Words::id);
+    if (name != names.end() && record != made.end() && record->id == link.recordID)
+      record->text += "\n" + *name->second;
+  }
+  // Both lists are in id order: a record whose words are unchanged keeps its folded text.
+  auto kept = records_.begin();
+  for (auto& words : made) {
+    while (kept != records_.end() && kept->id < words.id) ++kept;
+    if (kept != records_.end() && kept->id == words.id && kept->text == words.text)
+      words.folded = std::move(kept->folded);
+    else
+      words.folded = foldedWords(words.text);
+  }
+  records_ = std::move(made);
   version_ = version;
 }
 
 std::set<base::UUID> LibrarySearch::find(const std::vector<std::string>& words) const {
   std::set<base::UUID> found;
   if (words.empty()) return found;
-  for (const auto& [id, text] : records_)
-    if (std::all_of(words.begin(), words.end(), [&](const std::string& word) { return text.find(word) != std::string::npos; }))
-      found.insert(id);
+  for (const auto& record : records_)
+    if (std::ranges::all_of(words,
+                            [&](const std::string& word) { return record.folded.find(word) != std::string::npos; }))
+      found.insert(found.end(), record.id);  // in id order: each goes in at the end
   return found;
 }
 

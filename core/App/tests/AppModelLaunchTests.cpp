@@ -11,6 +11,8 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Store/Edits/StoreEdits.hpp"
+#include "core/Store/RecordStore.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -61,6 +63,31 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   ASSERT_TRUE(last("app_opened"));
   EXPECT_EQ(last("app_opened")->properties.at("openedAtLogin"), marlowgate::JSONValue(true));
   EXPECT_EQ(transcriptions->kicks, 1) << "the launch kicks the transcription queue";
+}
+
+// What the windows keep from a snapshot (the list's rows, the search's words, the sharing facts) is
+// kept by its version: a launch whose reconciliation finds nothing changed keeps the version, so
+// the first key typed after it works nothing out again.
+TEST_F(AppModelLaunchTest, ALaunchThatFindsNothingChangedKeepsTheSnapshotsVersion) {
+  recordOnce(1.0);
+  launch();
+  const auto version = model->records().storeSnapshotVersion();
+  const auto snapshot = model->records().storeSnapshot();
+  model->appDidLaunch(false);
+  model->records().waitForStore();
+  main.drain();
+  ASSERT_EQ(model->records().storeSnapshot(), snapshot) << "the folders are as the store has them";
+  EXPECT_EQ(model->records().storeSnapshotVersion(), version);
+
+  // A snapshot that differs moves it on.
+  const auto& record = model->records().storeSnapshot().records[0];
+  ASSERT_EQ(model->records().recordStore()->edits().setTitle(
+                "Renamed", record.id, marlowgate::Timestamp{record.updatedAt.millisecondsSince1970 + 1000, 0}),
+            RecordStore::Outcome::done);
+  model->records().waitForStore();
+  main.drain();
+  EXPECT_EQ(model->records().storeSnapshot().records[0].title, "Renamed");
+  EXPECT_GT(model->records().storeSnapshotVersion(), version);
 }
 
 TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopiesOn) {
@@ -164,7 +191,8 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
     RecordingDetails details;
     details.id = base::UUID::random();
     details.startedAt = marlowgate::Timestamp::at(
-        today - std::chrono::days(daysBack) + std::chrono::hours(23) + std::chrono::minutes(50), 0).value();
+                            today - std::chrono::days(daysBack) + std::chrono::hours(23) + std::chrono::minutes(50), 0)
+                            .value();
     details.createdAt = details.updatedAt = details.startedAt;
     details.state = RecordingDetails::State::finished;
     details.endReason = RecordingDetails::EndReason::finished;

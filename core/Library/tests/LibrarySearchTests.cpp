@@ -8,7 +8,6 @@
 namespace tallowmere::library {
 namespace {
 
-
 // Five records newest first; Ada Lovelace is in records 2 and 4, Grace Hopper in record 4; the
 // full-text index finds "budget" said in record 5 and "quarterly plan" in records 3 and 1.
 class LibrarySearchTest : public LibraryTest {
@@ -62,16 +61,16 @@ TEST_F(LibrarySearchTest, TheListShowsOnlyTheRecordsTheTextFinds) {
       {" \t\n", {1, 2, 3, 4, 5}},
       {"design", {2}},
       {"REVIEW", {2}},
-      {"resume", {3}},          // accents aside
+      {"resume", {3}},  // accents aside
       {"RÉSUMÉ", {3}},
-      {"plan", {1}},            // the start of a word in a title
-      {"view", {2}},            // and its inside
-      {"review design", {2}},   // every word, in any order
-      {"design stand", {}},     // two records hold one word each: neither
-      {"ada", {2, 4}},          // the names of the record's people
+      {"plan", {1}},           // the start of a word in a title
+      {"view", {2}},           // and its inside
+      {"review design", {2}},  // every word, in any order
+      {"design stand", {}},    // two records hold one word each: neither
+      {"ada", {2, 4}},         // the names of the record's people
       {"lovelace hopper", {4}},
-      {"lovelacegrace", {}},    // never across two names
-      {"budget", {5}},          // said in the record
+      {"lovelacegrace", {}},  // never across two names
+      {"budget", {5}},        // said in the record
       {"quarterly plan", {1, 3}},
       {"nothing like it", {}},
   };
@@ -133,6 +132,48 @@ TEST_F(LibrarySearchTest, RowsChangedWhileASearchHidesThemShowTheirChangeWhenItE
   EXPECT_EQ(listed("stand"), std::vector<base::UUID>{id(4)});
   EXPECT_TRUE(model->records().rows()[0].state.is<LibraryRowState::None>())
       << "and shown again once its state changed back";
+}
+
+TEST_F(LibrarySearchTest, TheSameWordsAreAskedOfTheIndexOnceHoweverTheyAreSpacedOrCased) {
+  for (const char* typed : {"budget", "budget ", "  budget", "Budget", "BUDGET\t"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(listed(typed), std::vector<base::UUID>{id(5)});
+  }
+  EXPECT_EQ(app->searched, std::vector<std::string>{"budget"});
+  listed("budget review");
+  EXPECT_EQ(app->searched, (std::vector<std::string>{"budget", "budget review"}));
+}
+
+// The words folded for the first key are kept between snapshots; each new snapshot finds every
+// record by its title and people as they are now, whichever were folded before it.
+TEST_F(LibrarySearchTest, ANewSnapshotFindsRecordsByTheirTitlesAndPeopleAsTheyAreNow) {
+  model->records().prepareSearch();  // as the window does once it is shown
+  EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
+  auto s = app->snapshot;
+  s.records[1].title = "Hiring loop";   // record 2 renamed
+  s.people[1].name = "Grace Brewster";  // Grace renamed: record 4 changes through its people
+  RecordPersonLink link;                // and joins record 1
+  link.recordID = id(1);
+  link.personID = person(2);
+  s.links.push_back(link);
+  s.records[2].title = "Résumé screening, part two";  // record 3 renamed, with accents
+  s.records[4].title = "Q&A: Pricing";                // record 5 named at last
+  app->publish(s);
+  struct Case {
+    std::string text;
+    std::vector<int> records;
+  };
+  const std::vector<Case> cases = {
+      {"design", {}},       {"hiring", {2}}, {"brewster", {1, 4}}, {"hopper", {}},
+      {"lovelace", {2, 4}},  // unchanged records are found as before
+      {"resume two", {3}},  {"weekly", {1}}, {"q&a:", {5}},        {"PRICING", {5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    std::vector<base::UUID> expected;
+    for (int n : c.records) expected.push_back(id(n));
+    EXPECT_EQ(listed(c.text), expected);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
@@ -56,8 +57,8 @@ std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_
   const auto words = terms(text);
   if (words.empty() || limit <= 0) return {};
   // The rowid order is the answer's order (see TurnIndexKeys): the index is walked from its top
-  // and each match's line, its record's number and the record looked up, so the query stops at the limit without sorting
-  // anything. CROSS JOIN keeps the index as the outer loop.
+  // and each match's line, its record's number and the record looked up, so the query stops at the limit without
+  // sorting anything. CROSS JOIN keeps the index as the outer loop.
   constexpr std::string_view query =
       "SELECT turnRecords.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
       "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef CROSS JOIN records ON records.id = "
@@ -91,39 +92,96 @@ std::vector<SearchHit> RecordStoreSearch::recordsMatching(SQLiteConnection& db, 
     }
     return hits;
   }
-  // A word said in every line matches millions of lines, so the matches are not walked one by
-  // one: each step asks the index for the lowest match above a bound, takes its record, and puts
-  // the bound above the record's block of keys (TurnIndexKeys), skipping the rest of its lines in
-  // one seek. The walk goes up because the index seeks forwards in a term's list of lines but
-  // reads the whole list to go backwards. A block shared by recordings of the same millisecond, a
-  // start beyond the keys' years or a line without keys is walked a match at a time instead, so
-  // nothing is skipped that another record said.
-  constexpr std::string_view step =
-      "SELECT turnIndex.rowid, turnRecords.recordID, turns.start, records.id IS NOT NULL AND records.deletedAt IS "
-      "NULL, records.startedAtMilliseconds, (SELECT COUNT(*) FROM records AS same WHERE same.startedAtMilliseconds = "
-      "records.startedAtMilliseconds) FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
-      "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef "
-      "LEFT JOIN records ON records.id = turnRecords.recordID "
-      "WHERE turnIndex MATCH ? AND turnIndex.rowid > ? ORDER BY turnIndex.rowid LIMIT 1";
-  const SQLValue expression(matchExpression(words));
+  // A word said in every line matches millions of lines. They are walked once in key order,
+  // reading nothing but their keys: a key names its recording's start (TurnIndexKeys), and a
+  // start that one record alone has names that record, so its lines need no look-up. Asking the
+  // index again past each record's block instead costs a seek in every segment of the index per
+  // record, tens to hundreds of microseconds, more than walking its five hundred lines. Lines of a
+  // start shared by recordings of the same millisecond, beyond the keys' years or without keys are
+  // looked up one by one, so nothing is skipped that another record said.
+  return everyRecordWalked(db, matchExpression(words));
+}
+
+namespace {
+
+struct Owner {
+  base::UUID id;
+  bool live = false;
+  int records = 0;  // how many records began in that millisecond
+};
+
+// Every record by its start, read once per walk.
+SQLResult<std::unordered_map<std::int64_t, Owner>> ownersByStart(SQLiteConnection& db) {
+  std::unordered_map<std::int64_t, Owner> owners;
+  auto done =
+      db.each("SELECT id, startedAtMilliseconds, deletedAt IS NULL FROM records", {}, [&](const SQLiteRow& row) {
+        const auto id = stored::readID(row[0]);
+        const auto start = row[1].integer();
+        if (!id || !start) return;
+        auto& owner = owners[*start];
+        if (++owner.records == 1) owner = {*id, row[2].integer().value_or(0) != 0, 1};
+      });
+  if (!done) return std::unexpected(done.error());
+  return owners;
+}
+
+}  // namespace
+
+std::vector<SearchHit> RecordStoreSearch::everyRecordWalked(SQLiteConnection& db, const std::string& expression) {
+  // One read for all the statements below: outside a transaction each statement locks the file,
+  // checks it for changes and unlocks it again, which for one look-up per record cost more than
+  // the look-ups.
+  if (!db.execute("SAVEPOINT recordsMatching")) return {};
+  auto hits = everyRecordWalkedInOneRead(db, expression);
+  (void)db.execute("RELEASE recordsMatching");
+  return hits;
+}
+
+std::vector<SearchHit> RecordStoreSearch::everyRecordWalkedInOneRead(SQLiteConnection& db,
+                                                                     const std::string& expression) {
+  auto owners = ownersByStart(db);
+  if (!owners) return {};
   const TurnIndexKeys keys;
+  // The first line met of each record, in key order: its last by start (a record's first line
+  // takes the highest key of its run). A record is known at once or after its line is looked up.
+  struct Met {
+    std::int64_t rowid;
+    std::optional<base::UUID> id;
+  };
+  std::vector<Met> met;
+  std::optional<std::int64_t> lastMoment;
+  auto done = db.each("SELECT rowid FROM turnIndex WHERE turnIndex MATCH ? ORDER BY rowid", {SQLValue(expression)},
+                      [&](const SQLiteRow& row) {
+                        const auto rowid = row[0].integer();
+                        if (!rowid) return;
+                        const auto moment = keys.momentOf(*rowid);
+                        if (moment && moment == lastMoment) return;  // the same record's block
+                        lastMoment = moment;
+                        auto owner = moment ? owners->find(*moment) : owners->end();
+                        if (owner != owners->end() && owner->second.records == 1 && TurnIndexKeys::reaches(*moment)) {
+                          if (owner->second.live) met.push_back({*rowid, owner->second.id});
+                        } else {
+                          lastMoment.reset();  // every line of a shared block is looked up
+                          met.push_back({*rowid, std::nullopt});
+                        }
+                      });
+  if (!done) return {};
+  constexpr std::string_view lineOf =
+      "SELECT turnRecords.recordID, turns.start, records.id IS NOT NULL AND records.deletedAt IS NULL FROM turns "
+      "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef LEFT JOIN records ON records.id = "
+      "turnRecords.recordID WHERE turns.id = ?";
   std::vector<SearchHit> hits;
   std::set<base::UUID> found;
-  std::optional<std::int64_t> above = std::numeric_limits<std::int64_t>::min();
-  while (above) {
-    std::optional<std::int64_t> next;
-    auto done = db.each(step, {expression, SQLValue(*above)}, [&](const SQLiteRow& row) {
-      const auto rowid = row[0].integer();
-      const auto id = stored::readID(row[1]);
-      const auto start = stored::readSeconds(row[2]);
-      if (id && start && row[3].integer().value_or(0) != 0 && found.insert(*id).second) hits.push_back({*id, *start});
-      const auto startedAt = row[4].integer();
-      const bool ownBlock = rowid && *rowid < 0 && startedAt && row[5].integer() == 1 && keys.reaches(*startedAt);
-      next = ownBlock ? keys.block(*startedAt).last : rowid;
+  for (const auto& line : met) {
+    if (line.id && found.contains(*line.id)) continue;
+    std::optional<SearchHit> hit;
+    auto read = db.each(lineOf, {SQLValue(line.rowid)}, [&](const SQLiteRow& row) {
+      const auto id = stored::readID(row[0]);
+      const auto start = stored::readSeconds(row[1]);
+      if (id && start && row[2].integer().value_or(0) != 0) hit = SearchHit{*id, *start};
     });
-    if (!done) return {};
-    // Every bound is above the last, since the line just found is; anything else ends the walk.
-    above = next && *next > *above ? next : std::nullopt;
+    if (!read) return {};
+    if (hit && found.insert(hit->recordID).second) hits.push_back(*hit);
   }
   std::ranges::reverse(hits);  // the search's order: the latest recording first
   return hits;

@@ -32,6 +32,11 @@ struct RecordStoreSearch {
   // recording first; however many lines match, so a count of records found is exact. An empty
   // list when there is nothing to search for or the query fails.
   static std::vector<SearchHit> recordsMatching(SQLiteConnection& db, std::string_view text);
+
+ private:
+  // `recordsMatching` for an expression that matches more lines than one bounded search answers.
+  static std::vector<SearchHit> everyRecordWalked(SQLiteConnection& db, const std::string& expression);
+  static std::vector<SearchHit> everyRecordWalkedInOneRead(SQLiteConnection& db, const std::string& expression);
 };
 
 }  // namespace tallowmere

@@ -42,9 +42,9 @@ struct LineNumbers {
   std::string_view select;
 };
 constexpr LineNumbers lineRecordNumbers{"INSERT OR IGNORE INTO turnRecords (recordID) VALUES (?)",
-                                    "SELECT id FROM turnRecords WHERE recordID = ?"};
+                                        "SELECT id FROM turnRecords WHERE recordID = ?"};
 constexpr LineNumbers lineSpeakerNumbers{"INSERT OR IGNORE INTO turnSpeakers (speaker) VALUES (?)",
-                                     "SELECT id FROM turnSpeakers WHERE speaker = ?"};
+                                         "SELECT id FROM turnSpeakers WHERE speaker = ?"};
 
 SQLResult<std::int64_t> lineNumberOf(SQLiteConnection& db, const LineNumbers& numbers, const SQLValue& text) {
   if (auto made = db.run(numbers.insert, {text}); !made) return std::unexpected(made.error());
@@ -76,7 +76,7 @@ SQLResult<void> stage(SQLiteConnection& db, std::int64_t rowid, const KeyedLine&
 
 // The lines of a block, highest key first; only those of one record when it is given.
 SQLResult<std::vector<KeyedLine>> keyedLinesIn(SQLiteConnection& db, const TurnIndexKeys::Block& block,
-                                           std::optional<std::int64_t> record = std::nullopt) {
+                                               std::optional<std::int64_t> record = std::nullopt) {
   std::string sql = "SELECT recordRef, start, speakerRef, words FROM turns WHERE id BETWEEN ? AND ?";
   std::vector<SQLValue> values{block.first, block.last};
   if (record) {
@@ -132,6 +132,13 @@ TurnIndexKeys::Block TurnIndexKeys::block(std::int64_t startedAtMilliseconds) co
   return {first, first + linesPerMoment - 1};
 }
 
+std::optional<std::int64_t> TurnIndexKeys::momentOf(std::int64_t rowid) const {
+  if (rowid >= 0) return std::nullopt;
+  // The block's first key divided by its length, rounded down: keys are below zero.
+  const auto block = (rowid - linesPerMoment + 1) / linesPerMoment;
+  return block + startShift;
+}
+
 bool TurnIndexKeys::reaches(std::int64_t startedAtMilliseconds) {
   return startedAtMilliseconds > earliestStart && startedAtMilliseconds < latestStart;
 }
@@ -143,8 +150,8 @@ SQLResult<std::optional<std::int64_t>> TurnIndexKeys::startOf(SQLiteConnection& 
   return rows->front()[0].integer().value_or(0);
 }
 
-SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recordID,
-                                   std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries) const {
+SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recordID, std::int64_t startedAtMilliseconds,
+                                   const std::vector<IndexTurn>& entries) const {
   if (entries.empty()) return {};
   const auto lines = static_cast<std::int64_t>(entries.size());
   const auto into = block(startedAtMilliseconds);
@@ -176,7 +183,8 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
     }
     auto words = LineWords::words(db, entry.text);
     if (!words) return std::unexpected(words.error());
-    written.push_back({SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words))});
+    written.push_back(
+        {SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words))});
   }
   return writeKeyedDown(db, into.last - *used, written);
 }
@@ -219,7 +227,8 @@ SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) con
   if (!*highest || (*highest)->integer().value_or(-1) < 0) return 0;
 
   auto rows = db.rows(
-      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, lineText(turns.words) FROM turns JOIN turnRecords ON "
+      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, lineText(turns.words) FROM turns JOIN "
+      "turnRecords ON "
       "turnRecords.id = turns.recordRef JOIN turnSpeakers ON turnSpeakers.id = turns.speakerRef WHERE turns.id >= 0 "
       "ORDER BY turns.id");
   if (!rows) return std::unexpected(rows.error());

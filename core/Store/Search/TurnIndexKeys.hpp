@@ -34,6 +34,8 @@ struct TurnIndexKeys {
     bool operator==(const Block&) const = default;
   };
   Block block(std::int64_t startedAtMilliseconds) const;
+  // The start millisecond whose block holds the rowid; none for a loose entry's.
+  std::optional<std::int64_t> momentOf(std::int64_t rowid) const;
   // Whether the start has a block of its own rather than one shared with the starts beyond it.
   static bool reaches(std::int64_t startedAtMilliseconds);
 

@@ -3,8 +3,8 @@
 
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
-#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/LineWords.hpp"
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -66,7 +66,13 @@ TEST(TurnIndexBlocks, EveryStartMillisecondOwnsItsOwnRunOfNegativeKeysInTheOrder
     EXPECT_EQ(a.last - a.first + 1, width) << c.name;
     EXPECT_EQ(a.last + 1, b.first) << c.name;
     EXPECT_LT(b.last, 0) << c.name;
+    // Every key of a block names its start: its first, its middle and its last.
+    for (const auto key : {a.first, a.first + width / 2, a.last}) EXPECT_EQ(keys.momentOf(key), c.earlier) << c.name;
+    EXPECT_EQ(keys.momentOf(b.first), c.later) << c.name;
   }
+  // A loose entry's key names no start.
+  EXPECT_EQ(keys.momentOf(0), std::nullopt);
+  EXPECT_EQ(keys.momentOf(17), std::nullopt);
   // Starts beyond the reach share the block at its edge instead of wrapping round.
   EXPECT_EQ(keys.block(std::numeric_limits<std::int64_t>::max()), keys.block((std::int64_t{1} << 42) - 1));
   EXPECT_EQ(keys.block(std::numeric_limits<std::int64_t>::min()), keys.block(-(std::int64_t{1} << 41)));
@@ -138,8 +144,9 @@ TEST_F(TurnIndexKeysTest, AFullBlockIsPackedBeforeItRefusesLinesThatCannotFit) {
     if (auto done = keys.remove(db, uuid(1), start); !done) return done;
     return keys.add(db, uuid(1), start, lines(2, "again"));
   });
-  auto rows = value("SELECT group_concat(text, ',') FROM (SELECT lineText(words) AS text FROM turns WHERE rowid BETWEEN " +
-                    std::to_string(block.first) + " AND " + std::to_string(block.last) + " ORDER BY rowid DESC)");
+  auto rows =
+      value("SELECT group_concat(text, ',') FROM (SELECT lineText(words) AS text FROM turns WHERE rowid BETWEEN " +
+            std::to_string(block.first) + " AND " + std::to_string(block.last) + " ORDER BY rowid DESC)");
   ASSERT_TRUE(rows && rows->text());
   EXPECT_EQ(*rows->text(), "second,second,again,again");
 
@@ -167,9 +174,10 @@ TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheSt
     store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       auto words = LineWords::words(db, text);
       if (!words) return std::unexpected(words.error());
-      auto done = db.run("INSERT INTO turns (recordRef, start, speakerRef, words) VALUES ((SELECT id FROM turnRecords "
-                         "WHERE recordID = ?), ?, (SELECT id FROM turnSpeakers WHERE speaker = 'voice:1'), ?)",
-                         {stored::id(uuid(record)), start, SQLValue(std::move(*words))});
+      auto done = db.run(
+          "INSERT INTO turns (recordRef, start, speakerRef, words) VALUES ((SELECT id FROM turnRecords "
+          "WHERE recordID = ?), ?, (SELECT id FROM turnSpeakers WHERE speaker = 'voice:1'), ?)",
+          {stored::id(uuid(record)), start, SQLValue(std::move(*words))});
       if (!done) return std::unexpected(done.error());
       return false;
     });

@@ -1,0 +1,69 @@
+#!/bin/bash
+# Keys typed into the library window's search field of the real program, as a person meets them:
+# a generated library of RECORDS realistic records (made once in DATA_FOLDER by library_folders
+# and a first launch that adopts them), then RUNS launches, each on a private desktop (see
+# program-desktop.sh): the window shown, the launch's reconciliation ended, the search field
+# clicked, then TEXT typed a key at a time by `key_to_paint`, which prints for each key the
+# milliseconds from the key sent to the window's last painting of its answer. The first key of
+# each run is the first key after a launch.
+#
+#   bench/tools/program-first-key.sh BUILD_FOLDER DATA_FOLDER RECORDS [TEXT] [RUNS]
+#
+# BUILD_FOLDER is a Release build with the targets tallowmere, library_folders and key_to_paint.
+# TEXT defaults to "budget review" (a word every record says, then another); RUNS to 3. DATA_FOLDER
+# is kept for the next measurement (10,000 records take about 3 GB): remove it afterwards.
+set -eu
+
+build=$(realpath "$1")
+mkdir -p "$2"
+data=$(realpath "$2")
+records=$3
+text=${4:-budget review}
+runs=${5:-3}
+tools=$(dirname "$(realpath "$0")")
+work=$(mktemp -d /tmp/tallowmere-program-first-key-XXXXXX)
+. "$tools/program-desktop.sh"
+startDesktop 1920x1080
+
+reconciledIn() { grep -q 'storage.reconciled' "$1/program.log"; }
+
+# The first launch agrees to the terms and adopts every record (up to an hour).
+[ -d "$data/data/tallowmere/Recordings" ] ||
+  "$build/bench/library_folders" "$data/data/tallowmere" "$records" recurring realistic
+if [ ! -f "$data/data/tallowmere/record-store.sqlite" ]; then
+  startProgram "$build/app/tallowmere" "$data"
+  waitFor 3600 reconciledIn "$data" || fail "the first launch never reconciled"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+fi
+
+for n in $(seq "$runs"); do
+  run=$data
+  rm -f "$run/program.log"
+  XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" \
+    "$build/app/tallowmere" >"$run/program.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  waitFor 60 window "$pid" Library || fail "no library window"
+  waitFor 600 reconciledIn "$run" || fail "the launch never reconciled"
+  sleep 2
+  library=$(window "$pid" Library)
+  xdotool windowfocus --sync "$library"
+  # The search field sits above the records list, left of the window's middle.
+  eval "$(xdotool getwindowgeometry --shell "$library")"
+  xdotool mousemove --window "$library" "${FIELD_X:-300}" "${FIELD_Y:-68}" click 1
+  sleep 1
+  echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
+  # PERF=1 samples the program while the keys are typed (perf-N.data beside the data).
+  if [ "${PERF:-0}" = 1 ]; then
+    perf record -q -F 4000 -g -p "$pid" -o "$data/perf-$n.data" >/dev/null 2>&1 &
+    sampler=$!
+    sleep 1
+  fi
+  "$build/bench/key_to_paint" "$library" "$text"
+  if [ "${PERF:-0}" = 1 ]; then kill -INT "$sampler"; wait "$sampler" || true; fi
+  # SHOT=1 keeps what the display shows after the last key, to check where the keys went.
+  if [ "${SHOT:-0}" = 1 ]; then ffmpeg -y -loglevel quiet -f x11grab -i "$DISPLAY" -frames:v 1 "$data/first-key-$n.png" || true; fi
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+done
