@@ -14,6 +14,7 @@
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -515,7 +516,7 @@ void PanelView::refreshSources() {
   screen_->setOn(state.screenOn);
   screen_->setDetail(PanelFacts::screenDetail(*model_, strings_));
   camera_->setOn(state.cameraOn);
-  camera_->setSwitchEnabled(!model_->setup().cameras().empty());
+  camera_->setSwitchEnabled(!model_->setup().capture().cameras().empty());
   camera_->setDetail(PanelFacts::cameraDetail(*model_, strings_));
   if (openAtLogin_->isChecked() != state.opensAtLogin) openAtLogin_->setChecked(state.opensAtLogin);
 }

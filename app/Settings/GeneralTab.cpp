@@ -14,6 +14,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -37,10 +38,11 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   maximum_ = new MaximumLengthPopUp(look, [this](std::int64_t hours) { setup_.setMaximumRecordingHours(hours); });
   choices->addRow(choiceRow(look, L10n::maximumLength, maximum_));
   choices->addRow(rule(look));
-  camera_ = new CameraPopUp(look, [this](const std::string& id) { setup_.chooseCamera(id); });
+  camera_ = new CameraPopUp(look, [this](const std::string& id) { setup_.capture().chooseCamera(id); });
   choices->addRow(choiceRow(look, L10n::settingsCamera, camera_));
   choices->addRow(rule(look));
-  quality_ = new ScreenQualityPopUp(look, [this](ScreenQuality quality) { setup_.setScreenQuality(quality); });
+  quality_ =
+      new ScreenQualityPopUp(look, [this](ScreenQuality quality) { setup_.capture().setScreenQuality(quality); });
   auto* quality = new QWidget;
   auto* qualityColumn = new QVBoxLayout(quality);
   qualityColumn->setContentsMargins(0, 9, 0, 9);
@@ -147,18 +149,18 @@ QHBoxLayout* GeneralTab::footer(const Look& look) {
 void GeneralTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The cameras connected now.
-  setup_.readCameras();
+  setup_.capture().readCameras();
 }
 
 void GeneralTab::refresh() {
   const auto name = QString::fromStdString(setup_.userName());
   if (name_->text() != name) name_->setText(name);
   maximum_->show(setup_.maximumRecordingHours());
-  const auto chosen = setup_.chosenCamera();
-  camera_->show(setup_.cameras(), chosen ? std::optional(chosen->id) : std::nullopt);
+  const auto chosen = setup_.capture().chosenCamera();
+  camera_->show(setup_.capture().cameras(), chosen ? std::optional(chosen->id) : std::nullopt);
   const auto sentence =
-      qText(words::screenQualitySentence(look_.strings, setup_.screenQuality(), setup_.recordingRuns));
-  quality_->show(setup_.screenQuality(), sentence);
+      qText(words::screenQualitySentence(look_.strings, setup_.capture().screenQuality(), setup_.recordingRuns));
+  quality_->show(setup_.capture().screenQuality(), sentence);
   if (sentence_->text() != sentence) sentence_->setText(sentence);
   showChecked(meetingWindow_, setup_.meetingWindowShown());
   recordings_->show(setup_.folders().recordingsFolder());

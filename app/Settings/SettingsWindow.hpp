@@ -13,17 +13,13 @@
 #include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/SettingsPorts.hpp"
 #include "base/ChangeNotifier.hpp"
+#include "base/QueueDeclarations.hpp"
 
 class QActionGroup;
 class QDialog;
 class QStackedWidget;
 class QToolBar;
 class QUrl;
-
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
 
 namespace tallowmere {
 class AccountSheets;

@@ -11,6 +11,23 @@ std::function<void(SharesDone)> answered(SharingDone done) {
   };
 }
 
+namespace {
+
+// The two answers to an every-meeting offer, the same from the offer's rows and the facts block.
+std::function<void(const base::UUID&, SharingDone)> notNowAct(std::weak_ptr<LibraryModel> weak) {
+  return [weak](const base::UUID& agreementID, SharingDone done) {
+    if (auto model = weak.lock()) model->sharing().notNowEveryMeeting(agreementID, answered(std::move(done)));
+  };
+}
+
+std::function<void(const base::UUID&, SharingDone)> agreeAct(std::weak_ptr<LibraryModel> weak) {
+  return [weak](const base::UUID& agreementID, SharingDone done) {
+    if (auto model = weak.lock()) model->sharing().agreeEveryMeeting(agreementID, answered(std::move(done)));
+  };
+}
+
+}  // namespace
+
 EveryMeetingHeadLines::Lines headLines(LibraryModel& library, const base::UUID& recordID) {
   EveryMeetingHeadLines::Lines lines;
   for (const auto& partner : library.sharing().everyMeetingWaiting(recordID))
@@ -37,16 +54,8 @@ EveryMeetingHeadLines::Acts headLineActs(const std::shared_ptr<LibraryModel>& li
               [weak, recordID](bool keptBack) {
                 if (auto model = weak.lock()) model->sharing().setKeptBack(keptBack, recordID);
               },
-          .notNow =
-              [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock())
-                  model->sharing().notNowEveryMeeting(agreementID, answered(std::move(done)));
-              },
-          .agree =
-              [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock())
-                  model->sharing().agreeEveryMeeting(agreementID, answered(std::move(done)));
-              }};
+          .notNow = notNowAct(weak),
+          .agree = agreeAct(weak)};
 }
 
 std::vector<EveryMeetingOfferRows::Partner> offers(LibraryModel& library, const base::UUID& recordID) {
@@ -74,16 +83,8 @@ SharingFactsGroup::Acts factsActs(const std::shared_ptr<LibraryModel>& library) 
               [weak](const base::UUID& personID) {
                 if (auto model = weak.lock()) model->sharing().requestEveryMeetingAsk(personID);
               },
-          .notNow =
-              [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock())
-                  model->sharing().notNowEveryMeeting(agreementID, answered(std::move(done)));
-              },
-          .agree =
-              [weak](const base::UUID& agreementID, SharingDone done) {
-                if (auto model = weak.lock())
-                  model->sharing().agreeEveryMeeting(agreementID, answered(std::move(done)));
-              }};
+          .notNow = notNowAct(weak),
+          .agree = agreeAct(weak)};
 }
 
 }  // namespace tallowmere::app::LibrarySharingViews

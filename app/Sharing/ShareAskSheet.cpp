@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Sharing/SharingDot.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
+#include "app/UI/ColourMark.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -28,8 +28,9 @@ ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* words = line(sharingText(strings.words(key)), Typography::body(), Palette::label);
-    row->addWidget(new SharingDot(4, qColour(Palette::label, appearance), words->fontMetrics().height()), 0,
-                   Qt::AlignTop);
+    row->addWidget(new ColourMark(qColour(Palette::label, appearance), 4, ColourMark::Shape::dot, nullptr,
+                                  words->fontMetrics().height()),
+                   0, Qt::AlignTop);
     row->addWidget(words, 1);
     column->addLayout(row);
   }

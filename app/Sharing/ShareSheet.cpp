@@ -15,8 +15,8 @@
 #include "app/Sharing/ShareMatchDelegate.hpp"
 #include "app/Sharing/ShareMatchesModel.hpp"
 #include "app/Sharing/ShareSheetSentence.hpp"
-#include "app/Sharing/SharingDot.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
+#include "app/UI/ColourMark.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -188,8 +188,9 @@ QWidget* ShareSheet::makeNameLines() {
   linkRow->setSpacing(10);
   link_ = sentence(Typography::callout(), Palette::label, L10n::shareSheetAnyoneWithLinkFormat,
                    "share.sheet.anyoneWithLink");
-  linkRow->addWidget(new SharingDot(6, qColour(Palette::needsYouDot, appearance()), link_->fontMetrics().height()), 0,
-                     Qt::AlignTop);
+  linkRow->addWidget(new ColourMark(qColour(Palette::needsYouDot, appearance()), 6, ColourMark::Shape::dot, nullptr,
+                                    link_->fontMetrics().height()),
+                     0, Qt::AlignTop);
   linkRow->addWidget(link_, 1);
   column->addLayout(linkRow);
   return nameLines_;

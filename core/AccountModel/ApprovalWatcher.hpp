@@ -13,6 +13,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Account/ApprovalApprover.hpp"
@@ -20,11 +21,6 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
 #include "core/Events/EventWords.hpp"
-
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
 
 namespace tallowmere {
 

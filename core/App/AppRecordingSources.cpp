@@ -6,6 +6,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppUpdates.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/CaptureEngine.hpp"
@@ -49,7 +50,7 @@ void AppRecording::readScreenPermission() { set(state_.screenPermission, environ
 
 void AppRecording::readCameras() {
   set(state_.cameraPermission, environment_.capture->cameraPermission());
-  model_.setup_->readCameras();
+  model_.setup_->capture().readCameras();
 }
 
 void AppRecording::switched(usage::ChangedSetting setting) {
@@ -144,7 +145,7 @@ bool AppRecording::cameraNeedsPermission() const {
 bool AppRecording::cameraInUse() const {
   if (!state_.cameraOn) return false;
   if (camera_) return camera_->inUse;
-  auto chosen = model_.setup_->chosenCamera();
+  auto chosen = model_.setup_->capture().chosenCamera();
   return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
 }
 

@@ -1,4 +1,5 @@
 #include "core/App/SetupModel.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
 
@@ -12,7 +13,6 @@
 #include "core/Capture/CaptureEngine.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Consent/LegalDocuments.hpp"
-#include "core/Events/CaptureEvents.hpp"
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -77,6 +77,7 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   const auto& settings = environment_.settings;
   onThisComputerIsAvailable_ =
       environment_.offersOnThisComputer && environment_.engineMachineClass == MachineClass::arm64;
+<<<<<<< HEAD
   engine_ = EngineRule::engine(settings.transcription().engine(), environment_.engineMachineClass,
                                environment_.offersOnThisComputer);
   userName_ = settings.transcription().userName();
@@ -87,6 +88,16 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcription().transcriptionTransport();
+=======
+  engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
+  userName_ = settings.userName();
+  maximumRecordingHours_ = settings.maximumRecordingHours();
+  meetingWindowShown_ = settings.meetingWindowShown();
+  if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
+  key_ = savedKey();
+  transportChoice_ = settings.transcriptionTransport();
+  capture_ = std::make_unique<SetupCapture>(*this);
+>>>>>>> main
   folders_ = std::make_unique<SetupFolders>(*this);
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
@@ -147,6 +158,7 @@ void SetupModel::setMeetingWindowShown(bool shown) {
   settingChanged(usage::ChangedSetting::meetingWindow);
 }
 
+<<<<<<< HEAD
 void SetupModel::setScreenQuality(ScreenQuality quality) {
   if (quality == screenQuality_) return;
   screenQuality_ = quality;
@@ -179,6 +191,8 @@ void SetupModel::readCameras() {
   changed();
 }
 
+=======
+>>>>>>> main
 void SetupModel::refreshSpeechModels() {
   if (!environment_.speechModels) return;
   auto state = environment_.speechModels->state();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
-#include "core/Capture/CameraDevice.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -24,22 +24,20 @@
 #include "core/Transcription/TranscriptionRoute.hpp"
 #include "packages/consent/ConsentRecords.hpp"
 
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
-
 namespace tallowmere {
 
 class RecordingStore;
+class SetupCapture;
 class SetupFolders;
 
 // The person's choices: transcription engine, transport and route with their readiness and
 // consents, the own key for the outside speech-to-text service, the maker's allowance, the name,
-// the maximum length, the screen quality, the camera and the meeting window. Main thread only.
+// the maximum length and the meeting window; the screen quality and the camera (`capture()`) and
+// the folders (`folders()`) are parts of their own. Main thread only.
 // Every change is written through to the settings at once; there is no separate save.
 class SetupModel {
-  // The folders part carries out the model's own work over its settings.
+  // The parts carry out the model's own work over its settings.
+  friend class SetupCapture;
   friend class SetupFolders;
 
  public:
@@ -106,12 +104,6 @@ class SetupModel {
   void setMaximumRecordingHours(std::int64_t hours);
   bool meetingWindowShown() const { return meetingWindowShown_; }
   void setMeetingWindowShown(bool shown);
-  ScreenQuality screenQuality() const { return screenQuality_; }
-  void setScreenQuality(ScreenQuality quality);
-  const std::vector<CameraDevice>& cameras() const { return cameras_; }
-  std::optional<CameraDevice> chosenCamera() const;
-  void chooseCamera(const std::string& id);
-  void readCameras();
   const SpeechModelsState& speechModels() const { return speechModels_; }
   void refreshSpeechModels();
   const RemoteConfig& remoteConfig() const { return remoteConfig_; }
@@ -153,6 +145,10 @@ class SetupModel {
   void removeKey();
   void markKeyRejected();
 
+  // The screen's quality and the camera.
+  SetupCapture& capture() { return *capture_; }
+  const SetupCapture& capture() const { return *capture_; }
+
   // The recordings folder and the folder of Markdown copies, both kept as bookmarks, and the
   // switch of the copies.
   SetupFolders& folders() { return *folders_; }
@@ -192,7 +188,6 @@ class SetupModel {
   bool onThisComputerIsAvailable_ = false;
   std::string userName_;
   std::int64_t maximumRecordingHours_ = 4;
-  ScreenQuality screenQuality_ = ScreenQuality::smallest;
   bool meetingWindowShown_ = true;
   KeyField key_;
   bool replacementRefused_ = false;
@@ -204,7 +199,7 @@ class SetupModel {
   std::optional<Allowance> allowance_;
   std::optional<Date> allowanceUsedUntil_;
   RemoteConfig remoteConfig_{RemoteConfig::builtIn()};
-  std::vector<CameraDevice> cameras_;
+  std::unique_ptr<SetupCapture> capture_;
   std::unique_ptr<SetupFolders> folders_;
 };
 

@@ -9,13 +9,9 @@
 
 #include "base/Bytes.hpp"
 #include "base/Clock.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "packages/config/ConfigLoader.hpp"
-
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
 
 namespace marlowgate {
 class Log;

@@ -4,34 +4,16 @@
 
 namespace tallowmere {
 
-namespace {
-
-bool videoIsOff(double startedAt, bool onAtStart, const std::vector<VideoOffStretch>& stretches,
-                double second) {
-  if (startedAt > second) return !onAtStart;
-  return std::any_of(stretches.begin(), stretches.end(), [second](const auto& stretch) {
+bool VideoFile::isOff(double second) const {
+  if (startedAt.value > second) return !onAtStart;
+  return std::any_of(offStretches.begin(), offStretches.end(), [second](const auto& stretch) {
     return stretch.at.value <= second && stretch.at.value + stretch.length.value > second;
   });
 }
 
-double videoShownTime(double startedAt, bool onAtStart, double second) {
+double VideoFile::shownTime(double second) const {
   if (!onAtStart) return second;
-  return second <= startedAt ? startedAt : second;
-}
-
-}  // namespace
-
-bool ScreenVideo::isOff(double second) const {
-  return videoIsOff(startedAt.value, onAtStart, offStretches, second);
-}
-double ScreenVideo::shownTime(double second) const {
-  return videoShownTime(startedAt.value, onAtStart, second);
-}
-bool CameraVideo::isOff(double second) const {
-  return videoIsOff(startedAt.value, onAtStart, offStretches, second);
-}
-double CameraVideo::shownTime(double second) const {
-  return videoShownTime(startedAt.value, onAtStart, second);
+  return second <= startedAt.value ? startedAt.value : second;
 }
 
 }  // namespace tallowmere

@@ -25,10 +25,10 @@ struct VideoOffStretch {
   bool operator==(const VideoOffStretch&) const = default;
 };
 
-struct ScreenVideo {
+// What a screen and a camera video of a recording share: the movie file's facts, where its time 0
+// lies in the recording, when it showed nothing, and whether it was removed to free space.
+struct VideoFile {
   using OffStretch = VideoOffStretch;
-  std::int64_t displayWidth = 0;
-  std::int64_t displayHeight = 0;
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::int64_t imagesPerSecond = 0;
@@ -46,11 +46,16 @@ struct ScreenVideo {
   bool isOff(double second) const;
   // The recording second whose image the video shows at this one.
   double shownTime(double second) const;
+  bool operator==(const VideoFile&) const = default;
+};
+
+struct ScreenVideo : VideoFile {
+  std::int64_t displayWidth = 0;
+  std::int64_t displayHeight = 0;
   bool operator==(const ScreenVideo&) const = default;
 };
 
-struct CameraVideo {
-  using OffStretch = VideoOffStretch;
+struct CameraVideo : VideoFile {
   struct Device {
     using Kind = CameraKind;
     Kind kind = Kind::external;
@@ -58,21 +63,6 @@ struct CameraVideo {
     bool operator==(const Device&) const = default;
   };
   Device device;
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  std::int64_t imagesPerSecond = 0;
-  std::string codec;
-  marlowgate::Seconds length;
-  std::int64_t bytes = 0;
-  marlowgate::Seconds startedAt;
-  std::vector<OffStretch> offStretches;
-  bool onAtStart = false;
-  std::optional<marlowgate::Timestamp> removedAt;
-  std::optional<std::int64_t> bytesFreed;
-
-  bool isKept() const { return !removedAt; }
-  bool isOff(double second) const;
-  double shownTime(double second) const;
   bool operator==(const CameraVideo&) const = default;
 };
 

@@ -3,10 +3,7 @@
 #include <functional>
 #include <memory>
 
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
+#include "base/QueueDeclarations.hpp"
 
 namespace tallowmere {
 

@@ -1,5 +1,6 @@
 #include "core/Panel/PanelFacts.hpp"
 #include "core/App/AppRecording.hpp"
+#include "core/App/SetupCapture.hpp"
 #include "core/Events/ProgramEvents.hpp"
 
 #include "core/App/AppModel.hpp"
@@ -80,7 +81,7 @@ std::optional<Banner> banner(AppModel& model) {
   if (model.recording().screenNeedsPermission())
     return Banner{L10n::screenRefused, L10n::openSystemSettings, A::openSystemSettings,
                   SystemSettingsLink::systemAudioRecording};
-  if (model.recording().cameraNeedsPermission() && !self.setup().cameras().empty())
+  if (model.recording().cameraNeedsPermission() && !self.setup().capture().cameras().empty())
     return Banner{L10n::cameraRefused, L10n::openSystemSettings, A::openSystemSettings, SystemSettingsLink::camera};
   if (state.recordingsFolderIsUnreachable)
     return Banner{L10n::recordingsFolderUnreachable, L10n::openSettings, A::openSettings, std::nullopt};
@@ -114,7 +115,7 @@ std::optional<Detail> screenDetail(AppModel& model, const L10n::Strings& strings
   if (!model.state().screenOn) return std::nullopt;
   auto& setup = model.setup();
   if (!model.isRecordingOrPaused() || !screen || screen->waitingForPermission)
-    return perHour(strings, ScreenQualitySet::of(setup.screenQuality()).bytesPerHour);
+    return perHour(strings, ScreenQualitySet::of(setup.capture().screenQuality()).bytesPerHour);
   return soFar(strings, screen->bytes);
 }
 
@@ -128,13 +129,13 @@ std::optional<Detail> cameraDetail(AppModel& model, const L10n::Strings& strings
     }
   }
   auto& setup = model.setup();
-  const auto chosen = setup.chosenCamera();
+  const auto chosen = setup.capture().chosenCamera();
   if (!chosen) return Detail{strings.words(L10n::cameraNone), false};
   if (!model.state().cameraOn) return std::nullopt;
   if (model.recording().cameraInUse())
     return Detail{strings.fill(L10n::cameraInUseFormat, {L10n::Argument::text("camera", chosen->name)}), true};
   if (!model.isRecordingOrPaused() || !camera || camera->waitingForPermission)
-    return perHour(strings, ScreenQualitySet::of(setup.screenQuality()).cameraBytesPerHour);
+    return perHour(strings, ScreenQualitySet::of(setup.capture().screenQuality()).cameraBytesPerHour);
   return soFar(strings, camera->bytes);
 }
 

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "base/UUID.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "core/Playback/PlayedRecord.hpp"
 #include "packages/logging/LogName.hpp"
 
-namespace base {
-class MainQueue;
-}
 namespace marlowgate {
 class Log;
 }

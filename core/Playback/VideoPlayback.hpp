@@ -12,14 +12,10 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "core/Playback/FirstImage.hpp"
 #include "core/Playback/MovieDecoder.hpp"
 #include "core/Playback/VideoSurface.hpp"
-
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
 
 namespace tallowmere {
 

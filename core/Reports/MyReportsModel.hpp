@@ -10,6 +10,7 @@
 #include "base/Bytes.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "base/UUID.hpp"
 #include "core/Environment/AppInfo.hpp"
 #include "core/Events/TallowmereEvent.hpp"
@@ -17,9 +18,6 @@
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/ServiceClient.hpp"
 
-namespace base {
-class MainQueue;
-}
 namespace marlowgate {
 class Log;
 }

@@ -11,6 +11,7 @@
 #include "base/Bytes.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/Observed.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "base/UUID.hpp"
 #include "core/Environment/AppInfo.hpp"
 #include "core/Events/TallowmereEvent.hpp"
@@ -19,9 +20,6 @@
 #include "core/Reports/ReportImages.hpp"
 #include "core/Reports/ReportSender.hpp"
 
-namespace base {
-class MainQueue;
-}
 namespace marlowgate {
 class Log;
 }

@@ -8,6 +8,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
 #include "base/Observed.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -15,9 +16,6 @@
 #include "packages/formats/Timestamp.hpp"
 #include "packages/logging/LogName.hpp"
 
-namespace base {
-class MainQueue;
-}
 namespace marlowgate {
 class Log;
 }

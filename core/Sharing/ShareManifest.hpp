@@ -9,14 +9,8 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ShareKind.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-template <typename Record>
-struct FileKind;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

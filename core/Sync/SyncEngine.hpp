@@ -123,6 +123,8 @@ class SyncEngine {
   // service: then its revision is taken without its change, and an older document is kept beside
   // as a refused copy.
   SyncResult<bool> refusesOlder(const SyncObjectRow& row);
+  // `fetch`, unless `refusesOlder` took the row's revision without its change.
+  SyncResult<std::optional<base::Bytes>> fetchUnlessOlder(const SyncObjectRow& row);
   static std::string refusedOlderName(SyncObjectKind kind);
 
   // Places received plaintext in a record folder; true when it became the record's document,

@@ -180,10 +180,7 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
     putState(*state);
     return {};
   }
-  auto older = refusesOlder(row);
-  if (!older) return std::unexpected(older.error());
-  if (*older) return {};
-  auto bytes = fetch(row);
+  auto bytes = fetchUnlessOlder(row);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return {};
   auto local = localRecord(row.recordID);
@@ -253,10 +250,7 @@ SyncResult<void> SyncEngine::applyTranscript(const SyncObjectRow& row, SyncPassO
   if (!local) return {};
   if (auto state = stateOf(SyncObjectKind::transcript, row.objectID); state && state->revision >= row.revision)
     return {};
-  auto older = refusesOlder(row);
-  if (!older) return std::unexpected(older.error());
-  if (*older) return {};
-  auto bytes = fetch(row);
+  auto bytes = fetchUnlessOlder(row);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return {};
   const auto folder = local->folder();
@@ -280,10 +274,7 @@ SyncResult<void> SyncEngine::applyImage(const SyncObjectRow& row, SyncPassOutcom
   if (entry == details->images.end()) return {};
   if (auto state = stateOf(SyncObjectKind::image, row.objectID); state && state->revision >= row.revision)
     return {};
-  auto older = refusesOlder(row);
-  if (!older) return std::unexpected(older.error());
-  if (*older) return {};
-  auto bytes = fetch(row);
+  auto bytes = fetchUnlessOlder(row);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return {};
   // Never more than the service takes for an image, whatever the storage sent.

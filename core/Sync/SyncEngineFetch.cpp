@@ -107,4 +107,11 @@ SyncResult<bool> SyncEngine::refusesOlder(const SyncObjectRow& row) {
   return true;
 }
 
+SyncResult<std::optional<base::Bytes>> SyncEngine::fetchUnlessOlder(const SyncObjectRow& row) {
+  auto older = refusesOlder(row);
+  if (!older) return std::unexpected(older.error());
+  if (*older) return std::optional<base::Bytes>{};
+  return fetch(row);
+}
+
 }  // namespace tallowmere

@@ -15,14 +15,8 @@
 #include "core/Transcript/TranscriptionResult.hpp"
 #include "core/Transcript/VoiceChoice.hpp"
 #include "core/Transcript/VoiceName.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/FormatFailure.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-template <typename Record>
-struct FileKind;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

@@ -11,15 +11,9 @@
 #include "base/UUID.hpp"
 #include "core/Formats/DeviceKinds.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-template <typename Record>
-struct FileKind;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

@@ -58,6 +58,12 @@ bool isToTranscribe(const TranscriptionState& state) {
 
 double secondsOf(base::Clock::WallTime time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
 
+// What the transcript keeper writes with, read on the main thread: the name and the moment now.
+TranscriptKeeper::Context keeperContext(const TranscriptStore& transcripts, const AppEnvironment& environment) {
+  return {transcripts, *environment.log, environment.identifiers.userID, environment.settings.transcription().userName(),
+          Timestamp::inLocalZone(environment.clock->wallTime())};
+}
+
 }  // namespace
 
 TranscriptionQueue::TranscriptionQueue(AppEnvironment environment, std::shared_ptr<RecordingStore> store,
@@ -328,9 +334,7 @@ void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, Tran
 
 void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionResult& result,
                                         std::function<void()> then) {
-  TranscriptKeeper::Context context{*transcripts_, *environment_.log, environment_.identifiers.userID,
-                                    environment_.settings.transcription().userName(),
-                                    Timestamp::inLocalZone(environment_.clock->wallTime())};
+  const auto context = keeperContext(*transcripts_, environment_);
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
   auto transcripts = transcripts_;
@@ -370,9 +374,7 @@ void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionRes
 }
 
 void TranscriptionQueue::keepPartial(const Pick& pick, const TranscriptionResult& result) {
-  TranscriptKeeper::Context context{*transcripts_, *environment_.log, environment_.identifiers.userID,
-                                    environment_.settings.transcription().userName(),
-                                    Timestamp::inLocalZone(environment_.clock->wallTime())};
+  const auto context = keeperContext(*transcripts_, environment_);
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
   auto transcripts = transcripts_;

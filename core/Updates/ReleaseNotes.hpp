@@ -6,13 +6,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-template <typename Record>
-struct FileKind;
-}  // namespace marlowgate
+#include "packages/formats/CodingDeclarations.hpp"
 
 namespace tallowmere {
 

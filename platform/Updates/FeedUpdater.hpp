@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
+#include "base/QueueDeclarations.hpp"
 #include "core/Updates/Updater.hpp"
 #include "platform/Network/CurlHandleSetup.hpp"
 #include "platform/Updates/InstallLayout.hpp"
-
-namespace base {
-class MainQueue;
-class SerialQueue;
-}  // namespace base
 
 namespace tallowmere::platform {
 

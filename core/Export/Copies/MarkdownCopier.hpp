@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/QueueDeclarations.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/Events/EventWords.hpp"
@@ -18,9 +19,6 @@
 #include "core/Settings/Settings.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 
-namespace base {
-class MainQueue;
-}
 namespace marlowgate {
 class Log;
 }
