@@ -10,6 +10,7 @@
 #include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/ScreenshotStatusView.hpp"
 #include "app/UI/QtColour.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -46,7 +47,7 @@ FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   auto* statusLayout = new QVBoxLayout(statusRow_);
   statusLayout->setContentsMargins(14, 8, 14, 8);
   status_ = new ScreenshotStatusView(strings_, appearance_, statusRow_);
-  status_->undo = [this] { library_->undoScreenshot(); };
+  status_->undo = [this] { library_->media().undoScreenshot(); };
   statusLayout->addWidget(status_);
   column->addWidget(statusRow_);
   body_ = new QVBoxLayout;
@@ -107,9 +108,9 @@ void FactsPane::refresh() {
   strip_->show({paneWords(strings_, L10n::factsTab), paneWords(strings_, L10n::factsPaneImages),
                 paneWords(strings_, L10n::historyTab)},
                FactsPaneTabs::position(current));
-  const auto& screenshot = library_->screenshot.get();
-  const bool status = FactsPaneTabs::showsScreenshotStatus(screenshot, current, library_->acceptsScreenshot());
-  status_->show(screenshot, library_->screenshotNotKept.get());
+  const auto& screenshot = library_->media().screenshot.get();
+  const bool status = FactsPaneTabs::showsScreenshotStatus(screenshot, current, library_->media().acceptsScreenshot());
+  status_->show(screenshot, library_->media().screenshotNotKept.get());
   statusRow_->setVisible(status);
 
   const auto content = RecordFacts::content(

@@ -27,6 +27,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -222,7 +223,7 @@ void RecordFactsView::buildSpeakers() {
     speakers.body = SpeakersBody::noSpeech;
   else if (!open.state.is<LibraryRowState::Failed>())
     speakers.words = LibraryWords::state(strings_, open.state, open.missingSeconds);
-  speakers.acceptsScreenshot = library_->acceptsScreenshot();
+  speakers.acceptsScreenshot = library_->media().acceptsScreenshot();
   speakers.canReset = library_->naming().canResetSpeakers(open.id);
   if (shown_->speakers == speakers) return;
   shown_->speakers = speakers;
@@ -451,8 +452,8 @@ void RecordFactsView::buildRecording() {
   const RecordingBlocks::Facts facts{library_->openRecord().recordingPlace(SyncObjectKind::audio),
                                      library_->openRecord().recordingPlace(SyncObjectKind::screen),
                                      library_->openRecord().recordingPlace(SyncObjectKind::camera),
-                                     library_->removalOffer(RecordedVideo::screen, open.id),
-                                     library_->removalOffer(RecordedVideo::camera, open.id)};
+                                     library_->media().removalOffer(RecordedVideo::screen, open.id),
+                                     library_->media().removalOffer(RecordedVideo::camera, open.id)};
   if (RecordFacts::hasRecordingBlocks(open, facts.audio.has_value()))
     recording.section = RecordingBlocks::of(strings_, open, facts);
   recording.open = acts_.recordingOpen && acts_.recordingOpen->contains(open.id);
@@ -488,8 +489,8 @@ void RecordFactsView::buildRecording() {
     }
   };
   acts.remove = [this, id = open.id](RecordedVideo video) {
-    const auto& ask = video == RecordedVideo::screen ? library_->askToRemoveScreenRecording
-                                                     : library_->askToRemoveCameraRecording;
+    const auto& ask = video == RecordedVideo::screen ? library_->media().askToRemoveScreenRecording
+                                                     : library_->media().askToRemoveCameraRecording;
     if (ask) ask(id);
   };
   recording_->layout()->addWidget(

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/Images/ScreenshotTarget.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere::app::ImageViews {
@@ -20,7 +21,7 @@ class ScreenshotRow final : public QWidget {
   }
 
  private:
-  void follow() { setVisible(library_->acceptsScreenshot()); }
+  void follow() { setVisible(library_->media().acceptsScreenshot()); }
 
   std::shared_ptr<LibraryModel> library_;
   base::Observation observation_;

@@ -19,6 +19,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -100,7 +101,7 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   refresh();
 }
 
-ImagesTab::~ImagesTab() { library_->imagesViewFocused = false; }
+ImagesTab::~ImagesTab() { library_->media().imagesViewFocused = false; }
 
 void ImagesTab::refresh() {
   grid_->read();
@@ -116,34 +117,35 @@ std::unique_ptr<QMenu> ImagesTab::menuFor(const base::UUID& image) { return grid
 
 void ImagesTab::dragEnterEvent(QDragEnterEvent* event) {
   const auto kinds = DragReading::kinds(event->mimeData());
-  library_->drops->dragOver(kinds, LibraryDrops::ImagesView{});
+  library_->media().drops->dragOver(kinds, LibraryDrops::ImagesView{});
   showOutline();
-  if (library_->drops->accepts(kinds, LibraryDrops::ImagesView{})) event->acceptProposedAction();
+  if (library_->media().drops->accepts(kinds, LibraryDrops::ImagesView{})) event->acceptProposedAction();
 }
 
 void ImagesTab::dragMoveEvent(QDragMoveEvent* event) {
-  if (library_->drops->accepts(DragReading::kinds(event->mimeData()), LibraryDrops::ImagesView{}))
+  if (library_->media().drops->accepts(DragReading::kinds(event->mimeData()), LibraryDrops::ImagesView{}))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void ImagesTab::dragLeaveEvent(QDragLeaveEvent* event) {
-  library_->drops->dragEnded();
+  library_->media().drops->dragEnded();
   showOutline();
   event->accept();
 }
 
 void ImagesTab::dropEvent(QDropEvent* event) {
   const auto images = DragReading::images(*event->mimeData());
-  library_->drops->dropImages(images, LibraryDrops::ImagesView{});
+  library_->media().drops->dropImages(images, LibraryDrops::ImagesView{});
   showOutline();
   if (!images.empty()) event->acceptProposedAction();
 }
 
 // The outline over the whole tab, naming the record the images go to, while the model invites it.
 void ImagesTab::showOutline() {
-  if (!std::holds_alternative<LibraryDrops::ImagesView>(library_->drops->invitation.get())) return outline_->hide();
+  if (!std::holds_alternative<LibraryDrops::ImagesView>(library_->media().drops->invitation.get()))
+    return outline_->hide();
   const auto& open = library_->open();
   const std::string title = open && !open->title.empty() ? open->title : strings_.words(L10n::libraryUntitled);
   outline_->showOver(rect(), QString::fromStdString(strings_.fill(L10n::dropImageToFormat, {TabArgument::text("name", title)})));
@@ -172,12 +174,12 @@ void ImagesGrid::read() {
   const auto& open = library_->open();
   grid_ = ImageGrid::of(open ? open->images : std::vector<Image>{});
   missing_ = open ? open->missingImages : std::set<base::UUID>{};
-  const auto& placed = library_->imagesPlaced.get();
+  const auto& placed = library_->media().imagesPlaced.get();
   placedLine_ =
       placed ? QString::fromStdString(L10n::imagesPlacedLine(strings_, placed->placed, placed->later)) : QString();
   std::vector<ImagesTab::Cell> before = std::move(cells_);
   cells_.clear();
-  const auto& selected = library_->selectedImages.get();
+  const auto& selected = library_->media().selectedImages.get();
   for (const auto* group : {&grid_.placed, &grid_.later})
     for (const auto& image : *group) {
       ImagesTab::Cell cell;
@@ -278,7 +280,7 @@ void ImagesGrid::loadPictures() {
   const int pixels = int(tabCellWidest * devicePixelRatioF());
   for (auto& cell : cells_) {
     if (cell.missing) continue;
-    const auto file = library_->imageURL(cell.image.id);
+    const auto file = library_->media().imageURL(cell.image.id);
     if (!file) continue;
     if (!cell.key || cell.key->path.toStdString() != file->string()) cell.key = ThumbnailCache::keyOf(*file, pixels);
     const auto& key = *cell.key;
@@ -389,11 +391,11 @@ void ImagesGrid::mousePressEvent(QMouseEvent* event) {
   const base::UUID id = cell->image.id;
   // Ctrl wins over Shift.
   if (event->modifiers() & Qt::ControlModifier)
-    library_->toggleImage(id);
+    library_->media().toggleImage(id);
   else if (event->modifiers() & Qt::ShiftModifier)
-    library_->extendImages(id);
+    library_->media().extendImages(id);
   else
-    library_->clickImage(id);
+    library_->media().clickImage(id);
 }
 
 void ImagesGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -410,17 +412,18 @@ bool ImagesGrid::key(int key, Qt::KeyboardModifiers) {
                                                     {Qt::Key_Down, ImageGrid::Step::down}};
   if (const auto step = steps.find(key); step != steps.end()) {
     if (cells_.empty()) return false;
-    if (const auto to = grid_.step(library_->selectedImage.get(), step->second)) library_->clickImage(*to);
+    if (const auto to = grid_.step(library_->media().selectedImage.get(), step->second))
+      library_->media().clickImage(*to);
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    const auto& focused = library_->selectedImage.get();
+    const auto& focused = library_->media().selectedImage.get();
     if (!focused || missing_.contains(*focused)) return false;
     open({*focused});
     return true;
   }
   if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-    const auto chosen = library_->chosenImages();
+    const auto chosen = library_->media().chosenImages();
     if (chosen.empty()) return false;
     remove(chosen);
     return true;
@@ -433,12 +436,12 @@ void ImagesGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void ImagesGrid::focusInEvent(QFocusEvent* event) {
-  library_->imagesViewFocused = true;
+  library_->media().imagesViewFocused = true;
   QWidget::focusInEvent(event);
 }
 
 void ImagesGrid::focusOutEvent(QFocusEvent* event) {
-  library_->imagesViewFocused = false;
+  library_->media().imagesViewFocused = false;
   QWidget::focusOutEvent(event);
 }
 
@@ -460,7 +463,7 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
   auto menu = std::make_unique<QMenu>();
   const auto found = std::find_if(cells_.begin(), cells_.end(), [&](const auto& cell) { return cell.image.id == id; });
   if (found == cells_.end()) return menu;
-  const auto chosen = library_->chosenImages();
+  const auto chosen = library_->media().chosenImages();
   const bool several =
       chosen.size() > 1 && std::any_of(chosen.begin(), chosen.end(), [&](const auto& image) { return image.id == id; });
   const auto add = [&](L10n::Key words, const char* name, std::function<void()> act, bool enabled = true) {
@@ -475,7 +478,7 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
     for (const auto& image : chosen) {
       if (missing_.contains(image.id)) continue;
       present.push_back(image.id);
-      if (const auto file = library_->imageURL(image.id)) files.push_back(*file);
+      if (const auto file = library_->media().imageURL(image.id)) files.push_back(*file);
     }
     add(
         L10n::imagesOpen, "library.images.open", [this, present] { open(present); }, !present.empty());
@@ -496,14 +499,14 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
   if (!found->missing) {
     add(L10n::imagesOpen, "library.images.open", [this, id] { open({id}); });
     add(L10n::imagesShowInFinder, "library.images.showInFinder", [this, id] {
-      if (const auto file = library_->imageURL(id); file && acts_.reveal) acts_.reveal({*file});
+      if (const auto file = library_->media().imageURL(id); file && acts_.reveal) acts_.reveal({*file});
     });
     add(
-        L10n::imagesReadNames, "library.images.readNames", [this, id] { library_->readNames(id); },
-        library_->acceptsScreenshot());
+        L10n::imagesReadNames, "library.images.readNames", [this, id] { library_->media().readNames(id); },
+        library_->media().acceptsScreenshot());
     if (image.time)
       add(L10n::imagesMoveToAddedLater, "library.images.moveToAddedLater",
-          [this, id] { library_->moveToAddedLater(id); });
+          [this, id] { library_->media().moveToAddedLater(id); });
     menu->addSeparator();
   }
   add(L10n::imagesRemove, "library.images.remove", [this, image] { remove({image}); });

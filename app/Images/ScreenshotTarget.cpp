@@ -16,6 +16,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -49,12 +50,12 @@ QSize ScreenshotTarget::sizeHint() const {
 }
 
 QString ScreenshotTarget::face() const {
-  const bool over = library_->screenshot.get().is<LibraryScreenshot::DragOver>();
+  const bool over = library_->media().screenshot.get().is<LibraryScreenshot::DragOver>();
   return screenshotTargetWords(strings_, over ? L10n::dropOver : L10n::screenshotTarget);
 }
 
 QString ScreenshotTarget::stateWords() const {
-  const LibraryScreenshot& state = library_->screenshot.get();
+  const LibraryScreenshot& state = library_->media().screenshot.get();
   if (state.is<LibraryScreenshot::DragOver>()) return screenshotTargetWords(strings_, L10n::dropOver);
   if (state.is<LibraryScreenshot::Reading>()) return screenshotTargetWords(strings_, L10n::dropReading);
   if (state.is<LibraryScreenshot::NothingFound>()) return screenshotTargetWords(strings_, L10n::screenshotNone);
@@ -71,7 +72,7 @@ void ScreenshotTarget::follow() {
 void ScreenshotTarget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool over = library_->screenshot.get().is<LibraryScreenshot::DragOver>();
+  const bool over = library_->media().screenshot.get().is<LibraryScreenshot::DragOver>();
   const QRectF band = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
   if (over) {
     painter.setPen(Qt::NoPen);
@@ -127,7 +128,7 @@ void ScreenshotTarget::chooseFile() {
         QCoreApplication::instance(),
         [self, read = std::move(read)]() mutable {
           if (!self) return;
-          if (read) self->library_->readScreenshot(std::move(read->data), true);
+          if (read) self->library_->media().readScreenshot(std::move(read->data), true);
           self->fileHandled();
         },
         Qt::QueuedConnection);
@@ -137,17 +138,17 @@ void ScreenshotTarget::chooseFile() {
 void ScreenshotTarget::dragEnterEvent(QDragEnterEvent* event) {
   if (!ImageDrop::carriesImage(*event->mimeData())) return;  // refused: the band stays at rest
   event->acceptProposedAction();
-  library_->screenshotDragIsOver(true);
+  library_->media().screenshotDragIsOver(true);
 }
 
-void ScreenshotTarget::dragLeaveEvent(QDragLeaveEvent*) { library_->screenshotDragIsOver(false); }
+void ScreenshotTarget::dragLeaveEvent(QDragLeaveEvent*) { library_->media().screenshotDragIsOver(false); }
 
 void ScreenshotTarget::dropEvent(QDropEvent* event) {
-  library_->screenshotDragIsOver(false);
+  library_->media().screenshotDragIsOver(false);
   const auto bytes = ImageDrop::read(*event->mimeData());
   if (!bytes) return;
   event->acceptProposedAction();
-  library_->readScreenshot(base::Bytes(bytes->begin(), bytes->end()), true);
+  library_->media().readScreenshot(base::Bytes(bytes->begin(), bytes->end()), true);
 }
 
 }  // namespace tallowmere::app

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Typography.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/ImageSentences.hpp"
@@ -28,11 +29,11 @@ QImage readChecked(const std::filesystem::path& file) {
 std::optional<ImagePreview::Opening> ImagePreview::opening(const LibraryModel& library, const L10n::Strings& strings,
                                                            const base::UUID& image) {
   const auto& open = library.open();
-  if (!open || !library.imageURL(image)) return std::nullopt;
+  if (!open || !library.media().imageURL(image)) return std::nullopt;
   Opening opening;
   for (const auto& shown : open->images) {
     if (open->missingImages.contains(shown.id)) continue;
-    const auto file = library.imageURL(shown.id);
+    const auto file = library.media().imageURL(shown.id);
     if (!file) continue;
     if (shown.id == image) opening.first = opening.items.size();
     const auto caption = strings.fill(

@@ -46,6 +46,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -128,10 +129,10 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
   actions_.askToMerge = [this](const std::set<base::UUID>& records) { questions_->askToMerge(records); };
   actions_.resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); };
-  library_->askToRemoveScreenRecording = [this](const base::UUID& record) {
+  library_->media().askToRemoveScreenRecording = [this](const base::UUID& record) {
     questions_->askToRemove(RecordedVideo::screen, record);
   };
-  library_->askToRemoveCameraRecording = [this](const base::UUID& record) {
+  library_->media().askToRemoveCameraRecording = [this](const base::UUID& record) {
     questions_->askToRemove(RecordedVideo::camera, record);
   };
   library_->undoActionName = [this](LibraryUndoAction action) { return LibraryWords::undoAction(strings_, action); };
@@ -181,8 +182,8 @@ LibraryWindow::~LibraryWindow() {
   library_->sharing().shareAskRequested = [] {};
   library_->sharing().shareRequested = [] {};
   library_->sharing().everyMeetingAskRequested = [](const base::UUID&) {};
-  library_->presentImage = nullptr;
-  library_->askToRemoveImage = nullptr;
+  library_->media().presentImage = nullptr;
+  library_->media().askToRemoveImage = nullptr;
   library_->naming().announce = nullptr;
   library_->openSettings = nullptr;
 }
@@ -202,10 +203,10 @@ void LibraryWindow::openImages(const std::vector<base::UUID>& images) {
   for (const auto& id : images) {
     const auto image =
         std::find_if(open->images.begin(), open->images.end(), [&](const auto& i) { return i.id == id; });
-    const auto file = library_->imageURL(id);
+    const auto file = library_->media().imageURL(id);
     if (image == open->images.end() || !file) continue;
     items.push_back({*file, QString::fromStdString(L10n::imageSpoken(strings_, *image))});
-    library_->imageOpened(id);
+    library_->media().imageOpened(id);
   }
   if (items.empty()) return;
   // One viewer holds the whole set; an earlier one gives way.
@@ -270,7 +271,7 @@ QWidget* LibraryWindow::makeListPane() {
       library_->records().listFilter.set(std::nullopt);
   });
   listModel_ = new RecordsListModel(strings_, pane);
-  list_ = new RecordsListView(*listModel_, library_->drops, actions_, strings_, appearance_, pane);
+  list_ = new RecordsListView(*listModel_, library_->media().drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
@@ -290,11 +291,11 @@ QWidget* LibraryWindow::makeListPane() {
       .openFirstUnnamed = [this] { library_->naming().openFirstUnnamed(); },
       .retry = [this](const base::UUID& id) { library_->openRecord().retryTranscription(id, RetrySource::rowMenu); },
       .canResetSpeakers = [this](const base::UUID& id) { return library_->naming().canResetSpeakers(id); },
-      .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->removalOffer(video, id); },
+      .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->media().removalOffer(video, id); },
       .askToRemove =
           [this](RecordedVideo video, const base::UUID& id) {
-            const auto& ask = video == RecordedVideo::screen ? library_->askToRemoveScreenRecording
-                                                             : library_->askToRemoveCameraRecording;
+            const auto& ask = video == RecordedVideo::screen ? library_->media().askToRemoveScreenRecording
+                                                             : library_->media().askToRemoveCameraRecording;
             if (ask) ask(id);
           },
       .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->output().mergeRefusal(ids); },

@@ -17,6 +17,7 @@
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -87,7 +88,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.removeScreenRecording, [this] { removeSelected(RecordedVideo::screen); });
   when(found.removeCameraRecording, [this] { removeSelected(RecordedVideo::camera); });
   // The still's outcome is told by the model itself.
-  when(found.saveStill, [this] { library_->saveStill([](StillOutcome) {}); });
+  when(found.saveStill, [this] { library_->media().saveStill([](StillOutcome) {}); });
   when(found.importFiles, [this] { imports_->chooseFiles(); });
   when(found.exportRecord, [this] { exportRecord(); });
   when(found.exportEverything, [this] { exportEverything(); });
@@ -104,7 +105,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
     if (!isEditingText()) keys_->paste();
   });
   when(found.selectAll, [this] {
-    if (library_->imagesViewFocused && !isEditingText()) library_->selectAllImages();
+    if (library_->media().imagesViewFocused && !isEditingText()) library_->media().selectAllImages();
   });
   when(found.mergeRecords, [this] { questions_->askToMerge(library_->openRecord().selectedRecords.get()); });
   // The one selected voice is marked as someone who was not in the meeting, this time only.
@@ -152,7 +153,7 @@ void LibraryWindow::validateCommands() {
   validateRemoval(c.removeCameraRecording, RecordedVideo::camera, active);
   if (c.copyTranscript) c.copyTranscript->setEnabled(active && !several && library_->output().canCopyTranscript());
   if (c.notParticipant) c.notParticipant->setEnabled(active && oneOtherSelectedVoice().has_value());
-  if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->offersStill());
+  if (c.saveStill) c.saveStill->setEnabled(active && !several && library_->media().offersStill());
   if (c.importFiles) c.importFiles->setEnabled(active && imports_->canImport());
   if (c.exportRecord)
     c.exportRecord->setEnabled(active && library_->output().exportAvailability() == ExportAvailability::available);
@@ -173,7 +174,7 @@ void LibraryWindow::validateCommands() {
   if (c.paste) c.paste->setEnabled(!active || isEditingText() || keys_->canPasteImage());
   // Select All belongs to the images view while it has the keyboard; the list and the text
   // fields take Ctrl+A themselves.
-  if (c.selectAll) c.selectAll->setEnabled(!active || isEditingText() || library_->imagesViewFocused);
+  if (c.selectAll) c.selectAll->setEnabled(!active || isEditingText() || library_->media().imagesViewFocused);
   validateMerge(active);
   if (c.toggleList) {
     c.toggleList->setEnabled(active);
@@ -219,7 +220,7 @@ void LibraryWindow::deleteSelected() {
 void LibraryWindow::validateRemoval(QAction* command, RecordedVideo video, bool active) {
   if (!command) return;
   const auto& selected = library_->openRecord().selection.get();
-  const auto offer = selected ? library_->removalOffer(video, *selected) : ScreenRemovalOffer::absent;
+  const auto offer = selected ? library_->media().removalOffer(video, *selected) : ScreenRemovalOffer::absent;
   command->setVisible(offer != ScreenRemovalOffer::absent);
   command->setEnabled(active && offer == ScreenRemovalOffer::available);
 }

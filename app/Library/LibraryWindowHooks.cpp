@@ -6,6 +6,7 @@
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/UI/Announcer.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
@@ -15,8 +16,8 @@ namespace tallowmere::app {
 
 void LibraryWindow::fillModelHooks() {
   announcer_ = makeAccessibleAnnouncer(this);
-  library_->presentImage = [this](const base::UUID& image) { openImage(image); };
-  library_->askToRemoveImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); };
+  library_->media().presentImage = [this](const base::UUID& image) { openImage(image); };
+  library_->media().askToRemoveImage = [this](const base::UUID& image) { questions_->askToRemoveImages({image}); };
   library_->naming().announce = [this](const LibraryNaming::NamingAnnouncement& said) {
     announcer_->announce(L10n::announceRenamed(strings_, said.turns, said.name), Announcer::Priority::normal);
   };
@@ -27,7 +28,7 @@ void LibraryWindow::fillModelHooks() {
 void LibraryWindow::openImage(const base::UUID& image) {
   auto opening = ImagePreview::opening(*library_, strings_, image);
   if (!opening) return;
-  library_->imageOpened(image);
+  library_->media().imageOpened(image);
   // A preview already open gives way to the new one, which starts on the image asked for.
   if (preview_) preview_->close();
   preview_ = new ImagePreview(std::move(opening->items), opening->first, this);

@@ -17,10 +17,12 @@
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/Media/DroppedImage.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 
 namespace tallowmere::app {
@@ -117,7 +119,7 @@ bool LibraryWindowKeys::wouldTake(const QKeyEvent& key) const {
     case Qt::Key_C:
       return copyIsTurns();
     case Qt::Key_V:
-      return canPasteImage() && (library_.imagesViewFocused || wordsHaveKeyboard());
+      return canPasteImage() && (library_.media().imagesViewFocused || wordsHaveKeyboard());
     default:
       return false;
   }
@@ -173,8 +175,8 @@ bool LibraryWindowKeys::space() {
   const QWidget* focus = QApplication::focusWidget();
   if (isEditableText(focus)) return false;
   // With the images view focused, Space opens the selected image and does nothing more.
-  if (library_.imagesViewFocused) {
-    if (const auto& image = library_.selectedImage.get(); image && library_.presentImage) library_.presentImage(*image);
+  if (library_.media().imagesViewFocused) {
+    if (const auto& image = library_.media().selectedImage.get(); image && library_.media().presentImage) library_.media().presentImage(*image);
     return true;
   }
   // A player that could not load tracks made on another computer is no failure here: the play
@@ -186,25 +188,25 @@ bool LibraryWindowKeys::space() {
 
 bool LibraryWindowKeys::canPasteImage() const {
   const QMimeData* data = clipboard ? clipboard() : nullptr;
-  return data && library_.acceptsScreenshot() && ImageDrop::carriesImage(*data);
+  return data && library_.media().acceptsScreenshot() && ImageDrop::carriesImage(*data);
 }
 
 // An image pasted while the records list or the search field has the keyboard is not the open
 // record's: the person may not even be looking at it.
 bool LibraryWindowKeys::paste() {
   const QMimeData* data = clipboard ? clipboard() : nullptr;
-  if (!data || !library_.acceptsScreenshot()) return false;
-  if (library_.imagesViewFocused) {
+  if (!data || !library_.media().acceptsScreenshot()) return false;
+  if (library_.media().imagesViewFocused) {
     const auto images = ImageDrop::readAll(*data);
     if (images.empty()) return false;
     // Reading a picture's metadata can take long on a damaged file: it never holds the window.
-    library_.placeImagesInBackground(asDropped(images), tallowmere::ImageAdding::pasted);
+    library_.media().placeImagesInBackground(asDropped(images), tallowmere::ImageAdding::pasted);
     return true;
   }
   if (!wordsHaveKeyboard()) return false;
   const auto image = ImageDrop::read(*data);
   if (!image) return false;
-  library_.readScreenshot(bytesOf(*image), true);
+  library_.media().readScreenshot(bytesOf(*image), true);
   return true;
 }
 

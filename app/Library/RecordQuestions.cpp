@@ -6,6 +6,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/DeletionWords.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -100,8 +101,9 @@ void RecordQuestions::askToDelete(const std::set<base::UUID>& ids) {
 }
 
 std::optional<RecordQuestions::Question> RecordQuestions::videoRemoval(RecordedVideo video, const base::UUID& record) {
-  if (library_.removalOffer(video, record) != ScreenRemovalOffer::available) return std::nullopt;
-  const std::string size = DisplayFormats::bytes(library_.recordingBytes(video, record).value_or(0), strings_.locale());
+  if (library_.media().removalOffer(video, record) != ScreenRemovalOffer::available) return std::nullopt;
+  const std::string size =
+      DisplayFormats::bytes(library_.media().recordingBytes(video, record).value_or(0), strings_.locale());
   const bool screen = video == RecordedVideo::screen;
   // The camera's words depend on whether a screen video of the open record stays beside it.
   const auto& open = library_.open();
@@ -118,7 +120,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::videoRemoval(RecordedV
                   .other = std::nullopt,
                   .confirm = [this, library, video, record, screen] {
                     auto model = library.lock();
-                    if (!model || model->removeRecording(video, record)) return;
+                    if (!model || model->media().removeRecording(video, record)) return;
                     tell(strings_.words(screen ? L10n::screenRemoveFailed : L10n::cameraRemoveFailed),
                          strings_.words(L10n::screenRemoveFailedOK));
                   }};
@@ -149,7 +151,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const st
                   .cancel = questionText(strings_.words(L10n::imagesRemoveCancel)),
                   .other = std::nullopt,
                   .confirm = [library, images] {
-                    if (auto model = library.lock()) (void)model->removeImages(images);
+                    if (auto model = library.lock()) (void)model->media().removeImages(images);
                   }};
 }
 

@@ -18,10 +18,12 @@
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -172,7 +174,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   still_->setAccessibleName(QString::fromStdString(strings_.words(L10n::stillButton)));
   // The outcome is the model's to report.
   connect(still_, &QToolButton::clicked, this, [this] {
-    if (auto library = library_.lock()) library->saveStill([](StillOutcome) {});
+    if (auto library = library_.lock()) library->media().saveStill([](StillOutcome) {});
   });
   video_ = smallButton(this, "library.video.toggle");
   // Checked while the pane is shown, so screen readers hear the toggle's state.
@@ -308,7 +310,7 @@ void PlayerBar::showMessage() {
 void PlayerBar::showToggles() {
   const auto library = library_.lock();
   if (!library) return;
-  still_->setVisible(library->offersStill());
+  still_->setVisible(library->media().offersStill());
   showVideoToggle();
   // The video window's bar keeps its strip compact: no lanes to unfold there.
   const bool hasTurns = !inWindow_ && !library->naming().speakerLines().empty();

@@ -13,6 +13,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -58,7 +59,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   voicesSeparator_ = plainLabel("library.heading.voicesToName.separator", Typography::subheadline(), this);
   images_ = new LinkButton({}, Typography::subheadline(), appearance, this);
   images_->setObjectName("library.heading.images");
-  connect(images_, &QPushButton::clicked, this, [this] { library_->showImages(); });
+  connect(images_, &QPushButton::clicked, this, [this] { library_->media().showImages(); });
   voices_ = new LinkButton({}, Typography::subheadline(), appearance, this);
   voices_->setObjectName("library.heading.voicesToName");
   voices_->setAccessibleDescription(recordHeadingQText(strings_.words(L10n::countsHint)));

@@ -56,6 +56,7 @@
 #include "core/Environment/Notifier.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -572,7 +573,7 @@ void Shell::openLibrary(bool byLaunch) {
     actions.recording = [this] { return model_->state().recording; };
     actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {
       auto held = weakLibrary.lock();
-      return held ? held->importFiles(files) : 0;
+      return held ? held->media().importFiles(files) : 0;
     };
     actions.importRefusal = [this] { return model_->imports().refusal(); };
     actions.clearImportRefusal = [this] { model_->imports().clearRefusal(); };

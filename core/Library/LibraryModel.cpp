@@ -4,6 +4,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -33,7 +34,7 @@ bool LibraryModel::isTestRunSplitKey(std::string_view key) {
 
 std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app) {
   std::shared_ptr<LibraryModel> model(new LibraryModel(std::move(app)));
-  model->drops = std::make_shared<LibraryDrops>(*model);
+  model->media_->drops = std::make_shared<LibraryDrops>(*model);
   return model;
 }
 
@@ -53,6 +54,7 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   namingField_ = std::make_unique<LibraryNamingField>(*this);
   sharing_ = std::make_unique<LibrarySharing>(*this);
   output_ = std::make_unique<LibraryOutput>(*this);
+  media_ = std::make_unique<LibraryMedia>(*this);
   lines_->withStates = [this](std::vector<DisplayLine> lines) {
     const auto& context = naming_->context();
     return VoiceStates::withStates(context ? &*context : nullptr, std::move(lines));

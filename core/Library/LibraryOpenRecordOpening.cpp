@@ -1,4 +1,5 @@
 // Selecting records and keeping the open record in step with the store.
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 
 #include <algorithm>
@@ -62,8 +63,8 @@ void LibraryOpenRecord::select(const std::optional<base::UUID>& id, std::optiona
   model_.namingField().keepName();
   if (id && from) model_.app().environment().record(LibraryUsageEvents::recordOpened(*from, *id));
   selection.set(id);
-  model_.selectedImage.set(std::nullopt);
-  model_.selectedImages.set({});
+  model_.media().selectedImage.set(std::nullopt);
+  model_.media().selectedImages.set({});
   reopen();
 }
 
@@ -136,7 +137,7 @@ void LibraryOpenRecord::reopen() {
         if (RecordImages::isPresent(image, folder)) continue;
         record.missingImages.insert(image.id);
         // Told once in the life of the model, however often the record is opened again.
-        if (model_.loggedMissingImages.insert(image.id).second)
+        if (model_.media().loggedMissingImages.insert(image.id).second)
           model_.app().environment().log->error(LogCategories::storage, ErrorCode::imagesMissing);
       }
       if (details->joins && !details->joins->empty()) record.mergedFrom = std::int64_t(details->joins->size()) + 1;

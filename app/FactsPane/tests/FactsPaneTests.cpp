@@ -27,6 +27,7 @@
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -621,11 +622,11 @@ TEST_F(FactsPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheF
   addRecord(1, "Weekly sync", meeting());
   model->openRecord().select(recordID(1));
   showPane();
-  model->screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{2, 1}});
+  model->media().screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{2, 1}});
   settlePane();
   EXPECT_TRUE(pane->screenshotStatus().isVisibleTo(pane.get()));
   EXPECT_TRUE(pane->screenshotStatus().offersUndo());
-  model->screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{0, 3}});
+  model->media().screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{0, 3}});
   settlePane();
   EXPECT_FALSE(pane->screenshotStatus().offersUndo());
   EXPECT_EQ(pane->screenshotStatus().words().toStdString(), english().words(L10n::dropNothingNew));

@@ -19,7 +19,9 @@
 #include "app/Images/ThumbnailCache.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
+#include "core/Library/Media/LibraryScreenshot.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 
@@ -92,7 +94,7 @@ class ImageViewsTest : public library::LibraryMediaTest {
     const std::optional<double> times[] = {30, 90, 150, std::nullopt, std::nullopt};
     for (int n = 0; n < 5; ++n) {
       const QByteArray png = imageViewsEncoded(imageViewsFilled(160, 100, colours[n]), "PNG");
-      ASSERT_TRUE(model->addDroppedImage(base::Bytes(png.begin(), png.end()), times[n], ImageAdding::dropped));
+      ASSERT_TRUE(model->media().addDroppedImage(base::Bytes(png.begin(), png.end()), times[n], ImageAdding::dropped));
     }
     ids.clear();
     for (const auto& image : model->open()->images) ids.push_back(image.id);
@@ -110,8 +112,8 @@ class ImageViewsTest : public library::LibraryMediaTest {
 
   ImagesTab& makeTab() {
     ImagesTab::Acts acts{.open = [this](const std::vector<base::UUID>& set) { opened.push_back(set); },
-                         .removeImage = [this](const base::UUID& id) { model->removeImage(id); },
-                         .removeImages = [this](const std::set<base::UUID>& set) { (void)model->removeImages(set); },
+                         .removeImage = [this](const base::UUID& id) { model->media().removeImage(id); },
+                         .removeImages = [this](const std::set<base::UUID>& set) { (void)model->media().removeImages(set); },
                          .reveal = [this](const std::vector<fs::path>& files) { revealed.push_back(files); }};
     tab = std::make_unique<ImagesTab>(model, english(), Appearance{}, std::move(acts), nullptr, cache);
     tab->resize(300, 700);
@@ -132,8 +134,8 @@ class ImageViewsTest : public library::LibraryMediaTest {
     int focused = -1;
     for (std::size_t n = 0; n < tab->cells().size(); ++n) {
       const auto& id = tab->cells()[n].image.id;
-      if (model->selectedImages->contains(id)) chosen.insert(int(n));
-      if (*model->selectedImage == id) focused = int(n);
+      if (model->media().selectedImages->contains(id)) chosen.insert(int(n));
+      if (*model->media().selectedImage == id) focused = int(n);
     }
     return {chosen, focused};
   }
@@ -175,7 +177,7 @@ TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBot
   Helpers::writeScreenshot(t.grab().toImage(), "library-images-tab");
 
   // The last image removed: the invitation to drop.
-  EXPECT_TRUE(model->removeImages({ids.begin(), ids.end()}));
+  EXPECT_TRUE(model->media().removeImages({ids.begin(), ids.end()}));
   settle();
   EXPECT_TRUE(t.showsEmpty());
 }
@@ -418,7 +420,7 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
   target = std::make_unique<ScreenshotTarget>(model, chooser, english(), Appearance{});
   target->resize(260, 34);
   target->show();
-  ASSERT_TRUE(model->acceptsScreenshot());
+  ASSERT_TRUE(model->media().acceptsScreenshot());
   EXPECT_EQ(target->face().toStdString(), "Drop a screenshot of the attendees");
   Helpers::writeScreenshot(target->grab().toImage(), "library-screenshot-target");
 
@@ -432,7 +434,7 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
   QTest::keyClick(target.get(), Qt::Key_Space);
   QTest::keyClick(target.get(), Qt::Key_Return);
   EXPECT_EQ(chooser.asked, 3);
-  EXPECT_TRUE(model->screenshot->is<LibraryScreenshot::Rest>());
+  EXPECT_TRUE(model->media().screenshot->is<LibraryScreenshot::Rest>());
 
   // A drag over the band: its words and outline change until it leaves.
   const fs::path shot = root / "attendees.png";
@@ -457,7 +459,7 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
   QApplication::sendEvent(target.get(), &drop);
   main.drain();
   EXPECT_EQ(kept(), 6u);
-  EXPECT_FALSE(model->screenshot->is<LibraryScreenshot::Rest>()) << "read, or being read";
+  EXPECT_FALSE(model->media().screenshot->is<LibraryScreenshot::Rest>()) << "read, or being read";
   EXPECT_FALSE(target->stateWords().isEmpty()) << "the reading is told to screen readers";
   EXPECT_EQ(target->face().toStdString(), "Drop a screenshot of the attendees") << "the words change only while over";
 

@@ -32,6 +32,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -842,7 +843,7 @@ TEST_F(LibraryWindowActsTest, APastedImageIsKeptInTheOpenRecordOnlyWhileItsTrans
     QWidget* focus = c.focus ? c.focus : static_cast<QWidget*>(&w);
     focus->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == focus; }));
-    model->imagesViewFocused = c.imagesView;
+    model->media().imagesViewFocused = c.imagesView;
     w.keys().clipboard = [&] { return c.clipboard; };
     const auto before = DetailsStore::read(folder(1))->images.size();
     if (c.fromMenu)
@@ -860,7 +861,7 @@ TEST_F(LibraryWindowActsTest, APastedImageIsKeptInTheOpenRecordOnlyWhileItsTrans
     for (auto i = before; i < images.size(); ++i) kept.push_back(images[i].kind);
     EXPECT_EQ(kept, c.kept);
   }
-  model->imagesViewFocused = false;
+  model->media().imagesViewFocused = false;
 }
 
 TEST_F(LibraryWindowActsTest, SelectAllIsTheImagesViewsWhileItHasTheKeyboardAndOtherwiseTheFocusedViewsOwn) {
@@ -883,10 +884,10 @@ TEST_F(LibraryWindowActsTest, SelectAllIsTheImagesViewsWhileItHasTheKeyboardAndO
   EXPECT_EQ(w.searchField().selectedText(), "rev");
 
   w.setFocus();
-  model->imagesViewFocused = true;
+  model->media().imagesViewFocused = true;
   w.refresh();
   EXPECT_TRUE(selectAll->isEnabled());
-  model->imagesViewFocused = false;
+  model->media().imagesViewFocused = false;
 }
 
 TEST_F(LibraryWindowActsTest, AClickOutsideTheNamingFieldKeepsTheNameTypedAndOneOnItDoesNot) {

@@ -12,6 +12,7 @@
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
@@ -95,7 +96,7 @@ class LibraryWindowHooksTest : public LibraryWindowTest {
 
 TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreThere) {
   auto& w = openRecord();
-  ASSERT_TRUE(model->presentImage) << "the window answers the model's request";
+  ASSERT_TRUE(model->media().presentImage) << "the window answers the model's request";
 
   struct Case {
     std::string opened;
@@ -116,7 +117,7 @@ TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreT
     if (auto* open = w.imagePreview()) open->close();
     ASSERT_TRUE(waitFor([&] { return w.imagePreview() == nullptr; }));
     const int before = imagesOpened();
-    model->presentImage(c.image);
+    model->media().presentImage(c.image);
     auto* preview = w.imagePreview();
     ASSERT_EQ(preview != nullptr, c.shows);
     EXPECT_EQ(imagesOpened() - before, c.shows ? 1 : 0);
@@ -130,12 +131,12 @@ TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreT
 
 TEST_F(LibraryWindowHooksTest, OpeningAnotherImageWhileOneIsShownJumpsToIt) {
   auto& w = openRecord();
-  model->presentImage(imageID(1));
+  model->media().presentImage(imageID(1));
   ASSERT_TRUE(w.imagePreview());
   QTest::keyClick(w.imagePreview(), Qt::Key_Right);
   EXPECT_EQ(w.imagePreview()->current(), 1u);
   writeScreenshot(w.imagePreview()->grab().toImage(), "library-image-preview");
-  model->presentImage(imageID(4));
+  model->media().presentImage(imageID(4));
   ASSERT_TRUE(waitFor([&] { return w.imagePreview() && w.imagePreview()->current() == 2; }));
   int shown = 0;
   for (auto* preview : w.findChildren<ImagePreview*>()) shown += preview->isVisible();
@@ -144,7 +145,7 @@ TEST_F(LibraryWindowHooksTest, OpeningAnotherImageWhileOneIsShownJumpsToIt) {
 
 TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyTheActRemovesIt) {
   auto& w = openRecord();
-  ASSERT_TRUE(model->askToRemoveImage);
+  ASSERT_TRUE(model->media().askToRemoveImage);
   struct Case {
     std::string asked;
     base::UUID image;
@@ -159,7 +160,7 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
-    model->askToRemoveImage(c.image);
+    model->media().askToRemoveImage(c.image);
     auto* sheet = w.questions().shown();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }));
@@ -171,7 +172,7 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
     EXPECT_EQ(kept, !c.removed);
     ASSERT_TRUE(waitFor([&] { return w.questions().shown() == nullptr; }));
   }
-  model->askToRemoveImage(imageID(9));
+  model->media().askToRemoveImage(imageID(9));
   EXPECT_EQ(w.questions().shown(), nullptr) << "an image of no record asks nothing";
 }
 

@@ -24,6 +24,7 @@
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
@@ -311,16 +312,16 @@ bool TranscriptLinesView::dragAt(QDropEvent& event) {
   if (turn != dragTurn_ || !target) {
     dragTurn_ = turn;
     if (target)
-      library_->drops->dragOver(kinds, *target);
+      library_->media().drops->dragOver(kinds, *target);
     else
-      library_->drops->dragEnded();
+      library_->media().drops->dragEnded();
   }
   showOutline();
-  return target && library_->drops->accepts(kinds, *target);
+  return target && library_->media().drops->accepts(kinds, *target);
 }
 
 void TranscriptLinesView::showOutline() {
-  const auto* turn = std::get_if<LibraryDrops::Turn>(&library_->drops->invitation.get());
+  const auto* turn = std::get_if<LibraryDrops::Turn>(&library_->media().drops->invitation.get());
   const QRect row = turn ? rowRect(turn->index) : QRect();
   if (!turn || !row.isValid()) return outline_->hide();
   const std::string time = ElapsedClock::panel(turn->time);
@@ -346,7 +347,7 @@ void TranscriptLinesView::dragMoveEvent(QDragMoveEvent* event) {
 
 void TranscriptLinesView::dragLeaveEvent(QDragLeaveEvent* event) {
   dragTurn_.reset();
-  library_->drops->dragEnded();
+  library_->media().drops->dragEnded();
   showOutline();
   event->accept();
 }
@@ -354,9 +355,9 @@ void TranscriptLinesView::dragLeaveEvent(QDragLeaveEvent* event) {
 void TranscriptLinesView::dropEvent(QDropEvent* event) {
   const auto target = turnTarget(event->position().toPoint());
   dragTurn_.reset();
-  const bool accepted = target && library_->drops->accepts(DragReading::kinds(event->mimeData()), *target);
-  const auto taken = accepted ? library_->drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
-  library_->drops->dragEnded();
+  const bool accepted = target && library_->media().drops->accepts(DragReading::kinds(event->mimeData()), *target);
+  const auto taken = accepted ? library_->media().drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
+  library_->media().drops->dragEnded();
   showOutline();
   if (taken == 0) return event->ignore();
   event->setDropAction(Qt::CopyAction);
@@ -471,7 +472,7 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
   if (QLineF(*pressed, event->position()).length() >= clickSlop) return;
   // A click on an image's row shows the image full size.
   if (const auto* image = imageAt(event->position().toPoint())) {
-    if (library_->presentImage) library_->presentImage(image->id);
+    if (library_->media().presentImage) library_->media().presentImage(image->id);
     return;
   }
   registerRows();  // the registry answers for the rows as they lie now
@@ -541,10 +542,10 @@ void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
   if (const auto* image = imageAt(viewport()->mapFromGlobal(event->globalPos()))) {
     QMenu menu;
     menu.addAction(QString::fromStdString(strings_.words(L10n::imagesOpen)), [library = library_, id = image->id] {
-      if (library->presentImage) library->presentImage(id);
+      if (library->media().presentImage) library->media().presentImage(id);
     });
     menu.addAction(QString::fromStdString(strings_.words(L10n::imagesRemove)), [library = library_, id = image->id] {
-      if (library->askToRemoveImage) library->askToRemoveImage(id);
+      if (library->media().askToRemoveImage) library->media().askToRemoveImage(id);
     });
     menu.exec(event->globalPos());
     return;

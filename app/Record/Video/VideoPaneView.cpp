@@ -6,6 +6,7 @@
 #include "app/Record/Video/VideoTexts.hpp"
 #include "app/Record/Video/VideoTile.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -56,7 +57,7 @@ void VideoPaneView::refresh() {
   setAccessibleName(QString::fromStdString(VideoTexts::paneName(strings_, *open)));
   auto fileOf = [&](RecordedVideo video) -> std::optional<std::filesystem::path> {
     if (!VideoTexts::present(*open, video)) return std::nullopt;
-    auto file = video == RecordedVideo::screen ? library_->screenFile() : library_->cameraFile();
+    auto file = video == RecordedVideo::screen ? library_->media().screenFile() : library_->media().cameraFile();
     std::error_code error;
     if (!file || !std::filesystem::is_regular_file(*file, error)) return std::nullopt;
     return file;
@@ -153,10 +154,11 @@ void VideoPaneView::showTiles() {
     const auto kind = video == RecordedVideo::screen ? SyncObjectKind::screen : SyncObjectKind::camera;
     const auto place = missing ? library_->openRecord().recordingPlace(kind) : std::nullopt;
     const auto from = VideoTexts::onAtStartFrom(*open, video);
-    tile->showState({missing,
-                     VideoTexts::tileLine(strings_, video, tile->small(), missing, place, library_->stillRefused.get(),
-                                          VideoTexts::isOff(*open, video, position)),
-                     from ? std::max(position, *from) : position});
+    tile->showState(
+        {missing,
+         VideoTexts::tileLine(strings_, video, tile->small(), missing, place, library_->media().stillRefused.get(),
+                              VideoTexts::isOff(*open, video, position)),
+         from ? std::max(position, *from) : position});
   }
 }
 

@@ -1,4 +1,5 @@
 #include "core/Library/Media/LibraryDrops.hpp"
+#include "core/Library/LibraryMedia.hpp"
 
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -34,17 +35,17 @@ std::int64_t LibraryDrops::dropAudio(const std::vector<std::filesystem::path>& f
   std::vector<std::filesystem::path> accepted;
   for (const auto& file : files)
     if (AudioImporter::accepts(file)) accepted.push_back(file);
-  return library_.importFiles(accepted);
+  return library_.media().importFiles(accepted);
 }
 
 std::int64_t LibraryDrops::dropImages(const std::vector<DroppedImage>& images, const Target& on) {
   invitation.set(None{});
   if (std::holds_alternative<List>(on)) return 0;
-  if (std::holds_alternative<ImagesView>(on)) return library_.placeImages(images, ImageAdding::dropped);
+  if (std::holds_alternative<ImagesView>(on)) return library_.media().placeImages(images, ImageAdding::dropped);
   const double time = std::get<Turn>(on).time;
   std::int64_t added = 0;
   for (const auto& image : images)
-    if (library_.addDroppedImage(image.data, time, ImageAdding::dropped)) ++added;
+    if (library_.media().addDroppedImage(image.data, time, ImageAdding::dropped)) ++added;
   return added;
 }
 

@@ -19,7 +19,7 @@ class LibraryModel;
 // shown while a drag hovers, and carrying a drop out. Audio files on the records list become
 // imports; images on a turn of the open record land at that turn's start; images on the images
 // view are placed by the time they were taken. Main thread only; owned by the library model
-// (`LibraryModel::drops`), which it does not keep alive.
+// (`LibraryModel::media().drops`), which it does not keep alive.
 class LibraryDrops {
  public:
   struct Turn {

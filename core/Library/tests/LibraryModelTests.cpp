@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -68,9 +69,9 @@ TEST_F(LibraryTest, TellsObserversOnlyOfRealChangesExceptWhereEveryAssignmentCou
   m.openRecord().selection.set(id(1));
   EXPECT_EQ(notices(), 0) << "the same record again tells nobody";
 
-  m.imagesPlaced.set(LibraryModel::ImagesPlaced{2, 1});
+  m.media().imagesPlaced.set(LibraryMedia::ImagesPlaced{2, 1});
   EXPECT_EQ(notices(), 1);
-  m.imagesPlaced.set(LibraryModel::ImagesPlaced{2, 1});
+  m.media().imagesPlaced.set(LibraryMedia::ImagesPlaced{2, 1});
   EXPECT_EQ(notices(), 1) << "placing outcomes are not compared";
 
   m.openRecord().selectedRecords.change([](auto& records) { records.insert(id(2)); });

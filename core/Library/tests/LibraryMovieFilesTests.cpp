@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
 
 namespace tallowmere::library {
@@ -75,11 +76,11 @@ TEST_F(LibraryTest, FindsTheOpenRecordsMoviesWhileTheyAreKept) {
       }
       return std::nullopt;
     };
-    EXPECT_EQ(model->screenFile(), expected("screen.mp4"));
-    EXPECT_EQ(model->cameraFile(), expected("camera.mp4"));
+    EXPECT_EQ(model->media().screenFile(), expected("screen.mp4"));
+    EXPECT_EQ(model->media().cameraFile(), expected("camera.mp4"));
   }
   model->setOpen(std::nullopt);
-  EXPECT_EQ(model->screenFile(), std::nullopt) << "no record open";
+  EXPECT_EQ(model->media().screenFile(), std::nullopt) << "no record open";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -21,7 +22,7 @@ TEST_F(LibraryMediaTest, AnAddedImageIsKeptUnchangedUnderItsIdAndEnteredInTheDet
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     const auto bytes = picture(c.format);
-    ASSERT_TRUE(model->addDroppedImage(bytes, c.at, ImageAdding::pasted));
+    ASSERT_TRUE(model->media().addDroppedImage(bytes, c.at, ImageAdding::pasted));
     const auto entry = details().images.back();
     EXPECT_EQ(entry.kind, Kind::dropped);
     EXPECT_EQ(entry.fileName, entry.id.text() + "." + c.extension);
@@ -41,7 +42,7 @@ TEST_F(LibraryMediaTest, AnAddedImageIsKeptUnchangedUnderItsIdAndEnteredInTheDet
 }
 
 TEST_F(LibraryMediaTest, BytesThatAreNoImageAreRefusedAndThePersonIsTold) {
-  EXPECT_FALSE(model->addDroppedImage(base::Bytes{'n', 'o', 't', 'e', 's'}, 10, ImageAdding::dropped));
+  EXPECT_FALSE(model->media().addDroppedImage(base::Bytes{'n', 'o', 't', 'e', 's'}, 10, ImageAdding::dropped));
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "images"));
   EXPECT_TRUE(details().images.empty());
   EXPECT_EQ(codes(), std::vector<std::string>{"images.write_failed"});
@@ -49,114 +50,114 @@ TEST_F(LibraryMediaTest, BytesThatAreNoImageAreRefusedAndThePersonIsTold) {
   EXPECT_TRUE(model->actionMessage->has_value());
 
   model->openRecord().select(std::nullopt);
-  EXPECT_FALSE(model->addDroppedImage(picture("png"), 10, ImageAdding::dropped));
+  EXPECT_FALSE(model->media().addDroppedImage(picture("png"), 10, ImageAdding::dropped));
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "images"));
 }
 
 TEST_F(LibraryMediaTest, ClickingAnImageSelectsItAndMovesThePlayerToItsTime) {
-  ASSERT_TRUE(model->addDroppedImage(picture("png", 1), 42, ImageAdding::dropped));
-  ASSERT_TRUE(model->addDroppedImage(picture("png", 2), std::nullopt, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png", 1), 42, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png", 2), std::nullopt, ImageAdding::dropped));
   const auto timed = model->open()->images[0].id, untimed = model->open()->images[1].id;
   app->fixturePlayer.open(id(1), folder(1), 1200, 5, std::nullopt);
   model->lines().following.set(false);
 
-  model->clickImage(timed);
-  EXPECT_EQ(*model->selectedImage, timed);
-  EXPECT_EQ(*model->selectedImages, std::set{timed});
+  model->media().clickImage(timed);
+  EXPECT_EQ(*model->media().selectedImage, timed);
+  EXPECT_EQ(*model->media().selectedImages, std::set{timed});
   EXPECT_TRUE(*model->lines().following);
   EXPECT_EQ(app->fixturePlayer.position(), 42);
 
-  model->clickImage(untimed);
-  EXPECT_EQ(*model->selectedImages, std::set{untimed});
+  model->media().clickImage(untimed);
+  EXPECT_EQ(*model->media().selectedImages, std::set{untimed});
   EXPECT_EQ(app->fixturePlayer.position(), 42);
 
-  model->clickImage(base::UUID::random());
-  EXPECT_EQ(*model->selectedImages, std::set{untimed});
+  model->media().clickImage(base::UUID::random());
+  EXPECT_EQ(*model->media().selectedImages, std::set{untimed});
 }
 
 TEST_F(LibraryMediaTest, AnImageWhoseFileIsGoneHasNoAddressButCanBeRemoved) {
-  ASSERT_TRUE(model->addDroppedImage(picture("png"), 42, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png"), 42, ImageAdding::dropped));
   const auto image = model->open()->images[0];
-  EXPECT_EQ(model->imageURL(image.id), folder(1) / "images" / image.fileName);
+  EXPECT_EQ(model->media().imageURL(image.id), folder(1) / "images" / image.fileName);
   std::filesystem::remove(folder(1) / "images" / image.fileName);
   model->openRecord().reopen();
-  EXPECT_EQ(model->imageURL(image.id), std::nullopt);
+  EXPECT_EQ(model->media().imageURL(image.id), std::nullopt);
   model->openRecord().select(id(2));
   model->openRecord().select(id(1));
   EXPECT_EQ(logged("images.missing"), 1);  // once, however often it is opened again
 
-  model->removeImage(image.id);
+  model->media().removeImage(image.id);
   EXPECT_TRUE(details().images.empty());
   EXPECT_EQ(logged("images.removed"), 1);
   EXPECT_EQ(events().back(), seen(MediaUsageEvents::imageRemoved(Kind::dropped)));
 }
 
 TEST_F(LibraryMediaTest, RemovingTakesTheEntryOutBeforeDeletingTheFile) {
-  ASSERT_TRUE(model->addDroppedImage(picture("png", 1), 1, ImageAdding::dropped));
-  ASSERT_TRUE(model->addDroppedImage(picture("png", 2), 2, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png", 1), 1, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png", 2), 2, ImageAdding::dropped));
   const auto kept = model->open()->images[0], stuck = model->open()->images[1];
-  model->clickImage(stuck.id);
+  model->media().clickImage(stuck.id);
   // A folder in the file's place cannot be deleted as a file.
   std::filesystem::remove(folder(1) / "images" / stuck.fileName);
   std::filesystem::create_directories(folder(1) / "images" / stuck.fileName / "inside");
 
-  model->removeImage(stuck.id);
+  model->media().removeImage(stuck.id);
   EXPECT_EQ(details().images, std::vector{kept});
-  EXPECT_EQ(*model->selectedImage, std::nullopt);
+  EXPECT_EQ(*model->media().selectedImage, std::nullopt);
   EXPECT_EQ(logged("images.removed"), 1);
   EXPECT_EQ(logged("images.write_failed"), 1);
   EXPECT_TRUE(model->actionMessage->has_value());
 }
 
 TEST_F(LibraryMediaTest, SelectingImagesByToggleRangeAndAll) {
-  for (std::uint8_t n = 1; n <= 5; ++n) ASSERT_TRUE(model->addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
+  for (std::uint8_t n = 1; n <= 5; ++n) ASSERT_TRUE(model->media().addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
   std::vector<base::UUID> ids;
   for (const auto& image : model->open()->images) ids.push_back(image.id);  // A B C D E in time order
   const auto A = ids[0], B = ids[1], C = ids[2], D = ids[3], E = ids[4];
 
-  model->toggleImage(B);
-  model->toggleImage(A);
-  EXPECT_EQ(*model->selectedImage, A);
-  model->toggleImage(B);  // not the focus: the focus stays
-  EXPECT_EQ(*model->selectedImage, A);
-  model->toggleImage(B);
-  model->toggleImage(A);  // the focus goes to another selected image
-  EXPECT_EQ(*model->selectedImage, B);
-  model->toggleImage(A);
-  model->selectedImage.set(B);
+  model->media().toggleImage(B);
+  model->media().toggleImage(A);
+  EXPECT_EQ(*model->media().selectedImage, A);
+  model->media().toggleImage(B);  // not the focus: the focus stays
+  EXPECT_EQ(*model->media().selectedImage, A);
+  model->media().toggleImage(B);
+  model->media().toggleImage(A);  // the focus goes to another selected image
+  EXPECT_EQ(*model->media().selectedImage, B);
+  model->media().toggleImage(A);
+  model->media().selectedImage.set(B);
 
-  model->extendImages(D);
-  EXPECT_EQ(*model->selectedImages, (std::set{A, B, C, D}));
-  EXPECT_EQ(*model->selectedImage, B);
+  model->media().extendImages(D);
+  EXPECT_EQ(*model->media().selectedImages, (std::set{A, B, C, D}));
+  EXPECT_EQ(*model->media().selectedImage, B);
   std::vector<base::UUID> chosen;
-  for (const auto& image : model->chosenImages()) chosen.push_back(image.id);
+  for (const auto& image : model->media().chosenImages()) chosen.push_back(image.id);
   EXPECT_EQ(chosen, (std::vector{A, B, C, D}));
 
-  model->clickImage(E);
-  model->selectedImage.set(std::nullopt);
-  model->extendImages(C);  // without a focus: a plain click
-  EXPECT_EQ(*model->selectedImages, std::set{C});
+  model->media().clickImage(E);
+  model->media().selectedImage.set(std::nullopt);
+  model->media().extendImages(C);  // without a focus: a plain click
+  EXPECT_EQ(*model->media().selectedImages, std::set{C});
   EXPECT_EQ(app->fixturePlayer.position(), 0);  // nothing loaded in the player
 
-  model->selectedImage.set(std::nullopt);
-  model->selectAllImages();
-  EXPECT_EQ(model->selectedImages->size(), 5u);
-  EXPECT_EQ(*model->selectedImage, A);
+  model->media().selectedImage.set(std::nullopt);
+  model->media().selectAllImages();
+  EXPECT_EQ(model->media().selectedImages->size(), 5u);
+  EXPECT_EQ(*model->media().selectedImage, A);
 }
 
 TEST_F(LibraryMediaTest, RemovingSeveralImagesSkipsMissingFilesAndCountsEach) {
-  for (std::uint8_t n = 1; n <= 3; ++n) ASSERT_TRUE(model->addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
+  for (std::uint8_t n = 1; n <= 3; ++n) ASSERT_TRUE(model->media().addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
   const auto images = model->open()->images;
   std::filesystem::remove(folder(1) / "images" / images[1].fileName);
   model->openRecord().reopen();
-  model->selectAllImages();
-  EXPECT_FALSE(model->removeImages({base::UUID::random()}));
+  model->media().selectAllImages();
+  EXPECT_FALSE(model->media().removeImages({base::UUID::random()}));
   EXPECT_EQ(logged("images.removed"), 0);
 
-  EXPECT_TRUE(model->removeImages({images[0].id, images[1].id, images[2].id}));
+  EXPECT_TRUE(model->media().removeImages({images[0].id, images[1].id, images[2].id}));
   EXPECT_TRUE(details().images.empty());
   EXPECT_TRUE(imageFiles().empty());
-  EXPECT_TRUE(model->selectedImages->empty());
+  EXPECT_TRUE(model->media().selectedImages->empty());
   EXPECT_EQ(logged("images.removed"), 3);
   EXPECT_EQ(logged("images.write_failed"), 0);
 }
@@ -171,13 +172,13 @@ TEST_F(LibraryMediaTest, TheStackIsTheThreeNewestImagesWithoutAttendeeScreenshot
   };
   const auto a = image(Kind::still, 1, 1), b = image(Kind::attendees, 9, 2), c = image(Kind::photo, 5, 3),
              d = image(Kind::dropped, 5, 4), e = image(Kind::screenshot, 3, 5);
-  EXPECT_EQ(LibraryModel::stacked({a, b, c, d, e}), (std::vector{c, d, e}));
-  EXPECT_TRUE(LibraryModel::stacked({}).empty());
+  EXPECT_EQ(LibraryMedia::stacked({a, b, c, d, e}), (std::vector{c, d, e}));
+  EXPECT_TRUE(LibraryMedia::stacked({}).empty());
 }
 
 TEST_F(LibraryMediaTest, ShowingImagesOpensTheFactsPaneOnItsImagesTab) {
   model->factsPaneShown.set(false);
-  model->showImages();
+  model->media().showImages();
   EXPECT_TRUE(*model->factsPaneShown);
   EXPECT_EQ(*model->factsPaneView, FactsPaneView::images);
   EXPECT_EQ(app->env.settings.factsPaneView(), FactsPaneView::images);

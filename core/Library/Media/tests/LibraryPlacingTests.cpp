@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
@@ -33,24 +34,24 @@ TEST_F(LibraryMediaTest, PlacedImagesLandAtTheSecondTheyWereTakenOrAreAddedLater
   metadata->texts[at1025] = exifAt("2024:05:01 10:25:00");
   const std::vector<DroppedImage> images{{at1003, std::nullopt}, {at1008, std::nullopt}, {at1025, std::nullopt},
                                          {plain, std::nullopt}};
-  EXPECT_EQ(model->placeImages(images, ImageAdding::dropped), 4);
+  EXPECT_EQ(model->media().placeImages(images, ImageAdding::dropped), 4);
   std::vector<std::optional<double>> times;
   for (const auto& image : details().images) times.push_back(timeOf(image));
   EXPECT_EQ(times, (std::vector<std::optional<double>>{180, 360, std::nullopt, std::nullopt}));
-  ASSERT_TRUE(model->imagesPlaced->has_value());
-  EXPECT_EQ((*model->imagesPlaced)->placed, 2);
-  EXPECT_EQ((*model->imagesPlaced)->later, 2);
+  ASSERT_TRUE(model->media().imagesPlaced->has_value());
+  EXPECT_EQ((*model->media().imagesPlaced)->placed, 2);
+  EXPECT_EQ((*model->media().imagesPlaced)->later, 2);
 
   // A second placing before the first outcome cleared: only its own clearing counts.
-  EXPECT_TRUE(model->pasteImages({{picture("png", 5), std::nullopt}}));
-  EXPECT_EQ((*model->imagesPlaced)->later, 1);
+  EXPECT_TRUE(model->media().pasteImages({{picture("png", 5), std::nullopt}}));
+  EXPECT_EQ((*model->media().imagesPlaced)->later, 1);
   ASSERT_EQ(app->timers.size(), 2u);
-  EXPECT_EQ(app->timers[0].delay, LibraryModel::placedLingers);
+  EXPECT_EQ(app->timers[0].delay, LibraryMedia::placedLingers);
   auto first = std::move(app->timers[0].action);
   first();
-  EXPECT_TRUE(model->imagesPlaced->has_value());
+  EXPECT_TRUE(model->media().imagesPlaced->has_value());
   app->timers[1].action();
-  EXPECT_FALSE(model->imagesPlaced->has_value());
+  EXPECT_FALSE(model->media().imagesPlaced->has_value());
   EXPECT_EQ(events().back(),
             seen(MediaUsageEvents::imageAdded(ImageAdding::pasted, RecordingDetails::Image::Kind::dropped)));
 }
@@ -59,7 +60,7 @@ TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecor
   const auto at1003 = picture("png", 1);
   metadata->texts[at1003] = exifAt("2024:05:01 10:03:00");
   std::optional<std::int64_t> added;
-  model->placeImagesInBackground({{at1003, std::nullopt}, {picture("png", 2), std::nullopt}}, ImageAdding::dropped,
+  model->media().placeImagesInBackground({{at1003, std::nullopt}, {picture("png", 2), std::nullopt}}, ImageAdding::dropped,
                                  [&](std::int64_t count) { added = count; });
   EXPECT_TRUE(details().images.empty()) << "the record changes only on the main thread";
   ASSERT_TRUE(testsupport::eventually([&] {
@@ -70,11 +71,11 @@ TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecor
   std::vector<std::optional<double>> times;
   for (const auto& image : details().images) times.push_back(timeOf(image));
   EXPECT_EQ(times, (std::vector<std::optional<double>>{180, std::nullopt}));
-  EXPECT_EQ((*model->imagesPlaced)->placed, 1);
+  EXPECT_EQ((*model->media().imagesPlaced)->placed, 1);
 
   // Another record opened while the dates were read: the images land in neither.
   std::optional<std::int64_t> meantime;
-  model->placeImagesInBackground({{picture("png", 3), std::nullopt}}, ImageAdding::dropped,
+  model->media().placeImagesInBackground({{picture("png", 3), std::nullopt}}, ImageAdding::dropped,
                                  [&](std::int64_t count) { meantime = count; });
   model->openRecord().select(id(2));
   ASSERT_TRUE(testsupport::eventually([&] {
@@ -94,22 +95,22 @@ TEST_F(LibraryMediaTest, ADroppedFileWithoutADateTakesItsCreationDate) {
   const auto dropped = DroppedImage::fromFile(file);
   ASSERT_TRUE(dropped.has_value());
   EXPECT_EQ(dropped->data, picture("png"));
-  EXPECT_EQ(model->placeImages({*dropped}, ImageAdding::dropped), 1);
+  EXPECT_EQ(model->media().placeImages({*dropped}, ImageAdding::dropped), 1);
   EXPECT_FALSE(details().images[0].time.has_value());
-  EXPECT_EQ((*model->imagesPlaced)->later, 1);
+  EXPECT_EQ((*model->media().imagesPlaced)->later, 1);
 }
 
 TEST_F(LibraryMediaTest, NothingAddedLeavesThePlacingOutcomeAlone) {
-  EXPECT_EQ(model->placeImages({{base::Bytes{'x'}, std::nullopt}}, ImageAdding::dropped), 0);
-  EXPECT_FALSE(model->imagesPlaced->has_value());
+  EXPECT_EQ(model->media().placeImages({{base::Bytes{'x'}, std::nullopt}}, ImageAdding::dropped), 0);
+  EXPECT_FALSE(model->media().imagesPlaced->has_value());
   model->openRecord().select(std::nullopt);
-  EXPECT_EQ(model->placeImages({{picture("png"), std::nullopt}}, ImageAdding::dropped), 0);
+  EXPECT_EQ(model->media().placeImages({{picture("png"), std::nullopt}}, ImageAdding::dropped), 0);
 }
 
 TEST_F(LibraryMediaTest, MovingAnImageToAddedLaterIsUndoneAndRedoneEvenFromAnotherRecord) {
-  ASSERT_TRUE(model->addDroppedImage(picture("png"), 300, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png"), 300, ImageAdding::dropped));
   const auto image = model->open()->images[0].id;
-  model->moveToAddedLater(image);
+  model->media().moveToAddedLater(image);
   EXPECT_EQ(timeOf(details().images[0]), std::nullopt);
   ASSERT_TRUE(model->undoManager().canUndo());
 
@@ -123,10 +124,10 @@ TEST_F(LibraryMediaTest, MovingAnImageToAddedLaterIsUndoneAndRedoneEvenFromAnoth
   EXPECT_EQ(timeOf(details().images[0]), 300);
 
   // An image without a time stays as it is, with no step.
-  ASSERT_TRUE(model->addDroppedImage(picture("png", 1), std::nullopt, ImageAdding::dropped));
+  ASSERT_TRUE(model->media().addDroppedImage(picture("png", 1), std::nullopt, ImageAdding::dropped));
   while (model->undoManager().canUndo()) model->undoManager().undo();
   const auto later = details().images[1].id;
-  model->moveToAddedLater(later);
+  model->media().moveToAddedLater(later);
   EXPECT_FALSE(model->undoManager().canUndo());
 }
 
@@ -177,7 +178,7 @@ TEST(DragKinds, FilesAreAudioImagesOrOtherByTheirExtension) {
 }
 
 TEST_F(LibraryMediaTest, DragsAreInvitedWhereTheirKindsCanDrop) {
-  Drops& drops = *model->drops;
+  Drops& drops = *model->media().drops;
   const Drops::Turn turn{4, 75.5};
   const auto audioAndPDF = DragKinds::of({"Talk.M4A", "notes.pdf"}, false);
   const auto pdf = DragKinds::of({"notes.pdf"}, false);
@@ -211,7 +212,7 @@ TEST_F(LibraryMediaTest, DragsAreInvitedWhereTheirKindsCanDrop) {
 }
 
 TEST_F(LibraryMediaTest, AudioDroppedOnTheListIsImportedAndItsFirstRecordOpened) {
-  Drops& drops = *model->drops;
+  Drops& drops = *model->media().drops;
   drops.dragOver(DragKinds::of({"Talk.M4A"}, false), Drops::List{});
   app->importsTaken = 1;
   EXPECT_EQ(drops.dropAudio({root / "Talk.M4A", root / "notes.pdf"}), 1);
@@ -223,7 +224,7 @@ TEST_F(LibraryMediaTest, AudioDroppedOnTheListIsImportedAndItsFirstRecordOpened)
 
   // The import command passes every file and lets the imports refuse.
   app->importsTaken = 0;
-  EXPECT_EQ(model->importFiles({root / "notes.pdf"}), 0);
+  EXPECT_EQ(model->media().importFiles({root / "notes.pdf"}), 0);
   EXPECT_EQ(app->importsAdded[1], std::vector{root / "notes.pdf"});
 
   // The callback does not keep the model alive.
@@ -233,7 +234,7 @@ TEST_F(LibraryMediaTest, AudioDroppedOnTheListIsImportedAndItsFirstRecordOpened)
 }
 
 TEST_F(LibraryMediaTest, ImagesDroppedOnATurnAllLandAtItsStart) {
-  Drops& drops = *model->drops;
+  Drops& drops = *model->media().drops;
   metadata->texts[picture("png", 1)] = exifAt("2024:05:01 10:03:00");
   const std::vector<DroppedImage> images{{picture("png", 1), std::nullopt}, {picture("jpg"), std::nullopt},
                                          {base::Bytes{'x'}, std::nullopt}};

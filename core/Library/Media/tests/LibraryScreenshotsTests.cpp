@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "core/Formats/RecordImages.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
+#include "core/Library/Media/LibraryScreenshot.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Media/TextRecognizer.hpp"
 #include "core/Settings/Settings.hpp"
@@ -47,17 +49,17 @@ class LibraryScreenshotsTest : public LibraryMediaTest {
 
   // Gives the picture to the open record and waits until its reading is applied.
   void read(const base::Bytes& bytes, bool keep = true) {
-    model->readScreenshot(bytes, keep);
+    model->media().readScreenshot(bytes, keep);
     settle();
   }
   void settle() {
     bool ended = false;
-    model->waitForScreenshot([&] { ended = true; });
+    model->media().waitForScreenshot([&] { ended = true; });
     ASSERT_TRUE(testsupport::eventually([&] {
       main.drain();
       return ended;
     })) << "the reading never ended";
-    EXPECT_FALSE(model->screenshot->is<Shown::Reading>());
+    EXPECT_FALSE(model->media().screenshot->is<Shown::Reading>());
   }
   std::vector<std::string> presentNames() const {
     std::vector<std::string> names;
@@ -88,7 +90,7 @@ TEST_F(LibraryScreenshotsTest, OnlyNamesTheRecordDoesNotKnowAreAddedAndTheScreen
   read(shot);
 
   EXPECT_EQ(presentNames(), (std::vector<std::string>{"Alan Turing", "Grace Hopper", "Edsger Dijkstra"}));
-  EXPECT_EQ(*model->screenshot, (Shown{Shown::Added{2, 2}}));
+  EXPECT_EQ(*model->media().screenshot, (Shown{Shown::Added{2, 2}}));
   const auto images = attendeeImages();
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].time, std::optional(Seconds(754.2)));
@@ -98,11 +100,11 @@ TEST_F(LibraryScreenshotsTest, OnlyNamesTheRecordDoesNotKnowAreAddedAndTheScreen
   EXPECT_EQ(logged("images.kept"), 1);
   EXPECT_EQ(logged("attendees.screenshot_read"), 1);
   EXPECT_EQ(std::ranges::count(eventNames(), "attendees_added"), 1);
-  EXPECT_FALSE(*model->screenshotNotKept);
+  EXPECT_FALSE(*model->media().screenshotNotKept);
 
   // The status line goes back to rest once its time is up.
   fireTimers();
-  EXPECT_EQ(*model->screenshot, Shown{});
+  EXPECT_EQ(*model->media().screenshot, Shown{});
 }
 
 TEST_F(LibraryScreenshotsTest, UndoTakesBackTheAttendeesAndTheScreenshotAndRedoBringsBothWithTheirMarks) {
@@ -123,7 +125,7 @@ TEST_F(LibraryScreenshotsTest, UndoTakesBackTheAttendeesAndTheScreenshotAndRedoB
   EXPECT_TRUE(details().presentMarks().empty());
   EXPECT_TRUE(attendeeImages().empty());
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "images" / image.fileName));
-  EXPECT_EQ(*model->screenshot, Shown{});
+  EXPECT_EQ(*model->media().screenshot, Shown{});
 
   model->undoManager().redo();
   EXPECT_EQ(presentNames(), (std::vector<std::string>{"Grace Hopper", "Alan Turing"}));
@@ -141,7 +143,7 @@ TEST_F(LibraryScreenshotsTest, UndoTakesBackTheAttendeesAndTheScreenshotAndRedoB
 TEST_F(LibraryScreenshotsTest, AScreenshotWithoutReadableNamesIsKeptWithCountsOfNothing) {
   const auto shot = picture("jpg");
   read(shot);  // the recognizer knows no text for it
-  EXPECT_EQ(*model->screenshot, (Shown{Shown::NothingFound{}}));
+  EXPECT_EQ(*model->media().screenshot, (Shown{Shown::NothingFound{}}));
   EXPECT_TRUE(presentNames().empty());
   ASSERT_EQ(attendeeImages().size(), 1u);
   EXPECT_EQ(attendeeImages()[0].namesRead, 0);
@@ -153,11 +155,11 @@ TEST_F(LibraryScreenshotsTest, AScreenshotWithoutReadableNamesIsKeptWithCountsOf
   const auto again = picture("png", 9);
   recognizer->texts[again] = {"Ann Lee"};
   read(again);
-  EXPECT_EQ(*model->screenshot, (Shown{Shown::Added{0, 1}}));
+  EXPECT_EQ(*model->media().screenshot, (Shown{Shown::Added{0, 1}}));
   EXPECT_EQ(attendeeImages().back().namesRead, 1);
   EXPECT_EQ(attendeeImages().back().namesAdded, 0);
   EXPECT_FALSE(model->undoManager().canUndo());
-  model->undoScreenshot();  // shows 0 added: does nothing
+  model->media().undoScreenshot();  // shows 0 added: does nothing
   EXPECT_EQ(attendeeImages().size(), 2u);
 }
 
@@ -165,30 +167,30 @@ TEST_F(LibraryScreenshotsTest, OnlyTheLatestScreenshotIsApplied) {
   const auto first = picture("png", 1), second = picture("png", 2);
   recognizer->texts[first] = {"Grace Hopper"};
   recognizer->texts[second] = {"Alan Turing"};
-  model->readScreenshot(first, false);
-  model->readScreenshot(second, false);
+  model->media().readScreenshot(first, false);
+  model->media().readScreenshot(second, false);
   settle();
   EXPECT_EQ(recognizer->callCount(), 2) << "waiting waits for every reading begun, the superseded one too";
   EXPECT_EQ(presentNames(), std::vector<std::string>{"Alan Turing"});
-  EXPECT_EQ(*model->screenshot, (Shown{Shown::Added{1, 0}}));
+  EXPECT_EQ(*model->media().screenshot, (Shown{Shown::Added{1, 0}}));
 }
 
 TEST_F(LibraryScreenshotsTest, ARecordThatCannotTakeAScreenshotReadsNothing) {
   // The drop target follows the drag while the record can take one.
-  model->screenshotDragIsOver(true);
-  EXPECT_EQ(*model->screenshot, (Shown{Shown::DragOver{}}));
-  model->screenshotDragIsOver(false);
-  EXPECT_EQ(*model->screenshot, Shown{});
+  model->media().screenshotDragIsOver(true);
+  EXPECT_EQ(*model->media().screenshot, (Shown{Shown::DragOver{}}));
+  model->media().screenshotDragIsOver(false);
+  EXPECT_EQ(*model->media().screenshot, Shown{});
 
   model->openRecord().selectRecords({id(1), id(2)});
-  EXPECT_FALSE(model->acceptsScreenshot());
-  model->screenshotDragIsOver(true);
-  EXPECT_EQ(*model->screenshot, Shown{});
+  EXPECT_FALSE(model->media().acceptsScreenshot());
+  model->media().screenshotDragIsOver(true);
+  EXPECT_EQ(*model->media().screenshot, Shown{});
   const auto shot = picture("png");
   recognizer->texts[shot] = {"Grace Hopper"};
-  model->readScreenshot(shot, true);
+  model->media().readScreenshot(shot, true);
   main.drain();
-  EXPECT_EQ(*model->screenshot, Shown{});
+  EXPECT_EQ(*model->media().screenshot, Shown{});
   EXPECT_EQ(recognizer->callCount(), 0);
   EXPECT_TRUE(attendeeImages().empty());
 }
@@ -198,7 +200,7 @@ TEST_F(LibraryScreenshotsTest, NamesAreReadAgainFromAKeptImageWithoutKeepingASec
   read(shot);  // not readable yet: kept, nothing added
   const auto image = attendeeImages().at(0);
   recognizer->texts[shot] = {"Grace Hopper"};
-  model->readNames(image.id);
+  model->media().readNames(image.id);
   settle();
   EXPECT_EQ(presentNames(), std::vector<std::string>{"Grace Hopper"});
   ASSERT_EQ(attendeeImages().size(), 1u);

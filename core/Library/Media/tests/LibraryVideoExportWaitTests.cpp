@@ -6,7 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 
 namespace tallowmere::library {
@@ -23,7 +25,7 @@ TEST_F(LibraryMediaTest, RemovingAVideoWaitsForARunningExport) {
   app->publish(s);
   std::ofstream(folder(1) / "camera.mp4") << "camera";
   model->openRecord().select(id(1));
-  ASSERT_EQ(model->removalOffer(RecordedVideo::camera, id(1)), ScreenRemovalOffer::available);
+  ASSERT_EQ(model->media().removalOffer(RecordedVideo::camera, id(1)), ScreenRemovalOffer::available);
 
   auto running = std::make_optional<ExportActivity::Token>(model->output().exports);
   std::atomic<bool> stillThere{false};
@@ -32,7 +34,7 @@ TEST_F(LibraryMediaTest, RemovingAVideoWaitsForARunningExport) {
     stillThere = std::filesystem::exists(folder(1) / "camera.mp4");
     running.reset();
   });
-  EXPECT_TRUE(model->removeRecording(RecordedVideo::camera, id(1)));
+  EXPECT_TRUE(model->media().removeRecording(RecordedVideo::camera, id(1)));
   exportEnds.join();
   EXPECT_TRUE(stillThere) << "the file was deleted while the export ran";
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "camera.mp4"));

@@ -14,8 +14,10 @@ extern "C" {
 #include "core/Capture/ScreenQualitySet.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Events/LibraryEvents.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/Media/MediaUsageEvents.hpp"
+#include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/Media/StillFrame.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
 #include "core/Media/AudioImporter.hpp"
@@ -87,7 +89,7 @@ class LibraryVideoTest : public LibraryMediaTest {
   // Saves a still and waits for its outcome, which comes back through the main queue.
   StillOutcome saveStill() {
     std::optional<StillOutcome> outcome;
-    model->saveStill([&](StillOutcome o) { outcome = o; });
+    model->media().saveStill([&](StillOutcome o) { outcome = o; });
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!outcome && std::chrono::steady_clock::now() < giveUp) {
       main.drain();
@@ -102,9 +104,9 @@ class LibraryVideoTest : public LibraryMediaTest {
 TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime) {
   writeMovie(folder(1) / "screen.mp4");
   model->openRecord().reopen();
-  ASSERT_TRUE(model->offersStill());
+  ASSERT_TRUE(model->media().offersStill());
   std::vector<base::Bytes> saved;
-  model->stillWasSaved = [&](const base::Bytes& png) { saved.push_back(png); };
+  model->media().stillWasSaved = [&](const base::Bytes& png) { saved.push_back(png); };
   const struct {
     const char* what;
     std::optional<double> playhead;  // none: the player holds another record
@@ -131,7 +133,7 @@ TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime
     EXPECT_EQ(saved.back(), *png);
     EXPECT_EQ(events().back(), seen(MediaUsageEvents::stillSaved(n)));
   }
-  EXPECT_EQ(model->stillsSaved, 3);
+  EXPECT_EQ(model->media().stillsSaved, 3);
   EXPECT_EQ(logged("images.kept"), 3);
 }
 
@@ -140,20 +142,20 @@ TEST_F(LibraryVideoTest, AStillWhereTheScreenWasOffIsRefusedForAWhile) {
   model->openRecord().reopen();
   play(4.5);
   EXPECT_EQ(saveStill(), StillOutcome::notRecorded);
-  EXPECT_TRUE(*model->stillRefused);
+  EXPECT_TRUE(*model->media().stillRefused);
   play(4.2);
   EXPECT_EQ(saveStill(), StillOutcome::notRecorded);
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "images"));
   ASSERT_EQ(app->timers.size(), 2u);
-  EXPECT_EQ(app->timers[0].delay, LibraryModel::stillLineLingers);
+  EXPECT_EQ(app->timers[0].delay, LibraryMedia::stillLineLingers);
   app->timers[0].action();  // the first refusal's end: the second still shows
-  EXPECT_TRUE(*model->stillRefused);
+  EXPECT_TRUE(*model->media().stillRefused);
   app->timers[1].action();
-  EXPECT_FALSE(*model->stillRefused);
+  EXPECT_FALSE(*model->media().stillRefused);
 }
 
 TEST_F(LibraryVideoTest, NoStillWithoutAScreenMovie) {
-  EXPECT_FALSE(model->offersStill());  // the block is there, the file is not
+  EXPECT_FALSE(model->media().offersStill());  // the block is there, the file is not
   play(2);
   EXPECT_EQ(saveStill(), StillOutcome::failed);
   EXPECT_EQ(codes(), std::vector<std::string>{"images.write_failed"});
@@ -216,14 +218,14 @@ TEST_F(LibraryVideoTest, RemovalIsOfferedOnlyForAVideoThatIsThereAndIdle) {
     app->transcribing.reset();
     app->importing.reset();
     c.arrange();
-    EXPECT_EQ(model->removalOffer(RecordedVideo::screen, id(1)), c.screen) << c.what;
-    EXPECT_EQ(model->removalOffer(RecordedVideo::camera, id(1)), c.camera) << c.what;
+    EXPECT_EQ(model->media().removalOffer(RecordedVideo::screen, id(1)), c.screen) << c.what;
+    EXPECT_EQ(model->media().removalOffer(RecordedVideo::camera, id(1)), c.camera) << c.what;
   }
   app->publish(kept);
   model->openRecord().select(id(1));
-  EXPECT_EQ(model->recordingBytes(RecordedVideo::screen, id(1)), 5);
-  EXPECT_EQ(model->recordingBytes(RecordedVideo::camera, id(1)), std::nullopt);
-  EXPECT_EQ(model->recordingBytes(RecordedVideo::screen, id(2)), std::nullopt);
+  EXPECT_EQ(model->media().recordingBytes(RecordedVideo::screen, id(1)), 5);
+  EXPECT_EQ(model->media().recordingBytes(RecordedVideo::camera, id(1)), std::nullopt);
+  EXPECT_EQ(model->media().recordingBytes(RecordedVideo::screen, id(2)), std::nullopt);
 }
 
 TEST_F(LibraryVideoTest, RemovingTheScreenVideoDeletesItNotesItAndCountsIt) {
@@ -234,7 +236,7 @@ TEST_F(LibraryVideoTest, RemovingTheScreenVideoDeletesItNotesItAndCountsIt) {
   play(10);
   app->fixturePlayer.play();
 
-  EXPECT_TRUE(model->removeRecording(RecordedVideo::screen, id(1)));
+  EXPECT_TRUE(model->media().removeRecording(RecordedVideo::screen, id(1)));
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "screen.mp4"));
   EXPECT_TRUE(std::filesystem::exists(folder(1) / "camera.mp4"));
   EXPECT_TRUE(std::filesystem::exists(folder(1) / "audio.caf"));
@@ -244,20 +246,20 @@ TEST_F(LibraryVideoTest, RemovingTheScreenVideoDeletesItNotesItAndCountsIt) {
   EXPECT_TRUE(d.screen->removedAt.has_value());
   EXPECT_EQ(d.screen->bytesFreed, 150'000'000);
   EXPECT_FALSE(d.camera->removedAt.has_value());
-  EXPECT_EQ(model->screenRecordingsRemoved, 1);
-  EXPECT_EQ(model->screenBytesFreed, 150'000'000);
+  EXPECT_EQ(model->media().screenRecordingsRemoved, 1);
+  EXPECT_EQ(model->media().screenBytesFreed, 150'000'000);
   EXPECT_EQ(logged("screen.removed"), 1);
   EXPECT_EQ(events().back(),
             seen(events::screenRecordingRemoved(usage::LengthBucket::thirtyToSixty, usage::SizeBucket::under500MB)));
-  EXPECT_FALSE(model->offersStill());
+  EXPECT_FALSE(model->media().offersStill());
 
-  EXPECT_FALSE(model->removeRecording(RecordedVideo::screen, id(1)));  // nothing left to offer
-  EXPECT_EQ(model->screenRecordingsRemoved, 1);
+  EXPECT_FALSE(model->media().removeRecording(RecordedVideo::screen, id(1)));  // nothing left to offer
+  EXPECT_EQ(model->media().screenRecordingsRemoved, 1);
 
-  EXPECT_TRUE(model->removeRecording(RecordedVideo::camera, id(1)));
+  EXPECT_TRUE(model->media().removeRecording(RecordedVideo::camera, id(1)));
   EXPECT_FALSE(std::filesystem::exists(folder(1) / "camera.mp4"));
   EXPECT_EQ(details().camera->bytesFreed, 6);
-  EXPECT_EQ(model->cameraRecordingsRemoved, 1);
+  EXPECT_EQ(model->media().cameraRecordingsRemoved, 1);
   EXPECT_EQ(events().back(), seen(MediaUsageEvents::cameraRecordingRemoved()));
 }
 

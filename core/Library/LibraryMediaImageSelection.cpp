@@ -1,6 +1,7 @@
 // Selecting several images of the open record and removing them together.
 #include <algorithm>
 
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 
 namespace tallowmere {
@@ -15,8 +16,8 @@ std::optional<std::size_t> positionOf(const OpenRecord& open, const base::UUID& 
 
 }  // namespace
 
-void LibraryModel::toggleImage(const base::UUID& id) {
-  if (!open() || !positionOf(*open(), id)) return;
+void LibraryMedia::toggleImage(const base::UUID& id) {
+  if (!model_.open() || !positionOf(*model_.open(), id)) return;
   auto selected = *selectedImages;
   if (!selected.contains(id)) {
     selected.insert(id);
@@ -31,40 +32,40 @@ void LibraryModel::toggleImage(const base::UUID& id) {
   if (wasFocus) selectedImage.set(next);
 }
 
-void LibraryModel::extendImages(const base::UUID& to) {
-  if (!open()) return;
-  const auto i = positionOf(*open(), to);
+void LibraryMedia::extendImages(const base::UUID& to) {
+  if (!model_.open()) return;
+  const auto i = positionOf(*model_.open(), to);
   if (!i) return;
-  const auto j = *selectedImage ? positionOf(*open(), **selectedImage) : std::nullopt;
+  const auto j = *selectedImage ? positionOf(*model_.open(), **selectedImage) : std::nullopt;
   if (!j) {
     clickImage(to);
     return;
   }
   auto selected = *selectedImages;
-  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) selected.insert(open()->images[k].id);
+  for (std::size_t k = std::min(*i, *j); k <= std::max(*i, *j); ++k) selected.insert(model_.open()->images[k].id);
   selectedImages.set(std::move(selected));
 }
 
-void LibraryModel::selectAllImages() {
-  if (!open() || open()->images.empty()) return;
+void LibraryMedia::selectAllImages() {
+  if (!model_.open() || model_.open()->images.empty()) return;
   std::set<base::UUID> all;
-  for (const auto& image : open()->images) all.insert(image.id);
+  for (const auto& image : model_.open()->images) all.insert(image.id);
   selectedImages.set(std::move(all));
-  if (!*selectedImage) selectedImage.set(open()->images.front().id);
+  if (!*selectedImage) selectedImage.set(model_.open()->images.front().id);
 }
 
-std::vector<RecordingDetails::Image> LibraryModel::chosenImages() const {
+std::vector<RecordingDetails::Image> LibraryMedia::chosenImages() const {
   std::vector<RecordingDetails::Image> chosen;
-  if (!open()) return chosen;
-  for (const auto& image : open()->images)
+  if (!model_.open()) return chosen;
+  for (const auto& image : model_.open()->images)
     if (selectedImages->contains(image.id)) chosen.push_back(image);
   return chosen;
 }
 
-bool LibraryModel::removeImages(const std::set<base::UUID>& ids) {
-  if (!open()) return false;
+bool LibraryMedia::removeImages(const std::set<base::UUID>& ids) {
+  if (!model_.open()) return false;
   std::vector<RecordingDetails::Image> chosen;
-  for (const auto& image : open()->images)
+  for (const auto& image : model_.open()->images)
     if (ids.contains(image.id)) chosen.push_back(image);
   if (chosen.empty()) return false;
   return removeImageEntries(chosen);

@@ -10,6 +10,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -38,13 +39,13 @@ bool present(const RecordRow* row) { return row && row->availability == RecordRo
 
 }  // namespace
 
-bool LibraryModel::acceptsScreenshot() const {
-  if (openRecord().selectedRecords->size() > 1 || !open()) return false;
-  const auto& body = open()->body;
+bool LibraryMedia::acceptsScreenshot() const {
+  if (model_.openRecord().selectedRecords->size() > 1 || !model_.open()) return false;
+  const auto& body = model_.open()->body;
   return !body.as<OpenRecord::Body::State::Missing>() && !body.as<OpenRecord::Body::State::Unreachable>();
 }
 
-void LibraryModel::screenshotDragIsOver(bool over) {
+void LibraryMedia::screenshotDragIsOver(bool over) {
   if (over && acceptsScreenshot()) {
     if (!screenshot->is<LibraryScreenshot::DragOver>() && !screenshot->is<LibraryScreenshot::Reading>())
       screenshot.set(LibraryScreenshot{LibraryScreenshot::DragOver{}});
@@ -53,12 +54,12 @@ void LibraryModel::screenshotDragIsOver(bool over) {
   if (screenshot->is<LibraryScreenshot::DragOver>()) screenshot.set(LibraryScreenshot{});
 }
 
-void LibraryModel::readScreenshot(base::Bytes bytes, bool keep) {
-  if (!acceptsScreenshot() || !open()) {
+void LibraryMedia::readScreenshot(base::Bytes bytes, bool keep) {
+  if (!acceptsScreenshot() || !model_.open()) {
     if (screenshot->is<LibraryScreenshot::DragOver>()) screenshot.set(LibraryScreenshot{});
     return;
   }
-  const base::UUID record = open()->id;
+  const base::UUID record = model_.open()->id;
   // An earlier reading and its status line end here.
   const std::uint64_t reading = ++screenshotReading_;
   ++screenshotShown_;
@@ -67,9 +68,9 @@ void LibraryModel::readScreenshot(base::Bytes bytes, bool keep) {
   screenshot.set(LibraryScreenshot{LibraryScreenshot::Reading{}});
 
   if (!screenshotReader_) screenshotReader_ = std::make_shared<base::SerialQueue>("app.tallowmere.library-screenshots");
-  std::shared_ptr<TextRecognizer> recognizer = app_->environment().textRecognizer;
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  base::MainQueue* main = &app_->mainQueue();
+  std::shared_ptr<TextRecognizer> recognizer = model_.app().environment().textRecognizer;
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  base::MainQueue* main = &model_.app().mainQueue();
   ++screenshotsUnderWay_;
   screenshotReader_->async([recognizer, bytes = std::move(bytes), weak, main, reading, record, kept = std::move(kept)] {
     std::vector<std::string> names;
@@ -80,28 +81,28 @@ void LibraryModel::readScreenshot(base::Bytes bytes, bool keep) {
     main->post([weak, reading, record, names = std::move(names), kept] {
       auto model = weak.lock();
       if (!model) return;
-      --model->screenshotsUnderWay_;
-      if (model->screenshotReading_ == reading) model->finishScreenshot(names, record, kept);
+      --model->media().screenshotsUnderWay_;
+      if (model->media().screenshotReading_ == reading) model->media().finishScreenshot(names, record, kept);
     });
   });
 }
 
-void LibraryModel::waitForScreenshot(std::function<void()> done) {
+void LibraryMedia::waitForScreenshot(std::function<void()> done) {
   if (screenshotsUnderWay_ == 0) return done();
   // The reader runs one reading after another and the main queue keeps the order of its posts,
   // so this comes back after the result of every reading queued before it.
-  base::MainQueue* main = &app_->mainQueue();
+  base::MainQueue* main = &model_.app().mainQueue();
   screenshotReader_->async([main, done = std::move(done)] { main->post(done); });
 }
 
 // Stores the screenshot in the record as an image of kind attendees, at the player's time when
 // the player holds this record. Bytes that are no image are not stored and not reported.
-std::optional<LibraryModel::KeptScreenshot> LibraryModel::keepScreenshot(base::ByteView bytes,
+std::optional<LibraryMedia::KeptScreenshot> LibraryMedia::keepScreenshot(base::ByteView bytes,
                                                                          const base::UUID& record) {
-  const RecordRow* row = rowIn(app_->storeSnapshot(), record);
+  const RecordRow* row = rowIn(model_.app().storeSnapshot(), record);
   if (!present(row)) return std::nullopt;
   const Path folder = row->folder();
-  LibraryPlayer& player = app_->player();
+  LibraryPlayer& player = model_.app().player();
   const double time = player.loadedRecordID() == record ? player.position() : 0;
 
   auto ownHold = holdUnlessOpen(record, folder);
@@ -111,7 +112,7 @@ std::optional<LibraryModel::KeptScreenshot> LibraryModel::keepScreenshot(base::B
   RecordImages::Addition addition;
   addition.kind = Image::Kind::attendees;
   addition.time = time;
-  addition.createdAt = now();
+  addition.createdAt = model_.now();
   addition.namesRead = 0;
   addition.namesAdded = 0;
   const auto added = RecordImages::add(bytes, addition, folder, base::UUID::random());
@@ -121,26 +122,26 @@ std::optional<LibraryModel::KeptScreenshot> LibraryModel::keepScreenshot(base::B
     return std::nullopt;
   }
   const bool entered =
-      openRecord().changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
+      model_.openRecord().changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
   if (!entered) (void)RecordImages::remove(*added, folder);
   release();
   if (!entered) {
     screenshotNotStored(bytes.size());
     return std::nullopt;
   }
-  app_->environment().log->info(LogCategories::storage, "images.kept", {{"kind", LogValue::token("attendees")}});
+  model_.app().environment().log->info(LogCategories::storage, "images.kept", {{"kind", LogValue::token("attendees")}});
   return KeptScreenshot{*added, base::Bytes(bytes.begin(), bytes.end())};
 }
 
-void LibraryModel::finishScreenshot(const std::vector<std::string>& names, const base::UUID& record,
+void LibraryMedia::finishScreenshot(const std::vector<std::string>& names, const base::UUID& record,
                                     std::optional<KeptScreenshot> kept) {
-  const AppEnvironment& environment = app_->environment();
+  const AppEnvironment& environment = model_.app().environment();
   if (names.empty()) {
     environment.log->error(LogCategories::naming, ErrorCode::attendeesScreenshotUnreadable);
     environment.record(LibraryUsageEvents::errorShown(ErrorCode::attendeesScreenshotUnreadable));
     return showScreenshot(LibraryScreenshot{LibraryScreenshot::NothingFound{}});
   }
-  const RecordRow* row = rowIn(app_->storeSnapshot(), record);
+  const RecordRow* row = rowIn(model_.app().storeSnapshot(), record);
   const auto details = present(row) ? DetailsStore::read(row->folder()) : std::nullopt;
   if (!details) return showScreenshot(LibraryScreenshot{LibraryScreenshot::NothingFound{}});
 
@@ -148,9 +149,10 @@ void LibraryModel::finishScreenshot(const std::vector<std::string>& names, const
   // transcript, and the person's own name.
   std::set<std::string> known;
   for (const auto& attendee : details->presentAttendees()) known.insert(Attendees::key(attendee.name));
-  if (*openRecord().selection == record && naming_->context())
-    for (const auto& [voice, name] : naming_->context()->transcript.presentNames()) known.insert(Attendees::key(name));
-  if (const auto own = Attendees::key(settings().userName()); !own.empty()) known.insert(own);
+  if (*model_.openRecord().selection == record && model_.naming().context())
+    for (const auto& [voice, name] : model_.naming().context()->transcript.presentNames())
+      known.insert(Attendees::key(name));
+  if (const auto own = Attendees::key(model_.settings().userName()); !own.empty()) known.insert(own);
 
   std::vector<std::string> fresh;
   for (const auto& name : names)
@@ -168,14 +170,14 @@ void LibraryModel::finishScreenshot(const std::vector<std::string>& names, const
   showScreenshot(LibraryScreenshot{LibraryScreenshot::Added{added, skipped}});
 }
 
-std::vector<base::UUID> LibraryModel::addAttendees(const std::vector<std::string>& fresh, const base::UUID& record,
+std::vector<base::UUID> LibraryMedia::addAttendees(const std::vector<std::string>& fresh, const base::UUID& record,
                                                    std::optional<KeptScreenshot> kept, std::int64_t read) {
   if (fresh.empty()) return {};
-  const Timestamp moment = now();
+  const Timestamp moment = model_.now();
   std::vector<base::UUID> ids;
   for (std::size_t i = 0; i < fresh.size(); ++i) ids.push_back(base::UUID::random());
   const auto added = std::int64_t(fresh.size());
-  const bool written = openRecord().changeDetails(record, [&](RecordingDetails& details) {
+  const bool written = model_.openRecord().changeDetails(record, [&](RecordingDetails& details) {
     for (std::size_t i = 0; i < fresh.size(); ++i) details.addAttendee(fresh[i], ids[i], moment);
     details.updatedAt = moment;
     if (!kept) return;
@@ -194,9 +196,9 @@ std::vector<base::UUID> LibraryModel::addAttendees(const std::vector<std::string
   return ids;
 }
 
-void LibraryModel::countScreenshot(const base::UUID& record, const base::UUID& image, std::int64_t read,
+void LibraryMedia::countScreenshot(const base::UUID& record, const base::UUID& image, std::int64_t read,
                                    std::int64_t added) {
-  (void)openRecord().changeDetails(record, [&](RecordingDetails& details) {
+  (void)model_.openRecord().changeDetails(record, [&](RecordingDetails& details) {
     const auto found = std::ranges::find(details.images, image, &Image::id);
     if (found == details.images.end()) return;
     found->namesRead = read;
@@ -206,25 +208,24 @@ void LibraryModel::countScreenshot(const base::UUID& record, const base::UUID& i
 
 // Undo (`added` true) takes the attendees back with the marks placed for them since, and removes
 // the kept screenshot; redo brings all of them back, the screenshot under its own id and file name.
-void LibraryModel::registerAttendees(std::vector<base::UUID> ids, std::vector<base::UUID> marks, base::UUID record,
+void LibraryMedia::registerAttendees(std::vector<base::UUID> ids, std::vector<base::UUID> marks, base::UUID record,
                                      bool added, std::optional<KeptScreenshot> kept) {
-  registerUndo(undoActionName(LibraryUndoAction::addAttendees),
+  model_.registerUndo(model_.undoActionName(LibraryUndoAction::addAttendees),
                [ids = std::move(ids), marks = std::move(marks), record, added,
-                kept = std::move(kept)](LibraryModel& model) { model.stepAttendees(ids, marks, record, added, kept); }, {record});
+                kept = std::move(kept)](LibraryModel& model) { model.media().stepAttendees(ids, marks, record, added, kept); }, {record});
 }
 
-void LibraryModel::stepAttendees(const std::vector<base::UUID>& ids, const std::vector<base::UUID>& marks,
+void LibraryMedia::stepAttendees(const std::vector<base::UUID>& ids, const std::vector<base::UUID>& marks,
                                  const base::UUID& record, bool added, const std::optional<KeptScreenshot>& kept) {
-  if (*openRecord().selection != record) openRecord().select(record);
-  const Timestamp moment = now();
-  const RecordRow* row = rowIn(app_->storeSnapshot(), record);
+  if (*model_.openRecord().selection != record) model_.openRecord().select(record);
+  const Timestamp moment = model_.now();
+  const RecordRow* row = rowIn(model_.app().storeSnapshot(), record);
   const std::optional<Path> folder = row ? std::optional(row->folder()) : std::nullopt;
   std::vector<base::UUID> removedMarks;
-  const bool written = openRecord().changeDetails(record, [&](RecordingDetails& details) {
+  const bool written = model_.openRecord().changeDetails(record, [&](RecordingDetails& details) {
     removedMarks.clear();
     if (added) {
-      for (const auto& id : ids)
-        std::ranges::copy(details.removeAttendee(id, moment), std::back_inserter(removedMarks));
+      for (const auto& id : ids) std::ranges::copy(details.removeAttendee(id, moment), std::back_inserter(removedMarks));
       if (kept && folder) {
         (void)RecordImages::remove(kept->row, *folder);
         std::erase_if(details.images, [&](const Image& image) { return image.id == kept->row.id; });
@@ -244,30 +245,30 @@ void LibraryModel::stepAttendees(const std::vector<base::UUID>& ids, const std::
   registerAttendees(ids, removedMarks, record, !added, kept);
 }
 
-void LibraryModel::undoScreenshot() {
+void LibraryMedia::undoScreenshot() {
   const auto* shown = std::get_if<LibraryScreenshot::Added>(&screenshot->value);
-  if (shown && shown->count >= 1 && undoManager_.canUndo()) undoManager_.undo();
+  if (shown && shown->count >= 1 && model_.undoManager().canUndo()) model_.undoManager().undo();
 }
 
-void LibraryModel::screenshotNotStored(std::size_t bytes) {
-  app_->environment().log->error(LogCategories::storage, ErrorCode::detailsScreenshotWriteFailed,
+void LibraryMedia::screenshotNotStored(std::size_t bytes) {
+  model_.app().environment().log->error(LogCategories::storage, ErrorCode::detailsScreenshotWriteFailed,
                                  {{"bytes", LogValue::bytes(std::int64_t(bytes))}});
-  app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::detailsScreenshotWriteFailed));
+  model_.app().environment().record(LibraryUsageEvents::errorShown(ErrorCode::detailsScreenshotWriteFailed));
   screenshotNotKept.set(true);
 }
 
-void LibraryModel::showScreenshot(LibraryScreenshot state) {
+void LibraryMedia::showScreenshot(LibraryScreenshot state) {
   screenshot.set(state);
   const std::uint64_t shown = ++screenshotShown_;
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  app_->later(screenshotLingers, [weak, shown, state] {
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  model_.app().later(screenshotLingers, [weak, shown, state] {
     auto model = weak.lock();
-    if (model && model->screenshotShown_ == shown && *model->screenshot == state)
-      model->screenshot.set(LibraryScreenshot{});
+    if (model && model->media().screenshotShown_ == shown && *model->media().screenshot == state)
+      model->media().screenshot.set(LibraryScreenshot{});
   });
 }
 
-void LibraryModel::readNames(const base::UUID& imageID) {
+void LibraryMedia::readNames(const base::UUID& imageID) {
   const auto file = imageURL(imageID);
   if (!file) return;
   auto image = DroppedImage::fromFile(*file);

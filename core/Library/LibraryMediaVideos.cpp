@@ -4,6 +4,7 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
@@ -32,17 +33,18 @@ bool isVideoFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-ScreenRemovalOffer LibraryModel::removalOffer(RecordedVideo video, const base::UUID& record) {
-  if (openRecord().selectedRecords->size() > 1) return ScreenRemovalOffer::absent;
-  const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
+ScreenRemovalOffer LibraryMedia::removalOffer(RecordedVideo video, const base::UUID& record) {
+  if (model_.openRecord().selectedRecords->size() > 1) return ScreenRemovalOffer::absent;
+  const RecordRow* row = videoRowIn(model_.app().storeSnapshot(), record);
   if (!row) return ScreenRemovalOffer::absent;
   const bool flagged = video == RecordedVideo::screen ? row->hasVideo : row->hasCameraVideo;
   if (row->availability == RecordRow::Availability::unreachable)
     return flagged ? ScreenRemovalOffer::disabled : ScreenRemovalOffer::absent;
   if (row->availability == RecordRow::Availability::missing || !flagged) return ScreenRemovalOffer::absent;
-  const auto recordingID = app_->recording().isRecordingOrPaused() ? app_->runningRecordingID() : std::nullopt;
-  if (records().isRecordingNow(*row, recordingID)) return ScreenRemovalOffer::absent;
-  for (const auto& listed : records().rows())
+  const auto recordingID =
+      model_.app().recording().isRecordingOrPaused() ? model_.app().runningRecordingID() : std::nullopt;
+  if (model_.records().isRecordingNow(*row, recordingID)) return ScreenRemovalOffer::absent;
+  for (const auto& listed : model_.records().rows())
     if (listed.id == record && (listed.state.is<LibraryRowState::Transcribing>() ||
                                 listed.state.is<LibraryRowState::Importing>() || listed.state.is<LibraryRowState::Waiting>()))
       return ScreenRemovalOffer::absent;
@@ -53,8 +55,8 @@ ScreenRemovalOffer LibraryModel::removalOffer(RecordedVideo video, const base::U
   return present ? ScreenRemovalOffer::available : ScreenRemovalOffer::absent;
 }
 
-std::optional<std::int64_t> LibraryModel::recordingBytes(RecordedVideo video, const base::UUID& record) {
-  const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
+std::optional<std::int64_t> LibraryMedia::recordingBytes(RecordedVideo video, const base::UUID& record) {
+  const RecordRow* row = videoRowIn(model_.app().storeSnapshot(), record);
   if (!row || row->availability != RecordRow::Availability::present) return std::nullopt;
   const Path folder = row->folder();
   auto ownHold = holdUnlessOpen(record, folder);
@@ -67,15 +69,15 @@ std::optional<std::int64_t> LibraryModel::recordingBytes(RecordedVideo video, co
   return bytes;
 }
 
-bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record) {
+bool LibraryMedia::removeRecording(RecordedVideo video, const base::UUID& record) {
   // An export copying record files would lose the file under it: it finishes first. Its work runs
   // on a thread of its own and needs nothing of the main thread until it has finished.
-  output().exports->waitUntilIdle();
+  model_.output().exports->waitUntilIdle();
   if (removalOffer(video, record) != ScreenRemovalOffer::available) return false;
-  const RecordRow* row = videoRowIn(app_->storeSnapshot(), record);
+  const RecordRow* row = videoRowIn(model_.app().storeSnapshot(), record);
   if (!row) return false;
   const Path folder = row->folder();
-  auto access = app_->holdAccess(folder);
+  auto access = model_.app().holdAccess(folder);
   const auto release = [&] {
     if (access.release) access.release();
   };
@@ -83,20 +85,20 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   const std::int64_t bytes = error ? 0 : std::int64_t(size);
-  if (*openRecord().selection == record && app_->player().state() == LibraryPlayer::State::playing)
-    app_->player().pause();
+  if (*model_.openRecord().selection == record && model_.app().player().state() == LibraryPlayer::State::playing)
+    model_.app().player().pause();
 
   if (!std::filesystem::remove(file, error) || error) {
     const ErrorCode code = video == RecordedVideo::screen ? ErrorCode::screenRemoveFailed : ErrorCode::cameraRemoveFailed;
-    app_->environment().log->error(LogCategories::storage, code);
-    app_->environment().record(LibraryUsageEvents::errorShown(code));
+    model_.app().environment().log->error(LogCategories::storage, code);
+    model_.app().environment().record(LibraryUsageEvents::errorShown(code));
     release();
     return false;
   }
-  const Timestamp moment = now();
+  const Timestamp moment = model_.now();
   double screenLength = 0;
   // The file is gone whatever becomes of this note; a failed write has been shown.
-  (void)openRecord().changeDetails(record, [&](RecordingDetails& details) {
+  (void)model_.openRecord().changeDetails(record, [&](RecordingDetails& details) {
     if (video == RecordedVideo::screen && details.screen) {
       details.screen->removedAt = moment;
       details.screen->bytesFreed = bytes;
@@ -108,26 +110,28 @@ bool LibraryModel::removeRecording(RecordedVideo video, const base::UUID& record
   });
   if (video == RecordedVideo::camera) {
     ++cameraRecordingsRemoved;
-    app_->environment().log->info(LogCategories::storage, "camera.removed", {{"bytes", marlowgate::LogValue::count(bytes)}});
-    app_->environment().record(MediaUsageEvents::cameraRecordingRemoved());
+    model_.app().environment().log->info(LogCategories::storage, "camera.removed",
+                                         {{"bytes", marlowgate::LogValue::count(bytes)}});
+    model_.app().environment().record(MediaUsageEvents::cameraRecordingRemoved());
   } else {
     ++screenRecordingsRemoved;
     screenBytesFreed += bytes;
-    app_->environment().log->info(LogCategories::storage, "screen.removed", {{"bytes", marlowgate::LogValue::count(bytes)}});
-    app_->environment().record(MediaUsageEvents::screenRecordingRemoved(screenLength, bytes));
+    model_.app().environment().log->info(LogCategories::storage, "screen.removed",
+                                         {{"bytes", marlowgate::LogValue::count(bytes)}});
+    model_.app().environment().record(MediaUsageEvents::screenRecordingRemoved(screenLength, bytes));
   }
   release();
   return true;
 }
 
-std::optional<LibraryModel::Path> LibraryModel::screenFile() {
-  if (!open() || !open()->hasVideo()) return std::nullopt;
-  return openRecord().recordingFile("screen.mp4", open()->id, open()->folder);
+std::optional<LibraryMedia::Path> LibraryMedia::screenFile() {
+  if (!model_.open() || !model_.open()->hasVideo()) return std::nullopt;
+  return model_.openRecord().recordingFile("screen.mp4", model_.open()->id, model_.open()->folder);
 }
 
-std::optional<LibraryModel::Path> LibraryModel::cameraFile() {
-  if (!open() || !open()->hasCameraVideo()) return std::nullopt;
-  return openRecord().recordingFile("camera.mp4", open()->id, open()->folder);
+std::optional<LibraryMedia::Path> LibraryMedia::cameraFile() {
+  if (!model_.open() || !model_.open()->hasCameraVideo()) return std::nullopt;
+  return model_.openRecord().recordingFile("camera.mp4", model_.open()->id, model_.open()->folder);
 }
 
 }  // namespace tallowmere

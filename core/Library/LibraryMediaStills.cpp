@@ -6,6 +6,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -26,35 +27,36 @@ bool screenFileIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool LibraryModel::offersStill() const {
-  return open() && open()->screen && !open()->screen->removedAt && screenFileIn(open()->folder);
+bool LibraryMedia::offersStill() const {
+  return model_.open() && model_.open()->screen && !model_.open()->screen->removedAt &&
+         screenFileIn(model_.open()->folder);
 }
 
-std::optional<base::Bytes> LibraryModel::still(const Path& movie, double at) { return StillFrame::at(movie, at); }
+std::optional<base::Bytes> LibraryMedia::still(const Path& movie, double at) { return StillFrame::at(movie, at); }
 
-void LibraryModel::saveStill(std::function<void(StillOutcome)> done) {
-  if (!open() || !open()->screen || open()->screen->removedAt) return done(StillOutcome::failed);
-  const base::UUID record = open()->id;
-  const Path folder = open()->folder;
-  const RecordingDetails::Screen screen = *open()->screen;
-  const double position = app_->player().loadedRecordID() == record ? app_->player().position() : 0;
+void LibraryMedia::saveStill(std::function<void(StillOutcome)> done) {
+  if (!model_.open() || !model_.open()->screen || model_.open()->screen->removedAt) return done(StillOutcome::failed);
+  const base::UUID record = model_.open()->id;
+  const Path folder = model_.open()->folder;
+  const RecordingDetails::Screen screen = *model_.open()->screen;
+  const double position = model_.app().player().loadedRecordID() == record ? model_.app().player().position() : 0;
 
   if (screen.isOff(position)) {
     stillRefused.set(true);
     const auto refusal = ++stillRefusals_;
-    std::weak_ptr<LibraryModel> weak = weak_from_this();
-    app_->later(stillLineLingers, [weak, refusal] {
+    std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+    model_.app().later(stillLineLingers, [weak, refusal] {
       auto model = weak.lock();
-      if (model && model->stillRefusals_ == refusal) model->stillRefused.set(false);
+      if (model && model->media().stillRefusals_ == refusal) model->media().stillRefused.set(false);
     });
     return done(StillOutcome::notRecorded);
   }
 
-  auto ownHold = openRecord().hold ? std::nullopt : std::optional(app_->holdAccess(folder));
+  auto ownHold = model_.openRecord().hold ? std::nullopt : std::optional(model_.app().holdAccess(folder));
   const double frameTime = screen.onAtStart && position <= screen.startedAt.value ? screen.startedAt.value : position;
   const Path movie = folder / fileName(RecordedVideo::screen);
-  std::weak_ptr<LibraryModel> weak = weak_from_this();
-  base::MainQueue& main = app_->mainQueue();
+  std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
+  base::MainQueue& main = model_.app().mainQueue();
   // Decoding the picture takes a while: it runs on a thread of its own, and everything after it
   // on the main thread again.
   std::thread([movie, frameTime, position, record, folder, weak, &main, ownHold = std::move(ownHold),
@@ -79,7 +81,7 @@ void LibraryModel::saveStill(std::function<void(StillOutcome)> done) {
                                    std::unexpected(RecordImages::Unreadable{}));
       if (!added) {
         release();
-        model->imagesWriteFailed(true);
+        model->media().imagesWriteFailed(true);
         return done(StillOutcome::failed);
       }
       std::int64_t stills = 0;
@@ -94,11 +96,11 @@ void LibraryModel::saveStill(std::function<void(StillOutcome)> done) {
         return done(StillOutcome::failed);
       }
       release();
-      ++model->stillsSaved;
-      if (model->stillWasSaved) model->stillWasSaved(*png);
-      model->app_->environment().log->info(LogCategories::storage, "images.kept",
+      ++model->media().stillsSaved;
+      if (model->media().stillWasSaved) model->media().stillWasSaved(*png);
+      model->app().environment().log->info(LogCategories::storage, "images.kept",
                                            {{"kind", marlowgate::LogValue::token("still")}});
-      model->app_->environment().record(MediaUsageEvents::stillSaved(stills));
+      model->app().environment().record(MediaUsageEvents::stillSaved(stills));
       done(StillOutcome::saved);
     });
   }).detach();

@@ -5,6 +5,7 @@
 #include "core/Formats/RecordImages.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
+#include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
@@ -26,22 +27,31 @@ const RecordingDetails::Image* imageIn(const std::optional<OpenRecord>& open, co
 
 }  // namespace
 
-void LibraryModel::imagesWriteFailed(bool shown) {
-  app_->environment().log->error(LogCategories::storage, ErrorCode::imagesWriteFailed);
-  app_->environment().record(LibraryUsageEvents::errorShown(ErrorCode::imagesWriteFailed));
-  if (shown) show(LibraryMessage{LibraryMessage::WriteFailed{}});
+LibraryMedia::LibraryMedia(LibraryModel& model)
+    : selectedImage{model.changeNotifier()},
+      selectedImages{model.changeNotifier()},
+      imagesPlaced{model.changeNotifier()},
+      stillRefused{model.changeNotifier(), false},
+      screenshotNotKept{model.changeNotifier(), false},
+      screenshot{model.changeNotifier()},
+      model_(model) {}
+
+void LibraryMedia::imagesWriteFailed(bool shown) {
+  model_.app().environment().log->error(LogCategories::storage, ErrorCode::imagesWriteFailed);
+  model_.app().environment().record(LibraryUsageEvents::errorShown(ErrorCode::imagesWriteFailed));
+  if (shown) model_.show(LibraryMessage{LibraryMessage::WriteFailed{}});
 }
 
-std::optional<RecordingStore::FolderAccessHold> LibraryModel::holdUnlessOpen(const base::UUID& record,
+std::optional<RecordingStore::FolderAccessHold> LibraryMedia::holdUnlessOpen(const base::UUID& record,
                                                                              const Path& folder) {
-  if (openRecord().hold && *openRecord().selection == record) return std::nullopt;
-  return app_->holdAccess(folder);
+  if (model_.openRecord().hold && *model_.openRecord().selection == record) return std::nullopt;
+  return model_.app().holdAccess(folder);
 }
 
-bool LibraryModel::addDroppedImage(base::ByteView bytes, std::optional<double> at, ImageAdding how) {
-  if (!open()) return false;
-  const base::UUID record = open()->id;
-  const Path folder = open()->folder;
+bool LibraryMedia::addDroppedImage(base::ByteView bytes, std::optional<double> at, ImageAdding how) {
+  if (!model_.open()) return false;
+  const base::UUID record = model_.open()->id;
+  const Path folder = model_.open()->folder;
   auto ownHold = holdUnlessOpen(record, folder);
   const auto release = [&] {
     if (ownHold && ownHold->release) ownHold->release();
@@ -49,7 +59,7 @@ bool LibraryModel::addDroppedImage(base::ByteView bytes, std::optional<double> a
   RecordImages::Addition addition;
   addition.kind = RecordingDetails::Image::Kind::dropped;
   addition.time = at;
-  addition.createdAt = now();
+  addition.createdAt = model_.now();
   const auto added = RecordImages::add(bytes, addition, folder, base::UUID::random());
   if (!added) {
     release();
@@ -58,50 +68,51 @@ bool LibraryModel::addDroppedImage(base::ByteView bytes, std::optional<double> a
     return false;
   }
   const bool entered =
-      openRecord().changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
+      model_.openRecord().changeDetails(record, [&](RecordingDetails& details) { details.images.push_back(*added); });
   if (!entered) (void)RecordImages::remove(*added, folder);  // changeDetails has told of its failure
   release();
   if (!entered) return false;
-  app_->environment().log->info(LogCategories::storage, "images.kept",
+  model_.app().environment().log->info(LogCategories::storage, "images.kept",
                                 {{"kind", marlowgate::LogValue::token("dropped")}});
-  app_->environment().record(MediaUsageEvents::imageAdded(how, RecordingDetails::Image::Kind::dropped));
+  model_.app().environment().record(MediaUsageEvents::imageAdded(how, RecordingDetails::Image::Kind::dropped));
   return true;
 }
 
-void LibraryModel::clickImage(const base::UUID& id) {
-  const auto* image = imageIn(open(), id);
+void LibraryMedia::clickImage(const base::UUID& id) {
+  const auto* image = imageIn(model_.open(), id);
   if (!image) return;
   const auto time = image->time;
   selectedImage.set(id);
   selectedImages.set({id});
   if (!time) return;
-  lines().following.set(true);
-  app_->player().seek(time->value);
+  model_.lines().following.set(true);
+  model_.app().player().seek(time->value);
 }
 
-std::optional<LibraryModel::Path> LibraryModel::imageURL(const base::UUID& id) const {
-  const auto* image = imageIn(open(), id);
-  if (!image || open()->missingImages.contains(id)) return std::nullopt;
-  return RecordImages::fileOf(*image, open()->folder);
+std::optional<LibraryMedia::Path> LibraryMedia::imageURL(const base::UUID& id) const {
+  const auto* image = imageIn(model_.open(), id);
+  if (!image || model_.open()->missingImages.contains(id)) return std::nullopt;
+  return RecordImages::fileOf(*image, model_.open()->folder);
 }
 
-void LibraryModel::imageOpened(const base::UUID& id) {
-  if (const auto* image = imageIn(open(), id)) app_->environment().record(MediaUsageEvents::opened(image->kind));
+void LibraryMedia::imageOpened(const base::UUID& id) {
+  if (const auto* image = imageIn(model_.open(), id))
+    model_.app().environment().record(MediaUsageEvents::opened(image->kind));
 }
 
-void LibraryModel::removeImage(const base::UUID& id) {
-  if (const auto* image = imageIn(open(), id)) removeImageEntries({*image});
+void LibraryMedia::removeImage(const base::UUID& id) {
+  if (const auto* image = imageIn(model_.open(), id)) removeImageEntries({*image});
 }
 
-bool LibraryModel::removeImageEntries(const std::vector<RecordingDetails::Image>& chosen) {
-  const base::UUID record = open()->id;
-  const Path folder = open()->folder;
-  const std::set<base::UUID> missing = open()->missingImages;
+bool LibraryMedia::removeImageEntries(const std::vector<RecordingDetails::Image>& chosen) {
+  const base::UUID record = model_.open()->id;
+  const Path folder = model_.open()->folder;
+  const std::set<base::UUID> missing = model_.open()->missingImages;
   std::set<base::UUID> ids;
   for (const auto& image : chosen) ids.insert(image.id);
   // The entries go first: a file that then cannot be deleted is left without an entry, never an
   // entry whose file is gone.
-  const bool entered = openRecord().changeDetails(record, [&](RecordingDetails& details) {
+  const bool entered = model_.openRecord().changeDetails(record, [&](RecordingDetails& details) {
     std::erase_if(details.images, [&](const auto& image) { return ids.contains(image.id); });
   });
   if (!entered) return false;
@@ -116,25 +127,25 @@ bool LibraryModel::removeImageEntries(const std::vector<RecordingDetails::Image>
     if (!missing.contains(image.id) && !RecordImages::remove(image, folder)) ++failures;
   if (ownHold && ownHold->release) ownHold->release();
   for (const auto& image : chosen) {
-    app_->environment().log->info(LogCategories::storage, "images.removed",
+    model_.app().environment().log->info(LogCategories::storage, "images.removed",
                                   {{"kind", marlowgate::LogValue::token(MediaUsageEvents::kindToken(image.kind))}});
-    app_->environment().record(MediaUsageEvents::removed(image.kind));
+    model_.app().environment().record(MediaUsageEvents::removed(image.kind));
   }
   if (failures == 0) return true;
   imagesWriteFailed(true);
   return false;
 }
 
-void LibraryModel::showImages() {
-  if (!*factsPaneShown) {
-    factsPaneShown.set(true);
-    settings().setFactsPaneShown(true);
+void LibraryMedia::showImages() {
+  if (!*model_.factsPaneShown) {
+    model_.factsPaneShown.set(true);
+    model_.settings().setFactsPaneShown(true);
   }
-  factsPaneView.set(FactsPaneView::images);
-  settings().setFactsPaneView(FactsPaneView::images);
+  model_.factsPaneView.set(FactsPaneView::images);
+  model_.settings().setFactsPaneView(FactsPaneView::images);
 }
 
-std::vector<RecordingDetails::Image> LibraryModel::stacked(std::vector<RecordingDetails::Image> images) {
+std::vector<RecordingDetails::Image> LibraryMedia::stacked(std::vector<RecordingDetails::Image> images) {
   std::erase_if(images, [](const auto& image) { return image.kind == RecordingDetails::Image::Kind::attendees; });
   std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
     return a.createdAt.millisecondsSince1970 > b.createdAt.millisecondsSince1970;
