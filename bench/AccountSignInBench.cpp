@@ -65,7 +65,7 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
       return *got;
     };
     await([&](auto done) { model.startSignUp(benchEmail, benchPassword, benchPassword, done); });
-    auto code = fake->accounts().latestCode(benchEmail);
+    auto code = fake->account().latestCode(benchEmail);
     if (!code || await([&](auto done) { model.completeSignUp(*code, done); }) != AccountOutcome::done()) {
       state.SkipWithError("the account could not be made");
       return;

@@ -28,10 +28,10 @@ struct DoubleBenchSharingKeys {
 inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std::string& email,
                                      const base::UUID& accountID, const DoubleBenchSharingKeys& keys = {}) {
   using namespace tallowmere;
-  auto challenge = service.signUpStart(email);
+  auto challenge = service.account().signUpStart(email);
   SignUpRequest request;
   request.challengeID = challenge.value_or(base::UUID{});
-  request.code = service.accounts().latestCode(email).value_or("");
+  request.code = service.account().latestCode(email).value_or("");
   request.accountID = accountID;
   request.passwordSalt = base::Bytes(16, 1);
   request.kdf = KDFParameters::standard();
@@ -43,7 +43,7 @@ inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std
   request.publicKey = keys.publicKey;
   request.privateKeyCopy = keys.privateKeyCopy;
   request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
-  auto session = service.signUpComplete(request);
+  auto session = service.account().signUpComplete(request);
   if (!session) std::abort();
   return session->accessToken;
 }

@@ -256,7 +256,7 @@ struct RecordSyncBenchPlainPage {
       if (details) folders[details->record.id] = entry.path();
     }
     for (const auto& row : page.account.service->objects().objectRows("ada@example.com")) {
-      auto object = page.account.service->object(page.account.token, row.kind, row.objectID);
+      auto object = page.account.service->objects().object(page.account.token, row.kind, row.objectID);
       if (!object || !object->downloadURL || !folders.contains(row.recordID)) {
         failure = "an object of the page has no address or record";
         return;

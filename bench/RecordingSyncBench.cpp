@@ -140,9 +140,9 @@ struct RecordingBenchWorld {
     // The details on the service, which a recording upload needs to belong to.
     const auto now = Wire::momentText(std::chrono::system_clock::now());
     const auto bytes = base::bytesOf(*text);
-    auto started = service->startUpload(
+    auto started = service->objects().startUpload(
         token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
-    if (!started || !service->putObject(bytes, started->url) || !service->commitUpload(token, started->uploadID))
+    if (!started || !service->objects().putObject(bytes, started->url) || !service->objects().commitUpload(token, started->uploadID))
       std::abort();
     SyncObjectState state;
     state.objectID = state.recordID = record;
@@ -202,22 +202,22 @@ struct RecordingBenchPlain {
     const std::int64_t parts = recordingBenchBytes / recordingBenchPartSize;
     const auto now = Wire::momentText(std::chrono::system_clock::now());
     // Over the revision the program's last send left, as a new version of the same file.
-    const auto sent = world.service->object(world.token, SyncObjectKind::audio, world.track());
-    auto started = world.service->startRecordingUpload(
+    const auto sent = world.service->objects().object(world.token, SyncObjectKind::audio, world.track());
+    auto started = world.service->recordings().startRecordingUpload(
         world.token,
         RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
                         recordingBenchBytes + 76 + 28 * parts, sent ? sent->revision : 0, recordingBenchPartSize});
     if (started) upload = *started;
     addresses.clear();
     for (std::int64_t from = 1; upload && from <= parts; from += 50) {
-      auto batch = world.client->partAddresses(world.token, *upload, from, std::min(parts, from + 49));
+      auto batch = world.client->recordings().partAddresses(world.token, *upload, from, std::min(parts, from + 49));
       if (!batch) return false;
       addresses.insert(addresses.end(), batch->begin(), batch->end());
     }
     return upload.has_value();
   }
   void abortUpload() {
-    if (upload) (void)world.service->abortUpload(world.token, *upload);
+    if (upload) (void)world.service->recordings().abortUpload(world.token, *upload);
     upload.reset();
   }
 
@@ -349,7 +349,7 @@ void fetchingTheTrackByRanges(benchmark::State& state) {
   RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
                                                                    std::make_shared<RecordingBenchDisk>(), world.clock,
                                                                    [](const TallowmereEvent&) {}));
-  auto object = world.client->object(world.token, SyncObjectKind::audio, world.track());
+  auto object = world.client->objects().object(world.token, SyncObjectKind::audio, world.track());
   if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
   RecordingBenchPlain plain(world);
   bench::runPaired(state,

@@ -71,7 +71,7 @@ void smallCallsThroughTheClient(benchmark::State& state) {
                    {.step =
                         [&] {
                           for (int i = 0; i < serviceBenchStepCalls; ++i)
-                            benchmark::DoNotOptimize(client->usageReporting("token"));
+                            benchmark::DoNotOptimize(client->intake().usageReporting("token"));
                         },
                     .prepare = script},
                    {.step =
@@ -113,7 +113,7 @@ void partPutsThroughTheClient(benchmark::State& state) {
                    {.step =
                         [&] {
                           for (int i = 0; i < serviceBenchParts; ++i)
-                            benchmark::DoNotOptimize(client->putPart(part, address));
+                            benchmark::DoNotOptimize(client->recordings().putPart(part, address));
                         },
                     .prepare = script},
                    {.step =

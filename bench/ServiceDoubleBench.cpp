@@ -31,7 +31,7 @@ std::unique_ptr<tallowmere::HttpsServiceClient> doubleBenchClient(const DoubleFr
 
 void doubleBenchCallsOf(tallowmere::HttpsServiceClient& client, benchmark::State& state) {
   for (auto _ : state)
-    for (int i = 0; i < doubleBenchCalls; ++i) benchmark::DoNotOptimize(client.signInParameters("ada@example.com"));
+    for (int i = 0; i < doubleBenchCalls; ++i) benchmark::DoNotOptimize(client.account().signInParameters("ada@example.com"));
 }
 
 void signInParametersThroughTheDouble(benchmark::State& state) {

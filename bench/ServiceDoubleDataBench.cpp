@@ -52,9 +52,9 @@ struct DataBenchAccount {
   // A record's details, which a recording upload needs to belong to.
   void storeDetails() {
     const auto text = base::bytesOf("details");
-    auto started = service->startUpload(
+    auto started = service->objects().startUpload(
         token, SyncUpload{SyncObjectKind::details, record, record, now(), now(), "sealed", 1, std::ssize(text), 0});
-    if (!started || !service->putObject(text, started->url) || !service->commitUpload(token, started->uploadID))
+    if (!started || !service->objects().putObject(text, started->url) || !service->objects().commitUpload(token, started->uploadID))
       std::abort();
   }
 };
@@ -68,7 +68,7 @@ void pagingTheDoublesChanges(benchmark::State& state) {
                      std::int64_t received = 0;
                      std::int64_t after = 0;
                      for (bool more = true; more;) {
-                       auto page = account.service->changes(account.token, after, dataBenchPage);
+                       auto page = account.service->objects().changes(account.token, after, dataBenchPage);
                        if (!page) return state.SkipWithError("a page was refused");
                        received += std::ssize(page->changes);
                        after = page->nextAfter;
@@ -113,28 +113,28 @@ void committingAndReadingARecording(benchmark::State& state) {
   base::Bytes held(static_cast<std::size_t>(dataBenchRecordingBytes + 28 * 32 + 76));
   bench::runPaired(
       state, {[&] {
-        auto id = account.service->startRecordingUpload(
+        auto id = account.service->recordings().startRecordingUpload(
             account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(), account.now(),
                                            "m4a", 1, sealedSize, base, dataBenchPartSize});
         if (!id) return state.SkipWithError("the double refused the recording");
         for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
-          auto addresses = account.service->partAddresses(account.token, *id, from,
+          auto addresses = account.service->recordings().partAddresses(account.token, *id, from,
                                                           std::min(parts, from + FakeService::mostPartAddresses - 1));
           if (!addresses) return state.SkipWithError("the double refused the recording");
           for (const auto& address : *addresses) {
             const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
-            if (!account.service->putPart(body, address.url))
+            if (!account.service->recordings().putPart(body, address.url))
               return state.SkipWithError("the double refused the recording");
           }
         }
-        auto revision = account.service->commitUpload(account.token, *id);
+        auto revision = account.service->objects().commitUpload(account.token, *id);
         if (!revision) return state.SkipWithError("the double refused the recording");
         base = *revision;
-        auto row = account.service->object(account.token, SyncObjectKind::audio, file);
+        auto row = account.service->objects().object(account.token, SyncObjectKind::audio, file);
         if (!row || !row->downloadURL) return state.SkipWithError("the double refused the recording");
         for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
           auto range =
-              account.service->getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
+              account.service->recordings().getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
           if (!range || !*range) return state.SkipWithError("the double refused the recording");
           benchmark::DoNotOptimize((*range)->data());
         }

@@ -159,10 +159,10 @@ struct ClaimBenchWorld {
         {base::UUID::random(), PartnersAgreement::Ask::Kind::record, "proof", entry.pinnedAt}};
     agreement.otherAgreedAt = entry.pinnedAt;
     entry.agreement = agreement;
-    auto row = service->partners(bob.token);
+    auto row = service->shares().partners(bob.token);
     if (!row) std::abort();
     auto sealed = PartnersFile({entry}).seal(bob.key, bob.id, row->revision + 1);
-    if (!sealed || !service->writePartners(bob.token, *sealed, row->revision)) std::abort();
+    if (!sealed || !service->shares().writePartners(bob.token, *sealed, row->revision)) std::abort();
     service->seed([&](DoubleTables&, DoubleDataTables& data) {
       DoubleAgreement on;
       on.id = base::UUID::random();
@@ -230,7 +230,7 @@ struct ClaimBenchWorld {
       std::fprintf(stderr, "refused: %s\n", refused ? refused->code.c_str() : "not a refusal");
       claimBenchStop("the share was not uploaded");
     }
-    auto incoming = service->incomingShares(bob.token);
+    auto incoming = service->shares().incomingShares(bob.token);
     if (!incoming) std::abort();
     std::int64_t bytes = 0;
     for (const auto& share : *incoming)
@@ -287,7 +287,7 @@ struct ClaimBenchPlain {
   // A standing share sent, its parts listed and the addresses to put them back asked for.
   void prepare() {
     moved += 2 * world.sendStanding(shareID);
-    auto incoming = world.service->incomingShares(world.bob.token);
+    auto incoming = world.service->shares().incomingShares(world.bob.token);
     if (!incoming) std::abort();
     parts.clear();
     puts.clear();
@@ -298,7 +298,7 @@ struct ClaimBenchPlain {
       // Pictures go as pictures, the rest as a record's details; the claim puts them so too.
       const bool picture = part.name.starts_with("image/");
       const auto record = base::UUID::random();
-      auto started = world.service->startUpload(
+      auto started = world.service->objects().startUpload(
           world.bob.token,
           SyncUpload{picture ? SyncObjectKind::image : SyncObjectKind::details, picture ? base::UUID::random() : record,
                      record, now, now, "sealed", 1, part.size, 0});
@@ -338,7 +338,7 @@ struct ClaimBenchPlain {
 
   // Ada takes the share back, so that the pass finds only the share it is to claim.
   void withdraw() {
-    if (!world.service->withdrawShare(world.ada.token, shareID, false, {}))
+    if (!world.service->shares().withdrawShare(world.ada.token, shareID, false, {}))
       claimBenchStop("the share was not withdrawn");
   }
 };

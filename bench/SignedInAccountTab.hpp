@@ -52,7 +52,7 @@ struct SignedInAccountTab {
     model = AppModel::make(env, main);
     const std::string password = "a long enough password";
     await([&](auto done) { model->account().startSignUp(email, password, password, done); });
-    await([&](auto done) { model->account().completeSignUp(*service->accounts().latestCode(email), done); });
+    await([&](auto done) { model->account().completeSignUp(*service->account().latestCode(email), done); });
     model->account().recoveryKey().confirmRecoveryKeyKept();
     main.drain();
     if (beforeTab) beforeTab(*this, model->account().session()->accountID);

@@ -81,7 +81,7 @@ struct SignedInBenchAccount {
     const std::string password = "correct horse battery staple";
     if (await([&](auto done) { model->startSignUp(email, password, password, done); }) != AccountOutcome::done())
       return false;
-    auto code = fake->accounts().latestCode(email);
+    auto code = fake->account().latestCode(email);
     return code && await([&](auto done) { model->completeSignUp(*code, done); }) == AccountOutcome::done();
   }
 

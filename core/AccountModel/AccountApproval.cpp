@@ -56,7 +56,7 @@ void AccountApproval::startApproval(std::string email, Done done) {
   model_.queue_.start<AccountOutcome>(
       [this, email = std::move(email)] {
         return model_.startCodeChallenge(
-            email, [this](const std::string& address) { return model_.service_->approvalStart(address); });
+            email, [this](const std::string& address) { return model_.service_->approvals().approvalStart(address); });
       },
       std::move(done));
 }
@@ -74,7 +74,7 @@ void AccountApproval::requestApproval(std::string emailCode, Done done) {
         if (asking.signedIn) return AccountOutcome::of(Case::refused);
         if (!asking.challenge) return AccountOutcome::of(Case::codeWrong);
         ApprovalRequester requester;
-        auto ticket = model_.service_->requestApproval(*asking.challenge, emailCode, model_.thisDevice(),
+        auto ticket = model_.service_->approvals().requestApproval(*asking.challenge, emailCode, model_.thisDevice(),
                                                        requester.srpA(), requester.publicKey());
         if (!ticket) return outcomeOf(ticket.error(), model_.log());
         model_.queue_.onMain([&] {
@@ -116,7 +116,7 @@ void AccountApproval::cancelApproval(Finished finished) {
   model_.queue_.start<bool>(
       [this, ticket = *ticket] {
         // Its failure changes nothing here: the request lapses on the service.
-        (void)model_.service_->endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
+        (void)model_.service_->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
         return true;
       },
       [finished = std::move(finished)](bool) {
@@ -171,7 +171,7 @@ void AccountApproval::endApproval(ApprovalEnding ending, marlowgate::LogCode cod
 void AccountApproval::checkApproval() {
   auto pending = model_.queue_.onMain([this] { return approval_; });
   if (!pending) return;
-  auto status = model_.service_->approval(pending->ticket.id, pending->ticket.token);
+  auto status = model_.service_->approvals().approval(pending->ticket.id, pending->ticket.token);
   if (!status) {
     model_.queue_.onMain([&] {
       if (!isCurrentApproval(pending->ticket.id)) return;
@@ -273,7 +273,7 @@ void AccountApproval::checkApproval() {
       break;
     case Next::nothing:
       // A retry's new A: its outcome changes nothing and it is not sent twice for one count.
-      if (retryA) (void)model_.service_->retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
+      if (retryA) (void)model_.service_->approvals().retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
       break;
   }
 }
@@ -299,7 +299,7 @@ void AccountApproval::proveApproval(const PendingRequest& pending, const Approva
 }
 
 void AccountApproval::postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1) {
-  auto posted = model_.service_->proveApproval(pending.ticket.token, pending.ticket.id, m1);
+  auto posted = model_.service_->approvals().proveApproval(pending.ticket.token, pending.ticket.id, m1);
   model_.queue_.onMain([&] {
     if (!isCurrentApproval(pending.ticket.id)) return;
     if (posted) {
@@ -335,7 +335,7 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
     model_.dropServiceSession(*status.session);
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   }
-  auto held = model_.service_->keys(status.session->accessToken);
+  auto held = model_.service_->account().keys(status.session->accessToken);
   const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
   const bool adopted = model_.queue_.onMain([&] {
     // Cancelled meanwhile, or another account signed in: this session is not kept.

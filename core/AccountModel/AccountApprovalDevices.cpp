@@ -14,7 +14,7 @@ void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<A
   }
   auto service = model_.service_;
   model_.signedIn<std::vector<AccountDevice>>(
-      [service](const std::string& token) { return service->devices(token); },
+      [service](const std::string& token) { return service->approvals().devices(token); },
       [this, answer = std::move(answer)](ServiceResult<std::vector<AccountDevice>> listed) {
         // A failed read keeps the list read before: the card decides what to show.
         if (!listed) {
@@ -28,7 +28,7 @@ void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<A
 
 void AccountApproval::signOutDevice(base::UUID id, Done done) {
   auto service = model_.service_;
-  model_.signedIn<void>([service, id](const std::string& token) { return service->signOutDevice(token, id); },
+  model_.signedIn<void>([service, id](const std::string& token) { return service->approvals().signOutDevice(token, id); },
                         [this, id, done = std::move(done)](ServiceDone signedOut) {
                           if (!signedOut) {
                             auto outcome = outcomeOf(signedOut.error(), model_.log());

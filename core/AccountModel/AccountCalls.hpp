@@ -30,12 +30,12 @@ struct AccountSeals {
 namespace AccountCalls {
 
 inline SignedInBody<ServiceKeys> keys(std::shared_ptr<ServiceClient> service) {
-  return [service = std::move(service)](const std::string& token) { return service->keys(token); };
+  return [service = std::move(service)](const std::string& token) { return service->account().keys(token); };
 }
 
 inline SignedInBody<void> storeRecoveryKeyCopy(std::shared_ptr<ServiceClient> service, SealedBytes copy) {
   return [service = std::move(service), copy = std::move(copy)](const std::string& token) {
-    return service->storeRecoveryKeyCopy(token, copy);
+    return service->account().storeRecoveryKeyCopy(token, copy);
   };
 }
 
@@ -44,7 +44,7 @@ inline SignedInBody<void> replacePasswordAfterRecovery(std::shared_ptr<ServiceCl
                                                        std::string recoveryToken) {
   return [service = std::move(service), password = std::move(password),
           recoveryToken = std::move(recoveryToken)](const std::string& token) {
-    return service->replacePassword(token, password, recoveryToken, std::nullopt);
+    return service->account().replacePassword(token, password, recoveryToken, std::nullopt);
   };
 }
 
@@ -53,21 +53,21 @@ inline SignedInBody<void> changePassword(std::shared_ptr<ServiceClient> service,
                                          base::Bytes currentSignInSecret) {
   return [service = std::move(service), password = std::move(password),
           secret = std::move(currentSignInSecret)](const std::string& token) {
-    return service->replacePassword(token, password, std::nullopt, secret);
+    return service->account().replacePassword(token, password, std::nullopt, secret);
   };
 }
 
 inline SignedInBody<void> proveCurrentPassword(std::shared_ptr<ServiceClient> service,
                                                base::Bytes currentSignInSecret) {
   return [service = std::move(service), secret = std::move(currentSignInSecret)](const std::string& token) {
-    return service->proveCurrentPassword(token, secret);
+    return service->account().proveCurrentPassword(token, secret);
   };
 }
 
 inline SignedInBody<ServiceMoment> replaceRecoveryKey(std::shared_ptr<ServiceClient> service,
                                                       NewRecoveryKey recoveryKey) {
   return [service = std::move(service), recoveryKey = std::move(recoveryKey)](const std::string& token) {
-    return service->replaceRecoveryKey(token, recoveryKey);
+    return service->account().replaceRecoveryKey(token, recoveryKey);
   };
 }
 
@@ -77,18 +77,18 @@ inline SignedInBody<void> deleteAccount(std::shared_ptr<ServiceClient> service, 
   if (seals && seals->seals.empty()) seals.reset();
   return [service = std::move(service), secret = std::move(currentSignInSecret),
           seals = std::move(seals)](const std::string& token) {
-    return service->deleteAccount(token, secret, seals ? seals->seals : std::vector<AccountDeletionSeal>{},
+    return service->account().deleteAccount(token, secret, seals ? seals->seals : std::vector<AccountDeletionSeal>{},
                                   seals ? std::optional(seals->sealedAt) : std::nullopt);
   };
 }
 
 inline SignedInBody<bool> usageReporting(std::shared_ptr<ServiceClient> service) {
-  return [service = std::move(service)](const std::string& token) { return service->usageReporting(token); };
+  return [service = std::move(service)](const std::string& token) { return service->intake().usageReporting(token); };
 }
 
 // Answers the setting the account holds afterwards, which may differ from the one asked for.
 inline SignedInBody<bool> setUsageReporting(std::shared_ptr<ServiceClient> service, bool on) {
-  return [service = std::move(service), on](const std::string& token) { return service->setUsageReporting(token, on); };
+  return [service = std::move(service), on](const std::string& token) { return service->intake().setUsageReporting(token, on); };
 }
 
 inline SignedInBody<TranscriptionAllowanceAnswer> transcriptionAllowance(std::shared_ptr<ServiceClient> service) {

@@ -17,7 +17,7 @@ using Case = AccountOutcome::Case;
 
 std::expected<SymmetricKey, AccountModel::StepFailure> AccountModel::currentSignInSecret(const std::string& password,
                                                                                          const std::string& email) {
-  auto parameters = service_->signInParameters(email);
+  auto parameters = service_->account().signInParameters(email);
   if (!parameters) return std::unexpected(StepFailure{parameters.error()});
   auto keys = KeyDerivation::derive(password, parameters->salt, parameters->kdf);
   if (!keys) return std::unexpected(StepFailure{keys.error()});

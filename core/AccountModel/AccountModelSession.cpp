@@ -89,7 +89,7 @@ ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refre
   if (plan.held) return settled(*plan.held);
   if (!plan.own) return settled(plan.joined.get());
 
-  auto result = service_->refresh(refreshToken);
+  auto result = service_->account().refresh(refreshToken);
   plan.own->set_value(result);
   // The refresh leaves the table in the same step that settles its outcome: a call that looks in
   // between finds either the refresh (and joins it) or the session it renewed, never neither, so

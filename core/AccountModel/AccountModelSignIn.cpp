@@ -47,7 +47,7 @@ void AccountModel::signIn(std::string email, std::string password, Done done) {
         });
         if (!endings) return AccountOutcome::of(Case::refused);
         auto address = AccountTexts::trimmedAddress(email);
-        auto parameters = service_->signInParameters(address);
+        auto parameters = service_->account().signInParameters(address);
         if (!parameters) return outcomeOf(parameters.error(), log());
         auto keys = KeyDerivation::derive(password, parameters->salt, parameters->kdf);
         if (!keys) return outcomeOf(keys.error(), log());
@@ -58,9 +58,9 @@ void AccountModel::signIn(std::string email, std::string password, Done done) {
 
 AccountOutcome AccountModel::signInWithKeys(const std::string& email, const PasswordKeys& keys, const base::Bytes& salt,
                                             const KDFParameters& kdf, std::uint64_t endings) {
-  auto signedIn = service_->signIn(email, bytesOfKey(keys.signInSecret), thisDevice());
+  auto signedIn = service_->account().signIn(email, bytesOfKey(keys.signInSecret), thisDevice());
   if (!signedIn) return outcomeOf(signedIn.error(), log());
-  auto held = service_->keys(signedIn->session.accessToken);
+  auto held = service_->account().keys(signedIn->session.accessToken);
   if (!held) {
     // A session this computer will not keep is not left live on the service.
     dropServiceSession(signedIn->session);
@@ -127,7 +127,7 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
 
         auto address = AccountTexts::trimmedAddress(email);
         auto split = KeyDerivation::recoverySplit(*recoveryKey);
-        auto opened = service_->recoveryOpen(address, bytesOfKey(split.recoverySecret));
+        auto opened = service_->account().recoveryOpen(address, bytesOfKey(split.recoverySecret));
         if (!opened) return judged(opened.error());
         auto accountID = AccountModel::accountID(opened->recoveryToken);
         if (!accountID) return wrongKey();
@@ -136,7 +136,7 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
         if (!accountKey) return wrongKey();
         auto newPassword = sealUnderNewPassword(*accountKey, password, *accountID);
         if (!newPassword) return newPassword.error();
-        auto session = service_->recoveryComplete(opened->recoveryToken, *newPassword, thisDevice());
+        auto session = service_->account().recoveryComplete(opened->recoveryToken, *newPassword, thisDevice());
         if (!session) return judged(session.error());
 
         bool kept = keepAccountKey(*accountID, *accountKey);
@@ -162,7 +162,7 @@ void AccountModel::startEmailReset(std::string email, Done done) {
   queue_.start<AccountOutcome>(
       [this, email = std::move(email)] {
         return startCodeChallenge(email,
-                                  [this](const std::string& address) { return service_->passwordResetStart(address); });
+                                  [this](const std::string& address) { return service_->account().passwordResetStart(address); });
       },
       std::move(done));
 }
@@ -197,7 +197,7 @@ void AccountModel::completeEmailReset(std::string code, std::string password, st
         auto salt = randomBytes(KDFParameters::saltCount);
         auto keys = KeyDerivation::derive(password, salt, KDFParameters::standard());
         if (!keys) return outcomeOf(keys.error(), log());
-        auto reset = service_->passwordResetComplete(begun->challenge, code, bytesOfKey(keys->signInSecret), salt,
+        auto reset = service_->account().passwordResetComplete(begun->challenge, code, bytesOfKey(keys->signInSecret), salt,
                                                      KDFParameters::standard());
         if (!reset) return outcomeOf(reset.error(), log());
         queue_.onMain([this] {

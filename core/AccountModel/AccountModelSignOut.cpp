@@ -16,7 +16,7 @@ void AccountModel::signOut(Finished finished) {
       [this] {
         auto held = queue_.onMain([this] { return session(); });
         // Whatever the service answers, the session ends here.
-        if (held) (void)service_->signOut(held->accessToken);
+        if (held) (void)service_->account().signOut(held->accessToken);
         queue_.onMain([this] {
           endLocally();
           record(events::accountSignedOut());

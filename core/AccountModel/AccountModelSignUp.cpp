@@ -19,7 +19,7 @@ void AccountModel::startSignUp(std::string email, std::string password, std::str
         if (queue_.onMain([this] { return session().has_value(); })) return AccountOutcome::of(Case::refused);
         auto address = AccountTexts::trimmedAddress(email);
         // The code is asked for before the password is stretched: a refused address costs no derivation.
-        auto challenge = service_->signUpStart(address);
+        auto challenge = service_->account().signUpStart(address);
         if (!challenge) return outcomeOf(challenge.error(), log());
         queue_.onMain([&] { challengeID_ = *challenge; });
         auto salt = randomBytes(KDFParameters::saltCount);
@@ -39,7 +39,7 @@ void AccountModel::resendCode(Done done) {
       [this]() -> AccountOutcome {
         auto challenge = queue_.onMain([this] { return challengeID_; });
         if (!challenge) return AccountOutcome::of(Case::refused);
-        auto renewed = service_->signUpResend(*challenge);
+        auto renewed = service_->account().signUpResend(*challenge);
         if (!renewed) return outcomeOf(renewed.error(), log());
         queue_.onMain([&] { challengeID_ = *renewed; });
         return AccountOutcome::done();
@@ -92,7 +92,7 @@ void AccountModel::completeSignUp(std::string code, Done done) {
         request.privateKeyCopy = *privateKeyCopy;
         request.device = thisDevice();
         request.recoveryKeyCopy = *recoveryKeyCopy;
-        auto session = service_->signUpComplete(request);
+        auto session = service_->account().signUpComplete(request);
         if (!session) return outcomeOf(session.error(), log());
 
         // Kept before the session is adopted, off the main thread: the keyring may take a while.
@@ -130,6 +130,6 @@ void AccountModel::abandonSignUp() {
   codeEmail_.set(std::nullopt);
 }
 
-void AccountModel::dropServiceSession(const ServiceSession& session) { (void)service_->signOut(session.accessToken); }
+void AccountModel::dropServiceSession(const ServiceSession& session) { (void)service_->account().signOut(session.accessToken); }
 
 }  // namespace tallowmere

@@ -42,7 +42,7 @@ void AccountModel::unlock(std::string typedKey, std::optional<std::string> passw
         auto recoveryKey = RecoveryKey::parse(typedKey);
         if (!recoveryKey) return wrongKey();
         auto split = KeyDerivation::recoverySplit(*recoveryKey);
-        auto opened = service_->recoveryOpen(held->email, bytesOfUnlockKey(split.recoverySecret));
+        auto opened = service_->account().recoveryOpen(held->email, bytesOfUnlockKey(split.recoverySecret));
         if (!opened) return judged(opened.error());
         auto accountKey =
             AccountKey::unwrap(opened->recoveryCopy, split.recoveryUnlockingKey, held->accountID, KeyCopyKind::recovery);
@@ -53,14 +53,14 @@ void AccountModel::unlock(std::string typedKey, std::optional<std::string> passw
         // the typed password with the service's, after signing in with them.
         auto kept = queue_.onMain([this] { return lockedKeys_; });
         if (!kept) {
-          auto parameters = service_->signInParameters(held->email);
+          auto parameters = service_->account().signInParameters(held->email);
           if (!parameters) return judged(parameters.error());
           if (auto checked = KeyDerivation::check(parameters->kdf, parameters->salt.size()); !checked)
             return outcomeOf(checked.error(), log());
           if (!password) return AccountOutcome::of(Case::currentPasswordWrong);
           auto keys = KeyDerivation::derive(*password, parameters->salt, parameters->kdf);
           if (!keys) return outcomeOf(keys.error(), log());
-          auto signedIn = service_->signIn(held->email, bytesOfUnlockKey(keys->signInSecret), thisDevice());
+          auto signedIn = service_->account().signIn(held->email, bytesOfUnlockKey(keys->signInSecret), thisDevice());
           if (!signedIn) return judged(signedIn.error());
           bool adopted = queue_.onMain([&] {
             // Only over the same account's session, and only while nothing ended it here.

@@ -49,7 +49,7 @@ ServiceResult<std::vector<PendingApproval>> watcherLongPoll(std::shared_ptr<Serv
   if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
   auto box = std::make_shared<Box>();
   std::thread([box, service = std::move(service), token = std::move(token), wait] {
-    auto result = service->pendingApprovals(token, wait);
+    auto result = service->approvals().pendingApprovals(token, wait);
     std::lock_guard held(box->lock);
     box->result = std::move(result);
     box->answered.notify_all();
@@ -165,7 +165,7 @@ void ApprovalWatcher::offer(const PendingApproval& pending, std::uint64_t genera
   auto offer = approver.offer();
   if (!offer) return;
   auto sent = account_->authorized<void>(
-      [&](const std::string& token) { return service->offerApproval(token, pending.id, *offer); });
+      [&](const std::string& token) { return service->approvals().offerApproval(token, pending.id, *offer); });
   listening_.onMain([&] {
     if (generation != generation_) return;
     if (!sent) {
@@ -220,7 +220,7 @@ void ApprovalWatcher::watch(const base::UUID& id, std::uint64_t generation) {
   if (answering_.onMain([&] { return owed_.contains(id); })) return settle(id, generation);
   auto service = account_->service();
   auto status = account_->authorized<ApprovalStatus>(
-      [&](const std::string& token) { return service->approval(id, token); });
+      [&](const std::string& token) { return service->approvals().approval(id, token); });
   if (!status) return;  // read again one pause later, without a line
   switch (status->state) {
     case ApprovalState::waiting: return offerAgain(id, generation);
@@ -280,11 +280,11 @@ void ApprovalWatcher::settle(const base::UUID& id, std::uint64_t generation) {
       base::Overloaded{
           [&](const OwedApproval& approval) {
             return account_->authorized<void>(
-                [&](const std::string& token) { return service->approve(token, id, approval.grant); });
+                [&](const std::string& token) { return service->approvals().approve(token, id, approval.grant); });
           },
           [&](const OwedWrongCode&) -> ServiceDone {
             auto counted = account_->authorized<std::int64_t>(
-                [&](const std::string& token) { return service->wrongApprovalCode(token, id); });
+                [&](const std::string& token) { return service->approvals().wrongApprovalCode(token, id); });
             if (!counted) return std::unexpected(counted.error());
             return {};
           },
@@ -337,7 +337,7 @@ void ApprovalWatcher::offerAgain(const base::UUID& id, std::uint64_t generation)
   if (!stored) return;
   auto service = account_->service();
   // A failure is repeated by itself: the next read finds the request waiting again.
-  (void)account_->authorized<void>([&](const std::string& token) { return service->offerApproval(token, id, *offer); });
+  (void)account_->authorized<void>([&](const std::string& token) { return service->approvals().offerApproval(token, id, *offer); });
 }
 
 void ApprovalWatcher::notMe(const base::UUID& id) {
@@ -347,7 +347,7 @@ void ApprovalWatcher::notMe(const base::UUID& id) {
   answering_.start<bool>(
       [this, service, id] {
         (void)account_->authorized<void>(
-            [&](const std::string& token) { return service->endApproval(token, id, ApprovalEndReason::notMe); });
+            [&](const std::string& token) { return service->approvals().endApproval(token, id, ApprovalEndReason::notMe); });
         return true;
       },
       [this, id, generation](bool) {

@@ -65,7 +65,7 @@ class ServiceWebHandover final : public WebHandoverCall {
                                                         const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
                                                         const std::optional<base::UUID>& recordID) override {
     if (!service_) return std::unexpected(ServiceError{ServiceUnreachable{}});
-    return service_->makeHandover(accessToken, sealedAccountKey, nonce, recordID);
+    return service_->approvals().makeHandover(accessToken, sealedAccountKey, nonce, recordID);
   }
 
  private:

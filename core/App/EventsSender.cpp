@@ -179,8 +179,8 @@ EventsSender::Outcome EventsSender::post(const std::vector<QueuedEvent>& batch) 
   const auto signedIn = setup_.signedInAccount ? setup_.signedInAccount() : std::nullopt;
   ServiceResult<EventsAnswer> answer =
       account && signedIn && *account == *signedIn && setup_.authorize
-          ? setup_.authorize([&](const std::string& token) { return setup_.service->sendEvents(token, body); })
-          : setup_.service->sendEvents(std::nullopt, body);
+          ? setup_.authorize([&](const std::string& token) { return setup_.service->intake().sendEvents(token, body); })
+          : setup_.service->intake().sendEvents(std::nullopt, body);
   if (!answer) {
     if (const auto* refused = std::get_if<ServiceRefused>(&answer.error());
         refused && refused->status == 413 && batch.size() == 1) {

@@ -135,7 +135,7 @@ void MyReportsModel::load(Done done) {
       if (done) done();
     });
   };
-  call<ReportList>([](ServiceClient& service, const std::string& token) { return service.reports(token, std::nullopt); },
+  call<ReportList>([](ServiceClient& service, const std::string& token) { return service.reports().reports(token, std::nullopt); },
                    [finish, done = std::move(done)](MyReportsModel& model, ServiceResult<ReportList> answer) mutable {
                      if (!answer) {
                        model.lockedOut(answer.error(), [&model, error = answer.error(), finish,
@@ -171,7 +171,7 @@ void MyReportsModel::readEmails(Done done) {
     if (done) done();
     return;
   }
-  call<bool>([](ServiceClient& service, const std::string& token) { return service.reportEmails(token); },
+  call<bool>([](ServiceClient& service, const std::string& token) { return service.reports().reportEmails(token); },
              [done = std::move(done)](MyReportsModel& model, ServiceResult<bool> answer) {
                if (answer) {
                  model.emails_.set(*answer);
@@ -216,7 +216,7 @@ void MyReportsModel::loadOlderReports(Done done) {
   loadingOlderReports_.set(true);
   const auto before = reports_->back().createdAt;
   call<ReportList>(
-      [before](ServiceClient& service, const std::string& token) { return service.reports(token, before); },
+      [before](ServiceClient& service, const std::string& token) { return service.reports().reports(token, before); },
       [done = std::move(done)](MyReportsModel& model, ServiceResult<ReportList> answer) mutable {
         if (answer) {
           auto rows = *model.reports_;

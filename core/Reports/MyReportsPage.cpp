@@ -55,7 +55,7 @@ void MyReportsModel::choose(const base::UUID& id, Done done) {
     pageState_.set(PageState::loading);
   }
   call<ReportDetail>(
-      [id](ServiceClient& service, const std::string& token) { return service.report(token, id); },
+      [id](ServiceClient& service, const std::string& token) { return service.reports().report(token, id); },
       [id, done = std::move(done)](MyReportsModel& model, ServiceResult<ReportDetail> answer) mutable {
         if (answer) {
           if (*model.chosenID_ != id) {
@@ -99,7 +99,7 @@ void MyReportsModel::choose(const base::UUID& id, Done done) {
 void MyReportsModel::markSeen(const base::UUID& id) {
   call<bool>(
       [id](ServiceClient& service, const std::string& token) -> ServiceResult<bool> {
-        auto seen = service.markReportSeen(token, id);
+        auto seen = service.reports().markReportSeen(token, id);
         if (!seen) return std::unexpected(seen.error());
         return true;
       },
@@ -120,7 +120,7 @@ void MyReportsModel::fetchAttachments(const ReportDetail& detail, std::size_t fr
   // The storage read carries no token: straight on the worker, not through the account.
   setup_.background([weak = weak_from_this(), service = setup_.service, mainQueue = setup_.mainQueue, attachment,
                      detail, from, done = std::move(done)]() mutable {
-    auto bytes = service->reportAttachment(*attachment.url, attachment.bytes);
+    auto bytes = service->reports().reportAttachment(*attachment.url, attachment.bytes);
     mainQueue->post([weak, bytes = std::move(bytes), attachment, detail, from, done = std::move(done)]() mutable {
       auto model = weak.lock();
       if (!model) return;
@@ -146,7 +146,7 @@ void MyReportsModel::loadOlder(Done done) {
   const auto before = page->messages.front().id;
   call<ReportMessagesPage>(
       [pageID, before](ServiceClient& service, const std::string& token) {
-        return service.reportMessages(token, pageID, before);
+        return service.reports().reportMessages(token, pageID, before);
       },
       [pageID, done = std::move(done)](MyReportsModel& model, ServiceResult<ReportMessagesPage> answer) mutable {
         if (answer) {
@@ -184,7 +184,7 @@ void MyReportsModel::sendMessage(Done done) {
   const auto clientID = messageClientID_.id;
   call<ReportMessage>(
       [id = page.id, clientID, text](ServiceClient& service, const std::string& token) {
-        return service.addReportMessage(token, id, clientID, text);
+        return service.reports().addReportMessage(token, id, clientID, text);
       },
       [page, done = std::move(done)](MyReportsModel& model, ServiceResult<ReportMessage> answer) mutable {
         if (answer) {
@@ -239,7 +239,7 @@ void MyReportsModel::withdraw(std::function<void(bool)> done) {
   withdrawFailed_.set(false);
   call<bool>(
       [id = page.id](ServiceClient& service, const std::string& token) -> ServiceResult<bool> {
-        auto withdrawn = service.withdrawReport(token, id);
+        auto withdrawn = service.reports().withdrawReport(token, id);
         if (!withdrawn) return std::unexpected(withdrawn.error());
         return true;
       },
@@ -278,7 +278,7 @@ void MyReportsModel::setEmails(bool on, Done done) {
   const auto previous = *emails_;
   emails_.set(on);
   emailsFailed_.set(false);
-  call<bool>([on](ServiceClient& service, const std::string& token) { return service.setReportEmails(token, on); },
+  call<bool>([on](ServiceClient& service, const std::string& token) { return service.reports().setReportEmails(token, on); },
              [previous, done = std::move(done)](MyReportsModel& model, ServiceResult<bool> answer) {
                if (answer) {
                  model.emails_.set(*answer);

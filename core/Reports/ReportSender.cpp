@@ -227,7 +227,7 @@ void ReportSender::deliver(ReportDraft& draft) {
 bool ReportSender::isGone(const base::UUID& reportID, std::optional<ServiceError>& failure) {
   if (setup_.account->recordsLocked()) return false;
   auto answer = setup_.account->authorizedResult<ReportDetail>(
-      [&](const std::string& token) { return setup_.service->report(token, reportID); });
+      [&](const std::string& token) { return setup_.service->reports().report(token, reportID); });
   if (answer) return false;
   if (statusOf(answer.error()) == 404) return true;
   if (statusOf(answer.error()) == 403 && codeOf(answer.error()) == "keys.records_locked") return false;
@@ -254,7 +254,7 @@ ServiceResult<ReportCreated> ReportSender::create(const ReportDraft& draft) {
   for (const auto& attachment : draft.attachments)
     request.attachments.push_back({attachment.kind, senderContentType(draft, attachment), attachment.bytes, attachment.md5});
   return setup_.account->authorizedResult<ReportCreated>(
-      [&](const std::string& token) { return setup_.service->createReport(token, request); });
+      [&](const std::string& token) { return setup_.service->reports().createReport(token, request); });
 }
 
 void ReportSender::adopt(const ReportCreated& created, ReportDraft& draft) {
@@ -310,13 +310,13 @@ std::optional<ServiceError> ReportSender::sendWhole(ReportDraft& draft, bool& ot
     for (const auto& answered : created->attachments)
       if (answered.id == attachmentID) {
         if (!answered.upload) return {};
-        return setup_.service->putReportAttachment(bytes, *answered.upload);
+        return setup_.service->reports().putReportAttachment(bytes, *answered.upload);
       }
     return {};
   };
   auto complete = [&](const base::UUID& attachmentID) {
     return setup_.account->authorized([&](const std::string& token) {
-      return setup_.service->completeReportAttachment(token, draft.report->id, attachmentID);
+      return setup_.service->reports().completeReportAttachment(token, draft.report->id, attachmentID);
     });
   };
 
@@ -404,7 +404,7 @@ void ReportSender::sendTranscript(ReportDraft& draft) {
   }
   const auto reportID = draft.report->id;
   auto put = setup_.account->authorized(
-      [&](const std::string& token) { return setup_.service->putReportTranscript(token, reportID, text); });
+      [&](const std::string& token) { return setup_.service->reports().putReportTranscript(token, reportID, text); });
   if (put) {
     if (text) {
       draft.transcript = ReportDraft::TranscriptState::sent;

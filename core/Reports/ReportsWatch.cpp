@@ -83,7 +83,7 @@ void ReportsWatch::check(Reason reason, std::function<void()> done) {
   setup_.background([weak = weak_from_this(), account = setup_.account, service = setup_.service,
                      mainQueue = setup_.mainQueue] {
     auto answer = account->authorizedResult<std::vector<UnseenReport>>(
-        [&](const std::string& token) { return service->unseenReports(token); });
+        [&](const std::string& token) { return service->reports().unseenReports(token); });
     mainQueue->post([weak, answer = std::move(answer)] {
       if (auto watch = weak.lock()) watch->answered(answer);
     });

@@ -119,9 +119,9 @@ CrashReportSender::Outcome CrashReportSender::sendOnce() {
 
   ServiceResult<DiagnosticsAnswer> answer = setup_.signedIn()
                                                 ? setup_.authorize([this, &report](const std::string& token) {
-                                                    return setup_.service->postDiagnostics(report, token);
+                                                    return setup_.service->intake().postDiagnostics(report, token);
                                                   })
-                                                : setup_.service->postDiagnostics(report, std::nullopt);
+                                                : setup_.service->intake().postDiagnostics(report, std::nullopt);
 
   if (answer) {
     if (answer->usageReporting == false) {

@@ -1,11 +1,11 @@
-// The device-approval calls of HttpsServiceClient: the new computer's request with its request
+// The device-approval calls of the HTTPS client: the new computer's request with its request
 // token, and the signed-in computers' answers with their access tokens.
 
 #include <algorithm>
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/ApprovalsWire.hpp"
-#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/HttpsApprovalCalls.hpp"
 #include "core/Service/Wire.hpp"
 
 namespace tallowmere {
@@ -21,58 +21,59 @@ constexpr std::int64_t httpsApprovalLongestWait = 25;
 
 }  // namespace
 
-ServiceResult<base::UUID> HttpsServiceClient::approvalStart(const std::string& email) {
-  return call<base::UUID>("POST", "v1/approvals/start", Wire::email(email), std::nullopt, Wire::challengeAnswer);
+ServiceResult<base::UUID> HttpsApprovalCalls::approvalStart(const std::string& email) {
+  return https_.call<base::UUID>("POST", "v1/approvals/start", Wire::email(email), std::nullopt, Wire::challengeAnswer);
 }
 
-ServiceResult<ApprovalTicket> HttpsServiceClient::requestApproval(const base::UUID& challengeID,
-                                                                  const std::string& code,
-                                                                  const ServiceDevice& device,
+ServiceResult<ApprovalTicket> HttpsApprovalCalls::requestApproval(const base::UUID& challengeID,
+                                                                  const std::string& code, const ServiceDevice& device,
                                                                   const base::Bytes& srpA,
                                                                   const base::Bytes& publicKey) {
-  return call<ApprovalTicket>("POST", "v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey),
-                              std::nullopt, Wire::approvalTicketAnswer);
+  return https_.call<ApprovalTicket>("POST", "v1/approvals",
+                                     Wire::approvalRequest(challengeID, code, device, srpA, publicKey), std::nullopt,
+                                     Wire::approvalTicketAnswer);
 }
 
-ServiceResult<std::vector<PendingApproval>> HttpsServiceClient::pendingApprovals(const std::string& accessToken,
+ServiceResult<std::vector<PendingApproval>> HttpsApprovalCalls::pendingApprovals(const std::string& accessToken,
                                                                                  std::int64_t wait) {
   const std::int64_t held = std::clamp<std::int64_t>(wait, 0, httpsApprovalLongestWait);
-  return call<std::vector<PendingApproval>>("GET", "v1/approvals/pending?wait=" + std::to_string(held), std::nullopt,
-                                            accessToken, Wire::pendingAnswer);
+  return https_.call<std::vector<PendingApproval>>("GET", "v1/approvals/pending?wait=" + std::to_string(held),
+                                                   std::nullopt, accessToken, Wire::pendingAnswer);
 }
 
-ServiceResult<ApprovalStatus> HttpsServiceClient::approval(const base::UUID& id, const std::string& token) {
-  return call<ApprovalStatus>("GET", httpsApprovalPath(id), std::nullopt, token, Wire::approvalAnswer);
+ServiceResult<ApprovalStatus> HttpsApprovalCalls::approval(const base::UUID& id, const std::string& token) {
+  return https_.call<ApprovalStatus>("GET", httpsApprovalPath(id), std::nullopt, token, Wire::approvalAnswer);
 }
 
-ServiceDone HttpsServiceClient::offerApproval(const std::string& accessToken, const base::UUID& id,
+ServiceDone HttpsApprovalCalls::offerApproval(const std::string& accessToken, const base::UUID& id,
                                               const ApprovalOffer& offer) {
-  return sendIgnoringAnswer("POST", httpsApprovalPath(id, "/offer"), Wire::approvalOffer(offer), accessToken);
+  return https_.sendIgnoringAnswer("POST", httpsApprovalPath(id, "/offer"), Wire::approvalOffer(offer), accessToken);
 }
 
-ServiceDone HttpsServiceClient::proveApproval(const std::string& requestToken, const base::UUID& id,
+ServiceDone HttpsApprovalCalls::proveApproval(const std::string& requestToken, const base::UUID& id,
                                               const base::Bytes& srpM1) {
-  return sendIgnoringAnswer("POST", httpsApprovalPath(id, "/prove"), Wire::approvalProve(srpM1), requestToken);
+  return https_.sendIgnoringAnswer("POST", httpsApprovalPath(id, "/prove"), Wire::approvalProve(srpM1), requestToken);
 }
 
-ServiceResult<std::int64_t> HttpsServiceClient::wrongApprovalCode(const std::string& accessToken,
+ServiceResult<std::int64_t> HttpsApprovalCalls::wrongApprovalCode(const std::string& accessToken,
                                                                   const base::UUID& id) {
-  return call<std::int64_t>("POST", httpsApprovalPath(id, "/wrong"), std::nullopt, accessToken,
-                            Wire::wrongCodesAnswer);
+  return https_.call<std::int64_t>("POST", httpsApprovalPath(id, "/wrong"), std::nullopt, accessToken,
+                                   Wire::wrongCodesAnswer);
 }
 
-ServiceDone HttpsServiceClient::retryApproval(const std::string& requestToken, const base::UUID& id,
+ServiceDone HttpsApprovalCalls::retryApproval(const std::string& requestToken, const base::UUID& id,
                                               const base::Bytes& srpA) {
-  return sendIgnoringAnswer("POST", httpsApprovalPath(id, "/retry"), Wire::approvalRetry(srpA), requestToken);
+  return https_.sendIgnoringAnswer("POST", httpsApprovalPath(id, "/retry"), Wire::approvalRetry(srpA), requestToken);
 }
 
-ServiceDone HttpsServiceClient::approve(const std::string& accessToken, const base::UUID& id,
+ServiceDone HttpsApprovalCalls::approve(const std::string& accessToken, const base::UUID& id,
                                         const ApprovalGrant& grant) {
-  return sendIgnoringAnswer("POST", httpsApprovalPath(id, "/approve"), Wire::approvalApprove(grant), accessToken);
+  return https_.sendIgnoringAnswer("POST", httpsApprovalPath(id, "/approve"), Wire::approvalApprove(grant),
+                                   accessToken);
 }
 
-ServiceDone HttpsServiceClient::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
-  return sendIgnoringAnswer("DELETE", httpsApprovalPath(id), Wire::approvalEnd(reason), token);
+ServiceDone HttpsApprovalCalls::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
+  return https_.sendIgnoringAnswer("DELETE", httpsApprovalPath(id), Wire::approvalEnd(reason), token);
 }
 
 }  // namespace tallowmere

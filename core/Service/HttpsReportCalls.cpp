@@ -5,15 +5,13 @@
 #include <string>
 
 #include "core/Service/HttpsAddress.hpp"
-#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/HttpsReportCalls.hpp"
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/Wire.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-std::unexpected<ServiceError> reportCallsUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
 
 std::string reportPath(const base::UUID& id) { return "v1/reports/" + Wire::idText(id); }
 
@@ -26,90 +24,92 @@ bool reportCallsIsContentLength(const std::string& name) {
 
 }  // namespace
 
-ServiceResult<ReportCreated> HttpsServiceClient::createReport(const std::string& accessToken,
-                                                              const ReportRequest& request) {
-  return call<ReportCreated>("POST", "v1/reports", Wire::reportBody(request), accessToken,
-                             Wire::reportCreatedAnswer);
+ServiceResult<ReportCreated> HttpsReportCalls::createReport(const std::string& accessToken,
+                                                            const ReportRequest& request) {
+  return https_.call<ReportCreated>("POST", "v1/reports", Wire::reportBody(request), accessToken,
+                                    Wire::reportCreatedAnswer);
 }
 
-ServiceDone HttpsServiceClient::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
-                                                         const base::UUID& attachmentID) {
-  return sendIgnoringAnswer("POST", reportPath(reportID) + "/attachments/" + Wire::idText(attachmentID) + "/complete",
-                            std::nullopt, accessToken);
+ServiceDone HttpsReportCalls::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
+                                                       const base::UUID& attachmentID) {
+  return https_.sendIgnoringAnswer("POST",
+                                   reportPath(reportID) + "/attachments/" + Wire::idText(attachmentID) + "/complete",
+                                   std::nullopt, accessToken);
 }
 
-ServiceDone HttpsServiceClient::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
-                                                    const std::optional<std::string>& text) {
-  return sendIgnoringAnswer("PUT", reportPath(reportID) + "/transcript", Wire::reportTranscript(text), accessToken);
+ServiceDone HttpsReportCalls::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
+                                                  const std::optional<std::string>& text) {
+  return https_.sendIgnoringAnswer("PUT", reportPath(reportID) + "/transcript", Wire::reportTranscript(text),
+                                   accessToken);
 }
 
-ServiceDone HttpsServiceClient::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
+ServiceDone HttpsReportCalls::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
   // The wire reading lets only https addresses through; checked again here, since an upload can
   // also be built elsewhere.
-  if (!isHttpsAddress(upload.url)) return reportCallsUnreachable();
+  if (!isHttpsAddress(upload.url)) return serviceUnreachable();
   ServiceRequest request{"PUT", upload.url, {}, base::ByteView(bytes), TransferKind::part, AnswerLimits::storageReply};
   for (const auto& [name, value] : upload.headers)
     if (!reportCallsIsContentLength(name)) request.headers.emplace_back(name, value);
-  auto outcome = transport_->perform(request);
-  if (!outcome || outcome->status >= 500) return reportCallsUnreachable();
+  auto outcome = https_.perform(request);
+  if (!outcome || outcome->status >= 500) return serviceUnreachable();
   if (outcome->status >= 200 && outcome->status <= 299) return {};
   return std::unexpected(ServiceError(ServiceRefused{outcome->status, "storage.refused", std::nullopt}));
 }
 
-ServiceResult<ReportList> HttpsServiceClient::reports(const std::string& accessToken,
-                                                      const std::optional<ReportMoment>& before) {
+ServiceResult<ReportList> HttpsReportCalls::reports(const std::string& accessToken,
+                                                    const std::optional<ReportMoment>& before) {
   std::string path = "v1/reports";
   // The moment's text holds digits, "-", ":", "." and "T"/"Z" only: nothing to escape in a query.
   if (before) path += "?before=" + Wire::momentText(*before);
-  return call<ReportList>("GET", path, std::nullopt, accessToken, Wire::reportListAnswer);
+  return https_.call<ReportList>("GET", path, std::nullopt, accessToken, Wire::reportListAnswer);
 }
 
-ServiceResult<ReportDetail> HttpsServiceClient::report(const std::string& accessToken, const base::UUID& id) {
-  return call<ReportDetail>("GET", reportPath(id), std::nullopt, accessToken, Wire::reportDetailAnswer);
+ServiceResult<ReportDetail> HttpsReportCalls::report(const std::string& accessToken, const base::UUID& id) {
+  return https_.call<ReportDetail>("GET", reportPath(id), std::nullopt, accessToken, Wire::reportDetailAnswer);
 }
 
-ServiceResult<ReportMessagesPage> HttpsServiceClient::reportMessages(const std::string& accessToken,
-                                                                     const base::UUID& id, const base::UUID& before) {
-  return call<ReportMessagesPage>("GET", reportPath(id) + "/messages?before=" + Wire::idText(before), std::nullopt,
-                                  accessToken, Wire::reportMessagesAnswer);
+ServiceResult<ReportMessagesPage> HttpsReportCalls::reportMessages(const std::string& accessToken, const base::UUID& id,
+                                                                   const base::UUID& before) {
+  return https_.call<ReportMessagesPage>("GET", reportPath(id) + "/messages?before=" + Wire::idText(before),
+                                         std::nullopt, accessToken, Wire::reportMessagesAnswer);
 }
 
-ServiceResult<ReportMessage> HttpsServiceClient::addReportMessage(const std::string& accessToken,
-                                                                  const base::UUID& id, const base::UUID& clientID,
-                                                                  const std::string& body) {
-  return call<ReportMessage>("POST", reportPath(id) + "/messages", Wire::reportNewMessage(clientID, body),
-                             accessToken, Wire::reportMessageAnswer);
+ServiceResult<ReportMessage> HttpsReportCalls::addReportMessage(const std::string& accessToken, const base::UUID& id,
+                                                                const base::UUID& clientID, const std::string& body) {
+  return https_.call<ReportMessage>("POST", reportPath(id) + "/messages", Wire::reportNewMessage(clientID, body),
+                                    accessToken, Wire::reportMessageAnswer);
 }
 
-ServiceDone HttpsServiceClient::markReportSeen(const std::string& accessToken, const base::UUID& id) {
-  return sendIgnoringAnswer("POST", reportPath(id) + "/seen", std::nullopt, accessToken);
+ServiceDone HttpsReportCalls::markReportSeen(const std::string& accessToken, const base::UUID& id) {
+  return https_.sendIgnoringAnswer("POST", reportPath(id) + "/seen", std::nullopt, accessToken);
 }
 
-ServiceDone HttpsServiceClient::withdrawReport(const std::string& accessToken, const base::UUID& id) {
-  return sendIgnoringAnswer("DELETE", reportPath(id), std::nullopt, accessToken);
+ServiceDone HttpsReportCalls::withdrawReport(const std::string& accessToken, const base::UUID& id) {
+  return https_.sendIgnoringAnswer("DELETE", reportPath(id), std::nullopt, accessToken);
 }
 
-ServiceResult<std::vector<UnseenReport>> HttpsServiceClient::unseenReports(const std::string& accessToken) {
-  return call<std::vector<UnseenReport>>("GET", "v1/reports/unseen", std::nullopt, accessToken,
-                                         Wire::unseenReportsAnswer);
+ServiceResult<std::vector<UnseenReport>> HttpsReportCalls::unseenReports(const std::string& accessToken) {
+  return https_.call<std::vector<UnseenReport>>("GET", "v1/reports/unseen", std::nullopt, accessToken,
+                                                Wire::unseenReportsAnswer);
 }
 
-ServiceResult<std::optional<base::Bytes>> HttpsServiceClient::reportAttachment(const std::string& url,
-                                                                               std::int64_t mostBytes) {
-  if (!isHttpsAddress(url)) return reportCallsUnreachable();
+ServiceResult<std::optional<base::Bytes>> HttpsReportCalls::reportAttachment(const std::string& url,
+                                                                             std::int64_t mostBytes) {
+  if (!isHttpsAddress(url)) return serviceUnreachable();
   ServiceRequest request{"GET", url, {}, std::nullopt, TransferKind::part, std::max<std::int64_t>(mostBytes, 0)};
-  auto outcome = transport_->perform(request);
-  if (!outcome || outcome->status >= 500) return reportCallsUnreachable();
+  auto outcome = https_.perform(request);
+  if (!outcome || outcome->status >= 500) return serviceUnreachable();
   if (outcome->status < 200 || outcome->status > 299 || outcome->bodyOverLimit) return std::optional<base::Bytes>();
   return std::optional(std::move(outcome->body));
 }
 
-ServiceResult<bool> HttpsServiceClient::reportEmails(const std::string& accessToken) {
-  return call<bool>("GET", "v1/account/settings", std::nullopt, accessToken, Wire::reportSettingsAnswer);
+ServiceResult<bool> HttpsReportCalls::reportEmails(const std::string& accessToken) {
+  return https_.call<bool>("GET", "v1/account/settings", std::nullopt, accessToken, Wire::reportSettingsAnswer);
 }
 
-ServiceResult<bool> HttpsServiceClient::setReportEmails(const std::string& accessToken, bool on) {
-  return call<bool>("PUT", "v1/account/settings", Wire::reportSettings(on), accessToken, Wire::reportSettingsAnswer);
+ServiceResult<bool> HttpsReportCalls::setReportEmails(const std::string& accessToken, bool on) {
+  return https_.call<bool>("PUT", "v1/account/settings", Wire::reportSettings(on), accessToken,
+                           Wire::reportSettingsAnswer);
 }
 
 }  // namespace tallowmere

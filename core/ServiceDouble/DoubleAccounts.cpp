@@ -9,6 +9,7 @@
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 
 namespace tallowmere {
 

@@ -8,6 +8,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/AccountService.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceDouble/DoublePart.hpp"
 
@@ -16,9 +17,38 @@ namespace tallowmere {
 // The double's accounts as tests see and change them: codes, keys and sessions, the usage
 // setting, devices, terms accepted on the web and transcription seconds. E-mail arguments are
 // lowercased; an address without an account gives the empty answer.
-class DoubleAccounts final : public DoublePart {
+class DoubleAccounts final : public DoublePart, public AccountService {
  public:
   using DoublePart::DoublePart;
+
+  // The service's calls: sign-up, sign-in, refresh and sign-out; keys, password and recovery; the account's deletion.
+  using AccountService::deleteAccount;
+  ServiceResult<base::UUID> signUpStart(const std::string& email) override;
+  ServiceResult<base::UUID> signUpResend(const base::UUID& challengeID) override;
+  ServiceResult<ServiceSession> signUpComplete(const SignUpRequest& request) override;
+  ServiceResult<SignInParameters> signInParameters(const std::string& email) override;
+  ServiceResult<SignedIn> signIn(const std::string& email, const base::Bytes& signInSecret,
+                                 const ServiceDevice& device) override;
+  ServiceResult<ServiceSession> refresh(const std::string& refreshToken) override;
+  ServiceDone signOut(const std::string& accessToken) override;
+  ServiceResult<ServiceKeys> keys(const std::string& accessToken) override;
+  ServiceDone replacePassword(const std::string& accessToken, const NewPassword& password,
+                              const std::optional<std::string>& recoveryToken,
+                              const std::optional<base::Bytes>& currentSignInSecret) override;
+  ServiceResult<RecoveryOpened> recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) override;
+  ServiceResult<ServiceSession> recoveryComplete(const std::string& recoveryToken, const NewPassword& password,
+                                                 const ServiceDevice& device) override;
+  ServiceResult<base::UUID> passwordResetStart(const std::string& email) override;
+  ServiceDone passwordResetComplete(const base::UUID& challengeID, const std::string& code,
+                                    const base::Bytes& signInSecret, const base::Bytes& salt,
+                                    const KDFParameters& kdf) override;
+  ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
+                            const std::vector<AccountDeletionSeal>& accountSeals,
+                            const std::optional<std::string>& sealedAt) override;
+  ServiceDone proveCurrentPassword(const std::string& accessToken, const base::Bytes& currentSignInSecret) override;
+  ServiceResult<ServiceMoment> replaceRecoveryKey(const std::string& accessToken,
+                                                  const NewRecoveryKey& recoveryKey) override;
+  ServiceDone storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) override;
 
   // The terms accepted on the web site by the account under the address exactly as written.
   void acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion, std::int64_t policyVersion,

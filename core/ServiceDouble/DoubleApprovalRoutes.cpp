@@ -35,24 +35,29 @@ DoubleHttpAnswer approvalRoutesOne(FakeService& service, const DoubleHttpRequest
                                    std::string_view suffix) {
   const std::string token = approvalRoutesToken(request);
   const std::string& method = request.method;
-  if (suffix.empty() && method == "GET") return A::answer(service.approval(id, token), DoubleWire::approvalAnswer);
+  if (suffix.empty() && method == "GET")
+    return A::answer(service.approvals().approval(id, token), DoubleWire::approvalAnswer);
   if (suffix.empty() && method == "DELETE")
-    return A::with(request, DoubleWire::approvalEndOf,
-                   [&](ApprovalEndReason reason) { return A::done(service.endApproval(token, id, reason)); });
+    return A::with(request, DoubleWire::approvalEndOf, [&](ApprovalEndReason reason) {
+      return A::done(service.approvals().endApproval(token, id, reason));
+    });
   if (method != "POST") return A::json(404, {{"code", "request.not_found"}});
   if (suffix == "offer")
-    return A::with(request, DoubleWire::approvalOfferOf,
-                   [&](const ApprovalOffer& offer) { return A::done(service.offerApproval(token, id, offer)); });
+    return A::with(request, DoubleWire::approvalOfferOf, [&](const ApprovalOffer& offer) {
+      return A::done(service.approvals().offerApproval(token, id, offer));
+    });
   if (suffix == "prove")
     return A::with(request, DoubleWire::approvalProveOf,
-                   [&](const base::Bytes& m1) { return A::done(service.proveApproval(token, id, m1)); });
-  if (suffix == "wrong") return A::answer(service.wrongApprovalCode(token, id), DoubleWire::wrongCodesAnswer);
+                   [&](const base::Bytes& m1) { return A::done(service.approvals().proveApproval(token, id, m1)); });
+  if (suffix == "wrong")
+    return A::answer(service.approvals().wrongApprovalCode(token, id), DoubleWire::wrongCodesAnswer);
   if (suffix == "retry")
-    return A::with(request, DoubleWire::approvalRetryOf,
-                   [&](const base::Bytes& srpA) { return A::done(service.retryApproval(token, id, srpA)); });
+    return A::with(request, DoubleWire::approvalRetryOf, [&](const base::Bytes& srpA) {
+      return A::done(service.approvals().retryApproval(token, id, srpA));
+    });
   if (suffix == "approve")
     return A::with(request, DoubleWire::approvalApproveOf,
-                   [&](const ApprovalGrant& grant) { return A::done(service.approve(token, id, grant)); });
+                   [&](const ApprovalGrant& grant) { return A::done(service.approvals().approve(token, id, grant)); });
   return A::json(404, {{"code", "request.not_found"}});
 }
 
@@ -63,22 +68,23 @@ std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service,
   const std::string token = approvalRoutesToken(request);
   if (path == "/v1/approvals/start" && request.method == "POST")
     return A::with(request, DoubleWire::emailOf, [&](const std::string& email) {
-      return A::answer(service.approvalStart(email), DoubleWire::challengeAnswer);
+      return A::answer(service.approvals().approvalStart(email), DoubleWire::challengeAnswer);
     });
   if (path == "/v1/approvals" && request.method == "POST")
     return A::with(request, DoubleWire::approvalRequestOf, [&](const DoubleWire::ApprovalRequestBody& in) {
-      return A::answer(service.requestApproval(in.challengeID, in.code, in.device, in.srpA, in.publicKey),
+      return A::answer(service.approvals().requestApproval(in.challengeID, in.code, in.device, in.srpA, in.publicKey),
                        DoubleWire::approvalTicketAnswer);
     });
   if (path == "/v1/approvals/pending" && request.method == "GET")
-    return A::answer(service.pendingApprovals(token, approvalRoutesWait(request)), DoubleWire::pendingAnswer);
+    return A::answer(service.approvals().pendingApprovals(token, approvalRoutesWait(request)),
+                     DoubleWire::pendingAnswer);
   if (path == "/v1/devices" && request.method == "GET")
-    return A::answer(service.devices(token), DoubleWire::devicesAnswer);
+    return A::answer(service.approvals().devices(token), DoubleWire::devicesAnswer);
   if (path == "/v1/handovers" && request.method == "POST")
     return A::with(request, DoubleWire::handoverMakeOf, [&](const DoubleWire::HandoverRequest& in) {
       // The double keeps no expiry; the answer names the service's ten minutes.
       const auto expiresAt = service.currentTime() + std::chrono::minutes(10);
-      return A::answer(service.makeHandover(token, in.sealedAccountKey, in.nonce, in.recordID),
+      return A::answer(service.approvals().makeHandover(token, in.sealedAccountKey, in.nonce, in.recordID),
                        [&](const std::string& code) { return DoubleWire::handoverAnswer(code, expiresAt); });
     });
 
@@ -94,7 +100,7 @@ std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service,
   if (path.starts_with(devices) && path.ends_with(sessions) && request.method == "DELETE") {
     auto id = Wire::id(path.substr(devices.size(), path.size() - devices.size() - sessions.size()));
     if (!id) return A::json(404, {{"code", "request.not_found"}});
-    return A::done(service.signOutDevice(token, *id));
+    return A::done(service.approvals().signOutDevice(token, *id));
   }
   return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
 #include "core/ServiceDouble/ApprovalRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceDouble/ScriptedApprover.hpp"
 
 namespace tallowmere {

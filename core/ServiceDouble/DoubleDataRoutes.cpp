@@ -63,22 +63,23 @@ DoubleHttpAnswer dataRoutesObject(FakeService& service, const DoubleHttpRequest&
     if (DoubleWire::declaresPartSize(request.body)) {
       auto upload = DoubleWire::recordingUploadStartOf(request.body, kind, id);
       if (!upload) return A::unreadable();
-      return A::answer(service.startRecordingUpload(token, *upload), DoubleWire::recordingUploadAnswer);
+      return A::answer(service.recordings().startRecordingUpload(token, *upload), DoubleWire::recordingUploadAnswer);
     }
     auto upload = DoubleWire::uploadStartOf(request.body, kind, id);
     if (!upload) return A::unreadable();
-    return A::answer(service.startUpload(token, *upload), DoubleWire::uploadAnswer);
+    return A::answer(service.objects().startUpload(token, *upload), DoubleWire::uploadAnswer);
   }
   if (request.method == "PUT" && rest == "deletion-seal")
     return A::with(request, DoubleWire::deletionSealOf, [&](const DoubleWire::DeletionSealRequest& in) {
-      return A::answer(service.sealDeletion(token, kind, id, in.seal, in.deletedAt), DoubleWire::revisionAnswer);
+      return A::answer(service.objects().sealDeletion(token, kind, id, in.seal, in.deletedAt),
+                       DoubleWire::revisionAnswer);
     });
   if (request.method == "GET" && rest.empty())
-    return A::answer(service.object(token, kind, id), DoubleWire::rowAnswer);
+    return A::answer(service.objects().object(token, kind, id), DoubleWire::rowAnswer);
   if (request.method == "DELETE" && rest.empty())
     return A::with(request, DoubleWire::tombstoneOf, [&](const DoubleWire::TombstoneRequest& in) {
-      return A::answer(service.tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
-                                         in.shareSeals),
+      return A::answer(service.objects().tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
+                                                   in.shareSeals),
                        DoubleWire::revisionAnswer);
     });
   return A::json(404, {{"code", "request.not_found"}});
@@ -88,56 +89,59 @@ DoubleHttpAnswer dataRoutesUpload(FakeService& service, const DoubleHttpRequest&
                                   std::string_view rest) {
   const std::string token = dataRoutesToken(request);
   if (request.method == "POST" && rest == "commit")
-    return A::answer(service.commitUpload(token, id), DoubleWire::revisionAnswer);
+    return A::answer(service.objects().commitUpload(token, id), DoubleWire::revisionAnswer);
   if (request.method == "POST" && rest == "parts")
     return A::with(request, DoubleWire::partRangeOf, [&](const DoubleWire::PartRange& in) {
-      return A::answer(service.partAddresses(token, id, in.from, in.to), DoubleWire::partAddressesAnswer);
+      return A::answer(service.recordings().partAddresses(token, id, in.from, in.to), DoubleWire::partAddressesAnswer);
     });
   if (request.method == "GET" && rest.empty())
-    return A::answer(service.uploadedParts(token, id), DoubleWire::uploadedPartsAnswer);
-  if (request.method == "DELETE" && rest.empty()) return A::done(service.abortUpload(token, id));
+    return A::answer(service.recordings().uploadedParts(token, id), DoubleWire::uploadedPartsAnswer);
+  if (request.method == "DELETE" && rest.empty()) return A::done(service.recordings().abortUpload(token, id));
   return A::json(404, {{"code", "request.not_found"}});
 }
 
 DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view token) {
   const std::string address = service.storageAddress(token);
   if (request.method == "PUT") {
-    auto put = service.objects().isPartAddress(address) ? service.putPart(request.body, address)
-                                                        : service.putObject(request.body, address);
+    auto put = service.objects().isPartAddress(address) ? service.recordings().putPart(request.body, address)
+                                                        : service.objects().putObject(request.body, address);
     if (!put) return A::failure(put.error());
     return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
   }
   if (request.method != "GET") return A::json(404, {{"code", "request.not_found"}});
-  if (!request.range) return A::bytes(service.getObject(address));
+  if (!request.range) return A::bytes(service.objects().getObject(address));
   auto range = dataRoutesRange(*request.range);
   if (!range) return A::json(416, {{"code", "storage.range"}});
-  return A::bytes(service.getRange(address, *range), 206);
+  return A::bytes(service.recordings().getRange(address, *range), 206);
 }
 
 DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
                                   const std::vector<std::string_view>& rest) {
   const std::string token = dataRoutesToken(request);
   const std::string_view what = rest.empty() ? std::string_view() : rest[0];
-  if (rest.empty() && request.method == "GET") return A::answer(service.report(token, id), DoubleWire::reportDetailAnswer);
-  if (rest.empty() && request.method == "DELETE") return A::done(service.withdrawReport(token, id));
+  if (rest.empty() && request.method == "GET")
+    return A::answer(service.reports().report(token, id), DoubleWire::reportDetailAnswer);
+  if (rest.empty() && request.method == "DELETE") return A::done(service.reports().withdrawReport(token, id));
   if (rest.size() == 1 && what == "messages" && request.method == "GET") {
     auto before = request.query.contains("before") ? Wire::id(request.query.at("before")) : std::nullopt;
     if (!before) return A::unreadable();
-    return A::answer(service.reportMessages(token, id, *before), DoubleWire::reportMessagesAnswer);
+    return A::answer(service.reports().reportMessages(token, id, *before), DoubleWire::reportMessagesAnswer);
   }
   if (rest.size() == 1 && what == "messages" && request.method == "POST")
     return A::with(request, DoubleWire::reportNewMessageOf, [&](const DoubleWire::ReportNewMessage& in) {
-      return A::answer(service.addReportMessage(token, id, in.clientID, in.body), DoubleWire::reportMessageAnswer);
+      return A::answer(service.reports().addReportMessage(token, id, in.clientID, in.body),
+                       DoubleWire::reportMessageAnswer);
     });
-  if (rest.size() == 1 && what == "seen" && request.method == "POST") return A::done(service.markReportSeen(token, id));
+  if (rest.size() == 1 && what == "seen" && request.method == "POST")
+    return A::done(service.reports().markReportSeen(token, id));
   if (rest.size() == 1 && what == "transcript" && request.method == "PUT")
     return A::with(request, DoubleWire::reportTranscriptOf, [&](const std::optional<std::string>& text) {
-      return A::done(service.putReportTranscript(token, id, text));
+      return A::done(service.reports().putReportTranscript(token, id, text));
     });
   if (rest.size() == 3 && what == "attachments" && rest[2] == "complete" && request.method == "POST") {
     auto attachment = Wire::id(rest[1]);
     if (!attachment) return A::json(404, {{"code", "request.not_found"}});
-    return A::done(service.completeReportAttachment(token, id, *attachment));
+    return A::done(service.reports().completeReportAttachment(token, id, *attachment));
   }
   return A::json(404, {{"code", "request.not_found"}});
 }
@@ -147,7 +151,7 @@ std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const Do
   const std::string token = dataRoutesToken(request);
   if (segments.size() == 2 && request.method == "POST")
     return A::with(request, DoubleWire::reportBodyOf, [&](const ReportRequest& in) {
-      return A::answer(service.createReport(token, in), DoubleWire::reportCreatedAnswer);
+      return A::answer(service.reports().createReport(token, in), DoubleWire::reportCreatedAnswer);
     });
   if (segments.size() == 2 && request.method == "GET") {
     std::optional<ReportMoment> before;
@@ -155,10 +159,10 @@ std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const Do
       before = Wire::moment(request.query.at("before"));
       if (!before) return A::unreadable();
     }
-    return A::answer(service.reports(token, before), DoubleWire::reportListAnswer);
+    return A::answer(service.reports().reports(token, before), DoubleWire::reportListAnswer);
   }
   if (segments.size() == 3 && segments[2] == "unseen" && request.method == "GET")
-    return A::answer(service.unseenReports(token), DoubleWire::unseenReportsAnswer);
+    return A::answer(service.reports().unseenReports(token), DoubleWire::unseenReportsAnswer);
   if (segments.size() < 3) return std::nullopt;
   auto id = Wire::id(segments[2]);
   if (!id) return A::json(404, {{"code", "request.not_found"}});
@@ -170,12 +174,12 @@ DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpR
                                          std::string_view first, std::string_view second) {
   const std::string address = service.reportStorageAddress(std::string(first) + "/" + std::string(second));
   if (request.method == "PUT") {
-    auto put = service.putReportAttachment(request.body, ReportCreated::Upload{address, {}});
+    auto put = service.reports().putReportAttachment(request.body, ReportCreated::Upload{address, {}});
     if (!put) return A::failure(put.error());
     return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
   }
   if (request.method == "GET" && first == "read")
-    return A::bytes(service.reportAttachment(address, std::numeric_limits<std::int64_t>::max()));
+    return A::bytes(service.reports().reportAttachment(address, std::numeric_limits<std::int64_t>::max()));
   return A::json(404, {{"code", "request.not_found"}});
 }
 
@@ -201,31 +205,32 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(FakeService& service, const Dou
   const std::string token = dataRoutesToken(request);
   if (segments.size() == 2 && request.method == "POST")
     return A::with(request, DoubleWire::shareCreateOf, [&](const ShareRequest& in) {
-      return A::answer(service.createShare(token, in), DoubleWire::shareCreateAnswer);
+      return A::answer(service.shares().createShare(token, in), DoubleWire::shareCreateAnswer);
     });
   if (segments.size() == 2 && request.method == "GET")
-    return A::answer(service.shares(token), DoubleWire::sharesListAnswer);
+    return A::answer(service.shares().shares(token), DoubleWire::sharesListAnswer);
   if (segments.size() == 3 && segments[2] == "incoming" && request.method == "GET")
-    return A::answer(service.incomingShares(token), DoubleWire::incomingSharesAnswer);
+    return A::answer(service.shares().incomingShares(token), DoubleWire::incomingSharesAnswer);
   if (segments.size() < 3) return std::nullopt;
   auto id = Wire::id(segments[2]);
   if (!id) return A::json(404, {{"code", "request.not_found"}});
   const std::string_view rest = segments.size() == 4 ? segments[3] : std::string_view();
   if (segments.size() == 3 && request.method == "GET")
-    return A::answer(service.share(*id), DoubleWire::shareOpenedAnswer);
+    return A::answer(service.shares().share(*id), DoubleWire::shareOpenedAnswer);
   if (segments.size() == 3 && request.method == "DELETE")
     return A::with(request, DoubleWire::shareWithdrawOf, [&](const DoubleWire::ShareWithdrawRequest& in) {
-      return A::done(service.withdrawShare(token, *id, in.keepMine, in.shareSeals));
+      return A::done(service.shares().withdrawShare(token, *id, in.keepMine, in.shareSeals));
     });
   if (rest == "commit" && request.method == "POST") {
-    auto committed = service.commitShare(token, *id);
+    auto committed = service.shares().commitShare(token, *id);
     if (!committed) return A::failure(committed.error());
     return A::json(200, DoubleWire::shareCommitAnswer(service.currentTime()));
   }
   if (rest == "claim" && request.method == "POST")
     return A::with(request, DoubleWire::shareClaimOf, [&](const DoubleWire::ShareClaimRequest& in) {
-      return A::answer(service.claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
-                       DoubleWire::shareClaimAnswer);
+      return A::answer(
+          service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
+          DoubleWire::shareClaimAnswer);
     });
   return A::json(404, {{"code", "request.not_found"}});
 }
@@ -240,7 +245,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
     return dataRoutesReportStorage(service, request, segments[1], segments[2]);
   if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
-    return A::answer(service.partners(dataRoutesToken(request)), [](const PartnersRow& row) {
+    return A::answer(service.shares().partners(dataRoutesToken(request)), [](const PartnersRow& row) {
       marlowgate::JSONObject out{{"revision", row.revision}};
       if (row.sealed) {
         out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
@@ -250,11 +255,11 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
     });
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
     return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
-      return A::answer(service.writePartners(dataRoutesToken(request), in.sealed, in.baseRevision),
+      return A::answer(service.shares().writePartners(dataRoutesToken(request), in.sealed, in.baseRevision),
                        DoubleWire::revisionAnswer);
     });
   if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
-    return A::answer(service.accountTerms(dataRoutesToken(request)), [](const AccountTerms& terms) {
+    return A::answer(service.shares().accountTerms(dataRoutesToken(request)), [](const AccountTerms& terms) {
       marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
       if (terms.termsVersion) out.emplace("termsVersion", *terms.termsVersion);
       if (terms.policyVersion) out.emplace("policyVersion", *terms.policyVersion);
@@ -264,10 +269,10 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
   if (segments[1] == "sharing") {
     const std::string token = dataRoutesToken(request);
     if (segments.size() == 2 && request.method == "GET")
-      return A::answer(service.sharing(token), DoubleWire::agreementsAnswer);
+      return A::answer(service.shares().sharing(token), DoubleWire::agreementsAnswer);
     if (segments.size() == 3 && segments[2] == "asks" && request.method == "POST")
       return A::with(request, DoubleWire::sharingAskOf, [&](const DoubleWire::SharingAskRequest& in) {
-        return A::answer(service.askSharing(token, in.accountID, in.id, in.askProof, in.askedAt),
+        return A::answer(service.shares().askSharing(token, in.accountID, in.id, in.askProof, in.askedAt),
                          DoubleWire::agreementAnswer);
       });
     if (segments.size() == 4 && request.method == "POST") {
@@ -275,7 +280,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
       auto change = DoubleWire::sharingChangeOf(segments[3], request.body);
       if (!id) return A::json(404, {{"code", "request.not_found"}});
       if (!change) return A::unreadable();
-      return A::answer(service.changeSharing(token, *id, change->change, change->agreementSeal),
+      return A::answer(service.shares().changeSharing(token, *id, change->change, change->agreementSeal),
                        DoubleWire::agreementAnswer);
     }
     return std::nullopt;
@@ -298,7 +303,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
     auto after = request.query.contains("after") ? dataRoutesInteger(request.query.at("after")) : std::nullopt;
     auto limit = request.query.contains("limit") ? dataRoutesInteger(request.query.at("limit")) : std::nullopt;
     if (!after || !limit) return A::unreadable();
-    return A::answer(service.changes(dataRoutesToken(request), *after, *limit), DoubleWire::changesAnswer);
+    return A::answer(service.objects().changes(dataRoutesToken(request), *after, *limit), DoubleWire::changesAnswer);
   }
   if (segments[1] == "objects" && (segments.size() == 4 || segments.size() == 5)) {
     auto kind = base::fromText<SyncObjectKind>(segments[2]);

@@ -5,6 +5,7 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 
 namespace tallowmere {
 

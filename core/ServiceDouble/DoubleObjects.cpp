@@ -9,6 +9,7 @@
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/AccountRules.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceDouble/ObjectRules.hpp"
 #include "core/ServiceDouble/SharedCopies.hpp"
 

@@ -8,15 +8,48 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/ObjectService.hpp"
+#include "core/Service/RecordingService.hpp"
 #include "core/ServiceDouble/DoublePart.hpp"
 
 namespace tallowmere {
 
 // The double's object store as tests see and script it: rows and bodies, download addresses,
 // planted and forged rows, and the recording uploads in parts. E-mail arguments as the accounts'.
-class DoubleObjects final : public DoublePart {
+class DoubleObjects final : public DoublePart, public ObjectService, public RecordingService {
  public:
   using DoublePart::DoublePart;
+
+  // The service's calls: recording files in parts and ranged reads of stored objects.
+  ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
+                                                 const RecordingUpload& upload) override;
+  ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
+                                                              const base::UUID& uploadID, std::int64_t from,
+                                                              std::int64_t to) override;
+  ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
+                                                         const base::UUID& uploadID) override;
+  ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
+  ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
+
+  // The service's calls: synced objects: single-object uploads, rows, storage reads, the change feed, tombstones and
+  // deletion seals.
+  using ObjectService::tombstone;
+  ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
+  ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind, const base::UUID& objectID,
+                                        const base::UUID& recordID, std::int64_t baseRevision,
+                                        const std::string& deletedAt, const std::optional<base::Bytes>& seal,
+                                        const std::vector<ShareDeletionSeal>& shareSeals) override;
+  ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                           const base::UUID& objectID, const base::Bytes& seal,
+                                           const std::string& deletedAt) override;
+  ServiceResult<SyncObjectRow> object(const std::string& accessToken, SyncObjectKind kind,
+                                      const base::UUID& objectID) override;
+  ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
+                                         std::int64_t limit) override;
+  ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
+  ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
 
   // The object store, for tests. E-mail arguments as above.
   struct ObjectSnapshot {

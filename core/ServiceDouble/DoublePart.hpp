@@ -1,8 +1,19 @@
 #pragma once
 
-#include "core/ServiceDouble/FakeService.hpp"
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "core/Service/ServiceClient.hpp"
+#include "core/ServiceDouble/DoubleDataRecords.hpp"
+#include "core/ServiceDouble/DoubleRecords.hpp"
+#include "core/ServiceDouble/DoubleReportRecords.hpp"
+#include "core/ServiceDouble/DoubleState.hpp"
+#include "core/ServiceDouble/ScriptedAgreement.hpp"
 
 namespace tallowmere {
+
+class FakeService;
 
 // What every part of the double shares: the double it belongs to, whose one lock it takes and
 // which it never outlives (the double owns its parts).

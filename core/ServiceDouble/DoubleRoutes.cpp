@@ -45,103 +45,108 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       {"POST /v1/sign-up/start",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
-           return doubleRoutesAnswer(s.signUpStart(email), DoubleWire::challengeAnswer);
+           return doubleRoutesAnswer(s.account().signUpStart(email), DoubleWire::challengeAnswer);
          });
        }},
       {"POST /v1/sign-up/resend",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::challengeOf, [&](const base::UUID& id) {
-           return doubleRoutesAnswer(s.signUpResend(id), DoubleWire::challengeAnswer);
+           return doubleRoutesAnswer(s.account().signUpResend(id), DoubleWire::challengeAnswer);
          });
        }},
       {"POST /v1/sign-up/complete",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::signUpCompleteOf, [&](const SignUpRequest& request) {
-           return doubleRoutesAnswer(s.signUpComplete(request), DoubleWire::sessionAnswer);
+           return doubleRoutesAnswer(s.account().signUpComplete(request), DoubleWire::sessionAnswer);
          });
        }},
       {"POST /v1/sign-in/params",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
-           return doubleRoutesAnswer(s.signInParameters(email), DoubleWire::paramsAnswer);
+           return doubleRoutesAnswer(s.account().signInParameters(email), DoubleWire::paramsAnswer);
          });
        }},
       {"POST /v1/sessions",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::signInOf, [&](const DoubleWire::SignInRequest& in) {
-           return doubleRoutesAnswer(s.signIn(in.email, in.signInSecret, in.device), DoubleWire::signInAnswer);
+           return doubleRoutesAnswer(s.account().signIn(in.email, in.signInSecret, in.device),
+                                     DoubleWire::signInAnswer);
          });
        }},
       {"POST /v1/sessions/refresh",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::refreshOf, [&](const std::string& token) {
-           return doubleRoutesAnswer(s.refresh(token), DoubleWire::sessionAnswer);
+           return doubleRoutesAnswer(s.account().refresh(token), DoubleWire::sessionAnswer);
          });
        }},
-      {"DELETE /v1/sessions/current", [](S s, R r) { return doubleRoutesDone(s.signOut(doubleRoutesToken(r))); }},
+      {"DELETE /v1/sessions/current",
+       [](S s, R r) { return doubleRoutesDone(s.account().signOut(doubleRoutesToken(r))); }},
       {"GET /v1/keys",
-       [](S s, R r) { return doubleRoutesAnswer(s.keys(doubleRoutesToken(r)), DoubleWire::keysAnswer); }},
+       [](S s, R r) { return doubleRoutesAnswer(s.account().keys(doubleRoutesToken(r)), DoubleWire::keysAnswer); }},
       {"PUT /v1/keys/password",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysPasswordOf, [&](const DoubleWire::PasswordRequest& in) {
-           return doubleRoutesDone(
-               s.replacePassword(doubleRoutesToken(r), in.password, in.recoveryToken, in.currentSignInSecret));
+           return doubleRoutesDone(s.account().replacePassword(doubleRoutesToken(r), in.password, in.recoveryToken,
+                                                               in.currentSignInSecret));
          });
        }},
       {"PUT /v1/keys/recovery",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysRecoveryOf, [&](const NewRecoveryKey& key) {
-           return doubleRoutesAnswer(s.replaceRecoveryKey(doubleRoutesToken(r), key), DoubleWire::keysRecoveryAnswer);
+           return doubleRoutesAnswer(s.account().replaceRecoveryKey(doubleRoutesToken(r), key),
+                                     DoubleWire::keysRecoveryAnswer);
          });
        }},
       {"POST /v1/keys/recovery-key-copy",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysRecoveryKeyCopyOf, [&](const SealedBytes& copy) {
-           return doubleRoutesDone(s.storeRecoveryKeyCopy(doubleRoutesToken(r), copy));
+           return doubleRoutesDone(s.account().storeRecoveryKeyCopy(doubleRoutesToken(r), copy));
          });
        }},
       {"POST /v1/account/password-proof",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::passwordProofOf, [&](const base::Bytes& secret) {
-           return doubleRoutesDone(s.proveCurrentPassword(doubleRoutesToken(r), secret));
+           return doubleRoutesDone(s.account().proveCurrentPassword(doubleRoutesToken(r), secret));
          });
        }},
       {"POST /v1/recovery/open",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::recoveryOpenOf, [&](const DoubleWire::RecoveryOpenRequest& in) {
-           return doubleRoutesAnswer(s.recoveryOpen(in.email, in.recoverySecret), DoubleWire::recoveryOpenAnswer);
+           return doubleRoutesAnswer(s.account().recoveryOpen(in.email, in.recoverySecret),
+                                     DoubleWire::recoveryOpenAnswer);
          });
        }},
       {"POST /v1/recovery/complete",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::recoveryCompleteOf, [&](const DoubleWire::RecoveryCompleteRequest& in) {
-           return doubleRoutesAnswer(s.recoveryComplete(in.recoveryToken, in.password, in.device),
+           return doubleRoutesAnswer(s.account().recoveryComplete(in.recoveryToken, in.password, in.device),
                                      DoubleWire::sessionAnswer);
          });
        }},
       {"POST /v1/password-reset/start",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
-           return doubleRoutesAnswer(s.passwordResetStart(email), DoubleWire::challengeAnswer);
+           return doubleRoutesAnswer(s.account().passwordResetStart(email), DoubleWire::challengeAnswer);
          });
        }},
       {"POST /v1/password-reset/complete",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::resetCompleteOf, [&](const DoubleWire::ResetCompleteRequest& in) {
-           return doubleRoutesDone(s.passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
+           return doubleRoutesDone(
+               s.account().passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
          });
        }},
       {"POST /v1/account/delete",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::accountDeleteOf, [&](const DoubleWire::DeleteRequest& in) {
            return doubleRoutesDone(
-               s.deleteAccount(doubleRoutesToken(r), in.currentSignInSecret, in.accountSeals, in.sealedAt));
+               s.account().deleteAccount(doubleRoutesToken(r), in.currentSignInSecret, in.accountSeals, in.sealedAt));
          });
        }},
       // One settings read answers both the usage and the report e-mail preference; a change names one.
       {"GET /v1/account/settings",
        [](S s, R r) {
-         return doubleRoutesAnswer(s.accounts().accountSettings(doubleRoutesToken(r)),
+         return doubleRoutesAnswer(s.account().accountSettings(doubleRoutesToken(r)),
                                    [](const DoubleAccounts::AccountSettings& in) {
                                      return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
                                    });
@@ -149,23 +154,24 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       {"PUT /v1/account/settings",
        [](S s, R r) {
          if (auto emails = DoubleWire::reportSettingsOf(r.body))
-           return doubleRoutesAnswer(s.setReportEmails(doubleRoutesToken(r), *emails), [](bool on) {
+           return doubleRoutesAnswer(s.reports().setReportEmails(doubleRoutesToken(r), *emails), [](bool on) {
              return marlowgate::JSONObject{{"reportEmails", on}};
            });
          return doubleRoutesWith(r, DoubleWire::accountSettingsOf, [&](bool on) {
-           return doubleRoutesAnswer(s.setUsageReporting(doubleRoutesToken(r), on), DoubleWire::accountSettingsAnswer);
+           return doubleRoutesAnswer(s.intake().setUsageReporting(doubleRoutesToken(r), on),
+                                     DoubleWire::accountSettingsAnswer);
          });
        }},
       {"POST /v1/events",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::eventsOf, [&](const EventBatch& batch) {
-           return doubleRoutesAnswer(s.sendEvents(r.bearerToken, batch), DoubleWire::eventsAnswer);
+           return doubleRoutesAnswer(s.intake().sendEvents(r.bearerToken, batch), DoubleWire::eventsAnswer);
          });
        }},
       {"POST /v1/diagnostics",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::diagnosticsOf, [&](const CrashReport& report) {
-           return doubleRoutesAnswer(s.postDiagnostics(report, r.bearerToken), DoubleWire::diagnosticsAnswer);
+           return doubleRoutesAnswer(s.intake().postDiagnostics(report, r.bearerToken), DoubleWire::diagnosticsAnswer);
          });
        }},
       {"GET /v1/configuration",

@@ -17,9 +17,15 @@
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceDouble/ChangeFeed.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleApprovals.hpp"
 #include "core/ServiceDouble/DoubleDataRecords.hpp"
-#include "core/ServiceDouble/DoubleReportRecords.hpp"
+#include "core/ServiceDouble/DoubleIntake.hpp"
+#include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/ServiceDouble/DoubleRecords.hpp"
+#include "core/ServiceDouble/DoubleReportDesk.hpp"
+#include "core/ServiceDouble/DoubleReportRecords.hpp"
+#include "core/ServiceDouble/DoubleShareDesk.hpp"
 #include "core/ServiceDouble/DoubleState.hpp"
 #include "core/ServiceDouble/DoubleWaits.hpp"
 #include "core/ServiceDouble/RecycledBuffers.hpp"
@@ -29,12 +35,6 @@
 namespace tallowmere {
 
 class AccountRules;
-class DoubleAccounts;
-class DoubleApprovals;
-class DoubleIntake;
-class DoubleObjects;
-class DoubleReportDesk;
-class DoubleShareDesk;
 class ScriptedApprover;
 
 // The maker's service in memory, for tests and debug builds: accounts, sessions, one-time codes,
@@ -54,147 +54,26 @@ class FakeService final : public ServiceClient,
   FakeService& operator=(const FakeService&) = delete;
   ~FakeService() override;
 
-  // What tests see and script, by concern; each part lives as long as the double and takes its lock.
-  DoubleAccounts& accounts() const { return *accounts_; }
-  DoubleApprovals& approvals() const { return *approvals_; }
-  DoubleObjects& objects() const { return *objects_; }
-  DoubleReportDesk& reportDesk() const { return *reportDesk_; }
-  DoubleShareDesk& shareDesk() const { return *shareDesk_; }
-  DoubleIntake& intake() const { return *intake_; }
+  // The client's parts, one desk per concern: each carries that concern's calls and what tests see
+  // and script of it, lives as long as the double and takes its lock.
+  DoubleAccounts& account() override { return *accounts_; }
+  DoubleApprovals& approvals() override { return *approvals_; }
+  DoubleObjects& objects() override { return *objects_; }
+  DoubleObjects& recordings() override { return *objects_; }
+  DoubleShareDesk& shares() override { return *shareDesk_; }
+  DoubleReportDesk& reports() override { return *reportDesk_; }
+  DoubleIntake& intake() override { return *intake_; }
 
-  using ServiceClient::deleteAccount;
-  using ServiceClient::tombstone;
+  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
 
-  // Sign-up, sign-in, refresh and sign-out.
-  ServiceResult<base::UUID> signUpStart(const std::string& email) override;
-  ServiceResult<base::UUID> signUpResend(const base::UUID& challengeID) override;
-  ServiceResult<ServiceSession> signUpComplete(const SignUpRequest& request) override;
-  ServiceResult<SignInParameters> signInParameters(const std::string& email) override;
-  ServiceResult<SignedIn> signIn(const std::string& email, const base::Bytes& signInSecret,
-                                 const ServiceDevice& device) override;
-  ServiceResult<ServiceSession> refresh(const std::string& refreshToken) override;
-  ServiceDone signOut(const std::string& accessToken) override;
-
-  // Keys, password and recovery.
-  ServiceResult<ServiceKeys> keys(const std::string& accessToken) override;
-  ServiceResult<ServiceMoment> replaceRecoveryKey(const std::string& accessToken,
-                                                  const NewRecoveryKey& recoveryKey) override;
-  ServiceDone storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) override;
-  ServiceDone proveCurrentPassword(const std::string& accessToken, const base::Bytes& currentSignInSecret) override;
-  ServiceDone replacePassword(const std::string& accessToken, const NewPassword& password,
-                              const std::optional<std::string>& recoveryToken,
-                              const std::optional<base::Bytes>& currentSignInSecret) override;
-  ServiceResult<RecoveryOpened> recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) override;
-  ServiceResult<ServiceSession> recoveryComplete(const std::string& recoveryToken, const NewPassword& password,
-                                                 const ServiceDevice& device) override;
-  ServiceResult<base::UUID> passwordResetStart(const std::string& email) override;
-  ServiceDone passwordResetComplete(const base::UUID& challengeID, const std::string& code,
-                                    const base::Bytes& signInSecret, const base::Bytes& salt,
-                                    const KDFParameters& kdf) override;
-
-  // Device approval: the new computer's request and the signed-in computers' answers, relayed.
-  ServiceResult<base::UUID> approvalStart(const std::string& email) override;
-  ServiceResult<ApprovalTicket> requestApproval(const base::UUID& challengeID, const std::string& code,
-                                                const ServiceDevice& device, const base::Bytes& srpA,
-                                                const base::Bytes& publicKey) override;
-  ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string& accessToken,
-                                                               std::int64_t wait) override;
-  ServiceResult<ApprovalStatus> approval(const base::UUID& id, const std::string& token) override;
-  ServiceDone offerApproval(const std::string& accessToken, const base::UUID& id, const ApprovalOffer& offer) override;
-  ServiceDone proveApproval(const std::string& requestToken, const base::UUID& id, const base::Bytes& srpM1) override;
-  ServiceResult<std::int64_t> wrongApprovalCode(const std::string& accessToken, const base::UUID& id) override;
-  ServiceDone retryApproval(const std::string& requestToken, const base::UUID& id, const base::Bytes& srpA) override;
-  ServiceDone approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) override;
-  ServiceDone endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) override;
-  static constexpr std::int64_t approvalSeconds = 600;
   // From now on every long poll answers at once and every wait of the double ends (the loopback
   // front, as it stops).
   void releaseHolds();
+  static constexpr std::int64_t approvalSeconds = 600;
   static constexpr std::int64_t longestApprovalWait = 25;
   static constexpr std::chrono::milliseconds approvalLook{200};  // between looks of a long poll
 
-  // The account's devices, signing one out, and the web application's hand-over.
-  ServiceResult<std::vector<AccountDevice>> devices(const std::string& accessToken) override;
-  ServiceDone signOutDevice(const std::string& accessToken, const base::UUID& deviceID) override;
-  ServiceResult<std::string> makeHandover(const std::string& accessToken, const base::Bytes& sealedAccountKey,
-                                          const base::Bytes& nonce, const std::optional<base::UUID>& recordID) override;
-
-  // Configuration, the account's usage setting, events and crash reports.
-  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
-  ServiceResult<bool> usageReporting(const std::string& accessToken) override;
-  ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on) override;
-  ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
-                                         const EventBatch& batch) override;
-  ServiceResult<DiagnosticsAnswer> postDiagnostics(const CrashReport& report,
-                                                   const std::optional<std::string>& accessToken) override;
-
-  // Deleting the signed-in account, with a deletion seal per sharing partner.
-  ServiceDone deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
-                            const std::vector<AccountDeletionSeal>& accountSeals,
-                            const std::optional<std::string>& sealedAt) override;
-
-  // Synced objects: single-object uploads, rows, storage reads, the change feed, tombstones and
-  // deletion seals.
-  ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
-  ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
-  ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
-  ServiceResult<SyncObjectRow> object(const std::string& accessToken, SyncObjectKind kind,
-                                      const base::UUID& objectID) override;
-  ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
-  ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
-                                         std::int64_t limit) override;
-  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind,
-                                        const base::UUID& objectID, const base::UUID& recordID,
-                                        std::int64_t baseRevision, const std::string& deletedAt,
-                                        const std::optional<base::Bytes>& seal,
-                                        const std::vector<ShareDeletionSeal>& shareSeals) override;
-  ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
-                                           const base::UUID& objectID, const base::Bytes& seal,
-                                           const std::string& deletedAt) override;
-
-  // Shares: a sender's creation, commit, list and withdrawal; a recipient's claim, incoming list
-  // and the opening of a link.
-  using ServiceClient::withdrawShare;
-  ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
-                                                           const ShareRequest& request) override;
-  ServiceDone commitShare(const std::string& accessToken, const base::UUID& id) override;
-  ServiceResult<AccountShares> shares(const std::string& accessToken) override;
-  ServiceDone withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
-                            const std::vector<ShareDeletionSeal>& shareSeals) override;
-  ServiceResult<ShareMoment> claimShare(const std::string& accessToken, const base::UUID& id,
-                                        const base::UUID& recordID, ShareAnswerWord answer,
-                                        const std::optional<base::Bytes>& receipt, const base::Bytes& claimToken,
-                                        const std::optional<base::Bytes>& agreeProof) override;
-  ServiceResult<std::vector<IncomingShare>> incomingShares(const std::string& accessToken) override;
-  ServiceResult<ShareOpenedAnswer> share(const base::UUID& id) override;
-
-  // Every-meeting agreements.
-  using ServiceClient::changeSharing;
-  ServiceResult<std::vector<SharingAgreement>> sharing(const std::string& accessToken) override;
-  ServiceResult<SharingAgreement> askSharing(const std::string& accessToken, const base::UUID& accountID,
-                                             const base::UUID& id, const base::Bytes& askProof,
-                                             const std::string& askedAt) override;
-  ServiceResult<SharingAgreement> changeSharing(const std::string& accessToken, const base::UUID& id,
-                                                const SharingChange& change,
-                                                const std::optional<MomentSeal>& agreementSeal) override;
-
-  // The account's terms and its sealed partners file.
-  ServiceResult<AccountTerms> accountTerms(const std::string& accessToken) override;
-  ServiceResult<PartnersRow> partners(const std::string& accessToken) override;
-  ServiceResult<std::int64_t> writePartners(const std::string& accessToken, const SealedBytes& sealed,
-                                            std::int64_t baseRevision) override;
-
-  // Recording files in parts, and ranged reads of stored objects.
-  ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
-                                                 const RecordingUpload& upload) override;
-  ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
-                                                              const base::UUID& uploadID, std::int64_t from,
-                                                              std::int64_t to) override;
-  ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
-                                                         const base::UUID& uploadID) override;
-  ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
-  ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
-  ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
+  // The largest recording files, and the most part addresses one request hands out.
   static constexpr std::int64_t mostAudioBytes = 5'368'709'120;   // 5 GiB
   static constexpr std::int64_t mostVideoBytes = 12'884'901'888;  // 12 GiB, screen and camera
   static constexpr std::int64_t mostPartAddresses = 50;
@@ -217,27 +96,7 @@ class FakeService final : public ServiceClient,
   DoubleMoment currentTime() const;
   std::string reportStorageAddress(std::string_view path) const;
 
-  // Problem reports: intake.
-  ServiceResult<ReportCreated> createReport(const std::string& accessToken, const ReportRequest& request) override;
-  ServiceDone putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) override;
-  ServiceDone completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
-                                       const base::UUID& attachmentID) override;
-  ServiceDone putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
-                                  const std::optional<std::string>& text) override;
-  ServiceResult<std::optional<base::Bytes>> reportAttachment(const std::string& url, std::int64_t mostBytes) override;
-  // Problem reports: reading, the person's replies, the e-mail preference.
-  ServiceResult<ReportList> reports(const std::string& accessToken, const std::optional<ReportMoment>& before) override;
-  ServiceResult<ReportDetail> report(const std::string& accessToken, const base::UUID& id) override;
-  ServiceResult<ReportMessagesPage> reportMessages(const std::string& accessToken, const base::UUID& id,
-                                                   const base::UUID& before) override;
-  ServiceResult<ReportMessage> addReportMessage(const std::string& accessToken, const base::UUID& id,
-                                                const base::UUID& clientID, const std::string& body) override;
-  ServiceDone markReportSeen(const std::string& accessToken, const base::UUID& id) override;
-  ServiceDone withdrawReport(const std::string& accessToken, const base::UUID& id) override;
-  ServiceResult<std::vector<UnseenReport>> unseenReports(const std::string& accessToken) override;
-  ServiceResult<bool> reportEmails(const std::string& accessToken) override;
-  ServiceResult<bool> setReportEmails(const std::string& accessToken, bool on) override;
-
+  // The problem reports' limits.
   static constexpr std::int64_t reportsPerHour = 10;
   static constexpr std::int64_t reportsPerPage = 50;
   static constexpr std::int64_t messagesPerPage = 50;

@@ -26,57 +26,57 @@ SignInParameters fakeServiceDecoyParameters(const std::string& loweredEmail) {
 
 }  // namespace
 
-ServiceResult<base::UUID> FakeService::signUpStart(const std::string& email) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/sign-up/start", Wire::email(email)); !logged)
+ServiceResult<base::UUID> DoubleAccounts::signUpStart(const std::string& email) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/sign-up/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(lock_);
+    std::lock_guard held(service_.lock_);
     const std::string lowered = lowercasedEmail(email);
-    if (tables_.accounts.contains(lowered) || knobs_.refusesEveryEmail)
+    if (service_.tables_.accounts.contains(lowered) || service_.knobs_.refusesEveryEmail)
       return doubleRefusal(409, "account.email_taken");
-    auto code = rules().sendCode(lowered, "sign_up");
+    auto code = service_.rules().sendCode(lowered, "sign_up");
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent({sent.email, sent.purpose, sent.code});
+  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
-ServiceResult<base::UUID> FakeService::signUpResend(const base::UUID& challengeID) {
-  if (auto logged = take("POST", "/v1/sign-up/resend", Wire::challenge(challengeID)); !logged)
+ServiceResult<base::UUID> DoubleAccounts::signUpResend(const base::UUID& challengeID) {
+  if (auto logged = service_.take("POST", "/v1/sign-up/resend", Wire::challenge(challengeID)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(lock_);
-    auto entry = tables_.challenges.find(challengeID);
-    if (entry == tables_.challenges.end() || entry->second.consumed || entry->second.purpose != "sign_up")
+    std::lock_guard held(service_.lock_);
+    auto entry = service_.tables_.challenges.find(challengeID);
+    if (entry == service_.tables_.challenges.end() || entry->second.consumed || entry->second.purpose != "sign_up")
       return doubleRefusal(400, "account.code_wrong");
     const std::string email = entry->second.email;
-    AccountRules rules = this->rules();
+    AccountRules rules = service_.rules();
     if (rules.codeLimitReached(email, "sign_up")) return doubleRefusal(429, "account.code_rate_limited");
     entry->second.consumed = true;
     auto code = rules.sendCode(email, "sign_up");
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent({sent.email, sent.purpose, sent.code});
+  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
-ServiceResult<ServiceSession> FakeService::signUpComplete(const SignUpRequest& request) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/sign-up/complete", Wire::signUpComplete(request)); !logged)
+ServiceResult<ServiceSession> DoubleAccounts::signUpComplete(const SignUpRequest& request) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/sign-up/complete", Wire::signUpComplete(request)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
   auto email = rules.checkCode(request.challengeID, request.code, "sign_up");
   if (!email) return std::unexpected(email.error());
-  if (tables_.accounts.contains(*email)) return doubleRefusal(409, "account.email_taken");
+  if (service_.tables_.accounts.contains(*email)) return doubleRefusal(409, "account.email_taken");
   // The client chooses the id; two accounts under one id would share objects and sessions, and a
   // deleted account's id is still named by its partners' agreements.
-  if (rules.accountWithID(request.accountID) || tables_.deletedAccounts.contains(request.accountID))
+  if (rules.accountWithID(request.accountID) || service_.tables_.deletedAccounts.contains(request.accountID))
     return doubleRefusal(400, "request.invalid");
 
   DoubleAccount account;
@@ -91,75 +91,75 @@ ServiceResult<ServiceSession> FakeService::signUpComplete(const SignUpRequest& r
   account.publicKey = request.publicKey;
   account.privateKeyCopy = request.privateKeyCopy;
   account.recoveryKeyCopy = request.recoveryKeyCopy;
-  account.createdAt = now_();
-  tables_.accounts[*email] = std::move(account);
+  account.createdAt = service_.now_();
+  service_.tables_.accounts[*email] = std::move(account);
   return rules.makeSession(request.accountID, request.device, false);
 }
 
-ServiceResult<SignInParameters> FakeService::signInParameters(const std::string& email) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/sign-in/params", Wire::email(email)); !logged)
+ServiceResult<SignInParameters> DoubleAccounts::signInParameters(const std::string& email) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/sign-in/params", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  if (knobs_.scriptedSignInSettings) return *knobs_.scriptedSignInSettings;
+  std::lock_guard held(service_.lock_);
+  if (service_.knobs_.scriptedSignInSettings) return *service_.knobs_.scriptedSignInSettings;
   const std::string lowered = lowercasedEmail(email);
-  if (auto entry = tables_.accounts.find(lowered); entry != tables_.accounts.end())
+  if (auto entry = service_.tables_.accounts.find(lowered); entry != service_.tables_.accounts.end())
     return SignInParameters{entry->second.salt, entry->second.kdf};
   return fakeServiceDecoyParameters(lowered);
 }
 
-ServiceResult<SignedIn> FakeService::signIn(const std::string& email, const base::Bytes& signInSecret,
-                                            const ServiceDevice& device) {
-  if (auto logged = take("POST", "/v1/sessions", Wire::signIn(email, signInSecret, device)); !logged)
+ServiceResult<SignedIn> DoubleAccounts::signIn(const std::string& email, const base::Bytes& signInSecret,
+                                               const ServiceDevice& device) {
+  if (auto logged = service_.take("POST", "/v1/sessions", Wire::signIn(email, signInSecret, device)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
   const std::string lowered = lowercasedEmail(email);
   if (auto waiting = rules.checkNotWaiting(lowered, "account.sign_in_refused"); !waiting)
     return std::unexpected(waiting.error());
-  auto entry = tables_.accounts.find(lowered);
+  auto entry = service_.tables_.accounts.find(lowered);
   // An unknown address and a wrong secret get the same answer and both count.
-  if (entry == tables_.accounts.end() || !rules.secretMatches(signInSecret, entry->second.signInHash)) {
+  if (entry == service_.tables_.accounts.end() || !rules.secretMatches(signInSecret, entry->second.signInHash)) {
     rules.noteFailure(lowered);
     return doubleRefusal(401, "account.sign_in_refused");
   }
-  tables_.failures.erase(lowered);
+  service_.tables_.failures.erase(lowered);
   const DoubleAccount& account = entry->second;
-  if (tables_.disabledAccounts.contains(account.id)) return doubleRefusal(403, "account.disabled");
+  if (service_.tables_.disabledAccounts.contains(account.id)) return doubleRefusal(403, "account.disabled");
   // A stale password copy gives a locked session: it may not reach the keys until it is re-sealed.
   ServiceSession session = rules.makeSession(account.id, device, account.passwordCopyStale);
   return SignedIn{std::move(session), account.id, account.email, account.passwordCopyStale};
 }
 
-ServiceResult<ServiceSession> FakeService::refresh(const std::string& refreshToken) {
-  if (auto logged = take("POST", "/v1/sessions/refresh", Wire::refresh(refreshToken)); !logged)
+ServiceResult<ServiceSession> DoubleAccounts::refresh(const std::string& refreshToken) {
+  if (auto logged = service_.take("POST", "/v1/sessions/refresh", Wire::refresh(refreshToken)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto entry = std::ranges::find_if(tables_.sessions,
+  std::lock_guard held(service_.lock_);
+  auto entry = std::ranges::find_if(service_.tables_.sessions,
                                     [&](const auto& session) { return session.second.refreshToken == refreshToken; });
-  if (entry == tables_.sessions.end()) return doubleRefusal(401, "account.session_expired");
+  if (entry == service_.tables_.sessions.end()) return doubleRefusal(401, "account.session_expired");
   const DoubleSession old = entry->second;
-  if (tables_.disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");
-  const DoubleMoment at = now_();
+  if (service_.tables_.disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");
+  const DoubleMoment at = service_.now_();
   // Refreshing never extends the chain: it counts from the sign-in that made the session.
   if (at - old.signedInAt >= std::chrono::seconds(AccountRules::sessionChainSeconds))
     return doubleRefusal(401, "account.session_expired");
 
-  tables_.sessions.erase(entry);
+  service_.tables_.sessions.erase(entry);
   std::string accessToken = doubleToken();
   std::string newRefreshToken = doubleToken();
   const DoubleMoment expires = at + std::chrono::seconds(AccountRules::accessSeconds);
-  tables_.sessions[accessToken] =
+  service_.tables_.sessions[accessToken] =
       DoubleSession{old.accountID, old.deviceID, newRefreshToken, at, expires, old.locked, old.signedInAt};
   return ServiceSession{std::move(accessToken), expires, std::move(newRefreshToken), old.deviceID};
 }
 
-ServiceDone FakeService::signOut(const std::string& accessToken) {
-  if (auto logged = take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, true);
+ServiceDone DoubleAccounts::signOut(const std::string& accessToken) {
+  if (auto logged = service_.take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
-  tables_.sessions.erase(accessToken);
+  service_.tables_.sessions.erase(accessToken);
   return {};
 }
 

@@ -75,48 +75,51 @@ SharingAgreement FakeService::agreementView(const DoubleAgreement& agreement, co
   return view;
 }
 
-ServiceResult<std::vector<SharingAgreement>> FakeService::sharing(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/sharing", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/sharing", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   std::vector<SharingAgreement> out;
-  for (const auto& [key, agreement] : data_.agreementsByPair) {
+  for (const auto& [key, agreement] : service_.data_.agreementsByPair) {
     if (!agreement.includes(who->accountID)) continue;
-    out.push_back(agreementView(agreement, who->accountID));
-    if (auto lie = knobs_.answersAgreementWith.find(agreement.id); lie != knobs_.answersAgreementWith.end())
+    out.push_back(service_.agreementView(agreement, who->accountID));
+    if (auto lie = service_.knobs_.answersAgreementWith.find(agreement.id);
+        lie != service_.knobs_.answersAgreementWith.end())
       out.back().accountID = lie->second;
   }
   return out;
 }
 
-ServiceResult<SharingAgreement> FakeService::askSharing(const std::string& accessToken, const base::UUID& accountID,
-                                                        const base::UUID& id, const base::Bytes& askProof,
-                                                        const std::string& askedAt) {
-  if (auto logged = take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt)); !logged)
+ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& accessToken, const base::UUID& accountID,
+                                                            const base::UUID& id, const base::Bytes& askProof,
+                                                            const std::string& askedAt) {
+  if (auto logged = service_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt));
+      !logged)
     return std::unexpected(logged.error());
   const auto at = Wire::moment(askedAt);
-  std::lock_guard held(lock_);
-  if (!at || *at - now_() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
-  auto who = caller(accessToken, false);
+  std::lock_guard held(service_.lock_);
+  if (!at || *at - service_.now_() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  const bool share = accountID != who->accountID && std::ranges::any_of(data_.sharesByID, [&](const auto& entry) {
-    const DoubleShare& s = entry.second;
-    return s.state == DoubleShareState::claimed &&
-           ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
-            (s.senderAccountID == accountID && s.claimedByAccountID == who->accountID));
-  });
+  const bool share =
+      accountID != who->accountID && std::ranges::any_of(service_.data_.sharesByID, [&](const auto& entry) {
+        const DoubleShare& s = entry.second;
+        return s.state == DoubleShareState::claimed &&
+               ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
+                (s.senderAccountID == accountID && s.claimedByAccountID == who->accountID));
+      });
   if (!share) return doubleRefusal(403, "sharing.no_share_between");
   const std::string key = pairKey(who->accountID, accountID);
-  auto found = data_.agreementsByPair.find(key);
+  auto found = service_.data_.agreementsByPair.find(key);
   DoubleAgreement agreement;
-  if (found != data_.agreementsByPair.end()) {
+  if (found != service_.data_.agreementsByPair.end()) {
     agreement = found->second;
     if (agreement.id != id) return doubleRefusal(409, "sharing.id_mismatch");
     if (agreement.state == DoubleAgreementState::on) return doubleRefusal(409, "sharing.not_pending");
     if (agreement.state == DoubleAgreementState::stopped) agreement.restartAsked();
   } else {
-    if (std::ranges::any_of(data_.agreementsByPair, [&](const auto& entry) { return entry.second.id == id; }))
+    if (std::ranges::any_of(service_.data_.agreementsByPair, [&](const auto& entry) { return entry.second.id == id; }))
       return doubleRefusal(409, "sharing.id_mismatch");
     agreement.id = id;
     agreement.firstAccount = who->accountID;
@@ -128,28 +131,29 @@ ServiceResult<SharingAgreement> FakeService::askSharing(const std::string& acces
   DoubleAgreementSide& side = agreement.sides[who->accountID];
   side.askProof = askProof;
   side.askedAtText = askedAt;
-  data_.agreementsByPair.insert_or_assign(key, agreement);
-  return agreementView(agreement, who->accountID);
+  service_.data_.agreementsByPair.insert_or_assign(key, agreement);
+  return service_.agreementView(agreement, who->accountID);
 }
 
-ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& accessToken, const base::UUID& id,
-                                                           const SharingChange& change,
-                                                           const std::optional<MomentSeal>& agreementSeal) {
+ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                               const SharingChange& change,
+                                                               const std::optional<MomentSeal>& agreementSeal) {
   const auto body = Wire::sharingChange(change, agreementSeal);
-  if (auto logged = take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body); !logged)
+  if (auto logged = service_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body);
+      !logged)
     return std::unexpected(logged.error());
   const auto* stop = std::get_if<SharingChange::Stop>(&change.change);
   const std::optional<MomentSeal> seal = stop && stop->deleteShared ? agreementSeal : std::nullopt;
   if (seal && (seal->seal.size() != 32 || !agreementsIsSealMoment(seal->sealedAt)))
     return doubleRefusal(400, "request.invalid");
 
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto found = std::ranges::find_if(data_.agreementsByPair, [&](const auto& entry) {
+  auto found = std::ranges::find_if(service_.data_.agreementsByPair, [&](const auto& entry) {
     return entry.second.id == id && entry.second.includes(who->accountID);
   });
-  if (found == data_.agreementsByPair.end()) return doubleRefusal(404, "request.not_found");
+  if (found == service_.data_.agreementsByPair.end()) return doubleRefusal(404, "request.not_found");
   DoubleAgreement agreement = found->second;
   using S = DoubleAgreementState;
   const S state = agreement.state;
@@ -157,7 +161,7 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
   // Words come from the side they belong to: the asked account agrees or declines, the asker
   // acknowledges once the other agreed. The knob lets either side say anything, for tests of
   // clients that must cope with a lax service.
-  const bool lax = knobs_.agreementWordsFromEitherSide;
+  const bool lax = service_.knobs_.agreementWordsFromEitherSide;
   const bool asker = agreement.askedBy == me;
   const base::UUID other = agreement.firstAccount == me ? agreement.secondAccount : agreement.firstAccount;
   auto otherAgreed = [&] {
@@ -170,7 +174,7 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
           [&](const SharingChange::Agree& agree) -> ServiceDone {
             if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
             if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
-            agreement.agreedAt = now_();
+            agreement.agreedAt = service_.now_();
             agreement.sides[me].agreeProof = agree.proof;
             agreement.sides[me].agreeAskID = agree.askID;
             return {};
@@ -181,14 +185,14 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
             agreement.sides[me].ackProof = ack.proof;
             agreement.sides[me].ackAgreeProof = ack.agreeProof;
             if (state == S::asked) agreement.state = S::on;
-            if (!agreement.agreedAt) agreement.agreedAt = now_();
+            if (!agreement.agreedAt) agreement.agreedAt = service_.now_();
             return {};
           },
           [&](const SharingChange::Decline&) -> ServiceDone {
             if (state != S::asked) return doubleRefusal(409, "sharing.not_pending");
             if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
             agreement.state = S::stopped;
-            agreement.stoppedAt = now_();
+            agreement.stoppedAt = service_.now_();
             agreement.stoppedBy = Wire::idText(me);
             agreement.sides.clear();
             return {};
@@ -197,26 +201,26 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
             if (state == S::paused) return doubleRefusal(409, "sharing.paused");
             if (state != S::on) return doubleRefusal(409, "sharing.not_on");
             agreement.state = S::paused;
-            agreement.pausedAt = now_();
+            agreement.pausedAt = service_.now_();
             agreement.pausedBy = me;
             return {};
           },
           [&](const SharingChange::Resume&) -> ServiceDone {
             if (state != S::paused) return doubleRefusal(409, "sharing.not_on");
             agreement.state = S::on;
-            agreement.agreedAt = now_();
+            agreement.agreedAt = service_.now_();
             agreement.pausedBy.reset();
             return {};
           },
           [&](const SharingChange::Stop& stopping) -> ServiceDone {
             if (state == S::stopped) return doubleRefusal(409, "sharing.not_on");
-            stopShares(agreement, me, stopping.deleteShared, seal);
+            service_.stopShares(agreement, me, stopping.deleteShared, seal);
             if (seal) {
               agreement.stopSeal = seal;
               agreement.stopSealedBy = me;
             }
             agreement.state = S::stopped;
-            agreement.stoppedAt = now_();
+            agreement.stoppedAt = service_.now_();
             agreement.stoppedBy = Wire::idText(me);
             agreement.sharedDeleted = stopping.deleteShared;
             agreement.pausedBy.reset();
@@ -227,7 +231,7 @@ ServiceResult<SharingAgreement> FakeService::changeSharing(const std::string& ac
       change.change);
   if (!applied) return std::unexpected(applied.error());
   found->second = agreement;
-  return agreementView(agreement, me);
+  return service_.agreementView(agreement, me);
 }
 
 void FakeService::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,

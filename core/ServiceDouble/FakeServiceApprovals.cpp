@@ -76,74 +76,75 @@ void FakeService::tellNoticeSent(const std::optional<DoubleNotice>& notice) {
   if (hook) hook(notice->email, notice->deviceKind);
 }
 
-ServiceResult<base::UUID> FakeService::approvalStart(const std::string& email) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
+ServiceResult<base::UUID> DoubleApprovals::approvalStart(const std::string& email) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(lock_);
+    std::lock_guard held(service_.lock_);
     const std::string lowered = lowercasedEmail(email);
     // An unknown address gets an answer of the same form, and no code goes anywhere.
-    if (!tables_.accounts.contains(lowered)) return base::UUID::random();
-    auto code = rules().sendCode(lowered, std::string(fakeApprovalsPurpose));
+    if (!service_.tables_.accounts.contains(lowered)) return base::UUID::random();
+    auto code = service_.rules().sendCode(lowered, std::string(fakeApprovalsPurpose));
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent({sent.email, sent.purpose, sent.code});
+  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
-ServiceResult<ApprovalTicket> FakeService::requestApproval(const base::UUID& challengeID, const std::string& code,
-                                                           const ServiceDevice& device, const base::Bytes& srpA,
-                                                           const base::Bytes& publicKey) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
+ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID& challengeID, const std::string& code,
+                                                               const ServiceDevice& device, const base::Bytes& srpA,
+                                                               const base::Bytes& publicKey) {
+  service_.answerDelay();
+  if (auto logged =
+          service_.take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
       !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto email = rules().checkCode(challengeID, code, std::string(fakeApprovalsPurpose));
+  std::lock_guard held(service_.lock_);
+  auto email = service_.rules().checkCode(challengeID, code, std::string(fakeApprovalsPurpose));
   if (!email) return std::unexpected(email.error());
-  const DoubleAccount* account = accountAt(*email);
+  const DoubleAccount* account = service_.accountAt(*email);
   if (!account) return doubleRefusal(400, "account.code_wrong");
 
   const base::UUID id = base::UUID::random();
   std::string token = doubleToken();
-  const DoubleMoment at = now_();
+  const DoubleMoment at = service_.now_();
   DoubleApproval approval;
   approval.accountID = account->id;
   approval.createdAt = at;
-  approval.expiresAt = at + std::chrono::seconds(approvalSeconds);
+  approval.expiresAt = at + std::chrono::seconds(FakeService::approvalSeconds);
   approval.tokenHash = doubleDigest(base::bytesOf(token));
   approval.device = device;
   approval.srpA = srpA;
   approval.publicKey = publicKey;
-  tables_.approvals[id] = std::move(approval);
-  scriptOffer(id);
-  return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(approvalSeconds)};
+  service_.tables_.approvals[id] = std::move(approval);
+  service_.scriptOffer(id);
+  return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(FakeService::approvalSeconds)};
 }
 
-ServiceResult<std::vector<PendingApproval>> FakeService::pendingApprovals(const std::string& accessToken,
-                                                                          std::int64_t wait) {
-  if (auto logged = take("GET", "/v1/approvals/pending", std::nullopt); !logged)
+ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(const std::string& accessToken,
+                                                                              std::int64_t wait) {
+  if (auto logged = service_.take("GET", "/v1/approvals/pending", std::nullopt); !logged)
     return std::unexpected(logged.error());
   // The hold runs on the double's waits (the system's time unless a test injects its own), not
   // the double's clock, which tests move by hand.
-  const std::shared_ptr<DoubleWaits> waits = currentWaits();
+  const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
   const auto deadline =
-      waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, longestApprovalWait));
+      waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, FakeService::longestApprovalWait));
   while (true) {
     std::vector<PendingApproval> listed;
     {
-      std::lock_guard held(lock_);
-      auto who = caller(accessToken, false);
+      std::lock_guard held(service_.lock_);
+      auto who = service_.caller(accessToken, false);
       if (!who) return std::unexpected(who.error());
-      auto device = tables_.devices.find(who->deviceID);
-      if (device == tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+      auto device = service_.tables_.devices.find(who->deviceID);
+      if (device == service_.tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
         return doubleRefusal(404, "request.not_found");
-      const DoubleMoment at = now_();
+      const DoubleMoment at = service_.now_();
       std::vector<PendingApprovalEntry> order;
-      for (const auto& [id, approval] : tables_.approvals) {
+      for (const auto& [id, approval] : service_.tables_.approvals) {
         if (approval.accountID != who->accountID || approval.expiresAt <= at) continue;
         const bool mine = approval.approver == who->deviceID;
         if (approval.state == ApprovalState::waiting ||
@@ -152,25 +153,26 @@ ServiceResult<std::vector<PendingApproval>> FakeService::pendingApprovals(const 
       }
       orderPendingApprovals(order);
       for (const auto& entry : order) {
-        const DoubleApproval& approval = tables_.approvals.at(entry.id);
+        const DoubleApproval& approval = service_.tables_.approvals.at(entry.id);
         listed.push_back(PendingApproval{entry.id, approval.device.kind, approval.device.model, approval.createdAt});
       }
     }
     bool released = false;
     {
-      std::lock_guard held(lock_);
-      released = holdsReleased_;
+      std::lock_guard held(service_.lock_);
+      released = service_.holdsReleased_;
     }
     const auto left = deadline - waits->elapsed();
     if (!listed.empty() || released || left <= DoubleWaits::Duration::zero()) return listed;
-    waits->sleep(std::min<DoubleWaits::Duration>(approvalLook, left), holds_.get_token());
+    waits->sleep(std::min<DoubleWaits::Duration>(FakeService::approvalLook, left), service_.holds_.get_token());
   }
 }
 
-ServiceResult<ApprovalStatus> FakeService::approval(const base::UUID& id, const std::string& token) {
-  if (auto logged = take("GET", fakeApprovalsPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = lockedApproval(id);
+ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, const std::string& token) {
+  if (auto logged = service_.take("GET", fakeApprovalsPath(id), std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
   ApprovalStatus status;
@@ -187,12 +189,12 @@ ServiceResult<ApprovalStatus> FakeService::approval(const base::UUID& id, const 
         return status;
       case ApprovalState::approved: {
         status.grant = approval.grant;
-        tables_.approvedBy = approval.approver;
-        status.session = rules().makeSession(approval.accountID, approval.device, false);
+        service_.tables_.approvedBy = approval.approver;
+        status.session = service_.rules().makeSession(approval.accountID, approval.device, false);
         deliverApprovalRecord(approval);
         status.endedReason.reset();
         status.accountID = approval.accountID;
-        if (DoubleAccount* account = rules().accountWithID(approval.accountID)) status.email = account->email;
+        if (DoubleAccount* account = service_.rules().accountWithID(approval.accountID)) status.email = account->email;
         return status;
       }
       case ApprovalState::delivered: return doubleRefusal(410, "approval.spent");
@@ -201,7 +203,7 @@ ServiceResult<ApprovalStatus> FakeService::approval(const base::UUID& id, const 
   }
 
   // Anything but the request token must be an approving computer's access token.
-  if (auto who = approverSession(approval, token); !who) return std::unexpected(who.error());
+  if (auto who = service_.approverSession(approval, token); !who) return std::unexpected(who.error());
   status.deviceKind = approval.device.kind;
   status.deviceModel = approval.device.model;
   const auto state = approval.state;
@@ -213,15 +215,16 @@ ServiceResult<ApprovalStatus> FakeService::approval(const base::UUID& id, const 
   return status;
 }
 
-ServiceDone FakeService::offerApproval(const std::string& accessToken, const base::UUID& id,
-                                       const ApprovalOffer& offer) {
-  if (auto logged = take("POST", fakeApprovalsPath(id, "/offer"), Wire::approvalOffer(offer)); !logged) return logged;
-  std::lock_guard held(lock_);
-  if (auto failed = failIfScripted("offer"); !failed) return failed;
-  auto found = lockedApproval(id);
+ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const base::UUID& id,
+                                           const ApprovalOffer& offer) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/offer"), Wire::approvalOffer(offer)); !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  if (auto failed = service_.failIfScripted("offer"); !failed) return failed;
+  auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
-  auto who = approverSession(approval, accessToken);
+  auto who = service_.approverSession(approval, accessToken);
   if (!who) return std::unexpected(who.error());
   const std::vector<ApprovalState> accepted =
       approval.approver ? std::vector{ApprovalState::waiting, ApprovalState::offered, ApprovalState::proving}
@@ -234,60 +237,62 @@ ServiceDone FakeService::offerApproval(const std::string& accessToken, const bas
   return {};
 }
 
-ServiceDone FakeService::proveApproval(const std::string& requestToken, const base::UUID& id,
-                                       const base::Bytes& srpM1) {
-  if (auto logged = take("POST", fakeApprovalsPath(id, "/prove"), Wire::approvalProve(srpM1)); !logged) return logged;
-  std::lock_guard held(lock_);
-  auto found = lockedApproval(id);
+ServiceDone DoubleApprovals::proveApproval(const std::string& requestToken, const base::UUID& id,
+                                           const base::Bytes& srpM1) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/prove"), Wire::approvalProve(srpM1)); !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
   if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
   if (auto allowed = requireApprovalState(approval, {ApprovalState::offered}); !allowed) return allowed;
   approval.srpM1 = srpM1;
   approval.state = ApprovalState::proving;
-  scriptCheck(id);
+  service_.scriptCheck(id);
   return {};
 }
 
-ServiceResult<std::int64_t> FakeService::wrongApprovalCode(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = take("POST", fakeApprovalsPath(id, "/wrong"), std::nullopt); !logged)
+ServiceResult<std::int64_t> DoubleApprovals::wrongApprovalCode(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/wrong"), std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  if (auto failed = failIfScripted("wrong"); !failed) return std::unexpected(failed.error());
-  auto found = lockedApproval(id);
+  std::lock_guard held(service_.lock_);
+  if (auto failed = service_.failIfScripted("wrong"); !failed) return std::unexpected(failed.error());
+  auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
-  if (auto who = approverSession(approval, accessToken); !who) return std::unexpected(who.error());
+  if (auto who = service_.approverSession(approval, accessToken); !who) return std::unexpected(who.error());
   if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed)
     return std::unexpected(allowed.error());
   countWrongApprovalCode(approval);
   return approval.wrongCodes;
 }
 
-ServiceDone FakeService::retryApproval(const std::string& requestToken, const base::UUID& id,
-                                       const base::Bytes& srpA) {
-  if (auto logged = take("POST", fakeApprovalsPath(id, "/retry"), Wire::approvalRetry(srpA)); !logged) return logged;
-  std::lock_guard held(lock_);
-  auto found = lockedApproval(id);
+ServiceDone DoubleApprovals::retryApproval(const std::string& requestToken, const base::UUID& id,
+                                           const base::Bytes& srpA) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/retry"), Wire::approvalRetry(srpA)); !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
   if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
   if (auto allowed = requireApprovalState(approval, {ApprovalState::retrying}); !allowed) return allowed;
   approval.srpA = srpA;
   approval.state = ApprovalState::waiting;
-  scriptOffer(id);
+  service_.scriptOffer(id);
   return {};
 }
 
-ServiceDone FakeService::approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) {
-  if (auto logged = take("POST", fakeApprovalsPath(id, "/approve"), Wire::approvalApprove(grant)); !logged)
+ServiceDone DoubleApprovals::approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/approve"), Wire::approvalApprove(grant)); !logged)
     return logged;
-  std::lock_guard held(lock_);
-  if (auto failed = failIfScripted("approve"); !failed) return failed;
-  auto found = lockedApproval(id);
+  std::lock_guard held(service_.lock_);
+  if (auto failed = service_.failIfScripted("approve"); !failed) return failed;
+  auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
-  if (auto who = approverSession(approval, accessToken); !who) return std::unexpected(who.error());
+  if (auto who = service_.approverSession(approval, accessToken); !who) return std::unexpected(who.error());
   if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed) return allowed;
   // The service checks neither M2 nor the sealed key: only the new computer can.
   approval.grant = grant;
@@ -295,17 +300,17 @@ ServiceDone FakeService::approve(const std::string& accessToken, const base::UUI
   return {};
 }
 
-ServiceDone FakeService::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
-  if (auto logged = take("DELETE", fakeApprovalsPath(id), Wire::approvalEnd(reason)); !logged) return logged;
+ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
+  if (auto logged = service_.take("DELETE", fakeApprovalsPath(id), Wire::approvalEnd(reason)); !logged) return logged;
   std::optional<DoubleNotice> notice;
   {
-    std::lock_guard held(lock_);
-    auto found = lockedApproval(id);
+    std::lock_guard held(service_.lock_);
+    auto found = service_.lockedApproval(id);
     if (!found) return std::unexpected(found.error());
     DoubleApproval& approval = **found;
     if (reason == ApprovalEndReason::cancelled) {
       if (!fakeApprovalsTokenMatches(approval, token)) return doubleRefusal(404, "approval.unknown");
-    } else if (auto who = approverSession(approval, token); !who) {
+    } else if (auto who = service_.approverSession(approval, token); !who) {
       return std::unexpected(who.error());
     }
     if (auto allowed = requireApprovalState(approval, {ApprovalState::waiting, ApprovalState::offered,
@@ -314,9 +319,9 @@ ServiceDone FakeService::endApproval(const std::string& token, const base::UUID&
         !allowed)
       return allowed;
     endApprovalRecord(approval, std::string(base::toText(reason)));
-    if (reason == ApprovalEndReason::notMe) notice = noteNotMe(approval);
+    if (reason == ApprovalEndReason::notMe) notice = service_.noteNotMe(approval);
   }
-  tellNoticeSent(notice);
+  service_.tellNoticeSent(notice);
   return {};
 }
 

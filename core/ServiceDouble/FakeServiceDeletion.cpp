@@ -37,17 +37,18 @@ bool fakeServiceSealsRead(const std::vector<AccountDeletionSeal>& seals, const s
 
 }  // namespace
 
-ServiceDone FakeService::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
-                                       const std::vector<AccountDeletionSeal>& accountSeals,
-                                       const std::optional<std::string>& sealedAt) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
+ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
+                                          const std::vector<AccountDeletionSeal>& accountSeals,
+                                          const std::optional<std::string>& sealedAt) {
+  service_.answerDelay();
+  if (auto logged =
+          service_.take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
       !logged)
     return logged;
   if (!fakeServiceSealsRead(accountSeals, sealedAt)) return doubleRefusal(400, "request.invalid");
 
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
   auto found = rules.account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
@@ -61,7 +62,7 @@ ServiceDone FakeService::deleteAccount(const std::string& accessToken, const bas
     seals = PairSeals{found->account->id, std::move(byPartner)};
   }
   const DoubleAccount account = *found->account;
-  removeAccount(account, seals);
+  service_.removeAccount(account, seals);
   return {};
 }
 

@@ -19,31 +19,31 @@ constexpr std::size_t fakeDevicesNonceBytes = 12;
 
 }  // namespace
 
-ServiceResult<std::vector<AccountDevice>> FakeService::devices(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   std::set<base::UUID> signedIn;
-  for (const auto& [token, session] : tables_.sessions)
+  for (const auto& [token, session] : service_.tables_.sessions)
     if (session.accountID == who->accountID) signedIn.insert(session.deviceID);
 
-  const DoubleMoment at = now_();
+  const DoubleMoment at = service_.now_();
   std::vector<ListedDeviceEntry> order;
-  for (const auto& [id, device] : tables_.devices) {
+  for (const auto& [id, device] : service_.tables_.devices) {
     if (device.accountID != who->accountID || !signedIn.contains(id)) continue;
-    auto facts = tables_.deviceFacts.find(id);
-    order.push_back(ListedDeviceEntry{id, facts == tables_.deviceFacts.end() ? at : facts->second.firstSeen});
+    auto facts = service_.tables_.deviceFacts.find(id);
+    order.push_back(ListedDeviceEntry{id, facts == service_.tables_.deviceFacts.end() ? at : facts->second.firstSeen});
   }
   orderDevices(order);
   std::vector<AccountDevice> listed;
   for (const auto& entry : order) {
     AccountDevice device;
     device.id = entry.id;
-    device.kind = tables_.devices.at(entry.id).kind;
+    device.kind = service_.tables_.devices.at(entry.id).kind;
     device.firstSeenAt = entry.firstSeenAt;
     device.lastSeenAt = at;
-    if (auto facts = tables_.deviceFacts.find(entry.id); facts != tables_.deviceFacts.end()) {
+    if (auto facts = service_.tables_.deviceFacts.find(entry.id); facts != service_.tables_.deviceFacts.end()) {
       device.model = facts->second.model;
       device.approvedBy = facts->second.approvedBy;
       device.approvedAt = facts->second.approvedAt;
@@ -54,37 +54,39 @@ ServiceResult<std::vector<AccountDevice>> FakeService::devices(const std::string
   return listed;
 }
 
-ServiceDone FakeService::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
-  if (auto logged = take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt); !logged)
+ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
+  if (auto logged = service_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt);
+      !logged)
     return logged;
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto device = tables_.devices.find(deviceID);
-  if (device == tables_.devices.end() || device->second.accountID != who->accountID)
+  auto device = service_.tables_.devices.find(deviceID);
+  if (device == service_.tables_.devices.end() || device->second.accountID != who->accountID)
     return doubleRefusal(404, "request.not_found");
   // The caller's own device is not spared: signing out oneself ends one's own session too.
-  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == deviceID; });
+  std::erase_if(service_.tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == deviceID; });
   return {};
 }
 
-ServiceResult<std::string> FakeService::makeHandover(const std::string& accessToken,
-                                                     const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
-                                                     const std::optional<base::UUID>& recordID) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID)); !logged)
+ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& accessToken,
+                                                         const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                                         const std::optional<base::UUID>& recordID) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID));
+      !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  if (knobs_.refusesHandovers) return doubleRefusal(404, "request.not_found");
-  auto who = caller(accessToken, false);
+  std::lock_guard held(service_.lock_);
+  if (service_.knobs_.refusesHandovers) return doubleRefusal(404, "request.not_found");
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto device = tables_.devices.find(who->deviceID);
-  if (device == tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+  auto device = service_.tables_.devices.find(who->deviceID);
+  if (device == service_.tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
     return doubleRefusal(404, "request.not_found");
   if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
     return doubleRefusal(400, "request.invalid");
   std::string code = doubleToken();
-  tables_.madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
+  service_.tables_.madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
   return code;
 }
 

@@ -31,33 +31,34 @@ ServiceResult<ConfigurationAnswer> FakeService::configuration(const std::optiona
   return ConfigurationEnvelope{served->envelope};
 }
 
-ServiceResult<bool> FakeService::usageReporting(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/account/settings", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, true);
+ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/account/settings", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   return found->account->usageReporting;
 }
 
-ServiceResult<bool> FakeService::setUsageReporting(const std::string& accessToken, bool on) {
-  if (auto logged = take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
+ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessToken, bool on) {
+  if (auto logged = service_.take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, true);
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   found->account->usageReporting = on;
   return on;
 }
 
-ServiceResult<EventsAnswer> FakeService::sendEvents(const std::optional<std::string>& accessToken,
-                                                    const EventBatch& batch) {
-  auto body = takeBody("POST", "/v1/events", Wire::eventsBody(batch));
+ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::string>& accessToken,
+                                                     const EventBatch& batch) {
+  auto body = service_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
   if (!body) return std::unexpected(body.error());
-  std::lock_guard held(lock_);
-  if (body->size() > eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
+  std::lock_guard held(service_.lock_);
+  if (body->size() > FakeService::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
   std::optional<bool> setting;
   if (accessToken) {
-    auto found = rules().account(*accessToken, true);
+    auto found = service_.rules().account(*accessToken, true);
     if (!found) return std::unexpected(found.error());
     setting = found->account->usageReporting;
   }
@@ -75,7 +76,7 @@ ServiceResult<EventsAnswer> FakeService::sendEvents(const std::optional<std::str
                  [&](const EventsStore&) {},
                  [&](const EventsAnswerNothing&) { answerNothing = true; },
              },
-             knobs_.eventsScript);
+             service_.knobs_.eventsScript);
   if (refused) return std::unexpected(*refused);
   EventsAnswer answer;
   answer.usageReporting = setting;
@@ -90,26 +91,26 @@ ServiceResult<EventsAnswer> FakeService::sendEvents(const std::optional<std::str
     }
     if (eventID) answer.accepted.push_back(*eventID);
     // An account that turned usage reporting off keeps only the event that records turning it off.
-    if (setting.value_or(true) || name == "usage_reporting_turned_off") tables_.storedEvents.push_back(event);
+    if (setting.value_or(true) || name == "usage_reporting_turned_off") service_.tables_.storedEvents.push_back(event);
   }
   return answer;
 }
 
-ServiceResult<DiagnosticsAnswer> FakeService::postDiagnostics(const CrashReport& report,
-                                                              const std::optional<std::string>& accessToken) {
-  auto body = takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
+ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport& report,
+                                                               const std::optional<std::string>& accessToken) {
+  auto body = service_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
   if (!body) return std::unexpected(body.error());
   std::function<void(const base::Bytes&)> received;
   {
-    std::lock_guard held(lock_);
-    received = knobs_.diagnosticsReceived;
+    std::lock_guard held(service_.lock_);
+    received = service_.knobs_.diagnosticsReceived;
   }
   // Outside the lock: the hook may use the double.
   if (received) received(*body);
 
-  std::lock_guard held(lock_);
-  if (body->size() > diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
-  if (const auto& refusal = knobs_.refusesDiagnosticsWith) {
+  std::lock_guard held(service_.lock_);
+  if (body->size() > FakeService::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
+  if (const auto& refusal = service_.knobs_.refusesDiagnosticsWith) {
     if (refusal->status >= 500) return doubleUnreachable();
     return doubleRefusal(refusal->status, refusal->code);
   }
@@ -118,15 +119,15 @@ ServiceResult<DiagnosticsAnswer> FakeService::postDiagnostics(const CrashReport&
     return doubleRefusal(400, "diagnostics.invalid");
   std::optional<bool> setting;
   if (accessToken) {
-    auto found = rules().account(*accessToken, false);
+    auto found = service_.rules().account(*accessToken, false);
     if (!found) return std::unexpected(found.error());
     if (!found->account->usageReporting) return DiagnosticsAnswer{false, false};
     setting = true;
   }
-  const bool repeated = std::ranges::any_of(tables_.storedCrashReports,
+  const bool repeated = std::ranges::any_of(service_.tables_.storedCrashReports,
                                             [&](const CrashReport& kept) { return kept.reportID == report.reportID; });
   if (repeated) return DiagnosticsAnswer{false, setting};
-  tables_.storedCrashReports.push_back(report);
+  service_.tables_.storedCrashReports.push_back(report);
   return DiagnosticsAnswer{true, setting};
 }
 

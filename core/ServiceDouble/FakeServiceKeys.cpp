@@ -37,10 +37,10 @@ void fakeServiceStorePassword(DoubleAccount& account, const NewPassword& passwor
 
 }  // namespace
 
-ServiceResult<ServiceKeys> FakeService::keys(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, true);
+ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   const DoubleAccount& account = *found->account;
   ServiceKeys keys;
@@ -60,36 +60,37 @@ ServiceResult<ServiceKeys> FakeService::keys(const std::string& accessToken) {
   return keys;
 }
 
-ServiceResult<ServiceMoment> FakeService::replaceRecoveryKey(const std::string& accessToken,
-                                                             const NewRecoveryKey& recoveryKey) {
-  answerDelay();
-  if (auto logged = take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
+ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::string& accessToken,
+                                                                const NewRecoveryKey& recoveryKey) {
+  service_.answerDelay();
+  if (auto logged = service_.take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
     return std::unexpected(logged.error());
   DoubleMoment storedAt;
   bool dropAnswer = false;
   {
-    std::lock_guard held(lock_);
-    auto found = rules().account(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto found = service_.rules().account(accessToken, false);
     if (!found) return std::unexpected(found.error());
     DoubleAccount& account = *found->account;
     if (account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
-    storedAt = now_();
+    storedAt = service_.now_();
     account.recoveryHash = doubleDigest(recoveryKey.recoverySecret);
     account.recoveryCopy = recoveryKey.recoveryCopy;
     account.recoveryKeyCopy = recoveryKey.recoveryKeyCopy;
     account.recoveryReplacedAt = storedAt;
-    dropAnswer = std::exchange(knobs_.commitThenDropAnswer, false);
+    dropAnswer = std::exchange(service_.knobs_.commitThenDropAnswer, false);
   }
   // The change stays: only the answer is lost.
   if (dropAnswer) return doubleUnreachable();
   return storedAt;
 }
 
-ServiceDone FakeService::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
-  if (auto logged = take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy)); !logged)
+ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
+  if (auto logged = service_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
+      !logged)
     return logged;
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, false);
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   DoubleAccount& account = *found->account;
   if (account.recoveryKeyCopy) return doubleRefusal(409, "keys.copy_exists");
@@ -97,27 +98,30 @@ ServiceDone FakeService::storeRecoveryKeyCopy(const std::string& accessToken, co
   return {};
 }
 
-ServiceDone FakeService::proveCurrentPassword(const std::string& accessToken, const base::Bytes& currentSignInSecret) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret)); !logged)
+ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
+                                                 const base::Bytes& currentSignInSecret) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret));
+      !logged)
     return logged;
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
   auto found = rules.account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
   return rules.checkCurrentSecret(found->account->email, currentSignInSecret);
 }
 
-ServiceDone FakeService::replacePassword(const std::string& accessToken, const NewPassword& password,
-                                         const std::optional<std::string>& recoveryToken,
-                                         const std::optional<base::Bytes>& currentSignInSecret) {
-  answerDelay();
-  if (auto logged = take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
+ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
+                                            const std::optional<std::string>& recoveryToken,
+                                            const std::optional<base::Bytes>& currentSignInSecret) {
+  service_.answerDelay();
+  if (auto logged =
+          service_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
       !logged)
     return logged;
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
   auto found = rules.account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   DoubleAccount& account = *found->account;
@@ -125,9 +129,9 @@ ServiceDone FakeService::replacePassword(const std::string& accessToken, const N
 
   bool tokenHolds = false;
   if (recoveryToken) {
-    auto entry = tables_.recoveryTokens.find(*recoveryToken);
-    tokenHolds = entry != tables_.recoveryTokens.end() && entry->second.accountID == account.id &&
-                 entry->second.expiresAt > now_();
+    auto entry = service_.tables_.recoveryTokens.find(*recoveryToken);
+    tokenHolds = entry != service_.tables_.recoveryTokens.end() && entry->second.accountID == account.id &&
+                 entry->second.expiresAt > service_.now_();
   }
   if (!tokenHolds) {
     if (session.locked && account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
@@ -139,86 +143,88 @@ ServiceDone FakeService::replacePassword(const std::string& accessToken, const N
   return {};
 }
 
-ServiceResult<RecoveryOpened> FakeService::recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
+ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email,
+                                                           const base::Bytes& recoverySecret) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
   const std::string lowered = lowercasedEmail(email);
   // The same failure record as sign-in: failed recoveries and sign-ins of one address add up.
   if (auto waiting = rules.checkNotWaiting(lowered, "keys.recovery_wrong"); !waiting)
     return std::unexpected(waiting.error());
-  auto entry = tables_.accounts.find(lowered);
-  if (entry == tables_.accounts.end() || !rules.secretMatches(recoverySecret, entry->second.recoveryHash)) {
+  auto entry = service_.tables_.accounts.find(lowered);
+  if (entry == service_.tables_.accounts.end() || !rules.secretMatches(recoverySecret, entry->second.recoveryHash)) {
     rules.noteFailure(lowered);
     return doubleRefusal(401, "keys.recovery_wrong");
   }
-  tables_.failures.erase(lowered);
-  const DoubleMoment expiresAt = now_() + fakeServiceRecoverySeconds;
+  service_.tables_.failures.erase(lowered);
+  const DoubleMoment expiresAt = service_.now_() + fakeServiceRecoverySeconds;
   std::string token = fakeServiceRecoveryToken(entry->second.id, expiresAt);
-  tables_.recoveryTokens[token] = DoubleRecoveryToken{entry->second.id, expiresAt};
+  service_.tables_.recoveryTokens[token] = DoubleRecoveryToken{entry->second.id, expiresAt};
   return RecoveryOpened{entry->second.recoveryCopy, std::move(token)};
 }
 
-ServiceResult<ServiceSession> FakeService::recoveryComplete(const std::string& recoveryToken,
-                                                            const NewPassword& password,
-                                                            const ServiceDevice& device) {
-  if (auto logged = take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
+ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string& recoveryToken,
+                                                               const NewPassword& password,
+                                                               const ServiceDevice& device) {
+  if (auto logged =
+          service_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
       !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  AccountRules rules = this->rules();
-  auto entry = tables_.recoveryTokens.find(recoveryToken);
-  if (entry == tables_.recoveryTokens.end() || entry->second.expiresAt <= now_())
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
+  auto entry = service_.tables_.recoveryTokens.find(recoveryToken);
+  if (entry == service_.tables_.recoveryTokens.end() || entry->second.expiresAt <= service_.now_())
     return doubleRefusal(401, "keys.recovery_wrong");
   DoubleAccount* account = rules.accountWithID(entry->second.accountID);
   if (!account) return doubleRefusal(401, "keys.recovery_wrong");
   fakeServiceStorePassword(*account, password);
-  tables_.recoveryTokens.erase(entry);
+  service_.tables_.recoveryTokens.erase(entry);
   const base::UUID accountID = account->id;
   rules.endOtherSessions(accountID, std::nullopt);
   return rules.makeSession(accountID, device, false);
 }
 
-ServiceResult<base::UUID> FakeService::passwordResetStart(const std::string& email) {
-  if (auto logged = take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
+ServiceResult<base::UUID> DoubleAccounts::passwordResetStart(const std::string& email) {
+  if (auto logged = service_.take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(lock_);
+    std::lock_guard held(service_.lock_);
     const std::string lowered = lowercasedEmail(email);
     // An unknown address gets an answer of the same form, and no code goes anywhere.
-    if (!tables_.accounts.contains(lowered)) return base::UUID::random();
-    auto code = rules().sendCode(lowered, "password_reset");
+    if (!service_.tables_.accounts.contains(lowered)) return base::UUID::random();
+    auto code = service_.rules().sendCode(lowered, "password_reset");
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  tellCodeSent({sent.email, sent.purpose, sent.code});
+  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
-ServiceDone FakeService::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
-                                               const base::Bytes& signInSecret, const base::Bytes& salt,
-                                               const KDFParameters& kdf) {
-  if (auto logged = take("POST", "/v1/password-reset/complete",
-                         Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
+ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
+                                                  const base::Bytes& signInSecret, const base::Bytes& salt,
+                                                  const KDFParameters& kdf) {
+  if (auto logged = service_.take("POST", "/v1/password-reset/complete",
+                                  Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
       !logged)
     return logged;
-  std::lock_guard held(lock_);
-  auto email = rules().checkCode(challengeID, code, "password_reset");
+  std::lock_guard held(service_.lock_);
+  auto email = service_.rules().checkCode(challengeID, code, "password_reset");
   if (!email) return std::unexpected(email.error());
-  auto entry = tables_.accounts.find(*email);
-  if (entry == tables_.accounts.end()) return doubleRefusal(400, "account.code_wrong");
+  auto entry = service_.tables_.accounts.find(*email);
+  if (entry == service_.tables_.accounts.end()) return doubleRefusal(400, "account.code_wrong");
   DoubleAccount& account = entry->second;
   // The copy stays sealed under the old password: it is stale until a device re-seals it.
   account.signInHash = doubleDigest(signInSecret);
   account.salt = salt;
   account.kdf = kdf;
   account.passwordCopyStale = true;
-  account.passwordResetAt = now_();
+  account.passwordResetAt = service_.now_();
   const base::UUID id = account.id;
-  std::erase_if(tables_.sessions,
+  std::erase_if(service_.tables_.sessions,
                 [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
   return {};
 }

@@ -8,10 +8,11 @@
 
 namespace tallowmere {
 
-ServiceResult<AccountTerms> FakeService::accountTerms(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/account/terms", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, false);
+ServiceResult<AccountTerms> DoubleShareDesk::accountTerms(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/account/terms", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   const DoubleAccount& account = *found->account;
   AccountTerms terms{account.madeViaShare && !account.webTerms, account.madeViaShare, std::nullopt, std::nullopt,
@@ -24,32 +25,32 @@ ServiceResult<AccountTerms> FakeService::accountTerms(const std::string& accessT
   return terms;
 }
 
-ServiceResult<PartnersRow> FakeService::partners(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/partners", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/partners", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto stored = data_.partnersByAccount.find(who->accountID);
-  if (stored == data_.partnersByAccount.end()) return PartnersRow{};
+  auto stored = service_.data_.partnersByAccount.find(who->accountID);
+  if (stored == service_.data_.partnersByAccount.end()) return PartnersRow{};
   return PartnersRow{stored->second.file, stored->second.revision};
 }
 
-ServiceResult<std::int64_t> FakeService::writePartners(const std::string& accessToken, const SealedBytes& sealed,
-                                                       std::int64_t baseRevision) {
-  if (auto logged = take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
+ServiceResult<std::int64_t> DoubleShareDesk::writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                                           std::int64_t baseRevision) {
+  if (auto logged = service_.take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
     return std::unexpected(logged.error());
   auto written = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto stored = data_.partnersByAccount.find(who->accountID);
-    const std::int64_t current = stored == data_.partnersByAccount.end() ? 0 : stored->second.revision;
+    auto stored = service_.data_.partnersByAccount.find(who->accountID);
+    const std::int64_t current = stored == service_.data_.partnersByAccount.end() ? 0 : stored->second.revision;
     // Two devices writing from the same revision: one wins, the other reads again.
     if (baseRevision != current) return doubleRefusal(409, "partners.conflict");
-    data_.partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
+    service_.data_.partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
     return current + 1;
   }();
-  return delivered(std::move(written));
+  return service_.delivered(std::move(written));
 }
 
 }  // namespace tallowmere

@@ -41,21 +41,22 @@ std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
 
 }  // namespace
 
-ServiceResult<base::UUID> FakeService::startRecordingUpload(const std::string& accessToken,
-                                                            const RecordingUpload& upload) {
-  if (auto logged = take("POST", "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" +
-                                     Wire::idText(upload.fileID) + "/uploads",
-                         Wire::recordingUploadStart(upload));
+ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string& accessToken,
+                                                              const RecordingUpload& upload) {
+  if (auto logged = service_.take(
+          "POST",
+          "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" + Wire::idText(upload.fileID) + "/uploads",
+          Wire::recordingUploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
   auto started = [&]() -> ServiceResult<base::UUID> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (knobs_.refusesRecordings || !isRecording(upload.kind)) return doubleRefusal(400, "sync.unknown_kind");
+    if (service_.knobs_.refusesRecordings || !isRecording(upload.kind)) return doubleRefusal(400, "sync.unknown_kind");
     if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
-    if (auto ahead = refuseAhead(upload.updatedAt, now_()); !ahead) return std::unexpected(ahead.error());
-    auto& table = data_.objects[who->accountID];
+    if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
+    auto& table = service_.data_.objects[who->accountID];
     auto existing = table.find(tableKey(upload.kind, upload.fileID));
     if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
                               upload.baseRevision);
@@ -68,94 +69,95 @@ ServiceResult<base::UUID> FakeService::startRecordingUpload(const std::string& a
     if (!sizes) return doubleRefusal(400, "request.invalid");
 
     const base::UUID uploadID = base::UUID::random();
-    data_.pendingRecordings[uploadID] = DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
+    service_.data_.pendingRecordings[uploadID] =
+        DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
     return uploadID;
   }();
-  return delivered(std::move(started));
+  return service_.delivered(std::move(started));
 }
 
-ServiceResult<std::vector<UploadPartAddress>> FakeService::partAddresses(const std::string& accessToken,
-                                                                         const base::UUID& uploadID,
-                                                                         std::int64_t from, std::int64_t to) {
-  if (auto logged = take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
+ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
+                                                                           const base::UUID& uploadID,
+                                                                           std::int64_t from, std::int64_t to) {
+  if (auto logged = service_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
     return std::unexpected(logged.error());
   auto signedParts = [&]() -> ServiceResult<std::vector<UploadPartAddress>> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = data_.pendingRecordings.find(uploadID);
-    if (pending == data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+    auto pending = service_.data_.pendingRecordings.find(uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(400, "sync.upload_missing");
     const auto& sizes = pending->second.sizes;
-    if (from < 1 || to < from || to - from >= mostPartAddresses || to > std::ssize(sizes))
+    if (from < 1 || to < from || to - from >= FakeService::mostPartAddresses || to > std::ssize(sizes))
       return doubleRefusal(400, "request.invalid");
     std::vector<UploadPartAddress> addresses;
     for (std::int64_t part = from; part <= to; ++part) {
       std::string token = doubleToken();
-      data_.partAddressesSigned.insert_or_assign(
+      service_.data_.partAddressesSigned.insert_or_assign(
           token, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
-      addresses.push_back({part, storageBase_ + token});
+      addresses.push_back({part, service_.storageBase_ + token});
     }
     return addresses;
   }();
-  return delivered(std::move(signedParts));
+  return service_.delivered(std::move(signedParts));
 }
 
-ServiceResult<std::vector<UploadedPart>> FakeService::uploadedParts(const std::string& accessToken,
-                                                                    const base::UUID& uploadID) {
-  if (auto logged = take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
+ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std::string& accessToken,
+                                                                      const base::UUID& uploadID) {
+  if (auto logged = service_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<std::vector<UploadedPart>> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = data_.pendingRecordings.find(uploadID);
-    if (pending == data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+    auto pending = service_.data_.pendingRecordings.find(uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(400, "sync.upload_missing");
     std::vector<UploadedPart> parts;
     for (const auto& [part, body] : pending->second.parts)
       parts.push_back({part, static_cast<std::int64_t>(body.size())});
     return parts;
   }();
-  return delivered(std::move(listed));
+  return service_.delivered(std::move(listed));
 }
 
-ServiceDone FakeService::putPart(const base::Bytes& bytes, const std::string& url) {
-  if (auto logged = take("PUT", "storage", std::nullopt); !logged) return logged;
+ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
+  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    if (auto& left = knobs_.partsLeftBeforeOutage) {
+    std::lock_guard held(service_.lock_);
+    if (auto& left = service_.knobs_.partsLeftBeforeOutage) {
       if (*left <= 0) return doubleUnreachable();
       --*left;
     }
-    auto token = storageTokenOf(url, storageBase_);
-    auto address = token ? data_.partAddressesSigned.find(*token) : data_.partAddressesSigned.end();
-    if (address == data_.partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
-    auto pending = data_.pendingRecordings.find(address->second.uploadID);
-    if (pending == data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
+    auto token = storageTokenOf(url, service_.storageBase_);
+    auto address = token ? service_.data_.partAddressesSigned.find(*token) : service_.data_.partAddressesSigned.end();
+    if (address == service_.data_.partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    auto pending = service_.data_.pendingRecordings.find(address->second.uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
-    const SharedBytes body(recycledParts_.copyOf(bytes));
-    keepBody(body);
+    const SharedBytes body(service_.recycledParts_.copyOf(bytes));
+    service_.keepBody(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
-    data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
+    service_.data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
     return {};
   }();
-  return delivered(std::move(put));
+  return service_.delivered(std::move(put));
 }
 
-ServiceDone FakeService::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
-  if (auto logged = take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
+ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
+  if (auto logged = service_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
   auto aborted = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = data_.pendingRecordings.find(uploadID);
-    if (pending == data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+    auto pending = service_.data_.pendingRecordings.find(uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(404, "request.not_found");
-    data_.pendingRecordings.erase(pending);
+    service_.data_.pendingRecordings.erase(pending);
     return {};
   }();
-  return delivered(std::move(aborted));
+  return service_.delivered(std::move(aborted));
 }
 
 std::optional<ServiceResult<std::int64_t>> FakeService::commitRecording(const base::UUID& accountID,
@@ -218,21 +220,21 @@ void FakeService::dropRecordingUploads(const base::UUID& accountID, const base::
   });
 }
 
-ServiceResult<std::optional<base::Bytes>> FakeService::getRange(const std::string& url, ByteRange range) {
+ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {
   double delay = 0;
   {
-    std::lock_guard held(lock_);
-    delay = knobs_.rangeDelay;
+    std::lock_guard held(service_.lock_);
+    delay = service_.knobs_.rangeDelay;
   }
-  wait(delay, holds_.get_token());
-  if (auto logged = take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto token = storageTokenOf(url, storageBase_);
-  const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
+  service_.wait(delay, service_.holds_.get_token());
+  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto token = storageTokenOf(url, service_.storageBase_);
+  const auto entry = token ? service_.data_.signedAddresses.find(*token) : std::nullopt;
   if (!entry || entry->expired || !entry->revision || entry->use != DoubleAddressUse::download)
     return std::optional<base::Bytes>();
-  auto table = data_.objects.find(entry->accountID);
-  if (table == data_.objects.end()) return std::optional<base::Bytes>();
+  auto table = service_.data_.objects.find(entry->accountID);
+  if (table == service_.data_.objects.end()) return std::optional<base::Bytes>();
   auto stored = table->second.find(entry->key);
   if (stored == table->second.end() || stored->second.row.revision != *entry->revision ||
       !stored->second.bytes)

@@ -88,98 +88,100 @@ ReportCreated FakeService::created(const DoubleReport& report) const {
   return out;
 }
 
-ServiceResult<ReportCreated> FakeService::createReport(const std::string& accessToken, const ReportRequest& request) {
-  answerDelay();
-  if (auto logged = take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
+ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& accessToken,
+                                                            const ReportRequest& request) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
     return std::unexpected(logged.error());
   auto made = [&]() -> ServiceResult<ReportCreated> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, true);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    if (knobs_.reportRefusal) return doubleRefusal(400, *knobs_.reportRefusal);
-    for (const auto& [id, report] : reports_.reportsByID)
-      if (report.accountID == who->accountID && report.clientID == request.clientID) return created(report);
+    if (service_.knobs_.reportRefusal) return doubleRefusal(400, *service_.knobs_.reportRefusal);
+    for (const auto& [id, report] : service_.reports_.reportsByID)
+      if (report.accountID == who->accountID && report.clientID == request.clientID) return service_.created(report);
     if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
       return std::unexpected(checked.error());
     if (ReportWords::trimmed(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
         !reportIntakeDeclares(request, ReportAttachmentKind::image))
       return doubleRefusal(400, "report.empty");
-    const DoubleMoment now = now_();
-    const auto recent = std::ranges::count_if(reports_.reportsByID, [&](const auto& entry) {
+    const DoubleMoment now = service_.now_();
+    const auto recent = std::ranges::count_if(service_.reports_.reportsByID, [&](const auto& entry) {
       return entry.second.accountID == who->accountID && entry.second.createdAt > now - std::chrono::hours(1);
     });
-    if (recent >= reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
+    if (recent >= FakeService::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
 
     DoubleReport report;
     report.id = base::UUID::random();
     report.accountID = who->accountID;
     report.clientID = request.clientID;
-    report.number = ++reports_.reportNumber;
+    report.number = ++service_.reports_.reportNumber;
     report.request = request;
     report.createdAt = now;
     report.attachments = reportIntakeAttachments(request.attachments);
     report.transcriptState =
         request.transcriptExpected && reportIntakeDeclares(request, ReportAttachmentKind::audio) ? "pending" : "none";
     report.history.push_back({ReportStatus::received, true, now});
-    const auto& stored = reports_.reportsByID.emplace(report.id, std::move(report)).first->second;
-    return created(stored);
+    const auto& stored = service_.reports_.reportsByID.emplace(report.id, std::move(report)).first->second;
+    return service_.created(stored);
   }();
-  return delivered(std::move(made));
+  return service_.delivered(std::move(made));
 }
 
-ServiceDone FakeService::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
-  if (auto logged = take("PUT", "storage", std::nullopt); !logged) return logged;
-  std::lock_guard held(lock_);
-  if (knobs_.reportUploadExpires > 0) {
-    --knobs_.reportUploadExpires;
+ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
+  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  std::lock_guard held(service_.lock_);
+  if (service_.knobs_.reportUploadExpires > 0) {
+    --service_.knobs_.reportUploadExpires;
     return doubleRefusal(403, "storage.refused");
   }
-  auto ids = reportIntakeUploadPath(upload.url, reportBase_);
-  auto report = ids ? reports_.reportsByID.find(ids->first) : reports_.reportsByID.end();
-  if (report == reports_.reportsByID.end() ||
+  auto ids = reportIntakeUploadPath(upload.url, service_.reportBase_);
+  auto report = ids ? service_.reports_.reportsByID.find(ids->first) : service_.reports_.reportsByID.end();
+  if (report == service_.reports_.reportsByID.end() ||
       std::ranges::none_of(report->second.attachments, [&](const auto& a) { return a.id == ids->second; }))
     return doubleRefusal(403, "storage.refused");
-  reports_.reportUploads.insert_or_assign(ids->second, SharedBytes(bytes));
+  service_.reports_.reportUploads.insert_or_assign(ids->second, SharedBytes(bytes));
   return {};
 }
 
-ServiceDone FakeService::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
-                                                  const base::UUID& attachmentID) {
-  if (auto logged = take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
+ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
+                                                       const base::UUID& attachmentID) {
+  if (auto logged = service_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
     return logged;
   auto completed = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, true);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    auto report = reports_.reportsByID.find(reportID);
-    if (report == reports_.reportsByID.end() || report->second.accountID != who->accountID)
+    auto report = service_.reports_.reportsByID.find(reportID);
+    if (report == service_.reports_.reportsByID.end() || report->second.accountID != who->accountID)
       return doubleRefusal(404, "report.not_found");
     auto& attachments = report->second.attachments;
     auto attachment = std::ranges::find(attachments, attachmentID, &DoubleReportAttachment::id);
     if (attachment == attachments.end()) return doubleRefusal(404, "report.not_found");
     if (attachment->data) return {};
-    auto uploaded = reports_.reportUploads.find(attachmentID);
-    if (uploaded == reports_.reportUploads.end()) return doubleRefusal(409, "report.attachment_missing");
+    auto uploaded = service_.reports_.reportUploads.find(attachmentID);
+    if (uploaded == service_.reports_.reportUploads.end()) return doubleRefusal(409, "report.attachment_missing");
     const base::Bytes bytes = uploaded->second.copy();
     if (std::ssize(bytes) != attachment->declared.bytes || ReportChecksum::md5(bytes) != attachment->declared.md5) {
-      reports_.reportUploads.erase(uploaded);
+      service_.reports_.reportUploads.erase(uploaded);
       return doubleRefusal(422, "report.attachment_mismatch");
     }
     attachment->data = uploaded->second;
     return {};
   }();
-  return delivered(std::move(completed));
+  return service_.delivered(std::move(completed));
 }
 
-ServiceDone FakeService::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
-                                             const std::optional<std::string>& text) {
-  if (auto logged = take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged) return logged;
+ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
+                                                  const std::optional<std::string>& text) {
+  if (auto logged = service_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
+    return logged;
   auto put = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, true);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    auto report = reports_.reportsByID.find(reportID);
-    if (report == reports_.reportsByID.end() || report->second.accountID != who->accountID)
+    auto report = service_.reports_.reportsByID.find(reportID);
+    if (report == service_.reports_.reportsByID.end() || report->second.accountID != who->accountID)
       return doubleRefusal(404, "report.not_found");
     DoubleReport& stored = report->second;
     if (stored.transcriptState == "pending" || stored.transcriptState == "none") {
@@ -188,18 +190,18 @@ ServiceDone FakeService::putReportTranscript(const std::string& accessToken, con
     }
     return {};
   }();
-  return delivered(std::move(put));
+  return service_.delivered(std::move(put));
 }
 
-ServiceResult<std::optional<base::Bytes>> FakeService::reportAttachment(const std::string& url,
-                                                                        std::int64_t mostBytes) {
-  if (auto logged = take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
+ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(const std::string& url,
+                                                                             std::int64_t mostBytes) {
+  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
   // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.
-  auto token = storageTokenOf(url, reportBase_ + "read/");
-  auto read = token ? reports_.reportReads.find(*token) : reports_.reportReads.end();
-  if (read == reports_.reportReads.end()) return std::optional<base::Bytes>();
-  for (const auto& [id, report] : reports_.reportsByID) {
+  auto token = storageTokenOf(url, service_.reportBase_ + "read/");
+  auto read = token ? service_.reports_.reportReads.find(*token) : service_.reports_.reportReads.end();
+  if (read == service_.reports_.reportReads.end()) return std::optional<base::Bytes>();
+  for (const auto& [id, report] : service_.reports_.reportsByID) {
     if (report.accountID != read->second.accountID) continue;
     auto attachment = std::ranges::find(report.attachments, read->second.attachmentID, &DoubleReportAttachment::id);
     if (attachment == report.attachments.end() || !attachment->data) continue;

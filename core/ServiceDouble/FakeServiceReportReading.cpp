@@ -82,117 +82,119 @@ ReportDetail FakeService::detail(const DoubleReport& report) {
   return out;
 }
 
-ServiceResult<ReportList> FakeService::reports(const std::string& accessToken,
-                                               const std::optional<ReportMoment>& before) {
-  answerDelay();
-  if (auto logged = take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
+ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessToken,
+                                                    const std::optional<ReportMoment>& before) {
+  service_.answerDelay();
+  if (auto logged = service_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<ReportList> {
-    std::lock_guard held(lock_);
-    auto reader = reportReader(accessToken);
+    std::lock_guard held(service_.lock_);
+    auto reader = service_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
     std::vector<const DoubleReport*> own;
     ReportList list;
-    for (const auto& [id, report] : reports_.reportsByID) {
+    for (const auto& [id, report] : service_.reports_.reportsByID) {
       if (report.accountID != *reader) continue;
       if (report.isChanged()) ++list.unseen;
       if (!before || report.createdAt < *before) own.push_back(&report);
     }
     std::ranges::stable_sort(own, std::greater<>(), [](const DoubleReport* r) { return r->createdAt; });
-    if (std::ssize(own) > reportsPerPage) own.resize(reportsPerPage);
-    for (const auto* report : own) list.reports.push_back(summary(*report));
+    if (std::ssize(own) > FakeService::reportsPerPage) own.resize(FakeService::reportsPerPage);
+    for (const auto* report : own) list.reports.push_back(service_.summary(*report));
     return list;
   }();
-  return delivered(std::move(listed));
+  return service_.delivered(std::move(listed));
 }
 
-ServiceResult<ReportDetail> FakeService::report(const std::string& accessToken, const base::UUID& id) {
-  answerDelay();
-  if (auto logged = take("GET", "/v1/reports/:id", std::nullopt); !logged) return std::unexpected(logged.error());
+ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessToken, const base::UUID& id) {
+  service_.answerDelay();
+  if (auto logged = service_.take("GET", "/v1/reports/:id", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   auto page = [&]() -> ServiceResult<ReportDetail> {
-    std::lock_guard held(lock_);
-    auto report = ownReport(accessToken, id);
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
-    return detail(**report);
+    return service_.detail(**report);
   }();
-  return delivered(std::move(page));
+  return service_.delivered(std::move(page));
 }
 
-ServiceResult<ReportMessagesPage> FakeService::reportMessages(const std::string& accessToken, const base::UUID& id,
-                                                              const base::UUID& before) {
-  if (auto logged = take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
+ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
+                                                                   const base::UUID& before) {
+  if (auto logged = service_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto page = [&]() -> ServiceResult<ReportMessagesPage> {
-    std::lock_guard held(lock_);
-    auto report = ownReport(accessToken, id);
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     const auto& messages = (*report)->messages;
     auto at = std::ranges::find(messages, before, &DoubleReportMessage::id);
     if (at == messages.end()) return ReportMessagesPage{};
     const auto position = at - messages.begin();
     ReportMessagesPage out;
-    for (auto i = std::max<std::ptrdiff_t>(0, position - messagesPerPage); i < position; ++i)
+    for (auto i = std::max<std::ptrdiff_t>(0, position - FakeService::messagesPerPage); i < position; ++i)
       out.messages.push_back(reportReadingMessage(messages[static_cast<std::size_t>(i)]));
-    out.older = position > messagesPerPage;
+    out.older = position > FakeService::messagesPerPage;
     return out;
   }();
-  return delivered(std::move(page));
+  return service_.delivered(std::move(page));
 }
 
-ServiceResult<ReportMessage> FakeService::addReportMessage(const std::string& accessToken, const base::UUID& id,
-                                                           const base::UUID& clientID, const std::string& body) {
-  if (auto logged = take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
+ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
+                                                                const base::UUID& clientID, const std::string& body) {
+  if (auto logged = service_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
     return std::unexpected(logged.error());
   auto added = [&]() -> ServiceResult<ReportMessage> {
-    std::lock_guard held(lock_);
-    auto found = ownReport(accessToken, id);
+    std::lock_guard held(service_.lock_);
+    auto found = service_.ownReport(accessToken, id);
     if (!found) return std::unexpected(found.error());
     DoubleReport& report = **found;
     auto earlier = std::ranges::find(report.messages, clientID, &DoubleReportMessage::clientID);
     if (earlier != report.messages.end()) return reportReadingMessage(*earlier);  // sent once only
-    report.messages.push_back({base::UUID::random(), clientID, true, body, now_()});
+    report.messages.push_back({base::UUID::random(), clientID, true, body, service_.now_()});
     if (report.status == ReportStatus::closed) {
       report.status = ReportStatus::received;
-      report.history.push_back({ReportStatus::received, true, now_()});
+      report.history.push_back({ReportStatus::received, true, service_.now_()});
     }
     return reportReadingMessage(report.messages.back());
   }();
-  return delivered(std::move(added));
+  return service_.delivered(std::move(added));
 }
 
-ServiceDone FakeService::markReportSeen(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
+ServiceDone DoubleReportDesk::markReportSeen(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
   auto seen = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    auto report = ownReport(accessToken, id);
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
-    (*report)->seenAt = now_();
+    (*report)->seenAt = service_.now_();
     return {};
   }();
-  return delivered(std::move(seen));
+  return service_.delivered(std::move(seen));
 }
 
-ServiceDone FakeService::withdrawReport(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
+ServiceDone DoubleReportDesk::withdrawReport(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
   auto withdrawn = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    auto report = ownReport(accessToken, id);
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     if (!std::ranges::all_of((*report)->messages, &DoubleReportMessage::byPerson))
       return doubleRefusal(409, "report.has_reply");
-    reports_.reportsByID.erase(id);
+    service_.reports_.reportsByID.erase(id);
     return {};
   }();
-  return delivered(std::move(withdrawn));
+  return service_.delivered(std::move(withdrawn));
 }
 
-ServiceResult<std::vector<UnseenReport>> FakeService::unseenReports(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/reports/unseen", std::nullopt); !logged) return std::unexpected(logged.error());
+ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   auto unseen = [&]() -> ServiceResult<std::vector<UnseenReport>> {
-    std::lock_guard held(lock_);
-    auto reader = reportReader(accessToken);
+    std::lock_guard held(service_.lock_);
+    auto reader = service_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
     std::vector<const DoubleReport*> changed;
-    for (const auto& [id, report] : reports_.reportsByID)
+    for (const auto& [id, report] : service_.reports_.reportsByID)
       if (report.accountID == *reader && report.isChanged()) changed.push_back(&report);
     std::ranges::stable_sort(changed, std::greater<>(), [](const DoubleReport* r) { return *r->changedAt; });
     std::vector<UnseenReport> out;
@@ -201,22 +203,22 @@ ServiceResult<std::vector<UnseenReport>> FakeService::unseenReports(const std::s
                      *report->changedAt});
     return out;
   }();
-  return delivered(std::move(unseen));
+  return service_.delivered(std::move(unseen));
 }
 
-ServiceResult<bool> FakeService::reportEmails(const std::string& accessToken) {
-  auto settings = accounts().accountSettings(accessToken);
+ServiceResult<bool> DoubleReportDesk::reportEmails(const std::string& accessToken) {
+  auto settings = service_.account().accountSettings(accessToken);
   if (!settings) return std::unexpected(settings.error());
   return settings->reportEmails;
 }
 
-ServiceResult<bool> FakeService::setReportEmails(const std::string& accessToken, bool on) {
-  if (auto logged = take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
+ServiceResult<bool> DoubleReportDesk::setReportEmails(const std::string& accessToken, bool on) {
+  if (auto logged = service_.take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(lock_);
-  auto found = rules().account(accessToken, true);
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
-  reports_.reportEmailsByAccount[found->account->id] = on;
+  service_.reports_.reportEmailsByAccount[found->account->id] = on;
   return on;
 }
 

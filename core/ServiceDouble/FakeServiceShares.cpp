@@ -74,26 +74,26 @@ std::vector<SharePartAddress> FakeService::shareReadAddresses(const DoubleShare&
   return out;
 }
 
-ServiceResult<std::vector<SharePartAddress>> FakeService::createShare(const std::string& accessToken,
-                                                                      const ShareRequest& request) {
-  if (auto logged = take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
+ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const std::string& accessToken,
+                                                                          const ShareRequest& request) {
+  if (auto logged = service_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
     return std::unexpected(logged.error());
   auto created = [&]() -> ServiceResult<std::vector<SharePartAddress>> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (knobs_.refusesSharesWith) return doubleRefusal(409, *knobs_.refusesSharesWith);
+    if (service_.knobs_.refusesSharesWith) return doubleRefusal(409, *service_.knobs_.refusesSharesWith);
     if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
     if (request.kind == ShareKind::standing) {
       if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
         return doubleRefusal(400, "request.invalid");
-      auto agreement = data_.agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
-      if (agreement != data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+      auto agreement = service_.data_.agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
+      if (agreement != service_.data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
         return doubleRefusal(409, "share.paused");
-      if (agreement == data_.agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
+      if (agreement == service_.data_.agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
         return doubleRefusal(403, "share.no_agreement");
     }
-    if (auto earlier = data_.sharesByID.find(request.id); earlier != data_.sharesByID.end()) {
+    if (auto earlier = service_.data_.sharesByID.find(request.id); earlier != service_.data_.sharesByID.end()) {
       const DoubleShare& share = earlier->second;
       if (share.senderAccountID != who->accountID || share.senderRecordID != request.recordID || share.committed ||
           share.state != DoubleShareState::waiting)
@@ -108,56 +108,56 @@ ServiceResult<std::vector<SharePartAddress>> FakeService::createShare(const std:
     share.keyWrap = request.keyWrap;
     share.asksOngoing = request.asksOngoing;
     share.claimTokenHash = request.claimTokenHash;
-    share.createdAt = now_();
+    share.createdAt = service_.now_();
     for (const auto& part : request.parts) share.parts[part.name] = part.size;
-    data_.sharesByID.insert_or_assign(share.id, share);
+    service_.data_.sharesByID.insert_or_assign(share.id, share);
 
     std::vector<SharePartAddress> addresses;
     for (const auto& part : request.parts) {
       const std::string token =
-          signAddress(data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt, false,
-                                          DoubleAddressUse::partWrite});
-      addresses.push_back({part.name, part.size, storageBase_ + token});
+          signAddress(service_.data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt,
+                                                   false, DoubleAddressUse::partWrite});
+      addresses.push_back({part.name, part.size, service_.storageBase_ + token});
     }
     return addresses;
   }();
-  return delivered(std::move(created));
+  return service_.delivered(std::move(created));
 }
 
-ServiceDone FakeService::commitShare(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto found = data_.sharesByID.find(id);
-  if (found == data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+  auto found = service_.data_.sharesByID.find(id);
+  if (found == service_.data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
     return doubleRefusal(404, "share.not_found");
   DoubleShare& share = found->second;
   if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
   if (share.committed) return {};
   for (const auto& [name, size] : share.parts) {
-    auto stored = data_.shareParts.find(sharesPartKey(id, name));
-    if (stored == data_.shareParts.end() || std::ssize(stored->second) != size)
+    auto stored = service_.data_.shareParts.find(sharesPartKey(id, name));
+    if (stored == service_.data_.shareParts.end() || std::ssize(stored->second) != size)
       return doubleRefusal(409, "share.part_missing");
   }
   share.committed = true;
   // The commit stands; only its answer is lost.
-  if (std::exchange(knobs_.losesNextCommitAnswer, false)) return doubleUnreachable();
+  if (std::exchange(service_.knobs_.losesNextCommitAnswer, false)) return doubleUnreachable();
   return {};
 }
 
-ServiceResult<AccountShares> FakeService::shares(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
+ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<AccountShares> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
     std::vector<const DoubleShare*> sent, claimed;
-    for (const auto& [id, share] : data_.sharesByID) {
+    for (const auto& [id, share] : service_.data_.sharesByID) {
       if (share.senderAccountID == who->accountID) sent.push_back(&share);
       if (share.claimedByAccountID == who->accountID) claimed.push_back(&share);
     }
-    if (knobs_.hidesClaimsOf.contains(who->accountID)) claimed.clear();
+    if (service_.knobs_.hidesClaimsOf.contains(who->accountID)) claimed.clear();
     std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
     std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
     AccountShares out;
@@ -173,40 +173,41 @@ ServiceResult<AccountShares> FakeService::shares(const std::string& accessToken)
                              share->otherDeletedAt, share->otherDeletedBy, sharesOtherDeletion(*share, who->accountID)});
 
     // A scripted claim lands on the claimer's read, after the lists are made.
-    if (const auto scripted = data_.claimAfterNextRead; scripted && scripted->accountID == who->accountID) {
-      data_.claimAfterNextRead.reset();
-      auto share = data_.sharesByID.find(scripted->shareID);
-      if (share != data_.sharesByID.end() && share->second.state == DoubleShareState::waiting) {
+    if (const auto scripted = service_.data_.claimAfterNextRead; scripted && scripted->accountID == who->accountID) {
+      service_.data_.claimAfterNextRead.reset();
+      auto share = service_.data_.sharesByID.find(scripted->shareID);
+      if (share != service_.data_.sharesByID.end() && share->second.state == DoubleShareState::waiting) {
         share->second.state = DoubleShareState::claimed;
-        share->second.claimedAt = now_();
+        share->second.claimedAt = service_.now_();
         share->second.claimedByAccountID = scripted->accountID;
         share->second.claimedRecordID = scripted->recordID;
-        SharedCopies(data_, now_()).removeParts(scripted->shareID);
+        SharedCopies(service_.data_, service_.now_()).removeParts(scripted->shareID);
       }
     }
     return out;
   }();
-  return delivered(std::move(listed));
+  return service_.delivered(std::move(listed));
 }
 
-ServiceDone FakeService::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
-                                       const std::vector<ShareDeletionSeal>& shareSeals) {
-  if (auto logged = take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged) return logged;
-  if (shareSeals.size() > mostShareSeals ||
-      std::ranges::any_of(shareSeals, [](const auto& seal) { return seal.seal.size() != shareSealBytes; }))
+ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                                           const std::vector<ShareDeletionSeal>& shareSeals) {
+  if (auto logged = service_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
+    return logged;
+  if (shareSeals.size() > FakeService::mostShareSeals ||
+      std::ranges::any_of(shareSeals, [](const auto& seal) { return seal.seal.size() != FakeService::shareSealBytes; }))
     return doubleRefusal(400, "request.invalid");
   auto withdrawn = [&]() -> ServiceDone {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto found = data_.sharesByID.find(id);
-    if (found == data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+    auto found = service_.data_.sharesByID.find(id);
+    if (found == service_.data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
       return doubleRefusal(404, "share.not_found");
     DoubleShare& share = found->second;
-    SharedCopies copies(data_, now_());
+    SharedCopies copies(service_.data_, service_.now_());
     if (share.state == DoubleShareState::waiting) {
       share.state = DoubleShareState::withdrawn;
-      share.withdrawnAt = now_();
+      share.withdrawnAt = service_.now_();
       copies.removeParts(id);
       return {};
     }
@@ -218,7 +219,7 @@ ServiceDone FakeService::withdrawShare(const std::string& accessToken, const bas
       return doubleRefusal(409, "share.already_claimed");
     copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
     if (!share.otherDeletedAt) {
-      share.otherDeletedAt = now_();
+      share.otherDeletedAt = service_.now_();
       share.otherDeletedBy = "sender";
     }
     PairSeals::Record byShare;
@@ -226,10 +227,10 @@ ServiceDone FakeService::withdrawShare(const std::string& accessToken, const bas
     copies.storeSeal(share.senderAccountID, share.senderRecordID, *share.claimedByAccountID, *share.claimedRecordID,
                      PairSeals{share.senderAccountID, std::move(byShare)});
     share.state = DoubleShareState::withdrawn;
-    share.withdrawnAt = now_();
+    share.withdrawnAt = service_.now_();
     return {};
   }();
-  return delivered(std::move(withdrawn));
+  return service_.delivered(std::move(withdrawn));
 }
 
 void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
@@ -262,35 +263,35 @@ void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant
   data_.agreementsByPair.insert_or_assign(key, std::move(agreement));
 }
 
-ServiceResult<ShareMoment> FakeService::claimShare(const std::string& accessToken, const base::UUID& id,
-                                                   const base::UUID& recordID, ShareAnswerWord answer,
-                                                   const std::optional<base::Bytes>& receipt,
-                                                   const base::Bytes& claimToken,
-                                                   const std::optional<base::Bytes>& agreeProof) {
-  if (auto logged = take("POST", sharesPath(id) + "/claim",
-                         Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
+ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& accessToken, const base::UUID& id,
+                                                       const base::UUID& recordID, ShareAnswerWord answer,
+                                                       const std::optional<base::Bytes>& receipt,
+                                                       const base::Bytes& claimToken,
+                                                       const std::optional<base::Bytes>& agreeProof) {
+  if (auto logged = service_.take("POST", sharesPath(id) + "/claim",
+                                  Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
       !logged)
     return std::unexpected(logged.error());
   if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
   bool fails = false;
   {
-    std::lock_guard held(lock_);
-    fails = std::exchange(knobs_.failsNextClaim, false);
+    std::lock_guard held(service_.lock_);
+    fails = std::exchange(service_.knobs_.failsNextClaim, false);
   }
   if (fails) return doubleUnreachable();
   std::optional<std::string> refusal;
   {
-    std::lock_guard held(lock_);
-    refusal = std::exchange(knobs_.refusesNextClaimWith, std::nullopt);
+    std::lock_guard held(service_.lock_);
+    refusal = std::exchange(service_.knobs_.refusesNextClaimWith, std::nullopt);
   }
   if (refusal) return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
 
-  std::lock_guard held(lock_);
-  auto who = caller(accessToken, false);
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   if (claimToken.size() != sharesClaimTokenBytes) return doubleRefusal(400, "request.invalid");
-  auto found = data_.sharesByID.find(id);
-  if (found == data_.sharesByID.end()) return doubleRefusal(404, "share.not_found");
+  auto found = service_.data_.sharesByID.find(id);
+  if (found == service_.data_.sharesByID.end()) return doubleRefusal(404, "share.not_found");
   DoubleShare& share = found->second;
   if (share.claimTokenHash.empty() || doubleDigest(claimToken) != share.claimTokenHash)
     return doubleRefusal(403, "share.wrong_key");
@@ -304,40 +305,41 @@ ServiceResult<ShareMoment> FakeService::claimShare(const std::string& accessToke
   if (share.kind == ShareKind::standing) {
     if (share.recipientAccountID != who->accountID) return doubleRefusal(403, "share.not_for_you");
     if (!share.committed) return doubleRefusal(409, "share.not_committed");
-    auto agreement = data_.agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
-    if (agreement != data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+    auto agreement = service_.data_.agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
+    if (agreement != service_.data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
       return doubleRefusal(409, "share.paused");
   } else if (!share.committed) {
     return doubleRefusal(409, "share.not_committed");
   }
-  const auto table = data_.objects.find(who->accountID);
+  const auto table = service_.data_.objects.find(who->accountID);
   const bool recordHeld =
-      table != data_.objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
+      table != service_.data_.objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
         const SyncObjectRow& row = entry.second.row;
         return row.kind == SyncObjectKind::details && row.objectID == recordID && !row.deletedAt;
       });
   if (!recordHeld) return doubleRefusal(409, "share.record_missing");
   if (share.kind == ShareKind::link && share.asksOngoing && answer != ShareAnswerWord::notAsked)
-    answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
-  const DoubleMoment at = now_();
+    service_.answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
+  const DoubleMoment at = service_.now_();
   share.state = DoubleShareState::claimed;
   share.claimedAt = at;
   share.claimedByAccountID = who->accountID;
   share.claimedRecordID = recordID;
   share.receipt = receipt;
-  SharedCopies(data_, at).removeParts(id);
-  if (std::exchange(knobs_.losesNextClaimAnswer, false)) return doubleUnreachable();  // the claim stands
+  SharedCopies(service_.data_, at).removeParts(id);
+  if (std::exchange(service_.knobs_.losesNextClaimAnswer, false)) return doubleUnreachable();  // the claim stands
   return at;
 }
 
-ServiceResult<std::vector<IncomingShare>> FakeService::incomingShares(const std::string& accessToken) {
-  if (auto logged = take("GET", "/v1/shares/incoming", std::nullopt); !logged) return std::unexpected(logged.error());
+ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
+    return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<std::vector<IncomingShare>> {
-    std::lock_guard held(lock_);
-    auto who = caller(accessToken, false);
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
     std::vector<const DoubleShare*> waiting;
-    for (const auto& [id, share] : data_.sharesByID)
+    for (const auto& [id, share] : service_.data_.sharesByID)
       if (share.recipientAccountID == who->accountID && share.kind == ShareKind::standing &&
           share.state == DoubleShareState::waiting && share.committed)
         waiting.push_back(&share);
@@ -345,26 +347,26 @@ ServiceResult<std::vector<IncomingShare>> FakeService::incomingShares(const std:
     std::vector<IncomingShare> out;
     for (const auto* share : waiting)
       out.push_back({share->id, share->senderAccountID, share->senderRecordID, share->keyWrap.value_or(base::Bytes{}),
-                     share->createdAt, shareReadAddresses(*share)});
+                     share->createdAt, service_.shareReadAddresses(*share)});
     return out;
   }();
-  return delivered(std::move(listed));
+  return service_.delivered(std::move(listed));
 }
 
-ServiceResult<ShareOpenedAnswer> FakeService::share(const base::UUID& id) {
-  if (auto logged = take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
+ServiceResult<ShareOpenedAnswer> DoubleShareDesk::share(const base::UUID& id) {
+  if (auto logged = service_.take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
   auto opened = [&]() -> ServiceResult<ShareOpenedAnswer> {
-    std::lock_guard held(lock_);
-    auto found = data_.sharesByID.find(id);
-    if (found == data_.sharesByID.end() || found->second.kind == ShareKind::standing)
+    std::lock_guard held(service_.lock_);
+    auto found = service_.data_.sharesByID.find(id);
+    if (found == service_.data_.sharesByID.end() || found->second.kind == ShareKind::standing)
       return doubleRefusal(404, "share.not_found");
     DoubleShare& share = found->second;
     if (share.state != DoubleShareState::waiting) return ShareOpenedAnswer{sharesState(share.state), {}};
     if (!share.committed) return doubleRefusal(409, "share.not_committed");
-    if (!share.firstOpenedAt) share.firstOpenedAt = now_();
-    return ShareOpenedAnswer{ShareServiceState::waiting, shareReadAddresses(share)};
+    if (!share.firstOpenedAt) share.firstOpenedAt = service_.now_();
+    return ShareOpenedAnswer{ShareServiceState::waiting, service_.shareReadAddresses(share)};
   }();
-  return delivered(std::move(opened));
+  return service_.delivered(std::move(opened));
 }
 
 }  // namespace tallowmere

@@ -88,12 +88,12 @@ ServiceResult<std::int64_t> ClaimedShareWriter::uploadOwn(SyncObjectKind kind, c
   const SyncUpload upload{kind,       objectID, recordID, updatedAt, updatedAt, formatKind,
                           version,    static_cast<std::int64_t>(sealed.size()), 0};
   auto started = run_.call<StartedUpload>(
-      [&](const std::string& accessToken) { return service->startUpload(accessToken, upload); });
+      [&](const std::string& accessToken) { return service->objects().startUpload(accessToken, upload); });
   if (!started) return std::unexpected(started.error());
   // The signed address alone authorises the bytes: no token goes with them.
-  if (auto put = service->putObject(sealed, started->url); !put) return std::unexpected(put.error());
+  if (auto put = service->objects().putObject(sealed, started->url); !put) return std::unexpected(put.error());
   return run_.call<std::int64_t>(
-      [&](const std::string& accessToken) { return service->commitUpload(accessToken, started->uploadID); });
+      [&](const std::string& accessToken) { return service->objects().commitUpload(accessToken, started->uploadID); });
 }
 
 SharesDone ClaimedShareWriter::claim(const base::UUID& shareID, const base::UUID& recordID,
@@ -102,7 +102,7 @@ SharesDone ClaimedShareWriter::claim(const base::UUID& shareID, const base::UUID
   const auto& service = run_.setup().service;
   const base::Bytes tokenBytes = claimedTokenBytes(token);
   auto claimed = run_.call<ShareMoment>([&](const std::string& accessToken) {
-    return service->claimShare(accessToken, shareID, recordID, ShareAnswerWord::notAsked, receipt, tokenBytes,
+    return service->shares().claimShare(accessToken, shareID, recordID, ShareAnswerWord::notAsked, receipt, tokenBytes,
                                std::nullopt);
   });
   if (claimed) {
@@ -123,7 +123,7 @@ void ClaimedShareWriter::takeBack(const std::vector<Written>& written, const bas
     std::optional<base::Bytes> seal;
     if (auto made = DeletionSeal::seal(binding, setup.accountKey, AESGCM::randomNonce())) seal = std::move(*made);
     (void)run_.call<std::int64_t>([&](const std::string& accessToken) {
-      return setup.service->tombstone(accessToken, object.kind, object.objectID, recordID, object.revision, deletedAt,
+      return setup.service->objects().tombstone(accessToken, object.kind, object.objectID, recordID, object.revision, deletedAt,
                                       seal, {});
     });
   }

@@ -65,7 +65,7 @@ SharesDone IncomingShareClaims::claimIncoming(SharesPassOutcome& outcome) {
   const SharesSetup& setup = run_.setup();
   if (!setup.syncOn()) return {};
   auto incoming = run_.call<std::vector<IncomingShare>>(
-      [&](const std::string& accessToken) { return setup.service->incomingShares(accessToken); });
+      [&](const std::string& accessToken) { return setup.service->shares().incomingShares(accessToken); });
   if (!incoming) return std::unexpected(incoming.error());
   if (auto retired = retireUnbacked(*incoming); !retired) return retired;
   forgetRefusedCopies(*incoming);
@@ -96,7 +96,7 @@ SharesDone IncomingShareClaims::retireUnbacked(const std::vector<IncomingShare>&
     if (!offered.contains(shareID)) unbacked.emplace_back(recordID, shareID);
   if (stale.empty() && unbacked.empty()) return {};
 
-  auto listed = run_.call<AccountShares>([&](const std::string& accessToken) { return setup.service->shares(accessToken); });
+  auto listed = run_.call<AccountShares>([&](const std::string& accessToken) { return setup.service->shares().shares(accessToken); });
   if (!listed) return std::unexpected(listed.error());
   std::map<base::UUID, base::UUID> claimedInto;
   for (const auto& claimed : listed->claimed) claimedInto.try_emplace(claimed.id, claimed.claimedRecordID);

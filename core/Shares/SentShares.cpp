@@ -39,7 +39,7 @@ SharesDone SentShares::follow(const SentShare& share, ShareRow& row) {
       if (row.state == ShareState::withdrawn) {
         const auto& service = run_.setup().service;
         auto withdrawn = run_.call(
-            [&](const std::string& accessToken) { return service->withdrawShare(accessToken, share.id, false); });
+            [&](const std::string& accessToken) { return service->shares().withdrawShare(accessToken, share.id, false); });
         if (!withdrawn && !(refusalOf(withdrawn.error()) && refusalOf(withdrawn.error())->code == "share.not_found"))
           return std::unexpected(withdrawn.error());
       }
@@ -57,7 +57,7 @@ SharesDone SentShares::follow(const SentShare& share, ShareRow& row) {
 
 SharesDone SentShares::readShares(SharesPassOutcome& outcome) {
   const SharesSetup& setup = run_.setup();
-  auto listed = run_.call<AccountShares>([&](const std::string& accessToken) { return setup.service->shares(accessToken); });
+  auto listed = run_.call<AccountShares>([&](const std::string& accessToken) { return setup.service->shares().shares(accessToken); });
   if (!listed) return std::unexpected(listed.error());
 
   std::map<base::UUID, base::UUID> receivedFrom;

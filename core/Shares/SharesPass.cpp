@@ -126,7 +126,7 @@ SharesResult<SharesPassOutcome> SharesPass::onePass() {
 SharesDone SharesPass::readTerms() {
   return onActor([&]() -> SharesDone {
     if (termsRead_) return {};
-    auto terms = call<AccountTerms>([&](const std::string& token) { return setup_.service->accountTerms(token); });
+    auto terms = call<AccountTerms>([&](const std::string& token) { return setup_.service->shares().accountTerms(token); });
     if (!terms) return std::unexpected(terms.error());
     setup_.webTerms(*terms);
     termsRead_ = true;
@@ -154,7 +154,7 @@ ServiceDone SharesPass::call(const SharesSetup::Body& body) {
 SharesResult<ShareKeyPair> SharesPass::sharePair() {
   return onActor([&]() -> SharesResult<ShareKeyPair> {
     if (pair_) return *pair_;
-    auto keys = call<ServiceKeys>([&](const std::string& token) { return setup_.service->keys(token); });
+    auto keys = call<ServiceKeys>([&](const std::string& token) { return setup_.service->account().keys(token); });
     if (!keys) return std::unexpected(keys.error());
     if (!keys->privateKeyCopy) return std::unexpected(ShareRefusal::unreadable);
     auto opened = ShareKeyPair::open(*keys->privateKeyCopy, setup_.accountKey, setup_.accountID);

@@ -35,7 +35,7 @@ base::UUID agreementsIDFor(const std::vector<SharingAgreement>& list, const base
 }  // namespace
 
 SharesResult<std::vector<SharingAgreement>> SharesPass::listAgreements() {
-  auto listed = call<std::vector<SharingAgreement>>([&](const std::string& token) { return setup_.service->sharing(token); });
+  auto listed = call<std::vector<SharingAgreement>>([&](const std::string& token) { return setup_.service->shares().sharing(token); });
   if (!listed) return std::unexpected(listed.error());
   return std::move(*listed);
 }
@@ -68,7 +68,7 @@ SharesDone SharesPass::ask(const base::UUID& accountID) {
   auto proof = key.askProof(id, setup_.accountID, at);
   const auto send = [&] {
     return call<SharingAgreement>([&](const std::string& token) {
-      return setup_.service->askSharing(token, accountID, id, base::Bytes(proof.begin(), proof.end()), askedAt);
+      return setup_.service->shares().askSharing(token, accountID, id, base::Bytes(proof.begin(), proof.end()), askedAt);
     });
   };
   auto sent = send();
@@ -125,7 +125,7 @@ SharesDone SharesPass::agreeEveryMeeting(const base::UUID& agreementID) {
     const auto proof = (*pinned)->key.agreeProof(shown->id, askProof, setup_.accountID);
     const base::Bytes proofBytes(proof.begin(), proof.end());
     auto sent = call<SharingAgreement>([&](const std::string& token) {
-      return setup_.service->changeSharing(token, agreementID, SharingChange{SharingChange::Agree{proofBytes, shown->id}});
+      return setup_.service->shares().changeSharing(token, agreementID, SharingChange{SharingChange::Agree{proofBytes, shown->id}});
     });
     if (!sent) return std::unexpected(sent.error());
     const PartnersAgreement::Made made{shown->id, shown->kind, shown->proof, agreementsProofText(proofBytes), nowStamp()};
@@ -189,7 +189,7 @@ SharesDone SharesPass::changeAgreement(const base::UUID& agreementID, const Shar
       }
     }
     auto answer = call<SharingAgreement>([&](const std::string& token) {
-      return setup_.service->changeSharing(token, agreementID, change, seal);
+      return setup_.service->shares().changeSharing(token, agreementID, change, seal);
     });
     if (!answer) {
       const auto* refused = refusalOf(answer.error());

@@ -66,7 +66,7 @@ SharesDone SharesPass::deleteHere(const std::vector<SharedDeletion>& deletions, 
         kept, [](const SharedDeletion& entry) { return entry.standing && !entry.claim.seal; });
     if (wantsAgreements) {
       auto agreements = call<std::vector<SharingAgreement>>(
-          [&](const std::string& token) { return setup_.service->sharing(token); });
+          [&](const std::string& token) { return setup_.service->shares().sharing(token); });
       if (!agreements) return std::unexpected(agreements.error());
       agreementClaims = agreementStopClaims(*agreements);
     }

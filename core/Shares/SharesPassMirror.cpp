@@ -65,7 +65,7 @@ SharesDone SharesPass::mirrorAgreements() {
     if (!read) return std::unexpected(read.error());
     restorePins(read->file);
     auto listed = call<std::vector<SharingAgreement>>(
-        [&](const std::string& token) { return setup_.service->sharing(token); });
+        [&](const std::string& token) { return setup_.service->shares().sharing(token); });
     if (!listed) return std::unexpected(listed.error());
     auto agreements = std::move(*listed);
 
@@ -117,7 +117,7 @@ SharesDone SharesPass::mirrorAgreements() {
     }
     for (const auto& [id, change] : acks) {
       auto answer = call<SharingAgreement>(
-          [&](const std::string& token) { return setup_.service->changeSharing(token, id, change); });
+          [&](const std::string& token) { return setup_.service->shares().changeSharing(token, id, change); });
       if (!answer) continue;  // offered again on the next run
       auto listedOne = std::ranges::find(agreements, id, &SharingAgreement::id);
       if (listedOne == agreements.end()) continue;

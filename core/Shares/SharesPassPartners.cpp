@@ -14,7 +14,7 @@ constexpr int partnersWritesAtMost = 3;
 
 SharesResult<PartnersRead> SharesPass::readPartners() {
   return onActor([&]() -> SharesResult<PartnersRead> {
-    auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->partners(token); });
+    auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->shares().partners(token); });
     if (!row) return std::unexpected(row.error());
     const PartnersRollbackGuard guard(setup_.store, setup_.accountID);
     if (!guard.admits(*row)) {
@@ -46,7 +46,7 @@ SharesResult<PartnersFile> SharesPass::changePartners(const PartnersEdit& edit) 
       auto sealed = read->file.seal(setup_.accountKey, setup_.accountID, read->revision + 1);
       if (!sealed) return std::unexpected(ShareRefusal::unreadable);
       auto written = call<std::int64_t>([&](const std::string& token) {
-        return setup_.service->writePartners(token, *sealed, read->revision);
+        return setup_.service->shares().writePartners(token, *sealed, read->revision);
       });
       if (written) {
         PartnersRollbackGuard(setup_.store, setup_.accountID).noteWritten(read->revision + 1, *sealed);

@@ -26,7 +26,7 @@ SharesDone SharesPass::sendDeletions(SharesPassOutcome& outcome) {
       const auto record = setup_.store->record(share.recordID);
       if (!record || !record->deletedAt) return false;
       auto done = call(SharesSetup::Body(
-          [&](const std::string& token) { return setup_.service->withdrawShare(token, share.id, false, {}); }));
+          [&](const std::string& token) { return setup_.service->shares().withdrawShare(token, share.id, false, {}); }));
       if (!done && deletionsRefusedWith(done.error(), "share.already_claimed")) return false;
       if (!done && !deletionsRefusedWith(done.error(), "share.not_found")) return std::unexpected(done.error());
       return withdrawHere(share.id);
@@ -57,7 +57,7 @@ SharesResult<bool> SharesPass::tombstoneClaimed(const ShareRow& share) {
   if (!shareSeals) return std::unexpected(shareSeals.error());
   const auto tombstone = [&](std::int64_t base) {
     return call<std::int64_t>([&](const std::string& token) {
-      return setup_.service->tombstone(token, SyncObjectKind::details, record->id, record->id, base, deletedAt, *seal,
+      return setup_.service->objects().tombstone(token, SyncObjectKind::details, record->id, record->id, base, deletedAt, *seal,
                                        *shareSeals);
     });
   };
@@ -65,7 +65,7 @@ SharesResult<bool> SharesPass::tombstoneClaimed(const ShareRow& share) {
   if (!done) {
     if (!deletionsRefusedWith(done.error(), "sync.conflict")) return std::unexpected(done.error());
     auto row = call<SyncObjectRow>([&](const std::string& token) {
-      return setup_.service->object(token, SyncObjectKind::details, record->id);
+      return setup_.service->objects().object(token, SyncObjectKind::details, record->id);
     });
     if (!row) return std::unexpected(row.error());
     if (!row->deletedAt) {

@@ -76,7 +76,7 @@ SharesResult<std::optional<SharesPass::ReadyShare>> SharesPass::readyToSend(cons
     const auto record = setup_.store->record(row->recordID);
     if (!record || record->deletedAt) {
       auto gone = call(SharesSetup::Body([&](const std::string& token) {
-        return setup_.service->withdrawShare(token, row->id, false, {});
+        return setup_.service->shares().withdrawShare(token, row->id, false, {});
       }));
       const auto* refused = gone ? nullptr : std::get_if<ServiceRefused>(&gone.error());
       if (!gone && !(refused && refused->code == "share.not_found")) return std::unexpected(gone.error());
@@ -171,25 +171,25 @@ SharesResult<std::optional<ShareRow>> SharesPass::upload(const ShareCopy& copy,
                                                          const std::optional<base::Bytes>& wrap) {
   // One request per step, so the person's actions run between the parts of a large copy.
   auto addresses = call<std::vector<SharePartAddress>>([&](const std::string& token) {
-    return setup_.service->createShare(token, ShareTransfer::request(copy, recipient, wrap));
+    return setup_.service->shares().createShare(token, ShareTransfer::request(copy, recipient, wrap));
   });
   if (!addresses) return std::unexpected(addresses.error());
   for (const auto& address : *addresses) {
     const auto* sealed = ShareTransfer::sealedFor(copy, address);
     if (!sealed) return std::unexpected(ServiceError(ServiceBadAnswer{}));
-    if (auto put = setup_.service->putObject(*sealed, address.url); !put) return std::unexpected(put.error());
+    if (auto put = setup_.service->objects().putObject(*sealed, address.url); !put) return std::unexpected(put.error());
   }
   return onActor([&]() -> SharesResult<std::optional<ShareRow>> {
     // Committing and marking the row are one step: a withdrawal comes before both or after both.
     auto row = setup_.store->shares().share(copy.shareID);
     if (!row || row->state != ShareState::pending) {
       (void)call(SharesSetup::Body([&](const std::string& token) {
-        return setup_.service->withdrawShare(token, copy.shareID, false, {});
+        return setup_.service->shares().withdrawShare(token, copy.shareID, false, {});
       }));
       return std::nullopt;
     }
     auto committed = call(SharesSetup::Body(
-        [&](const std::string& token) { return setup_.service->commitShare(token, copy.shareID); }));
+        [&](const std::string& token) { return setup_.service->shares().commitShare(token, copy.shareID); }));
     if (!committed) return std::unexpected(committed.error());
     const auto now = nowStamp();
     row->state = ShareState::sent;

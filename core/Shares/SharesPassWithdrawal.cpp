@@ -41,7 +41,7 @@ SharesDone SharesPass::withdraw(const base::UUID& shareID) {
     auto found = setup_.store->shares().share(shareID);
     if (!found || (found->state != ShareState::pending && found->state != ShareState::sent)) return std::nullopt;
     auto done = call(SharesSetup::Body(
-        [&](const std::string& token) { return setup_.service->withdrawShare(token, shareID, false, {}); }));
+        [&](const std::string& token) { return setup_.service->shares().withdrawShare(token, shareID, false, {}); }));
     // Out of reach, the service copy goes later: reading shares withdraws again what is withdrawn here.
     if (!shareGoneOrDone(done) && !std::holds_alternative<ServiceUnreachable>(done.error()))
       return std::unexpected(done.error());
@@ -68,7 +68,7 @@ SharesDone SharesPass::withdrawKeepingMine(const base::UUID& shareID) {
     auto seals = sealer.shareSeal(*row);
     if (!seals) return std::unexpected(seals.error());
     auto done = call(SharesSetup::Body(
-        [&](const std::string& token) { return setup_.service->withdrawShare(token, shareID, true, *seals); }));
+        [&](const std::string& token) { return setup_.service->shares().withdrawShare(token, shareID, true, *seals); }));
     if (!shareGoneOrDone(done)) return std::unexpected(done.error());
     // Read again after the wait: only the state changes, and the key and link go with it.
     auto current = setup_.store->shares().share(shareID);

@@ -33,7 +33,7 @@ ServiceResult<T> DeletionSealer::call(const std::function<ServiceResult<T>(const
 
 ServiceResult<std::optional<ShareKeyPair>> DeletionSealer::sharePair() const {
   if (auto cached = pair_->get()) return cached;
-  auto keys = call<ServiceKeys>([&](const std::string& token) { return service_->keys(token); });
+  auto keys = call<ServiceKeys>([&](const std::string& token) { return service_->account().keys(token); });
   if (!keys) return std::unexpected(keys.error());
   if (!keys->privateKeyCopy) return std::optional<ShareKeyPair>();
   auto opened = ShareKeyPair::open(*keys->privateKeyCopy, accountKey_, accountID_);
@@ -45,7 +45,7 @@ ServiceResult<std::optional<ShareKeyPair>> DeletionSealer::sharePair() const {
 }
 
 ServiceResult<std::optional<PartnersFile>> DeletionSealer::partnersForSealing() const {
-  auto row = call<PartnersRow>([&](const std::string& token) { return service_->partners(token); });
+  auto row = call<PartnersRow>([&](const std::string& token) { return service_->shares().partners(token); });
   if (!row) return std::unexpected(row.error());
   // An older file, or none, handed back as current: no seal is made from what it pins.
   const PartnersRollbackGuard guard(store_, accountID_);
@@ -92,7 +92,7 @@ ServiceResult<std::vector<ShareDeletionSeal>> DeletionSealer::shareSeals(const b
   auto received = store_->shares().received(recordID);
   if (rows.empty() && !received) return std::vector<ShareDeletionSeal>{};
 
-  auto listed = call<AccountShares>([&](const std::string& token) { return service_->shares(token); });
+  auto listed = call<AccountShares>([&](const std::string& token) { return service_->shares().shares(token); });
   if (!listed) return std::unexpected(listed.error());
   auto partners = partnersForSealing();
   if (!partners) return std::unexpected(partners.error());
@@ -120,7 +120,7 @@ ServiceResult<std::vector<ShareDeletionSeal>> DeletionSealer::shareSeals(const b
 }
 
 ServiceResult<std::vector<ShareDeletionSeal>> DeletionSealer::shareSeal(const ShareRow& row) const {
-  auto listed = call<AccountShares>([&](const std::string& token) { return service_->shares(token); });
+  auto listed = call<AccountShares>([&](const std::string& token) { return service_->shares().shares(token); });
   if (!listed) return std::unexpected(listed.error());
   auto partner = partnerOf(row, *listed);
   if (!partner) return std::vector<ShareDeletionSeal>{};
@@ -164,7 +164,7 @@ ServiceResult<DeletionSealer::AccountSeals> DeletionSealer::accountSeals(Sharing
 std::expected<std::optional<std::int64_t>, DeletionSealer::PassOnFailure> DeletionSealer::passOn(
     const base::UUID& recordID) const {
   auto row = call<SyncObjectRow>(
-      [&](const std::string& token) { return service_->object(token, SyncObjectKind::details, recordID); });
+      [&](const std::string& token) { return service_->objects().object(token, SyncObjectKind::details, recordID); });
   if (!row) return std::unexpected(row.error());
   if (!row->deletedAt) return std::optional<std::int64_t>();
   if (row->deletionSeal && row->deletionSeal->size() == DeletionSeal::accountSealCount && !row->deletionKind)
@@ -173,7 +173,7 @@ std::expected<std::optional<std::int64_t>, DeletionSealer::PassOnFailure> Deleti
   auto seal = DeletionSeal::seal(binding, accountKey_, AESGCM::randomNonce());
   if (!seal) return std::unexpected(seal.error());
   auto revision = call<std::int64_t>([&](const std::string& token) {
-    return service_->sealDeletion(token, SyncObjectKind::details, recordID, *seal, *row->deletedAt);
+    return service_->objects().sealDeletion(token, SyncObjectKind::details, recordID, *seal, *row->deletedAt);
   });
   if (!revision) {
     const auto* refused = std::get_if<ServiceRefused>(&revision.error());

@@ -24,14 +24,14 @@ const base::Bytes* sealedFor(const ShareCopy& copy, const SharePartAddress& addr
 
 ServiceDone upload(const ShareCopy& copy, ServiceClient& service, const std::string& accessToken,
                    const std::optional<base::UUID>& recipientAccountID, const std::optional<base::Bytes>& keyWrap) {
-  auto addresses = service.createShare(accessToken, request(copy, recipientAccountID, keyWrap));
+  auto addresses = service.shares().createShare(accessToken, request(copy, recipientAccountID, keyWrap));
   if (!addresses) return std::unexpected(addresses.error());
   for (const auto& address : *addresses) {
     const auto* sealed = sealedFor(copy, address);
     if (!sealed) return std::unexpected(ServiceError(ServiceBadAnswer{}));
-    if (auto put = service.putObject(*sealed, address.url); !put) return put;
+    if (auto put = service.objects().putObject(*sealed, address.url); !put) return put;
   }
-  return service.commitShare(accessToken, copy.shareID);
+  return service.shares().commitShare(accessToken, copy.shareID);
 }
 
 std::expected<ShareClaimer::Parts, FetchFailure> fetch(const std::vector<SharePartAddress>& addresses,
@@ -42,7 +42,7 @@ std::expected<ShareClaimer::Parts, FetchFailure> fetch(const std::vector<SharePa
     // Two addresses of one name would leave it open which bytes count.
     if (parts.contains(address.name) || address.size < 0 || address.size > ShareCopy::limit - total)
       return std::unexpected(ShareUnreadable{});
-    auto bytes = service.getObjectUpTo(address.url, address.size);
+    auto bytes = service.objects().getObjectUpTo(address.url, address.size);
     if (!bytes) return std::unexpected(bytes.error());
     if (!*bytes) return std::unexpected(ShareUnreadable{});
     total += static_cast<std::int64_t>((*bytes)->size());

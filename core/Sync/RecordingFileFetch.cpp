@@ -145,7 +145,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   };
   auto objectRow = [&] {
     return signedInCall<SyncObjectRow>(setup_.authorize, [&](const std::string& token) {
-      return setup_.service->object(token, row.kind, row.id);
+      return setup_.service->objects().object(token, row.kind, row.id);
     });
   };
   auto ended = [&](FetchFault fault) {
@@ -181,11 +181,11 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
 
   // One range of the object; an empty or short answer gets one fresh address and one more read.
   auto range = [&](ByteRange wanted) -> std::optional<base::Bytes> {
-    auto bytes = setup_.service->getRange(address, wanted);
+    auto bytes = setup_.service->recordings().getRange(address, wanted);
     if (bytes && *bytes) return std::move(**bytes);
     auto again = objectRow();
     if (!again || !again->downloadURL) return std::nullopt;
-    bytes = setup_.service->getRange(*again->downloadURL, wanted);
+    bytes = setup_.service->recordings().getRange(*again->downloadURL, wanted);
     if (!bytes || !*bytes) return std::nullopt;
     address = *again->downloadURL;
     return std::move(**bytes);

@@ -64,7 +64,7 @@ SyncResult<void> RecordingSync::tombstone(const RecordingFileRow& row) {
   };
   if (row.uploadID) {
     auto aborted = signedInCallDone(
-        sync.authorize, [&](const std::string& token) { return sync.service->abortUpload(token, *row.uploadID); });
+        sync.authorize, [&](const std::string& token) { return sync.service->recordings().abortUpload(token, *row.uploadID); });
     if (!aborted && !isRefused(aborted.error(), 404, nullptr)) return markRefused(aborted.error());
   }
   RecordingFileRow gone = row;
@@ -87,7 +87,7 @@ SyncResult<void> RecordingSync::tombstone(const RecordingFileRow& row) {
   auto seal = DeletionSeal::seal(binding, sync.accountKey, AESGCM::randomNonce());
   if (!seal) return std::unexpected(SyncStop::writeRefused);
   auto revision = call<std::int64_t>([&](const std::string& token) {
-    return sync.service->tombstone(token, row.kind, row.id, row.recordID, row.revision, deletedAt, *seal, {});
+    return sync.service->objects().tombstone(token, row.kind, row.id, row.recordID, row.revision, deletedAt, *seal, {});
   });
   if (revision) {
     gone.revision = *revision;

@@ -104,7 +104,7 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   // is given up and a new one begun.
   if (working.uploadID && row.size != *size) {
     auto aborted = signedInCallDone(
-        sync.authorize, [&](const std::string& token) { return sync.service->abortUpload(token, *working.uploadID); });
+        sync.authorize, [&](const std::string& token) { return sync.service->recordings().abortUpload(token, *working.uploadID); });
     if (!aborted && !refusedWith(aborted.error(), 404, nullptr)) return sorted(aborted.error(), working);
     working.uploadID.reset();
     working.partsDone = 0;
@@ -122,7 +122,7 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
                             row.revision,
                             partSize};
     auto started = call<base::UUID>(
-        [&](const std::string& token) { return sync.service->startRecordingUpload(token, request); });
+        [&](const std::string& token) { return sync.service->recordings().startRecordingUpload(token, request); });
     if (!started) return sorted(started.error(), working);
     working.uploadID = *started;
     working.partsDone = 0;
@@ -136,7 +136,7 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   if (!*parts) return {};  // a refusal that marked the row
 
   auto revision = call<std::int64_t>(
-      [&](const std::string& token) { return sync.service->commitUpload(token, *working.uploadID); });
+      [&](const std::string& token) { return sync.service->objects().commitUpload(token, *working.uploadID); });
   if (!revision) return sorted(revision.error(), working);
   working.state = RecordingFileState::sent;
   working.revision = *revision;
@@ -163,7 +163,7 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   const auto partSize = setup_.partSize;
   const auto uploadID = *working.uploadID;
   auto held = call<std::vector<UploadedPart>>(
-      [&](const std::string& token) { return sync.service->uploadedParts(token, uploadID); });
+      [&](const std::string& token) { return sync.service->recordings().uploadedParts(token, uploadID); });
   if (!held) return refused(held.error());
   // Only a part of this upload's count, held at exactly its expected size, is done.
   std::set<std::int64_t> done;
@@ -179,7 +179,7 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   for (std::size_t batch = 0; batch < missing.size(); batch += addressBatch) {
     const auto end = std::min(missing.size(), batch + std::size_t(addressBatch));
     auto addresses = call<std::vector<UploadPartAddress>>([&](const std::string& token) {
-      return sync.service->partAddresses(token, uploadID, missing[batch], missing[end - 1]);
+      return sync.service->recordings().partAddresses(token, uploadID, missing[batch], missing[end - 1]);
     });
     if (!addresses) return refused(addresses.error());
     std::map<std::int64_t, std::string> where;
@@ -216,7 +216,7 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
       std::mutex failures;
       std::optional<ServiceError> failure;
       auto put = [&](std::size_t j) {
-        auto answer = sync.service->putPart(upload.bodies[j], urls[j]);
+        auto answer = sync.service->recordings().putPart(upload.bodies[j], urls[j]);
         std::lock_guard lock(failures);
         if (!answer && !failure) failure = answer.error();
       };
@@ -253,7 +253,7 @@ SyncResult<void> RecordingSync::sorted(const ServiceError& error, RecordingFileR
     writeColumns(working, {Column::state, Column::size});
   } else if (refusedWith(error, 409, "sync.conflict")) {
     auto object = call<SyncObjectRow>(
-        [&](const std::string& token) { return sync.service->object(token, working.kind, working.id); });
+        [&](const std::string& token) { return sync.service->objects().object(token, working.kind, working.id); });
     if (object) {
       working.revision = object->revision;
       if (object->deletedAt) working.isDeleted = true;

@@ -47,7 +47,7 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
   while (true) {
     if (cancelled()) return std::unexpected(SyncStop::cancelled);
     auto page = call<SyncChangesPage>(
-        [&](const std::string& token) { return setup_.service->changes(token, after, pageSize); });
+        [&](const std::string& token) { return setup_.service->objects().changes(token, after, pageSize); });
     if (!page) {
       if (isUnknownRevision(page.error()) && !resetDone) {
         (void)setup_.store->sync().resetSyncRevision();
@@ -144,7 +144,7 @@ SyncResult<void> SyncEngine::takeHeldChanges(SyncPassOutcome& outcome) {
   for (const auto& state : *marked) {
     if (held.contains(state.recordID)) continue;
     auto current = call<SyncObjectRow>(
-        [&](const std::string& token) { return setup_.service->object(token, state.kind, state.objectID); });
+        [&](const std::string& token) { return setup_.service->objects().object(token, state.kind, state.objectID); });
     // An object the service no longer knows leaves nothing to take; any other failure ends the pass.
     if (!current && statusOf(current.error()) != 404) return std::unexpected(current.error());
     if (current) {
@@ -209,7 +209,7 @@ SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::
     for (const auto& image : details->images) {
       if (base::files::exists(folder / "images" / image.fileName)) continue;
       auto row = call<SyncObjectRow>(
-          [&](const std::string& token) { return setup_.service->object(token, SyncObjectKind::image, image.id); });
+          [&](const std::string& token) { return setup_.service->objects().object(token, SyncObjectKind::image, image.id); });
       if (!row || row->isTombstone() || row->kind != SyncObjectKind::image || row->objectID != image.id ||
           row->recordID != details->id)
         continue;
@@ -218,7 +218,7 @@ SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::
   }
   if (base::files::exists(folder / "record-transcript.json")) return {};
   auto row = call<SyncObjectRow>(
-      [&](const std::string& token) { return setup_.service->object(token, SyncObjectKind::transcript, recordID); });
+      [&](const std::string& token) { return setup_.service->objects().object(token, SyncObjectKind::transcript, recordID); });
   if (!row || row->isTombstone() || row->kind != SyncObjectKind::transcript || row->objectID != recordID ||
       row->recordID != recordID)
     return {};

@@ -18,8 +18,8 @@ SyncFailure fetchFailure(const ServiceError& error) { return error; }
 ServiceResult<std::optional<base::Bytes>> fetchSealed(ServiceClient& service, SyncObjectKind kind,
                                                       const std::string& url) {
   if (kind == SyncObjectKind::image)
-    return service.getObjectUpTo(url, SyncEngine::imageLimit + static_cast<std::int64_t>(ObjectCipher::overhead));
-  return service.getObject(url);
+    return service.objects().getObjectUpTo(url, SyncEngine::imageLimit + static_cast<std::int64_t>(ObjectCipher::overhead));
+  return service.objects().getObject(url);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& ro
   }
   // No address, or storage turned it down: ask the service for the object as it is now.
   auto current = call<SyncObjectRow>([&](const std::string& token) {
-    return setup_.service->object(token, row.kind, row.objectID);
+    return setup_.service->objects().object(token, row.kind, row.objectID);
   });
   if (!current) return std::unexpected(fetchFailure(current.error()));
   if (current->deletedAt || !current->downloadURL) return std::optional<base::Bytes>{};

@@ -203,11 +203,11 @@ SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::U
     if (!refused || refused->status == 401) return std::unexpected(SyncFailure(error));
     return Sent{SentKind::refused, 0, refused->code};
   };
-  auto started = call<StartedUpload>([&](const std::string& token) { return setup_.service->startUpload(token, upload); });
+  auto started = call<StartedUpload>([&](const std::string& token) { return setup_.service->objects().startUpload(token, upload); });
   if (!started) return sorted(started.error());
-  if (auto put = setup_.service->putObject(*sealed, started->url); !put) return sorted(put.error());
+  if (auto put = setup_.service->objects().putObject(*sealed, started->url); !put) return sorted(put.error());
   auto revision = call<std::int64_t>(
-      [&](const std::string& token) { return setup_.service->commitUpload(token, started->uploadID); });
+      [&](const std::string& token) { return setup_.service->objects().commitUpload(token, started->uploadID); });
   if (!revision) return sorted(revision.error());
   return Sent{SentKind::sent, *revision, {}};
 }
@@ -272,7 +272,7 @@ SyncResult<void> SyncEngine::sendImage(const FileHead::ImageHead& image, const R
     case SentKind::conflict: {
       // An image id is sent once: the service already has this one, so its row is adopted.
       auto current = call<SyncObjectRow>(
-          [&](const std::string& token) { return setup_.service->object(token, SyncObjectKind::image, image.id); });
+          [&](const std::string& token) { return setup_.service->objects().object(token, SyncObjectKind::image, image.id); });
       if (!current) return {};
       (void)setup_.store->sync().putSyncObject({SyncObjectKind::image, image.id, record.id, current->updatedAt,
                                                 current->revision, std::nullopt, std::nullopt, current->isTombstone()},
@@ -296,7 +296,7 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
     shareSeals = std::move(*seals);
   }
   auto revision = call<std::int64_t>([&](const std::string& token) {
-    return setup_.service->tombstone(token, state.kind, state.objectID, state.recordID, state.revision, deletedAt,
+    return setup_.service->objects().tombstone(token, state.kind, state.objectID, state.recordID, state.revision, deletedAt,
                                      *seal, shareSeals);
   });
   if (revision) {
@@ -311,7 +311,7 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
   if (!refused || refused->status != 409) return std::unexpected(revision.error());
   // The object moved on at the service: take its revision, and send again on it when it lives.
   auto current = call<SyncObjectRow>(
-      [&](const std::string& token) { return setup_.service->object(token, state.kind, state.objectID); });
+      [&](const std::string& token) { return setup_.service->objects().object(token, state.kind, state.objectID); });
   if (!current) return {};
   auto written = state;
   written.revision = current->revision;
@@ -323,7 +323,7 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
 SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead& head, const RecordRow& record,
                                              const std::filesystem::path& folder, SyncPassOutcome& outcome) {
   auto current =
-      call<SyncObjectRow>([&](const std::string& token) { return setup_.service->object(token, kind, record.id); });
+      call<SyncObjectRow>([&](const std::string& token) { return setup_.service->objects().object(token, kind, record.id); });
   if (!current) return std::unexpected(current.error());
   if (current->kind != kind || current->objectID != record.id || current->recordID != record.id) {
     refuseLookedUp();

@@ -36,7 +36,7 @@ class ReportSignInSheetTest : public ReportWindowsTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, tallowmere::AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(*fake->accounts().latestCode(email), [&](tallowmere::AccountOutcome got) { outcome = got; });
+    account.completeSignUp(*fake->account().latestCode(email), [&](tallowmere::AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, tallowmere::AccountOutcome::done());
     account.endLocally();

@@ -35,16 +35,16 @@ class AccountApprovalSheetTest : public AccountViewsTest {
   void SetUp() override {
     AccountViewsTest::SetUp();
     // The account exists only on the double; the script plays its signed-in computer.
-    auto challenge = fake->signUpStart(roadEmail);
+    auto challenge = fake->account().signUpStart(roadEmail);
     ASSERT_TRUE(challenge.has_value());
     tallowmere::SignUpRequest request;
     request.challengeID = *challenge;
-    request.code = fake->accounts().latestCode(roadEmail).value_or("");
+    request.code = fake->account().latestCode(roadEmail).value_or("");
     request.accountID = base::UUID::random();
     request.signInSecret = base::bytesOf("secret");
     request.kdf = tallowmere::KDFParameters::standard();
     request.device = tallowmere::ServiceDevice{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
-    ASSERT_TRUE(fake->signUpComplete(request));
+    ASSERT_TRUE(fake->account().signUpComplete(request));
     fake->approvals().setScriptedApprover(script);
     {
       std::lock_guard guard(codesLock);

@@ -285,7 +285,7 @@ TEST_F(AccountSheetsViewTest, ThePasswordChangesAndTheAccountIsDeletedWithTheNew
   type("account.sheet.deletePassword", "another fine password");
   pressInSheet("account.sheet.deleteConfirm");
   ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn && noSheet(); }));
-  EXPECT_FALSE(fake->accounts().hasAccount(roadEmail));
+  EXPECT_FALSE(fake->account().hasAccount(roadEmail));
 }
 
 // Cancel does not stop what a sheet started; when it ends, it does not open its next sheet over

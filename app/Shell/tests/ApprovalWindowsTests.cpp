@@ -81,11 +81,11 @@ class ApprovalWindowsTest : public AccountViewsTest {
 
   std::unique_ptr<ApprovalWindowsAsker> ask(const char* kind, std::optional<std::string> name) {
     auto asker = std::make_unique<ApprovalWindowsAsker>();
-    auto challenge = fake->approvalStart(roadEmail);
+    auto challenge = fake->approvals().approvalStart(roadEmail);
     EXPECT_TRUE(challenge.has_value());
     tallowmere::ServiceDevice device{base::UUID::random(), kind, std::nullopt, std::nullopt, std::move(name)};
     auto ticket =
-        fake->requestApproval(challenge.value_or(base::UUID{}), fake->accounts().latestCode(roadEmail).value_or(""),
+        fake->approvals().requestApproval(challenge.value_or(base::UUID{}), fake->account().latestCode(roadEmail).value_or(""),
                               device, asker->requester.srpA(), asker->requester.publicKey());
     EXPECT_TRUE(ticket.has_value());
     asker->ticket = ticket.value_or(tallowmere::ApprovalTicket{});
@@ -94,12 +94,12 @@ class ApprovalWindowsTest : public AccountViewsTest {
   // The asker types the code its window shows, as a person would.
   void typeShownCode(ApprovalWindowsAsker& asker) {
     const auto code = shownCode(asker.ticket.id);
-    auto status = fake->approval(asker.ticket.id, asker.ticket.token);
+    auto status = fake->approvals().approval(asker.ticket.id, asker.ticket.token);
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(status->offer.has_value());
     auto proof = asker.requester.prove(code, asker.ticket.id, *status->offer);
     ASSERT_TRUE(proof.has_value());
-    ASSERT_TRUE(fake->proveApproval(asker.ticket.token, asker.ticket.id, *proof));
+    ASSERT_TRUE(fake->approvals().proveApproval(asker.ticket.token, asker.ticket.id, *proof));
   }
   std::string shownCode(const base::UUID& id) {
     for (const auto& shown : watcher().shown())
@@ -233,7 +233,7 @@ TEST_F(ApprovalWindowsTest, TwoRequestsGetTwoWindowsAndAWithdrawnOneClosesWithou
   for (auto* window : keeper->windows()) EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center());
   auto* kept = windowOf(first->ticket.id);
 
-  ASSERT_TRUE(fake->endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));
+  ASSERT_TRUE(fake->approvals().endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));
   ASSERT_TRUE(settleUntil([&] { return windowOf(second->ticket.id) == nullptr; })) << "withdrawn: closed by itself";
   ASSERT_EQ(keeper->windows().size(), 1u);
   EXPECT_EQ(keeper->windows()[0], kept) << "the request that stays keeps its window";

@@ -57,7 +57,7 @@ class LibrarySharingLiveTest : public LiveLibraryWindowTest {
                 account.startSignUp(liveSharingEmail, liveSharingPassword, liveSharingPassword, done);
               }),
               AccountOutcome::done());
-    const auto code = fake->accounts().latestCode(liveSharingEmail);
+    const auto code = fake->account().latestCode(liveSharingEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
     account.recoveryKey().confirmRecoveryKeyKept();
@@ -117,7 +117,7 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, ShareState::sent) << row->lastCode.value_or("");
   EXPECT_EQ(row->recordID, disk->records[0]);
-  EXPECT_TRUE(fake->share(line.shareID)) << "the service holds the committed share";
+  EXPECT_TRUE(fake->shares().share(line.shareID)) << "the service holds the committed share";
   EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
   // The pass answers on the main thread after it wrote the row, and the window redraws on the turn
   // after that: only then does the facts pane's fact say what the store says.

@@ -464,9 +464,9 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   const RoadComputer first{screen(), keyring_->busAddress(), firstRunning};
   agreeToTerms(first);
   if (HasFatalFailure()) return;
-  createAccount(first, email, "a long enough password", [&] { return shared.fake->accounts().latestCode(email); });
+  createAccount(first, email, "a long enough password", [&] { return shared.fake->account().latestCode(email); });
   if (HasFatalFailure()) return;
-  ASSERT_EQ(shared.fake->accounts().liveSessions(email), 1);
+  ASSERT_EQ(shared.fake->account().liveSessions(email), 1);
 
   // The second computer: a home, a display and a keyring of its own.
   Sandbox secondHome;
@@ -494,11 +494,11 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
       << secondRunning.output();
   ASSERT_TRUE(waitFor([&] { return focusWindow(second.display, sheet->id); }, roadPatience));
   ASSERT_TRUE(type(second.display, email));
-  const auto codeBefore = shared.fake->accounts().latestCode(email);
+  const auto codeBefore = shared.fake->account().latestCode(email);
   ASSERT_TRUE(clickIn(second.display, sheet->id, 107, 220));
   std::optional<std::string> emailed;
   ASSERT_TRUE(
-      waitFor([&] { return (emailed = shared.fake->accounts().latestCode(email)) != codeBefore; }, roadPatience))
+      waitFor([&] { return (emailed = shared.fake->account().latestCode(email)) != codeBefore; }, roadPatience))
       << "the service sent no code for the approval\n"
       << secondRunning.output();
 
@@ -538,7 +538,7 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   ASSERT_TRUE(waitFor([&] { return keyringHolds(second.bus, "account-session") || !secondRunning.isRunning(); }, roadPatience))
       << secondRunning.output();
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience)) << "no sheet is left open";
-  EXPECT_EQ(shared.fake->accounts().liveSessions(email), 2) << "both computers are signed in";
+  EXPECT_EQ(shared.fake->account().liveSessions(email), 2) << "both computers are signed in";
   EXPECT_TRUE(waitFor([&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
                       roadPatience))
       << "the second computer's account tab shows the account signed in";

@@ -102,7 +102,7 @@ TEST_F(ShellReportsTest, ASentReportsShowInMyReportsOpensItsPage) {
     return id && id->isVisibleTo(reportWindow->window());
   })) << "delivered to the service";
   const auto sentence = inReport<QLabel>("report.supportID")->text();
-  const auto held = fake->reportDesk().heldReports();
+  const auto held = fake->reports().heldReports();
   ASSERT_EQ(held.size(), 1u);
   const auto supportID = "TM-" + std::to_string(held[0].number);
   EXPECT_TRUE(sentence.contains(QString::fromStdString(supportID))) << sentence.toStdString();
@@ -120,9 +120,9 @@ TEST_F(ShellReportsTest, ASentReportsShowInMyReportsOpensItsPage) {
 
 TEST_F(ShellReportsTest, TheNotificationOfAReplyOpensMyReportsOnTheRepliedReport) {
   // The reply goes to the older of two reports, so that a window opened on the newest shows another.
-  auto replied = fake->reportDesk().seedReport(roadEmail, "The meter froze.", tallowmere::ReportStatus::received,
+  auto replied = fake->reports().seedReport(roadEmail, "The meter froze.", tallowmere::ReportStatus::received,
                                                std::nullopt, false, {});
-  auto newer = fake->reportDesk().seedReport(roadEmail, "The export stopped.", tallowmere::ReportStatus::received,
+  auto newer = fake->reports().seedReport(roadEmail, "The export stopped.", tallowmere::ReportStatus::received,
                                              std::nullopt, false, {});
   ASSERT_TRUE(replied.has_value());
   ASSERT_TRUE(newer.has_value());
@@ -131,7 +131,7 @@ TEST_F(ShellReportsTest, TheNotificationOfAReplyOpensMyReportsOnTheRepliedReport
   ASSERT_TRUE(settleUntil([&] { return watch->lastCheckedAt().has_value(); })) << "checked once the records opened";
 
   // The reply comes while the program is away; coming back to it (after the minute's hold) asks.
-  fake->reportDesk().replyToReport(*replied, "Thanks, we are looking at it.");
+  fake->reports().replyToReport(*replied, "Thanks, we are looking at it.");
   clock->advance(std::chrono::seconds(61));
   model->senders().appBecameActive();
   std::optional<AppNotification> reply;

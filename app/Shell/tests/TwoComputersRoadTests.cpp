@@ -128,7 +128,7 @@ TEST(TwoComputersDouble, TheDoubleProgramServesPrintsItsCodesRefusesATakenPortAn
   auto client = std::make_unique<tallowmere::HttpsServiceClient>(
       *tallowmere::ServiceEnvironment::configured(double_.address()), "1.0", "1",
       std::make_shared<tallowmere::platform::CurlServiceTransport>(trusting));
-  ASSERT_TRUE(client->signUpStart("grace@example.org").has_value());
+  ASSERT_TRUE(client->account().signUpStart("grace@example.org").has_value());
   std::optional<std::string> code;
   EXPECT_TRUE(waitFor([&] { return (code = double_.codeFor("grace@example.org", "sign_up")).has_value(); }, twoComputersPatience))
       << double_.program().output();

@@ -30,7 +30,7 @@ class AccountRoads : public AccountModelTest {
   void signUp() {
     ASSERT_EQ(run([&](auto done) { model->startSignUp("  " + roadEmail, roadPassword, roadPassword, done); }),
               AccountOutcome::done());
-    auto code = fake->accounts().latestCode(roadEmail);
+    auto code = fake->account().latestCode(roadEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(run([&](auto done) { model->completeSignUp(*code, done); }), AccountOutcome::done());
   }
@@ -50,7 +50,7 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
             AccountOutcome::done());
   EXPECT_EQ(model->codeEmail(), roadEmail);
   EXPECT_EQ(run([&](auto done) { model->completeSignUp("000000", done); }), AccountOutcome::of(RoadCase::codeWrong));
-  auto code = fake->accounts().latestCode(roadEmail);
+  auto code = fake->account().latestCode(roadEmail);
   ASSERT_TRUE(code);
   ASSERT_EQ(run([&](auto done) { model->completeSignUp(*code, done); }), AccountOutcome::done());
 
@@ -63,7 +63,7 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
             (std::vector<KeyCopyKind>{KeyCopyKind::password, KeyCopyKind::recovery, KeyCopyKind::recoveryKey}));
   auto key = model->accountKey();
   ASSERT_TRUE(key);
-  auto stored = fake->accounts().storedBytes(roadEmail);
+  auto stored = fake->account().storedBytes(roadEmail);
   auto password = base::bytesOf(roadPassword);
   EXPECT_EQ(std::search(stored.begin(), stored.end(), password.begin(), password.end()), stored.end());
   EXPECT_EQ(std::search(stored.begin(), stored.end(), key->bytes().begin(), key->bytes().end()), stored.end());
@@ -77,7 +77,7 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
 
   finish([&](auto done) { model->signOut(done); });
   EXPECT_EQ(model->state(), AccountState::noAccount());
-  EXPECT_EQ(fake->accounts().liveSessions(roadEmail), 0);
+  EXPECT_EQ(fake->account().liveSessions(roadEmail), 0);
   ASSERT_EQ(run([&](auto done) { model->signIn(roadEmail, roadPassword, done); }), AccountOutcome::done());
   EXPECT_EQ(model->accountKey(), key);
   EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, roadPassword, done); }),
@@ -95,7 +95,7 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
 
   const std::string newPassword = "a new and long password";
   ASSERT_EQ(run([&](auto done) { model->startEmailReset(roadEmail, done); }), AccountOutcome::done());
-  auto code = fake->accounts().latestCode(roadEmail);
+  auto code = fake->account().latestCode(roadEmail);
   ASSERT_TRUE(code);
   ASSERT_EQ(run([&](auto done) { model->completeEmailReset(*code, newPassword, newPassword, done); }),
             AccountOutcome::done());
@@ -127,7 +127,7 @@ TEST_F(AccountRoads, AfterARelaunchUnlockingAsksForThePasswordAgain) {
   const std::string newPassword = "a new and long password";
   ASSERT_EQ(run([&](auto done) { model->startEmailReset(roadEmail, done); }), AccountOutcome::done());
   ASSERT_EQ(run([&](auto done) {
-              model->completeEmailReset(*fake->accounts().latestCode(roadEmail), newPassword, newPassword, done);
+              model->completeEmailReset(*fake->account().latestCode(roadEmail), newPassword, newPassword, done);
             }),
             AccountOutcome::done());
 
@@ -197,10 +197,10 @@ TEST_F(AccountRoads, DeletingTheAccountTakesTheKeyAndOnRequestTheLocalData) {
   auto id = model->session()->accountID;
   EXPECT_EQ(run([&](auto done) { model->deleteAccount(true, "not the password", done); }),
             AccountOutcome::of(RoadCase::currentPasswordWrong));
-  EXPECT_TRUE(fake->accounts().hasAccount(roadEmail));
+  EXPECT_TRUE(fake->account().hasAccount(roadEmail));
   EXPECT_TRUE(model->session());
   ASSERT_EQ(run([&](auto done) { model->deleteAccount(true, roadPassword, done); }), AccountOutcome::done());
-  EXPECT_FALSE(fake->accounts().hasAccount(roadEmail));
+  EXPECT_FALSE(fake->account().hasAccount(roadEmail));
   EXPECT_EQ(model->state(), AccountState::noAccount());
   EXPECT_EQ(keys->read(id)->has_value(), false);
   EXPECT_EQ(localDeletions, 1);

@@ -96,8 +96,11 @@ class PumpedMainQueue final : public base::MainQueue {
 
 // A service whose answers each test writes. Every call is counted by name; a call without an
 // answer fails as unreachable, as a program without a service does.
-class ScriptedService final : public ServiceClient {
+class ScriptedService final : public ServiceClient, public AccountService, public IntakeService {
  public:
+  AccountService& account() override { return *this; }
+  IntakeService& intake() override { return *this; }
+
   std::function<ServiceResult<base::UUID>(const std::string&)> onSignUpStart;
   std::function<ServiceResult<ServiceSession>(const SignUpRequest&)> onSignUpComplete;
   std::function<ServiceResult<SignInParameters>(const std::string&)> onSignInParameters;

@@ -586,7 +586,7 @@ class KeyReadingSealer final : public AccountDeletionSealer {
                                            const ServiceTokenSupplier& authorize) override {
     std::optional<ServiceKeys> read;
     auto done = authorize([&](const std::string& token) -> ServiceDone {
-      auto keys = service->keys(token);
+      auto keys = service->account().keys(token);
       if (!keys) return std::unexpected(keys.error());
       read = *keys;
       return {};

@@ -51,8 +51,10 @@ class WatcherAlonePauses {
 };
 
 // The approving side's calls as each test writes them; every other call cannot reach the service.
-class WatcherAloneService final : public ServiceClient {
+class WatcherAloneService final : public ServiceClient, public ApprovalService {
  public:
+  ApprovalService& approvals() override { return *this; }
+
   std::function<ServiceResult<std::vector<PendingApproval>>()> onPending;
   std::function<ServiceDone(const ApprovalOffer&)> onOffer;
 
@@ -215,16 +217,16 @@ class ApprovalKeyNotKept : public AccountModelTest {};
 TEST_F(ApprovalKeyNotKept, AGrantedKeyThatCannotBeKeptSignsTheGrantedSessionOutAndEndsAsAMismatch) {
   auto fake = std::make_shared<FakeService>([this] { return clock->now(); });
   const std::string email = "new.computer@example.org";
-  auto challenge = fake->signUpStart(email);
+  auto challenge = fake->account().signUpStart(email);
   ASSERT_TRUE(challenge.has_value());
   SignUpRequest request;
   request.challengeID = *challenge;
-  request.code = fake->accounts().latestCode(email).value_or("");
+  request.code = fake->account().latestCode(email).value_or("");
   request.accountID = base::UUID::random();
   request.signInSecret = base::bytesOf("secret");
   request.kdf = KDFParameters::standard();
   request.device = ServiceDevice{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
-  ASSERT_TRUE(fake->signUpComplete(request));
+  ASSERT_TRUE(fake->account().signUpComplete(request));
   auto script = std::make_shared<ScriptedApprover>(AccountKey::make(), "864200");
   fake->approvals().setScriptedApprover(script);
   client = fake;
@@ -235,7 +237,7 @@ TEST_F(ApprovalKeyNotKept, AGrantedKeyThatCannotBeKeptSignsTheGrantedSessionOutA
 
   ASSERT_EQ(outcome([&](auto done) { model->approval().startApproval(email, done); }), AccountOutcome::done());
   ASSERT_EQ(outcome([&](auto done) {
-              model->approval().requestApproval(fake->accounts().latestCode(email).value_or(""), done);
+              model->approval().requestApproval(fake->account().latestCode(email).value_or(""), done);
             }),
             AccountOutcome::done());
   main.runUntil([&] { return model->approval().approvalStep() == ApprovalStep::code(0); });

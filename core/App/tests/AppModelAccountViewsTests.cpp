@@ -38,7 +38,7 @@ class AppModelAccountViewsTest : public AppModelTest {
     auto& account = model->account();
     ASSERT_EQ(awaitOutcome([&](auto done) { account.startSignUp(viewsEmail, viewsPassword, viewsPassword, done); }),
               AccountOutcome::done());
-    const auto code = fake->accounts().latestCode(viewsEmail);
+    const auto code = fake->account().latestCode(viewsEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
     account.recoveryKey().confirmRecoveryKeyKept();
@@ -107,10 +107,10 @@ TEST_F(AppModelAccountViewsTest, SignedInTheUsageAnswerIsTheAccountsAndFollowsIt
   ASSERT_TRUE(model->consent().usageOn());
 
   model->setUsageReporting(false);
-  drainUntil([&] { return fake->accounts().usageReportingOf(viewsEmail) == false && !model->consent().usageOn(); });
+  drainUntil([&] { return fake->account().usageReportingOf(viewsEmail) == false && !model->consent().usageOn(); });
 
   // Changed on the account elsewhere: the privacy tab's reading takes it over.
-  fake->accounts().setUsageReportingOf(viewsEmail, true);
+  fake->account().setUsageReportingOf(viewsEmail, true);
   model->followAccountUsage(false);
   drainUntil([&] { return model->consent().usageOn(); });
 
@@ -121,7 +121,7 @@ TEST_F(AppModelAccountViewsTest, SignedInTheUsageAnswerIsTheAccountsAndFollowsIt
   model->setUsageReporting(false);
   drainUntil([&] { return told > 0; });
   fake->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
-  EXPECT_EQ(fake->accounts().usageReportingOf(viewsEmail), true);
+  EXPECT_EQ(fake->account().usageReportingOf(viewsEmail), true);
   EXPECT_TRUE(model->consent().usageOn());
 }
 
@@ -132,7 +132,7 @@ TEST_F(AppModelAccountViewsTest, ALaunchSignedInFollowsTheAccountsUsageAnswerAnd
   signUp();
   ASSERT_TRUE(model->consent().usageOn());
   // Turned off on the account from another computer while this one was not running.
-  fake->accounts().setUsageReportingOf(viewsEmail, false);
+  fake->account().setUsageReportingOf(viewsEmail, false);
   model.reset();
   main.drain();
 

@@ -120,7 +120,7 @@ const std::vector<CallbackCase> callbackCases = {
     {"TheServiceEndingTheSessionStopsThemAndSaysSo", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.fake->accounts().expireSessions(t.email);
+       t.fake->account().expireSessions(t.email);
        // The next signed-in call finds the session gone.
        t.model->followAccountUsage(false);
        t.drainUntil([&] { return !t.model->account().session().has_value(); });
@@ -133,7 +133,7 @@ const std::vector<CallbackCase> callbackCases = {
     {"TheAccountTurningUsageOffStopsUsageEventsAndCrashReports", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.fake->accounts().setUsageReportingOf(t.email, false);
+       t.fake->account().setUsageReportingOf(t.email, false);
        // The events intake answers that the account sends no usage events.
        for (int step = 0; step < 4 && t.allows(TallowmerePurpose::usageReporting); ++step) {
          (void)t.sendEventsOnce();

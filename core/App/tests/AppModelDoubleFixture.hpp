@@ -92,7 +92,7 @@ class AppModelOnTheDoubleTest : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(*fake->accounts().latestCode(email), [&](AccountOutcome got) { outcome = got; });
+    account.completeSignUp(*fake->account().latestCode(email), [&](AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, AccountOutcome::done());
   }

@@ -17,8 +17,10 @@ namespace {
 
 // The service as far as these calls reach it: a refresh that hands out "access-2", and a count of
 // every request.
-class SignedInService final : public ServiceClient {
+class SignedInService final : public ServiceClient, public AccountService {
  public:
+  AccountService& account() override { return *this; }
+
   std::function<ServiceResult<ServiceSession>()> onRefresh = [] {
     return ServiceResult<ServiceSession>(ServiceSession{"access-2", std::chrono::system_clock::now() +
                                                                         std::chrono::minutes(15),

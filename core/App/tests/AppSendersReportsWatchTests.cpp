@@ -37,9 +37,9 @@ TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgram
 
   // A reply to the person's report: becoming active within the minute does not ask again.
   auto report =
-      fake->reportDesk().seedReport(email, "The meter froze.", ReportStatus::received, std::nullopt, false, {});
+      fake->reports().seedReport(email, "The meter froze.", ReportStatus::received, std::nullopt, false, {});
   ASSERT_TRUE(report.has_value());
-  fake->reportDesk().replyToReport(*report, "Thanks, we are looking at it.");
+  fake->reports().replyToReport(*report, "Thanks, we are looking at it.");
   const auto firstCheck = watch.lastCheckedAt();
   clock->advance(std::chrono::seconds(30));
   model->senders().appBecameActive();

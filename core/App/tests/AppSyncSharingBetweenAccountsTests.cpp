@@ -91,7 +91,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
     outcome.reset();
-    account.completeSignUp(fake->accounts().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
+    account.completeSignUp(fake->account().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
     drainUntil([&] { return outcome.has_value(); });
     EXPECT_EQ(outcome, AccountOutcome::done());
     account.recoveryKey().confirmRecoveryKeyKept();
@@ -149,7 +149,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   // Ada asks Bea to share every meeting, Bea agrees, Ada's pass acknowledges, Bea's takes it.
   void agreeEveryMeeting() {
     // The service lets two accounts agree once a share has passed between them.
-    fake->shareDesk().scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
+    fake->shares().scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
     adasBea = pin(*model, *bea, "Bea");
     (void)pin(*bea, *model, "Ada");
     auto adaPass = model->sync().sharesPass();

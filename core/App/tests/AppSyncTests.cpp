@@ -97,7 +97,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
                         [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     outcome.reset();
-    account.completeSignUp(fake->accounts().latestCode("grace@example.org").value_or(""),
+    account.completeSignUp(fake->account().latestCode("grace@example.org").value_or(""),
                            [&](tallowmere::AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     account.recoveryKey().confirmRecoveryKeyKept();

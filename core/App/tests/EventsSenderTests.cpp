@@ -28,8 +28,10 @@ struct SenderPost {
 };
 
 // A service that answers each post with what the test's rule says; by default it accepts all.
-class ScriptedEventsService final : public ServiceClient {
+class ScriptedEventsService final : public ServiceClient, public IntakeService {
  public:
+  IntakeService& intake() override { return *this; }
+
   using Rule = std::function<ServiceResult<EventsAnswer>(const SenderPost&)>;
 
   ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& token, const EventBatch& batch) override {

@@ -19,8 +19,10 @@ namespace reportstest {
 
 using namespace tallowmere;
 
-class ScriptedReportService final : public ServiceClient {
+class ScriptedReportService final : public ServiceClient, public ReportService {
  public:
+  ReportService& reports() override { return *this; }
+
   std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return std::unexpected(ServiceError(ServiceUnreachable{}));

@@ -32,8 +32,10 @@ class QuietSenderSystemLog final : public marlowgate::SystemLog {
 
 // The service's diagnostics call, answering from a script (accepting everything once it runs out)
 // and remembering what it was sent.
-class ScriptedDiagnosticsService final : public tallowmere::ServiceClient {
+class ScriptedDiagnosticsService final : public tallowmere::ServiceClient, public tallowmere::IntakeService {
  public:
+  tallowmere::IntakeService& intake() override { return *this; }
+
   struct Request {
     std::string reportID;
     std::optional<std::string> token;

@@ -20,14 +20,14 @@ class AccountDeletionTest : public DoubleTest {
     session = signUp(email);
     signUp("bob@example.com");
     signUp("cai@example.com");
-    ada = *service->accounts().accountID(email);
-    bob = *service->accounts().accountID("bob@example.com");
-    cai = *service->accounts().accountID("cai@example.com");
+    ada = *service->account().accountID(email);
+    bob = *service->account().accountID("bob@example.com");
+    cai = *service->account().accountID("cai@example.com");
   }
 
   ServiceDone remove(std::vector<AccountDeletionSeal> seals = {},
                      std::optional<std::string> sealedAt = std::nullopt) {
-    return service->deleteAccount(session.accessToken, signInSecretOf(email), seals, sealedAt);
+    return service->account().deleteAccount(session.accessToken, signInSecretOf(email), seals, sealedAt);
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(AccountDeletionTest, TheSealsAreCheckedByNumberLengthAndTime) {
            {"500 seals", seals(500, 32), at, "ok"},
        }) {
     EXPECT_EQ(outcomeText(remove(c.seals, c.sealedAt)), c.expected) << c.name;
-    EXPECT_EQ(service->accounts().hasAccount(email), c.expected != "ok") << c.name;
+    EXPECT_EQ(service->account().hasAccount(email), c.expected != "ok") << c.name;
   }
 }
 
@@ -62,14 +62,14 @@ TEST_F(AccountDeletionTest, ATimeWithoutSealsIsIgnored) {
 
 TEST_F(AccountDeletionTest, AWrongSecretCountsAndAStaleCopyRefusesEvenTheRightOne) {
   for (int failure = 0; failure < 5; ++failure)
-    EXPECT_EQ(outcomeText(service->deleteAccount(session.accessToken, bytes("wrong"))),
+    EXPECT_EQ(outcomeText(service->account().deleteAccount(session.accessToken, bytes("wrong"))),
               "403 keys.current_password_wrong");
   EXPECT_EQ(outcomeText(remove()), "429 account.sign_in_refused after 2");
   advance(2);
 
   service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(email).passwordCopyStale = true; });
   EXPECT_EQ(outcomeText(remove()), "403 keys.records_locked");
-  EXPECT_TRUE(service->accounts().hasAccount(email));
+  EXPECT_TRUE(service->account().hasAccount(email));
 }
 
 TEST_F(AccountDeletionTest, AnAccountWithoutSharesGoesWithEverythingTiedToIt) {
@@ -88,17 +88,17 @@ TEST_F(AccountDeletionTest, AnAccountWithoutSharesGoesWithEverythingTiedToIt) {
   ASSERT_TRUE(remove());
   const auto after = service->snapshot();
 
-  EXPECT_FALSE(service->accounts().hasAccount(email));
-  EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
+  EXPECT_FALSE(service->account().hasAccount(email));
+  EXPECT_EQ(outcomeText(service->account().keys(session.accessToken)), "401 account.session_expired");
   EXPECT_TRUE(after.tables.deletedAccounts.contains(ada));
-  EXPECT_EQ(service->accounts().liveSessions(email), 0);
+  EXPECT_EQ(service->account().liveSessions(email), 0);
   for (const auto& [id, device] : after.tables.devices) EXPECT_NE(device.accountID, ada);
   EXPECT_EQ(after.tables.approvals.size(), 1u);
   EXPECT_FALSE(after.data.objects.contains(ada));
   EXPECT_FALSE(after.data.lastRevision.contains(ada));
   EXPECT_FALSE(after.data.partnersByAccount.contains(ada));
   EXPECT_TRUE(after.data.partnersByAccount.contains(bob));
-  EXPECT_EQ(outcomeText(service->keys(bobSession.session.accessToken)), "ok");
+  EXPECT_EQ(outcomeText(service->account().keys(bobSession.session.accessToken)), "ok");
   // What deletion leaves alone stays, Ada's included.
   EXPECT_EQ(after.tables.deviceFacts, before.tables.deviceFacts);
   EXPECT_EQ(after.tables.challenges, before.tables.challenges);

@@ -36,11 +36,11 @@ class AgreementTest : public DataTest {
   }
   std::string ask(const Person& by, const Person& asked, const base::UUID& agreement, std::string at = "") {
     if (at.empty()) at = nowText();
-    auto answer = service->askSharing(by.token, asked.id, agreement, bytes("ask proof"), at);
+    auto answer = service->shares().askSharing(by.token, asked.id, agreement, bytes("ask proof"), at);
     return outcomeText(answer);
   }
   std::string change(const Person& by, SharingChange what, std::optional<MomentSeal> seal = std::nullopt) {
-    auto answer = service->changeSharing(by.token, id, what, seal);
+    auto answer = service->shares().changeSharing(by.token, id, what, seal);
     return answer ? "ok " + std::string(base::toText(answer->state)) : refusalText(answer.error());
   }
   static SharingChange agree() { return {SharingChange::Agree{base::bytesOf("agree proof"), base::UUID::random()}}; }
@@ -57,7 +57,7 @@ TEST_F(AgreementTest, AnAskNeedsAClaimedShareBetweenTheTwoAndATimeNotAheadOfTheC
   EXPECT_EQ(service->requests().back().path, "/v1/sharing/asks");
   EXPECT_EQ(ask(ada, bob, id, "2023-11-14T22:13:20Z"), "ok");  // whole seconds, long ago
   EXPECT_EQ(ask(bob, ada, base::UUID::random()), "409 sharing.id_mismatch");
-  auto list = service->sharing(bob.token);
+  auto list = service->shares().sharing(bob.token);
   ASSERT_EQ(list->size(), 1u);
   EXPECT_EQ((*list)[0].askedBy, SharingAgreement::Actor::them);
   EXPECT_EQ((*list)[0].theirs.askedAtText, "2023-11-14T22:13:20Z");
@@ -91,7 +91,7 @@ TEST_F(AgreementTest, TheAskedSideAgreesAndTheAskerAcknowledges) {
   for (auto& c : cases) EXPECT_EQ(change(*c.by, c.change), c.outcome) << c.name;
   // An ask restarts a stopped agreement with empty words for the other side.
   EXPECT_EQ(ask(bob, ada, id), "ok");
-  const auto view = service->sharing(ada.token)->at(0);
+  const auto view = service->shares().sharing(ada.token)->at(0);
   EXPECT_EQ(view.state, SharingState::asked);
   EXPECT_EQ(view.agreedAt, std::nullopt);
   EXPECT_EQ(view.mine, SharingAgreement::Side{});
@@ -111,10 +111,10 @@ TEST_F(AgreementTest, OnlyThePairSeesTheAgreementAndALieChangesTheListAlone) {
   ASSERT_EQ(ask(ada, bob, id), "ok");
   const Person cai = person("cai@example.com");
   EXPECT_EQ(change(cai, {SharingChange::Decline{}}), "404 request.not_found");
-  EXPECT_TRUE(service->sharing(cai.token)->empty());
+  EXPECT_TRUE(service->shares().sharing(cai.token)->empty());
   service->changeKnobs([&](DoubleKnobs& knobs) { knobs.answersAgreementWith = {{id, cai.id}}; });
-  EXPECT_EQ(service->sharing(bob.token)->at(0).accountID, cai.id);
-  EXPECT_EQ(service->changeSharing(bob.token, id, agree())->accountID, ada.id);
+  EXPECT_EQ(service->shares().sharing(bob.token)->at(0).accountID, cai.id);
+  EXPECT_EQ(service->shares().changeSharing(bob.token, id, agree())->accountID, ada.id);
 }
 
 TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombstonesBothCopiesWithItsSeal) {
@@ -171,7 +171,8 @@ TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombston
   EXPECT_EQ(adas.deletionSeal, seal.seal);
   EXPECT_EQ(adas.deletionBy, bob.id);
   EXPECT_EQ(bobs.deletionSeal, std::nullopt);
-  const auto bobsView = service->sharing(bob.token)->at(0), adasView = service->sharing(ada.token)->at(0);
+  const auto bobsView = service->shares().sharing(bob.token)->at(0),
+             adasView = service->shares().sharing(ada.token)->at(0);
   EXPECT_EQ(bobsView.stopSeal, std::nullopt);
   EXPECT_EQ(adasView.stopSeal, seal);
   EXPECT_EQ(bobsView.stoppedBy, SharingAgreement::Actor::me);
@@ -183,8 +184,8 @@ TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombston
 TEST_F(AgreementTest, APartnersDeletionShowsAsSuch) {
   shareBetween();
   ASSERT_EQ(ask(ada, bob, id), "ok");
-  ASSERT_TRUE(service->deleteAccount(bob.token, signInSecretOf(bob.email)));
-  const auto view = service->sharing(ada.token)->at(0);
+  ASSERT_TRUE(service->account().deleteAccount(bob.token, signInSecretOf(bob.email)));
+  const auto view = service->shares().sharing(ada.token)->at(0);
   EXPECT_EQ(view.accountID, std::nullopt);
   EXPECT_EQ(view.state, SharingState::stopped);
   EXPECT_EQ(view.stoppedBy, SharingAgreement::Actor::accountDeletion);
@@ -194,7 +195,7 @@ TEST_F(AgreementTest, APartnersDeletionShowsAsSuch) {
 class PlantedAgreementTest : public AgreementTest {
  protected:
   SharingAgreement viewOf(const Person& viewer) {
-    auto list = service->sharing(viewer.token);
+    auto list = service->shares().sharing(viewer.token);
     EXPECT_TRUE(list && list->size() == 1u);
     return list && !list->empty() ? list->front() : SharingAgreement{};
   }
@@ -242,7 +243,7 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
     if (planted.pausedBy) cast(*planted.pausedBy);
     if (planted.stoppedBy) cast(*planted.stoppedBy);
     const auto before = service->requests().size();
-    const base::UUID id = service->shareDesk().scriptAgreement(planted);
+    const base::UUID id = service->shares().scriptAgreement(planted);
     EXPECT_EQ(service->requests().size(), before) << c.name << ": nothing logged";
 
     const SharingAgreement mine = viewOf(first);
@@ -263,15 +264,15 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
 
 TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSides) {
   const DoubleMoment askedAt = clock.now() - std::chrono::seconds(90);
-  const base::UUID id = service->shareDesk().scriptAgreement({.between = bob.id,
-                                                              .other = ada.id,
-                                                              .state = SharingState::on,
-                                                              .askedBy = ada.id,
-                                                              .askProof = bytes("ask"),
-                                                              .agreeProof = bytes("agree"),
-                                                              .ackProof = bytes("ack"),
-                                                              .ackAgreeProof = bytes("agree"),
-                                                              .askedAt = askedAt});
+  const base::UUID id = service->shares().scriptAgreement({.between = bob.id,
+                                                           .other = ada.id,
+                                                           .state = SharingState::on,
+                                                           .askedBy = ada.id,
+                                                           .askProof = bytes("ask"),
+                                                           .agreeProof = bytes("agree"),
+                                                           .ackProof = bytes("ack"),
+                                                           .ackAgreeProof = bytes("agree"),
+                                                           .askedAt = askedAt});
   const SharingAgreement adas = viewOf(ada);
   EXPECT_EQ(adas.mine, (SharingAgreement::Side{bytes("ask"), Wire::momentText(askedAt), std::nullopt, std::nullopt,
                                                bytes("ack"), bytes("agree")}));
@@ -282,12 +283,12 @@ TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSi
   EXPECT_EQ(viewOf(bob).mine, adas.theirs);
 
   const base::UUID askID = base::UUID::random();
-  service->shareDesk().scriptAgreement({.between = ada.id,
-                                        .other = bob.id,
-                                        .state = SharingState::asked,
-                                        .askedBy = bob.id,
-                                        .agreeProof = bytes("agree"),
-                                        .agreeAskID = askID});
+  service->shares().scriptAgreement({.between = ada.id,
+                                     .other = bob.id,
+                                     .state = SharingState::asked,
+                                     .askedBy = bob.id,
+                                     .agreeProof = bytes("agree"),
+                                     .agreeAskID = askID});
   const SharingAgreement again = viewOf(ada);
   EXPECT_EQ(again.mine.agreeAskID, askID);
   EXPECT_EQ(again.theirs, SharingAgreement::Side{}) << "Bob asked without a proof; his old words are gone";
@@ -300,7 +301,7 @@ TEST_F(PlantedAgreementTest, PlantingOverThePairsAgreementKeepsItsIdOrderAndStop
   const MomentSeal seal{base::Bytes(32, 0x5E), "2026-01-01T00:00:00.000Z"};
   ASSERT_EQ(change(ada, stop(true), seal), "ok stopped");
 
-  EXPECT_EQ(service->shareDesk().scriptAgreement(
+  EXPECT_EQ(service->shares().scriptAgreement(
                 {.between = ada.id, .other = bob.id, .state = SharingState::on, .askedBy = ada.id}),
             id);
   const DoubleAgreement stored = service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id));
@@ -312,10 +313,10 @@ TEST_F(PlantedAgreementTest, PlantingOverThePairsAgreementKeepsItsIdOrderAndStop
 }
 
 TEST_F(PlantedAgreementTest, ThePlantedAgreementTakesTheWordsThatFollow) {
-  const base::UUID planted = service->shareDesk().scriptAgreement(
+  const base::UUID planted = service->shares().scriptAgreement(
       {.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = ada.id, .askProof = bytes("ask")});
   auto word = [&](const Person& by, const SharingChange& what) {
-    auto answer = service->changeSharing(by.token, planted, what, std::nullopt);
+    auto answer = service->shares().changeSharing(by.token, planted, what, std::nullopt);
     return answer ? "ok " + std::string(base::toText(answer->state)) : refusalText(answer.error());
   };
   EXPECT_EQ(word(ada, ack()), "403 sharing.wrong_side") << "nobody agreed yet";

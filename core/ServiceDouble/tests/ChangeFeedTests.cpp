@@ -24,7 +24,7 @@ class ChangeFeedTest : public DataTest {
     return revisions;
   }
   SyncChangesPage page(std::int64_t after, std::int64_t limit) {
-    auto answered = service->changes(ada.token, after, limit);
+    auto answered = service->objects().changes(ada.token, after, limit);
     EXPECT_TRUE(answered) << (answered ? "" : refusalText(answered.error()));
     return answered.value_or(SyncChangesPage{});
   }
@@ -43,7 +43,7 @@ class ChangeFeedTest : public DataTest {
 
 TEST_F(ChangeFeedTest, PagesFollowTheCursorAndTheLimit) {
   EXPECT_EQ(page(0, 10), (SyncChangesPage{{}, 0, false}));
-  EXPECT_EQ(outcomeText(service->changes(ada.token, 1, 10)), "409 sync.unknown_revision");
+  EXPECT_EQ(outcomeText(service->objects().changes(ada.token, 1, 10)), "409 sync.unknown_revision");
   for (int i = 0; i < 3; ++i) storeDetails(ada, base::UUID::random());
 
   struct Case {
@@ -61,11 +61,11 @@ TEST_F(ChangeFeedTest, PagesFollowTheCursorAndTheLimit) {
     EXPECT_EQ(answered.nextAfter, c.nextAfter) << c.after << " " << c.limit;
     EXPECT_EQ(answered.hasMore, c.hasMore) << c.after << " " << c.limit;
   }
-  EXPECT_EQ(outcomeText(service->changes(ada.token, 4, 10)), "409 sync.unknown_revision");
+  EXPECT_EQ(outcomeText(service->objects().changes(ada.token, 4, 10)), "409 sync.unknown_revision");
   EXPECT_EQ(service->requests().back().path, "/v1/changes?after=4&limit=10");
 
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesEveryRevision = true; });
-  EXPECT_EQ(outcomeText(service->changes(ada.token, 0, 10)), "409 sync.unknown_revision");
+  EXPECT_EQ(outcomeText(service->objects().changes(ada.token, 0, 10)), "409 sync.unknown_revision");
 }
 
 TEST_F(ChangeFeedTest, APageHoldsAtMostFiveHundredRows) {
@@ -83,7 +83,7 @@ TEST_F(ChangeFeedTest, LiveRowsCarryAFreshAddressOnEveryPageAndTombstonesNone) {
   const base::UUID kept = base::UUID::random(), gone = base::UUID::random();
   storeDetails(ada, kept, 0, "kept");
   storeDetails(ada, gone);
-  ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::details, gone, gone, 2, nowText()));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::details, gone, gone, 2, nowText()));
   const auto first = page(0, 10), second = page(0, 10);
   ASSERT_EQ(revisionsOf(first), (std::vector<std::int64_t>{1, 3}));
   ASSERT_TRUE(first.changes[0].downloadURL && second.changes[0].downloadURL);
@@ -101,7 +101,7 @@ TEST_F(ChangeFeedTest, ExpiringTheNextPagesSpoilsOnlyTheirAddresses) {
   EXPECT_EQ(read(*good.changes[0].downloadURL), std::optional(bytes("kept")));
   // A refused page does not count.
   service->objects().expireDownloadsInNextChanges(1);
-  ASSERT_FALSE(service->changes(ada.token, 99, 10));
+  ASSERT_FALSE(service->objects().changes(ada.token, 99, 10));
   EXPECT_EQ(read(*page(0, 10).changes[0].downloadURL), std::optional<base::Bytes>());
 }
 
@@ -115,7 +115,7 @@ TEST_F(ChangeFeedTest, AForgedRowShowsInTheFeedWhileTheStoreKeepsItsRow) {
   ASSERT_EQ(revisionsOf(answered), (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(answered.changes[1].size, 777);
   EXPECT_EQ(answered.changes[1].downloadURL, std::nullopt);
-  EXPECT_EQ(service->object(ada.token, SyncObjectKind::details, record)->revision, 1);
+  EXPECT_EQ(service->objects().object(ada.token, SyncObjectKind::details, record)->revision, 1);
   EXPECT_EQ(service->objects().scriptChangesRow(ada.email, SyncObjectKind::details, base::UUID::random(), {}), 0);
   EXPECT_EQ(service->objects().scriptChangesRow("nobody@example.com", SyncObjectKind::details, record, {}), 0);
 }
@@ -224,7 +224,7 @@ TEST_F(ChangeFeedTest, ScriptedRowsTakeTheAccountsRevisions) {
   DoubleObjects::ObjectSnapshot served{gone->row, bytes("back")};
   served.row.deletedAt.reset();
   EXPECT_EQ(service->objects().scriptServe(ada.email, served), 5);
-  EXPECT_EQ(read(*service->object(ada.token, SyncObjectKind::details, other)->downloadURL),
+  EXPECT_EQ(read(*service->objects().object(ada.token, SyncObjectKind::details, other)->downloadURL),
             std::optional(bytes("back")));
 
   // An unknown address changes nothing.

@@ -22,7 +22,7 @@ class DataTest : public DoubleTest {
   Person person(const std::string& email) {
     const ServiceDevice on = device();
     const ServiceSession session = signUp(email, on);
-    return Person{email, session.accessToken, on.id, service->accounts().accountID(email).value_or(base::UUID{})};
+    return Person{email, session.accessToken, on.id, service->account().accountID(email).value_or(base::UUID{})};
   }
 
   std::string nowText(double secondsAhead = 0) const {
@@ -40,17 +40,17 @@ class DataTest : public DoubleTest {
 
   // A storage read that must not fail: what it answers.
   std::optional<base::Bytes> read(const std::string& address) {
-    auto answer = service->getObject(address);
+    auto answer = service->objects().getObject(address);
     EXPECT_TRUE(answer) << (answer ? "" : refusalText(answer.error()));
     return answer.value_or(std::nullopt);
   }
 
   // Start, PUT and commit: the revision, or the first refusal.
   ServiceResult<std::int64_t> store(const Person& by, const SyncUpload& what, const base::Bytes& bytes) {
-    auto started = service->startUpload(by.token, what);
+    auto started = service->objects().startUpload(by.token, what);
     if (!started) return std::unexpected(started.error());
-    if (auto put = service->putObject(bytes, started->url); !put) return std::unexpected(put.error());
-    return service->commitUpload(by.token, started->uploadID);
+    if (auto put = service->objects().putObject(bytes, started->url); !put) return std::unexpected(put.error());
+    return service->objects().commitUpload(by.token, started->uploadID);
   }
   // A stored details object of `size` bytes, for tests that need a record to exist.
   std::int64_t storeDetails(const Person& by, const base::UUID& record, std::int64_t baseRevision = 0,

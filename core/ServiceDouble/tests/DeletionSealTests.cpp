@@ -20,7 +20,7 @@ class DeletionSealTest : public DataTest {
 
   std::string sealOutcome(SyncObjectKind kind, const base::UUID& objectID, const base::Bytes& bytes,
                           const std::string& deletedAt) {
-    auto answer = service->sealDeletion(ada.token, kind, objectID, bytes, deletedAt);
+    auto answer = service->objects().sealDeletion(ada.token, kind, objectID, bytes, deletedAt);
     return answer ? "ok " + std::to_string(*answer) : refusalText(answer.error());
   }
 };
@@ -29,7 +29,7 @@ TEST_F(DeletionSealTest, OnlyAnUnsealedTombstoneAtItsExactTimeTakesTheAccountsSe
   const base::UUID live = base::UUID::random();
   storeDetails(ada, live);
   const std::string at = "2023-11-14T22:13:20.000Z";
-  ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::details, record, record, 0, at));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::details, record, record, 0, at));
   struct Case {
     const char* name;
     SyncObjectKind kind;
@@ -52,7 +52,7 @@ TEST_F(DeletionSealTest, OnlyAnUnsealedTombstoneAtItsExactTimeTakesTheAccountsSe
   const auto log = service->requests();
   EXPECT_EQ(std::ranges::count(log, "PUT", &DoubleRequest::method), std::ssize(cases) + 1);  // and the live object's PUT
 
-  auto page = service->changes(ada.token, 2, 10);
+  auto page = service->objects().changes(ada.token, 2, 10);
   ASSERT_TRUE(page);
   ASSERT_EQ(page->changes.size(), 1u);
   EXPECT_EQ(page->changes[0].deletionSeal, seal);
@@ -61,7 +61,7 @@ TEST_F(DeletionSealTest, OnlyAnUnsealedTombstoneAtItsExactTimeTakesTheAccountsSe
 
 TEST_F(DeletionSealTest, ATombstoneMadeWithASealCannotBeSealedAgain) {
   const std::string at = nowText();
-  ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::details, record, record, 0, at, seal, {}));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::details, record, record, 0, at, seal, {}));
   EXPECT_EQ(sealOutcome(SyncObjectKind::details, record, seal, at), "409 sync.conflict");
 }
 

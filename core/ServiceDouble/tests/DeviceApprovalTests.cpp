@@ -32,11 +32,11 @@ class DeviceApprovalTest : public DoubleTest {
 
   // The new computer's request, made with the code the double mailed.
   ApprovalTicket ask() {
-    auto challenge = service->approvalStart(email);
+    auto challenge = service->approvals().approvalStart(email);
     EXPECT_TRUE(challenge);
-    auto ticket =
-        service->requestApproval(challenge.value_or(base::UUID{}), service->accounts().latestCode(email).value_or(""),
-                                 newComputer, requester.srpA(), requester.publicKey());
+    auto ticket = service->approvals().requestApproval(challenge.value_or(base::UUID{}),
+                                                       service->account().latestCode(email).value_or(""), newComputer,
+                                                       requester.srpA(), requester.publicKey());
     EXPECT_TRUE(ticket) << (ticket ? "" : refusalText(ticket.error()));
     return ticket.value_or(ApprovalTicket{});
   }
@@ -52,7 +52,7 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   EXPECT_EQ(ticket.token.size(), 43u);
   EXPECT_EQ(ticket.expiresAt, clock.now() + std::chrono::seconds(600));
 
-  auto pending = service->pendingApprovals(signedIn.accessToken, 0);
+  auto pending = service->approvals().pendingApprovals(signedIn.accessToken, 0);
   ASSERT_TRUE(pending);
   ASSERT_EQ(pending->size(), 1u);
   EXPECT_EQ((*pending)[0], (PendingApproval{ticket.id, "linux", "Framework 13", clock.now()}));
@@ -60,9 +60,9 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   ApprovalApprover approver(ticket.id, "246810");
   auto offer = approver.offer();
   ASSERT_TRUE(offer);
-  ASSERT_TRUE(service->offerApproval(signedIn.accessToken, ticket.id, *offer));
+  ASSERT_TRUE(service->approvals().offerApproval(signedIn.accessToken, ticket.id, *offer));
 
-  auto seen = service->approval(ticket.id, ticket.token);
+  auto seen = service->approvals().approval(ticket.id, ticket.token);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->state, ApprovalState::offered);
   EXPECT_EQ(seen->offer, offer);
@@ -70,9 +70,9 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
 
   auto m1 = requester.prove("246810", ticket.id, *seen->offer);
   ASSERT_TRUE(m1);
-  ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *m1));
+  ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id, *m1));
 
-  auto judged = service->approval(ticket.id, signedIn.accessToken);
+  auto judged = service->approvals().approval(ticket.id, signedIn.accessToken);
   ASSERT_TRUE(judged);
   EXPECT_EQ(judged->state, ApprovalState::proving);
   EXPECT_EQ(judged->srpM1, m1);
@@ -81,13 +81,13 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   EXPECT_EQ(judged->offer, std::nullopt) << "the approving side never gets the offer back";
 
   const AccountKey key = AccountKey::make();
-  const base::UUID accountID = *service->accounts().accountID(email);
+  const base::UUID accountID = *service->account().accountID(email);
   auto grant = approver.approve(*judged->srpM1, *judged->srpA, *judged->publicKey, key, accountID);
   ASSERT_TRUE(grant);
-  ASSERT_TRUE(service->approve(signedIn.accessToken, ticket.id, *grant));
+  ASSERT_TRUE(service->approvals().approve(signedIn.accessToken, ticket.id, *grant));
 
   advance(30);
-  auto delivered = service->approval(ticket.id, ticket.token);
+  auto delivered = service->approvals().approval(ticket.id, ticket.token);
   ASSERT_TRUE(delivered);
   EXPECT_EQ(delivered->state, ApprovalState::approved);
   ASSERT_TRUE(delivered->grant && delivered->session);
@@ -95,16 +95,16 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   EXPECT_EQ(delivered->email, email);
   EXPECT_EQ(delivered->session->deviceID, newComputer.id);
   EXPECT_EQ(requester.open(*delivered->grant, accountID, ticket.id), key);
-  EXPECT_TRUE(service->keys(delivered->session->accessToken)) << "the delivered session is live";
+  EXPECT_TRUE(service->account().keys(delivered->session->accessToken)) << "the delivered session is live";
 
-  EXPECT_EQ(outcomeText(service->approval(ticket.id, ticket.token)), "410 approval.spent");
-  auto approverView = service->approval(ticket.id, signedIn.accessToken);
+  EXPECT_EQ(outcomeText(service->approvals().approval(ticket.id, ticket.token)), "410 approval.spent");
+  auto approverView = service->approvals().approval(ticket.id, signedIn.accessToken);
   ASSERT_TRUE(approverView);
   EXPECT_EQ(approverView->state, ApprovalState::delivered);
   EXPECT_EQ(approverView->srpA, std::nullopt);
   EXPECT_EQ(approverView->deviceKind, "linux");
 
-  auto listed = service->devices(signedIn.accessToken);
+  auto listed = service->approvals().devices(signedIn.accessToken);
   ASSERT_TRUE(listed);
   auto joined = std::ranges::find(*listed, newComputer.id, &AccountDevice::id);
   ASSERT_NE(joined, listed->end());
@@ -127,20 +127,21 @@ TEST_F(DeviceApprovalTest, WrongCodesSendTheNewComputerBackToRetryingAndTheThird
     SCOPED_TRACE(round);
     auto offer = approver.offer();
     ASSERT_TRUE(offer);
-    ASSERT_TRUE(service->offerApproval(signedIn.accessToken, ticket.id, *offer));
+    ASSERT_TRUE(service->approvals().offerApproval(signedIn.accessToken, ticket.id, *offer));
     auto m1 = requester.prove("999999", ticket.id, *offer);
     ASSERT_TRUE(m1);
-    ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *m1));
-    EXPECT_EQ(service->wrongApprovalCode(signedIn.accessToken, ticket.id), round);
-    auto status = service->approval(ticket.id, ticket.token);
+    ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id, *m1));
+    EXPECT_EQ(service->approvals().wrongApprovalCode(signedIn.accessToken, ticket.id), round);
+    auto status = service->approvals().approval(ticket.id, ticket.token);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->wrongCodes, round);
     if (round < 3) {
       EXPECT_EQ(status->state, ApprovalState::retrying);
-      EXPECT_EQ(outcomeText(service->offerApproval(signedIn.accessToken, ticket.id, *offer)), "409 approval.state")
+      EXPECT_EQ(outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, *offer)),
+                "409 approval.state")
           << "no offer before the new computer's new A";
       requester.retry();
-      ASSERT_TRUE(service->retryApproval(ticket.token, ticket.id, requester.srpA()));
+      ASSERT_TRUE(service->approvals().retryApproval(ticket.token, ticket.id, requester.srpA()));
       EXPECT_EQ(stateOf(ticket.id), ApprovalState::waiting);
       EXPECT_EQ(service->snapshot().tables.approvals.at(ticket.id).approver, laptop.id) << "a retry keeps the approver";
     } else {
@@ -148,24 +149,25 @@ TEST_F(DeviceApprovalTest, WrongCodesSendTheNewComputerBackToRetryingAndTheThird
       EXPECT_EQ(status->endedReason, "wrong_codes");
     }
   }
-  EXPECT_EQ(outcomeText(service->retryApproval(ticket.token, ticket.id, requester.srpA())), "409 approval.ended");
+  EXPECT_EQ(outcomeText(service->approvals().retryApproval(ticket.token, ticket.id, requester.srpA())),
+            "409 approval.ended");
 }
 
 TEST_F(DeviceApprovalTest, ARequestLapsesAfterTenMinutes) {
   const ApprovalTicket ticket = ask();
   advance(599);
-  EXPECT_EQ(service->pendingApprovals(signedIn.accessToken, 0)->size(), 1u);
+  EXPECT_EQ(service->approvals().pendingApprovals(signedIn.accessToken, 0)->size(), 1u);
   advance(1);
-  EXPECT_TRUE(service->pendingApprovals(signedIn.accessToken, 0)->empty()) << "left out from expiresAt on";
+  EXPECT_TRUE(service->approvals().pendingApprovals(signedIn.accessToken, 0)->empty()) << "left out from expiresAt on";
   EXPECT_EQ(stateOf(ticket.id), ApprovalState::waiting) << "the listing does not end it";
-  auto status = service->approval(ticket.id, ticket.token);
+  auto status = service->approvals().approval(ticket.id, ticket.token);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->state, ApprovalState::ended);
   EXPECT_EQ(status->endedReason, "expired");
   ApprovalApprover approver(ticket.id, "123456");
-  EXPECT_EQ(outcomeText(service->offerApproval(signedIn.accessToken, ticket.id, *approver.offer())),
+  EXPECT_EQ(outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, *approver.offer())),
             "410 approval.expired");
-  EXPECT_EQ(outcomeText(service->endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled)),
+  EXPECT_EQ(outcomeText(service->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled)),
             "410 approval.expired");
 }
 
@@ -173,7 +175,7 @@ TEST_F(DeviceApprovalTest, WhoMayCallWhichRoute) {
   const ApprovalTicket ticket = ask();
   ApprovalApprover approver(ticket.id, "123456");
   auto offer = *approver.offer();
-  ASSERT_TRUE(service->offerApproval(signedIn.accessToken, ticket.id, offer));
+  ASSERT_TRUE(service->approvals().offerApproval(signedIn.accessToken, ticket.id, offer));
   const ServiceSession second = secondComputer();
   const std::string phone = signIn(email, device("iphone")).session.accessToken;
   const std::string stranger = signUp("bob@example.com").accessToken;
@@ -185,31 +187,39 @@ TEST_F(DeviceApprovalTest, WhoMayCallWhichRoute) {
     const char* outcome;
   };
   const Row rows[] = {
-      {"a second computer offers", [&] { return outcomeText(service->offerApproval(second.accessToken, ticket.id, offer)); },
+      {"a second computer offers",
+       [&] { return outcomeText(service->approvals().offerApproval(second.accessToken, ticket.id, offer)); },
        "409 approval.taken"},
-      {"a second computer reads", [&] { return outcomeText(service->approval(ticket.id, second.accessToken)); },
-       "409 approval.taken"},
+      {"a second computer reads",
+       [&] { return outcomeText(service->approvals().approval(ticket.id, second.accessToken)); }, "409 approval.taken"},
       {"a second computer says not me",
-       [&] { return outcomeText(service->endApproval(second.accessToken, ticket.id, ApprovalEndReason::notMe)); },
+       [&] {
+         return outcomeText(service->approvals().endApproval(second.accessToken, ticket.id, ApprovalEndReason::notMe));
+       },
        "409 approval.taken"},
-      {"a phone reads", [&] { return outcomeText(service->approval(ticket.id, phone)); }, "404 request.not_found"},
-      {"a phone polls", [&] { return outcomeText(service->pendingApprovals(phone, 0)); }, "404 request.not_found"},
-      {"another account reads", [&] { return outcomeText(service->approval(ticket.id, stranger)); },
+      {"a phone reads", [&] { return outcomeText(service->approvals().approval(ticket.id, phone)); },
+       "404 request.not_found"},
+      {"a phone polls", [&] { return outcomeText(service->approvals().pendingApprovals(phone, 0)); },
+       "404 request.not_found"},
+      {"another account reads", [&] { return outcomeText(service->approvals().approval(ticket.id, stranger)); },
        "404 approval.unknown"},
-      {"a wrong token reads", [&] { return outcomeText(service->approval(ticket.id, "not a token")); },
+      {"a wrong token reads", [&] { return outcomeText(service->approvals().approval(ticket.id, "not a token")); },
        "401 account.session_expired"},
       {"a wrong token proves",
-       [&] { return outcomeText(service->proveApproval("not a token", ticket.id, base::Bytes(32))); },
+       [&] { return outcomeText(service->approvals().proveApproval("not a token", ticket.id, base::Bytes(32))); },
        "404 approval.unknown"},
       {"a wrong token cancels",
-       [&] { return outcomeText(service->endApproval("not a token", ticket.id, ApprovalEndReason::cancelled)); },
+       [&] {
+         return outcomeText(service->approvals().endApproval("not a token", ticket.id, ApprovalEndReason::cancelled));
+       },
        "404 approval.unknown"},
-      {"an unknown approval", [&] { return outcomeText(service->approval(unknown, ticket.token)); },
+      {"an unknown approval", [&] { return outcomeText(service->approvals().approval(unknown, ticket.token)); },
        "404 approval.unknown"},
       {"the approver judges before any proof",
-       [&] { return outcomeText(service->wrongApprovalCode(signedIn.accessToken, ticket.id)); }, "409 approval.state"},
-      {"the approver offers again", [&] { return outcomeText(service->offerApproval(signedIn.accessToken, ticket.id, offer)); },
-       "ok"},
+       [&] { return outcomeText(service->approvals().wrongApprovalCode(signedIn.accessToken, ticket.id)); },
+       "409 approval.state"},
+      {"the approver offers again",
+       [&] { return outcomeText(service->approvals().offerApproval(signedIn.accessToken, ticket.id, offer)); }, "ok"},
   };
   for (const auto& row : rows) EXPECT_EQ(row.call(), row.outcome) << row.name;
   EXPECT_EQ(stateOf(ticket.id), ApprovalState::offered);
@@ -217,16 +227,16 @@ TEST_F(DeviceApprovalTest, WhoMayCallWhichRoute) {
 
 TEST_F(DeviceApprovalTest, AWrongEmailedCodeOrAnAddressWithoutAccountMakesNoRequest) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "123456"; });
-  auto challenge = service->approvalStart(email);
+  auto challenge = service->approvals().approvalStart(email);
   ASSERT_TRUE(challenge);
-  EXPECT_EQ(outcomeText(service->requestApproval(*challenge, "000000", newComputer, requester.srpA(),
-                                                 requester.publicKey())),
+  EXPECT_EQ(outcomeText(service->approvals().requestApproval(*challenge, "000000", newComputer, requester.srpA(),
+                                                             requester.publicKey())),
             "400 account.code_wrong");
-  auto nobody = service->approvalStart("nobody@example.com");
+  auto nobody = service->approvals().approvalStart("nobody@example.com");
   ASSERT_TRUE(nobody) << "the answer does not tell whether the address has an account";
-  EXPECT_EQ(service->accounts().latestCode("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(outcomeText(service->requestApproval(*nobody, "123456", newComputer, requester.srpA(),
-                                                 requester.publicKey())),
+  EXPECT_EQ(service->account().latestCode("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(outcomeText(service->approvals().requestApproval(*nobody, "123456", newComputer, requester.srpA(),
+                                                             requester.publicKey())),
             "400 account.code_wrong");
   EXPECT_TRUE(service->snapshot().tables.approvals.empty());
 }
@@ -235,18 +245,19 @@ TEST_F(DeviceApprovalTest, AScriptedOutageOfApproveIsLoggedAndLeavesTheProofWait
   const ApprovalTicket ticket = ask();
   ApprovalApprover approver(ticket.id, "123456");
   auto offer = *approver.offer();
-  ASSERT_TRUE(service->offerApproval(signedIn.accessToken, ticket.id, offer));
-  ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *requester.prove("123456", ticket.id, offer)));
-  auto judged = *service->approval(ticket.id, signedIn.accessToken);
+  ASSERT_TRUE(service->approvals().offerApproval(signedIn.accessToken, ticket.id, offer));
+  ASSERT_TRUE(
+      service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("123456", ticket.id, offer)));
+  auto judged = *service->approvals().approval(ticket.id, signedIn.accessToken);
   auto grant = *approver.approve(*judged.srpM1, *judged.srpA, *judged.publicKey, AccountKey::make(),
-                                 *service->accounts().accountID(email));
+                                 *service->account().accountID(email));
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.approvalCallsToFail["approve"] = 1; });
   const auto logged = service->requests().size();
-  EXPECT_EQ(outcomeText(service->approve(signedIn.accessToken, ticket.id, grant)), "unreachable");
+  EXPECT_EQ(outcomeText(service->approvals().approve(signedIn.accessToken, ticket.id, grant)), "unreachable");
   EXPECT_EQ(service->requests().size(), logged + 1);
   EXPECT_EQ(stateOf(ticket.id), ApprovalState::proving);
   EXPECT_EQ(service->knobs().approvalCallsToFail.at("approve"), 0);
-  EXPECT_EQ(outcomeText(service->approve(signedIn.accessToken, ticket.id, grant)), "ok");
+  EXPECT_EQ(outcomeText(service->approvals().approve(signedIn.accessToken, ticket.id, grant)), "ok");
 }
 
 TEST_F(DeviceApprovalTest, NotMeEndsTheRequestAndRecordsANoticeOutsideTheLock) {
@@ -259,26 +270,26 @@ TEST_F(DeviceApprovalTest, NotMeEndsTheRequestAndRecordsANoticeOutsideTheLock) {
     };
   });
   const ApprovalTicket ticket = ask();
-  ASSERT_TRUE(service->endApproval(signedIn.accessToken, ticket.id, ApprovalEndReason::notMe));
-  auto status = *service->approval(ticket.id, ticket.token);
+  ASSERT_TRUE(service->approvals().endApproval(signedIn.accessToken, ticket.id, ApprovalEndReason::notMe));
+  auto status = *service->approvals().approval(ticket.id, ticket.token);
   EXPECT_EQ(status.state, ApprovalState::ended);
   EXPECT_EQ(status.endedReason, "not_me");
   EXPECT_EQ(service->approvals().noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
   EXPECT_EQ(told, service->approvals().noticesSent());
 
   const ApprovalTicket cancelled = ask();
-  ASSERT_TRUE(service->endApproval(cancelled.token, cancelled.id, ApprovalEndReason::cancelled));
-  EXPECT_EQ(service->approval(cancelled.id, cancelled.token)->endedReason, "cancelled");
+  ASSERT_TRUE(service->approvals().endApproval(cancelled.token, cancelled.id, ApprovalEndReason::cancelled));
+  EXPECT_EQ(service->approvals().approval(cancelled.id, cancelled.token)->endedReason, "cancelled");
   EXPECT_EQ(service->approvals().noticesSent().size(), 1u) << "a cancel sends no notice";
 }
 
 TEST_F(DeviceApprovalTest, TheLongPollAnswersAtOnceWhenSomethingWaitsOrTheWaitIsNone) {
-  EXPECT_TRUE(service->pendingApprovals(signedIn.accessToken, -5)->empty());
-  EXPECT_TRUE(service->pendingApprovals(signedIn.accessToken, 0)->empty());
+  EXPECT_TRUE(service->approvals().pendingApprovals(signedIn.accessToken, -5)->empty());
+  EXPECT_TRUE(service->approvals().pendingApprovals(signedIn.accessToken, 0)->empty());
   const ApprovalTicket first = ask();
   advance(5);
   const ApprovalTicket second = ask();
-  auto listed = service->pendingApprovals(signedIn.accessToken, 25);
+  auto listed = service->approvals().pendingApprovals(signedIn.accessToken, 25);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u);
   EXPECT_EQ((*listed)[0].id, first.id) << "oldest first";
@@ -302,7 +313,7 @@ TEST_F(DeviceApprovalTest, TheLongPollHoldsItsWholeWaitInLooksAndAnswersARequest
   } cases[] = {{"a wait of three seconds", 3, 3s}, {"the longest wait", 25, 25s}, {"a wait beyond it", 90, 25s}};
   for (const auto& c : cases) {
     const auto before = slept();
-    EXPECT_TRUE(service->pendingApprovals(signedIn.accessToken, c.wait)->empty()) << c.name;
+    EXPECT_TRUE(service->approvals().pendingApprovals(signedIn.accessToken, c.wait)->empty()) << c.name;
     EXPECT_EQ(slept() - before, c.held) << c.name;
   }
   EXPECT_TRUE(std::ranges::all_of(waits->slept(), [](auto pause) { return pause <= FakeService::approvalLook; }));
@@ -313,7 +324,7 @@ TEST_F(DeviceApprovalTest, TheLongPollHoldsItsWholeWaitInLooksAndAnswersARequest
   waits->onSleep = [&] {
     if (waits->slept().size() == 10) ask();
   };
-  auto listed = service->pendingApprovals(signedIn.accessToken, 25);
+  auto listed = service->approvals().pendingApprovals(signedIn.accessToken, 25);
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->size(), 1u);
   EXPECT_EQ(slept(), 10 * FakeService::approvalLook);
@@ -328,17 +339,20 @@ class ScriptedApproverTest : public DeviceApprovalTest {
     DeviceApprovalTest::SetUp();
     service->approvals().setScriptedApprover(script);
   }
-  ApprovalStatus read(const ApprovalTicket& ticket) { return service->approval(ticket.id, ticket.token).value_or(ApprovalStatus{}); }
+  ApprovalStatus read(const ApprovalTicket& ticket) {
+    return service->approvals().approval(ticket.id, ticket.token).value_or(ApprovalStatus{});
+  }
 };
 
 TEST_F(ScriptedApproverTest, ItOffersAtOnceAndApprovesARightCode) {
   const ApprovalTicket ticket = ask();
   auto status = read(ticket);
   ASSERT_EQ(status.state, ApprovalState::offered) << "offered before the ticket came back";
-  ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *requester.prove("864200", ticket.id, *status.offer)));
+  ASSERT_TRUE(service->approvals().proveApproval(ticket.token, ticket.id,
+                                                 *requester.prove("864200", ticket.id, *status.offer)));
   auto delivered = read(ticket);
   ASSERT_EQ(delivered.state, ApprovalState::approved);
-  EXPECT_EQ(requester.open(*delivered.grant, *service->accounts().accountID(email), ticket.id), key);
+  EXPECT_EQ(requester.open(*delivered.grant, *service->account().accountID(email), ticket.id), key);
 }
 
 TEST_F(ScriptedApproverTest, AWrongCodeIsCountedAndTheRetryGetsANewOfferOverTheSameSalt) {
@@ -346,7 +360,8 @@ TEST_F(ScriptedApproverTest, AWrongCodeIsCountedAndTheRetryGetsANewOfferOverTheS
   ApprovalOffer offer = *read(ticket).offer;
   for (std::int64_t round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(service->proveApproval(ticket.token, ticket.id, *requester.prove("000011", ticket.id, offer)));
+    ASSERT_TRUE(
+        service->approvals().proveApproval(ticket.token, ticket.id, *requester.prove("000011", ticket.id, offer)));
     auto status = read(ticket);
     EXPECT_EQ(status.wrongCodes, round);
     if (round == 3) {
@@ -356,7 +371,7 @@ TEST_F(ScriptedApproverTest, AWrongCodeIsCountedAndTheRetryGetsANewOfferOverTheS
     }
     EXPECT_EQ(status.state, ApprovalState::retrying);
     requester.retry();
-    ASSERT_TRUE(service->retryApproval(ticket.token, ticket.id, requester.srpA()));
+    ASSERT_TRUE(service->approvals().retryApproval(ticket.token, ticket.id, requester.srpA()));
     auto again = read(ticket);
     ASSERT_EQ(again.state, ApprovalState::offered);
     EXPECT_EQ(again.offer->salt, offer.salt);
@@ -381,7 +396,7 @@ TEST_F(ScriptedApproverTest, ARefusingScriptEndsEveryRequestAsNotMeWithoutTellin
 TEST_F(ScriptedApproverTest, SignedInItIsOneOfTheAccountsComputers) {
   service->approvals().signInScriptedApprover("ADA@example.com");
   service->approvals().signInScriptedApprover("nobody@example.com");
-  auto listed = service->devices(signedIn.accessToken);
+  auto listed = service->approvals().devices(signedIn.accessToken);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u);
   auto scripted = std::ranges::find(*listed, script->deviceID(), &AccountDevice::id);

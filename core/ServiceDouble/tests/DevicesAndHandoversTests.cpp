@@ -26,10 +26,10 @@ TEST_F(DevicesTest, SignedInDevicesAreListedByFirstSightThenByIdWithOnlyTheCalle
   signIn(email, low);
   const ServiceDevice gone = device("linux");
   const std::string goneToken = signIn(email, gone).session.accessToken;
-  ASSERT_TRUE(service->signOutDevice(session.accessToken, gone.id));
+  ASSERT_TRUE(service->approvals().signOutDevice(session.accessToken, gone.id));
   advance(50);
 
-  auto listed = service->devices(session.accessToken);
+  auto listed = service->approvals().devices(session.accessToken);
   ASSERT_TRUE(listed);
   std::vector<base::UUID> ids;
   for (const auto& row : *listed) {
@@ -41,18 +41,19 @@ TEST_F(DevicesTest, SignedInDevicesAreListedByFirstSightThenByIdWithOnlyTheCalle
   EXPECT_EQ(ids, (std::vector<base::UUID>{laptop.id, low.id, high.id}));
   EXPECT_EQ((*listed)[0].model, "ThinkPad");
   EXPECT_TRUE((*listed)[2].isBrowser());
-  EXPECT_EQ(outcomeText(service->keys(goneToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().keys(goneToken)), "401 account.session_expired");
 }
 
 TEST_F(DevicesTest, SigningOutIsLimitedToTheAccountsOwnDevices) {
   const ServiceDevice bobs = device();
   signUp("bob@example.com", bobs);
-  EXPECT_EQ(outcomeText(service->signOutDevice(session.accessToken, bobs.id)), "404 request.not_found");
-  EXPECT_EQ(outcomeText(service->signOutDevice(session.accessToken, base::UUID::random())), "404 request.not_found");
-  EXPECT_EQ(service->accounts().liveSessions("bob@example.com"), 1);
+  EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, bobs.id)), "404 request.not_found");
+  EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, base::UUID::random())),
+            "404 request.not_found");
+  EXPECT_EQ(service->account().liveSessions("bob@example.com"), 1);
   // Oneself included: the caller's own session ends too.
-  EXPECT_EQ(outcomeText(service->signOutDevice(session.accessToken, laptop.id)), "ok");
-  EXPECT_EQ(outcomeText(service->devices(session.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->approvals().signOutDevice(session.accessToken, laptop.id)), "ok");
+  EXPECT_EQ(outcomeText(service->approvals().devices(session.accessToken)), "401 account.session_expired");
 }
 
 TEST_F(DevicesTest, AHandoverTakesA48ByteKeyAnd12ByteNonceFromAComputer) {
@@ -72,18 +73,19 @@ TEST_F(DevicesTest, AHandoverTakesA48ByteKeyAnd12ByteNonceFromAComputer) {
       {"again", session.accessToken, 48, 12, "ok"},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(outcomeText(service->makeHandover(row.token, base::Bytes(row.keyBytes, 1), base::Bytes(row.nonceBytes, 2),
-                                                std::nullopt)),
+    EXPECT_EQ(outcomeText(service->approvals().makeHandover(row.token, base::Bytes(row.keyBytes, 1),
+                                                            base::Bytes(row.nonceBytes, 2), std::nullopt)),
               row.outcome)
         << row.name;
   const auto made = service->approvals().handovers();
   ASSERT_EQ(made.size(), 2u) << "two codes, both kept";
   for (const auto& [code, handover] : made) {
     EXPECT_EQ(code.size(), 43u);
-    EXPECT_EQ(handover.accountID, *service->accounts().accountID(email));
+    EXPECT_EQ(handover.accountID, *service->account().accountID(email));
   }
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesHandovers = true; });
-  EXPECT_EQ(outcomeText(service->makeHandover(session.accessToken, base::Bytes(48), base::Bytes(12), std::nullopt)),
+  EXPECT_EQ(outcomeText(
+                service->approvals().makeHandover(session.accessToken, base::Bytes(48), base::Bytes(12), std::nullopt)),
             "404 request.not_found");
 }
 

@@ -53,7 +53,7 @@ TEST_F(DoubleDataRoutesTest, ARangedReadTakesOnlyAByteRangeHeader) {
   const base::UUID record = base::UUID::random();
   storeDetails(ada, record, 0, "0123456789");
   service->serveAt("https://127.0.0.1:1/");
-  const std::string address = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  const std::string address = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
   const std::string path = address.substr(std::string("https://127.0.0.1:1").size());
   struct Case {
     std::optional<std::string> range;

@@ -92,18 +92,18 @@ class DoubleTest : public ::testing::Test {
 
   // Signs the address up through its e-mailed code; the session of `on`.
   ServiceSession signUp(const std::string& email, const ServiceDevice& on = device()) {
-    auto challenge = service->signUpStart(email);
+    auto challenge = service->account().signUpStart(email);
     EXPECT_TRUE(challenge.has_value());
-    auto code = service->accounts().latestCode(email);
+    auto code = service->account().latestCode(email);
     EXPECT_TRUE(code.has_value());
-    auto session = service->signUpComplete(signUpRequest(*challenge, code.value_or(""), email, on));
+    auto session = service->account().signUpComplete(signUpRequest(*challenge, code.value_or(""), email, on));
     EXPECT_TRUE(session.has_value());
     return session.value_or(ServiceSession{});
   }
 
   // Signs in with the address's own secret.
   SignedIn signIn(const std::string& email, const ServiceDevice& on = device()) {
-    auto signedIn = service->signIn(email, signInSecretOf(email), on);
+    auto signedIn = service->account().signIn(email, signInSecretOf(email), on);
     EXPECT_TRUE(signedIn.has_value());
     return signedIn.value_or(SignedIn{});
   }

@@ -62,7 +62,7 @@ TEST_F(DoubleRoutesTest, TheLogKeepsTheClientsOwnBytes) {
   EXPECT_TRUE(Wire::challengeAnswer(answer.body));
   EXPECT_EQ(base::textOf(service->requests().back().body), sent);
   // In process, the double logs its own encoding.
-  (void)service->signUpStart("bob@example.com");
+  (void)service->account().signUpStart("bob@example.com");
   EXPECT_EQ(base::textOf(service->requests().back().body), R"({"email":"bob@example.com"})");
 }
 
@@ -78,7 +78,7 @@ TEST_F(DoubleRoutesTest, TheConfigurationAnswersByItsEntityTag) {
 TEST_F(DoubleRoutesTest, CallsWithoutAnAnswerBodyAnswer204) {
   auto session = signUp("ada@example.com");
   EXPECT_EQ(text(serve("DELETE", "/v1/sessions/current", "", session.accessToken)), "204 ");
-  EXPECT_EQ(service->accounts().liveSessions("ada@example.com"), 0);
+  EXPECT_EQ(service->account().liveSessions("ada@example.com"), 0);
 }
 
 TEST(DoubleRoutesBearer, OnlyABearerWithATokenCounts) {

@@ -48,12 +48,12 @@ TEST_F(IntakeTest, TheConfigurationIsServedByVersion) {
 
 TEST_F(IntakeTest, TheUsageSettingIsReadAndWrittenByTokenOrByAddress) {
   auto session = signUp("ada@example.com");
-  EXPECT_EQ(service->setUsageReporting(session.accessToken, false), false);
-  EXPECT_EQ(service->usageReporting(session.accessToken), false);
-  EXPECT_EQ(service->accounts().usageReportingOf("ADA@EXAMPLE.COM"), false);
-  service->accounts().setUsageReportingOf("Ada@example.com", true);
-  EXPECT_EQ(service->usageReporting(session.accessToken), true);
-  EXPECT_EQ(outcomeText(service->usageReporting("no such token")), "401 account.session_expired");
+  EXPECT_EQ(service->intake().setUsageReporting(session.accessToken, false), false);
+  EXPECT_EQ(service->intake().usageReporting(session.accessToken), false);
+  EXPECT_EQ(service->account().usageReportingOf("ADA@EXAMPLE.COM"), false);
+  service->account().setUsageReportingOf("Ada@example.com", true);
+  EXPECT_EQ(service->intake().usageReporting(session.accessToken), true);
+  EXPECT_EQ(outcomeText(service->intake().usageReporting("no such token")), "401 account.session_expired");
 }
 
 TEST_F(IntakeTest, AnEventsBodyOf262144BytesIsTakenAndOneByteMoreRefused) {
@@ -64,9 +64,9 @@ TEST_F(IntakeTest, AnEventsBodyOf262144BytesIsTakenAndOneByteMoreRefused) {
     EXPECT_EQ(Wire::encode(Wire::eventsBody(padded))->size(), size);
     return padded;
   };
-  EXPECT_EQ(outcomeText(service->sendEvents(std::nullopt, sized(FakeService::eventsBodyLimit))), "ok");
+  EXPECT_EQ(outcomeText(service->intake().sendEvents(std::nullopt, sized(FakeService::eventsBodyLimit))), "ok");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.eventsScript = EventsRefuse{429, "events.slow", 5}; });
-  EXPECT_EQ(outcomeText(service->sendEvents(std::nullopt, sized(FakeService::eventsBodyLimit + 1))),
+  EXPECT_EQ(outcomeText(service->intake().sendEvents(std::nullopt, sized(FakeService::eventsBodyLimit + 1))),
             "413 FST_ERR_CTP_BODY_TOO_LARGE");  // the size comes before the script
   EXPECT_EQ(service->intake().storedEvents().size(), 1u);
   EXPECT_EQ(service->intake().sentEventBodies().size(), 2u);
@@ -93,7 +93,7 @@ TEST_F(IntakeTest, TheEventsScriptDecidesTheAnswer) {
   for (const auto& c : cases) {
     FakeService fresh([this] { return clock.now(); });
     fresh.changeKnobs([&](DoubleKnobs& knobs) { knobs.eventsScript = c.script; });
-    auto answer = fresh.sendEvents(std::nullopt, three);
+    auto answer = fresh.intake().sendEvents(std::nullopt, three);
     EXPECT_EQ(outcomeText(answer), c.outcome) << c.name;
     if (answer) {
       EXPECT_EQ(answer->accepted, c.accepted) << c.name;
@@ -106,10 +106,9 @@ TEST_F(IntakeTest, TheEventsScriptDecidesTheAnswer) {
 
 TEST_F(IntakeTest, AnAccountThatTurnedReportingOffKeepsOnlyTheTurningOff) {
   auto session = signUp("ada@example.com");
-  ASSERT_TRUE(service->setUsageReporting(session.accessToken, false));
-  auto answer = service->sendEvents(
-      session.accessToken,
-      batch({event("app_launched"), event("usage_reporting_turned_off"), event("pdf_export")}));
+  ASSERT_TRUE(service->intake().setUsageReporting(session.accessToken, false));
+  auto answer = service->intake().sendEvents(
+      session.accessToken, batch({event("app_launched"), event("usage_reporting_turned_off"), event("pdf_export")}));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->accepted.size(), 3u);
   EXPECT_EQ(answer->usageReporting, false);
@@ -126,9 +125,9 @@ TEST_F(IntakeTest, ACrashReportIsKeptOnceAndOnlyWhenStripped) {
     };
   });
   const auto kept = report();
-  EXPECT_EQ(*service->postDiagnostics(kept, std::nullopt), (DiagnosticsAnswer{true, std::nullopt}));
-  EXPECT_EQ(*service->postDiagnostics(kept, std::nullopt), (DiagnosticsAnswer{false, std::nullopt}));
-  EXPECT_EQ(outcomeText(service->postDiagnostics(report("at /home/ada/x.cpp"), std::nullopt)),
+  EXPECT_EQ(*service->intake().postDiagnostics(kept, std::nullopt), (DiagnosticsAnswer{true, std::nullopt}));
+  EXPECT_EQ(*service->intake().postDiagnostics(kept, std::nullopt), (DiagnosticsAnswer{false, std::nullopt}));
+  EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report("at /home/ada/x.cpp"), std::nullopt)),
             "400 diagnostics.invalid");
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_NE(seen[2].find("/home/ada"), std::string::npos);
@@ -138,17 +137,18 @@ TEST_F(IntakeTest, ACrashReportIsKeptOnceAndOnlyWhenStripped) {
 
 TEST_F(IntakeTest, DiagnosticsRefusalsAndTheAccountsSetting) {
   auto session = signUp("ada@example.com");
-  EXPECT_EQ(*service->postDiagnostics(report(), session.accessToken), (DiagnosticsAnswer{true, true}));
-  ASSERT_TRUE(service->setUsageReporting(session.accessToken, false));
-  EXPECT_EQ(*service->postDiagnostics(report(), session.accessToken), (DiagnosticsAnswer{false, false}));
+  EXPECT_EQ(*service->intake().postDiagnostics(report(), session.accessToken), (DiagnosticsAnswer{true, true}));
+  ASSERT_TRUE(service->intake().setUsageReporting(session.accessToken, false));
+  EXPECT_EQ(*service->intake().postDiagnostics(report(), session.accessToken), (DiagnosticsAnswer{false, false}));
   EXPECT_EQ(service->intake().storedCrashReports().size(), 1u);
 
   auto oversized = report(std::string(FakeService::diagnosticsBodyLimit, 'x'));
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{400, "x"}; });
-  EXPECT_EQ(outcomeText(service->postDiagnostics(oversized, std::nullopt)), "413 diagnostics.request_too_large");
-  EXPECT_EQ(outcomeText(service->postDiagnostics(report(), std::nullopt)), "400 x");
+  EXPECT_EQ(outcomeText(service->intake().postDiagnostics(oversized, std::nullopt)),
+            "413 diagnostics.request_too_large");
+  EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report(), std::nullopt)), "400 x");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{502, "y"}; });
-  EXPECT_EQ(outcomeText(service->postDiagnostics(report(), std::nullopt)), "unreachable");
+  EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report(), std::nullopt)), "unreachable");
 }
 
 }  // namespace

@@ -27,20 +27,20 @@ class KeysTest : public DoubleTest {
   // Resets the password by e-mail code; the copy under the old password stays and turns stale.
   void resetPassword(const std::string& newSecret) {
     service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "246810"; });
-    auto challenge = service->passwordResetStart(email);
+    auto challenge = service->account().passwordResetStart(email);
     ASSERT_TRUE(challenge);
-    ASSERT_TRUE(service->passwordResetComplete(*challenge, "246810", bytes(newSecret), bytes("reset salt"),
-                                               KDFParameters::standard()));
+    ASSERT_TRUE(service->account().passwordResetComplete(*challenge, "246810", bytes(newSecret), bytes("reset salt"),
+                                                         KDFParameters::standard()));
   }
 };
 
 TEST_F(KeysTest, AFreshAccountListsItsCopiesAndItsCreationAsTheRecoveryKeysAge) {
-  auto challenge = service->signUpStart(email);
-  auto request = signUpRequest(*challenge, *service->accounts().latestCode(email), email, device());
+  auto challenge = service->account().signUpStart(email);
+  auto request = signUpRequest(*challenge, *service->account().latestCode(email), email, device());
   request.recoveryKeyCopy = SealedBytes{bytes("recovery key sealed"), bytes("nonce")};
-  auto session = service->signUpComplete(request);
+  auto session = service->account().signUpComplete(request);
   ASSERT_TRUE(session);
-  auto keys = service->keys(session->accessToken);
+  auto keys = service->account().keys(session->accessToken);
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->passwordCopy, request.passwordCopy);
   EXPECT_EQ(keys->recoveryCopy, request.recoveryCopy);
@@ -55,17 +55,17 @@ TEST_F(KeysTest, AFreshAccountListsItsCopiesAndItsCreationAsTheRecoveryKeysAge) 
 TEST_F(KeysTest, AResetMakesNewSignInsLockedWhileOpenSessionsStillSeeTheCopies) {
   auto before = signUp(email);
   resetPassword("new secret");
-  auto locked = service->signIn(email, bytes("new secret"), device());
+  auto locked = service->account().signIn(email, bytes("new secret"), device());
   ASSERT_TRUE(locked);
   EXPECT_TRUE(locked->passwordCopyStale);
 
-  auto withheld = service->keys(locked->session.accessToken);
+  auto withheld = service->account().keys(locked->session.accessToken);
   ASSERT_TRUE(withheld);
   EXPECT_TRUE(withheld->passwordCopyStale);
   EXPECT_FALSE(withheld->passwordCopy || withheld->recoveryCopy || withheld->publicKey || withheld->privateKeyCopy);
   EXPECT_EQ(withheld->copies, (std::vector<KeyCopyKind>{KeyCopyKind::password, KeyCopyKind::recovery}));
 
-  auto full = service->keys(before.accessToken);
+  auto full = service->account().keys(before.accessToken);
   ASSERT_TRUE(full);
   EXPECT_TRUE(full->passwordCopyStale);
   EXPECT_TRUE(full->passwordCopy);
@@ -77,7 +77,7 @@ TEST_F(KeysTest, AResetMakesNewSignInsLockedWhileOpenSessionsStillSeeTheCopies) 
 TEST_F(KeysTest, AStaleCopyLocksTheKeyOperations) {
   auto open = signUp(email);
   resetPassword("new secret");
-  auto locked = service->signIn(email, bytes("new secret"), device())->session;
+  auto locked = service->account().signIn(email, bytes("new secret"), device())->session;
   const auto newKey = newRecoveryKey("another recovery secret");
   const SealedBytes copy{bytes("c"), bytes("n")};
   struct Case {
@@ -88,29 +88,34 @@ TEST_F(KeysTest, AStaleCopyLocksTheKeyOperations) {
   };
   const std::vector<Case> cases{
       {"locked: replace recovery key", locked.accessToken,
-       [&](const std::string& t) { return outcomeText(service->replaceRecoveryKey(t, newKey)); },
+       [&](const std::string& t) { return outcomeText(service->account().replaceRecoveryKey(t, newKey)); },
        "403 keys.records_locked"},
       {"open: replace recovery key", open.accessToken,
-       [&](const std::string& t) { return outcomeText(service->replaceRecoveryKey(t, newKey)); },
+       [&](const std::string& t) { return outcomeText(service->account().replaceRecoveryKey(t, newKey)); },
        "403 keys.records_locked"},
       {"locked: store recovery-key copy", locked.accessToken,
-       [&](const std::string& t) { return outcomeText(service->storeRecoveryKeyCopy(t, copy)); },
+       [&](const std::string& t) { return outcomeText(service->account().storeRecoveryKeyCopy(t, copy)); },
        "403 keys.records_locked"},
       {"locked: prove password", locked.accessToken,
-       [&](const std::string& t) { return outcomeText(service->proveCurrentPassword(t, bytes("new secret"))); },
+       [&](const std::string& t) {
+         return outcomeText(service->account().proveCurrentPassword(t, bytes("new secret")));
+       },
        "403 keys.records_locked"},
       {"open: prove password", open.accessToken,
-       [&](const std::string& t) { return outcomeText(service->proveCurrentPassword(t, bytes("new secret"))); },
+       [&](const std::string& t) {
+         return outcomeText(service->account().proveCurrentPassword(t, bytes("new secret")));
+       },
        "403 keys.records_locked"},
       {"locked: replace password without a token", locked.accessToken,
        [&](const std::string& t) {
-         return outcomeText(service->replacePassword(t, newPassword("third"), std::nullopt, bytes("new secret")));
+         return outcomeText(
+             service->account().replacePassword(t, newPassword("third"), std::nullopt, bytes("new secret")));
        },
        "403 keys.records_locked"},
       {"locked: usage setting", locked.accessToken,
-       [&](const std::string& t) { return outcomeText(service->usageReporting(t)); }, "ok"},
+       [&](const std::string& t) { return outcomeText(service->intake().usageReporting(t)); }, "ok"},
       {"open: store recovery-key copy", open.accessToken,
-       [&](const std::string& t) { return outcomeText(service->storeRecoveryKeyCopy(t, copy)); }, "ok"},
+       [&](const std::string& t) { return outcomeText(service->account().storeRecoveryKeyCopy(t, copy)); }, "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.call(c.token), c.expected) << c.name;
 }
@@ -118,55 +123,58 @@ TEST_F(KeysTest, AStaleCopyLocksTheKeyOperations) {
 TEST_F(KeysTest, AnOpenSessionReSealsTheCopyWithTheNewPasswordAndUnlocksTheAccount) {
   auto open = signUp(email);
   resetPassword("new secret");
-  auto locked = service->signIn(email, bytes("new secret"), device())->session;
-  ASSERT_TRUE(service->replacePassword(open.accessToken, newPassword("new secret"), std::nullopt, bytes("new secret")));
+  auto locked = service->account().signIn(email, bytes("new secret"), device())->session;
+  ASSERT_TRUE(service->account().replacePassword(open.accessToken, newPassword("new secret"), std::nullopt,
+                                                 bytes("new secret")));
   EXPECT_FALSE(service->snapshot().tables.accounts.at(email).passwordCopyStale);
-  EXPECT_EQ(outcomeText(service->keys(locked.accessToken)), "401 account.session_expired");  // ended
-  EXPECT_EQ(service->accounts().liveSessions(email), 1);
+  EXPECT_EQ(outcomeText(service->account().keys(locked.accessToken)), "401 account.session_expired");  // ended
+  EXPECT_EQ(service->account().liveSessions(email), 1);
 }
 
 TEST_F(KeysTest, ALockedSessionOnceUnstaleMayReachTheKeys) {
   signUp(email);
   resetPassword("new secret");
-  auto locked = service->signIn(email, bytes("new secret"), device())->session;
-  EXPECT_EQ(outcomeText(service->proveCurrentPassword(locked.accessToken, bytes("new secret"))),
+  auto locked = service->account().signIn(email, bytes("new secret"), device())->session;
+  EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(locked.accessToken, bytes("new secret"))),
             "403 keys.records_locked");
   service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(email).passwordCopyStale = false; });
-  EXPECT_EQ(outcomeText(service->proveCurrentPassword(locked.accessToken, bytes("new secret"))), "ok");
+  EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(locked.accessToken, bytes("new secret"))), "ok");
 }
 
 TEST_F(KeysTest, StoringARecoveryKeyCopyOnceThenReplacingIt) {
   auto session = signUp(email);
   const SealedBytes copy{bytes("copy"), bytes("nonce")};
-  ASSERT_TRUE(service->storeRecoveryKeyCopy(session.accessToken, copy));
-  EXPECT_EQ(outcomeText(service->storeRecoveryKeyCopy(session.accessToken, copy)), "409 keys.copy_exists");
+  ASSERT_TRUE(service->account().storeRecoveryKeyCopy(session.accessToken, copy));
+  EXPECT_EQ(outcomeText(service->account().storeRecoveryKeyCopy(session.accessToken, copy)), "409 keys.copy_exists");
   advance(10);
-  auto madeAt = service->replaceRecoveryKey(session.accessToken, newRecoveryKey("second"));
+  auto madeAt = service->account().replaceRecoveryKey(session.accessToken, newRecoveryKey("second"));
   ASSERT_TRUE(madeAt);
   EXPECT_EQ(*madeAt, clock.now());
-  EXPECT_EQ(service->accounts().recoveryKeyCopy(email), newRecoveryKey("second").recoveryKeyCopy);
-  EXPECT_EQ(service->accounts().recoveryHash(email), doubleDigest(bytes("second")));
+  EXPECT_EQ(service->account().recoveryKeyCopy(email), newRecoveryKey("second").recoveryKeyCopy);
+  EXPECT_EQ(service->account().recoveryHash(email), doubleDigest(bytes("second")));
   // The old recovery key stops working at once.
-  EXPECT_EQ(outcomeText(service->recoveryOpen(email, recoverySecretOf(email))), "401 keys.recovery_wrong");
-  EXPECT_EQ(outcomeText(service->recoveryOpen(email, bytes("second"))), "ok");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))), "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, bytes("second"))), "ok");
 }
 
 TEST_F(KeysTest, ALostRecoveryKeyAnswerKeepsTheChangeAndClearsTheKnob) {
   auto session = signUp(email);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.commitThenDropAnswer = true; });
-  EXPECT_EQ(outcomeText(service->replaceRecoveryKey(session.accessToken, newRecoveryKey("second"))), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().replaceRecoveryKey(session.accessToken, newRecoveryKey("second"))),
+            "unreachable");
   EXPECT_FALSE(service->knobs().commitThenDropAnswer);
-  auto keys = service->keys(session.accessToken);
+  auto keys = service->account().keys(session.accessToken);
   EXPECT_EQ(keys->recoveryKeyCopy, newRecoveryKey("second").recoveryKeyCopy);
   EXPECT_EQ(keys->recoveryKeyMadeAt, clock.now());
-  EXPECT_EQ(outcomeText(service->replaceRecoveryKey(session.accessToken, newRecoveryKey("third"))), "ok");
+  EXPECT_EQ(outcomeText(service->account().replaceRecoveryKey(session.accessToken, newRecoveryKey("third"))), "ok");
 }
 
 TEST_F(KeysTest, ReplacingThePasswordProvesTheCurrentOneOrARecoveryTokenOfTheSameAccount) {
   auto session = signUp(email);
   auto other = signIn(email).session;
   signUp("bob@example.com");
-  auto bobToken = service->recoveryOpen("bob@example.com", recoverySecretOf("bob@example.com"))->recoveryToken;
+  auto bobToken =
+      service->account().recoveryOpen("bob@example.com", recoverySecretOf("bob@example.com"))->recoveryToken;
   struct Case {
     const char* name;
     std::optional<std::string> token;
@@ -178,29 +186,31 @@ TEST_F(KeysTest, ReplacingThePasswordProvesTheCurrentOneOrARecoveryTokenOfTheSam
            {"wrong secret", std::nullopt, bytes("wrong"), "403 keys.current_password_wrong"},
            {"another account's token", bobToken, std::nullopt, "403 keys.current_password_wrong"},
        })
-    EXPECT_EQ(outcomeText(service->replacePassword(session.accessToken, newPassword("x"), c.token, c.current)),
-              c.expected)
+    EXPECT_EQ(
+        outcomeText(service->account().replacePassword(session.accessToken, newPassword("x"), c.token, c.current)),
+        c.expected)
         << c.name;
   EXPECT_EQ(service->snapshot().tables.failures.at(email).count, 1);  // only the wrong secret counted
 
-  auto ownToken = service->recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
-  ASSERT_TRUE(service->replacePassword(session.accessToken, newPassword("second"), ownToken, std::nullopt));
+  auto ownToken = service->account().recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
+  ASSERT_TRUE(service->account().replacePassword(session.accessToken, newPassword("second"), ownToken, std::nullopt));
   // A token may serve replacePassword again until it expires; the other session has ended.
-  ASSERT_TRUE(service->replacePassword(session.accessToken, newPassword("third"), ownToken, std::nullopt));
-  EXPECT_EQ(outcomeText(service->keys(other.accessToken)), "401 account.session_expired");
+  ASSERT_TRUE(service->account().replacePassword(session.accessToken, newPassword("third"), ownToken, std::nullopt));
+  EXPECT_EQ(outcomeText(service->account().keys(other.accessToken)), "401 account.session_expired");
   advance(600);
-  EXPECT_EQ(outcomeText(service->replacePassword(session.accessToken, newPassword("fourth"), ownToken, std::nullopt)),
+  EXPECT_EQ(outcomeText(
+                service->account().replacePassword(session.accessToken, newPassword("fourth"), ownToken, std::nullopt)),
             "403 keys.current_password_wrong");
-  EXPECT_EQ(outcomeText(service->signIn(email, bytes("third"), device())), "ok");
+  EXPECT_EQ(outcomeText(service->account().signIn(email, bytes("third"), device())), "ok");
 }
 
 TEST_F(KeysTest, ARecoveryTokenOfALockedStaleSessionNeedsNoCurrentSecret) {
   signUp(email);
   resetPassword("new secret");
-  auto locked = service->signIn(email, bytes("new secret"), device())->session;
-  auto token = service->recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
-  ASSERT_TRUE(service->replacePassword(locked.accessToken, newPassword("fresh"), token, std::nullopt));
-  auto keys = service->keys(locked.accessToken);
+  auto locked = service->account().signIn(email, bytes("new secret"), device())->session;
+  auto token = service->account().recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
+  ASSERT_TRUE(service->account().replacePassword(locked.accessToken, newPassword("fresh"), token, std::nullopt));
+  auto keys = service->account().keys(locked.accessToken);
   ASSERT_TRUE(keys);
   EXPECT_FALSE(keys->passwordCopyStale);
   EXPECT_EQ(keys->passwordCopy, newPassword("fresh").passwordCopy);
@@ -208,8 +218,8 @@ TEST_F(KeysTest, ARecoveryTokenOfALockedStaleSessionNeedsNoCurrentSecret) {
 
 TEST_F(KeysTest, ARecoveryTokenNamesItsAccountAndExpiry) {
   signUp(email);
-  const auto accountID = *service->accounts().accountID(email);
-  auto opened = service->recoveryOpen("ADA@example.com", recoverySecretOf(email));
+  const auto accountID = *service->account().accountID(email);
+  auto opened = service->account().recoveryOpen("ADA@example.com", recoverySecretOf(email));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->recoveryCopy, copyNamed("recovery copy"));
   const auto expiry =
@@ -221,53 +231,57 @@ TEST_F(KeysTest, ARecoveryTokenNamesItsAccountAndExpiry) {
 
 TEST_F(KeysTest, AWrongRecoverySecretLooksAlikeForKnownAndUnknownAddressesAndCountsWithSignIn) {
   signUp(email);
-  EXPECT_EQ(outcomeText(service->recoveryOpen(email, bytes("wrong"))), "401 keys.recovery_wrong");
-  EXPECT_EQ(outcomeText(service->recoveryOpen("nobody@example.com", bytes("wrong"))), "401 keys.recovery_wrong");
-  for (int failure = 0; failure < 4; ++failure) (void)service->signIn(email, bytes("wrong"), device());
-  EXPECT_EQ(outcomeText(service->recoveryOpen(email, recoverySecretOf(email))), "429 keys.recovery_wrong after 2");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, bytes("wrong"))), "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen("nobody@example.com", bytes("wrong"))),
+            "401 keys.recovery_wrong");
+  for (int failure = 0; failure < 4; ++failure) (void)service->account().signIn(email, bytes("wrong"), device());
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))),
+            "429 keys.recovery_wrong after 2");
 }
 
 TEST_F(KeysTest, RecoveryCompletesOnceEndsEverySessionAndKeepsTheRecoveryKey) {
   auto first = signUp(email);
   auto second = signIn(email).session;
-  auto token = service->recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
+  auto token = service->account().recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
   const auto laptop = device();
-  auto session = service->recoveryComplete(token, newPassword("after recovery"), laptop);
+  auto session = service->account().recoveryComplete(token, newPassword("after recovery"), laptop);
   ASSERT_TRUE(session);
   EXPECT_EQ(session->deviceID, laptop.id);
-  EXPECT_EQ(outcomeText(service->keys(first.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(outcomeText(service->keys(second.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(service->accounts().liveSessions(email), 1);
-  EXPECT_EQ(outcomeText(service->recoveryComplete(token, newPassword("again"), laptop)), "401 keys.recovery_wrong");
-  EXPECT_EQ(outcomeText(service->signIn(email, bytes("after recovery"), device())), "ok");
-  EXPECT_EQ(outcomeText(service->recoveryOpen(email, recoverySecretOf(email))), "ok");
+  EXPECT_EQ(outcomeText(service->account().keys(first.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().keys(second.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(service->account().liveSessions(email), 1);
+  EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("again"), laptop)),
+            "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().signIn(email, bytes("after recovery"), device())), "ok");
+  EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))), "ok");
 }
 
 TEST_F(KeysTest, ARecoveryTokenExpiresAfter600Seconds) {
   signUp(email);
-  auto token = service->recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
+  auto token = service->account().recoveryOpen(email, recoverySecretOf(email))->recoveryToken;
   advance(600);
-  EXPECT_EQ(outcomeText(service->recoveryComplete(token, newPassword("late"), device())), "401 keys.recovery_wrong");
+  EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("late"), device())),
+            "401 keys.recovery_wrong");
   EXPECT_TRUE(service->snapshot().tables.recoveryTokens.contains(token));  // left in the table
 }
 
 TEST_F(KeysTest, AResetOfAnUnknownAddressAnswersAnIdThatNoCodeOpens) {
-  auto challenge = service->passwordResetStart("nobody@example.com");
+  auto challenge = service->account().passwordResetStart("nobody@example.com");
   ASSERT_TRUE(challenge);
-  EXPECT_EQ(service->accounts().latestCode("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(outcomeText(service->passwordResetComplete(*challenge, "000000", bytes("s"), bytes("salt"),
-                                                       KDFParameters::standard())),
+  EXPECT_EQ(service->account().latestCode("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(outcomeText(service->account().passwordResetComplete(*challenge, "000000", bytes("s"), bytes("salt"),
+                                                                 KDFParameters::standard())),
             "400 account.code_wrong");
 }
 
 TEST_F(KeysTest, AResetEndsOnlyLockedSessionsAndLeavesTheCopy) {
   auto open = signUp(email);
   resetPassword("second secret");
-  auto locked = service->signIn(email, bytes("second secret"), device())->session;
+  auto locked = service->account().signIn(email, bytes("second secret"), device())->session;
   resetPassword("third secret");
-  EXPECT_EQ(outcomeText(service->keys(locked.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(outcomeText(service->keys(open.accessToken)), "ok");
-  EXPECT_EQ(service->accounts().copies(email)->first, copyNamed("password copy"));
+  EXPECT_EQ(outcomeText(service->account().keys(locked.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().keys(open.accessToken)), "ok");
+  EXPECT_EQ(service->account().copies(email)->first, copyNamed("password copy"));
   const auto account = service->snapshot().tables.accounts.at(email);
   EXPECT_EQ(account.salt, bytes("reset salt"));
   EXPECT_EQ(account.passwordResetAt, clock.now());

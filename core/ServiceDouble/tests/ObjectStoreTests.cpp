@@ -34,12 +34,12 @@ TEST_F(ObjectStoreTest, RevisionsCountPerAccountAndTheRowCarriesTheStartingDevic
 
   // Another device of the account commits what the first started: the row keeps the first device.
   const SignedIn phone = signIn(ada.email);
-  auto started = service->startUpload(ada.token, details(record, 3, 1));
+  auto started = service->objects().startUpload(ada.token, details(record, 3, 1));
   ASSERT_TRUE(started);
-  ASSERT_TRUE(service->putObject(bytes("new"), started->url));
-  EXPECT_EQ(service->commitUpload(phone.session.accessToken, started->uploadID), 3);
+  ASSERT_TRUE(service->objects().putObject(bytes("new"), started->url));
+  EXPECT_EQ(service->objects().commitUpload(phone.session.accessToken, started->uploadID), 3);
 
-  auto row = service->object(ada.token, SyncObjectKind::details, record);
+  auto row = service->objects().object(ada.token, SyncObjectKind::details, record);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->deviceID, ada.device);
   EXPECT_EQ(row->revision, 3);
@@ -51,7 +51,8 @@ TEST_F(ObjectStoreTest, RevisionsCountPerAccountAndTheRowCarriesTheStartingDevic
 
   // Another account sees nothing of it.
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(outcomeText(service->object(bob.token, SyncObjectKind::details, record)), "404 request.not_found");
+  EXPECT_EQ(outcomeText(service->objects().object(bob.token, SyncObjectKind::details, record)),
+            "404 request.not_found");
 }
 
 TEST_F(ObjectStoreTest, DeclaredSizesAndIdentityAreCheckedAtTheStart) {
@@ -68,12 +69,13 @@ TEST_F(ObjectStoreTest, DeclaredSizesAndIdentityAreCheckedAtTheStart) {
       {"a transcript of another record", upload(SyncObjectKind::transcript, image, record, 10), "400 request.invalid"},
       {"a recording file under another id", upload(SyncObjectKind::audio, image, record, 10), "400 request.invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeText(service->startUpload(ada.token, c.upload)), c.outcome) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, c.upload)), c.outcome) << c.name;
 
   // The identity comes before the clock.
   SyncUpload ahead = upload(SyncObjectKind::transcript, image, record, 10);
   ahead.updatedAt = nowText(2 * 86'400);
-  EXPECT_EQ(outcomeText(service->startUpload(ada.token, ahead)), "400 request.invalid");
+  EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, ahead)), "400 request.invalid");
 }
 
 TEST_F(ObjectStoreTest, TheClientsTimeMayLieADayAheadAtMost) {
@@ -92,7 +94,7 @@ TEST_F(ObjectStoreTest, TheClientsTimeMayLieADayAheadAtMost) {
   for (const auto& c : cases) {
     SyncUpload what = details(base::UUID::random(), 4);
     what.updatedAt = c.updatedAt;
-    EXPECT_EQ(outcomeText(service->startUpload(ada.token, what)), c.outcome) << c.name;
+    EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, what)), c.outcome) << c.name;
   }
 }
 
@@ -100,7 +102,7 @@ TEST_F(ObjectStoreTest, TheBaseMustBeTheRevisionLastSeen) {
   ASSERT_EQ(storeDetails(ada, record), 1);
   const base::UUID fresh = base::UUID::random(), gone = base::UUID::random();
   ASSERT_EQ(storeDetails(ada, gone), 2);
-  ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::details, gone, gone, 2, nowText()));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::details, gone, gone, 2, nowText()));
   struct Case {
     const char* name;
     SyncUpload upload;
@@ -114,27 +116,29 @@ TEST_F(ObjectStoreTest, TheBaseMustBeTheRevisionLastSeen) {
       {"a tombstone with its revision", details(gone, 4, 3), "409 sync.conflict"},
       {"an image under the details' id", upload(SyncObjectKind::image, record, record, 4, 1), "400 request.invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeText(service->startUpload(ada.token, c.upload)), c.outcome) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, c.upload)), c.outcome) << c.name;
   SyncUpload otherRecord = upload(SyncObjectKind::image, fresh, base::UUID::random(), 4);
   ASSERT_EQ(outcomeText(store(ada, otherRecord, bytes("four"))), "ok");
   otherRecord.recordID = base::UUID::random();
   otherRecord.baseRevision = 4;
-  EXPECT_EQ(outcomeText(service->startUpload(ada.token, otherRecord)), "400 request.invalid");
+  EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, otherRecord)), "400 request.invalid");
 }
 
 TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
-  auto started = service->startUpload(ada.token, details(record, 5));
+  auto started = service->objects().startUpload(ada.token, details(record, 5));
   ASSERT_TRUE(started);
   // Without bytes, and with bytes of another length: the upload stays for another try.
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
-  ASSERT_TRUE(service->putObject(bytes("four"), started->url));
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, started->uploadID)), "400 sync.upload_size_mismatch");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
+  ASSERT_TRUE(service->objects().putObject(bytes("four"), started->url));
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)),
+            "400 sync.upload_size_mismatch");
   // Another account cannot commit it.
   const Person bob = person("bob@example.com");
-  ASSERT_TRUE(service->putObject(bytes("fives"), started->url));
-  EXPECT_EQ(outcomeText(service->commitUpload(bob.token, started->uploadID)), "400 sync.upload_missing");
-  EXPECT_EQ(service->commitUpload(ada.token, started->uploadID), 1);
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
+  ASSERT_TRUE(service->objects().putObject(bytes("fives"), started->url));
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(bob.token, started->uploadID)), "400 sync.upload_missing");
+  EXPECT_EQ(service->objects().commitUpload(ada.token, started->uploadID), 1);
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->bytes,
             std::optional(bytes("fives")));
   EXPECT_EQ(service->objects().objectBodies(), (std::vector{bytes("four"), bytes("fives")}));
@@ -142,7 +146,7 @@ TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
 
 TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.keptBodyBytes = 10; });
-  auto started = service->startUpload(ada.token, details(record, 12));
+  auto started = service->objects().startUpload(ada.token, details(record, 12));
   ASSERT_TRUE(started);
   struct Case {
     const char* put;
@@ -155,12 +159,12 @@ TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
       {"x", {"x"}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(service->putObject(bytes(c.put), started->url)) << c.put;
+    ASSERT_TRUE(service->objects().putObject(bytes(c.put), started->url)) << c.put;
     std::vector<base::Bytes> kept;
     for (const char* body : c.kept) kept.push_back(bytes(body));
     EXPECT_EQ(service->objects().objectBodies(), kept) << "after " << c.put;
     if (std::string(c.put) == "twelve bytes") {
-      ASSERT_EQ(service->commitUpload(ada.token, started->uploadID), 1);
+      ASSERT_EQ(service->objects().commitUpload(ada.token, started->uploadID), 1);
     }
   }
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->bytes,
@@ -187,45 +191,45 @@ TEST_F(ObjectStoreTest, RacingWritersOfOneObjectLeaveOneWinner) {
 }
 
 TEST_F(ObjectStoreTest, ACommitLostToABaseRefusalMustStartOver) {
-  auto first = service->startUpload(ada.token, details(record, 1));
-  auto second = service->startUpload(ada.token, details(record, 1));
+  auto first = service->objects().startUpload(ada.token, details(record, 1));
+  auto second = service->objects().startUpload(ada.token, details(record, 1));
   ASSERT_TRUE(first && second);
-  ASSERT_TRUE(service->putObject(bytes("a"), first->url));
-  ASSERT_TRUE(service->putObject(bytes("b"), second->url));
-  EXPECT_EQ(service->commitUpload(ada.token, first->uploadID), 1);
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, second->uploadID)), "409 sync.conflict");
-  ASSERT_TRUE(service->putObject(bytes("b"), second->url));  // the address still stages bytes
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, second->uploadID)), "400 sync.upload_missing");
+  ASSERT_TRUE(service->objects().putObject(bytes("a"), first->url));
+  ASSERT_TRUE(service->objects().putObject(bytes("b"), second->url));
+  EXPECT_EQ(service->objects().commitUpload(ada.token, first->uploadID), 1);
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, second->uploadID)), "409 sync.conflict");
+  ASSERT_TRUE(service->objects().putObject(bytes("b"), second->url));  // the address still stages bytes
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, second->uploadID)), "400 sync.upload_missing");
 }
 
 TEST_F(ObjectStoreTest, DownloadAddressesReadOneRevisionUntilExpired) {
   storeDetails(ada, record, 0, "one");
-  const std::string before = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
-  const std::string again = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  const std::string before = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  const std::string again = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
   EXPECT_NE(before, again);  // every answer signs a new address; both work
   EXPECT_EQ(read(again), std::optional(bytes("one")));
   storeDetails(ada, record, 1, "two");
   EXPECT_EQ(read(before), std::optional<base::Bytes>());
-  const std::string after = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  const std::string after = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
   EXPECT_EQ(read(after), std::optional(bytes("two")));
 
   service->objects().expireDownloads();
   EXPECT_EQ(read(after), std::optional<base::Bytes>());
-  const std::string renewed = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  const std::string renewed = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
   EXPECT_EQ(read(renewed), std::optional(bytes("two")));
 }
 
 TEST_F(ObjectStoreTest, AddressesAreUnguessableTokensAndEachOpensOnlyWhatItWasSignedFor) {
-  auto started = service->startUpload(ada.token, details(record, 3));
+  auto started = service->objects().startUpload(ada.token, details(record, 3));
   ASSERT_TRUE(started);
   ASSERT_TRUE(started->url.starts_with("fake-storage://"));
   const std::string token = started->url.substr(std::string("fake-storage://").size());
   EXPECT_EQ(token.size(), 43u);
   EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
             std::string::npos);
-  ASSERT_TRUE(service->putObject(bytes("one"), started->url));
-  ASSERT_TRUE(service->commitUpload(ada.token, started->uploadID));
-  const std::string download = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  ASSERT_TRUE(service->objects().putObject(bytes("one"), started->url));
+  ASSERT_TRUE(service->objects().commitUpload(ada.token, started->uploadID));
+  const std::string download = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
 
   std::string shouted = download;
   for (auto& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -243,7 +247,7 @@ TEST_F(ObjectStoreTest, AddressesAreUnguessableTokensAndEachOpensOnlyWhatItWasSi
       {"another scheme", "https://" + download.substr(15), "403 storage.refused", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outcomeText(service->putObject(bytes("xyz"), c.address)), c.put) << c.name;
+    EXPECT_EQ(outcomeText(service->objects().putObject(bytes("xyz"), c.address)), c.put) << c.name;
     EXPECT_EQ(read(c.address), c.read) << c.name;
   }
   // A refused PUT is still in the log.
@@ -253,7 +257,7 @@ TEST_F(ObjectStoreTest, AddressesAreUnguessableTokensAndEachOpensOnlyWhatItWasSi
 
 TEST_F(ObjectStoreTest, StorageReadsAreHeldBackOutsideTheLock) {
   storeDetails(ada, record, 0, "one");
-  const std::string download = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  const std::string download = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
   std::optional<std::int64_t> committedMeanwhile;
   service->changeKnobs([&](DoubleKnobs& knobs) {
     knobs.holdGets = [&] { committedMeanwhile = storeDetails(ada, record, 1, "two"); };
@@ -272,17 +276,17 @@ TEST_F(ObjectStoreTest, UploadStartingIsToldBeforeTheRequestIsLogged) {
     };
   });
   const std::size_t before = service->requests().size();
-  ASSERT_TRUE(service->startUpload(ada.token, details(record, 3)));
+  ASSERT_TRUE(service->objects().startUpload(ada.token, details(record, 3)));
   EXPECT_EQ(loggedWhenTold, before);
   EXPECT_EQ(service->requests().back().path, "/v1/objects/details/" + Wire::idText(record) + "/uploads");
 }
 
 TEST_F(ObjectStoreTest, EveryCallIsLoggedAndRefusedDuringAnOutage) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  EXPECT_EQ(outcomeText(service->startUpload(ada.token, details(record, 3))), "unreachable");
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, record)), "unreachable");
-  EXPECT_EQ(outcomeText(service->object(ada.token, SyncObjectKind::details, record)), "unreachable");
-  EXPECT_EQ(outcomeText(service->getObject("fake-storage://x")), "unreachable");
+  EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, details(record, 3))), "unreachable");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, record)), "unreachable");
+  EXPECT_EQ(outcomeText(service->objects().object(ada.token, SyncObjectKind::details, record)), "unreachable");
+  EXPECT_EQ(outcomeText(service->objects().getObject("fake-storage://x")), "unreachable");
   const auto log = service->requests();
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(log[log.size() - 4].method, "POST");
@@ -295,8 +299,9 @@ TEST_F(ObjectStoreTest, ALockedSessionWithAStaleCopyIsRefused) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
     tables.sessions.at(ada.token).locked = true;
   });
-  EXPECT_EQ(outcomeText(service->startUpload(ada.token, details(record, 3))), "403 keys.records_locked");
-  EXPECT_EQ(outcomeText(service->startUpload("no such token", details(record, 3))), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, details(record, 3))), "403 keys.records_locked");
+  EXPECT_EQ(outcomeText(service->objects().startUpload("no such token", details(record, 3))),
+            "401 account.session_expired");
 }
 
 }  // namespace

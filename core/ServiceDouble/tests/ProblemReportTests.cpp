@@ -22,14 +22,16 @@ class ProblemReportTest : public DataTest {
     return ReportRequest{base::UUID::random(), std::move(text), 7, "1.2.3", "Framework", "Debian 12", 1, false,
                          std::move(attachments)};
   }
-  ServiceResult<ReportCreated> create(const ReportRequest& what) { return service->createReport(ada.token, what); }
+  ServiceResult<ReportCreated> create(const ReportRequest& what) {
+    return service->reports().createReport(ada.token, what);
+  }
   // Creates a report with one image and completes it.
   std::pair<ReportCreated, base::Bytes> reportWithImage() {
     const base::Bytes image = bytes("png bytes");
     auto created = create(request("It froze", {declared(ReportAttachmentKind::image, "image/png", image)}));
     EXPECT_TRUE(created);
-    EXPECT_TRUE(service->putReportAttachment(image, *created->attachments[0].upload));
-    EXPECT_TRUE(service->completeReportAttachment(ada.token, created->id, created->attachments[0].id));
+    EXPECT_TRUE(service->reports().putReportAttachment(image, *created->attachments[0].upload));
+    EXPECT_TRUE(service->reports().completeReportAttachment(ada.token, created->id, created->attachments[0].id));
     return {*created, image};
   }
 };
@@ -43,9 +45,9 @@ TEST_F(ProblemReportTest, ReportsAreNumberedAndARepeatAnswersTheFirst) {
   EXPECT_EQ(create(request("Again"))->supportID, "TM-1002");
   advance(1);
   const auto seeded =
-      service->reportDesk().seedReport(ada.email, "seeded", ReportStatus::received, std::nullopt, false, {});
-  EXPECT_EQ(seeded, service->reportDesk().heldReports().front().id);
-  EXPECT_EQ(service->reportDesk().heldReports().front().number, 1003);
+      service->reports().seedReport(ada.email, "seeded", ReportStatus::received, std::nullopt, false, {});
+  EXPECT_EQ(seeded, service->reports().heldReports().front().id);
+  EXPECT_EQ(service->reports().heldReports().front().number, 1003);
   // The same draft again: the first report, even once refusals would apply.
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportRefusal.reset(); });
   ReportRequest repeat = first;
@@ -53,7 +55,7 @@ TEST_F(ProblemReportTest, ReportsAreNumberedAndARepeatAnswersTheFirst) {
   EXPECT_EQ(create(repeat), one);
   // Another account's draft of the same id is a report of its own.
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(service->createReport(bob.token, first)->supportID, "TM-1004");
+  EXPECT_EQ(service->reports().createReport(bob.token, first)->supportID, "TM-1004");
   EXPECT_EQ(service->requests().back().path, "/v1/reports");
 }
 
@@ -115,16 +117,19 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   EXPECT_TRUE(upload.url.ends_with(Wire::idText(created->id) + "/" + Wire::idText(created->attachments[0].id)));
   const base::UUID id = created->attachments[0].id;
 
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, id)), "409 report.attachment_missing");
-  ASSERT_TRUE(service->putReportAttachment(bytes("m4a bytez"), upload));
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, id)), "422 report.attachment_mismatch");
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, id)), "409 report.attachment_missing");
-  ASSERT_TRUE(service->putReportAttachment(audio, upload));
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, id)), "ok");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
+            "409 report.attachment_missing");
+  ASSERT_TRUE(service->reports().putReportAttachment(bytes("m4a bytez"), upload));
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
+            "422 report.attachment_mismatch");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
+            "409 report.attachment_missing");
+  ASSERT_TRUE(service->reports().putReportAttachment(audio, upload));
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)), "ok");
   // Completing again keeps the stored bytes, whatever was uploaded since.
-  ASSERT_TRUE(service->putReportAttachment(bytes("other"), upload));
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, id)), "ok");
-  EXPECT_EQ(service->reportDesk().heldReports().front().attachments[0].data, audio);
+  ASSERT_TRUE(service->reports().putReportAttachment(bytes("other"), upload));
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)), "ok");
+  EXPECT_EQ(service->reports().heldReports().front().attachments[0].data, audio);
   // The repeated creation offers uploads only for what is not stored.
   auto again = create(what);
   EXPECT_TRUE(again->attachments[0].stored);
@@ -133,18 +138,20 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
 
   // Another account's report, or an attachment of none, is not found.
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(bob.token, created->id, id)), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, created->id, base::UUID::random())),
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(bob.token, created->id, id)),
+            "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, base::UUID::random())),
             "404 report.not_found");
   // An upper-case digest never matches.
   ReportAttachmentDeclared upper = declared(ReportAttachmentKind::image, "image/png", bytes("x"));
   for (auto& c : upper.md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto shouting = create(request("digest", {upper}));
-  ASSERT_TRUE(service->putReportAttachment(bytes("x"), *shouting->attachments[0].upload));
-  EXPECT_EQ(outcomeText(service->completeReportAttachment(ada.token, shouting->id, shouting->attachments[0].id)),
-            "422 report.attachment_mismatch");
+  ASSERT_TRUE(service->reports().putReportAttachment(bytes("x"), *shouting->attachments[0].upload));
+  EXPECT_EQ(
+      outcomeText(service->reports().completeReportAttachment(ada.token, shouting->id, shouting->attachments[0].id)),
+      "422 report.attachment_mismatch");
   // The transcript was expected with the audio: once set, it stays.
-  const auto held = service->reportDesk().heldReports();
+  const auto held = service->reports().heldReports();
   EXPECT_EQ(std::ranges::find(held, created->id, &DoubleReport::id)->transcriptState, "pending");
 }
 
@@ -165,56 +172,56 @@ TEST_F(ProblemReportTest, UploadAddressesNameAReportAndOneOfItsAttachments) {
       {"the address in capitals", base + created->id.text() + "/" + created->attachments[0].id.text(), "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(outcomeText(service->putReportAttachment(bytes("i"), {c.url, {}})), c.outcome) << c.name;
+    EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("i"), {c.url, {}})), c.outcome) << c.name;
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportUploadExpires = 2; });
-  EXPECT_EQ(outcomeText(service->putReportAttachment(bytes("i"), {url, {}})), "403 storage.refused");
-  EXPECT_EQ(outcomeText(service->putReportAttachment(bytes("i"), {url, {}})), "403 storage.refused");
-  EXPECT_EQ(outcomeText(service->putReportAttachment(bytes("i"), {url, {}})), "ok");
+  EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("i"), {url, {}})), "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("i"), {url, {}})), "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("i"), {url, {}})), "ok");
   EXPECT_EQ(service->knobs().reportUploadExpires, 0);
 }
 
 TEST_F(ProblemReportTest, TheTranscriptIsSetOnce) {
   auto created = create(request("no audio"));
   ASSERT_TRUE(created);
-  ASSERT_TRUE(service->putReportTranscript(ada.token, created->id, "spoken words"));
-  EXPECT_TRUE(service->putReportTranscript(ada.token, created->id, std::nullopt));
-  EXPECT_EQ(service->reportDesk().heldReports().front().transcriptState, "attached");
-  EXPECT_EQ(service->reportDesk().heldReports().front().transcriptText, "spoken words");
+  ASSERT_TRUE(service->reports().putReportTranscript(ada.token, created->id, "spoken words"));
+  EXPECT_TRUE(service->reports().putReportTranscript(ada.token, created->id, std::nullopt));
+  EXPECT_EQ(service->reports().heldReports().front().transcriptState, "attached");
+  EXPECT_EQ(service->reports().heldReports().front().transcriptText, "spoken words");
   EXPECT_EQ(base::textOf(service->requests().back().body), R"({"state":"unavailable"})");
   EXPECT_EQ(service->requests().back().path, "/v1/reports/:id/transcript");
 }
 
 TEST_F(ProblemReportTest, StoredAttachmentsAreReadOnlyThroughTheOwnersPage) {
   auto [created, image] = reportWithImage();
-  const auto page = service->report(ada.token, created.id);
+  const auto page = service->reports().report(ada.token, created.id);
   ASSERT_TRUE(page);
   ASSERT_TRUE(page->attachments[0].url);
   const std::string& url = *page->attachments[0].url;
   EXPECT_NE(url.find("/read/"), std::string::npos);
   EXPECT_EQ(url.find(Wire::idText(created.attachments[0].id)), std::string::npos);  // the id is not the key
-  EXPECT_EQ(service->reportAttachment(url, 100).value_or(std::nullopt), image);
-  EXPECT_EQ(service->reportAttachment(url, 3).value_or(base::Bytes{}), std::nullopt);  // larger than allowed
+  EXPECT_EQ(service->reports().reportAttachment(url, 100).value_or(std::nullopt), image);
+  EXPECT_EQ(service->reports().reportAttachment(url, 3).value_or(base::Bytes{}), std::nullopt);  // larger than allowed
   const std::string byID = url.substr(0, url.find("/read/") + 6) + Wire::idText(created.attachments[0].id);
-  EXPECT_EQ(service->reportAttachment(byID, 100).value_or(base::Bytes{}), std::nullopt);
+  EXPECT_EQ(service->reports().reportAttachment(byID, 100).value_or(base::Bytes{}), std::nullopt);
   // A withdrawn report's address reads nothing.
-  ASSERT_TRUE(service->withdrawReport(ada.token, created.id));
-  EXPECT_EQ(service->reportAttachment(url, 100).value_or(base::Bytes{}), std::nullopt);
+  ASSERT_TRUE(service->reports().withdrawReport(ada.token, created.id));
+  EXPECT_EQ(service->reports().reportAttachment(url, 100).value_or(base::Bytes{}), std::nullopt);
 }
 
 TEST_F(ProblemReportTest, TheListPagesNewestFirstAndCountsUnseenBeyondThePage) {
   std::vector<base::UUID> ids;
   for (int i = 0; i < 51; ++i) {
-    ids.push_back(*service->reportDesk().seedReport(ada.email, "report " + std::to_string(i), ReportStatus::received,
-                                                    std::nullopt, i == 0, {}));
+    ids.push_back(*service->reports().seedReport(ada.email, "report " + std::to_string(i), ReportStatus::received,
+                                                 std::nullopt, i == 0, {}));
     advance(1);
   }
-  service->reportDesk().replyToReport(ids[0], "We are on it");  // the oldest: not on the first page
-  auto first = service->reports(ada.token, std::nullopt);
+  service->reports().replyToReport(ids[0], "We are on it");  // the oldest: not on the first page
+  auto first = service->reports().reports(ada.token, std::nullopt);
   ASSERT_TRUE(first);
   ASSERT_EQ(first->reports.size(), 50u);
   EXPECT_EQ(first->reports.front().id, ids[50]);
   EXPECT_EQ(first->unseen, 1);
-  auto rest = service->reports(ada.token, first->reports.back().createdAt);
+  auto rest = service->reports().reports(ada.token, first->reports.back().createdAt);
   ASSERT_EQ(rest->reports.size(), 1u);
   EXPECT_EQ(rest->reports[0].id, ids[0]);
   EXPECT_TRUE(rest->reports[0].changed);
@@ -222,8 +229,8 @@ TEST_F(ProblemReportTest, TheListPagesNewestFirstAndCountsUnseenBeyondThePage) {
   EXPECT_EQ(rest->reports[0].firstWords, "report 0");
 
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(service->reports(bob.token, std::nullopt), (ReportList{{}, 0}));
-  EXPECT_EQ(service->unseenReports(bob.token), std::vector<UnseenReport>{});
+  EXPECT_EQ(service->reports().reports(bob.token, std::nullopt), (ReportList{{}, 0}));
+  EXPECT_EQ(service->reports().unseenReports(bob.token), std::vector<UnseenReport>{});
 }
 
 TEST_F(ProblemReportTest, FirstWordsAreEightyCharactersOfTheTrimmedText) {
@@ -238,9 +245,8 @@ TEST_F(ProblemReportTest, FirstWordsAreEightyCharactersOfTheTrimmedText) {
       {std::string(79, 'a') + "e\u0301tc", std::string(79, 'a') + "e\u0301"},
   };
   for (const auto& c : cases) {
-    const auto id =
-        service->reportDesk().seedReport(ada.email, c.text, ReportStatus::received, std::nullopt, false, {});
-    auto list = service->reports(ada.token, std::nullopt);
+    const auto id = service->reports().seedReport(ada.email, c.text, ReportStatus::received, std::nullopt, false, {});
+    auto list = service->reports().reports(ada.token, std::nullopt);
     auto row = std::ranges::find(list->reports, *id, &ReportSummary::id);
     ASSERT_NE(row, list->reports.end());
     EXPECT_EQ(row->firstWords, c.firstWords) << c.text;
@@ -248,19 +254,19 @@ TEST_F(ProblemReportTest, FirstWordsAreEightyCharactersOfTheTrimmedText) {
 }
 
 TEST_F(ProblemReportTest, RepliesAreStoredOnceAndReopenAClosedReport) {
-  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::closed, std::nullopt, false, {});
+  const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::closed, std::nullopt, false, {});
   const base::UUID draft = base::UUID::random();
-  auto reply = service->addReportMessage(ada.token, id, draft, "");
+  auto reply = service->reports().addReportMessage(ada.token, id, draft, "");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->author, ReportAuthor::you);
-  EXPECT_EQ(service->addReportMessage(ada.token, id, draft, "again")->id, reply->id);
-  const auto page = service->report(ada.token, id);
+  EXPECT_EQ(service->reports().addReportMessage(ada.token, id, draft, "again")->id, reply->id);
+  const auto page = service->reports().report(ada.token, id);
   EXPECT_EQ(page->status, ReportStatus::received);
   ASSERT_EQ(page->messages.size(), 1u);
   EXPECT_EQ(page->messages[0].body, "");
   ASSERT_EQ(page->history.size(), 3u);  // received, closed by staff, reopened by the person
   EXPECT_TRUE(page->history[2].byPerson);
-  EXPECT_FALSE(service->reports(ada.token, std::nullopt)->reports[0].changed);
+  EXPECT_FALSE(service->reports().reports(ada.token, std::nullopt)->reports[0].changed);
   const auto log = service->requests();
   auto sent = std::ranges::find(log, std::string("/v1/reports/:id/messages"), &DoubleRequest::path);
   ASSERT_NE(sent, log.end());
@@ -268,91 +274,94 @@ TEST_F(ProblemReportTest, RepliesAreStoredOnceAndReopenAClosedReport) {
 }
 
 TEST_F(ProblemReportTest, ALongConversationIsReadFiftyAtATime) {
-  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   std::vector<base::UUID> messages;
-  for (int i = 1; i <= 51; ++i) messages.push_back(service->addReportMessage(ada.token, id, base::UUID::random(),
-                                                                              std::to_string(i))->id);
-  const auto page = service->report(ada.token, id);
+  for (int i = 1; i <= 51; ++i)
+    messages.push_back(service->reports().addReportMessage(ada.token, id, base::UUID::random(), std::to_string(i))->id);
+  const auto page = service->reports().report(ada.token, id);
   ASSERT_EQ(page->messages.size(), 50u);
   EXPECT_EQ(page->messages.front().body, "2");
   EXPECT_TRUE(page->olderMessages);
-  EXPECT_EQ(service->reportMessages(ada.token, id, messages[1]),
+  EXPECT_EQ(service->reports().reportMessages(ada.token, id, messages[1]),
             (ReportMessagesPage{{{messages[0], ReportAuthor::you, "1", page->messages.front().at}}, false}));
-  EXPECT_EQ(service->reportMessages(ada.token, id, messages[0]), ReportMessagesPage{});
-  EXPECT_EQ(service->reportMessages(ada.token, id, base::UUID::random()), ReportMessagesPage{});
-  EXPECT_EQ(service->reportMessages(ada.token, id, messages[50])->older, false);
-  EXPECT_EQ(service->reportMessages(ada.token, id, messages[50])->messages.size(), 50u);
+  EXPECT_EQ(service->reports().reportMessages(ada.token, id, messages[0]), ReportMessagesPage{});
+  EXPECT_EQ(service->reports().reportMessages(ada.token, id, base::UUID::random()), ReportMessagesPage{});
+  EXPECT_EQ(service->reports().reportMessages(ada.token, id, messages[50])->older, false);
+  EXPECT_EQ(service->reports().reportMessages(ada.token, id, messages[50])->messages.size(), 50u);
 }
 
 TEST_F(ProblemReportTest, StaffActionsAreUnseenUntilMarkedSeen) {
-  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
-  service->reportDesk().setReportStatus(id, ReportStatus::fixed, ReportFix{42, "1.3", std::nullopt});
+  const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  service->reports().setReportStatus(id, ReportStatus::fixed, ReportFix{42, "1.3", std::nullopt});
   advance(5);
-  service->reportDesk().replyToReport(id, "Fixed in 1.3");
-  auto unseen = service->unseenReports(ada.token);
+  service->reports().replyToReport(id, "Fixed in 1.3");
+  auto unseen = service->reports().unseenReports(ada.token);
   ASSERT_EQ(unseen->size(), 1u);
   EXPECT_EQ((*unseen)[0].change, ReportChange::reply);
   EXPECT_EQ((*unseen)[0].supportID, "TM-1001");
-  ASSERT_TRUE(service->markReportSeen(ada.token, id));
-  EXPECT_TRUE(service->unseenReports(ada.token)->empty());
+  ASSERT_TRUE(service->reports().markReportSeen(ada.token, id));
+  EXPECT_TRUE(service->reports().unseenReports(ada.token)->empty());
   // A staff action at the very instant of the seen mark does not make it unseen again.
-  service->reportDesk().setReportStatus(id, ReportStatus::closed, std::nullopt);
-  EXPECT_TRUE(service->unseenReports(ada.token)->empty());
-  const auto page = service->report(ada.token, id);
+  service->reports().setReportStatus(id, ReportStatus::closed, std::nullopt);
+  EXPECT_TRUE(service->reports().unseenReports(ada.token)->empty());
+  const auto page = service->reports().report(ada.token, id);
   EXPECT_EQ(page->fixed, (ReportFix{42, "1.3", std::nullopt}));  // a later status keeps the fix
   EXPECT_EQ(page->history.size(), 3u);
   EXPECT_FALSE(page->canWithdraw);
-  EXPECT_EQ(outcomeText(service->withdrawReport(ada.token, id)), "409 report.has_reply");
+  EXPECT_EQ(outcomeText(service->reports().withdrawReport(ada.token, id)), "409 report.has_reply");
   // Unknown ids change nothing and log nothing.
   const auto logged = service->requests().size();
-  service->reportDesk().replyToReport(base::UUID::random(), "x");
-  service->reportDesk().setReportStatus(base::UUID::random(), ReportStatus::fixed, std::nullopt);
+  service->reports().replyToReport(base::UUID::random(), "x");
+  service->reports().setReportStatus(base::UUID::random(), ReportStatus::fixed, std::nullopt);
   EXPECT_EQ(service->requests().size(), logged);
 }
 
 TEST_F(ProblemReportTest, AStatusChangeAloneLeavesTheReportWithdrawable) {
-  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
-  service->reportDesk().setReportStatus(id, ReportStatus::acknowledged, std::nullopt);
-  EXPECT_TRUE(service->report(ada.token, id)->canWithdraw);
-  ASSERT_TRUE(service->withdrawReport(ada.token, id));
-  EXPECT_EQ(outcomeText(service->withdrawReport(ada.token, id)), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->report(ada.token, id)), "404 report.not_found");
+  const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  service->reports().setReportStatus(id, ReportStatus::acknowledged, std::nullopt);
+  EXPECT_TRUE(service->reports().report(ada.token, id)->canWithdraw);
+  ASSERT_TRUE(service->reports().withdrawReport(ada.token, id));
+  EXPECT_EQ(outcomeText(service->reports().withdrawReport(ada.token, id)), "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().report(ada.token, id)), "404 report.not_found");
 }
 
 TEST_F(ProblemReportTest, AnotherAccountsReportIsNotFound) {
-  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(outcomeText(service->report(bob.token, id)), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->reportMessages(bob.token, id, base::UUID::random())), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->addReportMessage(bob.token, id, base::UUID::random(), "x")), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->markReportSeen(bob.token, id)), "404 report.not_found");
-  EXPECT_EQ(outcomeText(service->withdrawReport(bob.token, id)), "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().report(bob.token, id)), "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().reportMessages(bob.token, id, base::UUID::random())),
+            "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().addReportMessage(bob.token, id, base::UUID::random(), "x")),
+            "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().markReportSeen(bob.token, id)), "404 report.not_found");
+  EXPECT_EQ(outcomeText(service->reports().withdrawReport(bob.token, id)), "404 report.not_found");
 }
 
 TEST_F(ProblemReportTest, LockedReadsAndTheEmailPreference) {
-  EXPECT_EQ(service->reportEmails(ada.token), false);
-  EXPECT_EQ(service->setReportEmails(ada.token, true), true);
+  EXPECT_EQ(service->reports().reportEmails(ada.token), false);
+  EXPECT_EQ(service->reports().setReportEmails(ada.token, true), true);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = true; });
-  EXPECT_EQ(outcomeText(service->reports("no such token", std::nullopt)), "403 keys.records_locked");
-  EXPECT_EQ(outcomeText(service->unseenReports(ada.token)), "403 keys.records_locked");
-  EXPECT_EQ(service->reportEmails(ada.token), true);
+  EXPECT_EQ(outcomeText(service->reports().reports("no such token", std::nullopt)), "403 keys.records_locked");
+  EXPECT_EQ(outcomeText(service->reports().unseenReports(ada.token)), "403 keys.records_locked");
+  EXPECT_EQ(service->reports().reportEmails(ada.token), true);
   // A locked session with a stale copy: the reads refuse it, the preference does not.
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = false; });
   service->seed([&](DoubleTables& tables, DoubleDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
     tables.sessions.at(ada.token).locked = true;
   });
-  EXPECT_EQ(outcomeText(service->reports(ada.token, std::nullopt)), "403 keys.records_locked");
-  EXPECT_EQ(service->reportEmails(ada.token), true);
+  EXPECT_EQ(outcomeText(service->reports().reports(ada.token, std::nullopt)), "403 keys.records_locked");
+  EXPECT_EQ(service->reports().reportEmails(ada.token), true);
   EXPECT_EQ(outcomeText(create(request("still takes reports"))), "ok");
 }
 
 TEST_F(ProblemReportTest, AnOutageLogsTheReplyAndStoresNothing) {
-  const auto id = *service->reportDesk().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
+  const auto id = *service->reports().seedReport(ada.email, "t", ReportStatus::received, std::nullopt, false, {});
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  EXPECT_EQ(outcomeText(service->addReportMessage(ada.token, id, base::UUID::random(), "hello")), "unreachable");
+  EXPECT_EQ(outcomeText(service->reports().addReportMessage(ada.token, id, base::UUID::random(), "hello")),
+            "unreachable");
   EXPECT_NE(base::textOf(service->requests().back().body).find("hello"), std::string::npos);
-  EXPECT_TRUE(service->reportDesk().heldReports().front().messages.empty());
+  EXPECT_TRUE(service->reports().heldReports().front().messages.empty());
 }
 
 }  // namespace

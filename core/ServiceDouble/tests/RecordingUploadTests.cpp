@@ -24,23 +24,25 @@ class RecordingUploadTest : public DataTest {
     return RecordingUpload{kind, file, record, nowText(), nowText(), "m4a", 1, size, base, partSize};
   }
   std::string startOutcome(const RecordingUpload& upload) {
-    return outcomeText(service->startRecordingUpload(ada.token, upload));
+    return outcomeText(service->recordings().startRecordingUpload(ada.token, upload));
   }
   // Starts, puts every part at its length from `bytes`, and commits.
   ServiceResult<std::int64_t> upload(const base::Bytes& bytes, std::int64_t partSize, std::int64_t base = 0) {
-    auto id = service->startRecordingUpload(ada.token, recording(std::ssize(bytes), partSize, SyncObjectKind::audio, base));
+    auto id = service->recordings().startRecordingUpload(
+        ada.token, recording(std::ssize(bytes), partSize, SyncObjectKind::audio, base));
     if (!id) return std::unexpected(id.error());
     std::int64_t at = 0;
     for (std::int64_t part = 1; at < std::ssize(bytes); ++part) {
-      auto addresses = service->partAddresses(ada.token, *id, part, part);
+      auto addresses = service->recordings().partAddresses(ada.token, *id, part, part);
       if (!addresses) return std::unexpected(addresses.error());
       // Part 1 carries the header; every part its plain share and 28 bytes.
       const std::int64_t length = std::min<std::int64_t>(std::ssize(bytes) - at, partSize + (part == 1 ? 104 : 28));
       const base::Bytes body(bytes.begin() + at, bytes.begin() + at + length);
-      if (auto put = service->putPart(body, addresses->front().url); !put) return std::unexpected(put.error());
+      if (auto put = service->recordings().putPart(body, addresses->front().url); !put)
+        return std::unexpected(put.error());
       at += length;
     }
-    return service->commitUpload(ada.token, *id);
+    return service->objects().commitUpload(ada.token, *id);
   }
   static base::Bytes pattern(std::size_t size) {
     base::Bytes bytes(size);
@@ -97,42 +99,42 @@ TEST_F(RecordingUploadTest, SizeLimitsKindsAndTheRecordAreChecked) {
 
 TEST_F(RecordingUploadTest, PartsArriveInAnyOrderAndCommitIntoOneObject) {
   const base::Bytes whole = pattern(361);  // 76 + 201 + 28 * 3: parts of 204, 128 and 29 bytes
-  auto upload = service->startRecordingUpload(ada.token, recording(361, 100));
+  auto upload = service->recordings().startRecordingUpload(ada.token, recording(361, 100));
   ASSERT_TRUE(upload);
-  EXPECT_EQ(service->uploadedParts(ada.token, *upload), std::vector<UploadedPart>{});
-  auto parts = service->partAddresses(ada.token, *upload, 1, 3);
+  EXPECT_EQ(service->recordings().uploadedParts(ada.token, *upload), std::vector<UploadedPart>{});
+  auto parts = service->recordings().partAddresses(ada.token, *upload, 1, 3);
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->size(), 3u);
   const std::vector<std::pair<std::size_t, std::size_t>> cuts{{0, 204}, {204, 332}, {332, 361}};
   auto body = [&](int part) { return base::Bytes(whole.begin() + cuts[part].first, whole.begin() + cuts[part].second); };
-  EXPECT_EQ(outcomeText(service->putPart(body(2), (*parts)[2].url)), "ok");
-  EXPECT_EQ(outcomeText(service->putPart(body(0), (*parts)[0].url)), "ok");
-  EXPECT_EQ(service->uploadedParts(ada.token, *upload), (std::vector<UploadedPart>{{1, 204}, {3, 29}}));
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "400 sync.part_missing");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(body(2), (*parts)[2].url)), "ok");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(body(0), (*parts)[0].url)), "ok");
+  EXPECT_EQ(service->recordings().uploadedParts(ada.token, *upload), (std::vector<UploadedPart>{{1, 204}, {3, 29}}));
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, *upload)), "400 sync.part_missing");
   // One byte more or less, or a download address, is refused.
   auto shorter = body(1);
   shorter.pop_back();
-  EXPECT_EQ(outcomeText(service->putPart(shorter, (*parts)[1].url)), "403 storage.refused");
-  const std::string download = *service->object(ada.token, SyncObjectKind::details, record)->downloadURL;
-  EXPECT_EQ(outcomeText(service->putPart(body(1), download)), "403 storage.refused");
-  EXPECT_EQ(outcomeText(service->putPart(body(1), (*parts)[1].url)), "ok");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(shorter, (*parts)[1].url)), "403 storage.refused");
+  const std::string download = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
+  EXPECT_EQ(outcomeText(service->recordings().putPart(body(1), download)), "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(body(1), (*parts)[1].url)), "ok");
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 1);
-  EXPECT_EQ(service->commitUpload(ada.token, *upload), 2);
+  EXPECT_EQ(service->objects().commitUpload(ada.token, *upload), 2);
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
   EXPECT_EQ(service->objects().partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
 
-  const auto row = service->object(ada.token, SyncObjectKind::audio, file);
+  const auto row = service->objects().object(ada.token, SyncObjectKind::audio, file);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->size, 361);
   EXPECT_EQ(row->deviceID, ada.device);
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::audio, file)->bytes, whole);
   // A ranged read through a part address answers nothing.
-  EXPECT_EQ(service->getRange((*parts)[0].url, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
+  EXPECT_EQ(service->recordings().getRange((*parts)[0].url, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
 }
 
 TEST_F(RecordingUploadTest, PartAddressesComeInBatchesOfFifty) {
   // 51 parts of 1 plain byte each at part size 1: 76 + 51 + 28 * 51.
-  auto upload = service->startRecordingUpload(ada.token, recording(76 + 51 + 28 * 51, 1));
+  auto upload = service->recordings().startRecordingUpload(ada.token, recording(76 + 51 + 28 * 51, 1));
   ASSERT_TRUE(upload);
   struct Case {
     std::int64_t from, to;
@@ -140,68 +142,69 @@ TEST_F(RecordingUploadTest, PartAddressesComeInBatchesOfFifty) {
   } cases[] = {{1, 50, "ok"}, {1, 51, "400 request.invalid"}, {0, 1, "400 request.invalid"},
                {2, 1, "400 request.invalid"}, {51, 51, "ok"}, {51, 52, "400 request.invalid"}};
   for (const auto& c : cases)
-    EXPECT_EQ(outcomeText(service->partAddresses(ada.token, *upload, c.from, c.to)), c.outcome) << c.from << "-" << c.to;
+    EXPECT_EQ(outcomeText(service->recordings().partAddresses(ada.token, *upload, c.from, c.to)), c.outcome)
+        << c.from << "-" << c.to;
   const Person bob = person("bob@example.com");
-  EXPECT_EQ(outcomeText(service->partAddresses(bob.token, *upload, 1, 1)), "400 sync.upload_missing");
-  EXPECT_EQ(outcomeText(service->uploadedParts(bob.token, *upload)), "400 sync.upload_missing");
-  EXPECT_EQ(outcomeText(service->abortUpload(bob.token, *upload)), "404 request.not_found");
-  EXPECT_EQ(outcomeText(service->commitUpload(bob.token, *upload)), "400 sync.upload_missing");
+  EXPECT_EQ(outcomeText(service->recordings().partAddresses(bob.token, *upload, 1, 1)), "400 sync.upload_missing");
+  EXPECT_EQ(outcomeText(service->recordings().uploadedParts(bob.token, *upload)), "400 sync.upload_missing");
+  EXPECT_EQ(outcomeText(service->recordings().abortUpload(bob.token, *upload)), "404 request.not_found");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(bob.token, *upload)), "400 sync.upload_missing");
 }
 
 TEST_F(RecordingUploadTest, AnAbortedUploadTakesNoMoreParts) {
-  auto upload = service->startRecordingUpload(ada.token, recording(104, 100));
+  auto upload = service->recordings().startRecordingUpload(ada.token, recording(104, 100));
   ASSERT_TRUE(upload);
-  auto parts = service->partAddresses(ada.token, *upload, 1, 1);
+  auto parts = service->recordings().partAddresses(ada.token, *upload, 1, 1);
   ASSERT_TRUE(parts);
-  ASSERT_TRUE(service->abortUpload(ada.token, *upload));
-  EXPECT_EQ(outcomeText(service->putPart(base::Bytes(104), (*parts)[0].url)), "403 storage.refused");
-  EXPECT_EQ(outcomeText(service->abortUpload(ada.token, *upload)), "404 request.not_found");
+  ASSERT_TRUE(service->recordings().abortUpload(ada.token, *upload));
+  EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(104), (*parts)[0].url)), "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->recordings().abortUpload(ada.token, *upload)), "404 request.not_found");
 }
 
 TEST_F(RecordingUploadTest, APartOfTheWrongLengthAtTheCommitDiscardsTheUpload) {
-  auto upload = service->startRecordingUpload(ada.token, recording(104, 100));
+  auto upload = service->recordings().startRecordingUpload(ada.token, recording(104, 100));
   ASSERT_TRUE(upload);
   // Stored straight into the table: a part that could not have passed the PUT.
   service->seed([&](DoubleTables&, DoubleDataTables& data) {
     data.pendingRecordings.at(*upload).parts[1] = SharedBytes(base::Bytes(100));
   });
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "400 sync.parts_size_mismatch");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, *upload)), "400 sync.parts_size_mismatch");
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
 }
 
 TEST_F(RecordingUploadTest, ADeletedRecordGainsNoFile) {
-  auto upload = service->startRecordingUpload(ada.token, recording(104, 100));
+  auto upload = service->recordings().startRecordingUpload(ada.token, recording(104, 100));
   ASSERT_TRUE(upload);
-  auto parts = service->partAddresses(ada.token, *upload, 1, 1);
-  ASSERT_TRUE(service->putPart(base::Bytes(104, 1), (*parts)[0].url));
+  auto parts = service->recordings().partAddresses(ada.token, *upload, 1, 1);
+  ASSERT_TRUE(service->recordings().putPart(base::Bytes(104, 1), (*parts)[0].url));
   // The record goes by a path that leaves the upload in place (a scripted tombstone).
   service->objects().scriptTombstone(ada.email, SyncObjectKind::details, record, record, ada.device);
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "409 sync.record_unknown");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, *upload)), "409 sync.record_unknown");
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::audio, file), std::nullopt);
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
 }
 
 TEST_F(RecordingUploadTest, AnOutageOfPartPutsCountsDownAndStays) {
-  auto upload = service->startRecordingUpload(ada.token, recording(76 + 3 + 28 * 3, 1));
+  auto upload = service->recordings().startRecordingUpload(ada.token, recording(76 + 3 + 28 * 3, 1));
   ASSERT_TRUE(upload);
-  auto parts = service->partAddresses(ada.token, *upload, 1, 3);
+  auto parts = service->recordings().partAddresses(ada.token, *upload, 1, 3);
   ASSERT_TRUE(parts);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.partsLeftBeforeOutage = 2; });
   const std::size_t logged = service->requests().size();
-  EXPECT_EQ(outcomeText(service->putPart(base::Bytes(105), (*parts)[0].url)), "ok");
-  EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[1].url)), "ok");
-  EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
-  EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(105), (*parts)[0].url)), "ok");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[1].url)), "ok");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
   EXPECT_EQ(service->objects().partPuts().size(), 2u);
   EXPECT_EQ(service->requests().size(), logged + 4);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.partsLeftBeforeOutage.reset(); });
-  EXPECT_EQ(outcomeText(service->putPart(base::Bytes(29), (*parts)[2].url)), "ok");
+  EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "ok");
 }
 
 TEST_F(RecordingUploadTest, RangesReadExactlyTheirBytesOfOneRevision) {
   const base::Bytes whole = pattern(361);
   ASSERT_EQ(upload(whole, 100), 2);
-  const std::string address = *service->object(ada.token, SyncObjectKind::audio, file)->downloadURL;
+  const std::string address = *service->objects().object(ada.token, SyncObjectKind::audio, file)->downloadURL;
   struct Case {
     std::int64_t lower, upper;
     std::optional<base::Bytes> bytes;
@@ -214,16 +217,16 @@ TEST_F(RecordingUploadTest, RangesReadExactlyTheirBytesOfOneRevision) {
       {361, 361, base::Bytes{}},
   };
   for (const auto& c : cases) {
-    auto read = service->getRange(address, {c.lower, c.upper});
+    auto read = service->recordings().getRange(address, {c.lower, c.upper});
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, c.bytes) << c.lower << "-" << c.upper;
   }
   // A newer revision of the file, or expired addresses, read nothing through the old address.
   service->objects().expireDownloads();
-  EXPECT_EQ(service->getRange(address, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
-  const std::string renewed = *service->object(ada.token, SyncObjectKind::audio, file)->downloadURL;
+  EXPECT_EQ(service->recordings().getRange(address, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
+  const std::string renewed = *service->objects().object(ada.token, SyncObjectKind::audio, file)->downloadURL;
   ASSERT_EQ(upload(pattern(104), 100, 2), 3);
-  EXPECT_EQ(service->getRange(renewed, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
+  EXPECT_EQ(service->recordings().getRange(renewed, {0, 4}).value_or(base::Bytes{1}), std::nullopt);
 }
 
 // A new version of a recording is put into the buffers of the version it replaces, where nothing
@@ -244,7 +247,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
     service->changeKnobs([&](DoubleKnobs& knobs) { knobs.keptBodyBytes = c.keptBodyBytes; });
     const std::size_t loggedBefore = service->objects().objectBodies().size();
     std::vector<base::Bytes> versions, bodies;
-    const auto current = service->object(ada.token, SyncObjectKind::audio, file);
+    const auto current = service->objects().object(ada.token, SyncObjectKind::audio, file);
     std::int64_t revision = current ? current->revision : 0;
     for (std::uint8_t seed = 1; seed <= 3; ++seed) {
       base::Bytes version = pattern(361);
@@ -255,9 +258,9 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
       auto committed = upload(version, 100, revision);
       ASSERT_TRUE(committed);
       revision = *committed;
-      const auto address = service->object(ada.token, SyncObjectKind::audio, file)->downloadURL;
+      const auto address = service->objects().object(ada.token, SyncObjectKind::audio, file)->downloadURL;
       ASSERT_TRUE(address);
-      EXPECT_EQ(service->getRange(*address, {0, 361}).value_or(std::nullopt), version) << int(seed);
+      EXPECT_EQ(service->recordings().getRange(*address, {0, 361}).value_or(std::nullopt), version) << int(seed);
       versions.push_back(std::move(version));
     }
     const auto logged = service->objects().objectBodies();

@@ -29,14 +29,14 @@ TEST_F(RequestLogTest, EachCallLogsItsRouteAndTheClientsBody) {
   auto session = signUp("ada@example.com", laptop);
   const auto newPassword = NewPassword{bytes("n"), bytes("s"), KDFParameters::standard(), copyNamed("p")};
   const auto challengeID = base::UUID::random();
-  (void)service->signUpResend(challengeID);
-  (void)service->signIn("Ada@example.com", bytes("secret"), laptop);
-  (void)service->refresh("refresh-token");
-  (void)service->keys(session.accessToken);
-  (void)service->replacePassword(session.accessToken, newPassword, std::string("token"), bytes("current"));
-  (void)service->passwordResetStart("ada@example.com");
-  (void)service->deleteAccount(session.accessToken, bytes("wrong"));
-  (void)service->signOut(session.accessToken);
+  (void)service->account().signUpResend(challengeID);
+  (void)service->account().signIn("Ada@example.com", bytes("secret"), laptop);
+  (void)service->account().refresh("refresh-token");
+  (void)service->account().keys(session.accessToken);
+  (void)service->account().replacePassword(session.accessToken, newPassword, std::string("token"), bytes("current"));
+  (void)service->account().passwordResetStart("ada@example.com");
+  (void)service->account().deleteAccount(session.accessToken, bytes("wrong"));
+  (void)service->account().signOut(session.accessToken);
 
   const auto log = service->requests();
   ASSERT_EQ(log.size(), 10u);
@@ -70,10 +70,11 @@ TEST_F(RequestLogTest, AnOutageLogsTheCallAndChangesNothingElse) {
   auto session = signUp("ada@example.com");
   const auto before = service->snapshot().tables;
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  EXPECT_EQ(outcomeText(service->signUpStart("bob@example.com")), "unreachable");
-  EXPECT_EQ(outcomeText(service->signIn("ada@example.com", bytes("wrong"), device())), "unreachable");
-  EXPECT_EQ(outcomeText(service->refresh(session.refreshToken)), "unreachable");
-  EXPECT_EQ(outcomeText(service->deleteAccount(session.accessToken, signInSecretOf("ada@example.com"))), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().signUpStart("bob@example.com")), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().refresh(session.refreshToken)), "unreachable");
+  EXPECT_EQ(outcomeText(service->account().deleteAccount(session.accessToken, signInSecretOf("ada@example.com"))),
+            "unreachable");
   auto after = service->snapshot().tables;
   ASSERT_EQ(after.log.size(), before.log.size() + 4);
   EXPECT_EQ(after.log.back().path, "/v1/account/delete");
@@ -84,44 +85,44 @@ TEST_F(RequestLogTest, AnOutageLogsTheCallAndChangesNothingElse) {
   EXPECT_EQ(after.challenges, before.challenges);
 
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
-  EXPECT_EQ(outcomeText(service->refresh(session.refreshToken)), "ok");
+  EXPECT_EQ(outcomeText(service->account().refresh(session.refreshToken)), "ok");
 }
 
 TEST_F(RequestLogTest, LatestCodeSkipsSpentChallengesAndAnswersTheOneExpiringLast) {
-  EXPECT_EQ(service->accounts().latestCode("ada@example.com"), std::nullopt);
+  EXPECT_EQ(service->account().latestCode("ada@example.com"), std::nullopt);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "111111"; });
-  auto first = service->signUpStart("ada@example.com");
+  auto first = service->account().signUpStart("ada@example.com");
   advance(1);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "222222"; });
-  ASSERT_TRUE(service->signUpStart("ada@example.com"));
-  EXPECT_EQ(service->accounts().latestCode("ada@example.com"), "222222");
-  auto second = service->signUpResend(*first);  // retires the first, sends a third
+  ASSERT_TRUE(service->account().signUpStart("ada@example.com"));
+  EXPECT_EQ(service->account().latestCode("ada@example.com"), "222222");
+  auto second = service->account().signUpResend(*first);  // retires the first, sends a third
   ASSERT_TRUE(second);
-  EXPECT_EQ(service->accounts().latestCode("ada@example.com"), "222222");  // the resend was sent at the same second
+  EXPECT_EQ(service->account().latestCode("ada@example.com"), "222222");  // the resend was sent at the same second
 }
 
 TEST_F(RequestLogTest, InspectionOfAnUnknownAddressIsEmpty) {
-  EXPECT_FALSE(service->accounts().hasAccount("nobody@example.com"));
-  EXPECT_EQ(service->accounts().accountID("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->accounts().copies("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->accounts().recoveryKeyCopy("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->accounts().recoveryHash("nobody@example.com"), std::nullopt);
-  EXPECT_EQ(service->accounts().liveSessions("nobody@example.com"), 0);
-  EXPECT_EQ(service->accounts().usageReportingOf("nobody@example.com"), std::nullopt);
-  EXPECT_TRUE(service->accounts().deviceRows("nobody@example.com").empty());
-  service->accounts().dropRecoveryKeyCopy("nobody@example.com");
-  service->accounts().expireSessions("nobody@example.com");
-  service->accounts().setUsageReportingOf("nobody@example.com", false);
+  EXPECT_FALSE(service->account().hasAccount("nobody@example.com"));
+  EXPECT_EQ(service->account().accountID("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->account().copies("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->account().recoveryKeyCopy("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->account().recoveryHash("nobody@example.com"), std::nullopt);
+  EXPECT_EQ(service->account().liveSessions("nobody@example.com"), 0);
+  EXPECT_EQ(service->account().usageReportingOf("nobody@example.com"), std::nullopt);
+  EXPECT_TRUE(service->account().deviceRows("nobody@example.com").empty());
+  service->account().dropRecoveryKeyCopy("nobody@example.com");
+  service->account().expireSessions("nobody@example.com");
+  service->account().setUsageReportingOf("nobody@example.com", false);
   EXPECT_TRUE(service->snapshot().tables.accounts.empty());
 }
 
 TEST_F(RequestLogTest, ExpiringSessionsEndsOneAccountsTokensOnly) {
   auto ada = signUp("ada@example.com");
   auto bob = signUp("bob@example.com");
-  service->accounts().expireSessions("ADA@example.com");
-  EXPECT_EQ(outcomeText(service->keys(ada.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(outcomeText(service->refresh(ada.refreshToken)), "401 account.session_expired");
-  EXPECT_EQ(outcomeText(service->keys(bob.accessToken)), "ok");
+  service->account().expireSessions("ADA@example.com");
+  EXPECT_EQ(outcomeText(service->account().keys(ada.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().refresh(ada.refreshToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().keys(bob.accessToken)), "ok");
 }
 
 TEST_F(RequestLogTest, DeviceRowsListTheAccountsDevices) {
@@ -130,7 +131,7 @@ TEST_F(RequestLogTest, DeviceRowsListTheAccountsDevices) {
   signUp("ada@example.com", laptop);
   signIn("ada@example.com", desktop);
   signUp("bob@example.com");
-  auto rows = service->accounts().deviceRows("ADA@EXAMPLE.COM");
+  auto rows = service->account().deviceRows("ADA@EXAMPLE.COM");
   std::ranges::sort(rows, {}, &DoubleAccounts::DeviceRow::kind);
   EXPECT_EQ(rows, (std::vector<DoubleAccounts::DeviceRow>{{"linux", laptop.localUserID, laptop.installID},
                                                           {"mac", desktop.localUserID, desktop.installID}}));
@@ -140,7 +141,7 @@ TEST_F(RequestLogTest, TheClockCanBeReplaced) {
   auto session = signUp("ada@example.com");
   const auto later = clock.now() + std::chrono::hours(1);
   service->setClock([later] { return later; });
-  EXPECT_EQ(outcomeText(service->keys(session.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().keys(session.accessToken)), "401 account.session_expired");
 }
 
 TEST_F(RequestLogTest, DelaysAreWaitedBeforeTheRequestIsLoggedAndOnlyByTheirCalls) {
@@ -158,9 +159,15 @@ TEST_F(RequestLogTest, DelaysAreWaitedBeforeTheRequestIsLoggedAndOnlyByTheirCall
     std::function<void()> call;
     std::vector<DoubleWaits::Duration> waited;
   } cases[] = {
-      {"a sign-up start waits the answer delay", [&] { (void)service->signUpStart("ada@example.com"); }, {1500ms}},
-      {"a ranged read waits the range delay", [&] { (void)service->getRange("fake-storage://none", {0, 1}); }, {250ms}},
-      {"a change page waits for neither", [&] { (void)service->changes("no token", 0, 10); }, {}},
+      {"a sign-up start waits the answer delay",
+       [&] { (void)service->account().signUpStart("ada@example.com"); },
+       {1500ms}},
+      {"a ranged read waits the range delay",
+       [&] {
+         (void)service->recordings().getRange("fake-storage://none", {0, 1});
+       },
+       {250ms}},
+      {"a change page waits for neither", [&] { (void)service->objects().changes("no token", 0, 10); }, {}},
   };
   for (const auto& c : cases) {
     const auto before = waits->slept().size();
@@ -194,7 +201,7 @@ TEST_F(RequestLogTest, ReleasingTheHoldsEndsAWaitUnderWayAndTheCallGoesOn) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.answerDelay = 3600; });  // only the release ends it
   std::atomic<bool> answered = false;
   std::thread caller([&] {
-    (void)service->signUpStart("ada@example.com");
+    (void)service->account().signUpStart("ada@example.com");
     answered = true;
   });
   ASSERT_TRUE(testsupport::eventually([&] { return waits->began.load(); }));

@@ -46,16 +46,16 @@ class ShareTest : public DataTest {
   }
   // Created, every part put at its size, committed: the share's id.
   base::UUID sent(ShareRequest what) {
-    auto addresses = service->createShare(ada.token, what);
+    auto addresses = service->shares().createShare(ada.token, what);
     EXPECT_TRUE(addresses) << (addresses ? "" : refusalText(addresses.error()));
     for (const auto& part : addresses.value_or(std::vector<SharePartAddress>{}))
-      EXPECT_TRUE(service->putObject(base::Bytes(static_cast<std::size_t>(part.size), 'p'), part.url));
-    EXPECT_TRUE(service->commitShare(ada.token, what.id));
+      EXPECT_TRUE(service->objects().putObject(base::Bytes(static_cast<std::size_t>(part.size), 'p'), part.url));
+    EXPECT_TRUE(service->shares().commitShare(ada.token, what.id));
     return what.id;
   }
   std::string claim(const Person& by, const base::UUID& id, const base::UUID& record,
                     ShareAnswerWord answer = ShareAnswerWord::notAsked, std::optional<base::Bytes> proof = {}) {
-    auto claimed = service->claimShare(by.token, id, record, answer, base::bytesOf("receipt"), token, proof);
+    auto claimed = service->shares().claimShare(by.token, id, record, answer, base::bytesOf("receipt"), token, proof);
     return claimed ? "ok" : refusalText(claimed.error());
   }
   DoubleShare stored(const base::UUID& id) { return service->snapshot().data.sharesByID.at(id); }
@@ -87,18 +87,18 @@ TEST_F(ShareTest, TheRequestsPartsAreCheckedByNameSizeAndTotal) {
       {"two manifests", P{{"manifest", 1}, {"manifest", 1}, {"details", 1}, {"transcript", 1}}, "400 request.invalid"},
       {"a negative size", P{{"manifest", -1}, {"details", 1}, {"transcript", 1}}, "400 request.invalid"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcomeText(service->createShare(ada.token, request(ShareKind::link, c.parts))),
-                                        c.outcome)
-      << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::link, c.parts))), c.outcome)
+        << c.name;
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesSharesWith = "share.slow_down"; });
-  EXPECT_EQ(outcomeText(service->createShare(ada.token, request(ShareKind::link, P{{"x", -5}}))),
+  EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::link, P{{"x", -5}}))),
             "409 share.slow_down");
 }
 
 TEST_F(ShareTest, AStandingShareNeedsARecipientAKeyWrapAndAnAgreement) {
   ShareRequest noWrap = request(ShareKind::standing);
   noWrap.keyWrap = base::Bytes(124, 1);
-  EXPECT_EQ(outcomeText(service->createShare(ada.token, noWrap)), "400 request.invalid");
+  EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, noWrap)), "400 request.invalid");
   struct Case {
     std::optional<DoubleAgreementState> agreement;
     const char* outcome;
@@ -109,65 +109,65 @@ TEST_F(ShareTest, AStandingShareNeedsARecipientAKeyWrapAndAnAgreement) {
                {DoubleAgreementState::on, "ok"}};
   for (const auto& c : cases) {
     if (c.agreement) agree(*c.agreement);
-    EXPECT_EQ(outcomeText(service->createShare(ada.token, request(ShareKind::standing))), c.outcome);
+    EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::standing))), c.outcome);
   }
   // A link share asks for nothing of the kind.
-  EXPECT_EQ(outcomeText(service->createShare(bob.token, request())), "ok");
+  EXPECT_EQ(outcomeText(service->shares().createShare(bob.token, request())), "ok");
 }
 
 TEST_F(ShareTest, AShareIsCommittedOnceEveryPartIsStoredAtItsSize) {
   const ShareRequest what = request();
-  auto addresses = service->createShare(ada.token, what);
+  auto addresses = service->shares().createShare(ada.token, what);
   ASSERT_TRUE(addresses);
   ASSERT_EQ(addresses->size(), 3u);
-  EXPECT_EQ(outcomeText(service->commitShare(ada.token, what.id)), "409 share.part_missing");
-  ASSERT_TRUE(service->putObject(bytes("abc"), (*addresses)[0].url));
-  ASSERT_TRUE(service->putObject(bytes("abc"), (*addresses)[1].url));  // one byte short
-  ASSERT_TRUE(service->putObject(bytes("abcde"), (*addresses)[2].url));
-  EXPECT_EQ(outcomeText(service->commitShare(ada.token, what.id)), "409 share.part_missing");
-  ASSERT_TRUE(service->putObject(bytes("abcd"), (*addresses)[1].url));
+  EXPECT_EQ(outcomeText(service->shares().commitShare(ada.token, what.id)), "409 share.part_missing");
+  ASSERT_TRUE(service->objects().putObject(bytes("abc"), (*addresses)[0].url));
+  ASSERT_TRUE(service->objects().putObject(bytes("abc"), (*addresses)[1].url));  // one byte short
+  ASSERT_TRUE(service->objects().putObject(bytes("abcde"), (*addresses)[2].url));
+  EXPECT_EQ(outcomeText(service->shares().commitShare(ada.token, what.id)), "409 share.part_missing");
+  ASSERT_TRUE(service->objects().putObject(bytes("abcd"), (*addresses)[1].url));
   // Created again before the commit: fresh addresses, the parts stay.
-  auto again = service->createShare(ada.token, what);
+  auto again = service->shares().createShare(ada.token, what);
   ASSERT_TRUE(again);
   EXPECT_NE((*again)[0].url, (*addresses)[0].url);
-  EXPECT_EQ(outcomeText(service->commitShare(bob.token, what.id)), "404 share.not_found");
+  EXPECT_EQ(outcomeText(service->shares().commitShare(bob.token, what.id)), "404 share.not_found");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextCommitAnswer = true; });
-  EXPECT_EQ(outcomeText(service->commitShare(ada.token, what.id)), "unreachable");
+  EXPECT_EQ(outcomeText(service->shares().commitShare(ada.token, what.id)), "unreachable");
   EXPECT_TRUE(stored(what.id).committed);
-  EXPECT_EQ(outcomeText(service->commitShare(ada.token, what.id)), "ok");
+  EXPECT_EQ(outcomeText(service->shares().commitShare(ada.token, what.id)), "ok");
   // Committed: its parts take no more bytes, and the id is taken.
-  EXPECT_EQ(outcomeText(service->putObject(bytes("abc"), (*addresses)[0].url)), "403 storage.refused");
-  EXPECT_EQ(outcomeText(service->createShare(ada.token, what)), "409 share.exists");
+  EXPECT_EQ(outcomeText(service->objects().putObject(bytes("abc"), (*addresses)[0].url)), "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, what)), "409 share.exists");
   ShareRequest otherRecord = request();
   otherRecord.id = base::UUID::random();
-  ASSERT_TRUE(service->createShare(ada.token, otherRecord));
+  ASSERT_TRUE(service->shares().createShare(ada.token, otherRecord));
   otherRecord.recordID = base::UUID::random();
-  EXPECT_EQ(outcomeText(service->createShare(ada.token, otherRecord)), "409 share.exists");
-  EXPECT_EQ(outcomeText(service->createShare(bob.token, otherRecord)), "409 share.exists");
+  EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, otherRecord)), "409 share.exists");
+  EXPECT_EQ(outcomeText(service->shares().createShare(bob.token, otherRecord)), "409 share.exists");
 }
 
 TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
   const ShareRequest what = request();
-  auto addresses = service->createShare(ada.token, what);
+  auto addresses = service->shares().createShare(ada.token, what);
   ASSERT_TRUE(addresses);
-  for (const auto& part : *addresses) ASSERT_TRUE(service->putObject(base::Bytes(part.size, 'q'), part.url));
-  EXPECT_EQ(outcomeText(service->share(what.id)), "409 share.not_committed");
+  for (const auto& part : *addresses) ASSERT_TRUE(service->objects().putObject(base::Bytes(part.size, 'q'), part.url));
+  EXPECT_EQ(outcomeText(service->shares().share(what.id)), "409 share.not_committed");
   EXPECT_EQ(claim(bob, what.id, bobCopy), "409 share.not_committed");
-  ASSERT_TRUE(service->commitShare(ada.token, what.id));
+  ASSERT_TRUE(service->shares().commitShare(ada.token, what.id));
 
   advance(3);
-  auto opened = service->share(what.id);
+  auto opened = service->shares().share(what.id);
   ASSERT_TRUE(opened);
   ASSERT_EQ(opened->parts.size(), 3u);
   EXPECT_EQ(opened->parts[0].name, "details");  // in name order
   EXPECT_EQ(read(opened->parts[0].url), base::Bytes(4, 'q'));
-  EXPECT_EQ(outcomeText(service->putObject(bytes("x"), opened->parts[0].url)), "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->objects().putObject(bytes("x"), opened->parts[0].url)), "403 storage.refused");
   const auto firstOpen = stored(what.id).firstOpenedAt;
   EXPECT_EQ(firstOpen, clock.now());
   advance(3);
-  ASSERT_TRUE(service->share(what.id));
+  ASSERT_TRUE(service->shares().share(what.id));
   EXPECT_EQ(stored(what.id).firstOpenedAt, firstOpen);
-  EXPECT_EQ(service->shareDesk().shareOpens(), 3);  // the refused open before the commit counts too
+  EXPECT_EQ(service->shares().shareOpens(), 3);  // the refused open before the commit counts too
 
   struct Case {
     const char* name;
@@ -183,21 +183,21 @@ TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
       {"the recipient", &bob, bobCopy, token, "ok"},
   };
   for (const auto& c : cases) {
-    auto claimed = service->claimShare(c.by->token, what.id, c.record, ShareAnswerWord::notAsked, std::nullopt,
-                                       c.token, std::nullopt);
+    auto claimed = service->shares().claimShare(c.by->token, what.id, c.record, ShareAnswerWord::notAsked, std::nullopt,
+                                                c.token, std::nullopt);
     EXPECT_EQ(outcomeText(claimed), c.outcome) << c.name;
   }
   const DoubleShare share = stored(what.id);
   EXPECT_EQ(share.claimedByAccountID, bob.id);
   EXPECT_EQ(share.claimedRecordID, bobCopy);
-  EXPECT_EQ(service->shareDesk().sharePartBytes(), std::vector<base::Bytes>{});  // a claim takes the parts away
+  EXPECT_EQ(service->shares().sharePartBytes(), std::vector<base::Bytes>{});  // a claim takes the parts away
   EXPECT_EQ(read(opened->parts[0].url), std::nullopt);
   // The same claim again answers its first time; another record is refused; an open sees it claimed.
-  EXPECT_EQ(service->claimShare(bob.token, what.id, bobCopy, ShareAnswerWord::notAsked, std::nullopt, token,
-                                std::nullopt),
+  EXPECT_EQ(service->shares().claimShare(bob.token, what.id, bobCopy, ShareAnswerWord::notAsked, std::nullopt, token,
+                                         std::nullopt),
             *share.claimedAt);
   EXPECT_EQ(claim(bob, what.id, base::UUID::random()), "409 share.already_claimed");
-  EXPECT_EQ(service->share(what.id), (ShareOpenedAnswer{ShareServiceState::claimed, {}}));
+  EXPECT_EQ(service->shares().share(what.id), (ShareOpenedAnswer{ShareServiceState::claimed, {}}));
   EXPECT_EQ(claim(bob, base::UUID::random(), bobCopy), "404 share.not_found");
 }
 
@@ -258,25 +258,25 @@ TEST_F(ShareTest, StandingSharesWaitForTheirRecipient) {
   agree(DoubleAgreementState::on);
   const base::UUID id = sent(request(ShareKind::standing));
   const Person cai = person("cai@example.com");
-  EXPECT_TRUE(service->incomingShares(cai.token)->empty());
-  EXPECT_TRUE(service->incomingShares(ada.token)->empty());
-  auto incoming = service->incomingShares(bob.token);
+  EXPECT_TRUE(service->shares().incomingShares(cai.token)->empty());
+  EXPECT_TRUE(service->shares().incomingShares(ada.token)->empty());
+  auto incoming = service->shares().incomingShares(bob.token);
   ASSERT_EQ(incoming->size(), 1u);
   EXPECT_EQ((*incoming)[0].keyWrap, base::Bytes(125, 1));
-  EXPECT_NE((*incoming)[0].parts[0].url, service->incomingShares(bob.token)->at(0).parts[0].url);
-  EXPECT_EQ(outcomeText(service->share(id)), "404 share.not_found");  // not a link
+  EXPECT_NE((*incoming)[0].parts[0].url, service->shares().incomingShares(bob.token)->at(0).parts[0].url);
+  EXPECT_EQ(outcomeText(service->shares().share(id)), "404 share.not_found");  // not a link
   EXPECT_EQ(claim(cai, id, bobCopy), "403 share.not_for_you");
   agree(DoubleAgreementState::paused);
   EXPECT_EQ(claim(bob, id, bobCopy), "409 share.paused");
   agree(DoubleAgreementState::stopped);
   EXPECT_EQ(claim(bob, id, bobCopy), "ok");
-  EXPECT_TRUE(service->incomingShares(bob.token)->empty());
+  EXPECT_TRUE(service->shares().incomingShares(bob.token)->empty());
   EXPECT_EQ(service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id)).state,
             DoubleAgreementState::stopped);  // a standing claim never touches the agreement
 
   // A planted claimed standing share refuses every claim.
   const base::UUID planted = base::UUID::random();
-  service->shareDesk().scriptClaimedStandingShare(ada.id, bob.id, planted, bobCopy);
+  service->shares().scriptClaimedStandingShare(ada.id, bob.id, planted, bobCopy);
   EXPECT_EQ(claim(bob, planted, bobCopy), "403 share.wrong_key");
 }
 
@@ -284,64 +284,64 @@ TEST_F(ShareTest, ListsShowEachSideItsShareAndNeverItsOwnSeal) {
   const base::UUID first = sent(request());
   advance(1);
   ShareRequest uncommitted = request();
-  ASSERT_TRUE(service->createShare(ada.token, uncommitted));
+  ASSERT_TRUE(service->shares().createShare(ada.token, uncommitted));
   ASSERT_EQ(claim(bob, first, bobCopy), "ok");
   service->seed([&](DoubleTables&, DoubleDataTables& data) {
     data.sharesByID.at(first).deletion = DoubleOtherDeletion{base::Bytes(32, 9), "record", std::nullopt, ada.id};
   });
-  auto adas = service->shares(ada.token);
+  auto adas = service->shares().shares(ada.token);
   ASSERT_EQ(adas->sent.size(), 2u);
   EXPECT_EQ(adas->sent[0].id, first);
   EXPECT_EQ(adas->sent[1].id, uncommitted.id);
   EXPECT_EQ(adas->sent[0].otherDeletion, std::nullopt);
   EXPECT_EQ(adas->sent[0].receipt, bytes("receipt"));
-  auto bobs = service->shares(bob.token);
+  auto bobs = service->shares().shares(bob.token);
   ASSERT_EQ(bobs->claimed.size(), 1u);
   EXPECT_EQ(bobs->claimed[0].otherDeletion->seal, base::Bytes(32, 9));
   service->changeKnobs([&](DoubleKnobs& knobs) { knobs.hidesClaimsOf = {bob.id}; });
-  EXPECT_TRUE(service->shares(bob.token)->claimed.empty());
-  EXPECT_EQ(service->shares(ada.token)->sent[0].claimedByAccountID, bob.id);
+  EXPECT_TRUE(service->shares().shares(bob.token)->claimed.empty());
+  EXPECT_EQ(service->shares().shares(ada.token)->sent[0].claimedByAccountID, bob.id);
 }
 
 TEST_F(ShareTest, AScriptedClaimLandsOnTheClaimersNextRead) {
   ShareRequest what = request();
-  ASSERT_TRUE(service->createShare(ada.token, what));
-  service->shareDesk().landClaimAfterNextRead(what.id, bob.id, bobCopy);
-  ASSERT_TRUE(service->shares(ada.token));
+  ASSERT_TRUE(service->shares().createShare(ada.token, what));
+  service->shares().landClaimAfterNextRead(what.id, bob.id, bobCopy);
+  ASSERT_TRUE(service->shares().shares(ada.token));
   EXPECT_EQ(stored(what.id).state, DoubleShareState::waiting);
-  EXPECT_TRUE(service->shares(bob.token)->claimed.empty());  // the landing read still shows none
+  EXPECT_TRUE(service->shares().shares(bob.token)->claimed.empty());  // the landing read still shows none
   EXPECT_EQ(stored(what.id).state, DoubleShareState::claimed);
-  EXPECT_EQ(service->shares(bob.token)->claimed.size(), 1u);
+  EXPECT_EQ(service->shares().shares(bob.token)->claimed.size(), 1u);
   EXPECT_EQ(service->snapshot().data.claimAfterNextRead, std::nullopt);
 }
 
 TEST_F(ShareTest, WithdrawalTakesBackWhatIsNotYetClaimedAndAStandingCopyOnlyOnPurpose) {
   const ShareRequest waiting = request();
-  auto addresses = service->createShare(ada.token, waiting);
-  ASSERT_TRUE(service->putObject(bytes("abc"), (*addresses)[0].url));
-  EXPECT_EQ(outcomeText(service->withdrawShare(bob.token, waiting.id, false)), "404 share.not_found");
-  EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, waiting.id, false)), "ok");
+  auto addresses = service->shares().createShare(ada.token, waiting);
+  ASSERT_TRUE(service->objects().putObject(bytes("abc"), (*addresses)[0].url));
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(bob.token, waiting.id, false)), "404 share.not_found");
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, waiting.id, false)), "ok");
   EXPECT_EQ(stored(waiting.id).state, DoubleShareState::withdrawn);
-  EXPECT_TRUE(service->shareDesk().sharePartBytes().empty());
-  EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, waiting.id, false)), "ok");
-  EXPECT_EQ(outcomeText(service->commitShare(ada.token, waiting.id)), "410 share.withdrawn");
+  EXPECT_TRUE(service->shares().sharePartBytes().empty());
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, waiting.id, false)), "ok");
+  EXPECT_EQ(outcomeText(service->shares().commitShare(ada.token, waiting.id)), "410 share.withdrawn");
 
   const base::UUID link = sent(request());
   ASSERT_EQ(claim(bob, link, bobCopy), "ok");
-  EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, link, true)), "409 share.already_claimed");
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, link, true)), "409 share.already_claimed");
 
   agree(DoubleAgreementState::on);
   const base::UUID bobsSecond = base::UUID::random();
   storeDetails(bob, bobsSecond);
   const base::UUID standing = sent(request(ShareKind::standing));
   ASSERT_EQ(claim(bob, standing, bobsSecond), "ok");
-  EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, standing, false)), "409 share.already_claimed");
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, standing, false)), "409 share.already_claimed");
   std::vector<ShareDeletionSeal> seals(65, ShareDeletionSeal{standing, base::Bytes(32, 1)});
-  EXPECT_EQ(outcomeText(service->withdrawShare("expired", standing, true, seals)), "400 request.invalid");
-  EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, standing, true, {{standing, base::Bytes(31, 1)}})),
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare("expired", standing, true, seals)), "400 request.invalid");
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, standing, true, {{standing, base::Bytes(31, 1)}})),
             "400 request.invalid");
   const base::Bytes seal(32, 0x5A);
-  EXPECT_EQ(outcomeText(service->withdrawShare(ada.token, standing, true, {{standing, seal}})), "ok");
+  EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, standing, true, {{standing, seal}})), "ok");
   const DoubleShare share = stored(standing);
   EXPECT_EQ(share.state, DoubleShareState::withdrawn);
   EXPECT_EQ(share.otherDeletedBy, "sender");

@@ -17,7 +17,7 @@ class TombstoneTest : public DataTest {
   std::string deleteOutcome(SyncObjectKind kind, const base::UUID& objectID, const base::UUID& recordID,
                             std::int64_t base, const std::string& at, const std::optional<base::Bytes>& seal = {},
                             const std::vector<ShareDeletionSeal>& shareSeals = {}) {
-    auto answer = service->tombstone(ada.token, kind, objectID, recordID, base, at, seal, shareSeals);
+    auto answer = service->objects().tombstone(ada.token, kind, objectID, recordID, base, at, seal, shareSeals);
     return answer ? "ok " + std::to_string(*answer) : refusalText(answer.error());
   }
   static std::vector<ShareDeletionSeal> shareSeals(std::size_t count, std::size_t length) {
@@ -48,7 +48,8 @@ TEST_F(TombstoneTest, ALiveObjectKeepsItsIdentityAndLosesItsBytes) {
   storeDetails(ada, base::UUID::random());
   advance(60);
   const SignedIn phone = signIn(ada.email);
-  auto answer = service->tombstone(phone.session.accessToken, SyncObjectKind::details, record, record, 1, nowText());
+  auto answer =
+      service->objects().tombstone(phone.session.accessToken, SyncObjectKind::details, record, record, 1, nowText());
   EXPECT_EQ(answer, 3);
   const auto gone = service->objects().snapshot(ada.email, SyncObjectKind::details, record);
   EXPECT_EQ(gone->bytes, std::nullopt);
@@ -57,7 +58,7 @@ TEST_F(TombstoneTest, ALiveObjectKeepsItsIdentityAndLosesItsBytes) {
   EXPECT_EQ(gone->row.formatVersion, 1);
   EXPECT_EQ(gone->row.deviceID, phone.session.deviceID);
   EXPECT_EQ(gone->row.updatedAt, nowText());
-  EXPECT_EQ(service->object(ada.token, SyncObjectKind::details, record)->downloadURL, std::nullopt);
+  EXPECT_EQ(service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL, std::nullopt);
 }
 
 TEST_F(TombstoneTest, ARepeatAnswersTheFirstRevisionAndChangesNothing) {
@@ -70,7 +71,7 @@ TEST_F(TombstoneTest, ARepeatAnswersTheFirstRevisionAndChangesNothing) {
   EXPECT_EQ(deleteOutcome(SyncObjectKind::details, record, record, 1, at, base::Bytes(28, 1)), "ok 2");
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record), once);
   // The object is gone for good: no upload brings it back.
-  EXPECT_EQ(outcomeText(service->startUpload(ada.token, details(record, 3, 2))), "409 sync.conflict");
+  EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, details(record, 3, 2))), "409 sync.conflict");
 }
 
 TEST_F(TombstoneTest, IdentityTimeAndSealsAreChecked) {
@@ -131,18 +132,18 @@ TEST_F(TombstoneTest, DeletingAFileEndsItsUploadInPartsEvenWhenRefused) {
   storeDetails(ada, record);
   const base::UUID audio = base::UUID::random();
   RecordingUpload file{SyncObjectKind::audio, audio, record, nowText(), nowText(), "m4a", 1, 104, 0, 100};
-  auto upload = service->startRecordingUpload(ada.token, file);
+  auto upload = service->recordings().startRecordingUpload(ada.token, file);
   ASSERT_TRUE(upload);
   ASSERT_EQ(service->objects().recordingUploadsInProgress(), 1);
   EXPECT_EQ(deleteOutcome(SyncObjectKind::audio, audio, record, 5, nowText()), "409 sync.conflict");
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
-  EXPECT_EQ(outcomeText(service->partAddresses(ada.token, *upload, 1, 1)), "400 sync.upload_missing");
-  EXPECT_EQ(outcomeText(service->commitUpload(ada.token, *upload)), "400 sync.upload_missing");
+  EXPECT_EQ(outcomeText(service->recordings().partAddresses(ada.token, *upload, 1, 1)), "400 sync.upload_missing");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, *upload)), "400 sync.upload_missing");
 
   // Deleting the record ends the uploads of all of its files.
-  auto another = service->startRecordingUpload(ada.token, file);
+  auto another = service->recordings().startRecordingUpload(ada.token, file);
   ASSERT_TRUE(another);
-  ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::details, record, record, 1, nowText()));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::details, record, record, 1, nowText()));
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
 }
 
@@ -189,7 +190,8 @@ class SharedTombstoneTest : public DataTest {
 
   ServiceResult<std::int64_t> deleteRecord(const Person& by, const base::UUID& record,
                                            const std::vector<ShareDeletionSeal>& seals) {
-    return service->tombstone(by.token, SyncObjectKind::details, record, record, 1, nowText(), std::nullopt, seals);
+    return service->objects().tombstone(by.token, SyncObjectKind::details, record, record, 1, nowText(), std::nullopt,
+                                        seals);
   }
   SyncObjectRow detailsOf(const Person& owner, const base::UUID& record) {
     return service->objects()
@@ -224,7 +226,7 @@ TEST_F(SharedTombstoneTest, TheSendersDeletionReachesEveryClaimedCopyWithItsSeal
   EXPECT_EQ(share(bobToDee).otherDeletedAt, std::nullopt);
 
   // Bob's device meets the deletion in its feed, seal and all.
-  auto page = service->changes(bob.token, 1, 10);
+  auto page = service->objects().changes(bob.token, 1, 10);
   ASSERT_TRUE(page);
   ASSERT_EQ(page->changes.size(), 1u);
   EXPECT_EQ(page->changes[0].deletionSeal, forBob);
@@ -253,7 +255,8 @@ TEST_F(SharedTombstoneTest, EachNodeOfAChainDeletesItsNeighbours) {
       data.lastRevision.clear();
     });
     SetUp();
-    ASSERT_TRUE(service->tombstone(c.by->token, SyncObjectKind::details, c.record, c.record, 1, nowText())) << c.name;
+    ASSERT_TRUE(service->objects().tombstone(c.by->token, SyncObjectKind::details, c.record, c.record, 1, nowText()))
+        << c.name;
     for (const auto& [owner, copy] : c.deleted) {
       EXPECT_TRUE(detailsOf(*owner, copy).deletedAt) << c.name << ": " << owner->email;
       EXPECT_EQ(detailsOf(*owner, copy).deviceID, SyncObjectRow::serviceDeviceID()) << c.name;
@@ -288,8 +291,8 @@ TEST_F(SharedTombstoneTest, ARecipientDeletingItsCopyDeletesTheSendersRecordWith
 TEST_F(SharedTombstoneTest, ATombstoneOfAnotherKindLeavesTheSharesAlone) {
   const base::UUID image = base::UUID::random();
   ASSERT_TRUE(store(ada, upload(SyncObjectKind::image, image, adaRecord, 3), bytes("img")));
-  ASSERT_TRUE(service->tombstone(ada.token, SyncObjectKind::image, image, adaRecord, 2, nowText(), std::nullopt,
-                                 {{toBob, base::Bytes(32, 1)}}));
+  ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::image, image, adaRecord, 2, nowText(),
+                                           std::nullopt, {{toBob, base::Bytes(32, 1)}}));
   EXPECT_FALSE(detailsOf(bob, bobCopy).deletedAt);
   EXPECT_EQ(share(toEve).state, DoubleShareState::waiting);
 }

@@ -113,10 +113,10 @@ TEST_F(TranscriptionTest, PartsCountAgainstTheAllowanceUpToTheCap) {
   EXPECT_EQ(replyText(post(transcriptionMovieHeader(1000, 1), ada.token)),
             R"(429 {"code":"transcription.allowance_used"})");
   EXPECT_EQ(replyText(post(transcriptionMovieHeader(1000, 0), ada.token)), "200 X-Tallowmere-Allowance: 100/100");
-  EXPECT_EQ(service->accounts().transcriptionSeconds("ADA@example.com"), 100);
+  EXPECT_EQ(service->account().transcriptionSeconds("ADA@example.com"), 100);
   EXPECT_EQ(service->transcriptionAllowance(ada.token)->usedSeconds, 100);
-  service->accounts().startTranscriptionMonth();
-  EXPECT_EQ(service->accounts().transcriptionSeconds(ada.email), 0);
+  service->account().startTranscriptionMonth();
+  EXPECT_EQ(service->account().transcriptionSeconds(ada.email), 0);
 
   const auto reply = std::get<TransportReply>(post(transcriptionMovieHeader(1000, 1), ada.token));
   EXPECT_EQ(reply.headers.at("Content-Type"), "application/json");
@@ -141,7 +141,7 @@ TEST_F(TranscriptionTest, TheFirstRuleThatAppliesAnswersThePart) {
   });
   EXPECT_EQ(replyText(post(good, ada.token)), R"(503 {"code":"transcription.busy"} Retry-After: 20)");
   EXPECT_EQ(replyText(post(good, "no such token")), R"(401 {"code":"account.session_expired"})");
-  EXPECT_EQ(service->accounts().transcriptionSeconds(ada.email), 0);
+  EXPECT_EQ(service->account().transcriptionSeconds(ada.email), 0);
 }
 
 TEST_F(TranscriptionTest, ALockedSessionIsToldItIsLockedNotSignedOut) {
@@ -174,7 +174,7 @@ TEST_F(TranscriptionTest, TwoPartsRacingForTheLastSecondsCannotBothPass) {
     threads.emplace_back([&, i] { replies[i] = replyText(post(transcriptionMovieHeader(1, 4), ada.token)); });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(std::ranges::count_if(replies, [](const std::string& r) { return r.starts_with("200"); }), 2);
-  EXPECT_EQ(service->accounts().transcriptionSeconds(ada.email), 8);
+  EXPECT_EQ(service->account().transcriptionSeconds(ada.email), 8);
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(ReceivingTest, ARefusedCopyIsForgottenOnceItsShareIsNoLongerOffered) {
   ASSERT_TRUE(incomingPass(*this));
   ASSERT_EQ(run->refused.size(), 2u);
 
-  ASSERT_TRUE(service->withdrawShare(ada.token, refused.shareID, false, {}));
+  ASSERT_TRUE(service->shares().withdrawShare(ada.token, refused.shareID, false, {}));
   ASSERT_TRUE(incomingPass(*this));
   EXPECT_EQ(run->refused.count(refused.shareID), 0u);
   EXPECT_EQ(run->refused.count(kept.shareID), 1u);
@@ -319,11 +319,11 @@ TEST_F(ReceivingTest, AShareWhoseRecordReachedTheStoreIsClaimedIntoItWithoutAnUp
   // As after a restart: the record of an unanswered claim came down through record sync.
   const base::UUID recordID = base::UUID::random();
   const std::string moment = Wire::momentText(clock->now());
-  auto started = service->startUpload(bob.token, SyncUpload{SyncObjectKind::details, recordID, recordID, moment,
+  auto started = service->objects().startUpload(bob.token, SyncUpload{SyncObjectKind::details, recordID, recordID, moment,
                                                             moment, "recording-details", 9, 1, 0});
   ASSERT_TRUE(started);
-  ASSERT_TRUE(service->putObject(base::Bytes{1}, started->url));
-  ASSERT_TRUE(service->commitUpload(bob.token, started->uploadID));
+  ASSERT_TRUE(service->objects().putObject(base::Bytes{1}, started->url));
+  ASSERT_TRUE(service->objects().commitUpload(bob.token, started->uploadID));
   putReceivedRecord(recordID, sent.shareID, ada.id);
 
   const auto before = service->requests().size();
@@ -382,9 +382,9 @@ TEST(ClaimingIncoming, AKeyPairOrPartnersFileThatDoesNotOpenEndsTheStepBeforeAny
             }},
            {"partners file sealed for another account",
             [](ReceivingWorld& w) {
-              auto row = w.service->partners(w.bob.token);
+              auto row = w.service->shares().partners(w.bob.token);
               auto sealed = PartnersFile({ReceivingWorld::pinnedPartner(w.ada)}).seal(w.bob.key, w.ada.id, row->revision + 1);
-              ASSERT_TRUE(w.service->writePartners(w.bob.token, *sealed, row->revision));
+              ASSERT_TRUE(w.service->shares().writePartners(w.bob.token, *sealed, row->revision));
             }},
        }) {
     ReceivingWorld w;
@@ -445,7 +445,7 @@ TEST(RetiringWhatNoShareStandsBehind, KeepsWhatStandsClaimedIntoItselfAndGivesUp
     if (c.staleClaim) w.run->setUnansweredClaim(shareID, UnansweredClaim{recordID, w.uploadedFor(recordID)});
     if (c.receivedRecord) w.putReceivedRecord(recordID, shareID, w.ada.id);
     if (c.claimed != Claimed::not_)
-      w.service->shareDesk().scriptClaimedStandingShare(
+      w.service->shares().scriptClaimedStandingShare(
           w.ada.id, w.bob.id, shareID, c.claimed == Claimed::intoItself ? recordID : base::UUID::random());
     const auto before = w.service->requests().size();
     auto outcome = incomingPass(w);

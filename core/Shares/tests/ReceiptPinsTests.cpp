@@ -72,11 +72,11 @@ TEST_F(ReceivingTest, AClaimersReceiptPinsItsAccountToItsKeyInThePartnersFileAnd
   EXPECT_EQ(store->shares().share(claimed.row.id)->provedAccountID, ada.id);
 
   // Read again, nothing new: the person is pinned, so nothing more is pinned or written.
-  const auto revision = service->partners(bob.token)->revision;
+  const auto revision = service->shares().partners(bob.token)->revision;
   auto again = pinsPass(*this);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->pinned, 0);
-  EXPECT_EQ(service->partners(bob.token)->revision, revision);
+  EXPECT_EQ(service->shares().partners(bob.token)->revision, revision);
 }
 
 TEST(PinningFromReceipts, AReceiptThatDoesNotProveTheClaimerPinsNothing) {
@@ -138,7 +138,7 @@ TEST(PinningFromReceipts, AReceiptThatDoesNotProveTheClaimerPinsNothing) {
     auto outcome = pinsPass(w);
     ASSERT_TRUE(outcome) << c.name;
     EXPECT_EQ(outcome->pinned, 0) << c.name;
-    EXPECT_EQ(w.service->partners(w.bob.token)->revision, 0) << c.name;  // never written
+    EXPECT_EQ(w.service->shares().partners(w.bob.token)->revision, 0) << c.name;  // never written
     EXPECT_FALSE(w.store->shares().sharing(pinsPerson)) << c.name;
     EXPECT_EQ(w.store->shares().share(claimed.row.id)->provedAccountID.has_value(), c.proved) << c.name;
   }
@@ -170,7 +170,7 @@ TEST_F(ReceivingTest, AStandingShareIsNeverPinnedFromAReceiptAndIsProvedByItsPer
   const auto row = putShareRow(ShareKind::standing, ShareState::sent, pinsPerson);
   putServiceShare(sentShareOf(row, DoubleShareState::claimed));
   ReceiptPins pins(*run);
-  auto share = service->shares(bob.token)->sent.at(0);
+  auto share = service->shares().shares(bob.token)->sent.at(0);
   EXPECT_EQ(pins.pin(share, *store->shares().share(row.id)), false);
   auto outcome = pinsPass(*this);
   ASSERT_TRUE(outcome);
@@ -248,7 +248,7 @@ TEST_F(ReceivingTest, AFirstPinOfALinkThatAskedRecordsItsAskWithThePin) {
 
 TEST_F(ReceivingTest, AnAskForAnAccountThePartnersFileDoesNotHoldWritesNothing) {
   ASSERT_TRUE(ReceiptPins(*run).recordLinkAsk(ada.id, base::UUID::random(), std::nullopt));
-  EXPECT_EQ(service->partners(bob.token)->revision, 0);
+  EXPECT_EQ(service->shares().partners(bob.token)->revision, 0);
 }
 
 }  // namespace

@@ -152,13 +152,13 @@ TEST_F(ReceivingEndToEnd, ALinkShareClaimedForTheRecipientPinsItOnTheSenderThrou
   // Ada's claim: her record uploaded first, then the claim with her receipt.
   const base::UUID adasRecord = base::UUID::random();
   const std::string moment = Wire::momentText(clock->now());
-  auto started = service->startUpload(
+  auto started = service->objects().startUpload(
       ada.token, SyncUpload{SyncObjectKind::details, adasRecord, adasRecord, moment, moment, "recording-details", 9, 1, 0});
   ASSERT_TRUE(started);
-  ASSERT_TRUE(service->putObject(base::Bytes{1}, started->url));
-  ASSERT_TRUE(service->commitUpload(ada.token, started->uploadID));
+  ASSERT_TRUE(service->objects().putObject(base::Bytes{1}, started->url));
+  ASSERT_TRUE(service->objects().commitUpload(ada.token, started->uploadID));
   const auto token = key.claimToken(row.id);
-  ASSERT_TRUE(service->claimShare(ada.token, row.id, adasRecord, ShareAnswerWord::notAsked,
+  ASSERT_TRUE(service->shares().claimShare(ada.token, row.id, adasRecord, ShareAnswerWord::notAsked,
                                   *ShareReceipt::of(ada.id, ada.pair, "Ada").sealed(row.id, key, AESGCM::randomNonce()),
                                   base::Bytes(token.begin(), token.end()), std::nullopt));
 

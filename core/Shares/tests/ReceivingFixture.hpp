@@ -58,11 +58,11 @@ struct ReceivingAccount {
 
 inline ReceivingAccount receivingSignUp(FakeService& service, const std::string& email) {
   ReceivingAccount account{email, base::UUID::random(), AccountKey::make(), ShareKeyPair::make(), {}};
-  auto challenge = service.signUpStart(email);
+  auto challenge = service.account().signUpStart(email);
   EXPECT_TRUE(challenge);
   SignUpRequest request;
   request.challengeID = challenge.value_or(base::UUID{});
-  request.code = service.accounts().latestCode(email).value_or("");
+  request.code = service.account().latestCode(email).value_or("");
   request.accountID = account.id;
   request.passwordSalt = base::bytesOf("password salt 16b");
   request.kdf = KDFParameters::standard();
@@ -74,7 +74,7 @@ inline ReceivingAccount receivingSignUp(FakeService& service, const std::string&
   request.publicKey = base::Bytes(account.pair.publicKey().begin(), account.pair.publicKey().end());
   request.privateKeyCopy = *account.pair.sealPrivateKey(account.key, account.id);
   request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
-  auto session = service.signUpComplete(request);
+  auto session = service.account().signUpComplete(request);
   EXPECT_TRUE(session);
   account.token = session ? session->accessToken : "";
   return account;
@@ -141,7 +141,7 @@ class DoublePassRun final : public SharesPassRun {
 
   SharesResult<ShareKeyPair> sharePair() override {
     ++pairReads;
-    auto keys = call<ServiceKeys>([&](const std::string& token) { return setup_.service->keys(token); });
+    auto keys = call<ServiceKeys>([&](const std::string& token) { return setup_.service->account().keys(token); });
     if (!keys) return std::unexpected(keys.error());
     if (!keys->privateKeyCopy) return std::unexpected(ShareRefusal::unreadable);
     auto opened = ShareKeyPair::open(*keys->privateKeyCopy, setup_.accountKey, setup_.accountID);
@@ -150,7 +150,7 @@ class DoublePassRun final : public SharesPassRun {
   }
   SharesResult<PartnersRead> readPartners() override {
     ++partnersReads;
-    auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->partners(token); });
+    auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->shares().partners(token); });
     if (!row) return std::unexpected(row.error());
     if (!row->sealed) return PartnersRead{PartnersFile(), row->revision};
     auto opened = PartnersFile::open(*row->sealed, setup_.accountKey, setup_.accountID, row->revision);
@@ -164,7 +164,7 @@ class DoublePassRun final : public SharesPassRun {
     auto sealed = read->file.seal(setup_.accountKey, setup_.accountID, read->revision + 1);
     if (!sealed) return std::unexpected(ShareRefusal::unreadable);
     auto written = call<std::int64_t>(
-        [&](const std::string& token) { return setup_.service->writePartners(token, *sealed, read->revision); });
+        [&](const std::string& token) { return setup_.service->shares().writePartners(token, *sealed, read->revision); });
     if (!written) return std::unexpected(written.error());
     return read->file;
   }
@@ -244,11 +244,11 @@ class ReceivingWorld {
 
   // The partners file the account keeps on the service, written over whatever it held.
   void writePartners(const ReceivingAccount& account, const PartnersFile& file) {
-    auto row = service->partners(account.token);
+    auto row = service->shares().partners(account.token);
     ASSERT_TRUE(row);
     auto sealed = file.seal(account.key, account.id, row->revision + 1);
     ASSERT_TRUE(sealed);
-    ASSERT_TRUE(service->writePartners(account.token, *sealed, row->revision));
+    ASSERT_TRUE(service->shares().writePartners(account.token, *sealed, row->revision));
   }
   // `partner` pinned in the account's file, with an agreement in which both gave their word.
   static PartnersFile::Partner pinnedPartner(const ReceivingAccount& partner, bool bothWords = true) {

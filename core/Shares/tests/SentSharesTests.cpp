@@ -143,10 +143,10 @@ TEST_F(ReceivingTest, TheApplicationHearsWhichReceivedRecordCameFromWhomTheFirst
   const base::UUID record = base::UUID::random();
   const base::UUID other = base::UUID::random();
   auto carol = receivingSignUp(*service, "carol@example.com");
-  service->shareDesk().scriptClaimedStandingShare(ada.id, bob.id, base::UUID::random(), record);
+  service->shares().scriptClaimedStandingShare(ada.id, bob.id, base::UUID::random(), record);
   clock->advance(std::chrono::seconds(1));
-  service->shareDesk().scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), record);
-  service->shareDesk().scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), other);
+  service->shares().scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), record);
+  service->shares().scriptClaimedStandingShare(carol.id, bob.id, base::UUID::random(), other);
   ASSERT_TRUE(sentPass(*this));
   EXPECT_EQ(claimsRead, (std::vector<std::map<base::UUID, base::UUID>>{{{record, ada.id}, {other, carol.id}}}));
 }
@@ -161,7 +161,7 @@ TEST_F(ReceivingTest, WithNothingSharedTheClaimsAndTheDeletionsAreStillHandedOnE
 TEST_F(ReceivingTest, AClaimedShareDeletedByItsSenderGoesToTheDeletionStepForTheReceivedRecord) {
   const base::UUID shareID = base::UUID::random();
   const base::UUID record = base::UUID::random();
-  service->shareDesk().scriptClaimedStandingShare(ada.id, bob.id, shareID, record);
+  service->shares().scriptClaimedStandingShare(ada.id, bob.id, shareID, record);
   changeShare(shareID, [&](DoubleShare& share) {
     share.otherDeletedAt = clock->now();
     share.otherDeletedBy = "sender";

@@ -103,12 +103,12 @@ class SharesTest : public testing::DoubleTest {
   SharesAccount& account(const std::string& name) {
     auto& made = *accounts_.emplace_back(std::make_unique<SharesAccount>());
     made.email = name + "@example.com";
-    auto challenge = service->signUpStart(made.email);
-    auto code = service->accounts().latestCode(made.email);
+    auto challenge = service->account().signUpStart(made.email);
+    auto code = service->account().latestCode(made.email);
     auto request = signUpRequest(challenge.value_or(base::UUID{}), code.value_or(""), made.email, device());
     request.publicKey = base::Bytes(made.pair.publicKey().begin(), made.pair.publicKey().end());
     request.privateKeyCopy = *made.pair.sealPrivateKey(made.accountKey, request.accountID);
-    auto session = service->signUpComplete(request);
+    auto session = service->account().signUpComplete(request);
     EXPECT_TRUE(session.has_value());
     made.accountID = request.accountID;
     made.token = session ? session->accessToken : "";

@@ -23,7 +23,7 @@ class SharesAgreements : public SharesTest {
     adaAccount_ = &account("ada");
     beaAccount_ = &account("bea");
     // The service lets two accounts agree once a share has passed between them.
-    service->shareDesk().scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(),
+    service->shares().scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(),
                                                     base::UUID::random());
     adasBea_ = pin(ada(), bea());
     beasAda_ = pin(bea(), ada());
@@ -39,7 +39,7 @@ class SharesAgreements : public SharesTest {
     return owner.heard->agreements.back().front();
   }
   base::UUID agreementID(SharesAccount& owner) {
-    auto listed = service->sharing(owner.token);
+    auto listed = service->shares().sharing(owner.token);
     return listed && !listed->empty() ? listed->front().id : base::UUID{};
   }
   PartnersAgreement recordOf(SharesAccount& owner, const SharesAccount& partner) {
@@ -92,7 +92,7 @@ TEST_F(SharesAgreements, AnAskAgreedAndAcknowledgedTurnsEveryMeetingOnForBoth) {
   const auto outcome = ada().pass->pass();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->sent, 1);
-  auto incoming = service->incomingShares(bea().token);
+  auto incoming = service->shares().incomingShares(bea().token);
   ASSERT_TRUE(incoming);
   EXPECT_EQ(incoming->size(), 1u);
 }
@@ -137,10 +137,10 @@ TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHold
   ASSERT_TRUE(ada().pass->pass());
   ASSERT_TRUE(bea().pass->pass());
   ASSERT_EQ(stateOf(ada(), adasBea_), SharingState::on);
-  const auto beforePause = service->partners(ada().token);
+  const auto beforePause = service->shares().partners(ada().token);
   ASSERT_TRUE(beforePause && beforePause->sealed);
   ASSERT_TRUE(ada().pass->changeAgreement(agreementID(ada()), SharingChange{SharingChange::Pause{}}));
-  const auto afterPause = service->partners(ada().token);
+  const auto afterPause = service->shares().partners(ada().token);
   ASSERT_TRUE(afterPause && afterPause->sealed);
 
   const auto serve = [&](const PartnersRow& row, bool listedOn) {
@@ -184,7 +184,7 @@ TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHold
               RecordStore::Outcome::done);
     EXPECT_EQ(ada().pass->makeStandingShares(record), 0) << c.name;
   }
-  auto incoming = service->incomingShares(bea().token);
+  auto incoming = service->shares().incomingShares(bea().token);
   ASSERT_TRUE(incoming);
   EXPECT_TRUE(incoming->empty());
 
@@ -204,7 +204,7 @@ TEST_F(SharesAgreements, RefusesAForgedAgreementAndLogsItOnce) {
   ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
   const auto id = agreementID(bea());
   // An agreement Bea never made: the proof is not one of Bea's pair key with Ada.
-  ASSERT_TRUE(service->changeSharing(
+  ASSERT_TRUE(service->shares().changeSharing(
       bea().token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 7), id}}));
   ASSERT_TRUE(ada().pass->pass());
   ASSERT_TRUE(ada().pass->pass());
@@ -248,7 +248,7 @@ TEST_F(SharesAgreements, AListingNamingAnotherPartnerLeavesThatPartnersShownStat
     auto& asker = account("asker" + row);
     auto& asked = account("asked" + row);
     auto& cal = account("cal" + row);
-    service->shareDesk().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
+    service->shares().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
                                                     base::UUID::random());
     (void)pin(asker, asked);
     (void)pin(asked, asker);

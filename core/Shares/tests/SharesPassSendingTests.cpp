@@ -43,13 +43,13 @@ class SharesSending : public SharesTest {
   // Both agree to share every meeting on the service (after a share between them); each side's
   // own record of the agreement is not looked at when sending.
   void agreeOnTheService(SharesAccount& asker, SharesAccount& asked) {
-    service->shareDesk().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
+    service->shares().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
                                                     base::UUID::random());
     const auto id = base::UUID::random();
     const auto askedAt = Wire::momentText(clock.now());
-    ASSERT_TRUE(service->askSharing(asker.token, asked.accountID, id, base::Bytes(32, 1), askedAt));
-    ASSERT_TRUE(service->changeSharing(asked.token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 2), id}}));
-    ASSERT_TRUE(service->changeSharing(asker.token, id,
+    ASSERT_TRUE(service->shares().askSharing(asker.token, asked.accountID, id, base::Bytes(32, 1), askedAt));
+    ASSERT_TRUE(service->shares().changeSharing(asked.token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 2), id}}));
+    ASSERT_TRUE(service->shares().changeSharing(asker.token, id,
                                        SharingChange{SharingChange::Ack{base::Bytes(32, 3), base::Bytes(32, 2)}}));
   }
   void refuseNext(const std::string& method, const std::string& path, int status, const std::string& code,
@@ -63,7 +63,7 @@ class SharesSending : public SharesTest {
     return row ? row->state : ShareState::deleted;
   }
   std::optional<SentShare> onTheService(SharesAccount& account, const base::UUID& share) {
-    auto listed = service->shares(account.token);
+    auto listed = service->shares().shares(account.token);
     if (!listed) return std::nullopt;
     for (const auto& sent : listed->sent)
       if (sent.id == share) return sent;
@@ -92,7 +92,7 @@ TEST_F(SharesSending, SendsALinkShareThatOpensWithTheKeyOfItsLink) {
 
   const auto link = ShareLink::parse(made->link);
   ASSERT_TRUE(link);
-  const auto opened = service->share(link->shareID);
+  const auto opened = service->shares().share(link->shareID);
   ASSERT_TRUE(opened);
   const auto parts = ShareTransfer::fetch(opened->parts, *service);
   ASSERT_TRUE(parts);
@@ -115,7 +115,7 @@ TEST_F(SharesSending, SendsAStandingShareWrappedForThePartnerAndNotesItInTheLedg
   EXPECT_EQ(row->state, ShareState::sent);
   EXPECT_EQ(row->provedAccountID, bea.accountID);
 
-  const auto incoming = service->incomingShares(bea.token);
+  const auto incoming = service->shares().incomingShares(bea.token);
   ASSERT_TRUE(incoming);
   ASSERT_EQ(incoming->size(), 1u);
   const auto key = StandingShareKeyWrap::unwrap(incoming->front().keyWrap, ada.accountID, ada.pair.publicKey(),

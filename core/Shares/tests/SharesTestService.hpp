@@ -14,8 +14,11 @@ namespace tallowmere::sharestest {
 
 // A service that answers the few calls the loop's own steps make, from answers the test sets,
 // and notes each call. Everything else is the client's default (no such service).
-class SharesTestService final : public ServiceClient {
+class SharesTestService final : public ServiceClient, public AccountService, public ShareService {
  public:
+  AccountService& account() override { return *this; }
+  ShareService& shares() override { return *this; }
+
   ServiceResult<AccountTerms> termsAnswer = AccountTerms{};
   ServiceResult<ServiceKeys> keysAnswer = std::unexpected(ServiceError(ServiceUnreachable{}));
 

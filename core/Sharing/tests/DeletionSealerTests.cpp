@@ -27,8 +27,12 @@ base::Bytes sealerPublic(const ShareKeyPair& pair) { return base::Bytes(pair.pub
 const base::UUID sealerAccount = sharingtest::accountA;
 const AccountKey sealerAccountKey = *AccountKey::fromBytes(sharingtest::countingBytes(40, 32));
 
-class SealerService final : public ServiceClient {
+class SealerService final : public ServiceClient, public AccountService, public ObjectService, public ShareService {
  public:
+  AccountService& account() override { return *this; }
+  ObjectService& objects() override { return *this; }
+  ShareService& shares() override { return *this; }
+
   ServiceKeys keysAnswer;
   std::optional<PartnersRow> partnersAnswer = PartnersRow{};
   AccountShares listed;

@@ -15,13 +15,16 @@ using namespace tallowmere;
 using namespace tallowmere::sharingtest;
 
 // Answers the share calls from a script and notes every call in order.
-class TransferService final : public ServiceClient {
+class TransferService final : public ServiceClient, public ObjectService, public ShareService {
  public:
+  ObjectService& objects() override { return *this; }
+  ShareService& shares() override { return *this; }
+
   std::vector<std::string> calls;
   std::optional<ShareRequest> created;
   ServiceResult<std::vector<SharePartAddress>> addresses = std::vector<SharePartAddress>{};
   std::deque<ServiceDone> puts;
-  std::map<std::string, ServiceResult<std::optional<base::Bytes>>> objects;
+  std::map<std::string, ServiceResult<std::optional<base::Bytes>>> bodies;
 
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return std::unexpected(ServiceError(ServiceUnreachable{}));
@@ -50,8 +53,8 @@ class TransferService final : public ServiceClient {
   }
   ServiceResult<std::optional<base::Bytes>> getObjectUpTo(const std::string& url, std::int64_t mostBytes) override {
     calls.push_back("get " + url + " " + std::to_string(mostBytes));
-    auto found = objects.find(url);
-    if (found == objects.end()) return std::optional<base::Bytes>();
+    auto found = bodies.find(url);
+    if (found == bodies.end()) return std::optional<base::Bytes>();
     if (found->second && *found->second && std::int64_t((*found->second)->size()) > mostBytes)
       return std::optional<base::Bytes>();
     return found->second;
@@ -120,7 +123,7 @@ TEST(ShareTransferUpload, StopsUncommittedAtTheFirstFailure) {
 
 TEST(ShareTransferFetch, GetsEachPartUpToItsListedSize) {
   TransferService service;
-  service.objects = {{"https://s/m", base::bytesOf("M")}, {"https://s/d", base::bytesOf("DD")}};
+  service.bodies = {{"https://s/m", base::bytesOf("M")}, {"https://s/d", base::bytesOf("DD")}};
   auto parts = ShareTransfer::fetch({{"manifest", 1, "https://s/m"}, {"details", 2, "https://s/d"}}, service);
   ASSERT_TRUE(parts);
   EXPECT_EQ(*parts, (ShareClaimer::Parts{{"manifest", base::bytesOf("M")}, {"details", base::bytesOf("DD")}}));
@@ -150,7 +153,7 @@ TEST(ShareTransferFetch, APartThatCannotBeHadIsUnreadable) {
             ServiceError(ServiceUnreachable{})},
        }) {
     TransferService service;
-    service.objects = {{"https://s/m", base::bytesOf("M")},
+    service.bodies = {{"https://s/m", base::bytesOf("M")},
                        {"https://s/d", base::bytesOf("DD")},
                        {"https://s/down", std::unexpected(ServiceError(ServiceUnreachable{}))}};
     auto parts = ShareTransfer::fetch(c.addresses, service);

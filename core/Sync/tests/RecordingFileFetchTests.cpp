@@ -18,8 +18,11 @@ using State = RecordingFileState;
 using Outcome = RecordingFetchOutcome;
 
 // Serves one sealed object by ranges, as storage does, with faults on request.
-class ScriptedRangeService final : public ServiceClient {
+class ScriptedRangeService final : public ServiceClient, public ObjectService, public RecordingService {
  public:
+  ObjectService& objects() override { return *this; }
+  RecordingService& recordings() override { return *this; }
+
   std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return std::unexpected(ServiceError(ServiceUnreachable{}));

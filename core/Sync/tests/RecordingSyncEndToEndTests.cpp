@@ -16,8 +16,11 @@ namespace {
 
 // The double, with the answers of the recording-file calls cut as told: a part put that never
 // arrives, or a commit that takes effect and whose answer is lost.
-class CutRecordingService final : public ServiceClient {
+class CutRecordingService final : public ServiceClient, public ObjectService, public RecordingService {
  public:
+  ObjectService& objects() override { return *this; }
+  RecordingService& recordings() override { return *this; }
+
   explicit CutRecordingService(std::shared_ptr<FakeService> inner) : inner_(std::move(inner)) {}
   std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
@@ -27,24 +30,24 @@ class CutRecordingService final : public ServiceClient {
     return std::unexpected(ServiceError(ServiceUnreachable{}));
   }
   ServiceResult<base::UUID> startRecordingUpload(const std::string& token, const RecordingUpload& upload) override {
-    return inner_->startRecordingUpload(token, upload);
+    return inner_->recordings().startRecordingUpload(token, upload);
   }
   ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& token, const base::UUID& id) override {
-    return inner_->uploadedParts(token, id);
+    return inner_->recordings().uploadedParts(token, id);
   }
   ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& token, const base::UUID& id,
                                                               std::int64_t from, std::int64_t to) override {
-    return inner_->partAddresses(token, id, from, to);
+    return inner_->recordings().partAddresses(token, id, from, to);
   }
   ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override {
     {
       std::lock_guard guard(mutex_);
       if (putsLeft && (*putsLeft)-- <= 0) return std::unexpected(ServiceError(ServiceUnreachable{}));
     }
-    return inner_->putPart(bytes, url);
+    return inner_->recordings().putPart(bytes, url);
   }
   ServiceResult<std::int64_t> commitUpload(const std::string& token, const base::UUID& id) override {
-    auto done = inner_->commitUpload(token, id);
+    auto done = inner_->objects().commitUpload(token, id);
     std::lock_guard guard(mutex_);
     if (loseCommit) {
       loseCommit = false;
@@ -53,19 +56,19 @@ class CutRecordingService final : public ServiceClient {
     return done;
   }
   ServiceDone abortUpload(const std::string& token, const base::UUID& id) override {
-    return inner_->abortUpload(token, id);
+    return inner_->recordings().abortUpload(token, id);
   }
   ServiceResult<std::int64_t> tombstone(const std::string& token, SyncObjectKind kind, const base::UUID& objectID,
                                         const base::UUID& recordID, std::int64_t base, const std::string& deletedAt,
                                         const std::optional<base::Bytes>& seal,
                                         const std::vector<ShareDeletionSeal>& shareSeals) override {
-    return inner_->tombstone(token, kind, objectID, recordID, base, deletedAt, seal, shareSeals);
+    return inner_->objects().tombstone(token, kind, objectID, recordID, base, deletedAt, seal, shareSeals);
   }
   ServiceResult<SyncObjectRow> object(const std::string& token, SyncObjectKind kind, const base::UUID& id) override {
-    return inner_->object(token, kind, id);
+    return inner_->objects().object(token, kind, id);
   }
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override {
-    return inner_->getRange(url, range);
+    return inner_->recordings().getRange(url, range);
   }
 
   void cutAfterPuts(int puts) {

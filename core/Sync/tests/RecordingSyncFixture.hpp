@@ -21,8 +21,11 @@ namespace tallowmere::synctest {
 
 // The service's side of uploads in parts, tombstones and object rows, as told. Every call is
 // noted by a short word; a failure given for a word answers that call (every time) until removed.
-class ScriptedRecordingService final : public ServiceClient {
+class ScriptedRecordingService final : public ServiceClient, public ObjectService, public RecordingService {
  public:
+  ObjectService& objects() override { return *this; }
+  RecordingService& recordings() override { return *this; }
+
   struct Put {
     std::int64_t part = 0;
     base::Bytes body;
@@ -94,8 +97,8 @@ class ScriptedRecordingService final : public ServiceClient {
   ServiceResult<SyncObjectRow> object(const std::string&, SyncObjectKind, const base::UUID& objectID) override {
     std::lock_guard guard(mutex_);
     if (auto failure = noted("object")) return std::unexpected(*failure);
-    auto found = objects.find(objectID);
-    if (found == objects.end()) return std::unexpected(ServiceError(ServiceRefused{404, "sync.not_found", {}}));
+    auto found = rows.find(objectID);
+    if (found == rows.end()) return std::unexpected(ServiceError(ServiceRefused{404, "sync.not_found", {}}));
     return found->second;
   }
 
@@ -131,7 +134,7 @@ class ScriptedRecordingService final : public ServiceClient {
   std::vector<Put> puts;
   std::vector<base::UUID> aborted;
   std::vector<Tombstone> tombstones;
-  std::map<base::UUID, SyncObjectRow> objects;
+  std::map<base::UUID, SyncObjectRow> rows;
   std::function<void(std::int64_t part)> onPut;
   std::int64_t nextRevision = 7;
 

@@ -216,7 +216,7 @@ TEST_F(RecordingFileUploadTest, AConflictTakesTheServicesRevisionAndADeletionThe
     SyncObjectRow there;
     there.revision = 12;
     if (deletedThere) there.deletedAt = "2026-01-01T00:00:00.000+00:00";
-    service_->objects[row.id] = there;
+    service_->rows[row.id] = there;
     service_->fail("commit", ServiceRefused{409, "sync.conflict", {}});
     ASSERT_TRUE(send(row));
     const auto after = this->row(1, "microphone.caf");

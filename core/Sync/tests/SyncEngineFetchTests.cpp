@@ -36,7 +36,7 @@ TEST_F(SyncEngineFetchTest, OpensTheBytesOfTheVersionAskedForAndRefusesNoNewerLo
     return [change](SyncObjectRow& received, ScriptedObjectService& service) {
       SyncObjectRow current = received;
       change(current);
-      service.objects[current.objectID] = current;
+      service.rows[current.objectID] = current;
       received.downloadURL.reset();
     };
   };
@@ -49,7 +49,7 @@ TEST_F(SyncEngineFetchTest, OpensTheBytesOfTheVersionAskedForAndRefusesNoNewerLo
          current.downloadURL = "https://storage.test/current";
          service.stored[*current.downloadURL] = service.stored[*received.downloadURL];
          service.stored[*received.downloadURL] = std::nullopt;
-         service.objects[current.objectID] = current;
+         service.rows[current.objectID] = current;
        },
        "plain"},
       {"deleted since", lookedUp([](SyncObjectRow& current) { current.deletedAt = "x"; }), std::nullopt},
@@ -80,7 +80,7 @@ TEST_F(SyncEngineFetchTest, OpensTheBytesOfTheVersionAskedForAndRefusesNoNewerLo
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    service_->objects.clear();
+    service_->rows.clear();
     auto before = engine_->counterValues();
     auto row = detailsRow(1, moment, "plain");
     c.script(row, *service_);
@@ -201,7 +201,7 @@ TEST_F(SyncEngineFetchTest, ARefusedCopyWhoseLookUpIsOlderStillRefusesAndCountsB
   auto current = row;
   current.updatedAt = momentText(1400);
   current.downloadURL = "https://storage.test/older";
-  service_->objects[row.objectID] = current;
+  service_->rows[row.objectID] = current;
   ASSERT_TRUE(*refusesOlder(row));
   EXPECT_EQ(engine_->counterValues().olderVersionsRefused, 2);
   EXPECT_EQ(engine_->refusalsMet(), 2);

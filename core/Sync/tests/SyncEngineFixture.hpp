@@ -55,8 +55,10 @@ inline std::string syncDetailsText(int n, std::int64_t updatedSeconds, std::int6
 
 // The service's object store as the engine's steps see it: rows by object, sealed bytes by
 // address (none: the storage turns the address down), and a failure to answer with.
-class ScriptedObjectService final : public ServiceClient {
+class ScriptedObjectService final : public ServiceClient, public ObjectService {
  public:
+  ObjectService& objects() override { return *this; }
+
   std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
     return std::unexpected(ServiceError(ServiceUnreachable{}));
@@ -68,8 +70,8 @@ class ScriptedObjectService final : public ServiceClient {
     std::lock_guard guard(mutex_);
     calls.push_back("object " + token);
     if (failure) return std::unexpected(*failure);
-    auto found = objects.find(objectID);
-    if (found == objects.end()) return std::unexpected(ServiceError(ServiceRefused{404, "object.not_found", {}}));
+    auto found = rows.find(objectID);
+    if (found == rows.end()) return std::unexpected(ServiceError(ServiceRefused{404, "object.not_found", {}}));
     return found->second;
   }
   ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override {
@@ -81,7 +83,7 @@ class ScriptedObjectService final : public ServiceClient {
     return found->second;
   }
 
-  std::map<base::UUID, SyncObjectRow> objects;
+  std::map<base::UUID, SyncObjectRow> rows;
   std::map<std::string, std::optional<base::Bytes>> stored;
   std::optional<ServiceError> failure;
   std::vector<std::string> calls;

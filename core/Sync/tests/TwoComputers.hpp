@@ -106,7 +106,7 @@ class TwoComputersTest : public testing::DoubleTest {
     root_ = ::mkdtemp(pattern);
     const auto onA = device();
     const auto session = signUp(email, onA);
-    account_ = service->accounts().accountID(email).value_or(base::UUID{});
+    account_ = service->account().accountID(email).value_or(base::UUID{});
     setUp(a, "a", onA.id, session.accessToken);
     const auto onB = device();
     auto signedIn = signIn(email, onB);

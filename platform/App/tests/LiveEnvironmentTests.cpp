@@ -149,7 +149,7 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   const auto* https = dynamic_cast<const HttpsServiceClient*>(env.service.get());
   ASSERT_NE(https, nullptr);
   EXPECT_TRUE(https->environment().baseURL.starts_with("https://127.0.0.1:"));
-  EXPECT_TRUE(env.service->signInParameters("ada@example.com").has_value()) << "the double answers";
+  EXPECT_TRUE(env.service->account().signInParameters("ada@example.com").has_value()) << "the double answers";
 #else
   EXPECT_TRUE(isLive<NoService>(env.service));
 #endif
@@ -222,16 +222,16 @@ TEST_F(LiveEnvironmentTest, ADebugBuildsServiceIsADoubleWhoseCodesAndTranscripti
       std::lock_guard held(lock);
       shown.push_back(code);
     });
-    ASSERT_TRUE(env.service->signUpStart("ada@example.com").has_value()) << "the double answers";
+    ASSERT_TRUE(env.service->account().signUpStart("ada@example.com").has_value()) << "the double answers";
     {
       std::lock_guard held(lock);
       if (named) {
         EXPECT_TRUE(shown.empty()) << "the double program prints its own codes";
-        EXPECT_TRUE(shared->accounts().latestCode("ada@example.com").has_value()) << "the named double was asked";
+        EXPECT_TRUE(shared->account().latestCode("ada@example.com").has_value()) << "the named double was asked";
       } else {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].size(), 6u) << shown[0];
-        EXPECT_FALSE(shared->accounts().latestCode("ada@example.com").has_value());
+        EXPECT_FALSE(shared->account().latestCode("ada@example.com").has_value());
       }
     }
     const auto status = transcriptionRouteStatus(env);

@@ -143,7 +143,7 @@ TEST_F(SendersOverTheFront, TheAccountsEventsAreStoredAsItsAndOthersGoWithoutATo
 }
 
 TEST_F(SendersOverTheFront, AnAccountWithUsageReportingOffStopsTheSender) {
-  reached.service->accounts().setUsageReportingOf(email, false);
+  reached.service->account().setUsageReportingOf(email, false);
   recordEvents(2, base::UUID::fromText(frontAccountID));
   auto& events = *makeEventsSender();
   EXPECT_TRUE(std::holds_alternative<EventsSender::TurnedOffByAccount>(events.sendOnce()));

@@ -41,12 +41,12 @@ std::vector<ApprovalCall> approvalCalls() {
   const base::Bytes fb{0xFB, 0xFF}, abc{1, 2, 3};
   return {
       {"approvalStart: the address as given, no credential",
-       [](ServiceClient& s) { EXPECT_EQ(s.approvalStart(" Ada@example.com"), approvalTestID); },
+       [](ServiceClient& s) { EXPECT_EQ(s.approvals().approvalStart(" Ada@example.com"), approvalTestID); },
        {200, {}, R"({"challengeId":"6B29FC40-CA47-1067-B31D-00DD010662DA"})"}, "POST", "v1/approvals/start",
        std::nullopt, R"({"email":" Ada@example.com"})"},
       {"requestApproval: the device as an object, ids in lower case, bytes in base64url",
        [=](ServiceClient& s) {
-         auto ticket = s.requestApproval(approvalTestID, "012345", computer, fb, abc);
+         auto ticket = s.approvals().requestApproval(approvalTestID, "012345", computer, fb, abc);
          EXPECT_EQ(ticket, (ApprovalTicket{approvalOtherID, "T0K", sys_days{2025y / March / 1} + 10h + 123ms}));
        },
        {200, {}, R"({"requestId":"0F8FAD5B-D9CB-469F-A165-70867728950E","requestToken":"T0K",)"
@@ -57,7 +57,7 @@ std::vector<ApprovalCall> approvalCalls() {
        R"("model":"ThinkPad"},"publicKey":"AQID","srpA":"-_8"})"},
       {"pendingApprovals: the wait clamped to 25, bad items dropped",
        [](ServiceClient& s) {
-         auto pending = s.pendingApprovals("access-1", 600);
+         auto pending = s.approvals().pendingApprovals("access-1", 600);
          ASSERT_TRUE(pending);
          EXPECT_EQ(*pending, (std::vector<PendingApproval>{
                                  {approvalTestID, "linux", std::nullopt, sys_days{2025y / March / 1} + 10h}}));
@@ -67,11 +67,11 @@ std::vector<ApprovalCall> approvalCalls() {
                  R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","deviceKind":"mac","requestedAt":"yesterday"}]})"},
        "GET", "v1/approvals/pending?wait=25", "access-1", std::nullopt},
       {"pendingApprovals: a negative wait is none",
-       [](ServiceClient& s) { EXPECT_EQ(s.pendingApprovals("access-1", -5)->size(), 0u); },
+       [](ServiceClient& s) { EXPECT_EQ(s.approvals().pendingApprovals("access-1", -5)->size(), 0u); },
        {200, {}, R"({"requests":[]})"}, "GET", "v1/approvals/pending?wait=0", "access-1", std::nullopt},
       {"approval: read with the given token",
        [=](ServiceClient& s) {
-         auto status = s.approval(approvalTestID, "request-1");
+         auto status = s.approvals().approval(approvalTestID, "request-1");
          ASSERT_TRUE(status);
          EXPECT_EQ(status->state, ApprovalState::approved);
          EXPECT_EQ(status->grant, (ApprovalGrant{abc, fb, abc}));
@@ -86,28 +86,28 @@ std::vector<ApprovalCall> approvalCalls() {
                  R"("deviceId":"0F8FAD5B-D9CB-469F-A165-70867728950E"},)"
                  R"("account":{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","email":"ada@example.com"}})"},
        "GET", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da", "request-1", std::nullopt},
-      {"offerApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.offerApproval("access-1", approvalTestID, {abc, fb, abc})); },
+      {"offerApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().offerApproval("access-1", approvalTestID, {abc, fb, abc})); },
        {204, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/offer", "access-1",
        R"({"publicKey":"AQID","salt":"AQID","srpB":"-_8"})"},
-      {"proveApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.proveApproval("request-1", approvalTestID, fb)); },
+      {"proveApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().proveApproval("request-1", approvalTestID, fb)); },
        {200, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/prove", "request-1",
        R"({"srpM1":"-_8"})"},
       {"wrongApprovalCode: no body, the count answered",
-       [](ServiceClient& s) { EXPECT_EQ(s.wrongApprovalCode("access-1", approvalTestID), 2); },
+       [](ServiceClient& s) { EXPECT_EQ(s.approvals().wrongApprovalCode("access-1", approvalTestID), 2); },
        {200, {}, R"({"wrongCodes":2})"}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/wrong",
        "access-1", std::nullopt},
-      {"retryApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.retryApproval("request-1", approvalTestID, abc)); },
+      {"retryApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().retryApproval("request-1", approvalTestID, abc)); },
        {204, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/retry", "request-1",
        R"({"srpA":"AQID"})"},
-      {"approve", [=](ServiceClient& s) { EXPECT_TRUE(s.approve("access-1", approvalTestID, {fb, abc, abc})); },
+      {"approve", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().approve("access-1", approvalTestID, {fb, abc, abc})); },
        {204, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/approve", "access-1",
        R"({"nonce":"AQID","sealedAccountKey":"AQID","srpM2":"-_8"})"},
       {"endApproval: a DELETE with a JSON body",
-       [](ServiceClient& s) { EXPECT_TRUE(s.endApproval("access-1", approvalTestID, ApprovalEndReason::notMe)); },
+       [](ServiceClient& s) { EXPECT_TRUE(s.approvals().endApproval("access-1", approvalTestID, ApprovalEndReason::notMe)); },
        {204, {}, ""}, "DELETE", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da", "access-1",
        R"({"reason":"not_me"})"},
       {"endApproval: cancelled by the new computer",
-       [](ServiceClient& s) { EXPECT_TRUE(s.endApproval("request-1", approvalTestID, ApprovalEndReason::cancelled)); },
+       [](ServiceClient& s) { EXPECT_TRUE(s.approvals().endApproval("request-1", approvalTestID, ApprovalEndReason::cancelled)); },
        {204, {}, ""}, "DELETE", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da", "request-1",
        R"({"reason":"cancelled"})"},
   };
@@ -194,7 +194,7 @@ TEST(HttpsApprovalCalls, ApprovalAnswersReadByTheirParts) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     server.answer({200, {}, row.body});
-    row.check(client->approval(approvalTestID, "t"));
+    row.check(client->approvals().approval(approvalTestID, "t"));
   }
 }
 
@@ -203,19 +203,19 @@ TEST(HttpsApprovalCalls, OtherAnswersThatDoNotReadAreBadAnswersAndRefusalsPassOn
   auto client = approvalClient(server);
   const ServiceError bad = ServiceBadAnswer{};
   server.answer({200, {}, ""});
-  EXPECT_EQ(client->wrongApprovalCode("t", approvalTestID), ServiceResult<std::int64_t>(std::unexpected(bad)))
+  EXPECT_EQ(client->approvals().wrongApprovalCode("t", approvalTestID), ServiceResult<std::int64_t>(std::unexpected(bad)))
       << "an empty body answers nothing";
   server.answer({200, {}, R"({"requestId":"x","requestToken":"t","expiresAt":"2025-03-01T10:00:00Z"})"});
-  EXPECT_FALSE(client->requestApproval(approvalTestID, "1", ServiceDevice{}, {}, {}));
+  EXPECT_FALSE(client->approvals().requestApproval(approvalTestID, "1", ServiceDevice{}, {}, {}));
   server.answer({200, {}, R"({"requestId":"6b29fc40-ca47-1067-b31d-00dd010662da","requestToken":"t","expiresAt":"soon"})"});
-  EXPECT_FALSE(client->requestApproval(approvalTestID, "1", ServiceDevice{}, {}, {}));
+  EXPECT_FALSE(client->approvals().requestApproval(approvalTestID, "1", ServiceDevice{}, {}, {}));
   server.answer({200, {}, R"({})"});
-  EXPECT_FALSE(client->pendingApprovals("t", 5));
+  EXPECT_FALSE(client->approvals().pendingApprovals("t", 5));
   server.answer({410, {}, R"({"code":"approval.spent"})"});
-  EXPECT_EQ(client->approval(approvalTestID, "t"),
+  EXPECT_EQ(client->approvals().approval(approvalTestID, "t"),
             ServiceResult<ApprovalStatus>(std::unexpected(ServiceError{ServiceRefused{410, "approval.spent", std::nullopt}})));
   server.answer({503, {}, ""});
-  EXPECT_EQ(client->proveApproval("t", approvalTestID, {}), ServiceDone(std::unexpected(ServiceError{ServiceUnreachable{}})));
+  EXPECT_EQ(client->approvals().proveApproval("t", approvalTestID, {}), ServiceDone(std::unexpected(ServiceError{ServiceUnreachable{}})));
 }
 
 TEST(HttpsApprovalCalls, WithoutAServiceNothingIsSent) {
@@ -223,16 +223,16 @@ TEST(HttpsApprovalCalls, WithoutAServiceNothingIsSent) {
   const auto unreachable = [](const auto& result) {
     return !result && std::holds_alternative<ServiceUnreachable>(result.error());
   };
-  EXPECT_TRUE(unreachable(none.approvalStart("a@b")));
-  EXPECT_TRUE(unreachable(none.requestApproval(approvalTestID, "1", {}, {}, {})));
-  EXPECT_TRUE(unreachable(none.pendingApprovals("t", 25)));
-  EXPECT_TRUE(unreachable(none.approval(approvalTestID, "t")));
-  EXPECT_TRUE(unreachable(none.offerApproval("t", approvalTestID, {})));
-  EXPECT_TRUE(unreachable(none.proveApproval("t", approvalTestID, {})));
-  EXPECT_TRUE(unreachable(none.wrongApprovalCode("t", approvalTestID)));
-  EXPECT_TRUE(unreachable(none.retryApproval("t", approvalTestID, {})));
-  EXPECT_TRUE(unreachable(none.approve("t", approvalTestID, {})));
-  EXPECT_TRUE(unreachable(none.endApproval("t", approvalTestID, ApprovalEndReason::cancelled)));
+  EXPECT_TRUE(unreachable(none.approvals().approvalStart("a@b")));
+  EXPECT_TRUE(unreachable(none.approvals().requestApproval(approvalTestID, "1", {}, {}, {})));
+  EXPECT_TRUE(unreachable(none.approvals().pendingApprovals("t", 25)));
+  EXPECT_TRUE(unreachable(none.approvals().approval(approvalTestID, "t")));
+  EXPECT_TRUE(unreachable(none.approvals().offerApproval("t", approvalTestID, {})));
+  EXPECT_TRUE(unreachable(none.approvals().proveApproval("t", approvalTestID, {})));
+  EXPECT_TRUE(unreachable(none.approvals().wrongApprovalCode("t", approvalTestID)));
+  EXPECT_TRUE(unreachable(none.approvals().retryApproval("t", approvalTestID, {})));
+  EXPECT_TRUE(unreachable(none.approvals().approve("t", approvalTestID, {})));
+  EXPECT_TRUE(unreachable(none.approvals().endApproval("t", approvalTestID, ApprovalEndReason::cancelled)));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(HttpsReportCalls, EachCallSendsItsMethodPathTokenAndBody) {
   const std::vector<Call> calls{
       {"createReport",
        [](ServiceClient& s) {
-         auto created = s.createReport("tok", ReportRequest{reportID, "t", 4, "2.1", "m", "o", 1, false, {}});
+         auto created = s.reports().createReport("tok", ReportRequest{reportID, "t", 4, "2.1", "m", "o", 1, false, {}});
          ASSERT_TRUE(created);
          EXPECT_EQ(created->supportID, "TM-3");
        },
@@ -58,39 +58,39 @@ TEST(HttpsReportCalls, EachCallSendsItsMethodPathTokenAndBody) {
        R"({"appVersion":"2.1","attachments":[],"build":4,"clientId":")" + lowerReport +
            R"(","deviceModel":"m","osVersion":"o","text":"t","transcriptExpected":false,"wordsVersion":1})"},
       {"completeReportAttachment",
-       [](ServiceClient& s) { EXPECT_TRUE(s.completeReportAttachment("tok", reportID, otherID)); }, "",
+       [](ServiceClient& s) { EXPECT_TRUE(s.reports().completeReportAttachment("tok", reportID, otherID)); }, "",
        "POST", "/tm/v1/reports/" + lowerReport + "/attachments/" + lowerOther + "/complete", std::nullopt},
       {"putReportTranscript without text",
-       [](ServiceClient& s) { EXPECT_TRUE(s.putReportTranscript("tok", reportID, std::nullopt)); }, "", "PUT",
+       [](ServiceClient& s) { EXPECT_TRUE(s.reports().putReportTranscript("tok", reportID, std::nullopt)); }, "", "PUT",
        "/tm/v1/reports/" + lowerReport + "/transcript", R"({"state":"unavailable"})"},
       {"reports without a date",
-       [](ServiceClient& s) { EXPECT_EQ(s.reports("tok", std::nullopt), (ReportList{{}, 2})); },
+       [](ServiceClient& s) { EXPECT_EQ(s.reports().reports("tok", std::nullopt), (ReportList{{}, 2})); },
        R"({"reports":[],"unseen":2})", "GET", "/tm/v1/reports", std::nullopt},
       {"reports before a date",
        [](ServiceClient& s) {
-         EXPECT_TRUE(s.reports("tok", sys_days{2026y / March / 1} + 9h + 30min + 250ms));
+         EXPECT_TRUE(s.reports().reports("tok", sys_days{2026y / March / 1} + 9h + 30min + 250ms));
        },
        R"({"reports":[],"unseen":0})", "GET", "/tm/v1/reports?before=2026-03-01T09:30:00.250Z", std::nullopt},
-      {"report", [](ServiceClient& s) { EXPECT_FALSE(s.report("tok", reportID)); }, R"({"id":"x"})", "GET",
+      {"report", [](ServiceClient& s) { EXPECT_FALSE(s.reports().report("tok", reportID)); }, R"({"id":"x"})", "GET",
        "/tm/v1/reports/" + lowerReport, std::nullopt},
       {"reportMessages",
-       [](ServiceClient& s) { EXPECT_EQ(s.reportMessages("tok", reportID, otherID)->older, true); },
+       [](ServiceClient& s) { EXPECT_EQ(s.reports().reportMessages("tok", reportID, otherID)->older, true); },
        R"({"messages":[],"olderMessages":true})", "GET",
        "/tm/v1/reports/" + lowerReport + "/messages?before=" + lowerOther, std::nullopt},
       {"addReportMessage",
-       [](ServiceClient& s) { EXPECT_EQ(s.addReportMessage("tok", reportID, otherID, "Thanks")->body, "b"); },
+       [](ServiceClient& s) { EXPECT_EQ(s.reports().addReportMessage("tok", reportID, otherID, "Thanks")->body, "b"); },
        messageBody, "POST", "/tm/v1/reports/" + lowerReport + "/messages",
        R"({"body":"Thanks","clientId":")" + lowerOther + R"("})"},
-      {"markReportSeen", [](ServiceClient& s) { EXPECT_TRUE(s.markReportSeen("tok", reportID)); }, "", "POST",
+      {"markReportSeen", [](ServiceClient& s) { EXPECT_TRUE(s.reports().markReportSeen("tok", reportID)); }, "", "POST",
        "/tm/v1/reports/" + lowerReport + "/seen", std::nullopt},
-      {"withdrawReport", [](ServiceClient& s) { EXPECT_TRUE(s.withdrawReport("tok", reportID)); }, "", "DELETE",
+      {"withdrawReport", [](ServiceClient& s) { EXPECT_TRUE(s.reports().withdrawReport("tok", reportID)); }, "", "DELETE",
        "/tm/v1/reports/" + lowerReport, std::nullopt},
-      {"unseenReports", [](ServiceClient& s) { EXPECT_EQ(s.unseenReports("tok")->size(), 0u); },
+      {"unseenReports", [](ServiceClient& s) { EXPECT_EQ(s.reports().unseenReports("tok")->size(), 0u); },
        R"({"count":4,"reports":[]})", "GET", "/tm/v1/reports/unseen", std::nullopt},
-      {"reportEmails", [](ServiceClient& s) { EXPECT_EQ(s.reportEmails("tok"), true); },
+      {"reportEmails", [](ServiceClient& s) { EXPECT_EQ(s.reports().reportEmails("tok"), true); },
        R"({"reportEmails":true,"usageReporting":false})", "GET", "/tm/v1/account/settings", std::nullopt},
       {"setReportEmails answers what the service holds",
-       [](ServiceClient& s) { EXPECT_EQ(s.setReportEmails("tok", true), false); }, R"({"reportEmails":false})",
+       [](ServiceClient& s) { EXPECT_EQ(s.reports().setReportEmails("tok", true), false); }, R"({"reportEmails":false})",
        "PUT", "/tm/v1/account/settings", R"({"reportEmails":true})"},
   };
   for (const auto& call : calls) {
@@ -124,10 +124,10 @@ TEST(HttpsReportCalls, UploadsCarryTheStorageHeadersButNeverOursAndAreJudgedBySt
   ReportCreated::Upload upload{server.address("put/1?sig=abc"),
                                {{"Content-Type", "audio/mp4"}, {"CONTENT-length", "999"}, {"x-amz-meta-md5", "abc"}}};
   const base::Bytes bytes{1, 2, 3, 4};
-  EXPECT_TRUE(service.client.putReportAttachment(bytes, upload));
-  EXPECT_EQ(service.client.putReportAttachment(bytes, upload),
+  EXPECT_TRUE(service.client.reports().putReportAttachment(bytes, upload));
+  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, upload),
             std::unexpected(ServiceError(ServiceRefused{403, "storage.refused", std::nullopt})));
-  EXPECT_EQ(service.client.putReportAttachment(bytes, upload), std::unexpected(ServiceError(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, upload), std::unexpected(ServiceError(ServiceUnreachable{})));
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].method, "PUT");
@@ -141,7 +141,7 @@ TEST(HttpsReportCalls, UploadsCarryTheStorageHeadersButNeverOursAndAreJudgedBySt
 
   // An address that is not https is never sent to.
   ReportCreated::Upload plain{"http://127.0.0.1:" + std::to_string(server.port()) + "/put/2", {}};
-  EXPECT_EQ(service.client.putReportAttachment(bytes, plain), std::unexpected(ServiceError(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, plain), std::unexpected(ServiceError(ServiceUnreachable{})));
   EXPECT_EQ(server.requests().size(), 3u);
 }
 
@@ -154,12 +154,12 @@ TEST(HttpsReportCalls, AttachmentsAreReadUpToTheirDeclaredSize) {
   server.answer({500, {}, ""});
   ReportService service(server);
   using Read = ServiceResult<std::optional<base::Bytes>>;
-  EXPECT_EQ(service.client.reportAttachment(server.address("a/1"), 5), Read(base::bytesOf("12345")));
-  EXPECT_EQ(service.client.reportAttachment(server.address("a/2"), 5), Read(std::nullopt))
+  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/1"), 5), Read(base::bytesOf("12345")));
+  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/2"), 5), Read(std::nullopt))
       << "a body larger than the page declared is not taken";
-  EXPECT_EQ(service.client.reportAttachment(server.address("a/3"), 5), Read(std::nullopt));
-  EXPECT_EQ(service.client.reportAttachment(server.address("a/4"), 5), Read(std::nullopt));
-  EXPECT_EQ(service.client.reportAttachment(server.address("a/5"), 5), Read(std::unexpected(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/3"), 5), Read(std::nullopt));
+  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/4"), 5), Read(std::nullopt));
+  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/5"), 5), Read(std::unexpected(ServiceUnreachable{})));
   EXPECT_FALSE(server.requests()[0].headers.contains("authorization"));
 }
 
@@ -168,9 +168,9 @@ TEST(HttpsReportCalls, RefusalsCarryTheServiceCodeAndWait) {
   server.answer({404, {{"Retry-After", "120"}}, R"({"code":"report.not_found"})"});
   server.answer({409, {}, "not json"});
   ReportService service(server);
-  EXPECT_EQ(service.client.withdrawReport("tok", reportID),
+  EXPECT_EQ(service.client.reports().withdrawReport("tok", reportID),
             std::unexpected(ServiceError(ServiceRefused{404, "report.not_found", 120})));
-  EXPECT_EQ(service.client.withdrawReport("tok", reportID),
+  EXPECT_EQ(service.client.reports().withdrawReport("tok", reportID),
             std::unexpected(ServiceError(ServiceRefused{409, "request.failed", std::nullopt})));
 }
 

@@ -85,17 +85,17 @@ TEST(HttpsServiceClientAnswers, StatusesMapToTheBodyOrOneError) {
   for (const auto& c : cases) {
     server.script(c.step);
     const auto before = server.requests().size();
-    EXPECT_EQ(service.client.signUpStart("a@example.org"), c.challengeResult) << c.name;
+    EXPECT_EQ(service.client.account().signUpStart("a@example.org"), c.challengeResult) << c.name;
     EXPECT_EQ(server.requests().size(), before + 1) << c.name;  // one request, never a retry or a redirect
   }
 
   // A call whose answer is ignored completes on any status from 200 to 299, whatever its body.
   for (int status : {200, 204, 299}) {
     server.answer({status, {}, status == 204 ? "" : "not json"});
-    EXPECT_TRUE(service.client.signOut("t")) << status;
+    EXPECT_TRUE(service.client.account().signOut("t")) << status;
   }
   server.answer({401, {}, R"({"code":"account.session_expired"})"});
-  EXPECT_EQ(service.client.signOut("t"), std::unexpected(refused(401, "account.session_expired")));
+  EXPECT_EQ(service.client.account().signOut("t"), std::unexpected(refused(401, "account.session_expired")));
 }
 
 // 512 MiB sent in 64 KiB pieces, the server holding one piece: with its length announced, or
@@ -119,12 +119,12 @@ TEST(HttpsServiceClientAnswers, AnAnswerOverItsCallsLimitIsABadAnswerAndIsNotRea
   const std::vector<Case> cases{
       {"a JSON call, length announced", hugeAnswer(200, true), json,
        [](HttpsServiceClient& client, const Server&) {
-         return client.signUpStart("a@example.org") == std::unexpected(badAnswer);
+         return client.account().signUpStart("a@example.org") == std::unexpected(badAnswer);
        }},
       {"a JSON call, no length", hugeAnswer(200, false), json,
-       [](HttpsServiceClient& client, const Server&) { return client.keys("t") == std::unexpected(badAnswer); }},
+       [](HttpsServiceClient& client, const Server&) { return client.account().keys("t") == std::unexpected(badAnswer); }},
       {"a refusal with a huge body", hugeAnswer(403, false), json,
-       [](HttpsServiceClient& client, const Server&) { return client.keys("t") == std::unexpected(badAnswer); }},
+       [](HttpsServiceClient& client, const Server&) { return client.account().keys("t") == std::unexpected(badAnswer); }},
       {"the configuration", hugeAnswer(200, false), json,
        [](HttpsServiceClient& client, const Server&) {
          return client.configuration(std::nullopt) ==
@@ -132,11 +132,11 @@ TEST(HttpsServiceClientAnswers, AnAnswerOverItsCallsLimitIsABadAnswerAndIsNotRea
        }},
       {"a synced object, no length", hugeAnswer(200, false), object,
        [](HttpsServiceClient& client, const Server& server) {
-         return client.getObject(server.address("o/1")) == ReadResult(std::unexpected(badAnswer));
+         return client.objects().getObject(server.address("o/1")) == ReadResult(std::unexpected(badAnswer));
        }},
       {"a storage reply to a PUT", hugeAnswer(200, false), AnswerLimits::storageReply,
        [](HttpsServiceClient& client, const Server& server) {
-         return client.putObject(base::bytesOf("sealed"), server.address("o/1")) ==
+         return client.objects().putObject(base::bytesOf("sealed"), server.address("o/1")) ==
                 ServiceDone(std::unexpected(badAnswer));
        }},
   };
@@ -179,25 +179,25 @@ TEST(HttpsServiceClientAnswers, AStalledAnswerEndsAsUnreachableOnceTheIdleLimitP
   Server server;
   Service service(server, trusting(server, std::chrono::seconds(1)));
   server.fault(Server::Fault::stallAfterRequest);
-  EXPECT_EQ(service.client.keys("t"), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.account().keys("t"), std::unexpected(unreachable));
 }
 
 TEST(HttpsServiceClientAnswers, NothingGoesOutThatCannotBeSentAsIs) {
   Server server;
   Service service(server, trusting(server));
   // A text that is not UTF-8 cannot be written as JSON unchanged.
-  EXPECT_EQ(service.client.signUpStart(std::string("zo\xff@example.org")), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.account().signUpStart(std::string("zo\xff@example.org")), std::unexpected(unreachable));
   // A token with a line break would add a header of its own.
-  EXPECT_EQ(service.client.keys("t\r\nX-Evil: 1"), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.account().keys("t\r\nX-Evil: 1"), std::unexpected(unreachable));
   // Storage addresses that are not https with a host.
   const auto plain = "http://127.0.0.1:" + std::to_string(server.port()) + "/o";
-  EXPECT_EQ(service.client.getObject(plain), std::unexpected(unreachable));
-  EXPECT_EQ(service.client.putPart({1}, plain), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.objects().getObject(plain), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.recordings().putPart({1}, plain), std::unexpected(unreachable));
   const auto file = std::filesystem::temp_directory_path() / "tallowmere-service-put-test";
   std::filesystem::remove(file);
-  EXPECT_EQ(service.client.putObject({1}, "file://" + file.string()), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.objects().putObject({1}, "file://" + file.string()), std::unexpected(unreachable));
   EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_EQ(service.client.getRange("HTTPS://127.0.0.1:" + std::to_string(server.port()) + "/o", {0, 1}),
+  EXPECT_EQ(service.client.recordings().getRange("HTTPS://127.0.0.1:" + std::to_string(server.port()) + "/o", {0, 1}),
             std::unexpected(unreachable));
   EXPECT_TRUE(server.requests().empty());
 }
@@ -258,7 +258,7 @@ TEST(HttpsServiceClientStorage, PutsCarryTheBytesAloneAndAreJudgedByStatus) {
       SCOPED_TRACE(c.name + (part ? ", part" : ", object"));
       server.answer(c.answer);
       const auto address = server.address("bucket/o?X-Sig=a%2Fb&t=1");
-      EXPECT_EQ(part ? service.client.putPart(bytes, address) : service.client.putObject(bytes, address), c.result);
+      EXPECT_EQ(part ? service.client.recordings().putPart(bytes, address) : service.client.objects().putObject(bytes, address), c.result);
       const auto request = server.requests().back();
       EXPECT_EQ(request.method, "PUT");
       EXPECT_EQ(request.target, "/bucket/o?X-Sig=a%2Fb&t=1");  // verbatim
@@ -273,15 +273,15 @@ TEST(HttpsServiceClientStorage, ObjectsAreReadWholeAndRefusalsGiveNothing) {
   Server server;
   Service service(server, trusting(server));
   server.answer({200, {}, "sealed bytes"});
-  EXPECT_EQ(service.client.getObject(server.address("o/1?sig=x")), ReadResult(base::bytesOf("sealed bytes")));
+  EXPECT_EQ(service.client.objects().getObject(server.address("o/1?sig=x")), ReadResult(base::bytesOf("sealed bytes")));
   const auto request = server.requests().back();
   EXPECT_EQ(request.target, "/o/1?sig=x");
   for (const char* ours : {"x-tallowmere-client", "authorization", "content-type", "range"})
     EXPECT_FALSE(request.headers.count(ours)) << ours;
   server.answer({404, {}, "gone"});
-  EXPECT_EQ(service.client.getObject(server.address("o/1")), ReadResult(std::nullopt));
+  EXPECT_EQ(service.client.objects().getObject(server.address("o/1")), ReadResult(std::nullopt));
   server.answer({500, {}, ""});
-  EXPECT_EQ(service.client.getObject(server.address("o/1")), std::unexpected(unreachable));
+  EXPECT_EQ(service.client.objects().getObject(server.address("o/1")), std::unexpected(unreachable));
 }
 
 TEST(HttpsServiceClientStorage, RangesGiveExactlyTheirBytesOrNothing) {
@@ -308,7 +308,7 @@ TEST(HttpsServiceClientStorage, RangesGiveExactlyTheirBytesOrNothing) {
   Service service(server, trusting(server));
   for (const auto& c : cases) {
     server.answer(c.answer);
-    EXPECT_EQ(service.client.getRange(server.address("file?sig=1"), c.range), c.result) << c.name;
+    EXPECT_EQ(service.client.recordings().getRange(server.address("file?sig=1"), c.range), c.result) << c.name;
     const auto request = server.requests().back();
     EXPECT_EQ(request.method, "GET") << c.name;
     EXPECT_EQ(request.target, "/file?sig=1") << c.name;
@@ -318,7 +318,7 @@ TEST(HttpsServiceClientStorage, RangesGiveExactlyTheirBytesOrNothing) {
   }
   // A range with no bytes in it asks for nothing.
   const auto before = server.requests().size();
-  EXPECT_EQ(service.client.getRange(server.address("file"), {10, 10}), ReadResult(std::nullopt));
+  EXPECT_EQ(service.client.recordings().getRange(server.address("file"), {10, 10}), ReadResult(std::nullopt));
   EXPECT_EQ(server.requests().size(), before);
 }
 
@@ -327,10 +327,10 @@ TEST(CurlServiceTransport, KeepsOneConnectionForCallAfterCall) {
   Service service(server, trusting(server));
   for (int i = 0; i < 5; ++i) {
     server.answer({200, {}, R"({"usageReporting":true})"});
-    EXPECT_EQ(service.client.usageReporting("t"), true) << i;
+    EXPECT_EQ(service.client.intake().usageReporting("t"), true) << i;
   }
   server.answer({200, {}, ""});
-  EXPECT_TRUE(service.client.putObject({1, 2, 3}, server.address("o")));
+  EXPECT_TRUE(service.client.objects().putObject({1, 2, 3}, server.address("o")));
   EXPECT_EQ(server.requests().size(), 6u);
   EXPECT_EQ(server.connectionCount(), 1u);
 }
@@ -394,12 +394,12 @@ TEST(CurlServiceTransport, PartsWaitForANetworkWhileCallsDoNot) {
   Service service(server, settings);
 
   server.answer({200, {}, R"({"usageReporting":false})"});
-  EXPECT_EQ(service.client.usageReporting("t"), false);
+  EXPECT_EQ(service.client.intake().usageReporting("t"), false);
   EXPECT_EQ(path->waiters(), 0);
 
   server.answer({200, {}, ""});
   ServiceDone put;
-  std::thread uploader([&] { put = service.client.putPart({9, 9}, server.address("part/1")); });
+  std::thread uploader([&] { put = service.client.recordings().putPart({9, 9}, server.address("part/1")); });
   path->waitForAWaiter();
   EXPECT_EQ(server.requests().size(), 1u);  // the part has not gone out while offline
   path->comeOnline();

@@ -126,7 +126,7 @@ class DeviceApprovalRoads : public ::testing::Test {
               }),
               AccountOutcome::done());
     ASSERT_EQ(run([&](auto done) {
-                signedIn->account().completeSignUp(service->accounts().latestCode(approvalEmail).value_or(""), done);
+                signedIn->account().completeSignUp(service->account().latestCode(approvalEmail).value_or(""), done);
               }),
               AccountOutcome::done());
     signedIn->account().recoveryKey().confirmRecoveryKeyKept();
@@ -141,7 +141,7 @@ class DeviceApprovalRoads : public ::testing::Test {
     EXPECT_EQ(newComputer->account().codeEmail(), approvalEmail);
     ASSERT_EQ(run([&](auto done) {
                 newComputer->account().approval().requestApproval(
-                    service->accounts().latestCode(approvalEmail).value_or(""), done);
+                    service->account().latestCode(approvalEmail).value_or(""), done);
               }),
               AccountOutcome::done());
   }
@@ -192,7 +192,7 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
             AccountOutcome::done());
   ASSERT_TRUE(signedIn->account().approval().devices());
   EXPECT_EQ(signedIn->account().approval().devices()->size(), 1u);
-  EXPECT_EQ(service->accounts().liveSessions(approvalEmail), 1);
+  EXPECT_EQ(service->account().liveSessions(approvalEmail), 1);
 
   signedIn->watcher().dismiss(shown.id);
   EXPECT_TRUE(signedIn->watcher().shown().empty());
@@ -231,15 +231,15 @@ class ScriptedApprovalRoads : public DeviceApprovalRoads {
   void SetUp() override {
     DeviceApprovalRoads::SetUp();
     // The account exists only on the double; the script plays its signed-in computer.
-    auto challenge = service->signUpStart(approvalEmail);
+    auto challenge = service->account().signUpStart(approvalEmail);
     SignUpRequest request;
     request.challengeID = challenge.value_or(::base::UUID{});
-    request.code = service->accounts().latestCode(approvalEmail).value_or("");
+    request.code = service->account().latestCode(approvalEmail).value_or("");
     request.accountID = ::base::UUID::random();
     request.signInSecret = ::base::bytesOf("secret");
     request.kdf = KDFParameters::standard();
     request.device = ServiceDevice{::base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
-    ASSERT_TRUE(service->signUpComplete(request));
+    ASSERT_TRUE(service->account().signUpComplete(request));
     service->approvals().setScriptedApprover(script);
   }
   AccountKey key = AccountKey::make();

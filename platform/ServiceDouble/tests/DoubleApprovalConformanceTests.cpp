@@ -51,58 +51,58 @@ std::vector<std::string> approvalRoad(FrontReached& reached) {
                                   std::nullopt, std::nullopt, "Framework 13"};
 
   ApprovalRequester requester;
-  auto challenge = client.approvalStart("Ada@Example.com");
+  auto challenge = client.approvals().approvalStart("Ada@Example.com");
   note("start", frontLine(challenge, none));
   const base::UUID challengeID = challenge.value_or(base::UUID{});
   note("wrong e-mailed code",
-       frontLine(client.requestApproval(challengeID, "000000", newComputer, requester.srpA(), requester.publicKey()),
+       frontLine(client.approvals().requestApproval(challengeID, "000000", newComputer, requester.srpA(), requester.publicKey()),
                  none));
-  auto ticket = client.requestApproval(challengeID, "246810", newComputer, requester.srpA(), requester.publicKey());
+  auto ticket = client.approvals().requestApproval(challengeID, "246810", newComputer, requester.srpA(), requester.publicKey());
   note("request", frontLine(ticket, [&](const ApprovalTicket& t) {
          return std::to_string(t.token.size()) + " " + Wire::momentText(t.expiresAt);
        }));
   const base::UUID id = ticket ? ticket->id : base::UUID{};
   const std::string token = ticket ? ticket->token : "";
-  note("pending", frontLine(client.pendingApprovals(approverToken, 0), [&](const std::vector<PendingApproval>& p) {
+  note("pending", frontLine(client.approvals().pendingApprovals(approverToken, 0), [&](const std::vector<PendingApproval>& p) {
          return std::to_string(p.size()) + " " + (p.empty() ? "" : p[0].deviceKind + " " + p[0].deviceModel.value_or(""));
        }));
 
   ApprovalApprover approver(id, "135791");
   auto offer = approver.offer().value_or(ApprovalOffer{});
-  note("offer", frontDone(client.offerApproval(approverToken, id, offer)));
-  note("new computer reads", frontLine(client.approval(id, token), approvalRoadStatus));
-  note("wrong proof", frontDone(client.proveApproval(token, id, requester.prove("000000", id, offer).value_or(base::Bytes{}))));
-  auto judged = client.approval(id, approverToken);
+  note("offer", frontDone(client.approvals().offerApproval(approverToken, id, offer)));
+  note("new computer reads", frontLine(client.approvals().approval(id, token), approvalRoadStatus));
+  note("wrong proof", frontDone(client.approvals().proveApproval(token, id, requester.prove("000000", id, offer).value_or(base::Bytes{}))));
+  auto judged = client.approvals().approval(id, approverToken);
   note("approver reads", frontLine(judged, approvalRoadStatus));
   if (judged && judged->srpM1 && judged->srpA && judged->publicKey) {
     auto verdict = approver.approve(*judged->srpM1, *judged->srpA, *judged->publicKey, AccountKey::make(),
                                     *base::UUID::fromText(approvalRoadAccount));
     note("the approver's check", verdict ? "grant" : "refused");
   }
-  note("wrong code", frontLine(client.wrongApprovalCode(approverToken, id), [](std::int64_t n) { return std::to_string(n); }));
-  note("retrying", frontLine(client.approval(id, token), approvalRoadStatus));
+  note("wrong code", frontLine(client.approvals().wrongApprovalCode(approverToken, id), [](std::int64_t n) { return std::to_string(n); }));
+  note("retrying", frontLine(client.approvals().approval(id, token), approvalRoadStatus));
   requester.retry();
-  note("retry", frontDone(client.retryApproval(token, id, requester.srpA())));
+  note("retry", frontDone(client.approvals().retryApproval(token, id, requester.srpA())));
   offer = approver.offer().value_or(ApprovalOffer{});
-  note("offer again", frontDone(client.offerApproval(approverToken, id, offer)));
+  note("offer again", frontDone(client.approvals().offerApproval(approverToken, id, offer)));
   note("right proof",
-       frontDone(client.proveApproval(token, id, requester.prove("135791", id, offer).value_or(base::Bytes{}))));
-  judged = client.approval(id, approverToken);
+       frontDone(client.approvals().proveApproval(token, id, requester.prove("135791", id, offer).value_or(base::Bytes{}))));
+  judged = client.approvals().approval(id, approverToken);
   const AccountKey key = AccountKey::make();
   std::expected<ApprovalGrant, DeviceApprovalError> grant = std::unexpected(DeviceApprovalError::malformed);
   if (judged && judged->srpM1 && judged->srpA && judged->publicKey)
     grant = approver.approve(*judged->srpM1, *judged->srpA, *judged->publicKey, key,
                              *base::UUID::fromText(approvalRoadAccount));
-  note("approve", frontDone(client.approve(approverToken, id, grant.value_or(ApprovalGrant{}))));
-  auto delivered = client.approval(id, token);
+  note("approve", frontDone(client.approvals().approve(approverToken, id, grant.value_or(ApprovalGrant{}))));
+  auto delivered = client.approvals().approval(id, token);
   note("delivered", frontLine(delivered, approvalRoadStatus));
   note("opens", delivered && delivered->grant &&
                         requester.open(*delivered->grant, *base::UUID::fromText(approvalRoadAccount), id) == key
                     ? "the key"
                     : "nothing");
-  note("again", frontLine(client.approval(id, token), approvalRoadStatus));
+  note("again", frontLine(client.approvals().approval(id, token), approvalRoadStatus));
 
-  note("devices", frontLine(client.devices(approverToken), [&](const std::vector<AccountDevice>& devices) {
+  note("devices", frontLine(client.approvals().devices(approverToken), [&](const std::vector<AccountDevice>& devices) {
          std::string line;
          for (const auto& d : devices)
            line += d.kind + (d.current ? " current" : "") + (d.approvedBy ? " approved" : "") + ";";
@@ -110,23 +110,23 @@ std::vector<std::string> approvalRoad(FrontReached& reached) {
        }));
   const std::string newToken = delivered && delivered->session ? delivered->session->accessToken : "";
   note("handover",
-       frontLine(client.makeHandover(newToken, base::Bytes(48, 7), base::Bytes(12, 8), newComputer.id),
+       frontLine(client.approvals().makeHandover(newToken, base::Bytes(48, 7), base::Bytes(12, 8), newComputer.id),
                  [](const std::string& code) { return std::to_string(code.size()); }));
-  note("short handover", frontLine(client.makeHandover(newToken, base::Bytes(47), base::Bytes(12), std::nullopt), none));
-  note("sign the new computer out", frontDone(client.signOutDevice(approverToken, newComputer.id)));
-  note("its next call", frontLine(client.devices(newToken), none));
+  note("short handover", frontLine(client.approvals().makeHandover(newToken, base::Bytes(47), base::Bytes(12), std::nullopt), none));
+  note("sign the new computer out", frontDone(client.approvals().signOutDevice(approverToken, newComputer.id)));
+  note("its next call", frontLine(client.approvals().devices(newToken), none));
 
   ApprovalRequester second;
-  auto secondChallenge = client.approvalStart(email);
-  auto cancelled = client.requestApproval(secondChallenge.value_or(base::UUID{}), "246810", newComputer,
+  auto secondChallenge = client.approvals().approvalStart(email);
+  auto cancelled = client.approvals().requestApproval(secondChallenge.value_or(base::UUID{}), "246810", newComputer,
                                           second.srpA(), second.publicKey());
-  note("cancel", frontDone(client.endApproval(cancelled ? cancelled->token : "", cancelled ? cancelled->id : base::UUID{},
+  note("cancel", frontDone(client.approvals().endApproval(cancelled ? cancelled->token : "", cancelled ? cancelled->id : base::UUID{},
                                               ApprovalEndReason::cancelled)));
-  auto third = client.requestApproval(client.approvalStart(email).value_or(base::UUID{}), "246810", newComputer,
+  auto third = client.approvals().requestApproval(client.approvals().approvalStart(email).value_or(base::UUID{}), "246810", newComputer,
                                       second.srpA(), second.publicKey());
-  note("not me", frontDone(client.endApproval(approverToken, third ? third->id : base::UUID{},
+  note("not me", frontDone(client.approvals().endApproval(approverToken, third ? third->id : base::UUID{},
                                               ApprovalEndReason::notMe)));
-  note("ended", frontLine(client.approval(third ? third->id : base::UUID{}, third ? third->token : ""),
+  note("ended", frontLine(client.approvals().approval(third ? third->id : base::UUID{}, third ? third->token : ""),
                           approvalRoadStatus));
   note("notices", std::to_string(service.approvals().noticesSent().size()));
   return lines;

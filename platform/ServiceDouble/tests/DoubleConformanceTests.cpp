@@ -74,15 +74,15 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   const std::string email = "ada@example.com";
   std::vector<std::string> lines;
   auto note = [&](const std::string& step, std::string line) { lines.push_back(step + ": " + std::move(line)); };
-  auto code = [&] { return service.accounts().latestCode(email).value_or(""); };
+  auto code = [&] { return service.account().latestCode(email).value_or(""); };
   auto sessionText = [&](const ServiceSession& session) {
     return "expires " + Wire::momentText(session.accessExpiresAt) + " device " + Wire::idText(session.deviceID);
   };
 
-  auto challenge = client.signUpStart("Ada@Example.com");
+  auto challenge = client.account().signUpStart("Ada@Example.com");
   note("sign-up start", conformanceLine(challenge, [](auto&) { return std::string(); }));
   note("resend of an unknown challenge",
-       conformanceLine(client.signUpResend(*base::UUID::fromText("00000000-0000-4000-8000-000000000000")),
+       conformanceLine(client.account().signUpResend(*base::UUID::fromText("00000000-0000-4000-8000-000000000000")),
                        [](auto&) { return std::string(); }));
   SignUpRequest request;
   request.challengeID = challenge.value_or(base::UUID{});
@@ -97,92 +97,92 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   request.publicKey = base::bytesOf("public key");
   request.privateKeyCopy = SealedBytes{base::bytesOf("private"), base::bytesOf("nonce")};
   request.device = conformanceLaptop;
-  auto session = client.signUpComplete(request);
+  auto session = client.account().signUpComplete(request);
   note("sign-up complete", conformanceLine(session, sessionText));
-  note("sign-up again", conformanceLine(client.signUpStart(email), [](auto&) { return std::string(); }));
+  note("sign-up again", conformanceLine(client.account().signUpStart(email), [](auto&) { return std::string(); }));
 
   auto params = [](const SignInParameters& p) { return Wire::base64url(p.salt) + " " + p.kdf.algorithm; };
-  note("parameters", conformanceLine(client.signInParameters("ADA@example.com"), params));
-  note("decoy parameters", conformanceLine(client.signInParameters("nobody@example.com"), params));
-  note("wrong secret", conformanceLine(client.signIn(email, base::bytesOf("wrong"), conformanceLaptop),
+  note("parameters", conformanceLine(client.account().signInParameters("ADA@example.com"), params));
+  note("decoy parameters", conformanceLine(client.account().signInParameters("nobody@example.com"), params));
+  note("wrong secret", conformanceLine(client.account().signIn(email, base::bytesOf("wrong"), conformanceLaptop),
                                        [](auto&) { return std::string(); }));
-  auto signedIn = client.signIn("Ada@example.com", base::bytesOf("first secret"), conformanceLaptop);
+  auto signedIn = client.account().signIn("Ada@example.com", base::bytesOf("first secret"), conformanceLaptop);
   note("sign-in", conformanceLine(signedIn, [&](const SignedIn& in) {
          return in.email + " " + Wire::idText(in.accountID) + " stale " + std::to_string(in.passwordCopyStale) + " " +
                 sessionText(in.session);
        }));
   const std::string token = signedIn ? signedIn->session.accessToken : "";
   reached.clock.advance(std::chrono::seconds(100));
-  auto renewed = client.refresh(signedIn ? signedIn->session.refreshToken : "");
+  auto renewed = client.account().refresh(signedIn ? signedIn->session.refreshToken : "");
   note("refresh", conformanceLine(renewed, sessionText));
-  note("refresh again", conformanceLine(client.refresh(signedIn ? signedIn->session.refreshToken : ""), sessionText));
+  note("refresh again", conformanceLine(client.account().refresh(signedIn ? signedIn->session.refreshToken : ""), sessionText));
   const std::string access = renewed ? renewed->accessToken : "";
 
-  note("keys", conformanceLine(client.keys(access), [](const ServiceKeys& keys) {
+  note("keys", conformanceLine(client.account().keys(access), [](const ServiceKeys& keys) {
          std::string kinds;
          for (auto kind : keys.kinds()) kinds += std::string(base::toText(kind)) + ",";
          return kinds + " " + Wire::momentText(*keys.recoveryKeyMadeAt) + " same " +
                 std::to_string(keys.passwordCopy == conformanceCopy("password copy") &&
                                keys.publicKey == base::bytesOf("public key"));
        }));
-  note("old token", conformanceLine(client.keys(token), [](auto&) { return std::string(); }));
+  note("old token", conformanceLine(client.account().keys(token), [](auto&) { return std::string(); }));
   const SealedBytes keyCopy{base::bytesOf("recovery key sealed"), base::bytesOf("n")};
-  note("store recovery-key copy", conformanceDone(client.storeRecoveryKeyCopy(access, keyCopy)));
-  note("store it again", conformanceDone(client.storeRecoveryKeyCopy(access, keyCopy)));
+  note("store recovery-key copy", conformanceDone(client.account().storeRecoveryKeyCopy(access, keyCopy)));
+  note("store it again", conformanceDone(client.account().storeRecoveryKeyCopy(access, keyCopy)));
   note("replace recovery key",
-       conformanceLine(client.replaceRecoveryKey(access, NewRecoveryKey{base::bytesOf("second recovery"),
+       conformanceLine(client.account().replaceRecoveryKey(access, NewRecoveryKey{base::bytesOf("second recovery"),
                                                                          conformanceCopy("second recovery copy"),
                                                                          keyCopy}),
                        [](const ServiceMoment& at) { return Wire::momentText(at); }));
-  note("prove wrong", conformanceDone(client.proveCurrentPassword(access, base::bytesOf("wrong"))));
-  note("prove", conformanceDone(client.proveCurrentPassword(access, base::bytesOf("first secret"))));
+  note("prove wrong", conformanceDone(client.account().proveCurrentPassword(access, base::bytesOf("wrong"))));
+  note("prove", conformanceDone(client.account().proveCurrentPassword(access, base::bytesOf("first secret"))));
   note("replace password",
-       conformanceDone(client.replacePassword(access, conformancePassword("second secret"), std::nullopt,
+       conformanceDone(client.account().replacePassword(access, conformancePassword("second secret"), std::nullopt,
                                               base::bytesOf("first secret"))));
-  auto opened = client.recoveryOpen(email, base::bytesOf("second recovery"));
+  auto opened = client.account().recoveryOpen(email, base::bytesOf("second recovery"));
   note("recovery open", conformanceLine(opened, [](const RecoveryOpened& o) {
          return Wire::base64url(o.recoveryCopy.ciphertext) + " " + std::to_string(o.recoveryToken.size());
        }));
-  auto recovered = client.recoveryComplete(opened ? opened->recoveryToken : "", conformancePassword("third secret"),
+  auto recovered = client.account().recoveryComplete(opened ? opened->recoveryToken : "", conformancePassword("third secret"),
                                            conformanceLaptop);
   note("recovery complete", conformanceLine(recovered, sessionText));
   const std::string afterRecovery = recovered ? recovered->accessToken : "";
 
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.fixedCode = "135790"; });
-  auto reset = client.passwordResetStart(email);
+  auto reset = client.account().passwordResetStart(email);
   note("reset start", conformanceLine(reset, [](auto&) { return std::string(); }));
-  note("reset wrong code", conformanceDone(client.passwordResetComplete(
+  note("reset wrong code", conformanceDone(client.account().passwordResetComplete(
                                reset.value_or(base::UUID{}), "000000", base::bytesOf("fourth secret"),
                                base::bytesOf("reset salt"), KDFParameters::standard())));
-  note("reset", conformanceDone(client.passwordResetComplete(reset.value_or(base::UUID{}), "135790",
+  note("reset", conformanceDone(client.account().passwordResetComplete(reset.value_or(base::UUID{}), "135790",
                                                             base::bytesOf("fourth secret"), base::bytesOf("reset salt"),
                                                             KDFParameters::standard())));
-  auto locked = client.signIn(email, base::bytesOf("fourth secret"), conformanceLaptop);
+  auto locked = client.account().signIn(email, base::bytesOf("fourth secret"), conformanceLaptop);
   note("locked sign-in", conformanceLine(locked, [](const SignedIn& in) {
          return "stale " + std::to_string(in.passwordCopyStale);
        }));
   const std::string lockedToken = locked ? locked->session.accessToken : "";
-  note("withheld keys", conformanceLine(client.keys(lockedToken), [](const ServiceKeys& keys) {
+  note("withheld keys", conformanceLine(client.account().keys(lockedToken), [](const ServiceKeys& keys) {
          return "copy " + std::to_string(keys.passwordCopy.has_value()) + " stale " +
                 std::to_string(keys.passwordCopyStale);
        }));
-  note("locked proof", conformanceDone(client.proveCurrentPassword(lockedToken, base::bytesOf("fourth secret"))));
-  note("open session's recovery-key copy", conformanceDone(client.storeRecoveryKeyCopy(afterRecovery, keyCopy)));
+  note("locked proof", conformanceDone(client.account().proveCurrentPassword(lockedToken, base::bytesOf("fourth secret"))));
+  note("open session's recovery-key copy", conformanceDone(client.account().storeRecoveryKeyCopy(afterRecovery, keyCopy)));
 
-  note("usage off", conformanceLine(client.setUsageReporting(lockedToken, false),
+  note("usage off", conformanceLine(client.intake().setUsageReporting(lockedToken, false),
                                     [](bool on) { return std::to_string(on); }));
-  note("usage", conformanceLine(client.usageReporting(lockedToken), [](bool on) { return std::to_string(on); }));
+  note("usage", conformanceLine(client.intake().usageReporting(lockedToken), [](bool on) { return std::to_string(on); }));
   const auto eventID = *base::UUID::fromText("E0000000-0000-4000-8000-00000000000E");
   const auto offID = *base::UUID::fromText("F0000000-0000-4000-8000-00000000000F");
   EventBatch batch{reached.clock.now(),
                    {marlowgate::JSONObject{{"eventID", eventID.text()}, {"name", "app_launched"}},
                     marlowgate::JSONObject{{"eventID", offID.text()}, {"name", "usage_reporting_turned_off"}}}};
-  note("events", conformanceLine(client.sendEvents(lockedToken, batch), [](const EventsAnswer& answer) {
+  note("events", conformanceLine(client.intake().sendEvents(lockedToken, batch), [](const EventsAnswer& answer) {
          return std::to_string(answer.accepted.size()) + " accepted, usage " +
                 std::to_string(answer.usageReporting.value_or(true));
        }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.eventsScript = EventsRefuse{429, "events.slow", 30}; });
-  note("events refused", conformanceLine(client.sendEvents(std::nullopt, batch), [](auto&) { return std::string(); }));
+  note("events refused", conformanceLine(client.intake().sendEvents(std::nullopt, batch), [](auto&) { return std::string(); }));
   CrashReport report;
   report.reportID = *base::UUID::fromText("C0000000-0000-4000-8000-00000000000C");
   report.installID = report.reportID;
@@ -195,11 +195,11 @@ std::vector<std::string> conformanceRun(Reached& reached) {
     return "stored " + std::to_string(answer.stored) + " usage " +
            (answer.usageReporting ? std::to_string(*answer.usageReporting) : "none");
   };
-  note("diagnostics", conformanceLine(client.postDiagnostics(report, std::nullopt), diagnostics));
-  note("diagnostics again", conformanceLine(client.postDiagnostics(report, std::nullopt), diagnostics));
+  note("diagnostics", conformanceLine(client.intake().postDiagnostics(report, std::nullopt), diagnostics));
+  note("diagnostics again", conformanceLine(client.intake().postDiagnostics(report, std::nullopt), diagnostics));
   report.terminationReason = "at /home/ada";
   report.reportID = *base::UUID::fromText("D0000000-0000-4000-8000-00000000000D");
-  note("diagnostics with a path", conformanceLine(client.postDiagnostics(report, std::nullopt), diagnostics));
+  note("diagnostics with a path", conformanceLine(client.intake().postDiagnostics(report, std::nullopt), diagnostics));
 
   auto configuration = [](const ConfigurationAnswer& answer) {
     if (const auto* envelope = std::get_if<ConfigurationEnvelope>(&answer)) return base::textOf(envelope->body);
@@ -212,18 +212,18 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   note("configuration", conformanceLine(client.configuration("v6"), configuration));
   note("configuration held", conformanceLine(client.configuration("v7"), configuration));
 
-  for (int failure = 0; failure < 5; ++failure) (void)client.signIn(email, base::bytesOf("wrong"), conformanceLaptop);
-  note("waiting", conformanceLine(client.signIn(email, base::bytesOf("fourth secret"), conformanceLaptop),
+  for (int failure = 0; failure < 5; ++failure) (void)client.account().signIn(email, base::bytesOf("wrong"), conformanceLaptop);
+  note("waiting", conformanceLine(client.account().signIn(email, base::bytesOf("fourth secret"), conformanceLaptop),
                                   [](auto&) { return std::string(); }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  note("outage", conformanceLine(client.signInParameters(email), params));
+  note("outage", conformanceLine(client.account().signInParameters(email), params));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
-  note("sign out", conformanceDone(client.signOut(lockedToken)));
-  note("delete", conformanceDone(client.deleteAccount(afterRecovery, base::bytesOf("fourth secret"),
+  note("sign out", conformanceDone(client.account().signOut(lockedToken)));
+  note("delete", conformanceDone(client.account().deleteAccount(afterRecovery, base::bytesOf("fourth secret"),
                                                       {{*base::UUID::fromText("b0000000-0000-4000-8000-00000000000b"),
                                                         base::Bytes(32, 9)}},
                                                       std::string("2026-01-01T00:00:00.000Z"))));
-  note("after deletion", conformanceLine(client.keys(afterRecovery), [](auto&) { return std::string(); }));
+  note("after deletion", conformanceLine(client.account().keys(afterRecovery), [](auto&) { return std::string(); }));
   return lines;
 }
 

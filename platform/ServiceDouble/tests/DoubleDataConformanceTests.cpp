@@ -50,102 +50,102 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
   auto revision = [](std::int64_t r) { return std::to_string(r); };
 
   const SyncUpload first{SyncObjectKind::details, record, record, now, now, "sealed", 1, 5, 0};
-  auto started = client.startUpload(token, first);
+  auto started = client.objects().startUpload(token, first);
   note("start", frontLine(started, [](const StartedUpload& s) {
          return std::to_string(s.url.find("/storage/") != std::string::npos ||
                                s.url.starts_with("fake-storage://"));
        }));
   const std::string uploadURL = started ? started->url : "";
-  note("commit without bytes", frontLine(client.commitUpload(token, started->uploadID), revision));
-  note("put", frontDone(client.putObject(base::bytesOf("first"), uploadURL)));
-  note("commit", frontLine(client.commitUpload(token, started->uploadID), revision));
-  note("commit again", frontLine(client.commitUpload(token, started->uploadID), revision));
-  auto stored = client.object(token, SyncObjectKind::details, record);
+  note("commit without bytes", frontLine(client.objects().commitUpload(token, started->uploadID), revision));
+  note("put", frontDone(client.objects().putObject(base::bytesOf("first"), uploadURL)));
+  note("commit", frontLine(client.objects().commitUpload(token, started->uploadID), revision));
+  note("commit again", frontLine(client.objects().commitUpload(token, started->uploadID), revision));
+  auto stored = client.objects().object(token, SyncObjectKind::details, record);
   note("object", frontLine(stored, row));
   const std::string download = stored && stored->downloadURL ? *stored->downloadURL : "";
-  note("read", frontLine(client.getObject(download), dataConformanceBytes));
-  note("put through the read address", frontDone(client.putObject(base::bytesOf("x"), download)));
-  note("read the upload address", frontLine(client.getObject(uploadURL), dataConformanceBytes));
-  note("object never stored", frontLine(client.object(token, SyncObjectKind::image, other), row));
-  note("stale base", frontLine(client.startUpload(token, SyncUpload{SyncObjectKind::details, record, record,
+  note("read", frontLine(client.objects().getObject(download), dataConformanceBytes));
+  note("put through the read address", frontDone(client.objects().putObject(base::bytesOf("x"), download)));
+  note("read the upload address", frontLine(client.objects().getObject(uploadURL), dataConformanceBytes));
+  note("object never stored", frontLine(client.objects().object(token, SyncObjectKind::image, other), row));
+  note("stale base", frontLine(client.objects().startUpload(token, SyncUpload{SyncObjectKind::details, record, record,
                                                                                now, now, "sealed", 1, 5, 0}),
                                          dataConformanceNothing<StartedUpload>));
-  note("no token", frontLine(client.object("", SyncObjectKind::details, record), row));
+  note("no token", frontLine(client.objects().object("", SyncObjectKind::details, record), row));
 
   // The second record, with a recording file in two parts.
-  auto second = client.startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 3, 0});
-  (void)client.putObject(base::bytesOf("two"), second ? second->url : "");
-  note("second commit", frontLine(client.commitUpload(token, second ? second->uploadID : base::UUID{}),
+  auto second = client.objects().startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 3, 0});
+  (void)client.objects().putObject(base::bytesOf("two"), second ? second->url : "");
+  note("second commit", frontLine(client.objects().commitUpload(token, second ? second->uploadID : base::UUID{}),
                                             revision));
   const RecordingUpload file{SyncObjectKind::audio, audio, other, now, now, "m4a", 1, 233, 0, 100};
-  auto recording = client.startRecordingUpload(token, file);
+  auto recording = client.recordings().startRecordingUpload(token, file);
   note("recording start", frontLine(recording, dataConformanceNothing<base::UUID>));
   RecordingUpload odd = file;
   odd.size = 205;
-  note("recording of no sealed size", frontLine(client.startRecordingUpload(token, odd),
+  note("recording of no sealed size", frontLine(client.recordings().startRecordingUpload(token, odd),
                                                           dataConformanceNothing<base::UUID>));
   const base::UUID uploadID = recording.value_or(base::UUID{});
-  auto parts = client.partAddresses(token, uploadID, 1, 2);
+  auto parts = client.recordings().partAddresses(token, uploadID, 1, 2);
   note("part addresses", frontLine(parts, [](const std::vector<UploadPartAddress>& p) {
          return std::to_string(p.size()) + " from " + std::to_string(p.empty() ? 0 : p.front().part);
        }));
-  note("part addresses past the end", frontLine(client.partAddresses(token, uploadID, 1, 3),
+  note("part addresses past the end", frontLine(client.recordings().partAddresses(token, uploadID, 1, 3),
                                                           dataConformanceNothing<std::vector<UploadPartAddress>>));
   const std::string part1 = parts && parts->size() == 2 ? (*parts)[0].url : "";
   const std::string part2 = parts && parts->size() == 2 ? (*parts)[1].url : "";
   base::Bytes whole(233);
   for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>('a' + i % 26);
-  note("part of a wrong length", frontDone(client.putPart(base::Bytes(whole.begin(), whole.begin() + 203), part1)));
-  note("part 2", frontDone(client.putPart(base::Bytes(whole.begin() + 204, whole.end()), part2)));
-  note("commit with a part missing", frontLine(client.commitUpload(token, uploadID), revision));
-  note("part 1", frontDone(client.putPart(base::Bytes(whole.begin(), whole.begin() + 204), part1)));
-  note("parts held", frontLine(client.uploadedParts(token, uploadID), [](const std::vector<UploadedPart>& p) {
+  note("part of a wrong length", frontDone(client.recordings().putPart(base::Bytes(whole.begin(), whole.begin() + 203), part1)));
+  note("part 2", frontDone(client.recordings().putPart(base::Bytes(whole.begin() + 204, whole.end()), part2)));
+  note("commit with a part missing", frontLine(client.objects().commitUpload(token, uploadID), revision));
+  note("part 1", frontDone(client.recordings().putPart(base::Bytes(whole.begin(), whole.begin() + 204), part1)));
+  note("parts held", frontLine(client.recordings().uploadedParts(token, uploadID), [](const std::vector<UploadedPart>& p) {
          std::string text;
          for (const auto& part : p) text += std::to_string(part.part) + ":" + std::to_string(part.size) + " ";
          return text;
        }));
-  note("recording commit", frontLine(client.commitUpload(token, uploadID), revision));
-  auto file1 = client.object(token, SyncObjectKind::audio, audio);
+  note("recording commit", frontLine(client.objects().commitUpload(token, uploadID), revision));
+  auto file1 = client.objects().object(token, SyncObjectKind::audio, audio);
   note("recording row", frontLine(file1, row));
   const std::string fileURL = file1 && file1->downloadURL ? *file1->downloadURL : "";
-  note("range", frontLine(client.getRange(fileURL, {10, 20}), dataConformanceBytes));
-  note("tail", frontLine(client.getRange(fileURL, {220, 233}), dataConformanceBytes));
-  note("past the end", frontLine(client.getRange(fileURL, {220, 234}), dataConformanceBytes));
-  note("abort of a finished upload", frontDone(client.abortUpload(token, uploadID)));
+  note("range", frontLine(client.recordings().getRange(fileURL, {10, 20}), dataConformanceBytes));
+  note("tail", frontLine(client.recordings().getRange(fileURL, {220, 233}), dataConformanceBytes));
+  note("past the end", frontLine(client.recordings().getRange(fileURL, {220, 234}), dataConformanceBytes));
+  note("abort of a finished upload", frontDone(client.recordings().abortUpload(token, uploadID)));
 
-  note("changes", frontLine(client.changes(token, 0, 2), [](const SyncChangesPage& page) {
+  note("changes", frontLine(client.objects().changes(token, 0, 2), [](const SyncChangesPage& page) {
          std::string text;
          for (const auto& r : page.changes) text += std::to_string(r.revision) + (r.downloadURL ? "+" : "") + " ";
          return text + "next " + std::to_string(page.nextAfter) + " more " + std::to_string(page.hasMore);
        }));
-  note("changes ahead", frontLine(client.changes(token, 99, 2), dataConformanceNothing<SyncChangesPage>));
+  note("changes ahead", frontLine(client.objects().changes(token, 99, 2), dataConformanceNothing<SyncChangesPage>));
 
   const base::Bytes seal(28, 0x5E);
-  note("tombstone", frontLine(client.tombstone(token, SyncObjectKind::details, record, record, 1, now, seal,
+  note("tombstone", frontLine(client.objects().tombstone(token, SyncObjectKind::details, record, record, 1, now, seal,
                                                          {{other, base::Bytes(32, 1)}}),
                                         revision));
-  note("tombstone row", frontLine(client.object(token, SyncObjectKind::details, record), row));
-  note("seal again", frontLine(client.sealDeletion(token, SyncObjectKind::details, record, seal, now),
+  note("tombstone row", frontLine(client.objects().object(token, SyncObjectKind::details, record), row));
+  note("seal again", frontLine(client.objects().sealDeletion(token, SyncObjectKind::details, record, seal, now),
                                          revision));
-  note("read after deletion", frontLine(client.getObject(download), dataConformanceBytes));
+  note("read after deletion", frontLine(client.objects().getObject(download), dataConformanceBytes));
 
   service.changeKnobs([](DoubleKnobs& knobs) {
     knobs.failsNextRequest = DoubleFault{{"GET", "/v1/changes"}, 429, "sync.slow_down", 7};
   });
-  note("one-shot 429", frontLine(client.changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
-  note("after the 429", frontLine(client.changes(token, 0, 0), dataConformanceNothing<SyncChangesPage>));
+  note("one-shot 429", frontLine(client.objects().changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
+  note("after the 429", frontLine(client.objects().changes(token, 0, 0), dataConformanceNothing<SyncChangesPage>));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.failsNextRequest = DoubleFault{{"", "storage"}, 503, "x", 9}; });
-  note("one-shot 503", frontLine(client.getRange(fileURL, {0, 1}), dataConformanceBytes));
+  note("one-shot 503", frontLine(client.recordings().getRange(fileURL, {0, 1}), dataConformanceBytes));
 
-  auto third = client.startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 5, 2});
-  (void)client.putObject(base::bytesOf("three"), third ? third->url : "");
+  auto third = client.objects().startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 5, 2});
+  (void)client.objects().putObject(base::bytesOf("three"), third ? third->url : "");
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextAnswer = DoubleRequestMatch{"POST", "/v1/uploads/"}; });
   note("commit with its answer lost",
-       frontLine(client.commitUpload(token, third ? third->uploadID : base::UUID{}), revision));
-  note("the lost commit stood", frontLine(client.object(token, SyncObjectKind::details, other), row));
+       frontLine(client.objects().commitUpload(token, third ? third->uploadID : base::UUID{}), revision));
+  note("the lost commit stood", frontLine(client.objects().object(token, SyncObjectKind::details, other), row));
 
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
-  note("outage", frontLine(client.changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
+  note("outage", frontLine(client.objects().changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
   return lines;
 }
 
@@ -195,7 +195,7 @@ TEST(DoubleDataConformance, StorageTokensKeepTheirCaseOverTheWire) {
   ServiceClient& client = reached.client();
   const base::UUID record = base::UUID::random();
   const std::string now = Wire::momentText(reached.clock.now());
-  auto started = client.startUpload(reached.token, SyncUpload{SyncObjectKind::details, record, record, now, now, "s", 1, 2, 0});
+  auto started = client.objects().startUpload(reached.token, SyncUpload{SyncObjectKind::details, record, record, now, now, "s", 1, 2, 0});
   ASSERT_TRUE(started);
   EXPECT_TRUE(started->url.starts_with(reached.front->address() + "storage/")) << started->url;
   std::string flipped = started->url;
@@ -203,9 +203,9 @@ TEST(DoubleDataConformance, StorageTokensKeepTheirCaseOverTheWire) {
   last = std::isupper(static_cast<unsigned char>(last)) ? static_cast<char>(std::tolower(last))
          : std::islower(static_cast<unsigned char>(last)) ? static_cast<char>(std::toupper(last))
                                                           : (last == 'A' ? 'B' : 'A');
-  EXPECT_EQ(frontDone(client.putObject(base::bytesOf("ok"), flipped)), "403 storage.refused");
-  EXPECT_EQ(frontDone(client.putObject(base::bytesOf("ok"), started->url)), "ok");
-  EXPECT_EQ(client.commitUpload(reached.token, started->uploadID), 1);
+  EXPECT_EQ(frontDone(client.objects().putObject(base::bytesOf("ok"), flipped)), "403 storage.refused");
+  EXPECT_EQ(frontDone(client.objects().putObject(base::bytesOf("ok"), started->url)), "ok");
+  EXPECT_EQ(client.objects().commitUpload(reached.token, started->uploadID), 1);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(DoubleProgram, AFrontOnAFixedPortRefusesAPortThatIsTakenAndTakesItOnceFree)
                std::runtime_error);
   // The first still answers: nothing took its connections.
   auto client = clientOf(first->address(), first->certificateFile());
-  EXPECT_TRUE(client->signUpStart("ada@example.org").has_value());
+  EXPECT_TRUE(client->account().signUpStart("ada@example.org").has_value());
   client.reset();
   first.reset();
   DoubleFront again(doubleOnTheWallClock(), {.port = port, .certificateFolder = std::nullopt});
@@ -106,8 +106,8 @@ TEST(DoubleProgram, TheCertificateIsWrittenIntoTheFolderForOtherProgramsAndRemov
   EXPECT_EQ(front->certificateFile(), folder.path / "service" / "certificate.pem");
   ASSERT_TRUE(fs::exists(front->certificateFile()));
   auto client = clientOf(front->address(), folder.path / "service" / "certificate.pem");
-  EXPECT_TRUE(client->signUpStart("ada@example.org").has_value());
-  EXPECT_TRUE(service->accounts().latestCode("ada@example.org").has_value());
+  EXPECT_TRUE(client->account().signUpStart("ada@example.org").has_value());
+  EXPECT_TRUE(service->account().latestCode("ada@example.org").has_value());
   client.reset();
   front.reset();
   EXPECT_FALSE(fs::exists(folder.path / "service" / "certificate.pem"));
@@ -121,13 +121,13 @@ TEST(DoubleProgram, EachCodeSentIsOneLineWithItsAddressAndPurpose) {
   std::vector<std::string> lines;
   platform::DoubleFrontCodes::follow(
       *service, [&](const DoubleSentCode& sent) { lines.push_back(platform::DoubleFrontCodes::lineOf(sent)); });
-  const auto challenge = service->signUpStart("Ada@Example.org");
+  const auto challenge = service->account().signUpStart("Ada@Example.org");
   ASSERT_TRUE(challenge);
-  const auto signUpCode = service->accounts().latestCode("ada@example.org");
-  ASSERT_TRUE(service->signUpResend(*challenge));
-  const auto resentCode = service->accounts().latestCode("ada@example.org");
+  const auto signUpCode = service->account().latestCode("ada@example.org");
+  ASSERT_TRUE(service->account().signUpResend(*challenge));
+  const auto resentCode = service->account().latestCode("ada@example.org");
   ASSERT_TRUE(signUpCode && resentCode);
-  ASSERT_TRUE(service->passwordResetStart("nobody@example.org")) << "an unknown address gets no code";
+  ASSERT_TRUE(service->account().passwordResetStart("nobody@example.org")) << "an unknown address gets no code";
   EXPECT_EQ(lines, (std::vector<std::string>{"code for ada@example.org (sign_up): " + *signUpCode,
                                              "code for ada@example.org (sign_up): " + *resentCode}));
 }

@@ -50,7 +50,7 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
                               1,
                               false,
                               {{ReportAttachmentKind::image, "image/png", std::ssize(image), ReportChecksum::md5(image)}}};
-  auto created = client.createReport(token, request);
+  auto created = client.reports().createReport(token, request);
   note("create", frontLine(created, [](const ReportCreated& c) {
          return c.supportID + " " + std::to_string(c.attachments.size()) + " upload " +
                 std::to_string(c.attachments[0].upload.has_value()) + " " +
@@ -59,63 +59,63 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
   const base::UUID reportID = created ? created->id : base::UUID{};
   const base::UUID attachmentID = created ? created->attachments[0].id : base::UUID{};
   const ReportCreated::Upload upload = created ? *created->attachments[0].upload : ReportCreated::Upload{};
-  note("complete before the upload", frontDone(client.completeReportAttachment(token, reportID, attachmentID)));
-  note("upload", frontDone(client.putReportAttachment(image, upload)));
-  note("upload elsewhere", frontDone(client.putReportAttachment(
+  note("complete before the upload", frontDone(client.reports().completeReportAttachment(token, reportID, attachmentID)));
+  note("upload", frontDone(client.reports().putReportAttachment(image, upload)));
+  note("upload elsewhere", frontDone(client.reports().putReportAttachment(
                                image, {upload.url.substr(0, upload.url.rfind('/')) + "/x", upload.headers})));
-  note("complete", frontDone(client.completeReportAttachment(token, reportID, attachmentID)));
-  note("transcript", frontDone(client.putReportTranscript(token, reportID, std::nullopt)));
-  note("repeat", frontLine(client.createReport(token, request), [&](const ReportCreated& c) {
+  note("complete", frontDone(client.reports().completeReportAttachment(token, reportID, attachmentID)));
+  note("transcript", frontDone(client.reports().putReportTranscript(token, reportID, std::nullopt)));
+  note("repeat", frontLine(client.reports().createReport(token, request), [&](const ReportCreated& c) {
          return std::to_string(c.id == reportID) + " stored " + std::to_string(c.attachments[0].stored);
        }));
-  note("empty", frontLine(client.createReport(token, ReportRequest{base::UUID::random(), " \n", 7, "1",
+  note("empty", frontLine(client.reports().createReport(token, ReportRequest{base::UUID::random(), " \n", 7, "1",
                                                                                 "m", "o", 1, false, {}}),
                                        [](const ReportCreated&) { return std::string(); }));
 
-  service.reportDesk().replyToReport(reportID, "Thanks, we see it");
-  auto list = client.reports(token, std::nullopt);
+  service.reports().replyToReport(reportID, "Thanks, we see it");
+  auto list = client.reports().reports(token, std::nullopt);
   note("list", frontLine(list, [](const ReportList& l) {
          return std::to_string(l.reports.size()) + " unseen " + std::to_string(l.unseen) + " \"" +
                 l.reports[0].firstWords.value_or("") + "\" changed " + std::to_string(l.reports[0].changed);
        }));
-  auto page = client.report(token, reportID);
+  auto page = client.reports().report(token, reportID);
   note("page", frontLine(page, [](const ReportDetail& d) {
          return d.supportID + " " + std::to_string(d.messages.size()) + " message, withdraw " +
                 std::to_string(d.canWithdraw) + " history " + std::to_string(d.history.size()) + " readable " +
                 std::to_string(d.attachments[0].url.has_value());
        }));
   const std::string readURL = page && page->attachments[0].url ? *page->attachments[0].url : "";
-  note("read", frontLine(client.reportAttachment(readURL, 1000), [](const std::optional<base::Bytes>& b) {
+  note("read", frontLine(client.reports().reportAttachment(readURL, 1000), [](const std::optional<base::Bytes>& b) {
          return b ? base::textOf(*b) : "none";
        }));
   note("read by id", frontLine(
-                         client.reportAttachment(readURL.substr(0, readURL.rfind('/') + 1) + Wire::idText(attachmentID), 1000),
+                         client.reports().reportAttachment(readURL.substr(0, readURL.rfind('/') + 1) + Wire::idText(attachmentID), 1000),
                          [](const std::optional<base::Bytes>& b) { return b ? base::textOf(*b) : "none"; }));
-  auto reply = client.addReportMessage(token, reportID, *base::UUID::fromText("e0000000-0000-4000-8000-00000000000e"),
+  auto reply = client.reports().addReportMessage(token, reportID, *base::UUID::fromText("e0000000-0000-4000-8000-00000000000e"),
                                        "It happens daily");
   note("reply", frontLine(reply, [](const ReportMessage& m) { return m.body; }));
-  note("older", frontLine(client.reportMessages(token, reportID, reply ? reply->id : base::UUID{}),
+  note("older", frontLine(client.reports().reportMessages(token, reportID, reply ? reply->id : base::UUID{}),
                                        [](const ReportMessagesPage& p) {
                                          return std::to_string(p.messages.size()) + " " + p.messages[0].body;
                                        }));
-  note("unseen", frontLine(client.unseenReports(token), [](const std::vector<UnseenReport>& u) {
+  note("unseen", frontLine(client.reports().unseenReports(token), [](const std::vector<UnseenReport>& u) {
          return std::to_string(u.size()) + (u.empty() ? "" : " " + std::string(base::toText(u[0].change)));
        }));
-  note("seen", frontDone(client.markReportSeen(token, reportID)));
-  note("unseen after", frontLine(client.unseenReports(token), [](const std::vector<UnseenReport>& u) {
+  note("seen", frontDone(client.reports().markReportSeen(token, reportID)));
+  note("unseen after", frontLine(client.reports().unseenReports(token), [](const std::vector<UnseenReport>& u) {
          return std::to_string(u.size());
        }));
-  note("withdraw", frontDone(client.withdrawReport(token, reportID)));
-  note("e-mails", frontLine(client.reportEmails(token), [](bool on) { return std::to_string(on); }));
-  note("e-mails on", frontLine(client.setReportEmails(token, true), [](bool on) { return std::to_string(on); }));
-  note("usage", frontLine(client.usageReporting(token), [](bool on) { return std::to_string(on); }));
-  note("e-mails now", frontLine(client.reportEmails(token), [](bool on) { return std::to_string(on); }));
+  note("withdraw", frontDone(client.reports().withdrawReport(token, reportID)));
+  note("e-mails", frontLine(client.reports().reportEmails(token), [](bool on) { return std::to_string(on); }));
+  note("e-mails on", frontLine(client.reports().setReportEmails(token, true), [](bool on) { return std::to_string(on); }));
+  note("usage", frontLine(client.intake().usageReporting(token), [](bool on) { return std::to_string(on); }));
+  note("e-mails now", frontLine(client.reports().reportEmails(token), [](bool on) { return std::to_string(on); }));
   note("allowance", frontLine(client.transcriptionAllowance(token), [](const TranscriptionAllowanceAnswer& a) {
          return std::to_string(a.usedSeconds) + "/" + std::to_string(a.capSeconds) + " until " +
                 Wire::momentText(a.monthEndsAt);
        }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = true; });
-  note("locked reads", frontLine(client.reports("nobody", std::nullopt), [](const ReportList&) {
+  note("locked reads", frontLine(client.reports().reports("nobody", std::nullopt), [](const ReportList&) {
          return std::string();
        }));
   return lines;
@@ -182,7 +182,7 @@ TEST(DoubleReportsConformance, ARealAACPartIsTranscribedThroughTheFront) {
     if (name == "x-tallowmere-allowance" || name == "X-Tallowmere-Allowance") counted = value == "3/72000";
   EXPECT_TRUE(counted);
   EXPECT_EQ(progress, 1.0);
-  EXPECT_EQ(reached.service->accounts().transcriptionSeconds("ada@example.com"), 3);
+  EXPECT_EQ(reached.service->account().transcriptionSeconds("ada@example.com"), 3);
 
   reached.service->changeKnobs([](DoubleKnobs& knobs) {
     knobs.transcriptionRefusal = DoubleKnobs::TranscriptionRefusal{429, "transcription.slow", 20};

@@ -36,52 +36,52 @@ std::vector<std::string> sharesConformanceRun(SharesReached& reached) {
   const base::UUID shareID = *base::UUID::fromText("30000000-0000-4000-8000-000000000003");
   const base::Bytes token(32, 0x7A);
   for (const auto& [who, record] : {std::pair{reached.ada, adaRecord}, std::pair{reached.bob, bobCopy}}) {
-    auto started = client.startUpload(who, SyncUpload{SyncObjectKind::details, record, record, now, now, "s", 1, 1, 0});
-    (void)client.putObject(base::bytesOf("d"), started ? started->url : "");
-    (void)client.commitUpload(who, started ? started->uploadID : base::UUID{});
+    auto started = client.objects().startUpload(who, SyncUpload{SyncObjectKind::details, record, record, now, now, "s", 1, 1, 0});
+    (void)client.objects().putObject(base::bytesOf("d"), started ? started->url : "");
+    (void)client.objects().commitUpload(who, started ? started->uploadID : base::UUID{});
   }
   const ShareRequest request{shareID, ShareKind::link, adaRecord, true, std::nullopt, std::nullopt,
                              {{"manifest", 3}, {"details", 4}, {"transcript", 5}}, *base::digest::sha256(token)};
-  auto uploads = client.createShare(reached.ada, request);
+  auto uploads = client.shares().createShare(reached.ada, request);
   note("create", frontLine(uploads, [](const std::vector<SharePartAddress>& u) {
          std::string text;
          for (const auto& part : u) text += part.name + ":" + std::to_string(part.size) + " ";
          return text;
        }));
-  note("commit early", frontDone(client.commitShare(reached.ada, shareID)));
+  note("commit early", frontDone(client.shares().commitShare(reached.ada, shareID)));
   for (const auto& part : uploads.value_or(std::vector<SharePartAddress>{}))
-    note("put " + part.name, frontDone(client.putObject(base::Bytes(part.size, 'p'), part.url)));
-  note("commit", frontDone(client.commitShare(reached.ada, shareID)));
-  auto opened = client.share(shareID);
+    note("put " + part.name, frontDone(client.objects().putObject(base::Bytes(part.size, 'p'), part.url)));
+  note("commit", frontDone(client.shares().commitShare(reached.ada, shareID)));
+  auto opened = client.shares().share(shareID);
   note("open", frontLine(opened, [](const ShareOpenedAnswer& o) {
          return std::string(base::toText(o.state)) + " " + std::to_string(o.parts.size()) + " first " + o.parts[0].name;
        }));
   const std::string readURL = opened && !opened->parts.empty() ? opened->parts[0].url : "";
-  note("read a part", frontLine(client.getObject(readURL), [](const std::optional<base::Bytes>& b) {
+  note("read a part", frontLine(client.objects().getObject(readURL), [](const std::optional<base::Bytes>& b) {
          return b ? base::textOf(*b) : "none";
        }));
-  note("put through a read address", frontDone(client.putObject(base::bytesOf("x"), readURL)));
+  note("put through a read address", frontDone(client.objects().putObject(base::bytesOf("x"), readURL)));
   note("claim with another token",
-       frontLine(client.claimShare(reached.bob, shareID, bobCopy, ShareAnswerWord::notNow, std::nullopt,
+       frontLine(client.shares().claimShare(reached.bob, shareID, bobCopy, ShareAnswerWord::notNow, std::nullopt,
                                                base::Bytes(32, 0), std::nullopt),
                              [](ShareMoment) { return std::string(); }));
-  note("claim", frontLine(client.claimShare(reached.bob, shareID, bobCopy, ShareAnswerWord::agree,
+  note("claim", frontLine(client.shares().claimShare(reached.bob, shareID, bobCopy, ShareAnswerWord::agree,
                                                         base::bytesOf("receipt"), token, base::bytesOf("proof")),
                                       [](ShareMoment at) { return Wire::momentText(at); }));
-  note("read after the claim", frontLine(client.getObject(readURL), [](const std::optional<base::Bytes>& b) {
+  note("read after the claim", frontLine(client.objects().getObject(readURL), [](const std::optional<base::Bytes>& b) {
          return b ? base::textOf(*b) : "none";
        }));
-  note("sent", frontLine(client.shares(reached.ada), [](const AccountShares& s) {
+  note("sent", frontLine(client.shares().shares(reached.ada), [](const AccountShares& s) {
          return std::to_string(s.sent.size()) + " " + std::string(base::toText(s.sent[0].state)) + " receipt " +
                 base::textOf(s.sent[0].receipt.value_or(base::Bytes{}));
        }));
-  note("claimed", frontLine(client.shares(reached.bob), [](const AccountShares& s) {
+  note("claimed", frontLine(client.shares().shares(reached.bob), [](const AccountShares& s) {
          return std::to_string(s.claimed.size()) + " " + Wire::idText(s.claimed[0].claimedRecordID);
        }));
-  note("incoming", frontLine(client.incomingShares(reached.bob), [](const std::vector<IncomingShare>& s) {
+  note("incoming", frontLine(client.shares().incomingShares(reached.bob), [](const std::vector<IncomingShare>& s) {
          return std::to_string(s.size());
        }));
-  auto agreements = client.sharing(reached.ada);
+  auto agreements = client.shares().sharing(reached.ada);
   note("agreements", frontLine(agreements, [](const std::vector<SharingAgreement>& list) {
          return std::to_string(list.size()) + " " + std::string(base::toText(list[0].state)) + " asked by " +
                 std::string(base::toText(*list[0].askedBy)) + " their agree " +
@@ -90,40 +90,40 @@ std::vector<std::string> sharesConformanceRun(SharesReached& reached) {
   const base::UUID agreementID = agreements && !agreements->empty() ? agreements->front().id : base::UUID{};
   auto state = [](const SharingAgreement& a) { return std::string(base::toText(a.state)); };
   note("ack by the asked side",
-       frontLine(client.changeSharing(reached.bob, agreementID, {SharingChange::Ack{base::bytesOf("a"), base::bytesOf("b")}}),
+       frontLine(client.shares().changeSharing(reached.bob, agreementID, {SharingChange::Ack{base::bytesOf("a"), base::bytesOf("b")}}),
                  state));
-  note("ack", frontLine(client.changeSharing(reached.ada, agreementID,
+  note("ack", frontLine(client.shares().changeSharing(reached.ada, agreementID,
                                              {SharingChange::Ack{base::bytesOf("ack"), base::bytesOf("proof")}}),
                         state));
-  note("pause", frontLine(client.changeSharing(reached.bob, agreementID, {SharingChange::Pause{}}), state));
-  note("stop", frontLine(client.changeSharing(reached.ada, agreementID, {SharingChange::Stop{true}},
+  note("pause", frontLine(client.shares().changeSharing(reached.bob, agreementID, {SharingChange::Pause{}}), state));
+  note("stop", frontLine(client.shares().changeSharing(reached.ada, agreementID, {SharingChange::Stop{true}},
                                               MomentSeal{base::Bytes(32, 3), "2026-01-01T00:00:00.000Z"}),
                          [](const SharingAgreement& a) {
                            return std::string(base::toText(a.state)) + " seal " + std::to_string(a.stopSeal.has_value());
                          }));
-  note("their view", frontLine(client.sharing(reached.bob), [](const std::vector<SharingAgreement>& list) {
+  note("their view", frontLine(client.shares().sharing(reached.bob), [](const std::vector<SharingAgreement>& list) {
          return std::string(base::toText(*list[0].stoppedBy)) + " seal " + std::to_string(list[0].stopSeal.has_value());
        }));
-  note("ask again", frontLine(client.askSharing(reached.bob, *base::UUID::fromText("a0000000-0000-4000-8000-00000000000a"),
+  note("ask again", frontLine(client.shares().askSharing(reached.bob, *base::UUID::fromText("a0000000-0000-4000-8000-00000000000a"),
                                                 agreementID, base::bytesOf("ask"), now),
                               state));
-  note("withdraw a claimed link", frontDone(client.withdrawShare(reached.ada, shareID, true,
+  note("withdraw a claimed link", frontDone(client.shares().withdrawShare(reached.ada, shareID, true,
                                                                              {{shareID, base::Bytes(32, 1)}})));
-  note("open a claimed link", frontLine(client.share(shareID), [](const ShareOpenedAnswer& o) {
+  note("open a claimed link", frontLine(client.shares().share(shareID), [](const ShareOpenedAnswer& o) {
          return std::string(base::toText(o.state)) + " " + std::to_string(o.parts.size());
        }));
-  note("partners", frontLine(client.partners(reached.ada), [](const PartnersRow& row) {
+  note("partners", frontLine(client.shares().partners(reached.ada), [](const PartnersRow& row) {
          return std::to_string(row.revision) + " " + std::to_string(row.sealed.has_value());
        }));
   const SealedBytes file{base::bytesOf("sealed partners"), base::bytesOf("nonce")};
-  note("write partners", frontLine(client.writePartners(reached.ada, file, 0), [](std::int64_t r) { return std::to_string(r); }));
+  note("write partners", frontLine(client.shares().writePartners(reached.ada, file, 0), [](std::int64_t r) { return std::to_string(r); }));
   note("write from an old revision",
-       frontLine(client.writePartners(reached.ada, file, 0), [](std::int64_t r) { return std::to_string(r); }));
-  note("partners again", frontLine(client.partners(reached.ada), [&](const PartnersRow& row) {
+       frontLine(client.shares().writePartners(reached.ada, file, 0), [](std::int64_t r) { return std::to_string(r); }));
+  note("partners again", frontLine(client.shares().partners(reached.ada), [&](const PartnersRow& row) {
          return std::to_string(row.revision) + " same " + std::to_string(row.sealed == file);
        }));
-  reached.service->accounts().acceptTermsOnTheWeb("bob@example.com", 3, 4, reached.clock.now());
-  note("terms", frontLine(client.accountTerms(reached.bob), [](const AccountTerms& t) {
+  reached.service->account().acceptTermsOnTheWeb("bob@example.com", 3, 4, reached.clock.now());
+  note("terms", frontLine(client.shares().accountTerms(reached.bob), [](const AccountTerms& t) {
          return std::to_string(t.required) + " " + std::to_string(t.madeViaShare) + " " +
                 std::to_string(t.termsVersion.value_or(0)) + " " + Wire::momentText(t.acceptedAt.value_or(ShareMoment{}));
        }));

@@ -47,15 +47,15 @@ struct FrontReached {
 
   // Signs the address up in process with fixed ids; its access token.
   std::string signUp(const std::string& email, const char* accountID, const char* deviceID) {
-    auto challenge = service->signUpStart(email);
+    auto challenge = service->account().signUpStart(email);
     SignUpRequest request;
     request.challengeID = challenge.value_or(base::UUID{});
-    request.code = service->accounts().latestCode(email).value_or("");
+    request.code = service->account().latestCode(email).value_or("");
     request.accountID = *base::UUID::fromText(accountID);
     request.signInSecret = base::bytesOf("secret");
     request.kdf = KDFParameters::standard();
     request.device = ServiceDevice{*base::UUID::fromText(deviceID), "linux", std::nullopt, std::nullopt, std::nullopt};
-    return service->signUpComplete(request).value_or(ServiceSession{}).accessToken;
+    return service->account().signUpComplete(request).value_or(ServiceSession{}).accessToken;
   }
 };
 

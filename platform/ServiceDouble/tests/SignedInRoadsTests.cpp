@@ -74,7 +74,7 @@ class SignedInRoads : public AppModelTest {
   void signUp() {
     ASSERT_EQ(run([&](auto done) { account().startSignUp(roadsEmail, roadsPassword, roadsPassword, done); }),
               AccountOutcome::done());
-    auto code = double_->accounts().latestCode(roadsEmail);
+    auto code = double_->account().latestCode(roadsEmail);
     ASSERT_TRUE(code);
     ASSERT_EQ(run([&](auto done) { account().completeSignUp(*code, done); }), AccountOutcome::done());
     account().recoveryKey().confirmRecoveryKeyKept();
@@ -124,7 +124,7 @@ TEST_F(SignedInRoads, AnExpiredAccessTokenIsRefreshedOnceAndTheRotatedTokensAreK
 // The sign-in's own reads (account settings, terms, unseen reports) may still be on their way and
 // share the one refresh: each of its callers logs the refusal, so the line comes at least once.
 TEST_F(SignedInRoads, ADisabledAccountEndsHereAfterOneRefreshWithItsLogLine) {
-  double_->accounts().setDisabled(roadsEmail, true);
+  double_->account().setDisabled(roadsEmail, true);
   finish([&](auto done) { account().recoveryKey().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(account().session(), std::nullopt);
   EXPECT_EQ(stored(), std::nullopt);
@@ -147,7 +147,7 @@ TEST_F(SignedInRoads, TheEndOfTheSignInChainEndsTheSessionWithTheNotice) {
 }
 
 TEST_F(SignedInRoads, SessionsTheServiceEndedEndHereWithTheNotice) {
-  double_->accounts().expireSessions(roadsEmail);
+  double_->account().expireSessions(roadsEmail);
   finish([&](auto done) { account().recoveryKey().refreshRecoveryKeyFacts(done); });
   EXPECT_EQ(refreshRequests(), 1);
   EXPECT_EQ(account().session(), std::nullopt);
@@ -178,7 +178,7 @@ TEST_F(SignedInRoads, TheEnginesSupplierWorksFromASerialQueue) {
   std::atomic<bool> answered{false};
   engine.async([&] {
     done = supply([&](const std::string& token) -> ServiceDone {
-      auto read = client->keys(token);
+      auto read = client->account().keys(token);
       if (!read) return std::unexpected(read.error());
       keys = *read;
       return {};

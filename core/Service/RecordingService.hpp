@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Account/ByteRange.hpp"
+#include "core/Service/RecordingUploads.hpp"
+#include "core/Service/ServiceResult.hpp"
+
+namespace tallowmere {
+
+// Recording files in parts: an upload's start, its parts' addresses and puts, what was taken, its
+// end, and ranged reads of a stored file.
+//
+// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
+// token; any number may be in flight at once. A token argument is the access token of a signed-in
+// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
+class RecordingService {
+ public:
+  RecordingService() = default;
+  RecordingService(const RecordingService&) = delete;
+  RecordingService& operator=(const RecordingService&) = delete;
+  virtual ~RecordingService() = default;
+
+  // Recording files in parts.
+  [[nodiscard]] virtual ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
+                                                                       const RecordingUpload& upload);
+  [[nodiscard]] virtual ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
+                                                                                    const base::UUID& uploadID,
+                                                                                    std::int64_t from, std::int64_t to);
+  [[nodiscard]] virtual ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
+                                                                               const base::UUID& uploadID);
+  [[nodiscard]] virtual ServiceDone putPart(const base::Bytes& bytes, const std::string& url);
+  [[nodiscard]] virtual ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID);
+  // Exactly the range's bytes, or none (the storage refused or sent another length).
+  [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range);
+};
+
+}  // namespace tallowmere
