@@ -12,6 +12,7 @@
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Events/VocabularyJSON.hpp"
 #include "core/Events/WebEvent.hpp"
+#include "core/Logging/ErrorCode.hpp"
 #include "testsupport/SourceFolder.hpp"
 
 namespace tallowmere {
