@@ -26,43 +26,57 @@ std::string_view feedTrimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// A member of a JSON object, open to being moved from: the feed's texts are taken out of the parsed
+// document rather than copied, since the document is dropped once the feed is read.
+JSONValue* feedMember(JSONValue& object, std::string_view key) {
+  auto* members = object.object();
+  if (!members) return nullptr;
+  const auto found = members->find(key);
+  return found == members->end() ? nullptr : &found->second;
+}
+
+std::string* feedText(JSONValue& object, std::string_view key) {
+  auto* member = feedMember(object, key);
+  return member ? member->string() : nullptr;
+}
+
 // An optional text member: absent or null gives none; any other type fails the whole feed.
-bool feedOptionalText(const JSONValue& object, std::string_view key, std::optional<std::string>& into) {
-  const auto* member = object.member(key);
+bool feedOptionalText(JSONValue& object, std::string_view key, std::optional<std::string>& into) {
+  auto* member = feedMember(object, key);
   if (!member || member->isNull()) return true;
   if (!member->string()) return false;
-  into = *member->string();
+  into = std::move(*member->string());
   return true;
 }
 
-std::optional<UpdateFeed::Archive> feedArchive(const JSONValue& value) {
+std::optional<UpdateFeed::Archive> feedArchive(JSONValue& value) {
   if (!value.object()) return std::nullopt;
-  const auto* url = value.member("url");
-  const auto* length = value.member("length");
-  const auto* digest = value.member("sha256");
-  if (!url || !url->string() || !isHttpsAddress(*url->string())) return std::nullopt;
+  auto* url = feedText(value, "url");
+  const auto* length = feedMember(value, "length");
+  const auto* digest = feedText(value, "sha256");
+  if (!url || !isHttpsAddress(*url)) return std::nullopt;
   if (!length || !length->integer() || *length->integer() <= 0 || *length->integer() > UpdateFeed::largestArchive)
     return std::nullopt;
-  if (!digest || !digest->string() || digest->string()->size() != 64) return std::nullopt;
-  auto bytes = base::hex::decode(*digest->string());
+  if (!digest || digest->size() != 64) return std::nullopt;
+  auto bytes = base::hex::decode(*digest);
   if (!bytes || bytes->size() != 32) return std::nullopt;
-  return UpdateFeed::Archive{*url->string(), *length->integer(), std::move(*bytes)};
+  return UpdateFeed::Archive{std::move(*url), *length->integer(), std::move(*bytes)};
 }
 
-std::optional<UpdateFeed::Item> feedItem(const JSONValue& value) {
+std::optional<UpdateFeed::Item> feedItem(JSONValue& value) {
   if (!value.object()) return std::nullopt;
   UpdateFeed::Item item;
-  const auto* build = value.member("build");
-  const auto* version = value.member("version");
-  if (!build || !build->string() || !version || !version->string()) return std::nullopt;
-  item.build = *build->string();
-  item.version = *version->string();
+  auto* build = feedText(value, "build");
+  auto* version = feedText(value, "version");
+  if (!build || !version) return std::nullopt;
+  item.build = std::move(*build);
+  item.version = std::move(*version);
   if (!feedOptionalText(value, "channel", item.channel) || !feedOptionalText(value, "date", item.date) ||
       !feedOptionalText(value, "notes", item.notes))
     return std::nullopt;
-  if (const auto* archives = value.member("archives")) {
+  if (auto* archives = feedMember(value, "archives")) {
     if (!archives->object()) return std::nullopt;
-    for (const auto& [architecture, each] : *archives->object()) {
+    for (auto& [architecture, each] : *archives->object()) {
       auto archive = feedArchive(each);
       if (!archive) return std::nullopt;
       item.archives.emplace(architecture, std::move(*archive));
@@ -93,12 +107,13 @@ std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view
   const auto decoded = base::base64::decode(text);
   if (!decoded || !marlowgate::ed25519::verify(publicKey, feedBytes(bytes), *decoded))
     return std::unexpected(Failure::signatureInvalid);
-  const auto document = JSONValue::parse(bytes);
+  auto document = JSONValue::parse(bytes);
   if (!document) return std::unexpected(Failure::notJSON);
-  const auto* items = document->member("items");
-  if (!document->object() || !items || !items->array()) return std::unexpected(Failure::malformed);
+  auto* items = feedMember(*document, "items");
+  if (!items || !items->array()) return std::unexpected(Failure::malformed);
   UpdateFeed feed;
-  for (const auto& value : *items->array()) {
+  feed.items.reserve(items->array()->size());
+  for (auto& value : *items->array()) {
     auto item = feedItem(value);
     if (!item) return std::unexpected(Failure::malformed);
     feed.items.push_back(std::move(*item));
