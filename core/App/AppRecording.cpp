@@ -281,13 +281,8 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   d.hasReceivedSystemAudio = [settings] { return settings.recording().hasReceivedSystemAudio(); };
   d.noteSystemAudioReceived = [settings]() mutable { settings.recording().setHasReceivedSystemAudio(true); };
   d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
-<<<<<<< HEAD
-  d.screenQuality = environment_.screenQualitySet(model_.setup_->screenQuality());
-  d.cameraDevice = environment_.settings.recording().cameraDevice();
-=======
   d.screenQuality = environment_.screenQualitySet(model_.setup_->capture().screenQuality());
-  d.cameraDevice = environment_.settings.cameraDevice();
->>>>>>> main
+  d.cameraDevice = environment_.settings.recording().cameraDevice();
   d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.countdownSeconds;

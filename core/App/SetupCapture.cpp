@@ -6,12 +6,13 @@
 #include "core/Events/CaptureEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
 SetupCapture::SetupCapture(SetupModel& setup)
-    : setup_(setup), screenQuality_(setup.environment_.settings.screenQuality()) {
+    : setup_(setup), screenQuality_(setup.environment_.settings.recording().screenQuality()) {
   if (setup_.environment_.capture) cameras_ = setup_.environment_.capture->cameras();
 }
 
@@ -19,7 +20,7 @@ void SetupCapture::setScreenQuality(ScreenQuality quality) {
   if (quality == screenQuality_) return;
   screenQuality_ = quality;
   auto& environment = setup_.environment_;
-  environment.settings.setScreenQuality(quality);
+  environment.settings.recording().setScreenQuality(quality);
   setup_.changed();
   environment.log->event(LogCategories::interface, LogEvent::settingsChanged);
   environment.record(events::screenQualityChanged(usage::word(quality)));
@@ -27,7 +28,7 @@ void SetupCapture::setScreenQuality(ScreenQuality quality) {
 
 std::optional<CameraDevice> SetupCapture::chosenCamera() const {
   if (cameras_.empty()) return std::nullopt;
-  auto stored = setup_.environment_.settings.cameraDevice();
+  auto stored = setup_.environment_.settings.recording().cameraDevice();
   for (const auto& camera : cameras_)
     if (stored && camera.id == *stored) return camera;
   return cameras_.front();
@@ -36,7 +37,7 @@ std::optional<CameraDevice> SetupCapture::chosenCamera() const {
 void SetupCapture::chooseCamera(const std::string& id) {
   auto chosen = chosenCamera();
   if (chosen && chosen->id == id) return;
-  setup_.environment_.settings.setCameraDevice(id);
+  setup_.environment_.settings.recording().setCameraDevice(id);
   setup_.settingChanged(usage::ChangedSetting::cameraDevice);
 }
 

@@ -77,27 +77,14 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   const auto& settings = environment_.settings;
   onThisComputerIsAvailable_ =
       environment_.offersOnThisComputer && environment_.engineMachineClass == MachineClass::arm64;
-<<<<<<< HEAD
-  engine_ = EngineRule::engine(settings.transcription().engine(), environment_.engineMachineClass,
-                               environment_.offersOnThisComputer);
+  engine_ = EngineRule::engine(settings.transcription().engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
   userName_ = settings.transcription().userName();
   maximumRecordingHours_ = settings.recording().maximumRecordingHours();
-  screenQuality_ = settings.recording().screenQuality();
-  if (environment_.capture) cameras_ = environment_.capture->cameras();
   meetingWindowShown_ = settings.windows().meetingWindowShown();
   if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcription().transcriptionTransport();
-=======
-  engine_ = EngineRule::engine(settings.engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
-  userName_ = settings.userName();
-  maximumRecordingHours_ = settings.maximumRecordingHours();
-  meetingWindowShown_ = settings.meetingWindowShown();
-  if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
-  key_ = savedKey();
-  transportChoice_ = settings.transcriptionTransport();
   capture_ = std::make_unique<SetupCapture>(*this);
->>>>>>> main
   folders_ = std::make_unique<SetupFolders>(*this);
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
@@ -158,41 +145,6 @@ void SetupModel::setMeetingWindowShown(bool shown) {
   settingChanged(usage::ChangedSetting::meetingWindow);
 }
 
-<<<<<<< HEAD
-void SetupModel::setScreenQuality(ScreenQuality quality) {
-  if (quality == screenQuality_) return;
-  screenQuality_ = quality;
-  environment_.settings.recording().setScreenQuality(quality);
-  changed();
-  environment_.log->event(LogCategories::interface, LogEvent::settingsChanged);
-  environment_.record(events::screenQualityChanged(usage::word(quality)));
-}
-
-std::optional<CameraDevice> SetupModel::chosenCamera() const {
-  if (cameras_.empty()) return std::nullopt;
-  auto stored = environment_.settings.recording().cameraDevice();
-  for (const auto& camera : cameras_)
-    if (stored && camera.id == *stored) return camera;
-  return cameras_.front();
-}
-
-void SetupModel::chooseCamera(const std::string& id) {
-  auto chosen = chosenCamera();
-  if (chosen && chosen->id == id) return;
-  environment_.settings.recording().setCameraDevice(id);
-  settingChanged(usage::ChangedSetting::cameraDevice);
-}
-
-void SetupModel::readCameras() {
-  if (!environment_.capture) return;
-  auto now = environment_.capture->cameras();
-  if (now == cameras_) return;
-  cameras_ = std::move(now);
-  changed();
-}
-
-=======
->>>>>>> main
 void SetupModel::refreshSpeechModels() {
   if (!environment_.speechModels) return;
   auto state = environment_.speechModels->state();
