@@ -20,6 +20,7 @@
 #include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
 
 namespace {
@@ -116,12 +117,12 @@ TEST_F(SetupCaptureTest, TheScreenQualityIsStoredToldAndRecordedOnlyWhenItChange
       {"smaller", ScreenQuality::sharpest, ScreenQuality::balanced, true},
   };
   for (const auto& c : cases) {
-    settings().setScreenQuality(c.stored);
+    settings().recording().setScreenQuality(c.stored);
     make();
     EXPECT_EQ(capture().screenQuality(), c.stored) << c.name << ": read from the settings";
     capture().setScreenQuality(c.chosen);
     EXPECT_EQ(capture().screenQuality(), c.chosen) << c.name;
-    EXPECT_EQ(settings().screenQuality(), c.chosen) << c.name << ": written through at once";
+    EXPECT_EQ(settings().recording().screenQuality(), c.chosen) << c.name << ": written through at once";
     EXPECT_EQ(toldAfterDrain() > 0, c.changes) << c.name;
     EXPECT_EQ(recorded("screen_quality_changed"), c.changes ? 1 : 0) << c.name;
   }
@@ -142,7 +143,7 @@ TEST_F(SetupCaptureTest, TheChosenCameraIsTheStoredOneWhileConnectedElseTheFirst
   };
   for (const auto& c : cases) {
     engine->connected = c.connected;
-    settings().setCameraDevice(c.stored);
+    settings().recording().setCameraDevice(c.stored);
     make();
     EXPECT_EQ(capture().cameras(), c.connected) << c.name;
     EXPECT_EQ(capture().chosenCamera(), c.chosen) << c.name;
@@ -153,11 +154,11 @@ TEST_F(SetupCaptureTest, ChoosingACameraStoresItAndRecordsAChangeOnlyForAnotherC
   engine->connected = {builtIn, desk};
   make();
   capture().chooseCamera(builtIn.id);  // already the chosen one: the first
-  EXPECT_EQ(settings().cameraDevice(), std::nullopt);
+  EXPECT_EQ(settings().recording().cameraDevice(), std::nullopt);
   EXPECT_EQ(recorded("setting_changed"), 0);
 
   capture().chooseCamera(desk.id);
-  EXPECT_EQ(settings().cameraDevice(), desk.id);
+  EXPECT_EQ(settings().recording().cameraDevice(), desk.id);
   EXPECT_EQ(capture().chosenCamera(), desk);
   EXPECT_EQ(recorded("setting_changed"), 1);
 }
