@@ -128,20 +128,21 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   EXPECT_EQ(env.dataFolder, root_ / "data" / "tallowmere");
   EXPECT_TRUE(isLive<platform::SecretServiceStore>(env.secrets));
   EXPECT_TRUE(isLive<platform::SystemMachine>(env.machine));
-  EXPECT_TRUE(isLive<platform::LinuxCaptureEngine>(env.capture));
-  EXPECT_TRUE(isLive<platform::IdleSleepGuard>(env.sleepGuard));
-  EXPECT_TRUE(isLive<platform::Exiv2ImageMetadata>(env.imageMetadata));
-  EXPECT_TRUE(isLive<platform::PathFolderAccess>(env.folders));
+  EXPECT_TRUE(isLive<platform::LinuxCaptureEngine>(env.recording.capture));
+  EXPECT_TRUE(isLive<platform::IdleSleepGuard>(env.recording.sleepGuard));
+  EXPECT_TRUE(isLive<platform::Exiv2ImageMetadata>(env.media.imageMetadata));
+  EXPECT_TRUE(isLive<platform::PathFolderAccess>(env.files.folders));
   EXPECT_TRUE(isLive<platform::PolkitLoginCheck>(env.loginCheck));
-  EXPECT_TRUE(isLive<platform::SecretServiceAccountKeyStore>(env.accountKeys));
+  EXPECT_TRUE(isLive<platform::SecretServiceAccountKeyStore>(env.account.accountKeys));
   EXPECT_TRUE(isLive<platform::AutostartLoginItem>(env.loginItem));
-  EXPECT_TRUE(isLive<platform::TesseractTextRecognizer>(env.textRecognizer)) << "names are read from screenshots";
-  EXPECT_TRUE(isLive<platform::CurlTranscriptionTransport>(env.transcriptionTransport));
-  EXPECT_TRUE(isLive<OpenAIKeyCheck>(env.keyCheck));
-  EXPECT_TRUE(isLive<EnginePlayback>(env.trackPlayback));
-  EXPECT_TRUE(env.makeTranscriber(TranscriptionEngine::openAI, env)) << "the own key's transcriber can be made";
-  EXPECT_TRUE(env.recordingWritesOnItsOwn);
-  EXPECT_TRUE(env.watchesRecordingFolders);
+  EXPECT_TRUE(isLive<platform::TesseractTextRecognizer>(env.media.textRecognizer)) << "names are read from screenshots";
+  EXPECT_TRUE(isLive<platform::CurlTranscriptionTransport>(env.transcription.transcriptionTransport));
+  EXPECT_TRUE(isLive<OpenAIKeyCheck>(env.transcription.keyCheck));
+  EXPECT_TRUE(isLive<EnginePlayback>(env.media.trackPlayback));
+  EXPECT_TRUE(env.transcription.makeTranscriber(TranscriptionEngine::openAI, env))
+      << "the own key's transcriber can be made";
+  EXPECT_TRUE(env.recording.recordingWritesOnItsOwn);
+  EXPECT_TRUE(env.files.watchesRecordingFolders);
 
   // No service address is configured: a build with the service double talks to it through the
   // real HTTPS client, any other build has no service.
@@ -151,12 +152,12 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   EXPECT_TRUE(https->environment().baseURL.starts_with("https://127.0.0.1:"));
   EXPECT_TRUE(env.service->account().signInParameters("ada@example.com").has_value()) << "the double answers";
 #else
-  EXPECT_TRUE(isLive<NoService>(env.service));
+  EXPECT_TRUE(isLive<NoService>(env.account.service));
 #endif
   // Not built yet, each behind its named inert stand-in: the on-device speech models, saved
   // voices, code-signing facts (no such thing here). The notifier is the shell's, which routes
   // its clicks.
-  EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.speechModels));
+  EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.transcription.speechModels));
   EXPECT_TRUE(isLive<NoSavedVoices>(env.savedVoices));
   EXPECT_TRUE(isLive<NoSigningFacts>(env.signing));
   EXPECT_TRUE(isLive<NoNotifier>(env.notifier));
@@ -183,8 +184,8 @@ TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAF
     fs::remove_all(root_ / "data");
     if (c.text) installModels(*c.text);
     const auto env = make();
-    EXPECT_EQ(env.openAIModelsLoaded, c.loaded);
-    EXPECT_EQ(env.openAIModels, c.models);
+    EXPECT_EQ(env.transcription.openAIModelsLoaded, c.loaded);
+    EXPECT_EQ(env.transcription.openAIModels, c.models);
     EXPECT_EQ(loggedLines(env, "engine", "format.unreadable"), c.loaded ? 0 : 1);
   }
 }
