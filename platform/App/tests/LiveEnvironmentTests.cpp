@@ -147,10 +147,10 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   // No service address is configured: a build with the service double talks to it through the
   // real HTTPS client, any other build has no service.
 #ifdef TALLOWMERE_SERVICE_DOUBLE
-  const auto* https = dynamic_cast<const HttpsServiceClient*>(env.service.get());
+  const auto* https = dynamic_cast<const HttpsServiceClient*>(env.account.service.get());
   ASSERT_NE(https, nullptr);
   EXPECT_TRUE(https->environment().baseURL.starts_with("https://127.0.0.1:"));
-  EXPECT_TRUE(env.service->account().signInParameters("ada@example.com").has_value()) << "the double answers";
+  EXPECT_TRUE(env.account.service->account().signInParameters("ada@example.com").has_value()) << "the double answers";
 #else
   EXPECT_TRUE(isLive<NoService>(env.account.service));
 #endif
@@ -194,8 +194,8 @@ TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAF
 // The status the transcription route through the service answers a request without a valid
 // session; none when no answer came (the transport refused the double's certificate, say).
 std::optional<int> transcriptionRouteStatus(const AppEnvironment& env) {
-  const auto transport = env.service->transcriptionTransport();
-  const auto base = env.service->transcriptionBaseURL();
+  const auto transport = env.account.service->transcriptionTransport();
+  const auto base = env.account.service->transcriptionBaseURL();
   if (!transport || !base) return std::nullopt;
   const auto body = base::bytesOf("--cut\r\n\r\n--cut--\r\n");
   const TransportRequest request{body, "multipart/form-data; boundary=cut", *base + "v1/transcriptions", "no-session", {}};
@@ -223,7 +223,7 @@ TEST_F(LiveEnvironmentTest, ADebugBuildsServiceIsADoubleWhoseCodesAndTranscripti
       std::lock_guard held(lock);
       shown.push_back(code);
     });
-    ASSERT_TRUE(env.service->account().signUpStart("ada@example.com").has_value()) << "the double answers";
+    ASSERT_TRUE(env.account.service->account().signUpStart("ada@example.com").has_value()) << "the double answers";
     {
       std::lock_guard held(lock);
       if (named) {
@@ -274,11 +274,11 @@ TEST_F(LiveEnvironmentTest, ASecondComputerOfADebugBuildKeepsItsOwnFoldersKeyrin
   ASSERT_NE(secrets, nullptr);
   EXPECT_EQ(secrets->service(), "app.tallowmere.second");
   EXPECT_EQ(platform::SingleInstance::lockFile(), root_ / "app.tallowmere.second.lock");
-  EXPECT_EQ(env.syncPollSeconds, 4.0);
+  EXPECT_EQ(env.account.syncPollSeconds, 4.0);
   ::unsetenv("TALLOWMERE_INSTANCE");
   ::unsetenv("TALLOWMERE_SYNC_POLL_SECONDS");
   EXPECT_EQ(platform::SingleInstance::lockFile(), root_ / platform::SingleInstance::lockFileName) << "the usual one";
-  EXPECT_EQ(make().syncPollSeconds, std::nullopt);
+  EXPECT_EQ(make().account.syncPollSeconds, std::nullopt);
 }
 #endif
 
