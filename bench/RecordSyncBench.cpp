@@ -201,10 +201,16 @@ struct RecordSyncBenchComputer {
     });
   }
   SyncPassOutcome uploadPass() {
-    return engine->onQueue([this] {
+    auto outcome = tryUploadPass();
+    if (!outcome) std::abort();
+    return *outcome;
+  }
+  // None when the pass failed (a request that timed out on a loaded machine); what it sent stays sent.
+  std::optional<SyncPassOutcome> tryUploadPass() {
+    return engine->onQueue([this]() -> std::optional<SyncPassOutcome> {
       engine->beginExchange();
       SyncPassOutcome outcome;
-      if (!engine->uploadPass(outcome)) std::abort();
+      if (!engine->uploadPass(outcome)) return std::nullopt;
       return outcome;
     });
   }
@@ -290,7 +296,12 @@ struct RecordSyncBenchIdle {
     kept.device = base::UUID::random();
     computer = std::make_unique<RecordSyncBenchComputer>(account, kept.folder, *kept.device);
     for (int n = 0; n < recordSyncIdleRecords; ++n) computer->makeRecord(n);
-    if (computer->uploadPass().sent != 2 * recordSyncIdleRecords) std::abort();
+    // Twenty thousand sends over HTTPS: a pass a request of which failed is followed by another,
+    // which sends the rest.
+    std::int64_t sent = 0;
+    for (int pass = 0; pass < 5 && sent < 2 * recordSyncIdleRecords; ++pass)
+      if (auto outcome = computer->tryUploadPass()) sent += outcome->sent;
+    if (sent != 2 * recordSyncIdleRecords) std::abort();
     const auto ids = account.account.text() + "\n" + kept.device->text() + "\n" +
                      base::hex::encode(account.key.bytes()) + "\n";
     if (!base::files::writeAtomically(RecordSyncBenchKept::idsFile(kept.folder), std::string_view(ids))) std::abort();
