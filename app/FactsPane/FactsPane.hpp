@@ -12,6 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/FactsPaneTabs.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 
 class QRectF;
@@ -20,9 +21,6 @@ class QVBoxLayout;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {
