@@ -440,6 +440,16 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"text", K::text, "text", "What was said in the line.", false, false},
        },
        true},
+      {"recordWords",
+       "Which records say which words: an FTS5 table with the tokeniser of `turnIndex` and one row per record that "
+       "has lines, its rowid the record's number in `turnRecords`, holding every line of the record at once. It keeps "
+       "no content and only which rows say each word, never where (detail \"none\"), so a word said in every record "
+       "is found from one short list instead of every line that says it. Written with the record's lines; a record's "
+       "row is removed with the words it had, read from its lines before they go. Version 19.",
+       {
+           {"text", K::text, "text", "Every line of the record, one after another.", false, false},
+       },
+       true, "none"},
       {"devices",
        "The devices the store knows, starting with this one, whose row is made at the first open and kept at every "
        "launch.",

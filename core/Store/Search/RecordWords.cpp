@@ -1,0 +1,36 @@
+#include "core/Store/Search/RecordWords.hpp"
+
+namespace tallowmere::RecordWords {
+
+namespace {
+
+// The record's lines and their text, one line after another. The order plays no part: the table
+// keeps which words a row says, not where.
+constexpr std::string_view linesOf =
+    "SELECT count(*), group_concat(text, char(10)) FROM (SELECT lineText(words) AS text FROM turns WHERE id BETWEEN "
+    "?1 AND ?2 AND recordRef = ?3 UNION ALL SELECT lineText(words) FROM turns WHERE id >= 0 AND recordRef = ?3)";
+
+// Hands the record's text to `sql` (a write with the record and its text), when it has lines.
+SQLResult<void> withText(SQLiteConnection& db, std::string_view sql, std::int64_t record,
+                         const TurnIndexKeys::Block& block) {
+  auto rows = db.rows(linesOf, {block.first, block.last, record});
+  if (!rows) return std::unexpected(rows.error());
+  if (rows->empty() || (*rows)[0][0].integer().value_or(0) == 0) return {};
+  return db.run(sql, {record, (*rows)[0][1]});
+}
+
+}  // namespace
+
+const std::string fillStatement =
+    "INSERT INTO recordWords (rowid, text) SELECT recordRef, group_concat(lineText(words), char(10)) FROM turns "
+    "GROUP BY recordRef ORDER BY recordRef";
+
+SQLResult<void> forget(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {
+  return withText(db, "INSERT INTO recordWords (recordWords, rowid, text) VALUES ('delete', ?, ?)", record, block);
+}
+
+SQLResult<void> keep(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {
+  return withText(db, "INSERT INTO recordWords (rowid, text) VALUES (?, ?)", record, block);
+}
+
+}  // namespace tallowmere::RecordWords
