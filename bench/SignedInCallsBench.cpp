@@ -138,4 +138,28 @@ BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// What the expired round cannot do without: every call is first sent with the expired token and
+// refused, then sent again after the one refresh, so it makes twice the fresh round's requests.
+// Beside two fresh rounds in a row the expired round shows what it pays beyond that floor.
+void FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideTwoFreshRounds(benchmark::State& state) {
+  SignedInBenchAccount account;
+  if (!account.signUp()) return state.SkipWithError("the account could not be made");
+  const auto reads = [&] {
+    if (!account.fiftyReads()) state.SkipWithError("a signed-in read failed");
+  };
+  bench::runPaired(state,
+                   {.step = reads,
+                    .prepare = [&] { account.clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 1)); }},
+                   {.step =
+                        [&] {
+                          reads();
+                          reads();
+                        }},
+                   {.rounds = 9, .roundSeconds = 0.5});
+}
+BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideTwoFreshRounds)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
