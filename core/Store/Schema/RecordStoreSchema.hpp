@@ -50,9 +50,9 @@ struct RecordStoreSchema {
     std::string meaning;
     std::vector<Column> columns;
     bool isIndex = false;  // a full-text table, made as an FTS5 virtual table that keeps no content
-    // Which places of its words a full-text table keeps: FTS5's "detail" option, empty for every
-    // place (what a search of phrases needs), "none" for only which rows say each word.
-    std::string detail = {};
+    // A full-text table's tokenizer and its arguments, when not the lines' "unicode61" with
+    // diacritics removed.
+    std::string tokenizer = {};
     bool operator==(const Table&) const = default;
 
     std::vector<std::string> columnNames() const;
@@ -72,9 +72,9 @@ struct RecordStoreSchema {
   static const Table& table(std::string_view name);  // a name of the fixed schema; aborts otherwise
 
   static std::string create(const std::string& name, const std::vector<Column>& columns, bool isIndex,
-                            std::string_view detail = {});
+                            std::string_view tokenizer = {});
   static std::string create(const Table& table) {
-    return create(table.name, table.columns, table.isIndex, table.detail);
+    return create(table.name, table.columns, table.isIndex, table.tokenizer);
   }
   // Every table, then the ten indexes and the three triggers: 37 statements that make a
   // complete new store.

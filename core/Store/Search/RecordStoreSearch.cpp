@@ -190,27 +190,27 @@ std::vector<SearchHit> RecordStoreSearch::everyRecordWalkedInOneRead(SQLiteConne
 
 namespace {
 
-// A record that says every word typed, somewhere in its lines.
+// A record with a line that says every token of the words typed.
 struct Candidate {
   base::UUID id;
   std::int64_t record = 0;  // its number in turnRecords
   std::int64_t start = 0;   // startedAtMilliseconds
 };
 
-// The FTS5 expression of single tokens, each a string of its own: all of them, anywhere in the row.
-// The table has one column, and keeping no places it takes no column filter.
-std::string everyToken(const std::vector<std::string>& tokens) {
-  std::string expression;
+// The FTS5 expression of single tokens, each a string of its own: all of them at one place of the
+// row, which in `recordWords` is one line.
+std::string everyTokenInOneLine(const std::vector<std::string>& tokens) {
+  std::string strings;
   for (const auto& token : tokens) {
-    if (!expression.empty()) expression += ' ';
-    expression += '"';
+    if (!strings.empty()) strings += ' ';
+    strings += '"';
     for (char c : token) {
-      if (c == '"') expression += '"';
-      expression += c;
+      if (c == '"') strings += '"';
+      strings += c;
     }
-    expression += '"';
+    strings += '"';
   }
-  return expression;
+  return tokens.size() == 1 ? strings : "NEAR(" + strings + ", 0)";
 }
 
 SQLResult<std::vector<Candidate>> recordsSayingEvery(SQLiteConnection& db, const std::vector<std::string>& tokens) {
@@ -220,7 +220,7 @@ SQLResult<std::vector<Candidate>> recordsSayingEvery(SQLiteConnection& db, const
       "MATCH ? AND records.deletedAt IS NULL ORDER BY records.startedAtMilliseconds DESC, records.id";
   std::vector<Candidate> found;
   found.reserve(db.rowsLastRead(query));
-  auto done = db.each(query, {SQLValue(everyToken(tokens))}, [&](const SQLiteRow& row) {
+  auto done = db.each(query, {SQLValue(everyTokenInOneLine(tokens))}, [&](const SQLiteRow& row) {
     const auto id = stored::readID(row[0]);
     const auto record = row[1].integer();
     if (id && record) found.push_back({*id, *record, row[2].integer().value_or(0)});
@@ -268,19 +268,21 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
     return ids;
   };
   std::vector<std::string> tokens;
+  bool phrases = false;  // a word of several tokens must also have them in order
   for (const auto& word : words) {
     auto made = IndexTokens::of(db, word);
     if (!made) return {};
     // A word of nothing but separators: what the lines answer for it is the answer.
     if (made->empty()) return byTheLines();
+    phrases = phrases || made->size() > 1;
     tokens.insert(tokens.end(), made->begin(), made->end());
   }
   auto candidates = recordsSayingEvery(db, tokens);
   if (!candidates) return {};
   std::vector<base::UUID> ids;
   ids.reserve(candidates->size());
-  // One word is said in a line of every record that says it.
-  if (tokens.size() == 1) {
+  // Words of one token each, said in one line: those are the records.
+  if (!phrases) {
     for (const auto& candidate : *candidates) ids.push_back(candidate.id);
     return ids;
   }

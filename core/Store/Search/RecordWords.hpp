@@ -10,8 +10,9 @@ namespace tallowmere {
 
 // Which records say which words: the table `recordWords`, one row per record with lines in
 // `turns`, its rowid the record's number in `turnRecords`, holding the text of every line of the
-// record. A word said in every line of every record is found there from one entry per record,
-// where the line index holds one per line.
+// record, one per line break, each word at its line's place (`IndexTokens`' "recordLines"). A
+// word said in every line of every record is found there from one entry per record, where the
+// line index holds one per line, and words said on one line are told from words on two.
 //
 // The table keeps no content, and FTS5 removes a row of such a table only when handed the words
 // the row was given. So the row always holds exactly the record's lines as `turns` has them: a

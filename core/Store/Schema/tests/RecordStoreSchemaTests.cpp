@@ -78,8 +78,8 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='', columnsize=0, "
        "tokenize='unicode61 remove_diacritics 2')"},
       {"recordWords",
-       "CREATE VIRTUAL TABLE recordWords USING fts5(text, content='', columnsize=0, detail=none, "
-       "tokenize='unicode61 remove_diacritics 2')"},
+       "CREATE VIRTUAL TABLE recordWords USING fts5(text, content='', columnsize=0, "
+       "tokenize='recordLines remove_diacritics 2')"},
       {"series",
        "CREATE TABLE series (id TEXT PRIMARY KEY NOT NULL, createdAt TEXT, updatedAt TEXT, deletedAt TEXT, "
        "deviceID TEXT, name TEXT, projectID TEXT)"},

@@ -159,10 +159,14 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
   std::vector<std::pair<double, std::string>> manyLines;
   for (int n = 0; n < 1500; ++n) manyLines.emplace_back(n, "the line " + std::to_string(n));
   recordWith(8, at(500), manyLines);
+  // A line break inside a line separates its words as a space does.
+  recordWith(9, at(600), {{1, "planning\nsession"}, {2, "budget"}});
 
   const std::vector<std::pair<std::string, std::vector<base::UUID>>> cases{
-      {"budget", {uuid(2), uuid(3), uuid(1), uuid(5), uuid(6)}},
+      {"budget", {uuid(2), uuid(3), uuid(1), uuid(9), uuid(5), uuid(6)}},
       {"BUDGET review", {uuid(3), uuid(1)}},
+      {"planning session", {uuid(9)}},
+      {"session budget", {}},
       {"review budget the", {uuid(3)}},
       {"the", {uuid(7), uuid(3), uuid(1), uuid(8)}},
       {"line 1499", {uuid(8)}},
@@ -177,11 +181,11 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
       {"don't stop", {uuid(3)}},
       {"t don", {uuid(3)}},
       // what the person types is never query syntax
-      {"\"budget\"", {uuid(2), uuid(3), uuid(1), uuid(5), uuid(6)}},
+      {"\"budget\"", {uuid(2), uuid(3), uuid(1), uuid(9), uuid(5), uuid(6)}},
       {"budget OR nothing", {}},
       {"-", {}},
       // a word of no tokens asks the lines for nothing more
-      {"budget \"", {uuid(2), uuid(3), uuid(1), uuid(5), uuid(6)}},
+      {"budget \"", {uuid(2), uuid(3), uuid(1), uuid(9), uuid(5), uuid(6)}},
       {"discarded", {}},
       {"absent", {}},
       {" ", {}},
@@ -203,26 +207,29 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
   EXPECT_EQ(store_->index().recordsSaying("review budget"), (std::vector<base::UUID>{uuid(3), uuid(1)}));
 }
 
-// Which words each row of `recordWords` says, read from the index itself: the kept table says
-// exactly what a table filled afresh from the lines says when no write left a word behind or
-// missed one.
-std::map<std::string, std::set<std::int64_t>> recordsByWord(SQLiteConnection& db, const std::string& table) {
-  std::map<std::string, std::set<std::int64_t>> found;
+// Which words each row of `recordWords` says, and on how many of its lines, read from the index
+// itself: the kept table says exactly what a table filled afresh from the lines says when no write
+// left a word behind or missed one.
+using LinesByWordAndRecord = std::map<std::pair<std::string, std::int64_t>, std::set<std::int64_t>>;
+std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWord(SQLiteConnection& db,
+                                                                           const std::string& table) {
+  LinesByWordAndRecord found;
   EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS temp.wordsRead"));
   EXPECT_TRUE(db.execute("CREATE VIRTUAL TABLE temp.wordsRead USING fts5vocab(main, " + table + ", 'instance')"));
-  auto rows = db.rows("SELECT term, doc FROM temp.wordsRead");
+  auto rows = db.rows("SELECT term, doc, offset FROM temp.wordsRead");
   EXPECT_TRUE(rows);
   if (rows)
-    for (const auto& row : *rows) found[*row[0].text()].insert(*row[1].integer());
+    for (const auto& row : *rows) found[{*row[0].text(), *row[1].integer()}].insert(*row[2].integer());
   EXPECT_TRUE(db.execute("DROP TABLE temp.wordsRead"));
-  return found;
+  std::map<std::pair<std::string, std::int64_t>, std::size_t> lines;
+  for (const auto& [wordAndRecord, places] : found) lines[wordAndRecord] = places.size();
+  return lines;
 }
 
-std::map<std::string, std::set<std::int64_t>> recordsByWordAfresh(SQLiteConnection& db) {
+std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWordAfresh(SQLiteConnection& db) {
   EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS recordWordsAfresh"));
-  EXPECT_TRUE(db.execute(
-      "CREATE VIRTUAL TABLE recordWordsAfresh USING fts5(text, content='', columnsize=0, detail=none, "
-      "tokenize='unicode61 remove_diacritics 2')"));
+  const auto& kept = RecordStoreSchema::table("recordWords");
+  EXPECT_TRUE(db.execute(RecordStoreSchema::create("recordWordsAfresh", kept.columns, true, kept.tokenizer)));
   auto fill = RecordWords::fillStatement;
   fill.replace(fill.find("recordWords"), std::string("recordWords").size(), "recordWordsAfresh");
   EXPECT_TRUE(db.execute(fill));
