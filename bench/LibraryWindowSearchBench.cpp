@@ -16,11 +16,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "base/Clock.hpp"
+#include "base/MainQueue.hpp"
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "bench/RunFolder.hpp"
@@ -58,9 +60,7 @@ std::shared_ptr<RecordStore> openWindowSearchStore() {
 std::shared_ptr<RecordStore> windowSearchStore() {
   static const std::shared_ptr<RecordStore> store = [] {
     const auto device = librarybench::numbered(9, 1);
-    auto opening = RecordStore::open(windowSearchFile(), device, std::make_shared<WindowSearchQuietLog>(),
-                                     std::make_shared<base::SystemClock>());
-    auto opened = std::get<RecordStore::Ready>(opening).store;
+    auto opened = openWindowSearchStore();
     const auto rows = librarybench::library().records;
     opened->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       std::size_t seed = 0;
@@ -81,6 +81,20 @@ std::shared_ptr<RecordStore> windowSearchStore() {
   return store;
 }
 
+// The model over the bench app, day headings on and its first work done, as the window opens it.
+std::shared_ptr<LibraryModel> windowSearchModel(base::ManualMainQueue& main, std::shared_ptr<LibraryApp> app) {
+  auto model = LibraryModel::make(std::move(app));
+  model->records().setShowsDayHeadings(true);
+  main.drain();
+  return model;
+}
+
+// Shows the window; a run whose window is never exposed measures nothing and says so.
+void showWindowSearchWindow(benchmark::State& state, app::LibraryWindow& window) {
+  window.present(false);
+  if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
+}
+
 const char* const windowSearchTexts[] = {"planning 1234", "budget review"};
 
 void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
@@ -94,12 +108,9 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
     transcriptHits += hits.size();
     return hits;
   };
-  auto model = LibraryModel::make(app);
-  model->records().setShowsDayHeadings(true);
-  main.drain();
+  auto model = windowSearchModel(main, app);
   app::LibraryWindow window(model, {}, qtbench::english(), {});
-  window.present(false);
-  if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
+  showWindowSearchWindow(state, window);
   auto& list = window.list();
   const QString text = QString::fromUtf8(windowSearchTexts[state.range(0)]);
   qsizetype typed = 0;
@@ -136,13 +147,10 @@ void BM_LibraryWindowFirstKeyAfterOpening(benchmark::State& state) {
     auto app = librarybench::benchApp(main);
     auto store = openWindowSearchStore();
     app->search = [store](const std::string& typed) { return store->index().recordsSaying(typed); };
-    auto model = LibraryModel::make(app);
-    model->records().setShowsDayHeadings(true);
-    main.drain();
+    auto model = windowSearchModel(main, app);
     {
       app::LibraryWindow window(model, {}, qtbench::english(), {});
-      window.present(false);
-      if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
+      showWindowSearchWindow(state, window);
       QApplication::processEvents(QEventLoop::AllEvents, 50);
       malloc_trim(0);
       auto& list = window.list();

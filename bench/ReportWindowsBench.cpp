@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/Reports/ReportPictures.hpp"
@@ -139,13 +140,9 @@ ReportPictures& reportWindowsBenchSection() {
   return *section;
 }
 
-// A redraw of the section beside painting its ten cached thumbnails alone, taking turns.
-void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
-  qtbench::qtApplication();
-  auto& section = reportWindowsBenchSection();
-  std::vector<const QPixmap*> pictures;
-  for (const auto& image : reportWindowsBenchDraft().model->draft().images)
-    pictures.push_back(section.thumbnails().picture(image.id));
+// The section's own redraw beside `paint` drawing on a canvas of the section's size, taking turns.
+void reportWindowsBenchRedrawBeside(benchmark::State& state, QWidget& section,
+                                    const std::function<void(QPainter&)>& paint) {
   QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
   QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
   bench::runPaired(state, {[&] {
@@ -154,17 +151,29 @@ void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
                    }},
                    {[&] {
                      QPainter painter(&plainCanvas);
-                     int index = 0;
-                     for (const auto* picture : pictures) {
-                       if (picture)
-                         painter.drawPixmap(QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth,
-                                                  ReportThumbnails::cellHeight),
-                                            *picture);
-                       ++index;
-                     }
+                     paint(painter);
                      painter.end();
                      benchmark::DoNotOptimize(plainCanvas.constBits());
                    }});
+}
+
+// A redraw of the section beside painting its ten cached thumbnails alone, taking turns.
+void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
+  qtbench::qtApplication();
+  auto& section = reportWindowsBenchSection();
+  std::vector<const QPixmap*> pictures;
+  for (const auto& image : reportWindowsBenchDraft().model->draft().images)
+    pictures.push_back(section.thumbnails().picture(image.id));
+  reportWindowsBenchRedrawBeside(state, section, [&](QPainter& painter) {
+    int index = 0;
+    for (const auto* picture : pictures) {
+      if (picture)
+        painter.drawPixmap(
+            QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
+            *picture);
+      ++index;
+    }
+  });
 }
 BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -209,61 +218,51 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   const QFont headingFont = app::Typography::weighted(app::Typography::body(), QFont::DemiBold);
   const QFont small = app::Typography::subheadline();
   const QFont callout = app::Typography::callout();
-  QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
-  bench::runPaired(state, {[&] {
-                     section.render(&canvas);
-                     benchmark::DoNotOptimize(canvas.constBits());
-                   }},
-                   {[&] {
-                     QPainter painter(&plainCanvas);
-                     painter.setRenderHint(QPainter::Antialiasing);
-                     painter.fillRect(plainCanvas.rect(), look.colour(Palette::windowBackground));
-                     painter.setFont(headingFont);
-                     painter.setPen(look.colour(Palette::label));
-                     painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
-                                      Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
-                     painter.setPen(QPen(look.colour(Palette::separator), 1));
-                     painter.setBrush(look.colour(Palette::cardFill));
-                     painter.drawRoundedRect(QRectF(buttonPlace).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-                     painter.setFont(bodyFont);
-                     painter.setPen(look.colour(Palette::label));
-                     painter.drawText(buttonPlace, Qt::AlignCenter, button->text());
-                     painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
-                     painter.setBrush(look.colour(Palette::cardFill));
-                     painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
-                     for (const auto& cell : cells) {
-                       painter.save();
-                       QPainterPath clip;
-                       clip.addRoundedRect(QRectF(cell.box), 4, 4);
-                       painter.setClipPath(clip);
-                       if (cell.picture) {
-                         const QSizeF drawn = cell.picture->deviceIndependentSize().scaled(
-                             QSizeF(cell.box.size()), Qt::KeepAspectRatioByExpanding);
-                         painter.drawPixmap(QRectF(QPointF(cell.box.center()) - QPointF(drawn.width(), drawn.height()) / 2,
-                                                   drawn),
-                                            *cell.picture, QRectF(cell.picture->rect()));
-                       }
-                       painter.restore();
-                       const QRectF mark(cell.box.left() + 2, cell.box.top() + 2, 16, 16);
-                       painter.setPen(Qt::NoPen);
-                       painter.setBrush(look.colour(Palette::cardSecondaryText));
-                       painter.drawEllipse(mark);
-                       QFont markFont = bodyFont;
-                       markFont.setPixelSize(9);
-                       painter.setFont(markFont);
-                       painter.setPen(look.colour(Palette::windowBackground));
-                       painter.drawText(mark, Qt::AlignCenter, QStringLiteral("\u2715"));
-                       painter.setFont(small);
-                       painter.setPen(look.colour(Palette::cardSecondaryText));
-                       painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,
-                                        QFontMetrics(small).elidedText(cell.words, Qt::ElideRight, cell.name.width()));
-                     }
-                     painter.setFont(callout);
-                     painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
-                     painter.end();
-                     benchmark::DoNotOptimize(plainCanvas.constBits());
-                   }});
+  reportWindowsBenchRedrawBeside(state, section, [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
+    painter.setFont(headingFont);
+    painter.setPen(look.colour(Palette::label));
+    painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
+    painter.setPen(QPen(look.colour(Palette::separator), 1));
+    painter.setBrush(look.colour(Palette::cardFill));
+    painter.drawRoundedRect(QRectF(buttonPlace).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.setFont(bodyFont);
+    painter.setPen(look.colour(Palette::label));
+    painter.drawText(buttonPlace, Qt::AlignCenter, button->text());
+    painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
+    painter.setBrush(look.colour(Palette::cardFill));
+    painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+    for (const auto& cell : cells) {
+      painter.save();
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(cell.box), 4, 4);
+      painter.setClipPath(clip);
+      if (cell.picture) {
+        const QSizeF drawn =
+            cell.picture->deviceIndependentSize().scaled(QSizeF(cell.box.size()), Qt::KeepAspectRatioByExpanding);
+        painter.drawPixmap(QRectF(QPointF(cell.box.center()) - QPointF(drawn.width(), drawn.height()) / 2, drawn),
+                           *cell.picture, QRectF(cell.picture->rect()));
+      }
+      painter.restore();
+      const QRectF mark(cell.box.left() + 2, cell.box.top() + 2, 16, 16);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(look.colour(Palette::cardSecondaryText));
+      painter.drawEllipse(mark);
+      QFont markFont = bodyFont;
+      markFont.setPixelSize(9);
+      painter.setFont(markFont);
+      painter.setPen(look.colour(Palette::windowBackground));
+      painter.drawText(mark, Qt::AlignCenter, QStringLiteral("\u2715"));
+      painter.setFont(small);
+      painter.setPen(look.colour(Palette::cardSecondaryText));
+      painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,
+                       QFontMetrics(small).elidedText(cell.words, Qt::ElideRight, cell.name.width()));
+    }
+    painter.setFont(callout);
+    painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
+  });
 }
 BENCHMARK(ReportFormRedrawBesidePaintingWhatItShows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "base/Bytes.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
+#include "packages/formats/CodingDeclarations.hpp"
 
 namespace tallowmere {
 

@@ -4,10 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
+#include "packages/formats/CodingDeclarations.hpp"
 
 namespace tallowmere {
 

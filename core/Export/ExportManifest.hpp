@@ -10,14 +10,10 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

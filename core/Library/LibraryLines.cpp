@@ -20,15 +20,15 @@
 namespace tallowmere {
 
 LibraryLines::LibraryLines(LibraryModel& model)
-    : following{model.changeNotifier(), true},
+    : LibraryPart(model),
+      following{model.changeNotifier(), true},
       jumpRequest{model.changeNotifier()},
       pinnedRun{model.changeNotifier()},
       editingInPinned{model.changeNotifier(), false},
       linesVersion{model.changeNotifier(), 0},
       selectedTurns{model.changeNotifier()},
       selectionAnchor{model.changeNotifier()},
-      lanesExpanded{model.changeNotifier(), true},
-      model_(model) {}
+      lanesExpanded{model.changeNotifier(), true} {}
 
 LibraryLines::LinesAndSpeakers LibraryLines::linesAndSpeakers(const RecordingDetails& details,
                                                               const Transcript& transcript) const {

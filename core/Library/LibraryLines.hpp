@@ -12,6 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/OpenRecord.hpp"
 #include "core/Library/OpenSource.hpp"
@@ -25,7 +26,7 @@ class LibraryModel;
 // The open record's transcript as the window shows it: its lines and speaker lanes, the turn
 // pinned at the top, the player that follows it, and the turns selected in it. Reached through
 // `LibraryModel::lines()`; main thread only.
-class LibraryLines {
+class LibraryLines : public LibraryPart {
  public:
   // The turn pinned at the top of the scrolled transcript.
   struct PinnedRun {
@@ -51,8 +52,6 @@ class LibraryLines {
   };
 
   explicit LibraryLines(LibraryModel& model);
-  LibraryLines(const LibraryLines&) = delete;
-  LibraryLines& operator=(const LibraryLines&) = delete;
 
   // ---- lines and lanes (LibraryLines.cpp)
   LinesAndSpeakers linesAndSpeakers(const RecordingDetails& details, const Transcript& transcript) const;
@@ -119,8 +118,6 @@ class LibraryLines {
   void followAnchor();
   // The transcription result the named transcript of the open record was made from.
   std::optional<base::UUID> shownResult() const;
-
-  LibraryModel& model_;
 };
 
 }  // namespace tallowmere

@@ -15,6 +15,7 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/Media/DroppedImage.hpp"
 #include "core/Library/Media/ImageAdding.hpp"
 #include "core/Library/Media/LibraryScreenshot.hpp"
@@ -35,7 +36,7 @@ class LibraryModel;
 // names, stills of the screen video, the removal of its screen and camera videos, and files
 // imported or dropped as new records. Reached through `LibraryModel::media()`; main thread only,
 // except where a function says otherwise.
-class LibraryMedia {
+class LibraryMedia : public LibraryPart {
  public:
   using Path = std::filesystem::path;
   struct ImagesPlaced {
@@ -44,8 +45,6 @@ class LibraryMedia {
   };
 
   explicit LibraryMedia(LibraryModel& model);
-  LibraryMedia(const LibraryMedia&) = delete;
-  LibraryMedia& operator=(const LibraryMedia&) = delete;
 
   // ---- importing files (LibraryMediaImports.cpp)
   // Hands the files to the application's audio imports, which refuse what they cannot take, and
@@ -179,7 +178,6 @@ class LibraryMedia {
   void registerImageTime(const base::UUID& image, std::optional<double> back, const base::UUID& record);
   std::optional<FolderAccessHold> holdUnlessOpen(const base::UUID& record, const Path& folder);
 
-  LibraryModel& model_;
   // Raised by every reading and every shown outcome: an older reading or timer then does nothing.
   std::uint64_t screenshotReading_ = 0;
   std::uint64_t screenshotShown_ = 0;

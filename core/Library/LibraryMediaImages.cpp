@@ -29,13 +29,13 @@ const RecordingDetails::Image* imageIn(const std::optional<OpenRecord>& open, co
 }  // namespace
 
 LibraryMedia::LibraryMedia(LibraryModel& model)
-    : selectedImage{model.changeNotifier()},
+    : LibraryPart(model),
+      selectedImage{model.changeNotifier()},
       selectedImages{model.changeNotifier()},
       imagesPlaced{model.changeNotifier()},
       stillRefused{model.changeNotifier(), false},
       screenshotNotKept{model.changeNotifier(), false},
-      screenshot{model.changeNotifier()},
-      model_(model) {}
+      screenshot{model.changeNotifier()} {}
 
 void LibraryMedia::imagesWriteFailed(bool shown) {
   model_.app().environment().log->error(LogCategories::storage, ErrorCode::imagesWriteFailed);

@@ -14,13 +14,13 @@
 namespace tallowmere {
 
 LibraryNaming::LibraryNaming(LibraryModel& model)
-    : selectedVoice{model.changeNotifier()},
+    : LibraryPart(model),
+      selectedVoice{model.changeNotifier()},
       namingVersion{model.changeNotifier(), 0},
       openPeople{model.changeNotifier()},
       playingMoment{model.changeNotifier()},
       hoveredSpeaker{model.changeNotifier()},
-      hoveredVoice{model.changeNotifier()},
-      model_(model) {}
+      hoveredVoice{model.changeNotifier()} {}
 
 std::string LibraryNaming::defaultSpeakerWords(const SpeakerLabel& label) {
   if (auto unnamed = std::get_if<SpeakerLabel::Unnamed>(&label.value))

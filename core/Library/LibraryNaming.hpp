@@ -11,6 +11,7 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Events/NamingMethod.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Naming/NamingContext.hpp"
 #include "core/Naming/RecordPerson.hpp"
@@ -33,15 +34,13 @@ struct StripPlace;
 // other voices, marks moved and removed, the voices' states and the strip of turns that still
 // need the person, and the reset of every choice. Each act is one undo step. The naming field
 // itself is `LibraryNamingField`. Reached through `LibraryModel::naming()`; main thread only.
-class LibraryNaming {
+class LibraryNaming : public LibraryPart {
  public:
   using Path = std::filesystem::path;
   template <typename T>
   using Observed = base::Observed<T>;
 
   explicit LibraryNaming(LibraryModel& model);
-  LibraryNaming(const LibraryNaming&) = delete;
-  LibraryNaming& operator=(const LibraryNaming&) = delete;
 
   // ---- the open record's context and the voices' facts (LibraryNaming.cpp)
   // A change of one voice's name choice, with the library person it names.
@@ -211,7 +210,6 @@ class LibraryNaming {
   void settleReset(const Transcript& transcript);
   void keepSpeakers();
 
-  LibraryModel& model_;
   std::optional<NamingContext> context_;
   std::optional<SpeakersKept> speakersKept_;
 };

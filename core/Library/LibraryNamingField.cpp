@@ -29,7 +29,8 @@ bool isNotParticipantChoice(const Transcript::Choice& choice) {
 }  // namespace
 
 LibraryNamingField::LibraryNamingField(LibraryModel& model)
-    : editingVoice{model.changeNotifier()},
+    : LibraryPart(model),
+      editingVoice{model.changeNotifier()},
       draft{model.changeNotifier()},
       namingOpened{model.changeNotifier(), 0},
       draftWasUntouched{model.changeNotifier(), true},
@@ -38,8 +39,7 @@ LibraryNamingField::LibraryNamingField(LibraryModel& model)
       editingSegments{model.changeNotifier()},
       namingInSpeakersView{model.changeNotifier(), false},
       namingAlone{model.changeNotifier(), false},
-      suggestions{model.changeNotifier()},
-      model_(model) {}
+      suggestions{model.changeNotifier()} {}
 
 void LibraryNamingField::beginNaming(const base::UUID& voice, const std::vector<std::int64_t>& segments,
                                      bool inSpeakersView, bool alone) {

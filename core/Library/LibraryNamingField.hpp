@@ -8,6 +8,7 @@
 
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Naming/Suggestions.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 
@@ -19,11 +20,9 @@ class LibraryModel;
 // arrows, the suggestions it offers, and ending it by naming the voice (through
 // `LibraryNaming`), setting it aside or dropping the draft. Reached through
 // `LibraryModel::namingField()`; main thread only.
-class LibraryNamingField {
+class LibraryNamingField : public LibraryPart {
  public:
   explicit LibraryNamingField(LibraryModel& model);
-  LibraryNamingField(const LibraryNamingField&) = delete;
-  LibraryNamingField& operator=(const LibraryNamingField&) = delete;
 
   // Opens the field on the voice, prefilled; an edited draft of another voice is kept first.
   void beginNaming(const base::UUID& voiceID, const std::vector<std::int64_t>& segments, bool inSpeakersView,
@@ -66,8 +65,6 @@ class LibraryNamingField {
   void endNaming();
   // The store's people, the latest to appear first, each with the title they last appeared in.
   std::vector<Suggestions::LibraryPerson> peopleToSuggest() const;
-
-  LibraryModel& model_;
 };
 
 }  // namespace tallowmere

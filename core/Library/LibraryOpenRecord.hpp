@@ -15,6 +15,7 @@
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Library/CopyLine.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/OpenSource.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
@@ -32,7 +33,7 @@ struct RecordingPlace;
 // files and fetching them, editing its details, and the acts on it (rename, transcribe again,
 // its Markdown copy, the copies sync kept). The open record itself is the model's (`open()`).
 // Reached through `LibraryModel::openRecord()`; main thread only.
-class LibraryOpenRecord {
+class LibraryOpenRecord : public LibraryPart {
  public:
   using Path = std::filesystem::path;
   // The store row facts of the open record when it was read.
@@ -44,8 +45,6 @@ class LibraryOpenRecord {
   };
 
   explicit LibraryOpenRecord(LibraryModel& model);
-  LibraryOpenRecord(const LibraryOpenRecord&) = delete;
-  LibraryOpenRecord& operator=(const LibraryOpenRecord&) = delete;
 
   // ---- selecting and opening a record (LibraryOpenRecordOpening.cpp)
   // Makes that record (or none) the only selection and opens it; a source records where it was
@@ -147,7 +146,6 @@ class LibraryOpenRecord {
   void rename(const base::UUID& id, const std::string& title, const std::string& actionName);
   void writeFailed();
 
-  LibraryModel& model_;
   std::optional<RecordingFilesRead> recordingFilesRead_;
 };
 

@@ -43,12 +43,12 @@ bool isTranscriptBody(const OpenRecord::Body& body) {
 }  // namespace
 
 LibraryOpenRecord::LibraryOpenRecord(LibraryModel& model)
-    : selection{model.changeNotifier()},
+    : LibraryPart(model),
+      selection{model.changeNotifier()},
       selectedRecords{model.changeNotifier()},
       playWhenFetched{model.changeNotifier(), false},
       recordingFetches{model.changeNotifier()},
-      openedFrom{model.changeNotifier()},
-      model_(model) {}
+      openedFrom{model.changeNotifier()} {}
 
 void LibraryOpenRecord::select(const std::optional<base::UUID>& id, std::optional<OpenSource> from) {
   // The line about a link just made belongs to its record only.

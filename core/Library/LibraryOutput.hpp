@@ -15,6 +15,7 @@
 #include "base/UUID.hpp"
 #include "core/Export/ExportActivity.hpp"
 #include "core/Export/ExportAvailability.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/MergeProgress.hpp"
 #include "core/Library/MergeQuestion.hpp"
 #include "core/Library/PendingMerge.hpp"
@@ -40,13 +41,11 @@ struct WholeExportProgress;
 // transcript copied, records merged into one, and the whole library exported into a folder.
 // Reached through `LibraryModel::output()`; main thread only, except where a function says
 // otherwise.
-class LibraryOutput {
+class LibraryOutput : public LibraryPart {
  public:
   using Path = std::filesystem::path;
 
   explicit LibraryOutput(LibraryModel& model);
-  LibraryOutput(const LibraryOutput&) = delete;
-  LibraryOutput& operator=(const LibraryOutput&) = delete;
 
   // ---- exporting the open record (LibraryOutputExport.cpp)
   enum class FolderExportOutcome { written, failed, notEnoughSpace, cancelled };
@@ -161,7 +160,6 @@ class LibraryOutput {
   // Tells the program which records a merge under way or pending holds out of sync.
   void holdFromSync();
 
-  LibraryModel& model_;
   // The whole export now running, so that a cancel from any thread reaches it.
   std::mutex wholeExportLock_;
   std::shared_ptr<WholeExport> wholeExport_;

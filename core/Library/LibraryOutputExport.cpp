@@ -28,7 +28,7 @@
 namespace tallowmere {
 
 LibraryOutput::LibraryOutput(LibraryModel& model)
-    : merging{model.changeNotifier()}, mergeRefused{model.changeNotifier()}, model_(model) {}
+    : LibraryPart(model), merging{model.changeNotifier()}, mergeRefused{model.changeNotifier()} {}
 
 // What the main thread keeps of a running folder export: the way to ask it to stop.
 struct LibraryOutput::FolderExportTask {

@@ -12,6 +12,7 @@
 #include "base/UUID.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/LibraryRowsKept.hpp"
@@ -28,11 +29,9 @@ class LibraryModel;
 // day groups, the search typed over them, each record's state, and deleting records. Rows are
 // kept between reads and made again only for records whose store row, people or state changed.
 // Reached through `LibraryModel::records()`; main thread only.
-class LibraryRecords {
+class LibraryRecords : public LibraryPart {
  public:
   explicit LibraryRecords(LibraryModel& model);
-  LibraryRecords(const LibraryRecords&) = delete;
-  LibraryRecords& operator=(const LibraryRecords&) = delete;
 
   // ---- the list (LibraryRecordsList.cpp)
   std::vector<RecordRow> listedRecords() const;
@@ -99,7 +98,6 @@ class LibraryRecords {
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
   bool trash(const base::UUID& id);
 
-  LibraryModel& model_;
   LibraryRowsKept rowsKept_;
   LibrarySearch search_;
   std::optional<SearchKept> searchKept_;

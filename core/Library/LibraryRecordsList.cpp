@@ -81,10 +81,10 @@ std::vector<std::filesystem::path> stackOf(const RecordRow& row) {
 }  // namespace
 
 LibraryRecords::LibraryRecords(LibraryModel& model)
-    : listFilter{model.changeNotifier()},
+    : LibraryPart(model),
+      listFilter{model.changeNotifier()},
       searchText{model.changeNotifier()},
-      showsDayHeadings{model.changeNotifier(), false},
-      model_(model) {}
+      showsDayHeadings{model.changeNotifier(), false} {}
 
 std::vector<const RecordRow*> LibraryRecords::listedRecordsIn(const RecordStoreSnapshot& snapshot) const {
   std::vector<const RecordRow*> listed;

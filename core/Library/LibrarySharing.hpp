@@ -13,6 +13,7 @@
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Library/EveryMeetingAsk.hpp"
+#include "core/Library/LibraryPart.hpp"
 #include "core/Library/SentLine.hpp"
 #include "core/Library/ShareAvailability.hpp"
 #include "core/Library/ShareChoice.hpp"
@@ -41,11 +42,9 @@ struct ShareFact;
 // is empty and every record is `signedOut`. Reads go through the sharing cache: one store read
 // per change of the store snapshot, the store's sharing revision or the agreements, none per
 // redraw. Reached through `LibraryModel::sharing()`; main thread only.
-class LibrarySharing {
+class LibrarySharing : public LibraryPart {
  public:
   explicit LibrarySharing(LibraryModel& model);
-  LibrarySharing(const LibrarySharing&) = delete;
-  LibrarySharing& operator=(const LibrarySharing&) = delete;
 
   void attachSharing(std::shared_ptr<LibrarySharingApp> sharing);
   // The cache, emptied first when one of its three counters moved.
@@ -153,7 +152,6 @@ class LibrarySharing {
   SharesDone withdrawSignedOut(const base::UUID& shareID, bool claimedIsLive);
   void stopNext(DeleteSharing sharing, std::size_t next, SharingDone done);
 
-  LibraryModel& model_;
   // What sharing reads and asks of the program (none: nothing to read), its observation and the
   // cache of what was read.
   std::shared_ptr<LibrarySharingApp> sharing_;

@@ -12,10 +12,10 @@
 namespace tallowmere {
 
 LibrarySharing::LibrarySharing(LibraryModel& model)
-    : sharesVersion{model.changeNotifier(), 0},
+    : LibraryPart(model),
+      sharesVersion{model.changeNotifier(), 0},
       sentLine{model.changeNotifier()},
-      withdrawFailed{model.changeNotifier()},
-      model_(model) {}
+      withdrawFailed{model.changeNotifier()} {}
 
 void LibrarySharing::attachSharing(std::shared_ptr<LibrarySharingApp> sharing) {
   sharingObserved_ = {};

@@ -11,13 +11,9 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ReportRecords.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

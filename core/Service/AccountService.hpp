@@ -9,6 +9,7 @@
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceKeys.hpp"
+#include "core/Service/ServicePart.hpp"
 #include "core/Service/ServiceResult.hpp"
 #include "core/Service/ServiceSession.hpp"
 #include "core/Service/SyncObjects.hpp"
@@ -17,17 +18,9 @@ namespace tallowmere {
 
 // The account on the service: sign-up, sign-in, refresh and sign-out, the sealed keys, the
 // password and recovery key, recovery, and the account's deletion.
-//
-// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
-// token; any number may be in flight at once. A token argument is the access token of a signed-in
-// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
-class AccountService {
+// Every call keeps `ServicePart`'s rules.
+class AccountService : public ServicePart {
  public:
-  AccountService() = default;
-  AccountService(const AccountService&) = delete;
-  AccountService& operator=(const AccountService&) = delete;
-  virtual ~AccountService() = default;
-
   // Sign-up, sign-in, refresh and sign-out.
   [[nodiscard]] virtual ServiceResult<base::UUID> signUpStart(const std::string& email);
   [[nodiscard]] virtual ServiceResult<base::UUID> signUpResend(const base::UUID& challengeID);

@@ -9,6 +9,7 @@
 #include "base/UUID.hpp"
 #include "core/Service/AccountDevice.hpp"
 #include "core/Service/ServiceApprovals.hpp"
+#include "core/Service/ServicePart.hpp"
 #include "core/Service/ServiceResult.hpp"
 #include "core/Service/ServiceSession.hpp"
 
@@ -16,17 +17,9 @@ namespace tallowmere {
 
 // A new computer's approval by a signed-in one, the account's devices, and the web application's
 // hand-over.
-//
-// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
-// token; any number may be in flight at once. A token argument is the access token of a signed-in
-// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
-class ApprovalService {
+// Every call keeps `ServicePart`'s rules.
+class ApprovalService : public ServicePart {
  public:
-  ApprovalService() = default;
-  ApprovalService(const ApprovalService&) = delete;
-  ApprovalService& operator=(const ApprovalService&) = delete;
-  virtual ~ApprovalService() = default;
-
   // Device approval. The new computer calls with no credential (start, request) and then with its
   // request token; a signed-in computer calls with its access token. `approval` and `endApproval`
   // take either. `pendingApprovals` may be held open up to `wait` seconds (0 to 25) while none waits.

@@ -7,6 +7,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/ServicePart.hpp"
 #include "core/Service/ServiceResult.hpp"
 #include "core/Service/SyncObjects.hpp"
 
@@ -14,17 +15,9 @@ namespace tallowmere {
 
 // The account's synced objects: single-object uploads, rows, the change feed, tombstones,
 // deletion seals, and the storage reads and writes of their bodies.
-//
-// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
-// token; any number may be in flight at once. A token argument is the access token of a signed-in
-// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
-class ObjectService {
+// Every call keeps `ServicePart`'s rules.
+class ObjectService : public ServicePart {
  public:
-  ObjectService() = default;
-  ObjectService(const ObjectService&) = delete;
-  ObjectService& operator=(const ObjectService&) = delete;
-  virtual ~ObjectService() = default;
-
   // Synced objects, the change feed, tombstones and deletion seals.
   [[nodiscard]] virtual ServiceResult<StartedUpload> startUpload(const std::string& accessToken,
                                                                  const SyncUpload& upload);

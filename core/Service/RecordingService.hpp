@@ -9,23 +9,16 @@
 #include "base/UUID.hpp"
 #include "core/Account/ByteRange.hpp"
 #include "core/Service/RecordingUploads.hpp"
+#include "core/Service/ServicePart.hpp"
 #include "core/Service/ServiceResult.hpp"
 
 namespace tallowmere {
 
 // Recording files in parts: an upload's start, its parts' addresses and puts, what was taken, its
 // end, and ranged reads of a stored file.
-//
-// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
-// token; any number may be in flight at once. A token argument is the access token of a signed-in
-// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
-class RecordingService {
+// Every call keeps `ServicePart`'s rules.
+class RecordingService : public ServicePart {
  public:
-  RecordingService() = default;
-  RecordingService(const RecordingService&) = delete;
-  RecordingService& operator=(const RecordingService&) = delete;
-  virtual ~RecordingService() = default;
-
   // Recording files in parts.
   [[nodiscard]] virtual ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
                                                                        const RecordingUpload& upload);

@@ -8,23 +8,16 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ReportRecords.hpp"
+#include "core/Service/ServicePart.hpp"
 #include "core/Service/ServiceResult.hpp"
 
 namespace tallowmere {
 
 // Problem reports: their creation with attachments and transcript, the person's list, a report's
 // page and messages, replies, seen marks, withdrawal, and the e-mail preference.
-//
-// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
-// token; any number may be in flight at once. A token argument is the access token of a signed-in
-// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
-class ReportService {
+// Every call keeps `ServicePart`'s rules.
+class ReportService : public ServicePart {
  public:
-  ReportService() = default;
-  ReportService(const ReportService&) = delete;
-  ReportService& operator=(const ReportService&) = delete;
-  virtual ~ReportService() = default;
-
   // Problem reports.
   [[nodiscard]] virtual ServiceResult<ReportCreated> createReport(const std::string& accessToken,
                                                                   const ReportRequest& request);

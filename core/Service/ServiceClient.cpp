@@ -2,36 +2,24 @@
 
 namespace tallowmere {
 
-// The parts of a client that carries none of their calls: stateless, so one of each serves every
-// client.
-AccountService& ServiceClient::account() {
-  static AccountService none;
+namespace {
+
+// The part of a client that carries none of its calls: stateless, so one serves every client.
+template <typename Part>
+Part& partWithoutCalls() {
+  static Part none;
   return none;
 }
-ApprovalService& ServiceClient::approvals() {
-  static ApprovalService none;
-  return none;
-}
-ObjectService& ServiceClient::objects() {
-  static ObjectService none;
-  return none;
-}
-RecordingService& ServiceClient::recordings() {
-  static RecordingService none;
-  return none;
-}
-ShareService& ServiceClient::shares() {
-  static ShareService none;
-  return none;
-}
-ReportService& ServiceClient::reports() {
-  static ReportService none;
-  return none;
-}
-IntakeService& ServiceClient::intake() {
-  static IntakeService none;
-  return none;
-}
+
+}  // namespace
+
+AccountService& ServiceClient::account() { return partWithoutCalls<AccountService>(); }
+ApprovalService& ServiceClient::approvals() { return partWithoutCalls<ApprovalService>(); }
+ObjectService& ServiceClient::objects() { return partWithoutCalls<ObjectService>(); }
+RecordingService& ServiceClient::recordings() { return partWithoutCalls<RecordingService>(); }
+ShareService& ServiceClient::shares() { return partWithoutCalls<ShareService>(); }
+ReportService& ServiceClient::reports() { return partWithoutCalls<ReportService>(); }
+IntakeService& ServiceClient::intake() { return partWithoutCalls<IntakeService>(); }
 
 ServiceResult<ConfigurationAnswer> NoService::configuration(const std::optional<std::string>&) {
   return serviceUnreachable();

@@ -8,6 +8,7 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/ServicePart.hpp"
 #include "core/Service/ServiceResult.hpp"
 #include "core/Service/ServiceShares.hpp"
 #include "core/Service/ServiceSharing.hpp"
@@ -18,17 +19,9 @@ namespace tallowmere {
 // Sharing: shares (a sender's creation, commit, list and withdrawal; a recipient's claim and
 // incoming list; a link's opening), every-meeting agreements, the account's terms and the
 // sealed partners file.
-//
-// Every call blocks its caller until answered, keeps no state, never retries and never refreshes a
-// token; any number may be in flight at once. A token argument is the access token of a signed-in
-// call. A call an implementation does not carry answers `ServiceUnreachable` at once.
-class ShareService {
+// Every call keeps `ServicePart`'s rules.
+class ShareService : public ServicePart {
  public:
-  ShareService() = default;
-  ShareService(const ShareService&) = delete;
-  ShareService& operator=(const ShareService&) = delete;
-  virtual ~ShareService() = default;
-
   // Shares: the parts' addresses to put to, one per request part, in the service's order.
   [[nodiscard]] virtual ServiceResult<std::vector<SharePartAddress>> createShare(const std::string& accessToken,
                                                                                  const ShareRequest& request);

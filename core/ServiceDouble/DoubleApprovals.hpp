@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Bytes.hpp"
@@ -49,6 +52,22 @@ class DoubleApprovals final : public DoublePart, public ApprovalService {
   std::vector<DoubleNotice> noticesSent() const;
   std::vector<base::Bytes> approvalBytes() const;
   std::map<std::string, DoubleHandover> handovers() const;
+
+ private:
+  // A step of the computer that asked for the approval, with its request token: logged as a POST to
+  // the approval's `route` with `body`, refused unless the approval is in the state `from`, then
+  // `step` moves it on under the double's lock.
+  ServiceDone requesterStep(const std::string& requestToken, const base::UUID& id, std::string_view route,
+                            const marlowgate::JSONObject& body, ApprovalState from,
+                            const std::function<void(DoubleApproval&)>& step);
+  // A step of a signed-in computer of the approval's account, with its access token: logged as a POST
+  // to the approval's `route` with `body`, failed when a test scripted `call` to fail, refused unless
+  // the caller may approve it; `step` is then given the approval and the approving device, under the
+  // double's lock.
+  template <typename T>
+  ServiceResult<T> approverStep(const std::string& accessToken, const base::UUID& id, std::string_view route,
+                                const std::optional<marlowgate::JSONObject>& body, const std::string& call,
+                                const std::function<ServiceResult<T>(DoubleApproval&, const base::UUID&)>& step);
 };
 
 }  // namespace tallowmere

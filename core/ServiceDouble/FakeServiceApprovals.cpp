@@ -215,89 +215,91 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
   return status;
 }
 
+template <typename T>
+ServiceResult<T> DoubleApprovals::approverStep(
+    const std::string& accessToken, const base::UUID& id, std::string_view route,
+    const std::optional<marlowgate::JSONObject>& body, const std::string& call,
+    const std::function<ServiceResult<T>(DoubleApproval&, const base::UUID&)>& step) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, route), body); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  if (auto failed = service_.failIfScripted(call); !failed) return std::unexpected(failed.error());
+  auto found = service_.lockedApproval(id);
+  if (!found) return std::unexpected(found.error());
+  auto who = service_.approverSession(**found, accessToken);
+  if (!who) return std::unexpected(who.error());
+  return step(**found, who->deviceID);
+}
+
 ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const base::UUID& id,
                                            const ApprovalOffer& offer) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/offer"), Wire::approvalOffer(offer)); !logged)
-    return logged;
+  auto makeOffer = [&](DoubleApproval& approval, const base::UUID& approver) -> ServiceDone {
+    const std::vector<ApprovalState> accepted =
+        approval.approver ? std::vector{ApprovalState::waiting, ApprovalState::offered, ApprovalState::proving}
+                          : std::vector{ApprovalState::waiting};
+    if (auto allowed = requireApprovalState(approval, accepted); !allowed) return allowed;
+    approval.srpM1.reset();
+    approval.offer = offer;
+    approval.approver = approver;
+    approval.state = ApprovalState::offered;
+    return {};
+  };
+  return approverStep<void>(accessToken, id, "/offer", Wire::approvalOffer(offer), "offer", makeOffer);
+}
+
+ServiceDone DoubleApprovals::requesterStep(const std::string& requestToken, const base::UUID& id,
+                                           std::string_view route, const marlowgate::JSONObject& body,
+                                           ApprovalState from, const std::function<void(DoubleApproval&)>& step) {
+  if (auto logged = service_.take("POST", fakeApprovalsPath(id, route), body); !logged) return logged;
   std::lock_guard held(service_.lock_);
-  if (auto failed = service_.failIfScripted("offer"); !failed) return failed;
   auto found = service_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
-  auto who = service_.approverSession(approval, accessToken);
-  if (!who) return std::unexpected(who.error());
-  const std::vector<ApprovalState> accepted =
-      approval.approver ? std::vector{ApprovalState::waiting, ApprovalState::offered, ApprovalState::proving}
-                        : std::vector{ApprovalState::waiting};
-  if (auto allowed = requireApprovalState(approval, accepted); !allowed) return allowed;
-  approval.srpM1.reset();
-  approval.offer = offer;
-  approval.approver = who->deviceID;
-  approval.state = ApprovalState::offered;
+  if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
+  if (auto allowed = requireApprovalState(approval, {from}); !allowed) return allowed;
+  step(approval);
   return {};
 }
 
 ServiceDone DoubleApprovals::proveApproval(const std::string& requestToken, const base::UUID& id,
                                            const base::Bytes& srpM1) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/prove"), Wire::approvalProve(srpM1)); !logged)
-    return logged;
-  std::lock_guard held(service_.lock_);
-  auto found = service_.lockedApproval(id);
-  if (!found) return std::unexpected(found.error());
-  DoubleApproval& approval = **found;
-  if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
-  if (auto allowed = requireApprovalState(approval, {ApprovalState::offered}); !allowed) return allowed;
-  approval.srpM1 = srpM1;
-  approval.state = ApprovalState::proving;
-  service_.scriptCheck(id);
-  return {};
+  auto keepProof = [&](DoubleApproval& approval) {
+    approval.srpM1 = srpM1;
+    approval.state = ApprovalState::proving;
+    service_.scriptCheck(id);
+  };
+  return requesterStep(requestToken, id, "/prove", Wire::approvalProve(srpM1), ApprovalState::offered, keepProof);
 }
 
 ServiceResult<std::int64_t> DoubleApprovals::wrongApprovalCode(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/wrong"), std::nullopt); !logged)
-    return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  if (auto failed = service_.failIfScripted("wrong"); !failed) return std::unexpected(failed.error());
-  auto found = service_.lockedApproval(id);
-  if (!found) return std::unexpected(found.error());
-  DoubleApproval& approval = **found;
-  if (auto who = service_.approverSession(approval, accessToken); !who) return std::unexpected(who.error());
-  if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed)
-    return std::unexpected(allowed.error());
-  countWrongApprovalCode(approval);
-  return approval.wrongCodes;
+  auto countWrong = [](DoubleApproval& approval, const base::UUID&) -> ServiceResult<std::int64_t> {
+    if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed)
+      return std::unexpected(allowed.error());
+    countWrongApprovalCode(approval);
+    return approval.wrongCodes;
+  };
+  return approverStep<std::int64_t>(accessToken, id, "/wrong", std::nullopt, "wrong", countWrong);
 }
 
 ServiceDone DoubleApprovals::retryApproval(const std::string& requestToken, const base::UUID& id,
                                            const base::Bytes& srpA) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/retry"), Wire::approvalRetry(srpA)); !logged)
-    return logged;
-  std::lock_guard held(service_.lock_);
-  auto found = service_.lockedApproval(id);
-  if (!found) return std::unexpected(found.error());
-  DoubleApproval& approval = **found;
-  if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
-  if (auto allowed = requireApprovalState(approval, {ApprovalState::retrying}); !allowed) return allowed;
-  approval.srpA = srpA;
-  approval.state = ApprovalState::waiting;
-  service_.scriptOffer(id);
-  return {};
+  auto waitAgain = [&](DoubleApproval& approval) {
+    approval.srpA = srpA;
+    approval.state = ApprovalState::waiting;
+    service_.scriptOffer(id);
+  };
+  return requesterStep(requestToken, id, "/retry", Wire::approvalRetry(srpA), ApprovalState::retrying, waitAgain);
 }
 
 ServiceDone DoubleApprovals::approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, "/approve"), Wire::approvalApprove(grant)); !logged)
-    return logged;
-  std::lock_guard held(service_.lock_);
-  if (auto failed = service_.failIfScripted("approve"); !failed) return failed;
-  auto found = service_.lockedApproval(id);
-  if (!found) return std::unexpected(found.error());
-  DoubleApproval& approval = **found;
-  if (auto who = service_.approverSession(approval, accessToken); !who) return std::unexpected(who.error());
-  if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed) return allowed;
-  // The service checks neither M2 nor the sealed key: only the new computer can.
-  approval.grant = grant;
-  approval.state = ApprovalState::approved;
-  return {};
+  auto keepGrant = [&](DoubleApproval& approval, const base::UUID&) -> ServiceDone {
+    if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed) return allowed;
+    // The service checks neither M2 nor the sealed key: only the new computer can.
+    approval.grant = grant;
+    approval.state = ApprovalState::approved;
+    return {};
+  };
+  return approverStep<void>(accessToken, id, "/approve", Wire::approvalApprove(grant), "approve", keepGrant);
 }
 
 ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
@@ -313,9 +315,9 @@ ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::U
     } else if (auto who = service_.approverSession(approval, token); !who) {
       return std::unexpected(who.error());
     }
-    if (auto allowed = requireApprovalState(approval, {ApprovalState::waiting, ApprovalState::offered,
-                                                       ApprovalState::proving, ApprovalState::retrying,
-                                                       ApprovalState::approved});
+    if (auto allowed =
+            requireApprovalState(approval, {ApprovalState::waiting, ApprovalState::offered, ApprovalState::proving,
+                                            ApprovalState::retrying, ApprovalState::approved});
         !allowed)
       return allowed;
     endApprovalRecord(approval, std::string(base::toText(reason)));

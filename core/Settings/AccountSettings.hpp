@@ -1,22 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <utility>
 
 #include "core/Settings/RecordingsSyncAnswer.hpp"
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 #include "packages/formats/Timestamp.hpp"
 
 namespace tallowmere {
 
 // What the account remembers on this computer: sync, the answer about recordings, approvals
 // given and received, the reports notified so far.
-// A view of the settings' store: copies share it, and nothing is cached.
-class AccountSettings {
+class AccountSettings : public SettingsGroup {
  public:
-  explicit AccountSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   bool syncOn() const { return values_.flag(SettingsKey::syncOn, false); }
   void setSyncOn(bool value) { values_.setFlag(SettingsKey::syncOn, value); }
@@ -33,9 +30,6 @@ class AccountSettings {
   void setReportsNotifiedThrough(const std::optional<marlowgate::Timestamp>& value) {
     values_.setMoment(SettingsKey::reportsNotifiedThrough, value);
   }
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

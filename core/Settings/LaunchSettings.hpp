@@ -1,20 +1,17 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 
 namespace tallowmere {
 
 // What the program remembers of its launches: the first one done, the login item registered
 // once, the day of the last daily state.
-// A view of the settings' store: copies share it, and nothing is cached.
-class LaunchSettings {
+class LaunchSettings : public SettingsGroup {
  public:
-  explicit LaunchSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   bool firstLaunchDone() const { return values_.flag(SettingsKey::firstLaunchDone, false); }
   void setFirstLaunchDone(bool value) { values_.setFlag(SettingsKey::firstLaunchDone, value); }
@@ -24,9 +21,6 @@ class LaunchSettings {
   void setLastDailyStateDay(const std::optional<std::string>& value) {
     values_.setText(SettingsKey::lastDailyStateDay, value);
   }
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <memory>
 #include <optional>
-#include <utility>
 
 #include "base/Bytes.hpp"
 #include "core/Settings/ExportFormat.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 
 namespace tallowmere {
 
 // The library window's choices and those of export: day headings, the facts pane, the video
 // pane and speaker lanes, the export format and what it includes, the Markdown copies' folder.
-// A view of the settings' store: copies share it, and nothing is cached.
-class LibrarySettings {
+class LibrarySettings : public SettingsGroup {
  public:
-  explicit LibrarySettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   std::optional<base::Bytes> transcriptsFolderBookmark() const;
   void setTranscriptsFolderBookmark(const std::optional<base::Bytes>& value);
@@ -43,9 +40,6 @@ class LibrarySettings {
   void setWholeExportIncludesRecordings(bool value) {
     values_.setFlag(SettingsKey::wholeExportIncludesRecordings, value);
   }
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

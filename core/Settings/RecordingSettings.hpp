@@ -1,24 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/Capture/ScreenQuality.hpp"
 #include "core/Settings/RecordingFolderBookmark.hpp"
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 
 namespace tallowmere {
 
 // The choices of what a recording captures and where it is kept: microphone, the computer's
 // own audio, screen and camera, the maximum length, the recordings folders.
-// A view of the settings' store: copies share it, and nothing is cached.
-class RecordingSettings {
+class RecordingSettings : public SettingsGroup {
  public:
-  explicit RecordingSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   bool microphoneOn() const { return values_.flag(SettingsKey::microphoneOn, true); }
   void setMicrophoneOn(bool value) { values_.setFlag(SettingsKey::microphoneOn, value); }
@@ -39,9 +36,6 @@ class RecordingSettings {
   void setCameraDevice(const std::optional<std::string>& value) { values_.setText(SettingsKey::cameraDevice, value); }
   std::vector<RecordingFolderBookmark> recordingFolders() const;
   void setRecordingFolders(const std::vector<RecordingFolderBookmark>& value);
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

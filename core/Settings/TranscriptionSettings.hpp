@@ -1,12 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "core/Settings/OpenAIKeyState.hpp"
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Settings/TranscriptionTransportChoice.hpp"
 
@@ -14,10 +12,9 @@ namespace tallowmere {
 
 // The choices of transcription: the engine, the route to the outside service and its key's
 // state, and the person's own name for their voice.
-// A view of the settings' store: copies share it, and nothing is cached.
-class TranscriptionSettings {
+class TranscriptionSettings : public SettingsGroup {
  public:
-  explicit TranscriptionSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   std::optional<TranscriptionEngine> engine() const;
   void setEngine(std::optional<TranscriptionEngine> value);
@@ -27,9 +24,6 @@ class TranscriptionSettings {
   void setOpenAIKeyState(OpenAIKeyState value);
   std::optional<TranscriptionTransportChoice> transcriptionTransport() const;
   void setTranscriptionTransport(std::optional<TranscriptionTransportChoice> value);
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

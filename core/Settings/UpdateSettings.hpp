@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 #include "core/Settings/UpdateChannel.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -14,10 +12,9 @@ namespace tallowmere {
 
 // The choices and facts of software updates: on or off, the channel and since when, the builds
 // run and replaced, the notice shown, the last check.
-// A view of the settings' store: copies share it, and nothing is cached.
-class UpdateSettings {
+class UpdateSettings : public SettingsGroup {
  public:
-  explicit UpdateSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   bool updatesOn() const { return values_.flag(SettingsKey::updatesOn, true); }
   void setUpdatesOn(bool value) { values_.setFlag(SettingsKey::updatesOn, value); }
@@ -41,9 +38,6 @@ class UpdateSettings {
   void setLastUpdateCheckAt(const std::optional<marlowgate::Timestamp>& value) {
     values_.setMoment(SettingsKey::lastUpdateCheckAt, value);
   }
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

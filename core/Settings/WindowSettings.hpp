@@ -1,10 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <optional>
-#include <utility>
 
-#include "core/Settings/SettingValues.hpp"
+#include "core/Settings/SettingsGroup.hpp"
 #include "core/Settings/StoredFrame.hpp"
 #include "core/Settings/StoredPoint.hpp"
 
@@ -12,10 +10,9 @@ namespace tallowmere {
 
 // Where the windows were and which of their sections are open: the meeting window (and
 // whether it shows itself) and the library window.
-// A view of the settings' store: copies share it, and nothing is cached.
-class WindowSettings {
+class WindowSettings : public SettingsGroup {
  public:
-  explicit WindowSettings(std::shared_ptr<KeyValueStore> store) : values_(std::move(store)) {}
+  using SettingsGroup::SettingsGroup;
 
   std::optional<StoredPoint> meetingDetailsWindowOrigin() const;
   void setMeetingDetailsWindowOrigin(const std::optional<StoredPoint>& value);
@@ -27,9 +24,6 @@ class WindowSettings {
   void setMeetingAttendeesOpen(bool value) { values_.setFlag(SettingsKey::meetingAttendeesOpen, value); }
   bool meetingScreenshotsOpen() const { return values_.flag(SettingsKey::meetingScreenshotsOpen, true); }
   void setMeetingScreenshotsOpen(bool value) { values_.setFlag(SettingsKey::meetingScreenshotsOpen, value); }
-
- private:
-  SettingValues values_;
 };
 
 }  // namespace tallowmere

@@ -11,11 +11,7 @@
 #include "core/Account/AESGCM.hpp"
 #include "core/Sharing/ShareKey.hpp"
 #include "core/Sharing/ShareUnreadable.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
+#include "packages/formats/CodingDeclarations.hpp"
 
 namespace tallowmere {
 

@@ -9,12 +9,8 @@
 
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

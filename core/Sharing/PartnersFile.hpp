@@ -14,12 +14,8 @@
 #include "core/Account/SealedBytes.hpp"
 #include "core/Sharing/PartnersAgreement.hpp"
 #include "core/Sharing/ShareUnreadable.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

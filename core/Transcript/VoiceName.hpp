@@ -4,12 +4,8 @@
 #include <string>
 
 #include "base/UUID.hpp"
+#include "packages/formats/CodingDeclarations.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
 
 namespace tallowmere {
 

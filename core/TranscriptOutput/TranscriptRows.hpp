@@ -6,11 +6,7 @@
 #include <vector>
 
 #include "core/Transcript/Transcript.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
+#include "packages/formats/CodingDeclarations.hpp"
 
 namespace tallowmere {
 

@@ -9,11 +9,7 @@
 
 #include "base/Bytes.hpp"
 #include "core/Formats/DeviceKinds.hpp"
-
-namespace marlowgate {
-class ObjectReader;
-class ObjectWriter;
-}  // namespace marlowgate
+#include "packages/formats/CodingDeclarations.hpp"
 
 namespace tallowmere {
 
