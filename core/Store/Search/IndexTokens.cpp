@@ -55,17 +55,22 @@ void deleteRecordLines(Fts5Tokenizer* made) {
 }
 
 // The words of one line, handed on: the first takes the line's place, the rest the same one.
+// A word the line said already is left out: the place says it once, and the index keeps the
+// place once.
 struct Line {
   void* context;
   TokenCallback token;
   int offset;  // the line's first byte in the whole text
-  bool first = true;
+  std::vector<std::string> said = {};
 };
 
 int wordOfLine(void* line, int, const char* token, int length, int start, int end) {
   auto* at = static_cast<Line*>(line);
-  const int flags = at->first ? 0 : FTS5_TOKEN_COLOCATED;
-  at->first = false;
+  const std::string_view word(token, static_cast<std::size_t>(length));
+  for (const auto& before : at->said)
+    if (before == word) return SQLITE_OK;
+  const int flags = at->said.empty() ? 0 : FTS5_TOKEN_COLOCATED;
+  at->said.emplace_back(word);
   return at->token(at->context, flags, token, length, start + at->offset, end + at->offset);
 }
 
