@@ -53,8 +53,8 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
                                   std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "", false},
                                   false, [clock] { return clock->now(); });
   env.clock = std::make_shared<SystemClock>(clock);
-  env.service = fake;
-  env.accountKeys = std::make_shared<FakeKeychainCloud::LocalOnly>();
+  env.account.service = fake;
+  env.account.accountKeys = std::make_shared<FakeKeychainCloud::LocalOnly>();
   {
     auto held = AccountModel::make(env, [] {}, main);
     AccountModel& model = *held;

@@ -55,7 +55,7 @@ void PanelDuringRecording(benchmark::State& state) {
   auto env = AppEnvironment::make(root, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
                                   std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "b", false},
                                   false, [clock] { return clock->now(); });
-  env.capture = engine;
+  env.recording.capture = engine;
   env.clock = std::make_shared<SystemClock>(clock);
   auto model = AppModel::make(env, main);
   (void)model->consent().acceptTerms();

@@ -48,7 +48,7 @@ struct SignedInAccountTab {
     auto env = AppEnvironment::make(root, settings, std::make_shared<MemorySecretStore>(),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "b", false},
                                     false, [] { return std::chrono::system_clock::now(); });
-    env.service = service;
+    env.account.service = service;
     model = AppModel::make(env, main);
     const std::string password = "a long enough password";
     await([&](auto done) { model->account().startSignUp(email, password, password, done); });

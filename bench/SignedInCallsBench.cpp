@@ -61,7 +61,7 @@ struct SignedInBenchAccount {
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "", false},
                                     false, [clock = clock] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
-    env.service = client;
+    env.account.service = client;
     model = AccountModel::make(
         env, [] {}, main);
   }

@@ -74,7 +74,7 @@ void LimitWindow::follow() {
   say(strings_.fill(L10n::limitAnnounceJoinFormat,
                     {L10n::Argument::text("title", title), L10n::Argument::text("unless", unless)}));
   // The appearance sentence already said how long is left.
-  announced_ = {std::int64_t(std::floor(model_->environment().countdownSeconds))};
+  announced_ = {std::int64_t(std::floor(model_->environment().recording.countdownSeconds))};
 }
 
 void LimitWindow::place() {

@@ -17,7 +17,7 @@ std::unique_ptr<MeetingWindowController> MeetingWindowController::forDesktop(
   // Screen capture on X11 needs no permission; without X11 the desktop portal grants it when the
   // person chooses a screen in its dialog, so the refused card asks the portal again.
   hooks.openScreenSettings = [weak = std::weak_ptr(model)] {
-    if (auto held = weak.lock()) held->environment().capture->requestScreenPermission();
+    if (auto held = weak.lock()) held->environment().recording.capture->requestScreenPermission();
   };
   return std::make_unique<MeetingWindowController>(std::move(model), strings,
                                                    platform::currentDesktopLook().appearance, makeDesktopScreens(),

@@ -54,7 +54,7 @@ void Shell::buildReports() {
   services.windowsFrontToBack = [this] { return windowOrder_->frontToBack(); };
   reportWindow_ = std::make_unique<reports::ReportWindowController>(reportModels_, &model_->account(), look, services);
   // A build without a service sends nothing: the windows say so rather than offer a sign-in.
-  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
+  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
   reportWindow_->noService = noService;
   // Making an account, and the account itself, live in the settings window's account tab.
   reportWindow_->makeAccount = [this] { openSettings(settings::SettingsTab::account); };

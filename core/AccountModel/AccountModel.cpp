@@ -22,8 +22,8 @@ AccountModel::AccountModel(AppEnvironment environment, std::function<void()> del
     : environment_(std::move(environment)),
       deleteLocalData_(std::move(deleteLocalData)),
       mainQueue_(mainQueue),
-      service_(environment_.service),
-      keyStore_(environment_.accountKeys),
+      service_(environment_.account.service),
+      keyStore_(environment_.account.accountKeys),
       local_(environment_.secrets, environment_.identifiers.userID),
       notifier_(mainQueue),
       queue_(mainQueue) {

@@ -63,9 +63,9 @@ void AccountModel::completeSignUp(std::string code, Done done) {
         if (!begun) return AccountOutcome::of(Case::refused);
 
         // A failed attempt drops everything made here; the next one makes new keys.
-        auto accountID = environment_.makeAccountID();
+        auto accountID = environment_.account.makeAccountID();
         auto accountKey = AccountKey::make();
-        auto recoveryKey = environment_.makeRecoveryKey();
+        auto recoveryKey = environment_.account.makeRecoveryKey();
         auto sharing = ShareKeyPair::make();
         auto recovery = KeyDerivation::recoverySplit(recoveryKey);
         auto passwordCopy = accountKey.wrap(begun->pending.unlockingKey, accountID, KeyCopyKind::password,

@@ -130,7 +130,7 @@ void AccountRecoveryKey::replaceRecoveryKey(std::function<void(KeyReplacement)> 
           auto key = model_.accountKey();
           if (!*model_.session_ || (*model_.session_)->passwordCopyStale || !key) return std::nullopt;
           // A repeated attempt of this run sends the key the first one may already have put there.
-          if (!replacing_) replacing_ = model_.environment_.makeRecoveryKey();
+          if (!replacing_) replacing_ = model_.environment_.account.makeRecoveryKey();
           // Kept before anything is sent, so that the next launch can settle a lost answer.
           model_.local_.holdPendingRecoveryKey(*replacing_);
           model_.local_.markPendingKeyAsReplacement();

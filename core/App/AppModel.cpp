@@ -98,7 +98,7 @@ void AppModel::build() {
   const auto& env = environment_;
   clock_ = std::make_shared<SessionClockTime>(env.clock);
   ownWrites_ = std::make_shared<OwnWrites>(*clock_);
-  transcriptStore_ = std::make_shared<TranscriptStore>(*ownWrites_, *clock_, *env.fileLocks);
+  transcriptStore_ = std::make_shared<TranscriptStore>(*ownWrites_, *clock_, *env.files.fileLocks);
 
   // The recording folders, the switches, the scanner, the person's choices and consents.
   std::weak_ptr<marlowgate::Log> log = env.log;
@@ -107,11 +107,12 @@ void AppModel::build() {
                                                      marlowgate::LogCode code, const marlowgate::LogValues& values) {
         if (auto held = log.lock()) held->record(level, category, code, values);
       });
-  store_ = std::make_shared<RecordingStore>(
-      env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders, storeLog,
-      env.identifiers.userID, env.clock, env.fileLocks, RecordingStore::TranscriptReaders::over(transcriptStore_));
+  store_ =
+      std::make_shared<RecordingStore>(env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings),
+                                       env.files.folders, storeLog, env.identifiers.userID, env.clock,
+                                       env.files.fileLocks, RecordingStore::TranscriptReaders::over(transcriptStore_));
   store_->setOwnWrites(ownWrites_);
-  store_->setTrash(env.trash);
+  store_->setTrash(env.files.trash);
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);
   setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);
@@ -121,7 +122,7 @@ void AppModel::build() {
       env.consentLedger, clock_, &mainQueue_, env.appInfo.version,
       [env] { env.record(events::usageReportingTurnedOff()); },
       [env](std::int64_t terms, std::int64_t policy) { env.record(events::termsAccepted(terms, policy)); }});
-  state_.microphonePermission = env.capture->microphonePermission();
+  state_.microphonePermission = env.recording.capture->microphonePermission();
   makeImports();
   if (!transcriptions_) makeTranscriptionQueue();
   std::weak_ptr<AppModel> weak = weak_from_this();

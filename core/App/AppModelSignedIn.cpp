@@ -69,7 +69,7 @@ SignedInSenders AppModel::signedInSenders() const {
 
 void AppModel::wireSignedInCalls() {
   std::weak_ptr<AccountModel> account = account_;
-  auto& route = *environment_.transcriptionRoute;
+  auto& route = *environment_.transcription.transcriptionRoute;
   route.setAuthorized(transcriptionAuthorized(account));
   std::weak_ptr<AppModel> weak = weak_from_this();
   auto& mainQueue = mainQueue_;
@@ -79,7 +79,7 @@ void AppModel::wireSignedInCalls() {
       if (auto model = weak.lock()) model->setup_->allowanceSeen(header);
     });
   });
-  setup_->fetchAllowance = [account, service = environment_.service](
+  setup_->fetchAllowance = [account, service = environment_.account.service](
                                std::function<void(std::optional<TranscriptionAllowanceAnswer>)> answer) {
     auto held = account.lock();
     if (!held) return answer(std::nullopt);

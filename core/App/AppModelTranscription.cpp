@@ -118,7 +118,7 @@ void AppModel::makeCopier() {
   MarkdownCopier::Parts parts;
   parts.store = records_->recordStore_;
   parts.settings = env.settings.store();
-  parts.folders = env.folders;
+  parts.folders = env.files.folders;
   parts.log = env.log;
   parts.clock = env.clock;
   std::weak_ptr<RecordingStore> store = store_;
@@ -136,9 +136,9 @@ void AppModel::makeCopier() {
 void AppModel::makePlayer() {
   const auto& env = environment_;
   player_ = std::make_shared<RecordPlayer>(
-      env.trackPlayback, env.log, [env](const TallowmereEvent& event) { env.record(event); }, mainQueue_,
+      env.media.trackPlayback, env.log, [env](const TallowmereEvent& event) { env.record(event); }, mainQueue_,
       std::make_shared<QueueTicker>(mainQueue_));
-  if (env.outputDeviceKind) player_->outputDeviceKind = env.outputDeviceKind;
+  if (env.media.outputDeviceKind) player_->outputDeviceKind = env.media.outputDeviceKind;
   std::weak_ptr<AppModel> weak = weak_from_this();
   player_->isCapturing = [weak] {
     auto model = weak.lock();

@@ -144,13 +144,13 @@ void AppRecording::startRecording(std::function<void()> settled) {
     if (model_.showTerms) model_.showTerms(true);
     return finish();
   }
-  set(state_.microphonePermission, environment_.capture->microphonePermission());
+  set(state_.microphonePermission, environment_.recording.capture->microphonePermission());
   if (!state_.microphoneOn || state_.microphonePermission != MicrophonePermission::notAsked)
     return continueStart(std::move(settled));
 
   // The question blocks until the person answers: never on the main thread.
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto engine = environment_.capture;
+  auto engine = environment_.recording.capture;
   auto& main = mainQueue_;
   model_.asking_->async([weak, engine, &main, deletions = deletions_, settled = std::move(settled)]() mutable {
     engine->requestMicrophonePermission();
@@ -193,7 +193,7 @@ void AppRecording::beginStart(std::function<void()> settled) {
     environment_.log->error(LogCategories::storage, ErrorCode::storageRecordingsFolderUnreachable);
     record(recordingErrorShown(ErrorCode::storageRecordingsFolderUnreachable));
   }
-  if (environment_.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
+  if (environment_.files.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
 
   // The record folder's name comes from the start moment; the store claims the first free one.
   const auto start = model_.now();
@@ -205,8 +205,8 @@ void AppRecording::beginStart(std::function<void()> settled) {
   auto& records = *model_.records_;
   records.busyFolders_ = {session->folder()};
   if (records.folderWatch_) records.folderWatch_->setBusy(records.busyFolders_);
-  set(state_.screenPermission, environment_.capture->screenPermission());
-  set(state_.cameraPermission, environment_.capture->cameraPermission());
+  set(state_.screenPermission, environment_.recording.capture->screenPermission());
+  set(state_.cameraPermission, environment_.recording.capture->cameraPermission());
 
   starting_ = session;
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
@@ -271,11 +271,11 @@ void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session)
 
 RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   RecordingSession::Dependencies d;
-  d.engine = environment_.capture;
+  d.engine = environment_.recording.capture;
   d.clock = environment_.clock;
   d.log = environment_.log;
-  d.sleepGuard = environment_.sleepGuard;
-  d.disk = environment_.disk;
+  d.sleepGuard = environment_.recording.sleepGuard;
+  d.disk = environment_.files.disk;
   d.userID = environment_.identifiers.userID;
   Settings settings = environment_.settings;
   d.hasReceivedSystemAudio = [settings] { return settings.recording().hasReceivedSystemAudio(); };
@@ -283,9 +283,9 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
   d.screenQuality = environment_.screenQualitySet(model_.setup_->capture().screenQuality());
   d.cameraDevice = environment_.settings.recording().cameraDevice();
-  d.logsMicrophoneLevel = environment_.logsMicrophoneLevel;
-  d.writesOnItsOwn = environment_.recordingWritesOnItsOwn;
-  d.countdownSeconds = environment_.countdownSeconds;
+  d.logsMicrophoneLevel = environment_.recording.logsMicrophoneLevel;
+  d.writesOnItsOwn = environment_.recording.recordingWritesOnItsOwn;
+  d.countdownSeconds = environment_.recording.countdownSeconds;
   d.makeRoom = model_.sync_->makeRoomWhileRecording();
   // The details the recording writes reach the store at once, not only at the next scan. The
   // session may outlive the model by its last write: the applier is then gone, and the scan after
@@ -301,7 +301,7 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
 }
 
 double AppRecording::maximumLengthSeconds() const {
-  if (environment_.maximumLengthOverrideSeconds) return *environment_.maximumLengthOverrideSeconds;
+  if (environment_.recording.maximumLengthOverrideSeconds) return *environment_.recording.maximumLengthOverrideSeconds;
   return double(model_.setup_->maximumRecordingHours()) * 3600;
 }
 
@@ -385,7 +385,7 @@ void AppRecording::discardRecording() {
   auto session = session_;
   session->discard();
   // Only the session's own record folder is ever moved; a failure leaves it where it is.
-  (void)environment_.trash->trash(session->folder());
+  (void)environment_.files.trash->trash(session->folder());
   if (const auto& applier = model_.records_->fileApplier_) (void)applier->recordDiscarded(session->id(), model_.now());
   ended(session);
 }
@@ -431,11 +431,11 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   releaseFolder();
   model_.records_->requestScan(ScanTrigger::captureFinished);
   if (ending.kind != RecordingSession::Ending::Kind::discarded) model_.transcriptions_->kick();
-  if (environment_.eventsSendOnItsOwn) model_.senders_->eventsSender()->kick();
+  if (environment_.senders.eventsSendOnItsOwn) model_.senders_->eventsSender()->kick();
 }
 
 void AppRecording::releaseFolder() {
-  if (accessedFolder_) environment_.folders->stopAccess(*accessedFolder_);
+  if (accessedFolder_) environment_.files.folders->stopAccess(*accessedFolder_);
   accessedFolder_.reset();
 }
 
@@ -495,7 +495,7 @@ void AppRecording::followVideo(const RecordingSession::Snapshot& snapshot) {
     if (kept && kept->waitingForPermission && lane && !lane->waitingForPermission) set(permission, readPermission());
     set(kept, lane);
   };
-  auto& capture = *environment_.capture;
+  auto& capture = *environment_.recording.capture;
   follow(snapshot.screen, screen_, state_.screenPermission, [&] { return capture.screenPermission(); });
   follow(snapshot.camera, camera_, state_.cameraPermission, [&] { return capture.cameraPermission(); });
 }

@@ -30,8 +30,8 @@ void AppRecording::panelWillOpen() {
   changed();
   set(state_.panelIsOpen, true);
   model_.readLoginItem();
-  set(state_.microphonePermission, environment_.capture->microphonePermission());
-  set(state_.screenPermission, environment_.capture->screenPermission());
+  set(state_.microphonePermission, environment_.recording.capture->microphonePermission());
+  set(state_.screenPermission, environment_.recording.capture->screenPermission());
   readCameras();
   model_.setup_->folders().refreshFolders();
   if (!state_.recording.isRecordingOrPaused())
@@ -46,10 +46,12 @@ void AppRecording::panelDidClose() {
   if (state_.returnedToEarphones) set(state_.returnedToEarphones, false);
 }
 
-void AppRecording::readScreenPermission() { set(state_.screenPermission, environment_.capture->screenPermission()); }
+void AppRecording::readScreenPermission() {
+  set(state_.screenPermission, environment_.recording.capture->screenPermission());
+}
 
 void AppRecording::readCameras() {
-  set(state_.cameraPermission, environment_.capture->cameraPermission());
+  set(state_.cameraPermission, environment_.recording.capture->cameraPermission());
   model_.setup_->capture().readCameras();
 }
 
@@ -80,7 +82,7 @@ void AppRecording::setScreen(bool on) {
     readScreenPermission();
     if (state_.screenPermission == ScreenPermission::notGranted && !state_.askedForScreen) {
       state_.askedForScreen = true;
-      environment_.capture->requestScreenPermission();
+      environment_.recording.capture->requestScreenPermission();
       readScreenPermission();
     }
   }
@@ -94,11 +96,11 @@ void AppRecording::setScreen(bool on) {
 void AppRecording::setCamera(bool on) {
   if (state_.cameraOn == on) return;
   if (on) {
-    set(state_.cameraPermission, environment_.capture->cameraPermission());
+    set(state_.cameraPermission, environment_.recording.capture->cameraPermission());
     if (state_.cameraPermission == CameraPermission::notAsked) {
       // The question blocks until the person answers; the switch does not wait for it.
       std::weak_ptr<AppModel> weak = model_.weak_from_this();
-      auto engine = environment_.capture;
+      auto engine = environment_.recording.capture;
       auto* main = &mainQueue_;
       model_.asking_->async([weak, engine, main] {
         engine->requestCameraPermission();

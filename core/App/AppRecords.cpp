@@ -85,7 +85,7 @@ void AppRecords::attach() {
   const auto& environment = model_.environment_;
   auto& store = *recordStore_;
   (void)store.sync().touchDevice(std::string(AppEnvironment::deviceKind),
-                                 environment.deviceName ? environment.deviceName() : "", model_.now());
+                                 environment.account.deviceName ? environment.account.deviceName() : "", model_.now());
 
   // Events kept before the store existed go in first, in order; later ones straight after.
   std::weak_ptr<RecordStore> weakStore = recordStore_;

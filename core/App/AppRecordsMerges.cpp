@@ -37,7 +37,7 @@ bool AppRecords::settleMerges(const Scan& scan) {
   }
   std::optional<StoreLedger> ledger;
   if (recordStore_) ledger.emplace(*recordStore_, model_.now());
-  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *model_.environment_.trash);
+  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *model_.environment_.files.trash);
   for (auto& hold : holds) {
     if (hold.release) hold.release();
   }

@@ -142,7 +142,7 @@ void AppRecords::reconciled(const ReconcileOutcome& outcome, const std::vector<F
     }
   }
 
-  if (model_.environment_.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
+  if (model_.environment_.files.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
 }
 
 void AppRecords::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
@@ -171,7 +171,7 @@ void AppRecords::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) 
     });
   };
   const auto& events = model_.folderEvents_;
-  folderWatch_ = std::make_unique<FolderWatch>(lookedIn, model_.environment_.folders, folderWatchDebounceSeconds,
+  folderWatch_ = std::make_unique<FolderWatch>(lookedIn, model_.environment_.files.folders, folderWatchDebounceSeconds,
                                                model_.ownWrites_, onChange, events ? events() : nullptr);
   updateBusyFolders();
 }

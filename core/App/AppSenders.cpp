@@ -61,17 +61,17 @@ void AppSenders::make(Made made) {
 }
 
 void AppSenders::forwardCrashReports() {
-  if (environment_.crashReportsOnItsOwn && crashReportsThrough_ && crashReports_)
+  if (environment_.senders.crashReportsOnItsOwn && crashReportsThrough_ && crashReports_)
     crashReportsThrough_->forwardTo(crashReports_);
 }
 
 void AppSenders::startEventsSender() {
-  if (environment_.eventsSendOnItsOwn) eventsSender_->start();
+  if (environment_.senders.eventsSendOnItsOwn) eventsSender_->start();
 }
 
 void AppSenders::startReports() {
   reportSender_->sendWaiting();
-  if (environment_.reportsWatchOnItsOwn) reportsWatch_->start();
+  if (environment_.senders.reportsWatchOnItsOwn) reportsWatch_->start();
   reportsWatch_->check(ReportsWatch::Reason::launch);
 }
 
@@ -100,7 +100,7 @@ void AppSenders::makeEventsSender() {
   auto& main = mainQueue_;
   eventsSender_ = EventsSender::make({
       .events = env.events,
-      .service = env.service,
+      .service = env.account.service,
       .consent = [ledger = env.consentLedger] { return ledger && ConsentModel::usageMaySend(*ledger); },
       .signedInAccount = [context = env.eventContext] { return context->accountID(); },
       .authorize = senders.events,
@@ -141,7 +141,7 @@ void AppSenders::makeCrashReportSender() {
   crashWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.crash-sender");
   crashReports_ = CrashReportSender::make({
       .store = crashReportStore_,
-      .service = env.service,
+      .service = env.account.service,
       .consent = [ledger = env.consentLedger] {
         return ledger && ledger->allows(purposeID(TallowmerePurpose::crashReporting));
       },

@@ -117,7 +117,7 @@ void AppSenders::makeReports() {
   diagnosticsWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.diagnostics");
   reportsAccount_ = std::make_shared<AccountReports>(made_.account, mainQueue_);
   reportSender_ = ReportSender::make({ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsAccount_,
-                                      env.service, env.consentLedger, env.log,
+                                      env.account.service, env.consentLedger, env.log,
                                       [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
                                       nullptr, &mainQueue_, reportsOn(reportWork_), reportsAfter(made_.timers)});
   makeReportsWatch();
@@ -127,7 +127,7 @@ void AppSenders::makeReportsWatch() {
   const auto& env = environment_;
   reportsWatch_ = ReportsWatch::make({
       .account = reportsAccount_,
-      .service = env.service,
+      .service = env.account.service,
       .settings = std::make_shared<Settings>(env.settings),
       .notifier = env.notifier,
       .log = env.log,
@@ -169,7 +169,7 @@ std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
       ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log),
       reportSender_,
       reportsAccount_,
-      env.capture,
+      env.recording.capture,
       reportImages_,
       env.log,
       [env](const TallowmereEvent& event) { env.record(event); },
@@ -187,7 +187,7 @@ std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
       [env](const std::filesystem::path& folder) {
         return std::make_shared<ReportRecorder>(folder, ReportRecorder::dependencies(env));
       },
-      env.recordingWritesOnItsOwn,
+      env.recording.recordingWritesOnItsOwn,
       env.appInfo,
       env.machine ? env.machine->modelIdentifier() : std::string(),
       env.machine ? env.machine->osVersion() : std::string(),
@@ -199,7 +199,7 @@ std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
 
 std::shared_ptr<MyReportsModel> AppSenders::makeMyReportsModel() {
   const auto& env = environment_;
-  return MyReportsModel::make({reportsAccount_, env.service, reportSender_,
+  return MyReportsModel::make({reportsAccount_, env.account.service, reportSender_,
                                ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsWatch_, env.log,
                                [env](const TallowmereEvent& event) { env.record(event); }, env.appInfo, &mainQueue_,
                                reportsOn(reportWork_)});

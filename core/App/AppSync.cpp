@@ -42,17 +42,17 @@ void AppSync::startSync() {
   SyncSetup setup;
   setup.store = model_.records_->recordStore_;
   setup.newRecordsFolder = model_.environment_.recordingsFolder();
-  setup.service = model_.environment_.service;
+  setup.service = model_.environment_.account.service;
   setup.accountID = session->accountID;
   setup.accountKey = *key;
   setup.deviceID = model_.environment_.identifiers.deviceID;
-  if (model_.environment_.syncPollSeconds) setup.pollSeconds = *model_.environment_.syncPollSeconds;
+  if (model_.environment_.account.syncPollSeconds) setup.pollSeconds = *model_.environment_.account.syncPollSeconds;
   // Through the account model alone: the engine's thread never holds (and so never ends) this model.
   setup.authorize = model_.serviceTokenSupplier();
   // Read on the engine's thread: a copy of the flag the main thread keeps.
   auto on = std::make_shared<std::atomic<bool>>(model_.account_->syncOn());
   setup.allowed = [on] { return on->load(); };
-  setup.trash = model_.environment_.trash;
+  setup.trash = model_.environment_.files.trash;
   setup.log = model_.environment_.log;
   setup.clock = model_.clock_;
   setup.status = [weak, &main](const SyncStatus& status) {
@@ -89,7 +89,7 @@ void AppSync::startSync() {
       });
     });
   }
-  if (model_.environment_.syncRunsOnItsOwn) syncEngine_->start();
+  if (model_.environment_.account.syncRunsOnItsOwn) syncEngine_->start();
 }
 
 void AppSync::stopSync() {
@@ -103,7 +103,7 @@ void AppSync::stopSync() {
 
 std::vector<HeldDeletionQuestion> AppSync::heldDeletionQuestions() const {
   if (!model_.records_->recordStore_) return {};
-  RecordDeletionCarrier carrier(model_.records_->recordStore_, model_.environment_.trash, model_.environment_.log,
+  RecordDeletionCarrier carrier(model_.records_->recordStore_, model_.environment_.files.trash, model_.environment_.log,
                                 model_.environment_.identifiers.deviceID, model_.clock_);
   return HeldDeletionAnswers(model_.records_->recordStore_, std::move(carrier), nullptr, model_.clock_).questions();
 }
@@ -117,7 +117,7 @@ void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool kee
   std::shared_ptr<SharingSeals> sealer = session && key ? sharingSeals(session->accountID, *key)() : nullptr;
   auto answers = std::make_shared<HeldDeletionAnswers>(
       model_.records_->recordStore_,
-      RecordDeletionCarrier(model_.records_->recordStore_, model_.environment_.trash, model_.environment_.log,
+      RecordDeletionCarrier(model_.records_->recordStore_, model_.environment_.files.trash, model_.environment_.log,
                             model_.environment_.identifiers.deviceID, model_.clock_),
       sealer, model_.clock_);
   auto& main = model_.mainQueue_;

@@ -47,7 +47,7 @@ void AppSync::startRecordingSync(const SyncSetup& setup) {
   recordingFetch_ = std::make_shared<RecordingFileFetch>(recordingSync_->setup().syncSetup, *downloads);
   // Partial downloads of an earlier run go, off the main thread, before anyone fetches.
   syncWork_->async([fetch = recordingFetch_] { fetch->sweep(); });
-  if (model_.environment_.syncRunsOnItsOwn) recordingSync_->start();
+  if (model_.environment_.account.syncRunsOnItsOwn) recordingSync_->start();
 }
 
 void AppSync::stopRecordingSync() {
@@ -68,17 +68,17 @@ std::shared_ptr<DownloadedRecordings> AppSync::downloadedRecordings() const {
   if (!model_.records_->recordStore_) return nullptr;
   auto downloads = std::make_shared<DownloadedRecordings>(
       model_.records_->recordStore_, DownloadedRecordings::root(model_.environment_.dataFolder),
-      model_.environment_.disk, model_.clock_, recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_));
+      model_.environment_.files.disk, model_.clock_, recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_));
   if (model_.player_) downloads->keepPlayed(model_.player_->played());
   return downloads;
 }
 
 std::function<void()> AppSync::makeRoomWhileRecording() const {
-  if (!model_.records_->recordStore_ || !model_.environment_.disk) return [] {};
+  if (!model_.records_->recordStore_ || !model_.environment_.files.disk) return [] {};
   // The recording may outlive the model by its last beats: it must not keep the store open, so
   // the folder's value is made anew on each call while the store is still there.
   return [store = std::weak_ptr(model_.records_->recordStore_),
-          root = DownloadedRecordings::root(model_.environment_.dataFolder), disk = model_.environment_.disk,
+          root = DownloadedRecordings::root(model_.environment_.dataFolder), disk = model_.environment_.files.disk,
           clock = model_.clock_, record = recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_),
           played = model_.player_ ? model_.player_->played() : nullptr] {
     auto open = store.lock();
@@ -91,7 +91,7 @@ std::function<void()> AppSync::makeRoomWhileRecording() const {
 
 void AppSync::makeRoomForDownloads() {
   auto downloads = downloadedRecordings();
-  if (!downloads || !model_.environment_.disk) return;
+  if (!downloads || !model_.environment_.files.disk) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   syncWork_->async([downloads] { (void)downloads->makeRoom({}); });
 }

@@ -86,7 +86,7 @@ void AppSync::makeSharing() {
   sharing_ = std::make_shared<AppModelSharingHold>(model_.mainQueue_);
   // The account's deletion seals every partner of the partners file it is shared with.
   model_.account_->deletionSealer =
-      std::make_shared<SealerAccountSeals>(model_.records_->recordStore_, model_.environment_.service);
+      std::make_shared<SealerAccountSeals>(model_.records_->recordStore_, model_.environment_.account.service);
 }
 
 std::shared_ptr<SharesPass> AppSync::sharesPass() const { return sharing_->pass; }
@@ -107,7 +107,7 @@ void AppSync::startSharesPass() {
 
   SharesSetup setup;
   setup.store = model_.records_->recordStore_;
-  setup.service = model_.environment_.service;
+  setup.service = model_.environment_.account.service;
   setup.accountID = session->accountID;
   setup.accountKey = *key;
   setup.authorize = appSharesAuthorize(model_.account_, hold.signedIn);
@@ -143,7 +143,7 @@ void AppSync::startSharesPass() {
   };
   // Read on the pass's thread: the setting itself, from the store behind the settings.
   setup.syncOn = [settings = Settings(model_.environment_.settings.store())] { return settings.account().syncOn(); };
-  setup.trash = model_.environment_.trash;
+  setup.trash = model_.environment_.files.trash;
   setup.log = model_.environment_.log;
   setup.clock = model_.clock_;
   setup.record = [env = model_.environment_](const TallowmereEvent& event) { env.record(event); };
@@ -156,7 +156,7 @@ void AppSync::startSharesPass() {
   hold.notifier.notifyChanged();
   model_.changed();
 
-  if (!model_.environment_.syncRunsOnItsOwn) return;
+  if (!model_.environment_.account.syncRunsOnItsOwn) return;
   // Two accounts' passes never work on one store at once: this loop starts once the last
   // account's pass has ended.
   hold.work.async([pass = hold.pass, ended = hold.lastEnded] {
@@ -203,7 +203,7 @@ void AppSync::endSharing() {
 
 std::function<std::shared_ptr<SharingSeals>()> AppSync::sharingSeals(const base::UUID& accountID,
                                                                      const AccountKey& key) const {
-  return [store = model_.records_->recordStore_, service = model_.environment_.service, accountID, key,
+  return [store = model_.records_->recordStore_, service = model_.environment_.account.service, accountID, key,
           authorize = model_.serviceTokenSupplier()]() -> std::shared_ptr<SharingSeals> {
     return std::make_shared<SealerSeals>(DeletionSealer(store, service, accountID, key, authorize));
   };

@@ -75,18 +75,18 @@ void AppUpdates::stop() {
 
 void AppUpdates::makeConfiguration() {
   const auto& env = model_.environment_;
-  if (!env.remoteConfig) return;
+  if (!env.configuration.remoteConfig) return;
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   ConfigurationModel::Dependencies dependencies{
       .dataFolder = env.dataFolder,
       .log = env.log,
-      .holder = env.remoteConfig,
+      .holder = env.configuration.remoteConfig,
       .clock = model_.clock_,
       .mainQueue = &model_.mainQueue_,
-      .bundledRemoteConfig = env.bundledRemoteConfig,
-      .publicKey = env.remoteConfigPublicKey,
-      .environment = env.remoteConfigEnvironment,
-      .fetch = configurationFetch(env.service),
+      .bundledRemoteConfig = env.configuration.bundledRemoteConfig,
+      .publicKey = env.configuration.remoteConfigPublicKey,
+      .environment = env.configuration.remoteConfigEnvironment,
+      .fetch = configurationFetch(env.account.service),
       .setConfigVersion = [context = env.eventContext](const std::string& version) {
         if (context) context->setConfigVersion(version);
       },
@@ -132,8 +132,8 @@ void AppUpdates::setMinimumBuild(AppModelState::MinimumBuild minimum) {
 // Read once more when the model is made, whatever the configuration model announced: the holder's
 // copy is the one in force.
 void AppUpdates::takeConfigurationInForce() {
-  if (!model_.environment_.remoteConfig) return;
-  const RemoteConfig config = model_.environment_.remoteConfig->applied();
+  if (!model_.environment_.configuration.remoteConfig) return;
+  const RemoteConfig config = model_.environment_.configuration.remoteConfig->applied();
   model_.setup_->remoteConfigApplied(config);
   setMinimumBuild({config.minimumBuild(), config.requiredReason()});
 }

@@ -135,7 +135,7 @@ std::int64_t AudioImports::removeAbandoned(const RecordingStore::Scan& scan) {
     const Path folder = readable->folder;
     const bool copyThere = file && base::files::exists(folder / (std::string(AudioImporter::copyStem) + "." + file->kind));
     if (!copyThere && !base::files::exists(folder / trackName)) continue;
-    if (!environment_.trash->trash(folder)) continue;
+    if (!environment_.files.trash->trash(folder)) continue;
     ++moved;
     environment_.log->error(LogCategories::storage, ErrorCode::importAbandoned,
                             {{"kind", LogValue::token(AudioImportEvents::importedKind(file ? file->kind : ""))}});

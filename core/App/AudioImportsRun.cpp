@@ -58,7 +58,7 @@ void AudioImports::factsRead(const std::shared_ptr<Run>& run, const std::optiona
 bool AudioImports::makeRecord(Run& run) {
   const auto place = links_.folderForNewRecording();
   run.accessed = place.folder;
-  run.accessStarted = environment_.folders->startAccess(place.folder);
+  run.accessStarted = environment_.files.folders->startAccess(place.folder);
   (void)base::files::makeFolders(place.folder);
 
   const auto& staged = run.entry.staged;
@@ -96,7 +96,7 @@ RecordingDetails AudioImports::firstDetails(const Run& run, const Timestamp& sta
 void AudioImports::decode(const std::shared_ptr<Run>& run) {
   std::weak_ptr<AudioImports> weak = weak_from_this();
   base::MainQueue* main = &mainQueue_;
-  const std::optional<double> hold = environment_.importHoldSeconds;
+  const std::optional<double> hold = environment_.files.importHoldSeconds;
   work_->async([weak, main, run, hold] {
     if (hold) std::this_thread::sleep_for(std::chrono::duration<double>(*hold));
     const double length = run->facts.length;
@@ -122,7 +122,7 @@ void AudioImports::decoded(const std::shared_ptr<Run>& run,
   if (run != current_) return;  // stopped meanwhile
   const Entry& entry = run->entry;
   if (!frames) {
-    (void)environment_.trash->trash(run->recordFolder);
+    (void)environment_.files.trash->trash(run->recordFolder);
     set(active_, std::nullopt);
     links_.importFolder(std::nullopt);
     refuse(ImportRefusal{ImportRefusal::Undecodable{entry.staged.name}}, entry.staged.kind);
@@ -162,7 +162,7 @@ void AudioImports::decoded(const std::shared_ptr<Run>& run,
 }
 
 void AudioImports::endAccess(const Run& run) {
-  if (run.accessStarted) environment_.folders->stopAccess(run.accessed);
+  if (run.accessStarted) environment_.files.folders->stopAccess(run.accessed);
 }
 
 }  // namespace tallowmere

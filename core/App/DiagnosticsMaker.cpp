@@ -72,7 +72,7 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
   state.engine = model.setup().engine();
   state.transcriptsFolder = folderChoiceOf(model.setup().folders().transcriptsFolder());
   state.recordingsFolder = folderChoiceOf(model.setup().folders().recordingsFolder());
-  state.microphonePermission = env.capture->microphonePermission();
+  state.microphonePermission = env.recording.capture->microphonePermission();
   if (auto id = model.recording().runningRecordingID())
     state.active = DiagnosticsBuilder::Active{*id, model.recording().recordingLength()};
   state.storeState = now.storeState;

@@ -53,7 +53,7 @@ Leftovers deleteEverything(const AppEnvironment& environment, const std::vector<
     std::error_code error;
     if (!fs::exists(fs::symlink_status(folder, error))) continue;
     if (!isRecording(folder, recordingsFolders)) continue;
-    if (!environment.trash->trash(folder)) ++left.folders;
+    if (!environment.files.trash->trash(folder)) ++left.folders;
   }
 
   std::error_code error;

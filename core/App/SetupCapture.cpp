@@ -13,7 +13,7 @@ namespace tallowmere {
 
 SetupCapture::SetupCapture(SetupModel& setup)
     : setup_(setup), screenQuality_(setup.environment_.settings.recording().screenQuality()) {
-  if (setup_.environment_.capture) cameras_ = setup_.environment_.capture->cameras();
+  if (setup_.environment_.recording.capture) cameras_ = setup_.environment_.recording.capture->cameras();
 }
 
 void SetupCapture::setScreenQuality(ScreenQuality quality) {
@@ -42,8 +42,8 @@ void SetupCapture::chooseCamera(const std::string& id) {
 }
 
 void SetupCapture::readCameras() {
-  if (!setup_.environment_.capture) return;
-  auto now = setup_.environment_.capture->cameras();
+  if (!setup_.environment_.recording.capture) return;
+  auto now = setup_.environment_.recording.capture->cameras();
   if (now == cameras_) return;
   cameras_ = std::move(now);
   setup_.changed();

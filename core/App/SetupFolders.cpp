@@ -58,10 +58,10 @@ SetupFolders::ChosenFolder SetupFolders::resolvedCopyFolder() {
   auto& settings = setup_.environment_.settings;
   auto bookmark = settings.library().transcriptsFolderBookmark();
   if (!bookmark) return ChosenFolder::notChosen();
-  if (auto renewed = setup_.environment_.folders->renewed(*bookmark))
+  if (auto renewed = setup_.environment_.files.folders->renewed(*bookmark))
     settings.library().setTranscriptsFolderBookmark(renewed);
   auto current = settings.library().transcriptsFolderBookmark().value_or(*bookmark);
-  if (auto folder = setup_.environment_.folders->resolve(current)) return ChosenFolder::chosen(*folder);
+  if (auto folder = setup_.environment_.files.folders->resolve(current)) return ChosenFolder::chosen(*folder);
   return ChosenFolder::unreachable();
 }
 
@@ -70,7 +70,7 @@ SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
   auto entries = settings.recording().recordingFolders();
   bool renewedAny = false;
   for (auto& entry : entries) {
-    if (auto renewed = setup_.environment_.folders->renewed(entry.bookmark)) {
+    if (auto renewed = setup_.environment_.files.folders->renewed(entry.bookmark)) {
       entry.bookmark = std::move(*renewed);
       renewedAny = true;
     }
@@ -78,7 +78,7 @@ SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
   if (renewedAny) settings.recording().setRecordingFolders(entries);
   for (const auto& entry : entries) {
     if (entry.role != RecordingFolderBookmark::Role::current) continue;
-    if (auto folder = setup_.environment_.folders->resolve(entry.bookmark)) return ChosenFolder::chosen(*folder);
+    if (auto folder = setup_.environment_.files.folders->resolve(entry.bookmark)) return ChosenFolder::chosen(*folder);
     return ChosenFolder::unreachable();
   }
   return ChosenFolder::notChosen();
@@ -87,7 +87,7 @@ SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
 bool SetupFolders::isInsideRecordings(const std::filesystem::path& path) const {
   std::vector<Path> roots{ownRecordingsFolder(), setup_.environment_.dataFolder};
   for (const auto& entry : setup_.environment_.settings.recording().recordingFolders())
-    if (auto folder = setup_.environment_.folders->resolve(entry.bookmark)) roots.push_back(*folder);
+    if (auto folder = setup_.environment_.files.folders->resolve(entry.bookmark)) roots.push_back(*folder);
   auto candidate = comparable(path);
   for (const auto& root : roots)
     if (isAtOrBelow(candidate, comparable(root))) return true;
@@ -100,7 +100,7 @@ bool SetupFolders::chooseCopyFolder(const std::filesystem::path& folder) {
     setup_.changed();
     return false;
   }
-  auto bookmark = setup_.environment_.folders->makeBookmark(folder);
+  auto bookmark = setup_.environment_.files.folders->makeBookmark(folder);
   if (!bookmark) return false;
   copyFolderRefused_ = false;
   setup_.environment_.settings.library().setTranscriptsFolderBookmark(bookmark);

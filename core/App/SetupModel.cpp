@@ -75,13 +75,14 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   background = [queue = queue_.get()](Work work) { queue->async(std::move(work)); };
 
   const auto& settings = environment_.settings;
-  onThisComputerIsAvailable_ =
-      environment_.offersOnThisComputer && environment_.engineMachineClass == MachineClass::arm64;
-  engine_ = EngineRule::engine(settings.transcription().engine(), environment_.engineMachineClass, environment_.offersOnThisComputer);
+  onThisComputerIsAvailable_ = environment_.transcription.offersOnThisComputer &&
+                               environment_.transcription.engineMachineClass == MachineClass::arm64;
+  engine_ = EngineRule::engine(settings.transcription().engine(), environment_.transcription.engineMachineClass,
+                               environment_.transcription.offersOnThisComputer);
   userName_ = settings.transcription().userName();
   maximumRecordingHours_ = settings.recording().maximumRecordingHours();
   meetingWindowShown_ = settings.windows().meetingWindowShown();
-  if (environment_.speechModels) speechModels_ = environment_.speechModels->state();
+  if (environment_.transcription.speechModels) speechModels_ = environment_.transcription.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcription().transcriptionTransport();
   capture_ = std::make_unique<SetupCapture>(*this);
@@ -146,8 +147,8 @@ void SetupModel::setMeetingWindowShown(bool shown) {
 }
 
 void SetupModel::refreshSpeechModels() {
-  if (!environment_.speechModels) return;
-  auto state = environment_.speechModels->state();
+  if (!environment_.transcription.speechModels) return;
+  auto state = environment_.transcription.speechModels->state();
   if (state == speechModels_) return;
   speechModels_ = state;
   changed();
@@ -174,20 +175,20 @@ TranscriptionTransportChoice SetupModel::transport() const {
 
 bool SetupModel::serviceOffered() const {
   if (serviceSaidNotOffered_) return false;
-  return environment_.service && environment_.service->transcriptionBaseURL().has_value();
+  return environment_.account.service && environment_.account.service->transcriptionBaseURL().has_value();
 }
 
 TranscriptionRoute SetupModel::route() const {
   if (transport() == TranscriptionTransportChoice::ownKey || !accountSignedIn_ || !serviceOffered())
     return OpenAIRoute{};
-  auto address = environment_.service->transcriptionBaseURL();
+  auto address = environment_.account.service->transcriptionBaseURL();
   if (!address) return OpenAIRoute{};
   return TallowmereRoute{*address};
 }
 
 bool SetupModel::consented() const {
   (void)ledgerChanges_;
-  if (environment_.consentToSend && !environment_.consentToSend()) return false;
+  if (environment_.transcription.consentToSend && !environment_.transcription.consentToSend()) return false;
   if (std::holds_alternative<OpenAIRoute>(route())) return true;
   return environment_.consentLedger->allows(purposeID(TallowmerePurpose::tallowmereTranscription));
 }
@@ -240,7 +241,7 @@ void SetupModel::record(TallowmerePurpose purpose, ConsentState state) {
 
 void SetupModel::resolveTransport() {
   auto current = route();
-  environment_.transcriptionRoute->setRoute(current);
+  environment_.transcription.transcriptionRoute->setRoute(current);
   bool makers = std::holds_alternative<TallowmereRoute>(current);
   if (makers && !transportChoice_ && !onThisComputerSaved()) {
     if (!newest(TallowmerePurpose::tallowmereTranscription)) {
@@ -344,7 +345,7 @@ void SetupModel::enterKey(const std::string& typed) {
   }
   key_ = KeyField::checking();
   changed();
-  background([main = &mainQueue_, weak = std::weak_ptr(self_), check = environment_.keyCheck, text] {
+  background([main = &mainQueue_, weak = std::weak_ptr(self_), check = environment_.transcription.keyCheck, text] {
     auto outcome = check ? check->check(text) : KeyCheckOutcome::couldNotCheck;
     main->post([weak, text, outcome] {
       auto alive = weak.lock();

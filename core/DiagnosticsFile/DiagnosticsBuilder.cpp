@@ -170,11 +170,11 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
   setup.hasReceivedSystemAudio = settings.recording().hasReceivedSystemAudio();
   setup.microphoneOn = settings.recording().microphoneOn();
   setup.systemAudioOn = settings.recording().systemAudioOn();
-  setup.openAIModelsLoaded = environment.openAIModelsLoaded;
+  setup.openAIModelsLoaded = environment.transcription.openAIModelsLoaded;
   setup.maximumRecordingHours = settings.recording().maximumRecordingHours();
   setup.screenOn = settings.recording().screenOn();
-  if (environment.capture)
-    setup.screenPermission = environment.capture->screenPermission() == ScreenPermission::allowed
+  if (environment.recording.capture)
+    setup.screenPermission = environment.recording.capture->screenPermission() == ScreenPermission::allowed
                                  ? DiagnosticToken("allowed")
                                  : DiagnosticToken("not_granted");
   setup.screenQuality = diagnosticsTokenOf(settings.recording().screenQuality());
@@ -410,10 +410,10 @@ DiagnosticsFile::ConfigurationSection configurationOf(const DiagnosticsBuilder::
     section.fetchedAt = state.configuration->fetchedAt;
     section.appliedAt = state.configuration->appliedAt;
   }
-  if (state.environment.remoteConfig) {
+  if (state.environment.configuration.remoteConfig) {
     // Two short holds of the holder's lock: a copy of the configuration, then its source.
-    const RemoteConfig applied = state.environment.remoteConfig->applied();
-    const marlowgate::ConfigSource source = state.environment.remoteConfig->source();
+    const RemoteConfig applied = state.environment.configuration.remoteConfig->applied();
+    const marlowgate::ConfigSource source = state.environment.configuration.remoteConfig->source();
     section.version = marlowgate::VersionText::make(applied.document.version);
     section.source = DiagnosticToken::kept(marlowgate::toText(source)).value_or(DiagnosticToken("bundled"));
     section.killSwitchesOn = applied.killSwitchCount();

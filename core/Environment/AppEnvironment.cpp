@@ -57,39 +57,41 @@ std::string hostName() {
 
 // Fills every replaceable field with its in-memory default, before anything that can fail.
 void giveDefaults(AppEnvironment& env) {
-  env.capture = std::make_shared<UnavailableCaptureEngine>();
-  env.sleepGuard = std::make_shared<NoSleepGuard>();
-  env.disk = std::make_shared<SystemDiskSpace>();
+  env.recording.capture = std::make_shared<UnavailableCaptureEngine>();
+  env.recording.sleepGuard = std::make_shared<NoSleepGuard>();
+  env.files.disk = std::make_shared<SystemDiskSpace>();
   env.loginItem = std::make_shared<ScriptedLoginItem>(false);
-  env.folders = std::make_shared<NoFolderAccess>();
-  env.trash = std::make_shared<SystemTrash>();
+  env.files.folders = std::make_shared<NoFolderAccess>();
+  env.files.trash = std::make_shared<SystemTrash>();
   env.clock = std::make_shared<SystemClock>();
   env.signing = std::make_shared<NoSigningFacts>();
-  env.writeFile = [](base::ByteView bytes, const std::filesystem::path& file) {
+  env.files.writeFile = [](base::ByteView bytes, const std::filesystem::path& file) {
     return base::files::writeAtomically(file, bytes);
   };
-  env.keyCheck = std::make_shared<NoKeyCheck>();
-  env.speechModels = std::make_shared<SpeechModelsNotBuilt>();
+  env.transcription.keyCheck = std::make_shared<NoKeyCheck>();
+  env.transcription.speechModels = std::make_shared<SpeechModelsNotBuilt>();
   env.notifier = std::make_shared<NoNotifier>();
-  env.deviceName = hostName;
-  env.service = std::make_shared<NoService>();
-  env.accountKeys = std::make_shared<LocalOnlyAccountKeyStore>();
-  env.makeAccountID = [] { return base::UUID::random(); };
-  env.makeRecoveryKey = [] { return RecoveryKey::make(); };
+  env.account.deviceName = hostName;
+  env.account.service = std::make_shared<NoService>();
+  env.account.accountKeys = std::make_shared<LocalOnlyAccountKeyStore>();
+  env.account.makeAccountID = [] { return base::UUID::random(); };
+  env.account.makeRecoveryKey = [] { return RecoveryKey::make(); };
   env.loginCheck = std::make_shared<FixedLoginCheck>(false);
-  env.trackPlayback = std::make_shared<NoTrackPlayback>();
-  env.outputDeviceKind = [] { return AudioDeviceKind::other; };
+  env.media.trackPlayback = std::make_shared<NoTrackPlayback>();
+  env.media.outputDeviceKind = [] { return AudioDeviceKind::other; };
   env.savedVoices = std::make_shared<NoSavedVoices>();
-  env.textRecognizer = std::make_shared<NoTextRecognizer>();
-  env.imageMetadata = std::make_shared<NoImageMetadata>();
-  env.transcriptionTransport = std::make_shared<NoTranscriptionTransport>();
-  env.copySleep = [](double seconds) {
+  env.media.textRecognizer = std::make_shared<NoTextRecognizer>();
+  env.media.imageMetadata = std::make_shared<NoImageMetadata>();
+  env.transcription.transcriptionTransport = std::make_shared<NoTranscriptionTransport>();
+  env.files.copySleep = [](double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   };
   // The on-device engine is not built, and the outside-service transcriber lives with the
   // transcription queue: until it is given, no engine can be made.
-  env.makeTranscriber = [](TranscriptionEngine, const AppEnvironment&) { return std::shared_ptr<Transcriber>(); };
-  env.transcriptionRoute = std::make_shared<TranscriptionRouteHolder>();
+  env.transcription.makeTranscriber = [](TranscriptionEngine, const AppEnvironment&) {
+    return std::shared_ptr<Transcriber>();
+  };
+  env.transcription.transcriptionRoute = std::make_shared<TranscriptionRouteHolder>();
 }
 
 // What went wrong while opening, each once, in a fixed order.
@@ -125,15 +127,16 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
   env.dataFolder = std::move(dataFolder);
   env.secrets = std::move(secrets);
   env.machine = std::move(machine);
-  env.engineMachineClass = env.machine->machineClass();
+  env.transcription.engineMachineClass = env.machine->machineClass();
   env.appInfo = std::move(appInfo);
-  env.remoteConfig = std::make_shared<RemoteConfigHolder>();  // the built-in configuration, from the bundle
+  // The built-in configuration, from the bundle.
+  env.configuration.remoteConfig = std::make_shared<RemoteConfigHolder>();
   env.logsEachEvent = logsEachEvent;
 
   env.identifiers = Identifiers::load(*env.secrets);
   env.consentLedger = std::make_shared<marlowgate::ConsentLedger>(env.dataFolder, env.identifiers.userID);
   std::weak_ptr<marlowgate::ConsentLedger> ledger = env.consentLedger;
-  env.consentToSend = [ledger] {
+  env.transcription.consentToSend = [ledger] {
     auto held = ledger.lock();
     return held && held->allows(purposeID(TallowmerePurpose::openaiTranscription));
   };
@@ -157,7 +160,7 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
       .configVersion = "",
   });
   env.eventSink = std::make_shared<EventSink>();
-  env.fileLocks = std::make_shared<base::FileLocks>();
+  env.files.fileLocks = std::make_shared<base::FileLocks>();
   std::weak_ptr<EventContextHolder> context = env.eventContext;
   std::weak_ptr<EventSink> sink = env.eventSink;
   env.events = std::make_shared<Events>(Events::Setup{
@@ -189,9 +192,9 @@ AppEnvironment AppEnvironment::make(std::filesystem::path dataFolder, std::share
 
 ScreenQualitySet AppEnvironment::screenQualitySet(ScreenQuality quality) const {
   auto set = ScreenQualitySet::of(quality);
-  if (screenBitRateOverride) {
-    set.averageBitRate = screenBitRateOverride->average;
-    set.peakBitRate = screenBitRateOverride->peak;
+  if (recording.screenBitRateOverride) {
+    set.averageBitRate = recording.screenBitRateOverride->average;
+    set.peakBitRate = recording.screenBitRateOverride->peak;
   }
   return set;
 }

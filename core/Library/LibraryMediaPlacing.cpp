@@ -31,7 +31,7 @@ std::vector<std::optional<base::Clock::WallTime>> placingCaptureTimesOf(const st
 
 std::int64_t LibraryMedia::placeImages(const std::vector<DroppedImage>& images, ImageAdding how) {
   if (!model_.open()) return 0;
-  return placeTaken(images, placingCaptureTimesOf(images, *model_.app().environment().imageMetadata), how);
+  return placeTaken(images, placingCaptureTimesOf(images, *model_.app().environment().media.imageMetadata), how);
 }
 
 void LibraryMedia::placeImagesInBackground(std::vector<DroppedImage> images, ImageAdding how,
@@ -42,7 +42,7 @@ void LibraryMedia::placeImagesInBackground(std::vector<DroppedImage> images, Ima
   }
   const base::UUID record = model_.open()->id;
   if (!imageDateReader_) imageDateReader_ = std::make_shared<base::SerialQueue>("app.tallowmere.library-image-dates");
-  std::shared_ptr<ImageMetadata> metadata = model_.app().environment().imageMetadata;
+  std::shared_ptr<ImageMetadata> metadata = model_.app().environment().media.imageMetadata;
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   base::MainQueue* main = &model_.app().mainQueue();
   imageDateReader_->async([metadata, images = std::move(images), how, record, weak, main, done = std::move(done)] {

@@ -69,7 +69,7 @@ void LibraryMedia::readScreenshot(base::Bytes bytes, bool keep) {
   screenshot.set(LibraryScreenshot{LibraryScreenshot::Reading{}});
 
   if (!screenshotReader_) screenshotReader_ = std::make_shared<base::SerialQueue>("app.tallowmere.library-screenshots");
-  std::shared_ptr<TextRecognizer> recognizer = model_.app().environment().textRecognizer;
+  std::shared_ptr<TextRecognizer> recognizer = model_.app().environment().media.textRecognizer;
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   base::MainQueue* main = &model_.app().mainQueue();
   ++screenshotsUnderWay_;

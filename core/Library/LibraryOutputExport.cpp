@@ -125,7 +125,7 @@ void LibraryOutput::exportFolder(ExportFormat format, PageSize page, const Path&
   auto task = std::make_shared<FolderExportTask>();
   folderExport_ = task;
 
-  std::thread([task, library = model_.app().exportLibrary(), disk = env.disk, record,
+  std::thread([task, library = model_.app().exportLibrary(), disk = env.files.disk, record,
                userName = env.settings.transcription().userName(), format, page, to,
                token = ExportActivity::Token(exports), &main = model_.app().mainQueue(), weak = model_.weak_from_this(),
                started, ownHold = std::move(ownHold), done = std::move(done)]() mutable {

@@ -118,7 +118,7 @@ void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<
   std::vector<Path> folders;
   for (const auto& row : rows) folders.push_back(folderOf(row));
   std::int64_t needed = MergeFolders::bytesNeeded(folders);
-  auto free = environment.disk ? environment.disk->freeBytes(folders.front()) : std::nullopt;
+  auto free = environment.files.disk ? environment.files.disk->freeBytes(folders.front()) : std::nullopt;
   if (free && *free < needed) {
     mergeRefused.set(MergeRefusal{MergeRefusal::NoRoom{needed}});
     return;
@@ -153,7 +153,7 @@ void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<
   // main thread again. The app (and with it the host and the Trash) lives as long as the task.
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   base::MainQueue& main = model_.app().mainQueue();
-  std::thread([request, failing, weak, &main, app = model_.app_, trash = environment.trash, host,
+  std::thread([request, failing, weak, &main, app = model_.app_, trash = environment.files.trash, host,
                sourceIDs = progress.sourceIDs] {
     auto report = [weak, &main](std::int64_t joined) {
       main.post([weak, joined] {
@@ -191,7 +191,7 @@ void LibraryOutput::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUI
   bool committed = memento && markCommitted(placed, true) && host->tombstoneMergedSources(sourceIDs, model_.now());
   if (!committed) {
     (void)markCommitted(placed, false);
-    rollBack(placed.mergedFolder, placed.sources, *environment.trash);
+    rollBack(placed.mergedFolder, placed.sources, *environment.files.trash);
     removeHoldings(placed.sources);
     return mergeEnded(MergeFailure::store, sourceIDs, mergedID);
   }
@@ -282,7 +282,7 @@ void LibraryOutput::undoMerge(const base::UUID& mergeID) {
     model_.openRecord().hold.reset();
     model_.openRecord().selection.set(std::nullopt);
   }
-  (void)environment.trash->trash(merge.placed.mergedFolder);
+  (void)environment.files.trash->trash(merge.placed.mergedFolder);
   removeHoldings(merge.placed.sources);
   host->undoMerge(merge.memento, merge.mergedID, model_.now());
   host->releaseHoldOff(mergedThenSources(merge.mergedID, sourceIDs));
@@ -308,7 +308,7 @@ void LibraryOutput::endMerges() {
 }
 
 void LibraryOutput::endMerge(const PendingMerge& merge) {
-  auto trash = model_.app().environment().trash;
+  auto trash = model_.app().environment().files.trash;
   for (const auto& source : merge.placed.sources) {
     if (trash) (void)trash->trash(source.aside);
   }

@@ -68,7 +68,7 @@ std::shared_ptr<WholeExport> LibraryOutput::makeWholeExport() {
   WholeExport::Settings settings{env.settings.transcription().userName(), env.identifiers.userID, env.appInfo.version,
                                  env.dataFolder / DownloadedRecordings::folderName};
   std::shared_ptr<SessionClock> clock = env.clock;
-  return std::make_shared<WholeExport>(std::move(library), std::move(settings), env.disk,
+  return std::make_shared<WholeExport>(std::move(library), std::move(settings), env.files.disk,
                                        [clock] { return clock->wallTime(); });
 }
 

@@ -122,7 +122,7 @@ bool LibraryRecords::trash(const base::UUID& id) {
     std::optional<int> refused;
     if (!liesInside(folder, model_.app().recordingsFolders())) {
       refused = 0;
-    } else if (auto moved = environment.trash->trash(folder); !moved) {
+    } else if (auto moved = environment.files.trash->trash(folder); !moved) {
       refused = moved.error().code;
     }
     if (refused) {

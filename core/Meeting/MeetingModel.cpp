@@ -147,7 +147,7 @@ std::vector<MeetingModel::Row> MeetingModel::visibleRows() const {
 }
 
 std::optional<KillSwitch> MeetingModel::screenshotKillSwitch() const {
-  return environment_.remoteConfig->applied().screenshotKillSwitch();
+  return environment_.configuration.remoteConfig->applied().screenshotKillSwitch();
 }
 
 std::vector<std::string> MeetingModel::suggestions(std::string_view typed) const {

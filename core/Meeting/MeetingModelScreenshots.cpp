@@ -53,7 +53,7 @@ void MeetingModel::takeScreenshot(const ScreenshotRequest& request) {
   set(isTakingScreenshot_, true);
   std::weak_ptr<MeetingModel> weak = weak_from_this();
   base::MainQueue* mainQueue = runtime_.mainQueue;
-  std::shared_ptr<CaptureEngine> capture = environment_.capture;
+  std::shared_ptr<CaptureEngine> capture = environment_.recording.capture;
   runtime_.background([weak, mainQueue, capture, request, time] {
     auto captured = capture ? capture->takeScreenshot(request)
                             : std::expected<base::Bytes, ScreenshotFailure>(std::unexpected(ScreenshotFailure::unavailable));
@@ -141,7 +141,7 @@ void MeetingModel::readScreenshot(base::Bytes bytes) {
 
   std::weak_ptr<MeetingModel> weak = weak_from_this();
   base::MainQueue* mainQueue = runtime_.mainQueue;
-  std::shared_ptr<TextRecognizer> recognizer = environment_.textRecognizer;
+  std::shared_ptr<TextRecognizer> recognizer = environment_.media.textRecognizer;
   runtime_.background([weak, mainQueue, recognizer, generation, bytes = std::move(bytes)] {
     ScreenshotNames::Reading reading;
     if (recognizer)

@@ -77,18 +77,18 @@ class ReportMicrophoneEngine final : public CaptureEngine {
 
 RecordingSession::Dependencies ReportRecorder::dependencies(const AppEnvironment& environment) {
   RecordingSession::Dependencies d;
-  d.engine = environment.capture;
+  d.engine = environment.recording.capture;
   d.clock = environment.clock;
   d.log = environment.log;
   d.sleepGuard = std::make_shared<NoSleepGuard>();
-  d.disk = environment.disk;
+  d.disk = environment.files.disk;
   d.userID = environment.identifiers.userID;
   d.hasReceivedSystemAudio = [] { return true; };
   d.noteSystemAudioReceived = [] {};
   d.record = [](const TallowmereEvent&) {};
   d.detailsWritten = [](const RecordingDetails&, const base::files::Path&) {};
   d.makeRoom = [] {};
-  d.writesOnItsOwn = environment.recordingWritesOnItsOwn;
+  d.writesOnItsOwn = environment.recording.recordingWritesOnItsOwn;
   d.countdownSeconds = 60;
   d.logsMicrophoneLevel = false;
   return d;

@@ -14,18 +14,19 @@ std::optional<std::string> ReportTranscription::transcribe(const std::filesystem
                                                            const base::UUID& clientID, const std::string& supportID) {
   auto [ready, engine] = readiness_ ? readiness_() : std::pair{false, TranscriptionEngine::openAI};
   AppEnvironment copy = environment_;
-  copy.transcriptionShareReference = supportID;
-  if (!ready || !copy.makeTranscriber) return std::nullopt;
-  auto transcriber = copy.makeTranscriber(engine, copy);
+  copy.transcription.transcriptionShareReference = supportID;
+  if (!ready || !copy.transcription.makeTranscriber) return std::nullopt;
+  auto transcriber = copy.transcription.makeTranscriber(engine, copy);
   if (!transcriber) return std::nullopt;
-  if (transcriber->engine() == TranscriptionEngine::openAI && !(copy.consentToSend && copy.consentToSend()))
+  if (transcriber->engine() == TranscriptionEngine::openAI &&
+      !(copy.transcription.consentToSend && copy.transcription.consentToSend()))
     return std::nullopt;
   auto details = DetailsStore::read(audioFolder);
   if (!details) return std::nullopt;
   std::error_code ignored;
   std::filesystem::create_directories(transcriptFolder, ignored);
-  TranscriptionJob job{clientID, audioFolder, *details, copy.openAIModels};
-  ResultStore store(*copy.fileLocks, transcriptFolder, copy.identifiers.userID, nullptr);
+  TranscriptionJob job{clientID, audioFolder, *details, copy.transcription.openAIModels};
+  ResultStore store(*copy.files.fileLocks, transcriptFolder, copy.identifiers.userID, nullptr);
   try {
     transcriber->transcribe(job, store, [](const TranscriptionProgress&) {}, std::stop_token{});
   } catch (...) {

@@ -25,7 +25,7 @@ std::int64_t TranscriberFactory::minutesOf(double seconds) {
 
 std::function<bool()> TranscriberFactory::consentCheck(const TranscriptionRoute& route,
                                                        const AppEnvironment& environment) {
-  auto consentToSend = environment.consentToSend;
+  auto consentToSend = environment.transcription.consentToSend;
   if (!throughTheMaker(route)) return consentToSend;
   std::weak_ptr<marlowgate::ConsentLedger> ledger = environment.consentLedger;
   return [consentToSend, ledger] {
@@ -41,7 +41,7 @@ std::function<void(double)> TranscriberFactory::shareRecorder(const Transcriptio
   auto purpose = purposeID(maker ? TallowmerePurpose::tallowmereTranscription : TallowmerePurpose::openaiTranscription);
   std::string recipient = maker ? "openai_through_tallowmere" : "openai";
   return [purpose, recipient, ledger = environment.consentLedger, clock = environment.clock,
-          reference = environment.transcriptionShareReference](double seconds) {
+          reference = environment.transcription.transcriptionShareReference](double seconds) {
     marlowgate::ShareRecord record;
     record.purpose = purpose;
     record.recipient = recipient;
@@ -54,16 +54,16 @@ std::function<void(double)> TranscriberFactory::shareRecorder(const Transcriptio
 
 std::shared_ptr<Transcriber> TranscriberFactory::make(TranscriptionEngine engine, const AppEnvironment& environment) {
   if (engine != TranscriptionEngine::openAI) return nullptr;
-  auto route = environment.transcriptionRoute->route();
+  auto route = environment.transcription.transcriptionRoute->route();
   OpenAITranscriptionClient::Parts client;
-  client.transport = environment.transcriptionTransport;
-  if (throughTheMaker(route) && environment.service) {
-    if (auto offered = environment.service->transcriptionTransport()) client.transport = offered;
+  client.transport = environment.transcription.transcriptionTransport;
+  if (throughTheMaker(route) && environment.account.service) {
+    if (auto offered = environment.account.service->transcriptionTransport()) client.transport = offered;
   }
   client.route = route;
   client.secrets = environment.secrets;
-  client.authorized = environment.transcriptionRoute->authorized();
-  client.allowanceSeen = environment.transcriptionRoute->allowanceSeen();
+  client.authorized = environment.transcription.transcriptionRoute->authorized();
+  client.allowanceSeen = environment.transcription.transcriptionRoute->allowanceSeen();
   client.log = environment.log;
   client.sleep = OpenAITranscriptionClient::threadSleep();
   client.clocks = CallClocks::of(std::make_shared<base::SystemClock>());

@@ -208,8 +208,8 @@ void TranscriptionQueue::endRun() {
 void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold hold) {
   setup_->resolveTransport();
   std::shared_ptr<Transcriber> engine;
-  if (setup_->isReady() && !setup_->allowanceHeld() && environment_.makeTranscriber) {
-    engine = environment_.makeTranscriber(setup_->engine(), environment_);
+  if (setup_->isReady() && !setup_->allowanceHeld() && environment_.transcription.makeTranscriber) {
+    engine = environment_.transcription.makeTranscriber(setup_->engine(), environment_);
   }
   if (!engine) {
     stopped_ = true;  // silently: the setup's next change kicks again
@@ -223,11 +223,11 @@ void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold 
   activeChanged();
   progress_.set(TranscriptionProgress{TranscriptionProgress::Parts{}});
 
-  auto model = environment_.remoteConfig->applied().transcriptionModel();
-  TranscriptionJob job{id, pick.folder, pick.details, environment_.openAIModels.with(model)};
+  auto model = environment_.configuration.remoteConfig->applied().transcriptionModel();
+  TranscriptionJob job{id, pick.folder, pick.details, environment_.transcription.openAIModels.with(model)};
   auto onWrite = resultWritten;
-  auto store =
-      std::make_shared<ResultStore>(*environment_.fileLocks, pick.folder, environment_.identifiers.userID, onWrite);
+  auto store = std::make_shared<ResultStore>(*environment_.files.fileLocks, pick.folder,
+                                             environment_.identifiers.userID, onWrite);
 
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
@@ -419,7 +419,7 @@ void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
   auto store = store_;
   auto userID = environment_.identifiers.userID;
   auto clock = environment_.clock;
-  auto locks = environment_.fileLocks;
+  auto locks = environment_.files.fileLocks;
   auto onWrite = resultWritten;
   scanner_->request(ScanTrigger::request, [=, this](const RecordingStore::Scan& scan) {
     // On the scan worker's queue: the rewrites are small file writes under each folder's lock.

@@ -96,50 +96,50 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
     env.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
 
   std::weak_ptr<StatusItemDisplay> display = inputs.display;
-  env.capture = std::make_shared<LinuxCaptureEngine>(RingAccess::chunkRing(), [display] {
+  env.recording.capture = std::make_shared<LinuxCaptureEngine>(RingAccess::chunkRing(), [display] {
     auto held = display.lock();
     return held ? held->held() : std::nullopt;
   });
-  env.outputDeviceKind = [] { return LinuxCaptureEngine().outputDeviceKind(); };
-  env.sleepGuard = std::make_shared<IdleSleepGuard>();
-  env.imageMetadata = std::make_shared<Exiv2ImageMetadata>();
-  env.folders = std::make_shared<PathFolderAccess>();
-  env.recordingWritesOnItsOwn = true;
-  env.watchesRecordingFolders = true;
+  env.media.outputDeviceKind = [] { return LinuxCaptureEngine().outputDeviceKind(); };
+  env.recording.sleepGuard = std::make_shared<IdleSleepGuard>();
+  env.media.imageMetadata = std::make_shared<Exiv2ImageMetadata>();
+  env.files.folders = std::make_shared<PathFolderAccess>();
+  env.recording.recordingWritesOnItsOwn = true;
+  env.files.watchesRecordingFolders = true;
   const auto resources = resourceFolder(inputs.executable);
-  env.bundledRemoteConfig = RemoteConfig::bundled(resources);
-  env.remoteConfigPublicKey = RemoteConfig::buildPublicKey();
-  env.remoteConfigEnvironment = RemoteConfig::environment(std::nullopt);
+  env.configuration.bundledRemoteConfig = RemoteConfig::bundled(resources);
+  env.configuration.remoteConfigPublicKey = RemoteConfig::buildPublicKey();
+  env.configuration.remoteConfigEnvironment = RemoteConfig::environment(std::nullopt);
   env.loginCheck = std::make_shared<PolkitLoginCheck>([words = inputs.words](LoginReason reason) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });
-  env.accountKeys =
+  env.account.accountKeys =
       std::make_shared<SecretServiceAccountKeyStore>(DebugInstance::named(SecretServiceAccountKeyStore::service, '.'));
-  env.service = serviceClientOfThisBuild(env.appInfo, inputs.doubleCodeShown);
-  env.syncPollSeconds = DebugSyncPace::pollSeconds();
+  env.account.service = serviceClientOfThisBuild(env.appInfo, inputs.doubleCodeShown);
+  env.account.syncPollSeconds = DebugSyncPace::pollSeconds();
   // The autostart entry starts the program that runs now: the installed one (a program run from
   // its build folder does not put itself there, see the shell).
   if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);
-  env.textRecognizer = std::make_shared<TesseractTextRecognizer>();
+  env.media.textRecognizer = std::make_shared<TesseractTextRecognizer>();
 
   // Transcription through the outside service with the person's own key, by the models document
   // among the program's documents; its key is checked at the same address.
   const auto models = OpenAIModels::shipped(resources);
-  env.openAIModels = models.models;
-  env.openAIModelsLoaded = models.loaded;
+  env.transcription.openAIModels = models.models;
+  env.transcription.openAIModelsLoaded = models.loaded;
   if (!models.loaded) env.log->error(LogCategories::engine, ErrorCode::formatUnreadable);
   const auto trusted = TransportTrust::certificateAuthorities();
   CurlSettings transfers;
   transfers.certificateAuthorities = trusted;
   auto checks = CurlKeyCheckTransport::defaultSettings();
   checks.certificateAuthorities = trusted;
-  env.transcriptionTransport = std::make_shared<CurlTranscriptionTransport>(transfers);
-  env.keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks),
-                                                  env.openAIModels.baseURL);
-  env.makeTranscriber = TranscriberFactory::make;
+  env.transcription.transcriptionTransport = std::make_shared<CurlTranscriptionTransport>(transfers);
+  env.transcription.keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks),
+                                                                env.transcription.openAIModels.baseURL);
+  env.transcription.makeTranscriber = TranscriberFactory::make;
   // Playback of several tracks through the sound server.
-  env.trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<PulseAudioSink>());
+  env.media.trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<PulseAudioSink>());
   return env;
 }
 

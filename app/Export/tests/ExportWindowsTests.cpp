@@ -74,7 +74,7 @@ class ExportWindows : public library::NamingTest {
   void SetUp() override {
     NamingTest::SetUp();
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
-    app->env.disk = disk;
+    app->env.files.disk = disk;
     app->exports = exportLibrary;
     out = root / "Exports";
     fs::create_directories(out);

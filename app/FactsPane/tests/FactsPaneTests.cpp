@@ -304,7 +304,7 @@ class SpeakerPaneBehaviour : public FactsPaneBehaviour {
       voice.members = {{0, "label " + fixtures::voice(n).text()}};
       result.voices.push_back(voice);
     }
-    ASSERT_TRUE(ResultStore(*app->env.fileLocks, into, app->env.identifiers.userID, {}).write(result));
+    ASSERT_TRUE(ResultStore(*app->env.files.fileLocks, into, app->env.identifiers.userID, {}).write(result));
   }
   RecordFactsView& facts() { return *pane->facts(); }
   // The row of the speaker that holds the voice.

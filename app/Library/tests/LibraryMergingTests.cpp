@@ -326,7 +326,7 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
 }
 
 TEST_F(LibraryMergingTest, AMergeWithoutRoomOnTheDiskSaysHowMuchMoreItNeedsAndMergesNothing) {
-  app->env.disk = std::make_shared<FixedDisk>(1);
+  app->env.files.disk = std::make_shared<FixedDisk>(1);
   openWithMenu();
   choose({"Retro", "Planning"});
   command("mergeRecords")->trigger();

@@ -94,8 +94,8 @@ class MeetingWindowTest : public WindowOverModelTest {
 
   void launchWindow(bool screenAllowed = true) {
     auto env = environment();
-    env.textRecognizer = recognizer;
-    if (screenAllowed) env.capture = std::make_shared<PermittingEngine>(engine);
+    env.media.textRecognizer = recognizer;
+    if (screenAllowed) env.recording.capture = std::make_shared<PermittingEngine>(engine);
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     acceptTerms();

@@ -222,7 +222,7 @@ TEST_F(PanelViewTest, WarningsAfterARecordingStoppedAtItsMaximum) {
 
 TEST_F(PanelViewTest, AUsedUpAllowanceShowsItsBandWithTheOwnKeyButtonUntilARecordingRuns) {
   auto env = environment();
-  env.service = std::make_shared<MakersTranscriptionService>();
+  env.account.service = std::make_shared<MakersTranscriptionService>();
   model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   acceptTerms();
   actions.useOwnKey = [this] { ++ownKeys; };

@@ -24,7 +24,7 @@ class ReportSignInSheetTest : public ReportWindowsTest {
  protected:
   void configure(AppEnvironment& env) override {
     fake = std::make_shared<tallowmere::FakeService>([clock = clock] { return clock->now(); });
-    env.service = fake;
+    env.account.service = fake;
   }
   void closeAll() override { controller.reset(); }
 

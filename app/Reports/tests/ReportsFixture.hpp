@@ -48,7 +48,7 @@ class TestReportModels final : public ReportModelMaker {
     ReportDraftModel::Setup setup{store(),
                                   sender,
                                   reportsAccount,
-                                  app_.environment().capture,
+                                  app_.environment().recording.capture,
                                   std::make_shared<tallowmere::platform::QtReportImageCoder>(),
                                   app_.environment().log,
                                   [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },

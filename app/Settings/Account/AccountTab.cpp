@@ -83,7 +83,7 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   column_->addStretch(1);
   auto& account = model_->account();
   webHost_ = webHostOf(account);
-  noService_ = std::dynamic_pointer_cast<NoService>(model_->environment().service) != nullptr;
+  noService_ = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
   hadPendingKey_ = account.recoveryKey().pendingRecoveryKey().has_value();
   if (const auto& session = account.session()) accountID_ = session->accountID;
   const auto redraw = [self = QPointer<AccountTab>(this)] {

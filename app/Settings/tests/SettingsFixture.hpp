@@ -113,14 +113,15 @@ class SettingsWindowTest : public WindowOverModelTest {
     auto env = AppEnvironment::make(dataFolder(), std::make_shared<tallowmere::platform::JSONFileStore>(settingsFile),
                                     secretStore, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
-    env.capture = engine;
+    env.recording.capture = engine;
     env.clock = std::make_shared<SystemClock>(clock);
-    env.folders = std::make_shared<tallowmere::platform::PathFolderAccess>();
-    env.trash = trash;
-    env.watchesRecordingFolders = true;
+    env.files.folders = std::make_shared<tallowmere::platform::PathFolderAccess>();
+    env.files.trash = trash;
+    env.files.watchesRecordingFolders = true;
     env.notifier = notifier;
-    env.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server, keyCheckTrustsServer));
-    if (service) env.service = service;
+    env.transcription.keyCheck =
+        std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server, keyCheckTrustsServer));
+    if (service) env.account.service = service;
     if (loginCheck) env.loginCheck = loginCheck;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});

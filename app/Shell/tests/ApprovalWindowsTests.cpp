@@ -47,10 +47,10 @@ struct ApprovalWindowsNewComputer {
                                     std::make_shared<tallowmere::MemorySecretStore>(),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [clock] { return clock->now(); });
-    env.capture = std::make_shared<FakeEngine>();
+    env.recording.capture = std::make_shared<FakeEngine>();
     env.clock = std::make_shared<SystemClock>(clock);
-    env.trash = trash;
-    env.service = service;
+    env.files.trash = trash;
+    env.account.service = service;
     model = AppModel::make(env, main, {std::make_shared<tallowmere::NoTranscriptionQueue>(),
                                        std::make_shared<tallowmere::NoEventsSender>(), nullptr, nullptr});
     main.drain();

@@ -66,7 +66,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
   // folder, each listed by the store.
   void launchWithRecords(const std::vector<std::string>& titles, std::shared_ptr<tallowmere::Trash> into = nullptr) {
     auto env = environment();
-    if (into) env.trash = std::move(into);
+    if (into) env.files.trash = std::move(into);
     events = env.events;
     events->removeAll();
     for (std::size_t n = 0; n < titles.size(); ++n) {

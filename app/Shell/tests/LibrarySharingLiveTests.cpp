@@ -40,8 +40,8 @@ const std::string liveSharingPassword = "correct horse battery";
 class LibrarySharingLiveTest : public LiveLibraryWindowTest {
  protected:
   void adjust(AppEnvironment& env) override {
-    env.service = fake;
-    env.syncRunsOnItsOwn = false;  // only the library's own passes run
+    env.account.service = fake;
+    env.account.syncRunsOnItsOwn = false;  // only the library's own passes run
   }
   void attach() override { library->sharing().attachSharing(model->sync().librarySharing()); }
 

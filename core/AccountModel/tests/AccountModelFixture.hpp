@@ -296,8 +296,8 @@ class AccountModelTest : public ::testing::Test {
                                     AppInfo{"1.0", "100", "abc", false}, true,
                                     [this] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
-    env.service = client ? client : std::shared_ptr<ServiceClient>(service);
-    env.accountKeys = keys;
+    env.account.service = client ? client : std::shared_ptr<ServiceClient>(service);
+    env.account.accountKeys = keys;
     logSource = env.log;
     context = env.eventContext;
     return env;

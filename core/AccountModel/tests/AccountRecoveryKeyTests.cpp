@@ -62,7 +62,7 @@ TEST_F(AccountRecoveryKeyTest, AReplacementWhoseAnswerWasLostIsFoundOnTheService
   // Not the environment's maker of this fixture: the key the service will hold is `next`.
   model.reset();
   auto env = environment();
-  env.makeRecoveryKey = environmentKey;
+  env.account.makeRecoveryKey = environmentKey;
   model = AccountModel::make(env, [] {}, main);
 
   reachable = false;

@@ -20,9 +20,9 @@ class AppModelAccountViewsTest : public AppModelTest {
  protected:
   void launchWithService() {
     auto env = environment();
-    env.service = fake;
+    env.account.service = fake;
     // A key store given outlives the run, as this computer's keyring would.
-    if (keys) env.accountKeys = keys;
+    if (keys) env.account.accountKeys = keys;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   }

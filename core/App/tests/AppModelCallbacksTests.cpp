@@ -50,7 +50,7 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
   void launchAsTheProgram() {
     settingsStore->setBoolean(true, "syncOn");
     auto env = doubleEnvironment();
-    env.syncRunsOnItsOwn = false;  // the engine is made; its loops are not this test's
+    env.account.syncRunsOnItsOwn = false;  // the engine is made; its loops are not this test's
     launchOnTheDouble(env, path);
     acceptTerms();
     model->appDidLaunch(false);

@@ -67,9 +67,9 @@ class AppModelOnTheDoubleTest : public AppModelTest {
   // events sender and the reports watch's timer itself.
   AppEnvironment doubleEnvironment() {
     auto env = environment();
-    env.service = fake;
-    env.eventsSendOnItsOwn = false;
-    env.reportsWatchOnItsOwn = false;
+    env.account.service = fake;
+    env.senders.eventsSendOnItsOwn = false;
+    env.senders.reportsWatchOnItsOwn = false;
     return env;
   }
 

@@ -163,13 +163,13 @@ class AppModelTest : public ::testing::Test {
     auto env = AppEnvironment::make(dataFolder(), settingsStore, secrets,
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
-    env.capture = engine;
+    env.recording.capture = engine;
     env.clock = std::make_shared<SystemClock>(clock);
-    env.folders = access;
-    env.trash = trash;
-    env.watchesRecordingFolders = true;
-    env.countdownSeconds = countdownSeconds;
-    env.maximumLengthOverrideSeconds = maximumOverride;
+    env.files.folders = access;
+    env.files.trash = trash;
+    env.files.watchesRecordingFolders = true;
+    env.recording.countdownSeconds = countdownSeconds;
+    env.recording.maximumLengthOverrideSeconds = maximumOverride;
     env.notifier = notifier;
     return env;
   }

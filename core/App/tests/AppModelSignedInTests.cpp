@@ -73,7 +73,7 @@ class AppModelSignedIn : public AppModelTest {
       ASSERT_TRUE(AccountLocalItems(secrets, base::UUID{}).store(session));
     }
     auto env = environment();
-    env.service = service;
+    env.account.service = service;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     main.drain();
   }
@@ -125,7 +125,7 @@ TEST_F(AppModelSignedIn, TheTranscriptionClosureTurnsA401IntoOneRefreshAndOneRes
     secrets = std::make_shared<MemorySecretStore>();
     service = std::make_shared<SignedInService>();
     launchSignedIn();
-    auto authorized = model->environment().transcriptionRoute->authorized();
+    auto authorized = model->environment().transcription.transcriptionRoute->authorized();
     ASSERT_TRUE(authorized);
     std::vector<std::string> tokens;  // the sending thread only
     auto outcome = offMain([&] {
@@ -146,7 +146,7 @@ TEST_F(AppModelSignedIn, TheTranscriptionClosureTurnsA401IntoOneRefreshAndOneRes
 
 TEST_F(AppModelSignedIn, WithoutASessionOrAnAccountModelNothingIsSent) {
   launchSignedIn(false);
-  auto authorized = model->environment().transcriptionRoute->authorized();
+  auto authorized = model->environment().transcription.transcriptionRoute->authorized();
   ASSERT_TRUE(authorized);
   int sends = 0;
   auto send = [&](const std::string&) -> std::optional<TransportOutcome> {
@@ -238,7 +238,7 @@ TEST_F(AppModelSignedIn, TheSetupReadsTheAllowanceSignedInAndHearsOfItOnTheMainT
   EXPECT_EQ(tokens, (std::vector<std::string>{"access-1", "access-2"}));
 
   // The transcription client's allowance header reaches the setup, on the main thread.
-  auto seen = model->environment().transcriptionRoute->allowanceSeen();
+  auto seen = model->environment().transcription.transcriptionRoute->allowanceSeen();
   std::thread client([&] { seen(AllowanceHeader{1200, 3600}); });
   client.join();
   drainUntil([&] { return model->setup().allowance() && model->setup().allowance()->usedSeconds == 1200; });

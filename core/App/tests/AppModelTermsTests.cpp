@@ -183,8 +183,8 @@ TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimu
       kept["requiredReason"] = "security";
       ASSERT_TRUE(base::files::writeAtomically(dataFolder() / ConfigurationModel::keptFileName,
                                               configfixtures::envelopeBytes(kept)));
-      env.remoteConfigPublicKey = configfixtures::publicKey;
-      env.remoteConfigEnvironment = "production";
+      env.configuration.remoteConfigPublicKey = configfixtures::publicKey;
+      env.configuration.remoteConfigEnvironment = "production";
     }
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, std::make_shared<FeedUpdates>()});
     acceptTerms();

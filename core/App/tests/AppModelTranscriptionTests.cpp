@@ -58,11 +58,10 @@ class AppModelTranscriptionTest : public AppModelTest {
   // The model with its own queue and copier; the queue's engine is the scripted one.
   void launchTranscribing() {
     auto env = environment();
-    env.folders = folders;
-    env.consentToSend = [] { return true; };
-    env.makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
-      return transcriber;
-    };
+    env.files.folders = folders;
+    env.transcription.consentToSend = [] { return true; };
+    env.transcription.makeTranscriber =
+        [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> { return transcriber; };
     events = env.events;
     model = AppModel::make(env, main, {nullptr, sender, nullptr, nullptr});
     model->openLibraryForNaming = [this](const base::UUID& id) { openedForNaming.push_back(id); };

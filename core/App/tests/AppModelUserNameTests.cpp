@@ -41,7 +41,7 @@ TEST_F(AppModelTest, OneFolderTakesTheNewNameOnlyWhereItStandsForThePerson) {
   const auto userID = model->environment().identifiers.userID;
   ASSERT_TRUE(DetailsStore::write(details(me, other), folder, userID));
   OwnWrites ownWrites(*std::make_shared<base::ManualClock>());
-  TranscriptStore transcripts(ownWrites, *clock, *model->environment().fileLocks);
+  TranscriptStore transcripts(ownWrites, *clock, *model->environment().files.fileLocks);
   const auto now = marlowgate::Timestamp::inLocalZone(clock->now());
   auto& log = *model->environment().log;
 
@@ -89,7 +89,7 @@ TEST_F(AppModelTest, TheUsersVoiceIsRenamedByANewEntryAndTheOldOneWithdrawn) {
       {base::UUID::random(), d.startedAt, d.startedAt, std::nullopt, mine, "Me Before", false, user},
       {base::UUID::random(), d.startedAt, d.startedAt, std::nullopt, theirs, "Bo", false, std::nullopt}};
   OwnWrites ownWrites(*clock);
-  TranscriptStore transcripts(ownWrites, *clock, *model->environment().fileLocks);
+  TranscriptStore transcripts(ownWrites, *clock, *model->environment().files.fileLocks);
   ASSERT_TRUE(transcripts.write(transcript, folder, userID));
 
   const auto now = marlowgate::Timestamp::inLocalZone(clock->now() + std::chrono::hours(1));

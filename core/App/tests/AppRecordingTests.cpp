@@ -100,7 +100,7 @@ class ShortForCopiesDisk final : public DiskSpace {
 
 TEST_F(AppModelTest, ARunningRecordingMakesRoomEveryTenSecondsButKeepsTheCopiesBeingPlayed) {
   auto env = environment();
-  env.disk = std::make_shared<ShortForCopiesDisk>();
+  env.files.disk = std::make_shared<ShortForCopiesDisk>();
   events = env.events;
   model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   acceptTerms();

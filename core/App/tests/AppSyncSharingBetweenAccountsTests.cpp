@@ -66,14 +66,14 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     auto env = AppEnvironment::make(root / ("data-" + name), settings, std::move(keys),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
-    env.capture = std::make_shared<FakeEngine>();
+    env.recording.capture = std::make_shared<FakeEngine>();
     env.clock = std::make_shared<SystemClock>(clock);
-    env.folders = access;
-    env.trash = std::make_shared<FolderTrash>(root / ("Trash-" + name));
-    env.service = fake;
-    env.syncRunsOnItsOwn = false;
-    env.eventsSendOnItsOwn = false;
-    env.reportsWatchOnItsOwn = false;
+    env.files.folders = access;
+    env.files.trash = std::make_shared<FolderTrash>(root / ("Trash-" + name));
+    env.account.service = fake;
+    env.account.syncRunsOnItsOwn = false;
+    env.senders.eventsSendOnItsOwn = false;
+    env.senders.reportsWatchOnItsOwn = false;
     auto made = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     // The person agreed to share the first time she shared.
     (void)made->environment().consentLedger->record(marlowgate::ConsentRecord{

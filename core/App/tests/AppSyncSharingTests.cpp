@@ -40,11 +40,11 @@ class AppModelSharing : public AppModelTest {
     session.passwordCopyStale = !withKey;
     ASSERT_TRUE(AccountLocalItems(secrets, base::UUID{}).store(session));
     auto env = environment();
-    env.syncRunsOnItsOwn = loopRuns;
+    env.account.syncRunsOnItsOwn = loopRuns;
     events = env.events;
     const auto key = AccountKey::make();
     if (withKey) {
-      ASSERT_TRUE(env.accountKeys->write(session.accountID, key.key.view()));
+      ASSERT_TRUE(env.account.accountKeys->write(session.accountID, key.key.view()));
     }
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     main.drain();

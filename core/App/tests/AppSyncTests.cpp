@@ -89,7 +89,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
   void launchSignedIn() {
     settingsStore->setBoolean(true, "syncOn");
     auto env = environment();
-    env.service = fake;
+    env.account.service = fake;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     auto& account = model->account();
     std::optional<tallowmere::AccountOutcome> outcome;
@@ -179,12 +179,12 @@ class TwoAppModelsTest : public AppModelRecordingSyncTest {
     auto env = AppEnvironment::make(root / "dataB", settingsB, secretsB,
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
-    env.capture = std::make_shared<FakeEngine>();
+    env.recording.capture = std::make_shared<FakeEngine>();
     env.clock = std::make_shared<SystemClock>(clock);
-    env.folders = access;
-    env.trash = std::make_shared<FolderTrash>(root / "TrashB");
-    env.service = fake;
-    env.trackPlayback = playbackB;
+    env.files.folders = access;
+    env.files.trash = std::make_shared<FolderTrash>(root / "TrashB");
+    env.account.service = fake;
+    env.media.trackPlayback = playbackB;
     modelB = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     std::optional<tallowmere::AccountOutcome> outcome;
     modelB->account().signIn("grace@example.org", "correct horse battery",

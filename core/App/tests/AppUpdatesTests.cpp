@@ -19,8 +19,8 @@ class AppModelConfigurationTest : public AppModelOnTheDoubleTest {
  protected:
   void launchTrustingTheTestKey() {
     auto env = doubleEnvironment();
-    env.remoteConfigPublicKey = configfixtures::publicKey;
-    env.remoteConfigEnvironment = "production";
+    env.configuration.remoteConfigPublicKey = configfixtures::publicKey;
+    env.configuration.remoteConfigEnvironment = "production";
     launchOnTheDouble(env, nullptr);
     acceptTerms();
   }

@@ -51,7 +51,7 @@ class AudioImportsTest : public AppModelTest {
   // The model, with the longest recording allowed set when given.
   void launch(std::optional<double> maximum = std::nullopt) {
     auto env = environment();
-    env.maximumLengthOverrideSeconds = maximum;
+    env.recording.maximumLengthOverrideSeconds = maximum;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   }

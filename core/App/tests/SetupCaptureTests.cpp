@@ -72,12 +72,12 @@ class SetupCaptureTest : public ::testing::Test {
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false);
     env.clock = std::make_shared<SystemClock>();
-    env.capture = engine;
+    env.recording.capture = engine;
     events = env.events;
     events->removeAll();  // the queue file outlives a launch; each case looks at its own events
     auto recordings = std::make_shared<RecordingStore>(
-        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
-        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
+        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.files.folders,
+        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.files.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
     observation.emplace(model->changeNotifier().observe([this] { ++told; }));
     main.drain();  // what making the model announced

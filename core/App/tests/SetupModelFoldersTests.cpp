@@ -68,11 +68,11 @@ class SetupModelFoldersTest : public ::testing::Test {
     auto env = AppEnvironment::make(root / "data", store, std::make_shared<MemorySecretStore>(),
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false);
-    env.folders = access;
+    env.files.folders = access;
     env.clock = std::make_shared<SystemClock>();
     auto recordings = std::make_shared<RecordingStore>(
-        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
-        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
+        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.files.folders,
+        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.files.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
     model->folders().markdownCopySwitchedOn = [this] { ++switchedOn; };
   }

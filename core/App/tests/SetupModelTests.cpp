@@ -85,14 +85,14 @@ class SetupModelTest : public ::testing::Test {
     model.reset();
     auto env = AppEnvironment::make(folder, store, secrets, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return manual->now(); });
-    env.service = service;
-    env.keyCheck = keyCheck;
+    env.account.service = service;
+    env.transcription.keyCheck = keyCheck;
     env.clock = std::make_shared<SystemClock>(manual);
     ledger = env.consentLedger;
-    route = env.transcriptionRoute;
+    route = env.transcription.transcriptionRoute;
     auto recordings = std::make_shared<RecordingStore>(
-        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.folders,
-        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.fileLocks);
+        env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.files.folders,
+        std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.files.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
     model->background = [](SetupModel::Work work) { work(); };
     model->transcriptionSetupChanged = [this] { ++setupChanged; };

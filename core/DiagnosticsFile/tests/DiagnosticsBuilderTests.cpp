@@ -203,7 +203,7 @@ TEST_F(DiagnosticsBuilderTest, AnUpdateIsRequiredOnlyWhenTheBuildReadsAsASmaller
     environment.appInfo.build = c.build;
     auto config = RemoteConfig{RemoteConfig::builtIn()};
     config.document.minimumBuild = c.minimum;
-    environment.remoteConfig->apply(config, marlowgate::ConfigSource::fetched);
+    environment.configuration.remoteConfig->apply(config, marlowgate::ConfigSource::fetched);
     const auto section = DiagnosticsBuilder::make(state(environment)).configuration;
     EXPECT_EQ(section.updateRequired, c.required) << c.build << " / " << c.minimum;
     EXPECT_EQ(section.minimumBuild, c.minimum);

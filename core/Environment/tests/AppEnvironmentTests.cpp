@@ -71,12 +71,12 @@ TEST_F(Environment, AFreshEnvironmentMakesItsFolderIdentifiersAndContext) {
   EXPECT_TRUE(env.identifiers.werePersisted);
   EXPECT_TRUE(env.identifiers.userIDWasCreated);
   EXPECT_EQ(store_->integer("settingsVersion"), 19);
-  EXPECT_EQ(env.engineMachineClass, MachineClass::arm64);
+  EXPECT_EQ(env.transcription.engineMachineClass, MachineClass::arm64);
   EXPECT_TRUE(logged(env, "storage").empty());
-  EXPECT_EQ(env.remoteConfig->source(), marlowgate::ConfigSource::bundled);
-  EXPECT_FALSE(env.remoteConfig->pending());
+  EXPECT_EQ(env.configuration.remoteConfig->source(), marlowgate::ConfigSource::bundled);
+  EXPECT_FALSE(env.configuration.remoteConfig->pending());
   auto copy = env;
-  EXPECT_EQ(copy.remoteConfig, env.remoteConfig) << "copies share one holder";
+  EXPECT_EQ(copy.configuration.remoteConfig, env.configuration.remoteConfig) << "copies share one holder";
 
   auto context = env.eventContext->context();
   EXPECT_EQ(context.appID, "tallowmere");
@@ -123,16 +123,16 @@ TEST_F(Environment, TheOwnerCheckRefusesUntilTheLiveOneIsSet) {
 TEST_F(Environment, ConsentToSendFollowsTheLedgerInTheDataFolder) {
   auto env = make();
   EXPECT_EQ(env.consentLedger->folder(), folder_);
-  EXPECT_FALSE(env.consentToSend()) << "no record allows nothing";
+  EXPECT_FALSE(env.transcription.consentToSend()) << "no record allows nothing";
   marlowgate::ConsentRecord granted;
   granted.purpose = marlowgate::PurposeID{"openai_transcription"};
   granted.state = marlowgate::ConsentState::granted;
   granted.policyVersion = 4;
   ASSERT_TRUE(env.consentLedger->record(granted));
-  EXPECT_TRUE(env.consentToSend());
+  EXPECT_TRUE(env.transcription.consentToSend());
   granted.state = marlowgate::ConsentState::withdrawn;
   ASSERT_TRUE(env.consentLedger->record(granted));
-  EXPECT_FALSE(env.consentToSend());
+  EXPECT_FALSE(env.transcription.consentToSend());
 }
 
 TEST_F(Environment, IsBuiltEvenWhenSecretsCannotBeKept) {
@@ -216,7 +216,7 @@ TEST_F(Environment, ScreenQualitiesTakeTheBitRateOverride) {
   auto sharpest = env.screenQualitySet(ScreenQuality::sharpest);
   EXPECT_FALSE(sharpest.width);
   EXPECT_EQ(sharpest.imagesPerSecond, 30);
-  env.screenBitRateOverride = AppEnvironment::BitRates{500'000, 700'000};
+  env.recording.screenBitRateOverride = RecordingEnvironment::BitRates{500'000, 700'000};
   for (auto quality : {ScreenQuality::smallest, ScreenQuality::balanced, ScreenQuality::sharpest}) {
     auto set = env.screenQualitySet(quality);
     auto table = ScreenQualitySet::of(quality);

@@ -71,7 +71,7 @@ class WholeExportFlowTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     make();
-    app->env.disk = disk;
+    app->env.files.disk = disk;
     app->exports = library;
   }
 

@@ -32,7 +32,7 @@ class LibraryDeletionTest : public LibraryTest {
     LibraryTest::SetUp();
     make();
     trash = std::make_shared<RefusingTrash>(root / "home" / "Trash");
-    app->env.trash = trash;
+    app->env.files.trash = trash;
     RecordStoreSnapshot s;
     for (int n = 1; n <= 5; ++n) {
       std::filesystem::create_directories(folder(n));

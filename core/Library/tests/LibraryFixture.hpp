@@ -369,7 +369,7 @@ class LibraryTest : public ::testing::Test {
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false);
     // Deleted records go to a trash of the test's own, never the person's.
-    env.trash = std::make_shared<SystemTrash>(root / "home" / "Trash");
+    env.files.trash = std::make_shared<SystemTrash>(root / "home" / "Trash");
     env.events->removeAll();  // the queue file outlives a model; each case looks at its own events
     app = std::make_shared<FixtureLibraryApp>(std::move(env), main);
     app->recordings = {root / "Recordings"};

@@ -91,7 +91,7 @@ class LibraryRecordExport : public NamingTest {
         },
         std::make_shared<QuietSystemLog>());
     app->env.clock = std::make_shared<SystemClock>(clock);
-    app->env.disk = disk;
+    app->env.files.disk = disk;
     app->exports = exportLibrary;
     out = root / "Exports";
     model->openRecord().select(recordID(1), OpenSource::list);

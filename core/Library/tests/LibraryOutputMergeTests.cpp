@@ -200,7 +200,7 @@ class MergeWhileNamingTest : public NamingTest {
     host.holdingParent = root / "Recordings" / ".merged-sources";
     auto second = makeResult();
     second.recordingID = recordID(2);
-    EXPECT_TRUE(ResultStore(*app->env.fileLocks, folder(2), app->env.identifiers.userID, {}).write(second));
+    EXPECT_TRUE(ResultStore(*app->env.files.fileLocks, folder(2), app->env.identifiers.userID, {}).write(second));
   }
 
   RecordingHost host;

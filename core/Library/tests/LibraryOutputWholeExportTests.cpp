@@ -36,7 +36,7 @@ class LibraryWholeExport : public LibraryTest {
         },
         std::make_shared<QuietSystemLog>());
     app->env.clock = std::make_shared<SystemClock>(clock);
-    app->env.disk = disk;
+    app->env.files.disk = disk;
     app->exports = library;
   }
 

@@ -46,7 +46,7 @@ class NamingTest : public LibraryTest {
     EXPECT_TRUE(DetailsStore::write(other, folder(2), app->env.identifiers.userID));
 
     result = makeResult();
-    EXPECT_TRUE(ResultStore(*app->env.fileLocks, folder(1), app->env.identifiers.userID, {}).write(result));
+    EXPECT_TRUE(ResultStore(*app->env.files.fileLocks, folder(1), app->env.identifiers.userID, {}).write(result));
     transcript.id = base::UUID::nameBased(base::UUID{}, "transcript");
     transcript.recordingID = recordID(1);
     transcript.resultID = result.id;

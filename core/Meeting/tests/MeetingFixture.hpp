@@ -163,8 +163,8 @@ class MeetingTest : public ::testing::Test {
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
-    env.capture = capture;
-    env.textRecognizer = recognizer;
+    env.recording.capture = capture;
+    env.media.textRecognizer = recognizer;
     env.savedVoices = savedVoices;
     env.log = std::make_shared<marlowgate::Log>(
         marlowgate::FixedText("app.tallowmere"), nullptr, [this] { return Timestamp::inLocalZone(clock->now()); },
@@ -172,7 +172,7 @@ class MeetingTest : public ::testing::Test {
     if (killSwitchMessage) {
       RemoteConfig config{RemoteConfig::builtIn()};
       config.document.killSwitches.push_back({"screenshot_reading", *killSwitchMessage, std::nullopt});
-      env.remoteConfig->apply(config, marlowgate::ConfigSource::fetched);
+      env.configuration.remoteConfig->apply(config, marlowgate::ConfigSource::fetched);
     }
     env.events = std::make_shared<Events>(
         Events::Setup{.queueFile = env.dataFolder / "meeting-events.jsonl",

@@ -61,7 +61,7 @@ TEST_F(PanelFactsTest, TheTermsBannerComesFirstThenTheRefusedMicrophoneButNeithe
 
 TEST_F(PanelFactsTest, AUsedUpAllowanceNamesTheMonthlyAmountOr20HoursAndTheRenewalDayButNotWhileRecording) {
   auto env = environment();
-  env.service = std::make_shared<MakersTranscriptionService>();
+  env.account.service = std::make_shared<MakersTranscriptionService>();
   model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
   acceptTerms();
   auto& setup = model->setup();

@@ -40,12 +40,12 @@ TEST(ReportTranscription, OnlyAReadyEngineWithConsentAndARecordingFolderIsGivenT
                                           AppInfo{"2.1", "417", "", false}, false);
   int jobs = 0;
   std::optional<std::string> reference;
-  environment.makeTranscriber = [&](TranscriptionEngine engine, const AppEnvironment& used) {
-    reference = used.transcriptionShareReference;
+  environment.transcription.makeTranscriber = [&](TranscriptionEngine engine, const AppEnvironment& used) {
+    reference = used.transcription.transcriptionShareReference;
     return std::make_shared<FailingTranscriber>(engine, jobs);
   };
   bool consent = false;
-  environment.consentToSend = [&] { return consent; };
+  environment.transcription.consentToSend = [&] { return consent; };
   struct Case {
     std::string name;
     bool ready;

@@ -146,13 +146,14 @@ class QueueTest : public storetest::StoreTest {
                                               std::make_shared<MemorySecretStore>(),
                                               std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{}, false));
     environment_->notifier = notifier_;
-    environment_->makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
+    environment_->transcription.makeTranscriber = [this](TranscriptionEngine,
+                                                         const AppEnvironment&) -> std::shared_ptr<Transcriber> {
       return engineMade_ ? engine_ : nullptr;
     };
-    transcripts_ = std::make_shared<TranscriptStore>(*ownWrites_, wallClock_, *environment_->fileLocks);
+    transcripts_ = std::make_shared<TranscriptStore>(*ownWrites_, wallClock_, *environment_->files.fileLocks);
     recordings_ = std::make_shared<RecordingStore>(
         own_, list_, access_, log_, storetest::me, std::make_shared<tallowmere::SystemClock>(clock_),
-        environment_->fileLocks, RecordingStore::TranscriptReaders::over(transcripts_));
+        environment_->files.fileLocks, RecordingStore::TranscriptReaders::over(transcripts_));
     scanner_ = ScanWorker::make(recordings_, 0);
     makeQueue();
   }

@@ -22,7 +22,7 @@ class Factory : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     env_.emplace(AppEnvironment::make(folder_, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
                                       std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{}, false));
-    env_->consentToSend = [this] {
+    env_->transcription.consentToSend = [this] {
       ++consentAsked_;
       return consentToSend_;
     };
@@ -74,7 +74,7 @@ TEST_F(Factory, SharesCountMinutesRoundedUp) {
 }
 
 TEST_F(Factory, SharesNameTheRouteTheyWereMadeFor) {
-  env_->transcriptionShareReference = "report-17";
+  env_->transcription.transcriptionShareReference = "report-17";
   auto own1 = TranscriberFactory::shareRecorder(own, *env_);
   auto maker1 = TranscriberFactory::shareRecorder(maker, *env_);
   own1(61);

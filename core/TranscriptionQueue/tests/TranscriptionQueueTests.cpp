@@ -29,7 +29,7 @@ TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecor
   auto monday = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   auto tuesday = recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000");
   auto wednesday = recording("2026-12-16T10:00:00.000+01:00", "2026-12-16 100000");
-  ResultStore found(*environment_->fileLocks, folders_[wednesday.id], storetest::me, nullptr);
+  ResultStore found(*environment_->files.fileLocks, folders_[wednesday.id], storetest::me, nullptr);
   ASSERT_TRUE(found.write(tallowmere::testing::completeResult(wednesday.id)));
   engine_->steps = {ScriptedTranscriber::completes(), ScriptedTranscriber::completes()};
   std::vector<base::UUID> written;
@@ -284,7 +284,7 @@ TEST_F(QueueTest, FillingAPartialTranscriptKeepsTheNamesGivenMeanwhile) {
   auto folder = folders_[meeting.id];
   // A partial transcript the person is naming while the rest is transcribed.
   auto inProgress = tallowmere::testing::partlyDone(meeting.id, 1, 3, false);
-  ASSERT_TRUE(ResultStore(*environment_->fileLocks, folder, storetest::me, nullptr).write(inProgress));
+  ASSERT_TRUE(ResultStore(*environment_->files.fileLocks, folder, storetest::me, nullptr).write(inProgress));
   auto partial = TranscriptStore::makePartial(inProgress, fixtures::moment(1'700'000'000));
   ASSERT_TRUE(transcripts_->write(partial, folder, storetest::me));
   engine_->steps = {[&](const TranscriptionJob& job, ResultStore& store) {

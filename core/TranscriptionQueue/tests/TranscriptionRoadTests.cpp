@@ -29,10 +29,9 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   ASSERT_TRUE(DetailsStore::write(recording.details, recording.folder, storetest::me));
   auto transport = std::make_shared<AnsweringTransport>();
   EngineParts engine(transport);
-  environment_->makeTranscriber = [&](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
-    return engine.transcriber();
-  };
-  environment_->openAIModels.partSeconds = TwoTrackRecording::partSeconds;
+  environment_->transcription.makeTranscriber =
+      [&](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> { return engine.transcriber(); };
+  environment_->transcription.openAIModels.partSeconds = TwoTrackRecording::partSeconds;
   makeQueue();
 
   std::shared_ptr<const base::Clock> clock = std::make_shared<base::SystemClock>();

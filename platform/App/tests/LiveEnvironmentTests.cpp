@@ -128,35 +128,36 @@ TEST_F(LiveEnvironmentTest, EverySlotIsTheLinuxServiceExceptThoseWhosePartIsNotB
   EXPECT_EQ(env.dataFolder, root_ / "data" / "tallowmere");
   EXPECT_TRUE(isLive<platform::SecretServiceStore>(env.secrets));
   EXPECT_TRUE(isLive<platform::SystemMachine>(env.machine));
-  EXPECT_TRUE(isLive<platform::LinuxCaptureEngine>(env.capture));
-  EXPECT_TRUE(isLive<platform::IdleSleepGuard>(env.sleepGuard));
-  EXPECT_TRUE(isLive<platform::Exiv2ImageMetadata>(env.imageMetadata));
-  EXPECT_TRUE(isLive<platform::PathFolderAccess>(env.folders));
+  EXPECT_TRUE(isLive<platform::LinuxCaptureEngine>(env.recording.capture));
+  EXPECT_TRUE(isLive<platform::IdleSleepGuard>(env.recording.sleepGuard));
+  EXPECT_TRUE(isLive<platform::Exiv2ImageMetadata>(env.media.imageMetadata));
+  EXPECT_TRUE(isLive<platform::PathFolderAccess>(env.files.folders));
   EXPECT_TRUE(isLive<platform::PolkitLoginCheck>(env.loginCheck));
-  EXPECT_TRUE(isLive<platform::SecretServiceAccountKeyStore>(env.accountKeys));
+  EXPECT_TRUE(isLive<platform::SecretServiceAccountKeyStore>(env.account.accountKeys));
   EXPECT_TRUE(isLive<platform::AutostartLoginItem>(env.loginItem));
-  EXPECT_TRUE(isLive<platform::TesseractTextRecognizer>(env.textRecognizer)) << "names are read from screenshots";
-  EXPECT_TRUE(isLive<platform::CurlTranscriptionTransport>(env.transcriptionTransport));
-  EXPECT_TRUE(isLive<OpenAIKeyCheck>(env.keyCheck));
-  EXPECT_TRUE(isLive<EnginePlayback>(env.trackPlayback));
-  EXPECT_TRUE(env.makeTranscriber(TranscriptionEngine::openAI, env)) << "the own key's transcriber can be made";
-  EXPECT_TRUE(env.recordingWritesOnItsOwn);
-  EXPECT_TRUE(env.watchesRecordingFolders);
+  EXPECT_TRUE(isLive<platform::TesseractTextRecognizer>(env.media.textRecognizer)) << "names are read from screenshots";
+  EXPECT_TRUE(isLive<platform::CurlTranscriptionTransport>(env.transcription.transcriptionTransport));
+  EXPECT_TRUE(isLive<OpenAIKeyCheck>(env.transcription.keyCheck));
+  EXPECT_TRUE(isLive<EnginePlayback>(env.media.trackPlayback));
+  EXPECT_TRUE(env.transcription.makeTranscriber(TranscriptionEngine::openAI, env))
+      << "the own key's transcriber can be made";
+  EXPECT_TRUE(env.recording.recordingWritesOnItsOwn);
+  EXPECT_TRUE(env.files.watchesRecordingFolders);
 
   // No service address is configured: a build with the service double talks to it through the
   // real HTTPS client, any other build has no service.
 #ifdef TALLOWMERE_SERVICE_DOUBLE
-  const auto* https = dynamic_cast<const HttpsServiceClient*>(env.service.get());
+  const auto* https = dynamic_cast<const HttpsServiceClient*>(env.account.service.get());
   ASSERT_NE(https, nullptr);
   EXPECT_TRUE(https->environment().baseURL.starts_with("https://127.0.0.1:"));
-  EXPECT_TRUE(env.service->account().signInParameters("ada@example.com").has_value()) << "the double answers";
+  EXPECT_TRUE(env.account.service->account().signInParameters("ada@example.com").has_value()) << "the double answers";
 #else
-  EXPECT_TRUE(isLive<NoService>(env.service));
+  EXPECT_TRUE(isLive<NoService>(env.account.service));
 #endif
   // Not built yet, each behind its named inert stand-in: the on-device speech models, saved
   // voices, code-signing facts (no such thing here). The notifier is the shell's, which routes
   // its clicks.
-  EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.speechModels));
+  EXPECT_TRUE(isLive<SpeechModelsNotBuilt>(env.transcription.speechModels));
   EXPECT_TRUE(isLive<NoSavedVoices>(env.savedVoices));
   EXPECT_TRUE(isLive<NoSigningFacts>(env.signing));
   EXPECT_TRUE(isLive<NoNotifier>(env.notifier));
@@ -183,8 +184,8 @@ TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAF
     fs::remove_all(root_ / "data");
     if (c.text) installModels(*c.text);
     const auto env = make();
-    EXPECT_EQ(env.openAIModelsLoaded, c.loaded);
-    EXPECT_EQ(env.openAIModels, c.models);
+    EXPECT_EQ(env.transcription.openAIModelsLoaded, c.loaded);
+    EXPECT_EQ(env.transcription.openAIModels, c.models);
     EXPECT_EQ(loggedLines(env, "engine", "format.unreadable"), c.loaded ? 0 : 1);
   }
 }
@@ -193,8 +194,8 @@ TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAF
 // The status the transcription route through the service answers a request without a valid
 // session; none when no answer came (the transport refused the double's certificate, say).
 std::optional<int> transcriptionRouteStatus(const AppEnvironment& env) {
-  const auto transport = env.service->transcriptionTransport();
-  const auto base = env.service->transcriptionBaseURL();
+  const auto transport = env.account.service->transcriptionTransport();
+  const auto base = env.account.service->transcriptionBaseURL();
   if (!transport || !base) return std::nullopt;
   const auto body = base::bytesOf("--cut\r\n\r\n--cut--\r\n");
   const TransportRequest request{body, "multipart/form-data; boundary=cut", *base + "v1/transcriptions", "no-session", {}};
@@ -222,7 +223,7 @@ TEST_F(LiveEnvironmentTest, ADebugBuildsServiceIsADoubleWhoseCodesAndTranscripti
       std::lock_guard held(lock);
       shown.push_back(code);
     });
-    ASSERT_TRUE(env.service->account().signUpStart("ada@example.com").has_value()) << "the double answers";
+    ASSERT_TRUE(env.account.service->account().signUpStart("ada@example.com").has_value()) << "the double answers";
     {
       std::lock_guard held(lock);
       if (named) {
@@ -273,11 +274,11 @@ TEST_F(LiveEnvironmentTest, ASecondComputerOfADebugBuildKeepsItsOwnFoldersKeyrin
   ASSERT_NE(secrets, nullptr);
   EXPECT_EQ(secrets->service(), "app.tallowmere.second");
   EXPECT_EQ(platform::SingleInstance::lockFile(), root_ / "app.tallowmere.second.lock");
-  EXPECT_EQ(env.syncPollSeconds, 4.0);
+  EXPECT_EQ(env.account.syncPollSeconds, 4.0);
   ::unsetenv("TALLOWMERE_INSTANCE");
   ::unsetenv("TALLOWMERE_SYNC_POLL_SECONDS");
   EXPECT_EQ(platform::SingleInstance::lockFile(), root_ / platform::SingleInstance::lockFileName) << "the usual one";
-  EXPECT_EQ(make().syncPollSeconds, std::nullopt);
+  EXPECT_EQ(make().account.syncPollSeconds, std::nullopt);
 }
 #endif
 

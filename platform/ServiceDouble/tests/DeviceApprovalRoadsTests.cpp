@@ -56,11 +56,11 @@ struct Computer {
     auto env = AppEnvironment::make(root / "data", settingsStore, secrets,
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", "140", "abc", false}, false, [clock] { return clock->now(); });
-    env.capture = engine;
+    env.recording.capture = engine;
     env.clock = std::make_shared<SystemClock>(clock);
-    env.folders = access;
-    env.trash = trash;
-    env.service = client;
+    env.files.folders = access;
+    env.files.trash = trash;
+    env.account.service = client;
     model = AppModel::make(env, main, {std::make_shared<NoTranscriptionQueue>(), std::make_shared<NoEventsSender>(),
                                        nullptr, nullptr});
     main.drain();

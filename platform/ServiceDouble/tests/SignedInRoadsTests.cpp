@@ -41,7 +41,7 @@ class SignedInRoads : public AppModelTest {
     client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front->address()), "1.4", "140",
                                                   std::make_shared<platform::CurlServiceTransport>(trusting));
     auto env = environment();
-    env.service = client;
+    env.account.service = client;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     main.drain();
     signUp();

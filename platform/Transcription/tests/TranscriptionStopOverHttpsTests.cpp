@@ -64,11 +64,11 @@ class TranscriptionStopTest : public AppModelTest {
     auto env = environment();
     platform::CurlSettings trusting;
     trusting.certificateAuthorities = server.certificateFile();
-    env.transcriptionTransport = std::make_shared<platform::CurlTranscriptionTransport>(trusting);
-    env.openAIModels.baseURL = server.address();
-    env.openAIModels.partSeconds = TwoTrackRecording::partSeconds;
-    env.consentToSend = [] { return true; };
-    env.makeTranscriber = TranscriberFactory::make;
+    env.transcription.transcriptionTransport = std::make_shared<platform::CurlTranscriptionTransport>(trusting);
+    env.transcription.openAIModels.baseURL = server.address();
+    env.transcription.openAIModels.partSeconds = TwoTrackRecording::partSeconds;
+    env.transcription.consentToSend = [] { return true; };
+    env.transcription.makeTranscriber = TranscriberFactory::make;
     events = env.events;
     model = AppModel::make(env, main, {nullptr, sender, nullptr, nullptr});
     ASSERT_TRUE(model->setup().readiness().isReady());

@@ -40,7 +40,7 @@ class LibraryMediaTest : public LibraryTest {
     app->env.log = std::make_shared<marlowgate::Log>(
         marlowgate::FixedText("app.tallowmere"), nullptr, [] { return Timestamp{}; },
         [this](const marlowgate::LogLine& line) { logLines.push_back(line); }, std::make_shared<QuietSystemLog>());
-    app->env.imageMetadata = metadata;
+    app->env.media.imageMetadata = metadata;
     RecordStoreSnapshot s;
     for (int n = 1; n <= 2; ++n) {
       std::filesystem::create_directories(folder(n));

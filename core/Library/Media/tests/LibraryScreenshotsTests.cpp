@@ -43,7 +43,7 @@ class LibraryScreenshotsTest : public LibraryMediaTest {
  protected:
   void SetUp() override {
     LibraryMediaTest::SetUp();
-    app->env.textRecognizer = recognizer;
+    app->env.media.textRecognizer = recognizer;
     Settings(settingsStore).transcription().setUserName("Ann Lee");
     model->undoActionName = [](LibraryUndoAction action) { return std::string(base::toText(action)); };
   }
