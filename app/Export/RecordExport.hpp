@@ -7,12 +7,7 @@
 #include "app/Export/FileDialogs.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/RecordExportFlow.hpp"
-
-namespace tallowmere {
-namespace L10n {
-class Strings;
-}
-}  // namespace tallowmere
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

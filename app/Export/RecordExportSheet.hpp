@@ -5,17 +5,12 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/RecordExportFlow.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-
-namespace tallowmere {
-namespace L10n {
-class Strings;
-}
-}  // namespace tallowmere
 
 namespace tallowmere::app {
 

@@ -6,17 +6,12 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/WholeExportFlow.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-namespace tallowmere {
-namespace L10n {
-class Strings;
-}
-}  // namespace tallowmere
 
 namespace tallowmere::app {
 

@@ -132,9 +132,7 @@ void FactsPane::refresh() {
     line("none", strings_.words(L10n::factsPaneNoRecord));
   } else if (current == FactsPaneTab::facts) {
     shownKey_.reset();
-    if (!facts_)
-      facts_ = new RecordFactsView(library_, strings_, appearance_,
-                                   {acts_.resetSpeakers, acts_.reveal, acts_.recordingOpen, acts_.fieldFrame, acts_.sheets}, this);
+    if (!facts_) facts_ = new RecordFactsView(library_, strings_, appearance_, acts_, this);
     showContent(facts_);
     facts_->refresh();
   } else if (current == FactsPaneTab::images) {

@@ -1,37 +1,30 @@
 #pragma once
 
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
+#include "app/FactsPane/RecordFactsView.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/FactsPaneTabs.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Settings/LibraryViewChoices.hpp"
 
-class QRectF;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {
 
-class SheetSlot;
-
 class HistoryView;
 class FactsPaneTabStrip;
-class RecordFactsView;
 class ScreenshotStatusView;
 
 // The facts pane: the facts of whatever the person selected, in the library window's right-hand
@@ -48,14 +41,8 @@ class FactsPane final : public QWidget {
     std::function<QWidget*(QWidget* parent)> images;
     std::function<QWidget*(QWidget* parent)> people;  // the people or series screen's selection
   };
-  struct Acts {
-    std::function<void(const base::UUID&)> resetSpeakers;
-    std::function<void(const std::filesystem::path&)> reveal;
-    std::set<base::UUID>* recordingOpen = nullptr;
-    std::function<void(std::optional<QRectF>)> fieldFrame;
-    // The window's one sharing sheet, where the share facts' stop sheet opens.
-    SheetSlot* sheets = nullptr;
-  };
+  // What the record's facts ask of the window; the pane hands them on as they are.
+  using Acts = RecordFactsView::Acts;
 
   FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
                 Views views = {}, QWidget* parent = nullptr);

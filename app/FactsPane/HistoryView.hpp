@@ -7,11 +7,8 @@
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/CopyLine.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "packages/formats/Timestamp.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

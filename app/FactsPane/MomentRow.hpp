@@ -8,10 +8,7 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Formats/RecordingDetails.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

@@ -11,14 +11,12 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/RecordingBlocks.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QVBoxLayout;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

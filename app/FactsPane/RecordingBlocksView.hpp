@@ -7,10 +7,7 @@
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/RecordingBlocks.hpp"
 #include "core/Library/RecordingPlaceLine.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

@@ -5,13 +5,10 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/Media/LibraryScreenshot.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QProgressBar;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -10,6 +10,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Naming/MarkLanding.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Naming/SpeakerLines.hpp"
@@ -18,9 +19,6 @@ class QVBoxLayout;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -4,14 +4,12 @@
 
 #include "app/Images/ImagesTab.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QWidget;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

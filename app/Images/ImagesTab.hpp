@@ -16,6 +16,7 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/ImageGrid.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QMenu;
@@ -24,9 +25,6 @@ class QStackedWidget;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

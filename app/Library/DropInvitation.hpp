@@ -4,12 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Appearance/Colour.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Library/Media/LibraryDrops.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

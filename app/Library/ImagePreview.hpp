@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

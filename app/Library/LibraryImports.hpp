@@ -5,14 +5,11 @@
 
 #include "app/Library/LibraryActions.hpp"
 #include "core/Library/ImportRefusal.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QFileDialog;
 class QMessageBox;
 class QWidget;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

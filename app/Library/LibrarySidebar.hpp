@@ -7,12 +7,9 @@
 #include "app/Library/LibraryActions.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryListFilter.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QStackedLayout;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -7,13 +7,10 @@
 #include "core/Appearance/Colour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/MergeProgress.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QPushButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -15,6 +15,7 @@
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/MergeProgress.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QAction;
 class QLabel;
@@ -27,9 +28,6 @@ class QStackedWidget;
 namespace tallowmere {
 class LibraryModel;
 class LinkSender;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

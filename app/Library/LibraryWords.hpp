@@ -5,11 +5,8 @@
 
 #include "core/Library/LibraryRowState.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app::LibraryWords {
 

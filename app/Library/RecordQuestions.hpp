@@ -8,15 +8,13 @@
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "base/UUID.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QMessageBox;
 
 namespace tallowmere {
 class LibraryModel;
 struct DeleteSharing;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -5,13 +5,10 @@
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/UI/SymbolIcons.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QHBoxLayout;
 class QToolButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

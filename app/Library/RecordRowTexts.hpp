@@ -6,10 +6,7 @@
 
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryRow.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

@@ -10,10 +10,7 @@
 #include "app/Library/RecordRowTexts.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryRow.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

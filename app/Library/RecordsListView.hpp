@@ -6,13 +6,10 @@
 #include <set>
 
 #include "app/Library/LibraryActions.hpp"
-#include "core/Library/Media/LibraryDrops.hpp"
 #include "app/Library/RecordRowMenu.hpp"
 #include "core/Appearance/Colour.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Library/Media/LibraryDrops.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

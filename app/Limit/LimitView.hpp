@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QMenu;
@@ -14,9 +15,6 @@ class QToolButton;
 
 namespace tallowmere {
 class AppModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -9,12 +9,10 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere {
 class AppModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -12,6 +12,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Meeting/MeetingUsageEvents.hpp"
 
 class QMimeData;
@@ -21,9 +22,6 @@ namespace tallowmere {
 class AppModel;
 class MeetingModel;
 class StatusItemDisplay;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -9,6 +9,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/Key.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QPushButton;
@@ -17,9 +18,6 @@ class QVBoxLayout;
 namespace tallowmere {
 class AppModel;
 class MeetingModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -5,6 +5,7 @@
 
 #include "app/People/PeopleActions.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PersonEntry.hpp"
 
 class QLineEdit;
@@ -12,9 +13,6 @@ class QVBoxLayout;
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

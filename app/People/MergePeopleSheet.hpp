@@ -6,14 +6,11 @@
 
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PersonEntry.hpp"
 
 class QButtonGroup;
 class QPushButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -11,15 +11,13 @@
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/SharingPartner.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PersonEntry.hpp"
 #include "core/People/SeriesEntry.hpp"
 #include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PersonEntry.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

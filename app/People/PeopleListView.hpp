@@ -9,13 +9,11 @@
 #include "app/People/PersonRowDelegate.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere {
 class PeopleModel;
 struct PersonEntry;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

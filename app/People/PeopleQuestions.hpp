@@ -6,15 +6,13 @@
 
 #include "app/People/PeopleActions.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PeopleUsageEvents.hpp"
 
 class QWidget;
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -5,15 +5,13 @@
 
 #include "app/People/PeopleActions.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PersonEntry.hpp"
 
 class QPushButton;
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -4,6 +4,7 @@
 
 #include "app/People/PeopleActions.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -11,9 +12,6 @@ class QPushButton;
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -3,13 +3,11 @@
 #include <QWidget>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/SeriesEntry.hpp"
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

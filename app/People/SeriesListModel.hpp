@@ -4,11 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/SeriesEntry.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

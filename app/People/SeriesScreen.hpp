@@ -7,14 +7,12 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 
 namespace tallowmere {
 class PeopleModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -4,13 +4,10 @@
 #include <functional>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PeopleSort.hpp"
 
 class QComboBox;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "core/Library/OpenRecord.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Naming/RecordPerson.hpp"
 #include "core/Naming/VoiceStates.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

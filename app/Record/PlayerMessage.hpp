@@ -4,12 +4,10 @@
 #include <string>
 
 #include "base/UUID.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 // The one line of words the player bar shows beside its controls, and the sentences it is made of.

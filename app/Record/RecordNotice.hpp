@@ -6,10 +6,7 @@
 
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Library/OpenRecord.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

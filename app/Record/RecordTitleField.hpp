@@ -6,13 +6,11 @@
 
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere {
 class LibraryModel;
 struct OpenRecord;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

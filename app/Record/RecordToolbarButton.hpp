@@ -5,10 +5,7 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Environment/RecordingActivity.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

@@ -8,10 +8,11 @@
 #include <optional>
 
 #include "app/Record/RecordNotice.hpp"
-#include "app/Record/Video/VideoPlaybacks.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
+#include "app/Record/Video/VideoPlaybacks.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QProgressBar;
@@ -20,9 +21,6 @@ class QVBoxLayout;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

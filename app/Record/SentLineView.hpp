@@ -6,12 +6,9 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/SentLine.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -5,12 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Service/ReportRecords.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app::reports {
 

@@ -6,6 +6,7 @@
 
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Key.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -14,12 +15,6 @@ class QFont;
 class QLabel;
 class QPushButton;
 class QWidget;
-
-namespace tallowmere {
-namespace L10n {
-class Strings;
-}
-}  // namespace tallowmere
 
 namespace tallowmere::app::settings {
 

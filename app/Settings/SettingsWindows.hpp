@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/Settings/AcknowledgementsWindow.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace base {
 class MainQueue;
@@ -10,9 +11,6 @@ class MainQueue;
 
 namespace tallowmere {
 class AppModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app::settings {

@@ -9,11 +9,8 @@
 #include "core/App/SetupModel.hpp"
 #include "core/Capture/ScreenQuality.hpp"
 #include "core/Localization/Key.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "packages/consent/ConsentRecords.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 // The texts the settings tabs show, made from the models' values; no widget decides a word.
 namespace tallowmere::app::settings::words {

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "app/Sharing/SharingSheet.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

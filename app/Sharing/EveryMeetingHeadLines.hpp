@@ -9,13 +9,10 @@
 #include "app/Sharing/SharingSheet.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QVBoxLayout;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

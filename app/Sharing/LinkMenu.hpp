@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Store/Shares/ShareRow.hpp"
 
 class QWidget;
 
 namespace tallowmere {
 class LinkSender;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

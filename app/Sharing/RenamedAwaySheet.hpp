@@ -6,10 +6,7 @@
 
 #include "app/Sharing/ShareDates.hpp"
 #include "app/Sharing/SharingSheet.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

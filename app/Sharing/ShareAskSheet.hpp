@@ -3,10 +3,7 @@
 #include <functional>
 
 #include "app/Sharing/SharingSheet.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

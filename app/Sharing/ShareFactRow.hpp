@@ -9,13 +9,10 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/ShareFact.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QPushButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -11,15 +11,13 @@
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/RenamedAway.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QWidget;
 
 namespace tallowmere {
 class LibraryModel;
 class LinkSender;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

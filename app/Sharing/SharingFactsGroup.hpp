@@ -8,13 +8,10 @@
 #include "app/Sharing/SharingSheet.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Service/ServiceSharing.hpp"
 
 class QLabel;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

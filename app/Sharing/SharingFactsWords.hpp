@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Service/ServiceSharing.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

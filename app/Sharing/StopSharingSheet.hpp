@@ -5,12 +5,9 @@
 #include <string>
 
 #include "app/Sharing/SharingSheet.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QRadioButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

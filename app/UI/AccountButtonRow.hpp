@@ -4,12 +4,9 @@
 #include <vector>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QPushButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -7,10 +7,7 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/Key.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

@@ -7,6 +7,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QPushButton;
@@ -14,9 +15,6 @@ class QPushButton;
 namespace tallowmere {
 class AppUpdates;
 class UpdatesModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -10,14 +10,12 @@
 
 #include "core/Appearance/Colour.hpp"
 #include "core/Environment/AppInfo.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 #include "core/Updates/UpdateAvailable.hpp"
 
 namespace tallowmere {
 class UpdatesModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

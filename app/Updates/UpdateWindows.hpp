@@ -7,6 +7,7 @@
 
 #include "app/Hosts/HostedWindow.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Updates/UpdateAvailable.hpp"
 
 class QMessageBox;
@@ -14,9 +15,6 @@ class QMessageBox;
 namespace tallowmere {
 class AppUpdates;
 class UpdatesModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -284,12 +284,8 @@ class SourcePictures {
   const AVFrame* next() {
     av_frame_unref(frame_);
     for (;;) {
-      const int received = avcodec_receive_frame(codec_, frame_);
-      if (received == 0) {
-        if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) return frame_;
-        av_frame_unref(frame_);
-        continue;
-      }
+      const int received = MovieInput::receiveTimedPicture(codec_, frame_);
+      if (received == 0) return frame_;
       if (received != AVERROR(EAGAIN)) {
         failed_ = received != AVERROR_EOF;
         return nullptr;

@@ -55,12 +55,8 @@ class Movie {
   const AVFrame* next() {
     av_frame_unref(frame_);
     for (;;) {
-      const int received = avcodec_receive_frame(codec_, frame_);
-      if (received == 0) {
-        if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) return frame_;
-        av_frame_unref(frame_);
-        continue;
-      }
+      const int received = MovieInput::receiveTimedPicture(codec_, frame_);
+      if (received == 0) return frame_;
       if (received != AVERROR(EAGAIN)) return nullptr;
       if (av_read_frame(format_, packet_) < 0) {
         if (avcodec_send_packet(codec_, nullptr) < 0) return nullptr;

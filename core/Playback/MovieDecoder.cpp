@@ -56,12 +56,8 @@ struct MovieDecoder::Parts {
   bool decode() {
     av_frame_unref(decoded);
     for (;;) {
-      const int received = avcodec_receive_frame(codec, decoded);
-      if (received == 0) {
-        if (decoded->best_effort_timestamp != AV_NOPTS_VALUE) return true;
-        av_frame_unref(decoded);
-        continue;
-      }
+      const int received = MovieInput::receiveTimedPicture(codec, decoded);
+      if (received == 0) return true;
       if (received != AVERROR(EAGAIN)) return false;
       if (av_read_frame(format, packet) < 0) {
         if (avcodec_send_packet(codec, nullptr) < 0) return false;

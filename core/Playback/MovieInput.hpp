@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+struct AVCodecContext;
 struct AVFormatContext;
+struct AVFrame;
 
 namespace tallowmere::MovieInput {
 
@@ -11,5 +13,10 @@ namespace tallowmere::MovieInput {
 // holds the opened input with its stream facts read, and the index of its best video stream is
 // returned; on failure `format` is closed and -1 returned. The caller closes `format`.
 int openVideo(const std::filesystem::path& path, AVFormatContext*& format);
+
+// Takes the decoder's next picture that has a time to be shown at (one without is dropped): 0 with
+// the picture in `frame`, or else the decoder's answer, AVERROR(EAGAIN) when it wants another
+// packet and AVERROR_EOF at its end.
+int receiveTimedPicture(AVCodecContext* codec, AVFrame* frame);
 
 }  // namespace tallowmere::MovieInput

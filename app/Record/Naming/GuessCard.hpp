@@ -5,13 +5,10 @@
 #include <string>
 
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QPushButton;
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -2,11 +2,8 @@
 
 #include <string>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app::QuietRowWords {
 

@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

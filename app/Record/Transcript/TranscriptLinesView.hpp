@@ -14,10 +14,7 @@
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/Media/LibraryDrops.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
 

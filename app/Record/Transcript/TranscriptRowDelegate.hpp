@@ -14,11 +14,8 @@
 #include "core/Appearance/Colour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/SearchMarks.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
-
-namespace tallowmere::L10n {
-class Strings;
-}
 
 namespace tallowmere::app {
 

@@ -3,13 +3,11 @@
 #include <QMenu>
 #include <memory>
 
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app::TurnMenu {

@@ -11,13 +11,11 @@
 #include "app/Record/Video/VideoPlaybacks.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Playback/VideoFollower.hpp"
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

@@ -9,13 +9,11 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Playback/StillFade.hpp"
 
 namespace tallowmere {
 class VideoPlayback;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 class QGraphicsOpacityEffect;

@@ -5,12 +5,10 @@
 
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Library/RecordingPlace.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere {
 struct OpenRecord;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 // What the video pane, its tiles and the video window say and follow, worked out from the open

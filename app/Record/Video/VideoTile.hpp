@@ -7,15 +7,13 @@
 
 #include "app/Record/Video/VideoTexts.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 
 class QLabel;
 class QToolButton;
 
 namespace tallowmere {
 class VideoPlayback;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {

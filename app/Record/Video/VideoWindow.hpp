@@ -9,15 +9,13 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
 #include "core/Playback/VideoFollower.hpp"
 
 class QToolButton;
 
 namespace tallowmere {
 class LibraryModel;
-namespace L10n {
-class Strings;
-}
 }  // namespace tallowmere
 
 namespace tallowmere::app {
