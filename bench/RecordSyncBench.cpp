@@ -2,7 +2,12 @@
 // record a finished 30-minute call with its details and a transcript of about 500 turns, each pair
 // taking turns in one run:
 // - the upload pass of a computer whose 10,000 records are all on the service already (its file
-//   facts warm), beside a plain loop that stats the same 20,000 documents (goal: within 1.5x);
+//   facts warm), beside a plain loop that stats the same 20,000 documents (goal: within 1.5x).
+//   Making and sending those records takes minutes, so the computer's data folder is kept under
+//   $TMPDIR (tallowmere-syncbench-idle-*) and taken again by a later run whose inputs are the
+//   same: the record count, the documents' and the store's versions and the fixture's own. Only
+//   the pass that owes nothing is measured, and it talks to no service, so a kept folder measures
+//   the same pass; a folder that owes anything is made again. Remove the folder to make it anew;
 // - one download page of 200 rows applied on a new computer, beside the same work done plainly:
 //   libcurl fetching the same 200 objects over one connection, AES-256-GCM over their bytes, the
 //   documents written to files, and the 200 sync rows and the transcripts' lines written to the
@@ -13,16 +18,21 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/Clock.hpp"
 #include "base/FileLocks.hpp"
 #include "base/Files.hpp"
+#include "base/Hex.hpp"
 #include "bench/DoubleBenchSignUp.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/PlainSeal.hpp"
@@ -41,6 +51,7 @@
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -56,6 +67,9 @@ using namespace tallowmere;
 namespace fs = std::filesystem;
 
 constexpr int recordSyncIdleRecords = 10'000;
+// Raise when the idle fixture's records change (what `makeRecord` writes), so that kept folders of
+// the old records are made again.
+constexpr int recordSyncIdleFixture = 1;
 constexpr int recordSyncPageRecords = 100;  // details and transcript each: one page of 200 rows
 
 class RecordSyncBenchStoreLog final : public StoreLog {
@@ -76,11 +90,12 @@ struct RecordSyncBenchAccount {
   std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
   std::shared_ptr<HttpsServiceClient> client;
-  base::UUID account = base::UUID::random();
-  AccountKey key = AccountKey::make();
+  base::UUID account;
+  AccountKey key;
   std::string token;
 
-  RecordSyncBenchAccount() : token(bench::signUpOnTheDouble(*service, "ada@example.com", account)) {
+  explicit RecordSyncBenchAccount(base::UUID id = base::UUID::random(), AccountKey keyOf = AccountKey::make())
+      : account(id), key(std::move(keyOf)), token(bench::signUpOnTheDouble(*service, "ada@example.com", account)) {
     platform::CurlServiceTransport::Settings trusting;
     trusting.certificateAuthorities = front.certificateFile();
     client = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(front.address()), "1", "1",
@@ -88,11 +103,13 @@ struct RecordSyncBenchAccount {
   }
 };
 
-// A computer of the account: a data folder, its store and the record sync engine over it.
+// A computer of the account: a data folder, its store and the record sync engine over it. A
+// computer made in a folder of a new name, or given one, keeps it.
 struct RecordSyncBenchComputer {
   RecordSyncBenchAccount& account;
   fs::path data;
-  base::UUID device = base::UUID::random();
+  base::UUID device;
+  bool keepsData = false;
   std::shared_ptr<OwnWrites> ownWrites;
   base::FileLocks locks;
   std::shared_ptr<RecordStore> store;
@@ -100,9 +117,17 @@ struct RecordSyncBenchComputer {
   std::shared_ptr<RecordFileApplier> applier;
   std::unique_ptr<SyncEngine> engine;
 
-  explicit RecordSyncBenchComputer(RecordSyncBenchAccount& of) : account(of) {
+  explicit RecordSyncBenchComputer(RecordSyncBenchAccount& of) : account(of), device(base::UUID::random()) {
     char pattern[] = "/tmp/tallowmere-syncbench-XXXXXX";
     data = ::mkdtemp(pattern);
+    open();
+  }
+  RecordSyncBenchComputer(RecordSyncBenchAccount& of, fs::path kept, base::UUID id)
+      : account(of), data(std::move(kept)), device(id), keepsData(true) {
+    if (!base::files::makeFolders(data)) std::abort();
+    open();
+  }
+  void open() {
     ownWrites = std::make_shared<OwnWrites>(*account.clock);
     auto opening =
         RecordStore::open(data / "store.sqlite", device, std::make_shared<RecordSyncBenchStoreLog>(), account.clock);
@@ -116,7 +141,7 @@ struct RecordSyncBenchComputer {
     engine.reset();
     applier.reset();
     store.reset();
-    fs::remove_all(data);
+    if (!keepsData) fs::remove_all(data);
   }
 
   SyncSetup setup() {
@@ -167,11 +192,25 @@ struct RecordSyncBenchComputer {
         paths.push_back((entry.path() / name).string());
     return paths;
   }
+  // The objects the service confirmed and holds live.
+  std::int64_t sentObjects() const {
+    auto states = store->sync().readAllSyncObjects();
+    if (!states) return -1;
+    return std::ranges::count_if(*states, [](const SyncObjectState& state) {
+      return state.revision > 0 && state.sentUpdatedAt && !state.isTombstone;
+    });
+  }
   SyncPassOutcome uploadPass() {
-    return engine->onQueue([this] {
+    auto outcome = tryUploadPass();
+    if (!outcome) std::abort();
+    return *outcome;
+  }
+  // None when the pass failed (a request that timed out on a loaded machine); what it sent stays sent.
+  std::optional<SyncPassOutcome> tryUploadPass() {
+    return engine->onQueue([this]() -> std::optional<SyncPassOutcome> {
       engine->beginExchange();
       SyncPassOutcome outcome;
-      if (!engine->uploadPass(outcome)) std::abort();
+      if (!engine->uploadPass(outcome)) return std::nullopt;
       return outcome;
     });
   }
@@ -185,25 +224,98 @@ struct RecordSyncBenchComputer {
   }
 };
 
+// Where the idle computer is kept, named by everything its records depend on, and the ids it was
+// made with (account, device, account key), one a line.
+struct RecordSyncBenchKept {
+  fs::path folder;
+  std::optional<base::UUID> account, device;
+  std::optional<AccountKey> key;
+
+  static fs::path place() {
+    const char* temporary = std::getenv("TMPDIR");
+    const fs::path root = temporary && *temporary ? temporary : "/tmp";
+    return root / ("tallowmere-syncbench-idle-" + std::to_string(recordSyncIdleRecords) + "-f" +
+                   std::to_string(recordSyncIdleFixture) + "-d" +
+                   std::to_string(FileKinds::recordingDetails().currentVersion) + "-t" +
+                   std::to_string(FileKinds::transcript().currentVersion) + "-s" +
+                   std::to_string(RecordStoreSchema::currentVersion));
+  }
+  static fs::path idsFile(const fs::path& folder) { return folder / "bench-ids.txt"; }
+
+  // The kept folder and its ids, or only the folder's name when there is none to take.
+  static RecordSyncBenchKept find() {
+    RecordSyncBenchKept kept{place(), {}, {}, {}};
+    auto text = base::files::readFile(idsFile(kept.folder));
+    if (!text) return kept;
+    std::istringstream lines(std::string(text->begin(), text->end()));
+    std::string account, device, key;
+    if (!std::getline(lines, account) || !std::getline(lines, device) || !std::getline(lines, key)) return kept;
+    auto keyBytes = base::hex::decode(key);
+    kept.account = base::UUID::fromText(account);
+    kept.device = base::UUID::fromText(device);
+    if (keyBytes) kept.key = AccountKey::fromBytes(*keyBytes);
+    if (!kept.account || !kept.device || !kept.key) kept.account.reset();
+    return kept;
+  }
+  bool found() const { return account.has_value(); }
+};
+
 // 10,000 records made and sent once: every later upload pass finds nothing owed, and the stat loop
-// reads the same files.
+// reads the same files. The store holds its records' folders by path, so they are made in the kept
+// place itself; its ids are written last, so a folder a stopped run left without them is made anew.
 struct RecordSyncBenchIdle {
-  RecordSyncBenchAccount account;
-  RecordSyncBenchComputer computer{account};
+  RecordSyncBenchKept kept = RecordSyncBenchKept::find();
+  RecordSyncBenchAccount account{kept.found() ? *kept.account : base::UUID::random(),
+                                 kept.found() ? *kept.key : AccountKey::make()};
+  std::unique_ptr<RecordSyncBenchComputer> computer;
+  bool reused = false;
+
   RecordSyncBenchIdle() {
-    for (int n = 0; n < recordSyncIdleRecords; ++n) computer.makeRecord(n);
-    if (computer.uploadPass().sent != 2 * recordSyncIdleRecords) std::abort();
-    if (computer.uploadPass().sent != 0) std::abort();  // the facts are warm from here on
+    if (kept.found() && takeKept()) {
+      reused = true;
+      return;
+    }
+    make();
+    if (!takeKept()) std::abort();
+  }
+
+  // The kept computer, when it owes nothing: its first pass reads every document once, as the
+  // set-up's second pass did, and sends nothing.
+  bool takeKept() {
+    computer = std::make_unique<RecordSyncBenchComputer>(account, kept.folder, *kept.device);
+    if (std::ssize(computer->documents()) == 2 * recordSyncIdleRecords &&
+        computer->sentObjects() == 2 * recordSyncIdleRecords && computer->uploadPass().sent == 0)
+      return true;
+    computer.reset();
+    return false;
+  }
+
+  void make() {
+    std::error_code ignored;
+    fs::remove_all(kept.folder, ignored);
+    kept.device = base::UUID::random();
+    computer = std::make_unique<RecordSyncBenchComputer>(account, kept.folder, *kept.device);
+    for (int n = 0; n < recordSyncIdleRecords; ++n) computer->makeRecord(n);
+    // Twenty thousand sends over HTTPS: a pass a request of which failed is followed by another,
+    // which sends the rest.
+    std::int64_t sent = 0;
+    for (int pass = 0; pass < 5 && sent < 2 * recordSyncIdleRecords; ++pass)
+      if (auto outcome = computer->tryUploadPass()) sent += outcome->sent;
+    if (sent != 2 * recordSyncIdleRecords) std::abort();
+    const auto ids = account.account.text() + "\n" + kept.device->text() + "\n" +
+                     base::hex::encode(account.key.bytes()) + "\n";
+    if (!base::files::writeAtomically(RecordSyncBenchKept::idsFile(kept.folder), std::string_view(ids))) std::abort();
+    computer.reset();
   }
 };
 
 void sendingNothingFromTenThousandSyncedRecords(benchmark::State& state) {
   RecordSyncBenchIdle idle;
-  const auto paths = idle.computer.documents();
+  const auto paths = idle.computer->documents();
   if (paths.size() != 2 * recordSyncIdleRecords) return state.SkipWithError("the documents are not all there");
   std::int64_t bytes = 0;
   bench::runPaired(state, {[&] {
-                     if (idle.computer.uploadPass().sent != 0) state.SkipWithError("an idle pass sent something");
+                     if (idle.computer->uploadPass().sent != 0) state.SkipWithError("an idle pass sent something");
                    }},
                    {[&] {
                      for (const auto& path : paths) {
@@ -216,6 +328,7 @@ void sendingNothingFromTenThousandSyncedRecords(benchmark::State& state) {
                    {.rounds = 7, .roundSeconds = 0.5});
   benchmark::DoNotOptimize(bytes);
   state.counters["records"] = recordSyncIdleRecords;
+  state.counters["keptFolder"] = idle.reused ? 1 : 0;
 }
 BENCHMARK(sendingNothingFromTenThousandSyncedRecords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

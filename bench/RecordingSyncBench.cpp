@@ -4,10 +4,14 @@
 // each sealed with AES-256-GCM and PUT by libcurl one after another (goal: at least 0.8 of its
 // throughput); the same track fetched back by ranges, opened and written to its copy, beside
 // libcurl GETting the sealed object in the same ranges, AES-256-GCM opening each and writing it to
-// a file (goal: at least 0.7).
+// a file (goal: at least 0.7). Each fetch begins as a first one does, with no older copy to
+// replace, on a disk that wrote out what the other side left. Beside it, what bounds the fetch:
+// the plain ranges with a store commit of the count after each part and the copy flushed.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -27,6 +31,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -81,6 +86,22 @@ size_t recordingBenchRead(char* buffer, size_t size, size_t count, void* context
   if (length > 0) std::memcpy(buffer, upload->bytes.data() + upload->offset, length);
   upload->offset += length;
   return length;
+}
+
+// A file's pages written out, or a folder's entries with the blocks they freed, so that the disk's
+// work one side left behind never lands in the other side's turn.
+void recordingBenchSettle(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Each fetch begins as a first one does, with no older copy to replace, and on a settled disk.
+void recordingBenchForget(const fs::path& copy) {
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  recordingBenchSettle(copy.parent_path());
 }
 
 // One account on the double behind its loopback front, a computer's store with one record whose
@@ -254,14 +275,26 @@ struct RecordingBenchPlain {
     return sent;
   }
 
+  fs::path copy() const { return world.root / "plain copy.caf"; }
+
   static size_t keep(char* data, size_t size, size_t count, void* into) {
     static_cast<std::string*>(into)->append(data, size * count);
     return size * count;
   }
 
-  // The sealed object fetched in the program's ranges, each opened and written to the copy.
-  bool fetch(const std::string& url, std::int64_t sealedSize) {
-    std::FILE* copy = std::fopen((world.root / "plain copy.caf").c_str(), "wb");
+  // One store commit of a part's count, as a row write of the store makes it.
+  bool storeCount(std::int64_t parts) {
+    return world.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto done = db.run("UPDATE recordingFiles SET partsDone = ? WHERE id = ?", {parts, world.track().text()});
+      if (!done) return std::unexpected(done.error());
+      return false;
+    }) == RecordStore::Outcome::done;
+  }
+
+  // The sealed object fetched in the program's ranges, each opened and written to the copy. A
+  // `durable` fetch also stores the part's count after each part and flushes the copy at the end.
+  bool fetch(const std::string& url, std::int64_t sealedSize, bool durable = false) {
+    std::FILE* copy = std::fopen(this->copy().c_str(), "wb");
     if (!copy) return false;
     bool fetched = true;
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
@@ -281,8 +314,10 @@ struct RecordingBenchPlain {
                             std::min(received.size(), plain.size()), plain.data()) &&
                 std::fwrite(plain.data(), 1, std::min(received.size(), plain.size()), copy) ==
                     std::min(received.size(), plain.size());
+      if (durable) fetched = fetched && std::fflush(copy) == 0 && storeCount(lower / step + 1);
     }
     curl_easy_setopt(handle, CURLOPT_RANGE, nullptr);
+    if (durable) fetched = fetched && std::fflush(copy) == 0 && ::fdatasync(::fileno(copy)) == 0;
     fetched = std::fclose(copy) == 0 && fetched;
     return fetched;
   }
@@ -343,7 +378,7 @@ struct RecordingBenchFetched {
   }
 };
 
-void fetchingTheTrackByRanges(benchmark::State& state) {
+void fetchTheTrackBesidePlainRanges(benchmark::State& state, bool durable) {
   RecordingBenchFetched fetched;
   auto& world = fetched.world;
   RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
@@ -352,6 +387,7 @@ void fetchingTheTrackByRanges(benchmark::State& state) {
   auto object = world.client->objects().object(world.token, SyncObjectKind::audio, world.track());
   if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
   RecordingBenchPlain plain(world);
+  const auto copy = *DownloadedRecordings::place(fetched.row, world.root / "Downloaded Recordings");
   bench::runPaired(state,
                    {.step =
                         [&] {
@@ -359,13 +395,35 @@ void fetchingTheTrackByRanges(benchmark::State& state) {
                               RecordingFetchOutcome::downloaded)
                             state.SkipWithError("the track was not fetched");
                         },
-                    .prepare = [&] { (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{}); }},
-                   {[&] {
-                     if (!plain.fetch(*object->downloadURL, object->size))
-                       state.SkipWithError("the plain ranges did not come");
-                   }},
+                    .prepare =
+                        [&] {
+                          // As forgetting a copy leaves the row and its folder.
+                          (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{});
+                          recordingBenchForget(copy);
+                        }},
+                   {.step =
+                        [&] {
+                          if (!plain.fetch(*object->downloadURL, object->size, durable))
+                            state.SkipWithError("the plain ranges did not come");
+                        },
+                    .prepare = [&] { recordingBenchForget(plain.copy()); },
+                    .tidy = [&] { recordingBenchSettle(plain.copy()); }},
                    {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
 }
+
+void fetchingTheTrackByRanges(benchmark::State& state) { fetchTheTrackBesidePlainRanges(state, false); }
 BENCHMARK(fetchingTheTrackByRanges)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What bounds the fetch: the same plain ranges, but each part's count stored in its own commit of
+// the store and the copy flushed before it counts as fetched, as the program must (a count after
+// every part; a copy never named whole before its bytes are on the disk). The commits' flushes are
+// the disk's, and wait behind whatever else the machine writes.
+void fetchingTheTrackBesideAPlainFetchThatStoresItsCountsAndFlushes(benchmark::State& state) {
+  fetchTheTrackBesidePlainRanges(state, true);
+}
+BENCHMARK(fetchingTheTrackBesideAPlainFetchThatStoresItsCountsAndFlushes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,8 +32,21 @@ std::optional<FileFactsCache::Stamp> FileFactsCache::stamp(const std::filesystem
 }
 
 std::shared_ptr<const FileFacts> FileFactsCache::facts(const std::filesystem::path& file, FileFacts::Role role) {
-  const std::string& key = file.native();
+  return factsAt(file, role, stamp(file));
+}
+
+std::shared_ptr<const FileFacts> FileFactsCache::facts(const std::filesystem::path& file, FileFacts::Role role,
+                                                       Seen& seen) {
   auto current = stamp(file);
+  if (current && seen.stamp == current) return seen.facts;
+  auto answer = factsAt(file, role, current);
+  seen = Seen{current, answer};
+  return answer;
+}
+
+std::shared_ptr<const FileFacts> FileFactsCache::factsAt(const std::filesystem::path& file, FileFacts::Role role,
+                                                         const std::optional<Stamp>& current) {
+  const std::string& key = file.native();
   if (!current) {
     std::lock_guard guard(mutex_);
     entries_.erase(key);

@@ -30,10 +30,20 @@ class FileFactsCache {
     bool operator==(const Stamp&) const = default;
   };
 
+  // What one caller last had of one file: the stamp and the answer that came with it.
+  struct Seen {
+    std::optional<Stamp> stamp;
+    std::shared_ptr<const FileFacts> facts;
+  };
+
   // From the cache while the file's stamp holds; none when the file is missing, unreadable or
   // has no head (such answers are cached too). Shared and never changed: a pass over a large
   // library copies nothing per document.
   std::shared_ptr<const FileFacts> facts(const std::filesystem::path& file, FileFacts::Role role);
+  // The same, answered from `seen` while the file's stamp is the one seen there, without the
+  // lock or the map (whose look-up missed the processor's caches four times a document in an
+  // idle pass over a large library); `seen` takes every other answer.
+  std::shared_ptr<const FileFacts> facts(const std::filesystem::path& file, FileFacts::Role role, Seen& seen);
   // Always read from disk, for sending exactly these bytes; the cache takes what was read.
   std::optional<FileHead> head(const std::filesystem::path& file, FileFacts::Role role);
   // Drops every entry whose path is not in `paths`.
@@ -47,6 +57,9 @@ class FileFactsCache {
     Stamp stamp;
     std::shared_ptr<const FileFacts> facts;
   };
+
+  std::shared_ptr<const FileFacts> factsAt(const std::filesystem::path& file, FileFacts::Role role,
+                                           const std::optional<Stamp>& current);
 
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <system_error>
 
 #include "base/Files.hpp"
 #include "core/Account/RecordingCipher.hpp"
@@ -46,12 +49,22 @@ class PartialFile {
       if (n <= 0) return false;
       done += std::size_t(n);
     }
+    written_ += static_cast<off_t>(done);
     return true;
+  }
+  // Starts the disk writing what was appended since the last call, without waiting for it. Left to
+  // the end, a whole recording waited for the disk in `close` (most of a second for 512 MiB); begun
+  // part by part it is written while the next part comes. Only a hint: the flush in `close`
+  // decides, so a refusal here changes nothing.
+  void startWriting() {
+    if (fd_ < 0 || written_ == begun_) return;
+    (void)::sync_file_range(fd_, begun_, written_ - begun_, SYNC_FILE_RANGE_WRITE);
+    begun_ = written_;
   }
   // Flushed before it is named the copy, so a crash never leaves a copy with missing bytes.
   bool close() {
     if (fd_ < 0) return true;
-    const bool synced = ::fsync(fd_) == 0;
+    const bool synced = ::fdatasync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     return synced && closed;
@@ -59,6 +72,39 @@ class PartialFile {
 
  private:
   int fd_;
+  off_t written_ = 0;  // bytes appended
+  off_t begun_ = 0;    // bytes the disk was asked to write
+};
+
+// The row's count of parts done, written behind the download: each part's write runs on a
+// short-lived thread while the next part comes, one at a time and in order, so the store's flush of
+// the row (milliseconds, far more while the disk is busy) no longer holds the download up. A count
+// is written only once its part is in the file, and the one before it is in the store by then.
+class PartsDoneWrites {
+ public:
+  using Write = std::function<void(std::int64_t parts, const marlowgate::Timestamp& moment)>;
+  explicit PartsDoneWrites(Write write) : write_(std::move(write)) {}
+  ~PartsDoneWrites() { wait(); }
+  PartsDoneWrites(const PartsDoneWrites&) = delete;
+  PartsDoneWrites& operator=(const PartsDoneWrites&) = delete;
+
+  // Waits for the count before, then begins writing this one.
+  void write(std::int64_t parts, const marlowgate::Timestamp& moment) {
+    wait();
+    try {
+      pending_ = std::async(std::launch::async, write_, parts, moment);
+    } catch (const std::system_error&) {
+      write_(parts, moment);  // no thread to be had: written here, as before
+    }
+  }
+  // Every count begun is in the store: before any other write of the row.
+  void wait() {
+    if (pending_.valid()) pending_.get();
+  }
+
+ private:
+  Write write_;
+  std::future<void> pending_;
 };
 
 usage::DownloadReason usageReason(DownloadReason reason) {
@@ -140,7 +186,14 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   const RecordingBinding binding{setup_.accountID, row.recordID, row.id, std::string(base::toText(row.kind))};
   const auto place = *DownloadedRecordings::place(row, downloads_.root());
   const std::filesystem::path partial = place.string() + partialSuffix;
+  PartsDoneWrites partsDone([&store, id = row.id](std::int64_t parts, const marlowgate::Timestamp& moment) {
+    RecordingFileRow counted;
+    counted.id = id;
+    counted.partsDone = parts;
+    (void)RecordingFileColumns::write(store, counted, {Column::partsDone}, moment);
+  });
   auto write = [&](std::initializer_list<Column> columns) {
+    partsDone.wait();
     (void)RecordingFileColumns::write(store, row, columns, setup_.now());
   };
   auto objectRow = [&] {
@@ -221,7 +274,8 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
       return ended(FetchFault::unreadable);
     if (!file.append(plain)) return ended(FetchFault::failed);
     row.partsDone = index;
-    write({Column::partsDone});
+    partsDone.write(index, setup_.now());
+    file.startWriting();
     progress(double(index) / double(*count));
   }
   // One rename puts the copy in place over any older one: never a moment without a whole copy.

@@ -15,7 +15,8 @@ namespace tallowmere {
 // Fetches a recording file made on another computer from the service into the downloaded
 // recordings folder, whole or not at all: the object's address, room on the disk, then the sealed
 // object read by ranges (the header, then one part after another), each part opened and appended
-// to "<name>.downloading", which one rename puts in place over any older copy. The row's state,
+// to "<name>.downloading" (the disk writes each part while the next comes, and all is flushed
+// before the rename), which one rename puts in place over any older copy. The row's state,
 // counters and last code follow along.
 //
 // From any thread, any number at once; one fetch per file: a second fetch of a file that is under

@@ -93,9 +93,9 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
   for (const auto& document : known.present()) {
     const RecordRow& row = *document.row;
     if (held.contains(row.id)) continue;
-    auto details = setup_.files->facts(document.details, FileFacts::Role::details);
+    auto details = setup_.files->facts(document.details, FileFacts::Role::details, document.detailsSeen);
     if (!details || details->formatVersion > detailsVersion) continue;
-    const auto* detailsState = stateOf(SyncObjectKind::details, row.id);
+    const auto* detailsState = document.detailsState;
     if (detailsState && (detailsState->lastCode == newer || detailsState->isTombstone ||
                          detailsState->lastCode == unproved))
       continue;
@@ -103,11 +103,11 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
     Owed owed;
     owed.details = !detailsState || !detailsState->sentUpdatedAt || *detailsState->sentUpdatedAt != details->updatedAt;
 
-    auto transcript = setup_.files->facts(document.transcript, FileFacts::Role::transcript);
+    auto transcript = setup_.files->facts(document.transcript, FileFacts::Role::transcript, document.transcriptSeen);
     if (!transcript) {
       ++withoutTranscript;
     } else {
-      const auto* transcriptState = stateOf(SyncObjectKind::transcript, row.id);
+      const auto* transcriptState = document.transcriptState;
       const bool sendable = transcript->completed && row.state != RecordRow::State::waiting &&
                             row.state != RecordRow::State::transcribing &&
                             transcript->formatVersion <= transcriptVersion &&
@@ -129,7 +129,7 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
       else
         ++tooLarge;
     }
-    for (const auto* state : known.liveOf(row.id))
+    for (const auto* state : *document.live)
       if (state->kind == SyncObjectKind::image && !named.contains(state->objectID))
         owed.imageTombstones.push_back(*state);
     if (owed.details || owed.transcript || !owed.images.empty() || !owed.imageTombstones.empty()) {

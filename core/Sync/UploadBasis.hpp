@@ -14,22 +14,30 @@
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
+#include "core/Sync/FileFactsCache.hpp"
 
 namespace tallowmere {
 
 // What an upload pass reads from the store (held deletions, object states, record rows) with the
 // look-ups it needs made once: states by kind and id and the live ones by record, the present
-// records newest first with their documents' paths. Kept from one pass to the next while the
-// store's write mark stands, so that an idle pass over a large library only stats its documents.
-// Never changed once read.
+// records newest first with their documents' paths and states. Kept from one pass to the next
+// while the store's write mark stands, so that an idle pass over a large library only stats its
+// documents. Never changed once read, but for the facts each pass last had of the documents.
 class UploadBasis {
  public:
-  // A present, live record and the paths of its two documents.
+  // A present, live record, the paths of its two documents and what the pass looks up for it,
+  // found once here: its documents' states and its live states.
   struct Documents {
     const RecordRow* row;
     std::filesystem::path folder;
     std::filesystem::path details;
     std::filesystem::path transcript;
+    const SyncObjectState* detailsState = nullptr;
+    const SyncObjectState* transcriptState = nullptr;
+    const std::vector<const SyncObjectState*>* live = nullptr;
+    // The facts cache's last answers for the two documents: the one thing a pass changes here.
+    mutable FileFactsCache::Seen detailsSeen;
+    mutable FileFactsCache::Seen transcriptSeen;
   };
 
   // Reads everything after `mark` was taken, so a write after the mark moves it past this basis.

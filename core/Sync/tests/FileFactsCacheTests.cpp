@@ -2,6 +2,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "base/Files.hpp"
 #include "core/Sync/FileFactsCache.hpp"
@@ -55,6 +59,45 @@ TEST_F(FileFactsCacheTest, AnUnchangedFileIsNotReadAgainAndAChangedStampIsSeen) 
   cache_.keep({});
   EXPECT_TRUE(cache_.facts(file(), FileFacts::Role::transcript));
   EXPECT_EQ(cache_.readCount(), 6);
+}
+
+TEST_F(FileFactsCacheTest, WhatACallerSawStandsWhileTheStampHoldsAndTakesEveryNewAnswer) {
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::optional<std::string> updatedAt;  // the answer's; none for no facts
+    std::int64_t reads;                    // the cache's reads so far
+  };
+  FileFactsCache::Seen seen;
+  const auto head = [](const char* updatedAt) {
+    return std::string(R"({"kind": "k", "formatVersion": 2, "updatedAt": ")") + updatedAt + "\"}";
+  };
+  const std::vector<Step> steps{
+      {"a first answer is read", [&] { put(head("u1")); }, "u1", 1},
+      // The map dropped, the caller's answer stands: no read, no look-up.
+      {"an unchanged file is answered from what was seen", [&] { cache_.keep({}); }, "u1", 1},
+      {"a file replaced with the same size is read again", [&] { put(head("u2")); }, "u2", 2},
+      {"and its new answer is what stands next", [&] { cache_.keep({}); }, "u2", 2},
+      {"a missing file has no facts and costs no read", [&] { std::filesystem::remove(file()); }, std::nullopt, 2},
+      {"a file back again is read", [&] { put(head("u3")); }, "u3", 3},
+      {"a file without a head has no facts", [&] { put("not json"); }, std::nullopt, 4},
+      {"and is not read again while it stays", [&] { cache_.keep({}); }, std::nullopt, 4},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const auto facts = cache_.facts(file(), FileFacts::Role::transcript, seen);
+    EXPECT_EQ(facts ? std::optional(facts->updatedAt) : std::nullopt, step.updatedAt);
+    EXPECT_EQ(cache_.readCount(), step.reads);
+  }
+
+  // Another caller's first ask comes from the map, which the answers above filled.
+  put(head("u4"));
+  FileFactsCache::Seen first;
+  EXPECT_EQ(cache_.facts(file(), FileFacts::Role::transcript, first)->updatedAt, "u4");
+  FileFactsCache::Seen second;
+  EXPECT_EQ(cache_.facts(file(), FileFacts::Role::transcript, second), first.facts);
+  EXPECT_EQ(cache_.readCount(), 5);
 }
 
 TEST_F(FileFactsCacheTest, OnlyTheDetailsRoleDecodesTheDocumentAndNamesItsRecordingFiles) {

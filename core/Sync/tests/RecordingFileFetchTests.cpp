@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 
 #include "core/Account/RecordingCipher.hpp"
 #include "core/Capture/DiskSpace.hpp"
@@ -41,6 +43,7 @@ class ScriptedRangeService final : public ServiceClient, public ObjectService, p
   }
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override {
     std::lock_guard guard(mutex_);
+    if (onRange) onRange(range);
     ranges.push_back(range);
     addresses.push_back(url);
     if (shortAnswers > 0) {
@@ -56,6 +59,7 @@ class ScriptedRangeService final : public ServiceClient, public ObjectService, p
   std::optional<ServiceError> objectFailure;
   int shortAnswers = 0;
   int objectCalls = 0;
+  std::function<void(const ByteRange&)> onRange;  // as each range is asked for
   std::vector<ByteRange> ranges;
   std::vector<std::string> addresses;
 
@@ -136,6 +140,34 @@ TEST_F(RecordingFileFetchTest, AFileArrivesWholeAndItsRowSaysDownloaded) {
   EXPECT_TRUE(after.downloadedAt);
   EXPECT_EQ(after.lastPlayedAt, row.lastPlayedAt);  // never changed by a fetch
   EXPECT_FALSE(partialLeft(row));
+}
+
+TEST_F(RecordingFileFetchTest, TheRowCountsPartsInOrderNeverAheadOfTheFileAndAtMostOnePartBehind) {
+  const auto row = away("0123456789abcdefghijklmnopqrstuvwxyz0123456789");  // five parts of 10 bytes, the last of 6
+  const auto partial = place(row).string() + RecordingFileFetch::partialSuffix;
+  struct Seen {
+    std::int64_t partsDone;
+    std::int64_t bytesInFile;
+  };
+  std::vector<Seen> seen;  // as each range is asked for: the header, then parts 1 to 5
+  range_->onRange = [&](const ByteRange&) {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(partial, missing);
+    seen.push_back({stored(row).partsDone, missing ? 0 : std::int64_t(size)});
+  };
+  EXPECT_EQ(fetch(row), Outcome::downloaded);
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].partsDone, 0);
+  for (std::size_t part = 1; part < seen.size(); ++part) {
+    SCOPED_TRACE(part);
+    const auto inFile = std::int64_t(part) - 1;  // parts appended before this one is asked for
+    EXPECT_EQ(seen[part].bytesInFile, 10 * inFile);
+    EXPECT_LE(seen[part].partsDone, inFile);
+    EXPECT_GE(seen[part].partsDone, inFile - 1);
+    EXPECT_GE(seen[part].partsDone, seen[part - 1].partsDone);
+  }
+  EXPECT_EQ(stored(row).partsDone, 5);
+  EXPECT_EQ(copyOf(row), "0123456789abcdefghijklmnopqrstuvwxyz0123456789");
 }
 
 TEST_F(RecordingFileFetchTest, EdgesOfTheLayout) {
