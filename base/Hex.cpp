@@ -1,5 +1,8 @@
 #include "base/Hex.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace base::hex {
 
 std::string encode(ByteView bytes, Case letters) {
@@ -13,16 +16,33 @@ std::string encode(ByteView bytes, Case letters) {
   return out;
 }
 
+namespace {
+
+// Each character's digit value, -1 for none: one look-up a character instead of three ranges
+// (a feed reads a digest of 64 digits for every archive it lists).
+constexpr auto digitValues = [] {
+  std::array<std::int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) values[std::size_t(c)] = static_cast<std::int8_t>(digitValue(static_cast<char>(c)));
+  return values;
+}();
+
+}  // namespace
+
+bool decode(std::string_view text, std::span<std::uint8_t> into) {
+  if (text.size() != 2 * into.size()) return false;
+  for (std::size_t i = 0; i < into.size(); ++i) {
+    const int high = digitValues[static_cast<unsigned char>(text[2 * i])];
+    const int low = digitValues[static_cast<unsigned char>(text[2 * i + 1])];
+    if ((high | low) < 0) return false;
+    into[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
 std::optional<Bytes> decode(std::string_view text) {
   if (text.size() % 2 != 0) return std::nullopt;
-  Bytes out;
-  out.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    int high = digitValue(text[i]);
-    int low = digitValue(text[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out.push_back(static_cast<std::uint8_t>(high << 4 | low));
-  }
+  Bytes out(text.size() / 2);
+  if (!decode(text, out)) return std::nullopt;
   return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,8 @@ constexpr int digitValue(char c) {
 std::string encode(ByteView bytes, Case letters = Case::lower);
 // Accepts either case; refuses odd lengths and any other character.
 std::optional<Bytes> decode(std::string_view text);
+// The same into a place of its own: false unless `text` holds exactly twice `into.size()` digits
+// (`into` is then left as it may be).
+bool decode(std::string_view text, std::span<std::uint8_t> into);
 
 }  // namespace base::hex

@@ -129,7 +129,8 @@ struct UpdatesBenchPlainFeedCheck {
 
 void feedSignatureCheckedAndRead(benchmark::State& state) {
   const auto& files = updatesBenchFiles();
-  const base::ByteView key(files.publicKey);
+  // Read once, as the updater reads its built-in key.
+  const auto key = *marlowgate::ed25519::PublicKey::from(files.publicKey);
   UpdatesBenchPlainFeedCheck plain(files);
   bench::runPaired(state, {[&] {
                      auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);

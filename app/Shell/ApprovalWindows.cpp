@@ -43,13 +43,16 @@ void ApprovalWindows::follow() {
     auto window = std::make_unique<ApprovalWindow>(model_->approvalWatcher(), request.id,
                                                    session ? session->email : std::string{}, look_);
     window->adjustSize();
-    window->show();
-    // Centred once shown, when the frame around it is known.
-    if (screenArea_) {
-      auto place = window->frameGeometry();
+    // Centred before it shows, so that it appears where it stays, and again once shown, when the
+    // frame a window manager puts around it is known.
+    auto centre = [&](QRect place) {
+      if (!screenArea_) return;
       place.moveCenter(screenArea_().center());
       window->move(place.topLeft());
-    }
+    };
+    centre(window->geometry());
+    window->show();
+    centre(window->frameGeometry());
     window->raise();
     windows_.emplace(request.id, std::move(window));
   }

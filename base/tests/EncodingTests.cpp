@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 #include "base/Base64.hpp"
 #include "base/Hex.hpp"
 
@@ -45,7 +49,31 @@ TEST(Hex, RoundTripsInEitherCaseAndRefusesOthers) {
   EXPECT_EQ(base::hex::encode(bytes), "007fabff");
   EXPECT_EQ(base::hex::encode(bytes, base::hex::Case::upper), "007FABFF");
   EXPECT_EQ(base::hex::decode("007FabFF"), bytes);
-  for (const char* text : {"0", "0g", "00 1", "-1"}) EXPECT_FALSE(base::hex::decode(text)) << text;
+  for (const char* text : {"0", "0g", "00 1", "-1", "007f:b", "00\xc3\xa9", "G0", "0\x80"})
+    EXPECT_FALSE(base::hex::decode(text)) << text;
+  EXPECT_EQ(base::hex::decode(""), base::Bytes{});
+}
+
+TEST(Hex, DecodesIntoAPlaceOfExactlyHalfTheDigits) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"four bytes in either case", "007FabFF", true},
+      {"a digit short", "007FabF", false},
+      {"a byte short", "007Fab", false},
+      {"a byte over", "007FabFF00", false},
+      {"another character last", "007FabFg", false},
+  };
+  for (const auto& c : cases) {
+    std::array<std::uint8_t, 4> into{};
+    EXPECT_EQ(base::hex::decode(c.text, into), c.decodes) << c.name;
+    if (c.decodes) {
+      EXPECT_EQ(base::Bytes(into.begin(), into.end()), (base::Bytes{0x00, 0x7F, 0xAB, 0xFF})) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ void SetupCapture::chooseCamera(const std::string& id) {
   auto chosen = chosenCamera();
   if (chosen && chosen->id == id) return;
   setup_.environment_.settings.recording().setCameraDevice(id);
+  // The chosen camera is read from the settings, so only a word to the observers redraws it.
+  setup_.changed();
   setup_.settingChanged(usage::ChangedSetting::cameraDevice);
 }
 

@@ -1,5 +1,7 @@
 #include "core/Updates/UpdateFeed.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -26,63 +28,73 @@ std::string_view feedTrimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A member of a JSON object, open to being moved from: the feed's texts are taken out of the parsed
-// document rather than copied, since the document is dropped once the feed is read.
-JSONValue* feedMember(JSONValue& object, std::string_view key) {
-  auto* members = object.object();
-  if (!members) return nullptr;
-  const auto found = members->find(key);
-  return found == members->end() ? nullptr : &found->second;
+// Several members of an object found in one walk of it: the document keeps an object's members
+// sorted by name, and so are `names`, so each member is compared with a name or two. Each found
+// member is open to being moved from: the feed's texts are taken out of the parsed document rather
+// than copied, since the document is dropped once the feed is read.
+template <std::size_t N>
+std::array<JSONValue*, N> feedMembers(JSONValue& object, const std::array<std::string_view, N>& names) {
+  std::array<JSONValue*, N> found{};
+  std::size_t next = 0;
+  for (auto& [name, member] : *object.object()) {
+    while (next < N && names[next] < name) ++next;
+    if (next == N) break;
+    if (names[next] == name) found[next++] = &member;
+  }
+  return found;
 }
 
-std::string* feedText(JSONValue& object, std::string_view key) {
-  auto* member = feedMember(object, key);
-  return member ? member->string() : nullptr;
-}
+std::string* feedText(JSONValue* member) { return member ? member->string() : nullptr; }
 
 // An optional text member: absent or null gives none; any other type fails the whole feed.
-bool feedOptionalText(JSONValue& object, std::string_view key, std::optional<std::string>& into) {
-  auto* member = feedMember(object, key);
+bool feedOptionalText(JSONValue* member, std::optional<std::string>& into) {
   if (!member || member->isNull()) return true;
   if (!member->string()) return false;
   into = std::move(*member->string());
   return true;
 }
 
-std::optional<UpdateFeed::Archive> feedArchive(JSONValue& value) {
-  if (!value.object()) return std::nullopt;
-  auto* url = feedText(value, "url");
-  const auto* length = feedMember(value, "length");
-  const auto* digest = feedText(value, "sha256");
-  if (!url || !isHttpsAddress(*url)) return std::nullopt;
+constexpr std::array<std::string_view, 3> feedArchiveNames{"length", "sha256", "url"};
+static_assert(std::ranges::is_sorted(feedArchiveNames));
+
+bool feedArchive(JSONValue& value, UpdateFeed::Archive& archive) {
+  if (!value.object()) return false;
+  const auto [length, digest, url] = feedMembers(value, feedArchiveNames);
+  auto* address = feedText(url);
+  if (!address || !isHttpsAddress(*address)) return false;
   if (!length || !length->integer() || *length->integer() <= 0 || *length->integer() > UpdateFeed::largestArchive)
-    return std::nullopt;
-  if (!digest || digest->size() != 64) return std::nullopt;
-  auto bytes = base::hex::decode(*digest);
-  if (!bytes || bytes->size() != 32) return std::nullopt;
-  return UpdateFeed::Archive{std::move(*url), *length->integer(), std::move(*bytes)};
+    return false;
+  auto* digits = feedText(digest);
+  if (!digits || !base::hex::decode(*digits, archive.sha256)) return false;
+  archive.url = std::move(*address);
+  archive.length = *length->integer();
+  return true;
 }
 
-std::optional<UpdateFeed::Item> feedItem(JSONValue& value) {
-  if (!value.object()) return std::nullopt;
-  UpdateFeed::Item item;
-  auto* build = feedText(value, "build");
-  auto* version = feedText(value, "version");
-  if (!build || !version) return std::nullopt;
-  item.build = std::move(*build);
-  item.version = std::move(*version);
-  if (!feedOptionalText(value, "channel", item.channel) || !feedOptionalText(value, "date", item.date) ||
-      !feedOptionalText(value, "notes", item.notes))
-    return std::nullopt;
-  if (auto* archives = feedMember(value, "archives")) {
-    if (!archives->object()) return std::nullopt;
+constexpr std::array<std::string_view, 6> feedItemNames{"archives", "build", "channel", "date", "notes", "version"};
+static_assert(std::ranges::is_sorted(feedItemNames));
+
+// Fills an item made in place in the feed: a feed with one item it cannot read is refused whole.
+bool feedItem(JSONValue& value, UpdateFeed::Item& item) {
+  if (!value.object()) return false;
+  const auto [archives, build, channel, date, notes, version] = feedMembers(value, feedItemNames);
+  auto* buildText = feedText(build);
+  auto* versionText = feedText(version);
+  if (!buildText || !versionText) return false;
+  item.build = std::move(*buildText);
+  item.version = std::move(*versionText);
+  if (!feedOptionalText(channel, item.channel) || !feedOptionalText(date, item.date) ||
+      !feedOptionalText(notes, item.notes))
+    return false;
+  if (archives) {
+    if (!archives->object()) return false;
+    // The document's members come in the order the item's map keeps: each goes in at its end.
     for (auto& [architecture, each] : *archives->object()) {
-      auto archive = feedArchive(each);
-      if (!archive) return std::nullopt;
-      item.archives.emplace(architecture, std::move(*archive));
+      auto& archive = item.archives.emplace_hint(item.archives.end(), architecture, UpdateFeed::Archive{})->second;
+      if (!feedArchive(each, archive)) return false;
     }
   }
-  return item;
+  return true;
 }
 
 // The calendar day in UTC of a feed date: a full moment with its offset, or a day as written.
@@ -102,22 +114,27 @@ std::string feedDay(const std::optional<std::string>& date) {
 
 std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
                                                                  base::ByteView publicKey) {
+  if (feedTrimmed(signature).empty()) return std::unexpected(Failure::signatureMissing);
+  const auto key = marlowgate::ed25519::PublicKey::from(publicKey);
+  if (!key) return std::unexpected(Failure::signatureInvalid);
+  return read(bytes, signature, *key);
+}
+
+std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
+                                                                 const marlowgate::ed25519::PublicKey& publicKey) {
   const auto text = feedTrimmed(signature);
   if (text.empty()) return std::unexpected(Failure::signatureMissing);
   const auto decoded = base::base64::decode(text);
-  if (!decoded || !marlowgate::ed25519::verify(publicKey, feedBytes(bytes), *decoded))
-    return std::unexpected(Failure::signatureInvalid);
+  if (!decoded || !publicKey.verify(feedBytes(bytes), *decoded)) return std::unexpected(Failure::signatureInvalid);
   auto document = JSONValue::parse(bytes);
   if (!document) return std::unexpected(Failure::notJSON);
-  auto* items = feedMember(*document, "items");
+  if (!document->object()) return std::unexpected(Failure::malformed);
+  auto* items = feedMembers(*document, std::array<std::string_view, 1>{"items"})[0];
   if (!items || !items->array()) return std::unexpected(Failure::malformed);
   UpdateFeed feed;
   feed.items.reserve(items->array()->size());
-  for (auto& value : *items->array()) {
-    auto item = feedItem(value);
-    if (!item) return std::unexpected(Failure::malformed);
-    feed.items.push_back(std::move(*item));
-  }
+  for (auto& value : *items->array())
+    if (!feedItem(value, feed.items.emplace_back())) return std::unexpected(Failure::malformed);
   return feed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -12,6 +13,7 @@
 #include "base/Bytes.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 #include "core/Updates/UpdateAvailable.hpp"
+#include "packages/config/Ed25519.hpp"
 
 namespace tallowmere {
 
@@ -30,7 +32,7 @@ struct UpdateFeed {
   struct Archive {
     std::string url;  // https only
     std::int64_t length = 0;
-    base::Bytes sha256;  // 32 bytes
+    std::array<std::uint8_t, 32> sha256{};
     bool operator==(const Archive&) const = default;
   };
   struct Item {
@@ -50,6 +52,9 @@ struct UpdateFeed {
   // `signature` is the base64 text of the 64-byte signature (white space around it ignored).
   static std::expected<UpdateFeed, Failure> read(std::string_view bytes, std::string_view signature,
                                                  base::ByteView publicKey);
+  // The same with the key read once, for a reader of many feeds.
+  static std::expected<UpdateFeed, Failure> read(std::string_view bytes, std::string_view signature,
+                                                 const marlowgate::ed25519::PublicKey& publicKey);
 
   // The newest item above the running build on one of the allowed channels (an item without a
   // channel or on "release" is always allowed) that has an archive for the architecture.

@@ -1,6 +1,7 @@
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -42,6 +43,17 @@ std::string withoutLineEnd(std::string text) {
   return text;
 }
 
+// The engine's network runs each of its many steps on a team of four threads that meet at the
+// step's end, the early ones spinning. On a busy computer each meeting waits until the last of the
+// four is given a processor: one screenshot then took 13 to over 60 seconds and 22 to 45 seconds of
+// processor time, where one thread reads it in about a second, busy or idle. Teams made from this thread
+// from now on are of this thread alone: the setting belongs to the calling thread, so the program's
+// other threads keep theirs.
+void readOnTheCallingThreadAlone() {
+  omp_set_dynamic(1);
+  omp_set_num_threads(1);
+}
+
 }  // namespace
 
 std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecognizer::lines(base::ByteView image) {
@@ -62,6 +74,7 @@ std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecogni
     return std::unexpected(RecognitionFailure{"unavailable"});
   engine.SetPageSegMode(tesseract::PSM_AUTO);
   engine.SetImage(pix.get());
+  readOnTheCallingThreadAlone();
   if (engine.Recognize(nullptr) != 0) return std::unexpected(RecognitionFailure{"recognition_failed"});
 
   std::vector<Line> found;

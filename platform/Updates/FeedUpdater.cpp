@@ -41,6 +41,7 @@ struct FeedUpdater::Shared {
 
 FeedUpdater::FeedUpdater(Setup setup, std::weak_ptr<UpdaterDelegate> delegate, base::MainQueue& mainQueue)
     : setup_(std::move(setup)),
+      key_(marlowgate::ed25519::PublicKey::from(setup_.publicKey)),
       delegate_(std::move(delegate)),
       mainQueue_(mainQueue),
       worker_(std::make_unique<base::SerialQueue>("app.tallowmere.updater")),
@@ -87,7 +88,7 @@ void FeedUpdater::begin(bool byHand) {
   setSession(true);
   byHand_ = byHand;
   if (auto d = delegate()) d->mayPerformCheck();
-  worker_->async([this, weak = std::weak_ptr(shared_), address = setup_.feedAddress, key = setup_.publicKey,
+  worker_->async([this, weak = std::weak_ptr(shared_), address = setup_.feedAddress, key = key_,
                   limits = setup_.limits] {
     std::expected<UpdateFeed, UpdaterError> result = std::unexpected(feedUpdaterError(UpdateFailure::feedNotLoaded));
     const auto bytes = UpdateDownload::fetch(address, largestFeed, limits);
@@ -95,7 +96,8 @@ void FeedUpdater::begin(bool byHand) {
                                  : std::expected<std::string, UpdateDownload::Failure>(std::unexpected(bytes.error()));
     if (bytes && signature) {
       // Nothing of the feed is parsed before its signature is checked (UpdateFeed::read).
-      auto feed = UpdateFeed::read(*bytes, *signature, key);
+      std::expected<UpdateFeed, UpdateFeed::Failure> feed = std::unexpected(UpdateFeed::Failure::signatureInvalid);
+      if (key) feed = UpdateFeed::read(*bytes, *signature, *key);
       if (feed)
         result = std::move(*feed);
       else

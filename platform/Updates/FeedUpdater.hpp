@@ -12,6 +12,7 @@
 #include "base/Bytes.hpp"
 #include "base/QueueDeclarations.hpp"
 #include "core/Updates/Updater.hpp"
+#include "packages/config/Ed25519.hpp"
 #include "platform/Network/CurlHandleSetup.hpp"
 #include "platform/Updates/InstallLayout.hpp"
 
@@ -74,6 +75,8 @@ class FeedUpdater final : public Updater {
   std::shared_ptr<UpdaterDelegate> delegate() const { return delegate_.lock(); }
 
   Setup setup_;
+  // The built-in key, read once for every check; none for a key that is not one.
+  std::optional<marlowgate::ed25519::PublicKey> key_;
   std::weak_ptr<UpdaterDelegate> delegate_;
   base::MainQueue& mainQueue_;
   std::unique_ptr<base::SerialQueue> worker_;

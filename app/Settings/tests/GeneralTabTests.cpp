@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "app/Panel/PanelView.hpp"
 #include "app/Settings/DownloadedRecordingsRow.hpp"
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/MarkdownCopyGroup.hpp"
@@ -222,6 +223,35 @@ TEST_F(GeneralTabTest, WithoutDownloadsTheRowSaysNoneAndCannotRemove) {
   EXPECT_EQ(find<QLabel>("settings.downloadedRecordings.value")->text().toStdString(),
             words(tallowmere::L10n::downloadedRecordingsNone));
   EXPECT_FALSE(find<QPushButton>("settings.downloadedRecordings.remove")->isEnabled());
+}
+
+// The camera chosen in the tab is the one every window shows at once: the pop-up itself and the
+// panel's camera row, which warns of a camera another program holds.
+TEST_F(GeneralTabTest, ACameraChosenHereIsShownAtOnceByThePopUpAndThePanel) {
+  const tallowmere::CameraDevice phone{"cam-phone", "Ada's Phone Camera", tallowmere::CameraKind::continuity, true};
+  const tallowmere::CameraDevice desk{"cam-desk", "Desk Camera", tallowmere::CameraKind::external, false};
+  engine->connectedCameras = {phone, desk};
+  launchOnDisk();
+  acceptTerms();
+  open();
+  tallowmere::app::PanelView panel(model, {}, english(), tallowmere::Appearance{});
+  model->recording().setCamera(true);
+  settle();
+  auto* detail = panel.findChild<QLabel*>("panel.camera.detail");
+  ASSERT_NE(detail, nullptr);
+  const auto inUse = english().fill(tallowmere::L10n::cameraInUseFormat, {tallowmere::L10n::Argument::text("camera", phone.name)});
+  ASSERT_EQ(detail->text().toStdString(), inUse) << "the first camera is chosen while none is stored";
+
+  auto* camera = find<CameraPopUp>("settings.camera");
+  ASSERT_EQ(camera->count(), 2);
+  camera->activated(1);
+  settle();
+  EXPECT_EQ(stored().recording().cameraDevice(), desk.id);
+  EXPECT_EQ(camera->currentText().toStdString(), desk.name);
+  EXPECT_NE(detail->text().toStdString(), inUse) << "the panel no longer warns of the camera left";
+  EXPECT_NE(detail->text().toStdString().find("per hour"), std::string::npos) << detail->text().toStdString();
+  screenshot("settings-general-camera-chosen");
+  writeScreenshot(panel.grab().toImage(), "panel-camera-chosen");
 }
 
 TEST_F(GeneralTabTest, APictureOfTheTab) {

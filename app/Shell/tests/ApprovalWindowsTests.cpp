@@ -4,9 +4,13 @@
 // the code a window shows, or withdraws.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <optional>
 
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Shell/ApprovalWindow.hpp"
@@ -167,6 +171,27 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
   press(window, "approval.window.done");
   EXPECT_EQ(windowOf(phone->ticket.id), nullptr) << "Done closes it";
   EXPECT_TRUE(keeper->windows().empty());
+}
+
+// A window that appeared elsewhere and then moved to the middle could be missed by the person (and
+// was, by a reader of the screen on a busy computer): it is in the middle from the moment it shows.
+TEST_F(ApprovalWindowsTest, TheWindowShowsInTheMiddleFromItsFirstMoment) {
+  struct FirstShown : QObject {
+    std::optional<QPoint> centre;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (auto* window = dynamic_cast<ApprovalWindow*>(watched); window && event->type() == QEvent::Show && !centre)
+        centre = window->frameGeometry().center();
+      return false;
+    }
+  } first;
+  qApp->installEventFilter(&first);
+  auto laptop = ask("mac", "Work laptop");
+  const bool shown = settleUntil([&] { return windowOf(laptop->ticket.id) != nullptr; });
+  qApp->removeEventFilter(&first);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(first.centre.has_value());
+  EXPECT_EQ(*first.centre, QRect(0, 0, 1600, 1000).center());
+  EXPECT_EQ(windowOf(laptop->ticket.id)->frameGeometry().center(), QRect(0, 0, 1600, 1000).center());
 }
 
 // The whole exchange between two application models: the new computer asks through the service,

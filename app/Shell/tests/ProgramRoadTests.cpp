@@ -520,7 +520,13 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
                       roadPatience))
       << firstRunning.output();
   std::optional<std::string> shown;
-  ASSERT_TRUE(waitFor([&] { return (shown = approvalCodeShown(first.display, *approval)).has_value(); }, roadPatience))
+  // Read where the window is at each look, as a person's eyes follow it.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return (approval = programWindow(first.display, "A device asks to join your account")) &&
+               (shown = approvalCodeShown(first.display, *approval)).has_value();
+      },
+      roadPatience))
       << "no code to read on the first computer's approval window";
   ASSERT_TRUE(waitFor(
       [&] {

@@ -457,8 +457,13 @@ class TwoComputersRoad : public ::testing::Test {
                         twoComputersPatience))
         << output(approver);
     std::optional<std::string> shown;
-    ASSERT_TRUE(waitFor([&] { return (shown = approvalCodeShown(approver.screen(), *approval)).has_value(); },
-                        twoComputersPatience))
+    // Read where the window is at each look, as a person's eyes follow it.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return (approval = programWindow(approver.screen(), "A device asks to join your account")) &&
+                 (shown = approvalCodeShown(approver.screen(), *approval)).has_value();
+        },
+        twoComputersPatience))
         << "no code to read on the approving computer's window";
     reachedStep("  A shows the approval code");
     // The sheet goes on to the step that asks for the code the other computer shows: under the

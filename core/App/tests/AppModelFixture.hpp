@@ -72,6 +72,8 @@ class FakeEngine final : public CaptureEngine {
   std::function<void()> whileAsking;
   // What a screenshot gives; without it there is no screen to take.
   std::function<std::expected<base::Bytes, ScreenshotFailure>(const ScreenshotRequest&)> screenshot;
+  // The cameras connected now.
+  std::vector<CameraDevice> connectedCameras;
 
   MicrophonePermission microphonePermission() const override { return permission; }
   bool requestMicrophonePermission() override {
@@ -90,7 +92,7 @@ class FakeEngine final : public CaptureEngine {
   std::shared_ptr<ScreenSource> makeScreenSource() override { return nullptr; }
   CameraPermission cameraPermission() const override { return CameraPermission::notAsked; }
   bool requestCameraPermission() override { return false; }
-  std::vector<CameraDevice> cameras() const override { return {}; }
+  std::vector<CameraDevice> cameras() const override { return connectedCameras; }
   std::shared_ptr<CameraSource> makeCameraSource() override { return nullptr; }
   std::expected<base::Bytes, ScreenshotFailure> takeScreenshot(const ScreenshotRequest& request) override {
     if (!screenshot) return std::unexpected(ScreenshotFailure::unavailable);

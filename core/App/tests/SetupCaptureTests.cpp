@@ -156,11 +156,13 @@ TEST_F(SetupCaptureTest, ChoosingACameraStoresItAndRecordsAChangeOnlyForAnotherC
   capture().chooseCamera(builtIn.id);  // already the chosen one: the first
   EXPECT_EQ(settings().recording().cameraDevice(), std::nullopt);
   EXPECT_EQ(recorded("setting_changed"), 0);
+  EXPECT_EQ(toldAfterDrain(), 0) << "nothing changed";
 
   capture().chooseCamera(desk.id);
   EXPECT_EQ(settings().recording().cameraDevice(), desk.id);
   EXPECT_EQ(capture().chosenCamera(), desk);
   EXPECT_EQ(recorded("setting_changed"), 1);
+  EXPECT_GT(toldAfterDrain(), 0) << "the windows that show the chosen camera draw it again";
 }
 
 TEST_F(SetupCaptureTest, ReadingTheCamerasAgainTellsObserversOnlyOfANewList) {

@@ -74,6 +74,73 @@ TEST_F(UpdateFeedTest, OnlyASignedWellFormedFeedIsRead) {
   }
 }
 
+// Every member reaches its place in the item, whatever order the document writes them in and
+// among members this build does not know; the same with the key read once.
+TEST_F(UpdateFeedTest, EachMemberIsReadIntoItsPlaceBesideMembersItDoesNotKnow) {
+  const std::string text =
+      R"({"aaa": 1, "items": [{"zeta": true, "version": "2.0", "notes": "- fixed", "date": null, "changelog": "x",)"
+      R"( "channel": "beta", "build": "2001", "arch": "x86_64", "archives": {"x86_64": {"url": "https://e.org/x",)"
+      R"( "sha": "00", "sha256": ")" + std::string(62, '0') + R"(aF", "length": 7, "mirror": "https://m.org/x"},)"
+      R"( "aarch64": {"sha256": ")" + std::string(64, 'F') + R"(", "length": 8, "url": "https://e.org/a"}}},)"
+      R"( {"notes": "n", "version": "2.1", "build": "2002"}], "zz": 0})";
+  UpdateFeed::Archive x86{"https://e.org/x", 7, {}};
+  x86.sha256[31] = 0xAF;
+  UpdateFeed::Archive arm{"https://e.org/a", 8, {}};
+  arm.sha256.fill(0xFF);
+  const UpdateFeed::Item expected{.build = "2001", .version = "2.0", .channel = "beta", .date = std::nullopt,
+                                  .notes = "- fixed", .archives = {{"aarch64", arm}, {"x86_64", x86}}};
+  const auto read = UpdateFeed::read(text, signature(text, privateKey), publicKey);
+  ASSERT_TRUE(read);
+  const UpdateFeed::Item fewer{.build = "2002", .version = "2.1", .notes = "n"};
+  EXPECT_EQ(read->items, (std::vector<UpdateFeed::Item>{expected, fewer}));
+  const auto key = marlowgate::ed25519::PublicKey::from(publicKey);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(UpdateFeed::read(text, signature(text, privateKey), *key), read);
+  EXPECT_EQ(UpdateFeed::read(text, signature(text, otherKey), *key).error(), UpdateFeed::Failure::signatureInvalid);
+}
+
+// One item the reader cannot take refuses the whole feed.
+TEST_F(UpdateFeedTest, AFeedWithAnItemItCannotReadIsRefusedWhole) {
+  const std::string good = R"({"build": "1", "version": "1", "archives": )" + archive() + "}";
+  struct Case {
+    const char* name;
+    std::string item;
+  };
+  const std::vector<Case> cases{
+      {"no build", R"({"version": "1"})"},
+      {"no version", R"({"build": "1"})"},
+      {"a build that is a number", R"({"build": 1, "version": "1"})"},
+      {"a channel that is no text", R"({"build": "1", "version": "1", "channel": 5})"},
+      {"notes that are no text", R"({"build": "1", "version": "1", "notes": ["a"]})"},
+      {"archives that are a list", R"({"build": "1", "version": "1", "archives": []})"},
+      {"an archive that is no object", R"({"build": "1", "version": "1", "archives": {"x86_64": "x"}})"},
+      {"an item that is no object", R"("1")"},
+  };
+  const auto digests = {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()};
+  std::vector<Case> all = cases;
+  for (const auto& digits : digests) {
+    auto item = good;
+    item.replace(item.find(digest), digest.size(), digits);
+    all.push_back({"a digest that is not 64 hex digits", item});
+  }
+  const std::string length = R"("length": 10)";
+  for (const char* other : {R"("length": 4294967297000)", R"("length": "10")", R"("length": -1)"}) {
+    auto item = good;
+    item.replace(item.find(length), length.size(), other);
+    all.push_back({"a length out of range or no integer", item});
+  }
+  for (const auto& c : all) {
+    const std::string text = R"({"items": [)" + good + ", " + c.item + "]}";
+    const auto read = UpdateFeed::read(text, signature(text, privateKey), publicKey);
+    ASSERT_FALSE(read) << c.name << ": " << c.item;
+    EXPECT_EQ(read.error(), UpdateFeed::Failure::malformed) << c.name;
+  }
+  const std::string alone = R"({"items": [)" + good + "]}";
+  EXPECT_TRUE(UpdateFeed::read(alone, signature(alone, privateKey), publicKey)) << "the good item alone is read";
+  for (const std::string top : {R"([])", R"({"item": []})", R"({"items": {}})"})
+    EXPECT_EQ(UpdateFeed::read(top, signature(top, privateKey), publicKey).error(), UpdateFeed::Failure::malformed) << top;
+}
+
 TEST_F(UpdateFeedTest, OffersTheNewestItemOnAnAllowedChannelAndTurnsItemsIntoValues) {
   const auto text = feed(archive());
   const auto read = UpdateFeed::read(text, signature(text, privateKey), publicKey);

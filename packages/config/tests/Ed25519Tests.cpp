@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "base/Hex.hpp"
 #include "packages/config/Ed25519.hpp"
 
@@ -37,6 +41,9 @@ TEST(Ed25519, MatchesTheRfc8032Vectors) {
   for (const auto& v : rfc8032) {
     SCOPED_TRACE(v.name);
     EXPECT_TRUE(ed::verify(hex(v.publicKey), hex(v.message), hex(v.signature)));
+    const auto key = ed::PublicKey::from(hex(v.publicKey));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->verify(hex(v.message), hex(v.signature)));
     EXPECT_EQ(ed::publicKeyOf(hex(v.privateKey)), hex(v.publicKey));
     EXPECT_EQ(ed::sign(hex(v.privateKey), hex(v.message)), hex(v.signature));
   }
@@ -88,7 +95,34 @@ TEST(Ed25519, RefusesAnythingButTheExactSignedBytes) {
        message, signature},
       {"empty key", {}, message, signature},
   };
-  for (const auto& c : cases) EXPECT_FALSE(ed::verify(c.key, c.message, c.signature)) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ed::verify(c.key, c.message, c.signature)) << c.name;
+    const auto made = ed::PublicKey::from(c.key);
+    EXPECT_FALSE(made && made->verify(c.message, c.signature)) << c.name << ", with a key made once";
+  }
+}
+
+// A key made once verifies message after message, and so do its copies, from several threads at once.
+TEST(Ed25519, AKeyMadeOnceVerifiesManyMessagesFromAnyThread) {
+  const auto& v = rfc8032[2];
+  const auto key = ed::PublicKey::from(hex(v.publicKey));
+  ASSERT_TRUE(key.has_value());
+  const auto message = hex(v.message);
+  const auto signature = hex(v.signature);
+  auto other = hex(v.message);
+  other[0] ^= 0x01;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([copy = *key, &message, &signature, &other, &wrong] {
+      for (int i = 0; i < 50; ++i) {
+        if (!copy.verify(message, signature)) ++wrong;
+        if (copy.verify(other, signature)) ++wrong;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_TRUE(key->verify(message, signature)) << "the first key is still whole after its copies went";
 }
 
 TEST(Ed25519, SigningNeedsA32BytePrivateKey) {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Files.hpp"
@@ -12,6 +15,8 @@
 
 namespace tallowmere::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A picture of a call's participant list: each line drawn in a plain font, black on white, at
 // the height given (pixels from the top), the way a screenshot of such a list shows it.
@@ -66,6 +71,27 @@ TEST(TesseractTextRecognizer, ReadsTheNamesOfAParticipantListTopToBottom) {
   const auto reading = ScreenshotNames::names(*lines);
   EXPECT_EQ(reading.names, (std::vector<std::string>{"Will Porter", "Ann Lee", "Cleo Vance"}));
   EXPECT_TRUE(reading.sawUser);
+}
+
+// A reading starts no thread: the engine's thread teams, which on a busy computer spin for a
+// minute over one screenshot, are kept to the calling thread. Read on a thread of its own, since
+// the runtime keeps the threads of a team for the thread that made it.
+TEST(TesseractTextRecognizer, ReadsOnTheCallingThreadAlone) {
+  const auto picture = participantList({{"Participants (2)", 30}, {"Ann Lee (Host)", 120}, {"Will Porter", 210}});
+  auto threads = [] {
+    std::error_code ignored;
+    return std::distance(fs::directory_iterator("/proc/self/task", ignored), fs::directory_iterator());
+  };
+  std::ptrdiff_t before = 0, after = 0;
+  std::expected<std::vector<std::string>, RecognitionFailure> lines;
+  std::thread([&] {
+    before = threads();
+    lines = TesseractTextRecognizer().lines(picture);
+    after = threads();
+  }).join();
+  ASSERT_TRUE(lines) << lines.error().reason;
+  EXPECT_EQ(lines->size(), 3u);
+  EXPECT_LE(after, before) << "threads started by the reading";
 }
 
 TEST(TesseractTextRecognizer, ReadsNoLinesFromAPictureWithoutText) {

@@ -43,7 +43,8 @@ TEST(DocumentReadAhead, ReadsNoFurtherThanItsWindowBeyondTheEntryTakenAndSkipsWh
   std::atomic<std::size_t> furthest = 0;  // the most any read ran past the entry being taken
   auto read = [&](std::size_t i) {
     ++reads;
-    const std::size_t past = i > taking ? i - taking : 0;
+    const std::size_t now = taking;  // read once: the test thread moves it on meanwhile
+    const std::size_t past = i > now ? i - now : 0;
     std::size_t seen = furthest;
     while (past > seen && !furthest.compare_exchange_weak(seen, past)) {
     }
