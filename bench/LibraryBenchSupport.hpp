@@ -73,8 +73,8 @@ class BenchLibraryApp final : public LibraryApp {
   bool hasRecordStore() const override { return true; }
   std::map<base::UUID, std::string> receivedNames() override { return {{numbered(1, 17), "Grace"}}; }
   void clearStoreNotice() override {}
-  std::vector<SearchHit> searchTranscripts(const std::string& text) override {
-    return search ? search(text) : std::vector<SearchHit>{};
+  std::vector<base::UUID> searchTranscripts(const std::string& text) override {
+    return search ? search(text) : std::vector<base::UUID>{};
   }
   RecordingActivity recording() const override { return {}; }
   std::optional<base::UUID> runningRecordingID() const override { return std::nullopt; }
@@ -126,7 +126,7 @@ class BenchLibraryApp final : public LibraryApp {
   RecordStoreSnapshot snapshot = library();
   std::int64_t version = 1;
   // What the full-text index answers; none: nothing found.
-  std::function<std::vector<SearchHit>(const std::string&)> search;
+  std::function<std::vector<base::UUID>(const std::string&)> search;
   // How a record folder's transcript is read; none: no record has one.
   std::function<std::optional<Transcript>(const std::filesystem::path&)> transcriptAt;
   // Benchmarks of playback put a player of their own here.

@@ -24,8 +24,8 @@ using librarybench::benchApp;
 
 std::shared_ptr<librarybench::BenchLibraryApp> searchingApp(base::ManualMainQueue& main) {
   auto app = benchApp(main);
-  std::vector<SearchHit> hits;
-  for (int n = 0; n < 200; ++n) hits.push_back({app->snapshot.records[std::size_t(n * 37)].id, double(n)});
+  std::vector<base::UUID> hits;
+  for (int n = 0; n < 200; ++n) hits.push_back(app->snapshot.records[std::size_t(n * 37)].id);
   app->search = [hits](const std::string&) { return hits; };
   return app;
 }

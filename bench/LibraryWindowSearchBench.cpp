@@ -104,7 +104,7 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   auto store = windowSearchStore();
   std::size_t transcriptHits = 0;
   app->search = [store, &transcriptHits](const std::string& text) {
-    auto hits = store->index().searchRecords(text);
+    auto hits = store->index().recordsSaying(text);
     transcriptHits += hits.size();
     return hits;
   };
@@ -146,7 +146,7 @@ void BM_LibraryWindowFirstKeyAfterOpening(benchmark::State& state) {
     base::ManualMainQueue main;
     auto app = librarybench::benchApp(main);
     auto store = openWindowSearchStore();
-    app->search = [store](const std::string& typed) { return store->index().searchRecords(typed); };
+    app->search = [store](const std::string& typed) { return store->index().recordsSaying(typed); };
     auto model = windowSearchModel(main, app);
     {
       app::LibraryWindow window(model, {}, qtbench::english(), {});

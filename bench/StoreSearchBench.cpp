@@ -154,13 +154,14 @@ void storeSearch(benchmark::State& state) {
 BENCHMARK(storeSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The library's search: every live record with a matching line, each once, however many lines
-// match ("the" is in every line of every record). Beside `storeSearch` on the same texts.
+// match ("the" is in every line of every record), from which records say which words. Beside
+// `storeSearch` on the same texts.
 void storeSearchRecords(benchmark::State& state) {
   auto store = searchStore();
   const std::string text = queries[state.range(0)];
   std::size_t records = 0;
   for (auto _ : state) {
-    records = store->index().searchRecords(text).size();
+    records = store->index().recordsSaying(text).size();
     benchmark::DoNotOptimize(records);
   }
   state.SetLabel(text);

@@ -51,9 +51,9 @@ std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
   return app_->records().storeSnapshot().receivedNames;
 }
 
-std::vector<SearchHit> LiveLibraryApp::searchTranscripts(const std::string& text) {
+std::vector<base::UUID> LiveLibraryApp::searchTranscripts(const std::string& text) {
   const auto& store = app_->records().recordStore();
-  return store ? store->index().searchRecords(text) : std::vector<SearchHit>{};
+  return store ? store->index().recordsSaying(text) : std::vector<base::UUID>{};
 }
 
 void LiveLibraryApp::clearStoreNotice() {

@@ -64,10 +64,10 @@ class LibraryApp {
   virtual std::map<base::UUID, std::string> receivedNames() = 0;
   // Removes the store's notice that it was rebuilt; waits until written. Does nothing without a store.
   virtual void clearStoreNotice() = 0;
-  // Every live record with a transcript line holding every word of the text, once, with its last
-  // such line, from the store's full-text index, the latest recordings first and however many
-  // lines match; empty without a store. Waits for the store's queue.
-  virtual std::vector<SearchHit> searchTranscripts(const std::string& text) = 0;
+  // Every live record with a transcript line holding every word of the text, once, from the
+  // store's full-text index, the latest recordings first and however many lines match; empty
+  // without a store. Waits for the store's queue.
+  virtual std::vector<base::UUID> searchTranscripts(const std::string& text) = 0;
 
   // The recording under way.
   virtual RecordingActivity recording() const = 0;

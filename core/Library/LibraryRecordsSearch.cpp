@@ -15,7 +15,7 @@ const std::optional<std::set<base::UUID>>& LibraryRecords::searchFound() {
   if (!words.empty()) {
     search_.index(model_.app().storeSnapshot(), version);
     kept.found = search_.find(words);
-    for (const auto& hit : model_.app().searchTranscripts(*searchText)) kept.found->insert(hit.recordID);
+    for (const auto& id : model_.app().searchTranscripts(*searchText)) kept.found->insert(id);
   }
   searchKept_ = std::move(kept);
   return searchKept_->found;

@@ -7,6 +7,7 @@
 
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Search/LineWords.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 
 namespace tallowmere {
 
@@ -116,6 +117,9 @@ std::string RecordStore::sqlText() {
         text += "INSERT INTO " + table.name + " (" + columns + ") VALUES (" + values + ");\n";
       }
     }
+    // The lines' index follows them through its triggers; which records say which words is
+    // written from the lines once they are all in.
+    text += RecordWords::fillStatement + ";\n";
     return text;
   });
 }

@@ -660,7 +660,7 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
 
 TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) {
   auto& w = openWithMenu();
-  app->hits["agenda"] = {{recordID(2), 30}, {recordID(2), 95}};
+  app->hits["agenda"] = {recordID(2), recordID(2)};
   auto& field = w.searchField();
   auto shownRecords = [&] {
     std::vector<base::UUID> shown;

@@ -149,10 +149,10 @@ struct FixtureLibraryApp final : LibraryApp {
   void clearStoreNotice() override {
     if (hasStore) ++noticeClears;
   }
-  std::vector<SearchHit> searchTranscripts(const std::string& text) override {
+  std::vector<base::UUID> searchTranscripts(const std::string& text) override {
     searched.push_back(text);
     auto found = hits.find(text);
-    return !hasStore || found == hits.end() ? std::vector<SearchHit>{} : found->second;
+    return !hasStore || found == hits.end() ? std::vector<base::UUID>{} : found->second;
   }
   RecordingActivity recording() const override { return activity; }
   std::optional<base::UUID> runningRecordingID() const override { return running; }
@@ -281,7 +281,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::map<base::UUID, std::string> received;
   int receivedReads = 0;
   int noticeClears = 0;
-  std::map<std::string, std::vector<SearchHit>> hits;  // what the full-text index finds for a text
+  std::map<std::string, std::vector<base::UUID>> hits;  // the records the full-text index finds for a text
   std::vector<std::string> searched;
   RecordingActivity activity;
   std::optional<base::UUID> running;

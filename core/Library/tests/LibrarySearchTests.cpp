@@ -39,8 +39,8 @@ class LibrarySearchTest : public LibraryTest {
       s.links.push_back(l);
     }
     app->publish(s);
-    app->hits["budget"] = {{id(5), 12.5}};
-    app->hits["quarterly plan"] = {{id(3), 3}, {id(1), 40}, {id(3), 90}};
+    app->hits["budget"] = {id(5)};
+    app->hits["quarterly plan"] = {id(3), id(1), id(3)};
   }
 
   std::vector<base::UUID> listed(const std::string& text) {

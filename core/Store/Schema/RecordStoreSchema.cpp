@@ -40,7 +40,8 @@ const RecordStoreSchema::Table& RecordStoreSchema::table(std::string_view name) 
   std::abort();
 }
 
-std::string RecordStoreSchema::create(const std::string& name, const std::vector<Column>& columns, bool isIndex) {
+std::string RecordStoreSchema::create(const std::string& name, const std::vector<Column>& columns, bool isIndex,
+                                      std::string_view tokenizer) {
   std::string parts;
   for (const auto& column : columns) {
     if (!parts.empty()) parts += ", ";
@@ -53,8 +54,8 @@ std::string RecordStoreSchema::create(const std::string& name, const std::vector
   }
   // The index keeps no copy of the lines and no column sizes (search never ranks).
   if (isIndex)
-    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts +
-           ", content='', columnsize=0, tokenize='unicode61 remove_diacritics 2')";
+    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts + ", content='', columnsize=0, tokenize='" +
+           (tokenizer.empty() ? std::string("unicode61 remove_diacritics 2") : std::string(tokenizer)) + "')";
   return "CREATE TABLE " + name + " (" + parts + ")";
 }
 

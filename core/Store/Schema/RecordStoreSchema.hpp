@@ -31,7 +31,7 @@ struct SQLiteConnectionHandle {
 struct RecordStoreSchema {
   static constexpr std::string_view fileName = "record-store.sqlite";
   static constexpr std::string_view kind = "record-store";
-  static constexpr std::int32_t currentVersion = 18;
+  static constexpr std::int32_t currentVersion = 19;
 
   struct Column {
     enum class Kind { text, integer, real, blob };
@@ -49,7 +49,10 @@ struct RecordStoreSchema {
     std::string name;
     std::string meaning;
     std::vector<Column> columns;
-    bool isIndex = false;  // the full-text table, made as an FTS5 virtual table that keeps no content
+    bool isIndex = false;  // a full-text table, made as an FTS5 virtual table that keeps no content
+    // A full-text table's tokenizer and its arguments, when not the lines' "unicode61" with
+    // diacritics removed.
+    std::string tokenizer = {};
     bool operator==(const Table&) const = default;
 
     std::vector<std::string> columnNames() const;
@@ -64,13 +67,16 @@ struct RecordStoreSchema {
     std::function<SQLResult<void>(SQLiteConnectionHandle)> apply;
   };
 
-  // The twenty-three tables, in order of creation.
+  // The twenty-four tables, in order of creation.
   static const std::vector<Table>& tables();
   static const Table& table(std::string_view name);  // a name of the fixed schema; aborts otherwise
 
-  static std::string create(const std::string& name, const std::vector<Column>& columns, bool isIndex);
-  static std::string create(const Table& table) { return create(table.name, table.columns, table.isIndex); }
-  // Every table, then the ten indexes and the three triggers: 36 statements that make a
+  static std::string create(const std::string& name, const std::vector<Column>& columns, bool isIndex,
+                            std::string_view tokenizer = {});
+  static std::string create(const Table& table) {
+    return create(table.name, table.columns, table.isIndex, table.tokenizer);
+  }
+  // Every table, then the ten indexes and the three triggers: 37 statements that make a
   // complete new store.
   static std::vector<std::string> createStatements();
   // The entries of createStatements that make an index, in order.
@@ -80,7 +86,7 @@ struct RecordStoreSchema {
   // "table.column" for every column, tables in order and columns in order.
   static std::vector<std::string> fieldPaths();
 
-  // One step per version from 1 to 17, in order.
+  // One step per version from 1 to 18, in order.
   static const std::vector<UpgradeStep>& steps();
 
   // The schema as a Markdown page part, between generatedStart and generatedEnd.

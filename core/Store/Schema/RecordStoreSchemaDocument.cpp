@@ -32,6 +32,7 @@ const std::vector<RecordStoreSchema::Relationship>& RecordStoreSchema::relations
       {"turnSpeakers", "||--o{", "turns", "spoke"},
       {"turnWords", "}o--o{", "turns", "is said in"},
       {"turns", "||--||", "turnIndex", "is indexed by"},
+      {"turnRecords", "||--o|", "recordWords", "says its words in"},
       {"devices", "||--o{", "records", "made"},
       {"devices", "||--o{", "events", "recorded"},
   };

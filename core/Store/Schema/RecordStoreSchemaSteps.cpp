@@ -6,6 +6,7 @@
 
 #include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/Search/LineWords.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 
 namespace tallowmere {
 
@@ -264,6 +265,13 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        "every line keeping its key, and `turnIndex` is made again keeping no content, filled with the same lines; "
        "its three triggers hand it each line's text from its numbers.",
        [](Handle db) -> SQLResult<void> { return keepLinesAsNumbers(db); }},
+      {18,
+       "Which records say which words: the full-text table `recordWords` is made, keeping only which rows say each "
+       "word, and filled from `turns` with one row per record that has lines, holding them all.",
+       [](Handle db) -> SQLResult<void> {
+         if (auto done = createTable(db, "recordWords"); !done) return done;
+         return db.execute(RecordWords::fillStatement);
+       }},
   };
 }
 

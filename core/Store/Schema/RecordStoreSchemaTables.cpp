@@ -440,6 +440,18 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"text", K::text, "text", "What was said in the line.", false, false},
        },
        true},
+      {"recordWords",
+       "Which records say which words: an FTS5 table with one row per record that has lines, its rowid the record's "
+       "number in `turnRecords`, holding every line of the record, one per line break. Its tokeniser, "
+       "\"recordLines\", reads each line with the tokeniser of `turnIndex` and keeps every word of a line at the "
+       "line's place, so the table knows which lines of a record say a word: a word said in every record is found "
+       "from one entry a record instead of one a line, and words said on one line are told from words said on two. "
+       "It keeps no content; written with the record's lines, and a record's row is removed with the words it had, "
+       "read from its lines before they go. Version 19.",
+       {
+           {"text", K::text, "text", "Every line of the record, one after another.", false, false},
+       },
+       true, "recordLines remove_diacritics 2"},
       {"devices",
        "The devices the store knows, starting with this one, whose row is made at the first open and kept at every "
        "launch.",

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "core/Store/Search/IndexTokens.hpp"
+
 namespace tallowmere::LineWords {
 
 namespace {
@@ -108,7 +110,8 @@ SQLResult<void> attach(SQLiteConnection& db) {
                                                 pieces, lineText, nullptr, nullptr, forget);
   if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
   sqlite3_rollback_hook(db.handle(), [](void* kept) { static_cast<Pieces*>(kept)->clear(); }, pieces);
-  return {};
+  // Which records say which words is written through the index's own tokenizer.
+  return IndexTokens::attach(db);
 }
 
 SQLResult<base::Bytes> words(SQLiteConnection& db, std::string_view text) {

@@ -18,7 +18,8 @@ namespace tallowmere {
 // whatever it holds (runs of spaces give empty pieces).
 //
 // `attach` gives a connection the SQL function `lineText(words)`, the text again (what the
-// full-text index is handed, by the triggers on `turns`); `words` makes the numbers of a text,
+// full-text index is handed, by the triggers on `turns`), and the tokenizer of which records say
+// which words (`IndexTokens::attach`); `words` makes the numbers of a text,
 // adding new pieces to `turnWords`. Each connection keeps the pieces it has met in memory; a
 // rolled-back transaction forgets them, since the numbers it gave may be given again to other
 // pieces.

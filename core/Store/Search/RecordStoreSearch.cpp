@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/IndexTokens.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
@@ -187,6 +188,116 @@ std::vector<SearchHit> RecordStoreSearch::everyRecordWalkedInOneRead(SQLiteConne
   return hits;
 }
 
+namespace {
+
+// A record with a line that says every token of the words typed.
+struct Candidate {
+  base::UUID id;
+  std::int64_t record = 0;  // its number in turnRecords
+  std::int64_t start = 0;   // startedAtMilliseconds
+};
+
+// The FTS5 expression of single tokens, each a string of its own: all of them at one place of the
+// row, which in `recordWords` is one line.
+std::string everyTokenInOneLine(const std::vector<std::string>& tokens) {
+  std::string strings;
+  for (const auto& token : tokens) {
+    if (!strings.empty()) strings += ' ';
+    strings += '"';
+    for (char c : token) {
+      if (c == '"') strings += '"';
+      strings += c;
+    }
+    strings += '"';
+  }
+  return tokens.size() == 1 ? strings : "NEAR(" + strings + ", 0)";
+}
+
+SQLResult<std::vector<Candidate>> recordsSayingEvery(SQLiteConnection& db, const std::vector<std::string>& tokens) {
+  constexpr std::string_view query =
+      "SELECT records.id, turnRecords.id, records.startedAtMilliseconds FROM recordWords CROSS JOIN turnRecords ON "
+      "turnRecords.id = recordWords.rowid CROSS JOIN records ON records.id = turnRecords.recordID WHERE recordWords "
+      "MATCH ? AND records.deletedAt IS NULL ORDER BY records.startedAtMilliseconds DESC, records.id";
+  std::vector<Candidate> found;
+  found.reserve(db.rowsLastRead(query));
+  auto done = db.each(query, {SQLValue(everyTokenInOneLine(tokens))}, [&](const SQLiteRow& row) {
+    const auto id = stored::readID(row[0]);
+    const auto record = row[1].integer();
+    if (id && record) found.push_back({*id, *record, row[2].integer().value_or(0)});
+  });
+  if (!done) return std::unexpected(done.error());
+  return found;
+}
+
+// Whether one of the record's lines matches the expression: asked of its block of keys, and of
+// the loose lines when there are any.
+SQLResult<bool> oneLineSays(SQLiteConnection& db, const std::string& expression, const Candidate& candidate,
+                            bool looseLines) {
+  constexpr std::string_view inRange =
+      "SELECT 1 FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid WHERE turnIndex MATCH ? AND "
+      "turnIndex.rowid BETWEEN ? AND ? AND turns.recordRef = ? LIMIT 1";
+  const auto block = TurnIndexKeys{}.block(candidate.start);
+  std::vector<TurnIndexKeys::Block> ranges{block};
+  if (looseLines) ranges.push_back({0, std::numeric_limits<std::int64_t>::max()});
+  for (const auto& range : ranges) {
+    auto found = db.scalar(inRange, {SQLValue(expression), range.first, range.last, candidate.record});
+    if (!found) return std::unexpected(found.error());
+    if (*found) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<base::UUID> RecordStoreSearch::recordsSaying(SQLiteConnection& db, std::string_view text,
+                                                         std::size_t checkedOneByOne) {
+  if (terms(text).empty()) return {};
+  // One read for all the statements: see everyRecordWalked.
+  if (!db.execute("SAVEPOINT recordsSaying")) return {};
+  auto records = recordsSayingInOneRead(db, text, checkedOneByOne);
+  (void)db.execute("RELEASE recordsSaying");
+  return records;
+}
+
+std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnection& db, std::string_view text,
+                                                                  std::size_t checkedOneByOne) {
+  const auto words = terms(text);
+  auto byTheLines = [&] {
+    std::vector<base::UUID> ids;
+    for (const auto& hit : recordsMatching(db, text)) ids.push_back(hit.recordID);
+    return ids;
+  };
+  std::vector<std::string> tokens;
+  bool phrases = false;  // a word of several tokens must also have them in order
+  for (const auto& word : words) {
+    auto made = IndexTokens::of(db, word);
+    if (!made) return {};
+    // A word of nothing but separators: what the lines answer for it is the answer.
+    if (made->empty()) return byTheLines();
+    phrases = phrases || made->size() > 1;
+    tokens.insert(tokens.end(), made->begin(), made->end());
+  }
+  auto candidates = recordsSayingEvery(db, tokens);
+  if (!candidates) return {};
+  std::vector<base::UUID> ids;
+  ids.reserve(candidates->size());
+  // Words of one token each, said in one line: those are the records.
+  if (!phrases) {
+    for (const auto& candidate : *candidates) ids.push_back(candidate.id);
+    return ids;
+  }
+  if (candidates->size() > checkedOneByOne) return byTheLines();
+  auto loose = db.scalar("SELECT 1 FROM turns WHERE id >= 0 LIMIT 1");
+  if (!loose) return {};
+  const auto expression = matchExpression(words);
+  for (const auto& candidate : *candidates) {
+    auto says = oneLineSays(db, expression, candidate, loose->has_value());
+    if (!says) return {};
+    if (*says) ids.push_back(candidate.id);
+  }
+  return ids;
+}
+
 // ---- the store's search operations
 
 std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t limit) {
@@ -197,6 +308,11 @@ std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t
 std::vector<SearchHit> SearchIndex::searchRecords(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
   return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsMatching(db, text); });
+}
+
+std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
+  if (RecordStoreSearch::terms(text).empty()) return {};
+  return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
 }
 
 RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,

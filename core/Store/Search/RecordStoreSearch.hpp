@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/UUID.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/Search/SearchHit.hpp"
 
@@ -33,10 +34,25 @@ struct RecordStoreSearch {
   // list when there is nothing to search for or the query fails.
   static std::vector<SearchHit> recordsMatching(SQLiteConnection& db, std::string_view text);
 
+  // The same records, without their lines: asked of which records say which words
+  // (`recordWords`, which knows which lines of a record say each word), so a word every record
+  // says costs one entry a record, not one a line. Where a word typed is several tokens (a phrase,
+  // such as "don't"), the records with one line saying every token are checked against the lines
+  // for the tokens in order: one by one when they are at most `checkedOneByOne`, else by walking
+  // the matching lines once. The latest recording first.
+  static std::vector<base::UUID> recordsSaying(SQLiteConnection& db, std::string_view text,
+                                               std::size_t checkedOneByOne = recordsCheckedOneByOne);
+
+  // Asking one record's lines costs a seek in every segment of the line index, tens to hundreds
+  // of microseconds: past this many records, walking the matching lines costs less.
+  static constexpr std::size_t recordsCheckedOneByOne = 200;
+
  private:
   // `recordsMatching` for an expression that matches more lines than one bounded search answers.
   static std::vector<SearchHit> everyRecordWalked(SQLiteConnection& db, const std::string& expression);
   static std::vector<SearchHit> everyRecordWalkedInOneRead(SQLiteConnection& db, const std::string& expression);
+  static std::vector<base::UUID> recordsSayingInOneRead(SQLiteConnection& db, std::string_view text,
+                                                        std::size_t checkedOneByOne);
 };
 
 }  // namespace tallowmere

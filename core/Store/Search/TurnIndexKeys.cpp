@@ -9,6 +9,7 @@
 
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/LineWords.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 
 namespace tallowmere {
 
@@ -171,6 +172,7 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   std::ranges::stable_sort(order, {}, [&](std::size_t i) { return entries[i].start; });
+  if (auto forgotten = RecordWords::forget(db, *record, into); !forgotten) return forgotten;
   std::vector<KeyedLine> written;
   written.reserve(order.size());
   for (const auto i : order) {
@@ -186,7 +188,8 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
     written.push_back(
         {SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words))});
   }
-  return writeKeyedDown(db, into.last - *used, written);
+  if (auto done = writeKeyedDown(db, into.last - *used, written); !done) return done;
+  return RecordWords::keep(db, *record, into);
 }
 
 SQLResult<void> TurnIndexKeys::remove(SQLiteConnection& db, const base::UUID& recordID,
@@ -195,7 +198,11 @@ SQLResult<void> TurnIndexKeys::remove(SQLiteConnection& db, const base::UUID& re
   if (!record) return std::unexpected(record.error());
   if (!*record) return {};
   const auto from = block(startedAtMilliseconds);
-  return db.run("DELETE FROM turns WHERE id BETWEEN ? AND ? AND recordRef = ?", {from.first, from.last, **record});
+  if (auto forgotten = RecordWords::forget(db, **record, from); !forgotten) return forgotten;
+  if (auto done = db.run("DELETE FROM turns WHERE id BETWEEN ? AND ? AND recordRef = ?", {from.first, from.last, **record});
+      !done)
+    return done;
+  return RecordWords::keep(db, **record, from);  // what loose lines the record still has
 }
 
 SQLResult<void> TurnIndexKeys::move(SQLiteConnection& db, const base::UUID& recordID, std::int64_t fromMilliseconds,
@@ -218,7 +225,9 @@ SQLResult<void> TurnIndexKeys::move(SQLiteConnection& db, const base::UUID& reco
   if (!used) return std::unexpected(used.error());
   if (*used + count > linesPerMoment) return std::unexpected(SQLiteFailure{SQLITE_FULL});
   if (auto done = remove(db, recordID, fromMilliseconds); !done) return done;
-  return writeKeyedDown(db, to.last - *used, *lines);
+  if (auto forgotten = RecordWords::forget(db, **record, to); !forgotten) return forgotten;
+  if (auto done = writeKeyedDown(db, to.last - *used, *lines); !done) return done;
+  return RecordWords::keep(db, **record, to);
 }
 
 SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) const {
@@ -227,20 +236,32 @@ SQLResult<std::int64_t> TurnIndexKeys::keyLooseEntries(SQLiteConnection& db) con
   if (!*highest || (*highest)->integer().value_or(-1) < 0) return 0;
 
   auto rows = db.rows(
-      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, lineText(turns.words) FROM turns JOIN "
-      "turnRecords ON "
+      "SELECT turnRecords.recordID, turns.start, turnSpeakers.speaker, lineText(turns.words), turns.recordRef FROM "
+      "turns JOIN turnRecords ON "
       "turnRecords.id = turns.recordRef JOIN turnSpeakers ON turnSpeakers.id = turns.speakerRef WHERE turns.id >= 0 "
       "ORDER BY turns.id");
   if (!rows) return std::unexpected(rows.error());
   std::vector<std::string> records;  // in the order their first entry was written
   std::map<std::string, std::vector<IndexTurn>> entries;
+  std::map<std::int64_t, Block> linesOf;  // each record's number, with the block its other lines are in
   for (const auto& row : *rows) {
     const auto recordID = row[0].text() ? *row[0].text() : std::string();
     auto [at, isNew] = entries.try_emplace(recordID);
     if (isNew) records.push_back(recordID);
     at->second.push_back(turnOf(row, 1));
+    if (!isNew) continue;
+    const auto id = base::UUID::fromText(recordID);
+    auto start = id ? startOf(db, *id) : SQLResult<std::optional<std::int64_t>>(std::nullopt);
+    if (!start) return std::unexpected(start.error());
+    // A record without a row has no block: it can have loose lines only.
+    linesOf[row[4].integer().value_or(0)] = *start ? block(**start) : Block{1, 0};
   }
+  // The records' rows are written again from the lines they keep, and then with their lines added.
+  for (const auto& [record, keyed] : linesOf)
+    if (auto forgotten = RecordWords::forget(db, record, keyed); !forgotten) return std::unexpected(forgotten.error());
   if (auto done = db.run("DELETE FROM turns WHERE id >= 0"); !done) return std::unexpected(done.error());
+  for (const auto& [record, keyed] : linesOf)
+    if (auto kept = RecordWords::keep(db, record, keyed); !kept) return std::unexpected(kept.error());
 
   std::int64_t keyed = 0;
   for (const auto& text : records) {

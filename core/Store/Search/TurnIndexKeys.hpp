@@ -20,8 +20,9 @@ namespace tallowmere {
 // in the same millisecond. Rowids of zero and above are entries written before keys existed
 // ("loose" entries); opening the store gives them keys.
 //
-// Invariant kept by every writer: a recording's entries lie in the block of its row's
-// `startedAtMilliseconds`. All calls run inside the caller's transaction.
+// Invariants kept by every writer: a recording's entries lie in the block of its row's
+// `startedAtMilliseconds`, and its row of `recordWords` holds exactly its entries (RecordWords).
+// All calls run inside the caller's transaction.
 struct TurnIndexKeys {
   static constexpr std::int64_t standardLinesPerMoment = std::int64_t{1} << 20;
   std::int64_t linesPerMoment = standardLinesPerMoment;  // at most the standard

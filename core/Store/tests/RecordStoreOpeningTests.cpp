@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Search/LineWords.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
 
@@ -63,11 +64,11 @@ TEST_F(Opening, MakesANewStoreWhereThereIsNoFileOrAnEmptyOne) {
     auto store = std::get<RecordStore::Ready>(opening).store;
     EXPECT_TRUE(store->wasCreated());
     EXPECT_EQ(store->notice(), std::nullopt);
-    EXPECT_EQ(store->counts().schemaVersion, 18);
+    EXPECT_EQ(store->counts().schemaVersion, 19);
     EXPECT_EQ(log_->value("storage.store_opened", "created"), tallowmere::StoreLogValue::flag(true));
     store.reset();
     EXPECT_EQ(scalarOf("SELECT count(*) FROM store"), 1);
-    EXPECT_EQ(scalarOf("PRAGMA user_version"), 18);
+    EXPECT_EQ(scalarOf("PRAGMA user_version"), 19);
     EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
   }
   // Opened again, it is the same store, not created.
@@ -95,6 +96,7 @@ TEST_F(Opening, SetsAsideOnlyWhatSQLiteCallsDamagedAndKeepsEveryEarlierCopy) {
        [&] {
          std::filesystem::create_directories(path().parent_path());
          auto db = std::move(*SQLiteConnection::open(path(), false));
+         ASSERT_TRUE(tallowmere::LineWords::attach(*db));  // as the store attaches its connection
          for (const auto& sql : RecordStoreSchema::createStatements()) ASSERT_TRUE(db->execute(sql));
          ASSERT_TRUE(db->setUserVersion(RecordStoreSchema::currentVersion));
        },
@@ -156,6 +158,7 @@ TEST_F(Opening, LeavesANewerFileByteForByte) {
 TEST_F(Opening, UpgradesEveryOlderVersionToTheShapeOfANewFile) {
   std::filesystem::create_directories(path().parent_path());
   auto fresh = std::move(*SQLiteConnection::open(":memory:", false));
+  ASSERT_TRUE(tallowmere::LineWords::attach(*fresh));  // as the store attaches its connection
   for (const auto& sql : RecordStoreSchema::createStatements()) ASSERT_TRUE(fresh->execute(sql));
   const auto expected = tallowmere::testing::shapeOf(*fresh);
   for (std::int32_t version = 1; version < RecordStoreSchema::currentVersion; ++version) {
@@ -169,6 +172,7 @@ TEST_F(Opening, UpgradesEveryOlderVersionToTheShapeOfANewFile) {
     EXPECT_EQ(store->records().size(), 1u);
     store.reset();
     auto db = std::move(*SQLiteConnection::open(path(), true));
+    ASSERT_TRUE(tallowmere::LineWords::attach(*db));
     EXPECT_EQ(tallowmere::testing::shapeOf(*db), expected);
     EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});  // no kept copy left
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
@@ -38,7 +39,8 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 18;\n";
+  expected += "PRAGMA user_version = 19;\n";
+  expected += RecordWords::fillStatement + ";\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }
 
@@ -110,6 +112,7 @@ TEST_F(SQLText, ReplayingTheTextMakesTheSameStore) {
   EXPECT_EQ(replayed->record(row.id), store_->record(row.id));
   EXPECT_EQ(replayed->sqlText(), text);
   EXPECT_EQ(replayed->index().search("cafe").size(), 1u);
+  EXPECT_EQ(replayed->index().recordsSaying("cafe"), std::vector{row.id}) << "which records say which words too";
 }
 
 TEST_F(SQLText, AReplayStopsAtTheFirstRefusedLineAndStaysInItsFolder) {
@@ -177,6 +180,8 @@ TEST_F(SQLText, AReplayedStoreSearchesAsTheOriginalDid) {
     EXPECT_EQ(after[i].start, before[i].start);
   }
   EXPECT_EQ(replayed->sqlText(), text);
+  EXPECT_EQ(replayed->index().recordsSaying("plan"), store_->index().recordsSaying("plan"));
+  EXPECT_EQ(replayed->index().recordsSaying("plan").size(), 2u);
 
   auto later = recordRow(3, 300);
   replayed->write([&](SQLiteConnection& db) -> SQLResult<bool> {

@@ -25,18 +25,18 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesTwentyThreeTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesTwentyFourTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 36u);
-  for (std::size_t i = 0; i < 23; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
+  ASSERT_EQ(statements.size(), 37u);
+  for (std::size_t i = 0; i < 24; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
                                                    statements[i].starts_with("CREATE VIRTUAL TABLE "))
                                        << i;
-  for (std::size_t i = 23; i < 31; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
-  for (std::size_t i = 31; i < 33; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
-  for (std::size_t i = 33; i < 36; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
+  for (std::size_t i = 24; i < 32; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  for (std::size_t i = 32; i < 34; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
+  for (std::size_t i = 34; i < 37; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 224u);
+  ASSERT_EQ(paths.size(), 225u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "partnersSeen.digest");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -47,11 +47,11 @@ TEST(RecordStoreSchema, DescribesTwentyThreeTablesAndTheirColumnsInOrder) {
   EXPECT_EQ(statements[1].find("PRIMARY KEY NOT NULL"), statements[1].rfind("PRIMARY KEY NOT NULL"));
   EXPECT_NE(statements[1].find("id TEXT PRIMARY KEY NOT NULL, createdAt TEXT"), std::string::npos);
 
-  // Every table but store, the lines, the full-text table, the folder stamps and what this computer
-  // keeps of the service's word starts with the five row columns: those are this computer's own and
-  // never travel as rows.
+  // Every table but store, the lines, the full-text tables, the folder stamps and what this
+  // computer keeps of the service's word starts with the five row columns: those are this
+  // computer's own and never travel as rows.
   for (const auto& table : RecordStoreSchema::tables()) {
-    if (table.name == "store" || table.name.starts_with("turn") || table.name == "folderStamps" ||
+    if (table.name == "store" || table.name.starts_with("turn") || table.isIndex || table.name == "folderStamps" ||
         table.name == "deletionMoments" || table.name == "partnersSeen")
       continue;
     std::vector<std::string> first;
@@ -77,6 +77,9 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
       {"turnIndex",
        "CREATE VIRTUAL TABLE turnIndex USING fts5(text, content='', columnsize=0, "
        "tokenize='unicode61 remove_diacritics 2')"},
+      {"recordWords",
+       "CREATE VIRTUAL TABLE recordWords USING fts5(text, content='', columnsize=0, "
+       "tokenize='recordLines remove_diacritics 2')"},
       {"series",
        "CREATE TABLE series (id TEXT PRIMARY KEY NOT NULL, createdAt TEXT, updatedAt TEXT, deletedAt TEXT, "
        "deviceID TEXT, name TEXT, projectID TEXT)"},
@@ -85,12 +88,12 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "CREATE TABLE partnersSeen (accountID TEXT PRIMARY KEY NOT NULL, revision INTEGER, digest TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[23],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[24],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[28], "CREATE INDEX imagesByRecord ON images (recordID)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[30],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[29], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[31],
             "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[32],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[33],
             "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)");
 }
 
@@ -160,7 +163,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 17u);
+  ASSERT_EQ(steps.size(), 18u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -137,6 +140,164 @@ TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsLastMatchingLin
             RecordStore::Outcome::done);
   EXPECT_EQ(store_->index().searchRecords("budget"),
             (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 6}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}));
+}
+
+// The library's count: a record counts once when one of its lines says every word typed, however
+// many records and lines say them, whichever way the records that say every word are checked.
+TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
+  recordWith(1, at(1000), {{1, "budget review"}, {2, "the plan"}});
+  // Every word, but on different lines; the phrase "don't" split across two lines.
+  recordWith(2, at(2000), {{1, "budget"}, {2, "review"}, {3, "we don"}, {4, "t stop"}});
+  // Two recordings of the same millisecond share one run of the index.
+  recordWith(3, at(2000), {{1, "Review the BUDGET"}, {2, "don't stop"}});
+  recordWith(4, at(3000), {{1, "budget review of a discarded recording"}});
+  exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(30'000)), stored::id(uuid(4))});
+  // Starts before the years the index's keys reach share one block of keys.
+  recordWith(5, at(-3'000'000'000), {{1, "un café à Zürich"}, {2, "budget"}});
+  recordWith(6, at(-3'100'000'000), {{1, "budget and café"}});
+  recordWith(7, at(4000), {{1, "nothing of the kind"}});
+  std::vector<std::pair<double, std::string>> manyLines;
+  for (int n = 0; n < 1500; ++n) manyLines.emplace_back(n, "the line " + std::to_string(n));
+  recordWith(8, at(500), manyLines);
+  // A line break inside a line separates its words as a space does.
+  recordWith(9, at(600), {{1, "planning\nsession"}, {2, "budget"}});
+
+  const std::vector<std::pair<std::string, std::vector<base::UUID>>> cases{
+      {"budget", {uuid(2), uuid(3), uuid(1), uuid(9), uuid(5), uuid(6)}},
+      {"BUDGET review", {uuid(3), uuid(1)}},
+      {"planning session", {uuid(9)}},
+      {"session budget", {}},
+      {"review budget the", {uuid(3)}},
+      {"the", {uuid(7), uuid(3), uuid(1), uuid(8)}},
+      {"line 1499", {uuid(8)}},
+      {"line the 1499", {uuid(8)}},
+      {"line 1499 plan", {}},
+      // accents and case fold as the lines' index folds them
+      {"CAFE", {uuid(5), uuid(6)}},
+      {"cafe zurich", {uuid(5)}},
+      {"café budget", {uuid(6)}},
+      // a word of several tokens is a phrase: said in one line, in order
+      {"don't", {uuid(3)}},
+      {"don't stop", {uuid(3)}},
+      {"t don", {uuid(3)}},
+      // what the person types is never query syntax
+      {"\"budget\"", {uuid(2), uuid(3), uuid(1), uuid(9), uuid(5), uuid(6)}},
+      {"budget OR nothing", {}},
+      {"-", {}},
+      // a word of no tokens asks the lines for nothing more
+      {"budget \"", {uuid(2), uuid(3), uuid(1), uuid(9), uuid(5), uuid(6)}},
+      {"discarded", {}},
+      {"absent", {}},
+      {" ", {}},
+  };
+  for (const std::size_t checkedOneByOne : {RecordStoreSearch::recordsCheckedOneByOne, std::size_t{0}}) {
+    for (const auto& [typed, records] : cases) {
+      std::vector<base::UUID> found;
+      store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+        found = RecordStoreSearch::recordsSaying(db, typed, checkedOneByOne);
+        return false;
+      });
+      EXPECT_EQ(found, records) << typed << ", checked one by one up to " << checkedOneByOne;
+      // The same records the lines give, each once.
+      std::set<base::UUID> byTheLines;
+      for (const auto& hit : store_->index().searchRecords(typed)) byTheLines.insert(hit.recordID);
+      EXPECT_EQ(std::set<base::UUID>(found.begin(), found.end()), byTheLines) << typed;
+    }
+  }
+  EXPECT_EQ(store_->index().recordsSaying("review budget"), (std::vector<base::UUID>{uuid(3), uuid(1)}));
+}
+
+// Which words each row of `recordWords` says, and on how many of its lines, read from the index
+// itself: the kept table says exactly what a table filled afresh from the lines says when no write
+// left a word behind or missed one.
+using LinesByWordAndRecord = std::map<std::pair<std::string, std::int64_t>, std::set<std::int64_t>>;
+std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWord(SQLiteConnection& db,
+                                                                           const std::string& table) {
+  LinesByWordAndRecord found;
+  EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS temp.wordsRead"));
+  EXPECT_TRUE(db.execute("CREATE VIRTUAL TABLE temp.wordsRead USING fts5vocab(main, " + table + ", 'instance')"));
+  auto rows = db.rows("SELECT term, doc, offset FROM temp.wordsRead");
+  EXPECT_TRUE(rows);
+  if (rows)
+    for (const auto& row : *rows) found[{*row[0].text(), *row[1].integer()}].insert(*row[2].integer());
+  EXPECT_TRUE(db.execute("DROP TABLE temp.wordsRead"));
+  std::map<std::pair<std::string, std::int64_t>, std::size_t> lines;
+  for (const auto& [wordAndRecord, places] : found) lines[wordAndRecord] = places.size();
+  return lines;
+}
+
+std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWordAfresh(SQLiteConnection& db) {
+  EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS recordWordsAfresh"));
+  const auto& kept = RecordStoreSchema::table("recordWords");
+  EXPECT_TRUE(db.execute(RecordStoreSchema::create("recordWordsAfresh", kept.columns, true, kept.tokenizer)));
+  auto fill = RecordWords::fillStatement;
+  fill.replace(fill.find("recordWords"), std::string("recordWords").size(), "recordWordsAfresh");
+  EXPECT_TRUE(db.execute(fill));
+  auto found = recordsByWord(db, "recordWordsAfresh");
+  EXPECT_TRUE(db.execute("DROP TABLE recordWordsAfresh"));
+  return found;
+}
+
+// Every write of a record's lines keeps its row of `recordWords` to exactly those lines: a line
+// replaced, a record emptied, a record moved to another start (alone in its run of keys and
+// beside another), lines from before the keys given theirs.
+TEST_F(SearchTest, WhichRecordsSayWhichWordsFollowsEveryWriteOfTheLines) {
+  auto keptAsTheLinesSay = [&](const std::string& step) {
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      const auto kept = recordsByWord(db, "recordWords");
+      EXPECT_EQ(kept, recordsByWordAfresh(db)) << step;
+      EXPECT_FALSE(kept.empty()) << step;
+      return false;
+    });
+  };
+  auto found = [&](const std::string& text) { return store_->index().recordsSaying(text); };
+  recordWith(1, at(1000), {{1, "budget review"}, {2, "the plan"}});
+  recordWith(2, at(1000), {{1, "the forecast"}});
+  recordWith(3, at(2000), {{1, "budget forecast"}});
+  keptAsTheLinesSay("written");
+
+  ASSERT_EQ(store_->index().indexTranscript(uuid(1), {{1, "voice:1", "a new plan"}}, at(60)),
+            RecordStore::Outcome::done);
+  keptAsTheLinesSay("replaced");
+  EXPECT_EQ(found("budget"), std::vector{uuid(3)});
+  EXPECT_EQ(found("plan"), std::vector{uuid(1)});
+
+  ASSERT_EQ(store_->index().indexTranscript(uuid(3), {}, at(60)), RecordStore::Outcome::done);
+  keptAsTheLinesSay("emptied");
+  EXPECT_EQ(found("forecast"), std::vector{uuid(2)});
+
+  // A new start moves the record's lines to the keys of that start.
+  auto moveTo = [&](int n, marlowgate::Timestamp start) {
+    auto row = *store_->record(uuid(n));
+    row.startedAt = start;
+    ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      if (auto done = RecordRows::updateRecord(db, row); !done) return std::unexpected(done.error());
+      return false;
+    }),
+              RecordStore::Outcome::done);
+  };
+  moveTo(2, at(5000));
+  keptAsTheLinesSay("moved alone");
+  moveTo(2, at(1000));
+  keptAsTheLinesSay("moved beside another");
+  EXPECT_EQ(found("the forecast"), std::vector{uuid(2)});
+  EXPECT_EQ(found("new plan"), std::vector{uuid(1)});
+
+  // Lines of a store from before the keys: written loose and taken in by the upgrade's fill, then
+  // given keys at the next opening.
+  exec("INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT 7, recordRef, 30, speakerRef, words "
+       "FROM turns WHERE recordRef = (SELECT id FROM turnRecords WHERE recordID = ?) LIMIT 1",
+       {stored::id(uuid(2))});
+  exec("INSERT INTO recordWords (recordWords) VALUES ('delete-all')");
+  exec(RecordWords::fillStatement);
+  keptAsTheLinesSay("loose lines filled");
+  store_.reset();
+  auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  store_ = std::get<RecordStore::Ready>(opening).store;
+  EXPECT_EQ(stored::readWhole(*value("SELECT count(*) FROM turns WHERE id >= 0")).value_or(-1), 0);
+  keptAsTheLinesSay("loose lines keyed");
+  EXPECT_EQ(found("the forecast"), std::vector{uuid(2)});
 }
 
 TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOutLinesThatDoNotDecode) {
@@ -383,6 +544,8 @@ TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFo
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
   for (const auto& typed : searches) EXPECT_EQ(store->index().search(typed), before[typed]) << typed;
+  for (const auto& typed : searches)
+    EXPECT_EQ(store->index().recordsSaying(typed).size(), before[typed].empty() ? 0u : 1u) << typed;
   store.reset();
 
   auto db = std::move(*SQLiteConnection::open(file, false));
@@ -399,6 +562,44 @@ TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFo
   // "budget" and "the" are kept once however many lines say them.
   EXPECT_EQ(*(*db->scalar("SELECT count(*) FROM turnWords WHERE word = 'budget'"))->integer(), 1);
   EXPECT_FALSE(*db->scalar("SELECT name FROM sqlite_master WHERE name = 'turnsOfVersion17'"));
+}
+
+// A person's store from before the store knew which records say which words: the upgrade fills
+// that from the lines, so the library finds what the lines say, the records of words said on
+// different lines left out, and later writes keep it.
+TEST(SearchAcrossTheUpgrade, WhichRecordsSayWhichWordsIsFilledFromTheLines) {
+  ScratchFolder folder;
+  const auto file = folder / "record-store.sqlite";
+  writeStoreFileOfVersion(file, 18, storeDevice.text());
+  const auto kept = *base::UUID::fromText("0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69");  // the record the old file holds
+  const std::vector<std::string> texts{"The budget is final", "review of the plan", "Un café à Zürich", "don't stop"};
+  {
+    auto db = std::move(*SQLiteConnection::open(file, false));
+    ASSERT_TRUE(LineWords::attach(*db));
+    ASSERT_TRUE(db->run("INSERT INTO turnRecords (recordID) VALUES (?)", {stored::id(kept)}));
+    ASSERT_TRUE(db->run("INSERT INTO turnSpeakers (speaker) VALUES ('voice:1')"));
+    const auto block = TurnIndexKeys{}.block(1704164645000);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      auto words = LineWords::words(*db, texts[i]);
+      ASSERT_TRUE(words);
+      ASSERT_TRUE(db->run("INSERT INTO turns (id, recordRef, start, speakerRef, words) VALUES (?, 1, ?, 1, ?)",
+                          {block.last - static_cast<std::int64_t>(i), double(i), SQLValue(std::move(*words))}));
+    }
+  }
+  auto opening = RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(),
+                                   std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  const std::vector<std::pair<std::string, std::vector<base::UUID>>> cases{
+      {"budget", {kept}}, {"BUDGET final", {kept}}, {"cafe zurich", {kept}}, {"the", {kept}},
+      {"don't", {kept}},  {"budget review", {}},    {"plan café", {}},       {"nothing", {}},
+  };
+  for (const auto& [typed, records] : cases) EXPECT_EQ(store->index().recordsSaying(typed), records) << typed;
+  EXPECT_EQ(store->counts().schemaVersion, RecordStoreSchema::currentVersion);
+
+  ASSERT_EQ(store->index().indexTranscript(kept, {{1, "voice:1", "budget review"}}, at(50)), RecordStore::Outcome::done);
+  EXPECT_EQ(store->index().recordsSaying("budget review"), std::vector{kept});
+  EXPECT_TRUE(store->index().recordsSaying("cafe").empty()) << "the upgrade's row is replaced whole";
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {

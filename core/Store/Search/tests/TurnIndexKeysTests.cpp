@@ -5,6 +5,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -187,6 +188,8 @@ TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheSt
   plain(1, 8.0, "draft one late");
   plain(1, 2.0, "draft one");
   exec("UPDATE records SET indexedAt = ?", {stored::moment(at(50))});
+  // Which records say which words, as the upgrade of such a store fills it from the lines.
+  exec(RecordWords::fillStatement);
   ASSERT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 4);
 
   reopen();
