@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace base {
 
@@ -22,8 +25,24 @@ struct UUID {
   std::string text() const;
   int version() const { return bytes[6] >> 4; }
 
-  auto operator<=>(const UUID&) const = default;
-  bool operator==(const UUID&) const = default;
+  // The bytes' own order, compared as two big-endian words: ids are looked up in sets and sorted
+  // by the thousand, and a compare that calls no function is several times faster.
+  std::strong_ordering operator<=>(const UUID& other) const {
+    const auto [high, low] = words();
+    const auto [otherHigh, otherLow] = other.words();
+    if (high != otherHigh) return high <=> otherHigh;
+    return low <=> otherLow;
+  }
+  bool operator==(const UUID& other) const { return words() == other.words(); }
+
+ private:
+  std::pair<std::uint64_t, std::uint64_t> words() const {
+    std::uint64_t high = 0, low = 0;
+    std::memcpy(&high, bytes.data(), sizeof high);
+    std::memcpy(&low, bytes.data() + sizeof high, sizeof low);
+    if constexpr (std::endian::native == std::endian::little) return {std::byteswap(high), std::byteswap(low)};
+    return {high, low};
+  }
 };
 
 }  // namespace base

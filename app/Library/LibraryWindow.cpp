@@ -455,13 +455,17 @@ void LibraryWindow::refresh(bool readRows) {
   // A closed window reads nothing: it reads everything again when it is next shown.
   if (!isVisible()) {
     rowsRead_.reset();
+    rowsShown_.reset();
     return;
   }
   const RowsInputs inputs{library_->records().listFilter.get(), library_->output().merging.get(),
                           library_->records().searchText.get(), library_->records().showsDayHeadings.get()};
   if (readRows || inputs != rowsRead_) {
-    list_->changeRows([&] { listModel_->update(library_->records().rows(), inputs.dayHeadings); });
+    const auto& rows = library_->records().rows();
+    const std::pair shown{library_->records().rowsGeneration(), inputs.dayHeadings};
+    if (shown != rowsShown_) list_->changeRows([&] { listModel_->update(rows, inputs.dayHeadings); });
     rowsRead_ = inputs;
+    rowsShown_ = shown;
   }
   list_->showSelection(library_->openRecord().selectedRecords.get());
   refreshBand();

@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/Library/LibraryActions.hpp"
@@ -224,6 +226,9 @@ class LibraryWindow final : public QMainWindow {
     bool operator==(const RowsInputs&) const = default;
   };
   std::optional<RowsInputs> rowsRead_;
+  // The rows generation and grouping the list shows: a key typed that leaves the rows as they
+  // were tells the list nothing.
+  std::optional<std::pair<std::uint64_t, bool>> rowsShown_;
   bool listWidthSet_ = false;
   QTimer keepFrame_;
 

@@ -1,34 +1,56 @@
 #include "app/Library/RecordsListModel.hpp"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
 namespace {
 
-std::string headingKey(const DayGroup::Day& day) { return "day " + DayGroup::idOf(day); }
+// The keys of a list of items, sorted, to ask whether a key is among them: ten thousand keys
+// sort and search faster than they go into a hashed set one node at a time.
+class KeySet {
+ public:
+  template <typename Items, typename KeyOf>
+  KeySet(const Items& items, KeyOf&& keyOf) {
+    keys_.reserve(items.size());
+    for (const auto& item : items) keys_.push_back(keyOf(item));
+    std::sort(keys_.begin(), keys_.end());
+  }
+  bool contains(const RecordsListModel::Key& key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
+  bool hasTwice() const { return std::adjacent_find(keys_.begin(), keys_.end()) != keys_.end(); }
+
+ private:
+  std::vector<RecordsListModel::Key> keys_;
+};
 
 }  // namespace
+
+std::string RecordsListModel::Key::text() const {
+  return record == base::UUID{} ? "day " + DayGroup::idOf(day) : record.text();
+}
 
 RecordsListModel::RecordsListModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}
 
-std::vector<RecordsListModel::Entry> RecordsListModel::entriesOf(const std::vector<LibraryRow>& rows,
-                                                                 bool dayHeadings) {
-  std::vector<Entry> entries;
+void RecordsListModel::entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Entry>& entries) {
+  entries.clear();
   if (!dayHeadings) {
     entries.reserve(rows.size());
-    for (const auto& row : rows) entries.push_back({row.id.text(), row, false});
-    return entries;
+    for (const auto& row : rows) entries.push_back({{row.id, {}}, row, false});
+    return;
   }
-  for (auto& group : DayGroup::group(rows)) {
-    entries.push_back({headingKey(group.day),
-                       DayHeading{group.day, group.first, static_cast<std::int64_t>(group.rows.size()), group.length()},
+  const auto groups = DayGroup::places(rows);
+  entries.reserve(rows.size() + groups.size());
+  for (const auto& group : groups) {
+    double length = 0;
+    for (std::size_t i : group.rows) length += rows[i].length;
+    entries.push_back({{base::UUID{}, group.day},
+                       DayHeading{group.day, rows[group.rows.front()].startedAt,
+                                  static_cast<std::int64_t>(group.rows.size()), length},
                        true});
-    for (auto& row : group.rows) entries.push_back({row.id.text(), std::move(row), true});
+    for (std::size_t i : group.rows) entries.push_back({{rows[i].id, {}}, rows[i], true});
   }
-  return entries;
 }
 
 bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const {
@@ -47,33 +69,50 @@ bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadin
 void RecordsListModel::update(const std::vector<LibraryRow>& rows, bool dayHeadings) {
   // Most keys typed into the search leave the list as it is: nothing is made again or told.
   if (shows(rows, dayHeadings)) return;
-  auto next = entriesOf(rows, dayHeadings);
+  // The entries are made into one buffer kept between updates, emptied after each: a refill of ten
+  // thousand rows does not take its memory afresh at every key.
+  entriesOf(rows, dayHeadings, next_);
   recordCount_ = static_cast<std::int64_t>(rows.size());
-  if (!applyRemovalsAndInsertions(next)) {
-    reset(std::move(next));
-    return;
-  }
+  apply(next_);
+  next_.clear();
+}
+
+void RecordsListModel::apply(std::vector<Entry>& next) {
+  if (entries_.empty() || next.empty()) return replaceAll(next);
+  std::vector<bool> inserted(next.size(), false);
+  if (!applyRemovalsAndInsertions(next, inserted)) return reset(next);
   // Same items in the same order now: tell the runs of items whose values changed.
   int first = -1;
-  for (int index = 0; index <= static_cast<int>(next.size()); ++index) {
-    const bool differs = index < static_cast<int>(next.size()) &&
-                         !(entries_[static_cast<std::size_t>(index)].entry == next[static_cast<std::size_t>(index)]);
+  for (std::size_t index = 0; index <= next.size(); ++index) {
+    const bool differs = index < next.size() && !inserted[index] && !(entries_[index].entry == next[index]);
     if (differs) {
-      auto& item = entries_[static_cast<std::size_t>(index)];
-      item = Item{std::move(next[static_cast<std::size_t>(index)]), std::nullopt, std::nullopt};
-      if (first < 0) first = index;
+      entries_[index] = Item{std::move(next[index]), std::nullopt, std::nullopt};
+      if (first < 0) first = static_cast<int>(index);
     } else if (first >= 0) {
-      emit dataChanged(this->index(first), this->index(index - 1));
+      emit dataChanged(this->index(first), this->index(static_cast<int>(index) - 1));
       first = -1;
     }
   }
 }
 
-bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next) {
-  std::unordered_set<std::string> nextKeys, oldKeys;
-  for (const auto& entry : next) nextKeys.insert(entry.key);
-  for (const auto& item : entries_) oldKeys.insert(item.entry.key);
-  if (nextKeys.size() != next.size()) return false;  // a key twice: no incremental answer
+// From no items, or to none: one run inserted or removed, nothing to match.
+void RecordsListModel::replaceAll(std::vector<Entry>& next) {
+  if (!entries_.empty()) {
+    beginRemoveRows({}, 0, static_cast<int>(entries_.size()) - 1);
+    entries_.clear();
+    endRemoveRows();
+  }
+  if (next.empty()) return;
+  beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
+  entries_.reserve(next.size());
+  for (auto& entry : next) entries_.push_back(Item{std::move(entry), std::nullopt, std::nullopt});
+  endInsertRows();
+}
+
+bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next, std::vector<bool>& inserted) {
+  const KeySet nextKeys(next, [](const Entry& entry) { return entry.key; });
+  const KeySet oldKeys(entries_, [](const Item& item) { return item.entry.key; });
+  if (nextKeys.hasTwice()) return false;  // a key twice: no incremental answer
   // Many scattered runs, as when a search narrows or widens thousands of rows, cost the view more
   // told one by one than read again whole.
   auto runs = [](const auto& items, auto&& isNew) {
@@ -89,6 +128,13 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next) {
   const std::size_t removals = runs(entries_, [&](const Item& item) { return !nextKeys.contains(item.entry.key); });
   const std::size_t insertions = runs(next, [&](const Entry& entry) { return !oldKeys.contains(entry.key); });
   if (removals + insertions > runsToldApart) return false;
+  // The items that stay must keep their order, or nothing is told apart: checked before any change.
+  for (std::size_t i = 0, j = 0;; ++i, ++j) {
+    while (i < entries_.size() && !nextKeys.contains(entries_[i].entry.key)) ++i;
+    while (j < next.size() && !oldKeys.contains(next[j].key)) ++j;
+    if (i == entries_.size() || j == next.size()) break;
+    if (!(entries_[i].entry.key == next[j].key)) return false;
+  }
 
   // Removals, from the end so that earlier positions stay valid.
   for (int end = static_cast<int>(entries_.size()) - 1; end >= 0;) {
@@ -104,29 +150,34 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next) {
     end = start - 1;
   }
 
-  // What stays is now a subsequence of `next` unless something moved; insert the new runs.
+  // What stays is now a subsequence of `next`, in order; insert the new runs, each at once (item
+  // by item, each would move every item after it).
   std::size_t at = 0;
   for (std::size_t j = 0; j < next.size();) {
     if (at < entries_.size() && entries_[at].entry.key == next[j].key) {
       ++at, ++j;
       continue;
     }
-    if (oldKeys.contains(next[j].key)) return false;  // an item that stays came out of order
     std::size_t runEnd = j;
     while (runEnd < next.size() && !oldKeys.contains(next[runEnd].key)) ++runEnd;
-    const int count = static_cast<int>(runEnd - j);
+    std::vector<Item> run;
+    run.reserve(runEnd - j);
+    for (std::size_t k = j; k < runEnd; ++k) {
+      run.push_back(Item{std::move(next[k]), std::nullopt, std::nullopt});
+      inserted[k] = true;
+    }
+    const int count = static_cast<int>(run.size());
     beginInsertRows({}, static_cast<int>(at), static_cast<int>(at) + count - 1);
-    for (std::size_t k = j; k < runEnd; ++k)
-      entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at + (k - j)),
-                      Item{next[k], std::nullopt, std::nullopt});
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(run.begin()),
+                    std::make_move_iterator(run.end()));
     endInsertRows();
-    at += static_cast<std::size_t>(count);
+    at += run.size();
     j = runEnd;
   }
-  return entries_.size() == next.size();
+  return true;
 }
 
-void RecordsListModel::reset(std::vector<Entry> next) {
+void RecordsListModel::reset(std::vector<Entry>& next) {
   beginResetModel();
   entries_.clear();
   entries_.reserve(next.size());
@@ -179,9 +230,8 @@ const DayHeadingTexts& RecordsListModel::headingTexts(int index) const {
 }
 
 int RecordsListModel::indexOf(const base::UUID& record) const {
-  const auto key = record.text();
   for (std::size_t index = 0; index < entries_.size(); ++index)
-    if (entries_[index].entry.key == key) return static_cast<int>(index);
+    if (entries_[index].entry.key.record == record) return static_cast<int>(index);
   return -1;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Library/RecordRowTexts.hpp"
+#include "base/UUID.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -34,8 +35,15 @@ class RecordsListModel final : public QAbstractListModel {
     double length = 0;
     bool operator==(const DayHeading&) const = default;
   };
+  // What tells items apart from one update to the next: a row's record, or a heading's day.
+  struct Key {
+    base::UUID record;  // nil for a heading
+    DayGroup::Day day;  // all zero for a row
+    auto operator<=>(const Key&) const = default;
+    std::string text() const;  // "day 2025-3-7" or the record id
+  };
   struct Entry {
-    std::string key;  // "day 2025-3-7" or the record id
+    Key key;
     std::variant<LibraryRow, DayHeading> value;
     bool dayHeadings = false;  // the row's date shows the time of day only
     bool operator==(const Entry& other) const {
@@ -66,15 +74,21 @@ class RecordsListModel final : public QAbstractListModel {
     mutable std::optional<RecordRowTexts> rowTexts;
     mutable std::optional<DayHeadingTexts> headingTexts;
   };
-  static std::vector<Entry> entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings);
+  static void entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Entry>& entries);
   // Whether the items are already those of these rows.
   bool shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const;
-  // Removes and inserts runs of items; false when what stays has changed its order.
-  bool applyRemovalsAndInsertions(std::vector<Entry>& next);
-  void reset(std::vector<Entry> next);
+  // Makes the items those entries, telling the view as little as it can.
+  void apply(std::vector<Entry>& next);
+  // Removes and inserts runs of items, marking the entries of `next` it moved in; false, with
+  // nothing changed, when what stays has changed its order.
+  bool applyRemovalsAndInsertions(std::vector<Entry>& next, std::vector<bool>& inserted);
+  // Both move the entries out of `next`.
+  void replaceAll(std::vector<Entry>& next);
+  void reset(std::vector<Entry>& next);
 
   const L10n::Strings& strings_;
   std::vector<Item> entries_;
+  std::vector<Entry> next_;  // the entries of an update being made
   std::int64_t recordCount_ = 0;
 };
 

@@ -73,4 +73,24 @@ TEST(UUID, NameBasedIdentifiersMatchKnownValues) {
   }
 }
 
+// Ids order as their bytes do, first byte first, each byte unsigned: stored lists sorted by id
+// and the text's order agree.
+TEST(UUID, OrdersAsItsBytesAndItsText) {
+  const char* const ascending[] = {
+      "00000000-0000-0000-0000-000000000000", "00000000-0000-0000-0000-000000000001",
+      "00000000-0000-0000-0000-0000000000FF", "00000000-0000-0000-0000-000000000100",
+      "00000000-0000-0000-7F00-000000000000", "00000000-0000-0000-8000-000000000000",
+      "00000000-0000-0001-0000-000000000000", "7FFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+      "80000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+  };
+  for (std::size_t i = 0; i < std::size(ascending); ++i)
+    for (std::size_t j = 0; j < std::size(ascending); ++j) {
+      SCOPED_TRACE(std::string(ascending[i]) + " against " + ascending[j]);
+      const auto a = *UUID::fromText(ascending[i]), b = *UUID::fromText(ascending[j]);
+      EXPECT_EQ(a <=> b, i <=> j);
+      EXPECT_EQ(a == b, i == j);
+      EXPECT_EQ(a <=> b, a.bytes <=> b.bytes);
+    }
+}
+
 }  // namespace

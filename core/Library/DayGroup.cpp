@@ -30,14 +30,26 @@ DayGroup::Day DayGroup::dayOf(const marlowgate::Timestamp& moment) {
              static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
+std::vector<DayGroup::Places> DayGroup::places(const std::vector<LibraryRow>& rows) {
+  std::vector<Places> groups;
+  // Days as numbers: a day's text is made for no row, only once per group by whoever wants it.
+  std::unordered_map<std::int64_t, std::size_t> byDay;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Day day = dayOf(rows[i].startedAt);
+    const std::int64_t key = (std::int64_t{day.year} * 16 + day.month) * 32 + day.day;
+    auto [place, isNew] = byDay.try_emplace(key, groups.size());
+    if (isNew) groups.push_back(Places{day, {}});
+    groups[place->second].rows.push_back(i);
+  }
+  return groups;
+}
+
 std::vector<DayGroup> DayGroup::group(const std::vector<LibraryRow>& rows) {
   std::vector<DayGroup> groups;
-  std::unordered_map<std::string, std::size_t> byID;
-  for (const auto& row : rows) {
-    Day day = dayOf(row.startedAt);
-    auto [place, isNew] = byID.try_emplace(idOf(day), groups.size());
-    if (isNew) groups.push_back(DayGroup{day, row.startedAt, {}});
-    groups[place->second].rows.push_back(row);
+  for (const auto& places : places(rows)) {
+    DayGroup& group = groups.emplace_back(DayGroup{places.day, rows[places.rows.front()].startedAt, {}});
+    group.rows.reserve(places.rows.size());
+    for (std::size_t i : places.rows) group.rows.push_back(rows[i]);
   }
   return groups;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct DayGroup {
     int year = 0;
     int month = 0;
     int day = 0;
-    bool operator==(const Day&) const = default;
+    auto operator<=>(const Day&) const = default;
   };
 
   Day day;
@@ -32,6 +33,12 @@ struct DayGroup {
   // Rows in list order make groups in the order of their first rows; rows of a day that are not
   // next to each other still join one group.
   static std::vector<DayGroup> group(const std::vector<LibraryRow>& rows);
+  // The same groups as places: each group's day and the positions of its rows, in order.
+  struct Places {
+    Day day;
+    std::vector<std::size_t> rows;
+  };
+  static std::vector<Places> places(const std::vector<LibraryRow>& rows);
 };
 
 }  // namespace tallowmere

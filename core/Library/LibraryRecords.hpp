@@ -6,10 +6,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
+#include "base/UUIDHash.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryPart.hpp"
@@ -39,6 +41,9 @@ class LibraryRecords : public LibraryPart {
   std::size_t listedCount() const;
   // The rows of the listed records, the merging row among them; valid until the next read.
   const std::vector<LibraryRow>& rows();
+  // Moves on whenever a read of `rows` gives rows that differ from the read before it: a view
+  // holding the rows of one generation has nothing to compare while it stays.
+  std::uint64_t rowsGeneration() const;
   // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
   const std::vector<DayGroup>& dayGroups();
   bool isEmpty() const;
@@ -52,7 +57,8 @@ class LibraryRecords : public LibraryPart {
   // (anywhere in a word, letter case and accents aside), or all of them in one line said in the
   // record (whole words, the store's full-text index). None while the text is blank: no search.
   // Worked out once per text and store snapshot.
-  const std::optional<std::set<base::UUID>>& searchFound();
+  using FoundRecords = std::unordered_set<base::UUID, base::UUIDHash>;
+  const std::optional<FoundRecords>& searchFound();
   // Folds every record's words for the search once, ahead of the first key typed, which
   // otherwise waits for it; later snapshots fold only what changed.
   void prepareSearch();
@@ -92,10 +98,11 @@ class LibraryRecords : public LibraryPart {
   struct SearchKept {
     std::vector<std::string> words;  // folded
     std::int64_t version = 0;
-    std::optional<std::set<base::UUID>> found;
+    std::optional<FoundRecords> found;
   };
 
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
+  void refreshRowStates(LibraryRowsKept& kept);
   bool trash(const base::UUID& id);
 
   LibraryRowsKept rowsKept_;

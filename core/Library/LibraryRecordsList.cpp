@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 #include <tuple>
+#include <utility>
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formatting/StandardCollation.hpp"
@@ -78,6 +79,124 @@ std::vector<std::filesystem::path> stackOf(const RecordRow& row) {
   return stack;
 }
 
+// Makes a record's row, and what it was made from, at one snapshot version.
+class RowMaker {
+ public:
+  RowMaker(const LibraryApp& app, const std::vector<LinkedKey>& linked, std::int64_t version)
+      : app_(app), linked_(linked), version_(version) {}
+
+  // Whether the row made from `made` still shows the record; checked once per snapshot version.
+  bool current(LibraryRowsKept::Made& made, const RecordRow& record) const {
+    if (made.checkedAt == version_) return true;
+    if (!(made.record == record) || !sameKeys(keysOf(linked_, record.id), made.keys)) return false;
+    made.checkedAt = version_;
+    return true;
+  }
+
+  std::pair<LibraryRowsKept::Made, LibraryRow> operator()(const RecordRow& record) {
+    LibraryRowsKept::Made made{record, {}, version_};
+    for (const auto& key : keysOf(linked_, record.id)) made.keys.push_back(key.second);
+    if (!collation_) collation_.emplace(app_.collationLocale());
+    LibraryRow row{.id = record.id,
+                   .title = record.title,
+                   .from = std::nullopt,
+                   .startedAt = record.startedAt,
+                   .length = record.length,
+                   .state = {},
+                   .availability = record.availability,
+                   .stack = stackOf(record),
+                   .people = peopleNames(made.keys, *collation_),
+                   .missingSeconds = 0,
+                   .audioAvailable = record.audioAvailable};
+    return std::pair(std::move(made), std::move(row));
+  }
+
+ private:
+  const LibraryApp& app_;
+  const std::vector<LinkedKey>& linked_;
+  std::int64_t version_;
+  std::optional<StandardCollation> collation_;
+};
+
+// Records came, went or moved: rows are found again by id among those listed and those set
+// aside, and only changed ones made anew; the rows no longer listed are set aside. Each kept row
+// moves once: a record row is large, and ten thousand of them moved twice is most of a key's time.
+void regather(LibraryRowsKept& kept, const std::vector<const RecordRow*>& listed, RowMaker& make) {
+  // Where each kept row is: listed (at its index) or set aside (at its index past the listed).
+  const std::size_t listedBefore = kept.made.size();
+  std::vector<std::pair<base::UUID, std::size_t>> before;
+  before.reserve(listedBefore + kept.aside.size());
+  for (std::size_t i = 0; i < listedBefore; ++i) before.emplace_back(kept.made[i].record.id, i);
+  for (std::size_t i = 0; i < kept.aside.size(); ++i)
+    before.emplace_back(kept.aside[i].made.record.id, listedBefore + i);
+  std::sort(before.begin(), before.end());
+  std::vector<bool> taken(before.size(), false);
+  auto madeAt = [&](std::size_t at) -> LibraryRowsKept::Made& {
+    return at < listedBefore ? kept.made[at] : kept.aside[at - listedBefore].made;
+  };
+  auto rowAt = [&](std::size_t at) -> LibraryRow& {
+    return at < listedBefore ? kept.rows[at] : kept.aside[at - listedBefore].row;
+  };
+
+  std::vector<LibraryRowsKept::Made> made;
+  std::vector<LibraryRow> rows;
+  made.reserve(listed.size());
+  rows.reserve(listed.size());
+  for (const RecordRow* record : listed) {
+    auto old = std::lower_bound(before.begin(), before.end(), std::pair(record->id, std::size_t(0)));
+    const bool found = old != before.end() && old->first == record->id && !taken[old->second];
+    if (found) taken[old->second] = true;  // made again when it changed: the old row goes
+    if (found && make.current(madeAt(old->second), *record)) {
+      made.push_back(std::move(madeAt(old->second)));
+      rows.push_back(std::move(rowAt(old->second)));
+    } else {
+      auto [newMade, newRow] = make(*record);
+      made.push_back(std::move(newMade));
+      rows.push_back(std::move(newRow));
+    }
+  }
+  std::vector<LibraryRowsKept::Aside> aside;
+  aside.reserve(before.size() - std::min(before.size(), listed.size()));
+  for (std::size_t at = 0; at < taken.size(); ++at)
+    if (!taken[at]) aside.push_back({std::move(madeAt(at)), std::move(rowAt(at))});
+  kept.made = std::move(made);
+  kept.rows = std::move(rows);
+  kept.aside = std::move(aside);
+  kept.groupsAreCurrent = false;
+}
+
+// Rows set aside for records the store no longer has are dropped with the snapshot that lost them.
+void dropDeletedAside(std::vector<LibraryRowsKept::Aside>& aside, const RecordStoreSnapshot& snapshot) {
+  if (aside.empty()) return;
+  std::vector<base::UUID> ids;
+  ids.reserve(snapshot.records.size());
+  for (const auto& record : snapshot.records) ids.push_back(record.id);
+  std::sort(ids.begin(), ids.end());
+  std::erase_if(aside, [&](const LibraryRowsKept::Aside& kept) {
+    return !std::binary_search(ids.begin(), ids.end(), kept.made.record.id);
+  });
+}
+
+// The row of the record a merge under way makes, before the first row that started strictly
+// earlier: a row of the same moment stays above it.
+void withMergingRow(std::vector<LibraryRow>& rows, const MergeProgress& merge) {
+  LibraryRow row{.id = merge.mergedID,
+                 .title = merge.title,
+                 .from = std::nullopt,
+                 .startedAt = merge.startedAt,
+                 .length = merge.length,
+                 .state = {LibraryRowState::Merging{merge.joined, static_cast<std::int64_t>(merge.sourceIDs.size())}},
+                 .availability = RecordRow::Availability::present,
+                 .stack = {},
+                 .people = {},
+                 .missingSeconds = 0,
+                 .audioAvailable = true};
+  auto place = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& other) {
+    return other.startedAt.millisecondsSince1970 < merge.startedAt.millisecondsSince1970;
+  });
+  rows.insert(place, std::move(row));
+}
+
 }  // namespace
 
 LibraryRecords::LibraryRecords(LibraryModel& model)
@@ -118,11 +237,13 @@ std::size_t LibraryRecords::listedCount() const { return listedRecordsIn(model_.
 const std::vector<LibraryRow>& LibraryRecords::rows() {
   LibraryRowsKept& kept = rowsKept_;
   const RecordStoreSnapshot& snapshot = model_.app().storeSnapshot();
-  if (kept.version != model_.app().storeSnapshotVersion()) {
+  const std::int64_t version = model_.app().storeSnapshotVersion();
+  if (kept.version != version) {
     // Received records and links change only with a store write, which publishes a new snapshot.
     kept.receivedNames = model_.app().receivedNames();
     kept.linked = linkedKeys(snapshot);
-    kept.version = model_.app().storeSnapshotVersion();
+    kept.version = version;
+    dropDeletedAside(kept.aside, snapshot);
   }
   std::set<base::UUID> merged;
   if (model_.output().merging->has_value())
@@ -132,62 +253,43 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
   for (const auto& record : listedRecordsIn(snapshot))
     if (!merged.contains(record->id) && (!found || found->contains(record->id))) listed.push_back(record);
 
-  std::optional<StandardCollation> collation;
-  auto make = [&](const RecordRow& record, std::span<const LinkedKey> linked) {
-    LibraryRowsKept::Made made{record, {}};
-    for (const auto& key : linked) made.keys.push_back(key.second);
-    if (!collation) collation.emplace(model_.app().collationLocale());
-    LibraryRow row{.id = record.id,
-                   .title = record.title,
-                   .from = std::nullopt,
-                   .startedAt = record.startedAt,
-                   .length = record.length,
-                   .state = {},
-                   .availability = record.availability,
-                   .stack = stackOf(record),
-                   .people = peopleNames(made.keys, *collation),
-                   .missingSeconds = 0,
-                   .audioAvailable = record.audioAvailable};
-    return std::pair(std::move(made), std::move(row));
-  };
-
-  bool sameRecords = listed.size() == kept.made.size() &&
-                     std::equal(listed.begin(), listed.end(), kept.made.begin(),
-                                [](const RecordRow* record, const auto& made) { return record->id == made.record.id; });
+  RowMaker make{model_.app(), kept.linked, version};
+  const std::size_t changedBefore = kept.changed.size();
+  bool regathered = false;
+  const bool sameRecords =
+      listed.size() == kept.made.size() &&
+      std::equal(listed.begin(), listed.end(), kept.made.begin(),
+                 [](const RecordRow* record, const auto& made) { return record->id == made.record.id; });
   if (sameRecords) {
     for (std::size_t i = 0; i < listed.size(); ++i) {
-      auto linked = keysOf(kept.linked, listed[i]->id);
-      if (kept.made[i].record == *listed[i] && sameKeys(linked, kept.made[i].keys)) continue;
-      std::tie(kept.made[i], kept.rows[i]) = make(*listed[i], linked);
+      if (make.current(kept.made[i], *listed[i])) continue;
+      std::tie(kept.made[i], kept.rows[i]) = make(*listed[i]);
       kept.changed.push_back(i);
     }
   } else {
-    // Records came, went or moved: rows are found again by id, and only changed ones made anew.
-    std::vector<std::pair<base::UUID, std::size_t>> before;
-    for (std::size_t i = 0; i < kept.made.size(); ++i) before.emplace_back(kept.made[i].record.id, i);
-    std::sort(before.begin(), before.end());
-    std::vector<LibraryRowsKept::Made> made;
-    std::vector<LibraryRow> rows;
-    for (const RecordRow* record : listed) {
-      auto linked = keysOf(kept.linked, record->id);
-      auto old = std::lower_bound(before.begin(), before.end(), std::pair(record->id, std::size_t(0)));
-      if (old != before.end() && old->first == record->id && kept.made[old->second].record == *record &&
-          sameKeys(linked, kept.made[old->second].keys)) {
-        made.push_back(std::move(kept.made[old->second]));
-        rows.push_back(std::move(kept.rows[old->second]));
-      } else {
-        auto [newMade, newRow] = make(*record, linked);
-        made.push_back(std::move(newMade));
-        rows.push_back(std::move(newRow));
-      }
-    }
-    kept.made = std::move(made);
-    kept.rows = std::move(rows);
+    regather(kept, listed, make);
+    regathered = true;
+  }
+  refreshRowStates(kept);
+  if (regathered || kept.changed.size() != changedBefore) ++kept.generation;
+  // Rows read without their groups: past this many changes the groups are made afresh anyway.
+  if (kept.changed.size() > kept.rows.size()) {
+    kept.changed.clear();
     kept.groupsAreCurrent = false;
   }
 
-  // What changes without a store write: the state (the queue, the imports, the allowance), the
-  // missing seconds and the sender.
+  if (!model_.output().merging->has_value()) return kept.rows;
+  ++kept.generation;  // the merging row moves on with the merge
+  kept.shown = kept.rows;
+  withMergingRow(kept.shown, **model_.output().merging);
+  return kept.shown;
+}
+
+std::uint64_t LibraryRecords::rowsGeneration() const { return rowsKept_.generation; }
+
+// What changes without a store write: the state (the queue, the imports, the allowance), the
+// missing seconds and the sender.
+void LibraryRecords::refreshRowStates(LibraryRowsKept& kept) {
   for (std::size_t i = 0; i < kept.rows.size(); ++i) {
     const RecordRow& record = kept.made[i].record;
     LibraryRow& row = kept.rows[i];
@@ -208,32 +310,6 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
     }
     if (changed) kept.changed.push_back(i);
   }
-  // Rows read without their groups: past this many changes the groups are made afresh anyway.
-  if (kept.changed.size() > kept.rows.size()) {
-    kept.changed.clear();
-    kept.groupsAreCurrent = false;
-  }
-
-  if (!model_.output().merging->has_value()) return kept.rows;
-  const MergeProgress& merge = **model_.output().merging;
-  LibraryRow row{.id = merge.mergedID,
-                 .title = merge.title,
-                 .from = std::nullopt,
-                 .startedAt = merge.startedAt,
-                 .length = merge.length,
-                 .state = {LibraryRowState::Merging{merge.joined, static_cast<std::int64_t>(merge.sourceIDs.size())}},
-                 .availability = RecordRow::Availability::present,
-                 .stack = {},
-                 .people = {},
-                 .missingSeconds = 0,
-                 .audioAvailable = true};
-  kept.shown = kept.rows;
-  // Before the first row that started strictly earlier: a row of the same moment stays above it.
-  auto place = std::find_if(kept.shown.begin(), kept.shown.end(), [&](const LibraryRow& other) {
-    return other.startedAt.millisecondsSince1970 < merge.startedAt.millisecondsSince1970;
-  });
-  kept.shown.insert(place, std::move(row));
-  return kept.shown;
 }
 
 const std::vector<DayGroup>& LibraryRecords::dayGroups() {
@@ -275,6 +351,10 @@ const std::vector<DayGroup>& LibraryRecords::dayGroups() {
 
 bool LibraryRecords::isEmpty() const {
   if (model_.app().storeState() == AppModelStoreState::newerVersion) return false;
+  // Asked on every refresh: without a filter the first record not being recorded answers.
+  if (!listFilter->has_value())
+    return std::ranges::none_of(model_.app().storeSnapshot().records,
+                                [](const RecordRow& row) { return row.state != RecordRow::State::recording; });
   return listedRecordsIn(model_.app().storeSnapshot()).empty();
 }
 

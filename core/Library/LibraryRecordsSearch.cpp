@@ -6,7 +6,7 @@
 
 namespace tallowmere {
 
-const std::optional<std::set<base::UUID>>& LibraryRecords::searchFound() {
+const std::optional<LibraryRecords::FoundRecords>& LibraryRecords::searchFound() {
   const std::int64_t version = model_.app().storeSnapshotVersion();
   // The same words find the same records: a space typed after a word searches nothing again.
   auto words = LibrarySearch::words(*searchText);
@@ -14,8 +14,11 @@ const std::optional<std::set<base::UUID>>& LibraryRecords::searchFound() {
   SearchKept kept{words, version, std::nullopt};
   if (!words.empty()) {
     search_.index(model_.app().storeSnapshot(), version);
-    kept.found = search_.find(words);
-    for (const auto& id : model_.app().searchTranscripts(*searchText)) kept.found->insert(id);
+    // A set the list looks up once per record: hashed, as a tree of ten thousand ids is slow to walk.
+    auto byTitle = search_.find(words);
+    auto saying = model_.app().searchTranscripts(*searchText);
+    kept.found.emplace(byTitle.begin(), byTitle.end(), byTitle.size() + saying.size());
+    kept.found->insert(saying.begin(), saying.end());
   }
   searchKept_ = std::move(kept);
   return searchKept_->found;

@@ -16,7 +16,9 @@ namespace tallowmere {
 
 // What the records list keeps between reads. Every row is kept with the store row and the person
 // keys it was made from, and is made again only when they differ; a snapshot in which one record
-// changed rebuilds that record's row and leaves the others where they are.
+// changed rebuilds that record's row and leaves the others where they are. A row is compared with
+// its record once per snapshot: keys typed into the search compare nothing. Rows a search or a
+// filter hides are set aside, so that the list widening again finds them made.
 struct LibraryRowsKept {
   // One person linked to a record.
   struct PersonKey {
@@ -29,12 +31,19 @@ struct LibraryRowsKept {
   struct Made {
     RecordRow record;
     std::vector<PersonKey> keys;  // sorted by id, duplicates removed
+    std::int64_t checkedAt = 0;   // the snapshot version the record and keys were last found current in
+  };
+  struct Aside {
+    Made made;
+    LibraryRow row;
   };
 
-  std::optional<std::int64_t> version;                   // of the snapshot the rows were made from
+  std::optional<std::int64_t> version;                   // of the snapshot the names and links were read from
   std::vector<Made> made;                                // what each of `rows` was made from
   std::vector<LibraryRow> rows;                          // the listed records, without the merging row
   std::vector<LibraryRow> shown;                         // `rows` with the merging row, while a merge runs
+  std::vector<Aside> aside;                              // rows made for records not listed now
+  std::uint64_t generation = 0;                          // moves on whenever the rows read change
   std::map<base::UUID, std::string> receivedNames;       // read once per snapshot
   std::vector<std::pair<base::UUID, PersonKey>> linked;  // every record's people, sorted; once per snapshot
   std::vector<std::size_t> changed;                      // rows changed since they were last grouped

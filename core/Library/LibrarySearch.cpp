@@ -60,13 +60,13 @@ void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t vers
   version_ = version;
 }
 
-std::set<base::UUID> LibrarySearch::find(const std::vector<std::string>& words) const {
-  std::set<base::UUID> found;
+std::vector<base::UUID> LibrarySearch::find(const std::vector<std::string>& words) const {
+  std::vector<base::UUID> found;
   if (words.empty()) return found;
   for (const auto& record : records_)
     if (std::ranges::all_of(words,
                             [&](const std::string& word) { return record.folded.find(word) != std::string::npos; }))
-      found.insert(found.end(), record.id);  // in id order: each goes in at the end
+      found.push_back(record.id);
   return found;
 }
 

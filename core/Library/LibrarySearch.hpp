@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +25,7 @@ class LibrarySearch {
   void index(const RecordStoreSnapshot& snapshot, std::int64_t version);
   bool isIndexed() const { return version_.has_value(); }
   // The records whose title and people hold every one of the folded words, each anywhere in a word.
-  std::set<base::UUID> find(const std::vector<std::string>& words) const;
+  std::vector<base::UUID> find(const std::vector<std::string>& words) const;
 
  private:
   struct Words {

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> keys(const RecordsListModel& list) {
   std::vector<std::string> out;
-  for (int index = 0; index < list.rowCount(); ++index) out.push_back(list.entry(index).key);
+  for (int index = 0; index < list.rowCount(); ++index) out.push_back(list.entry(index).key.text());
   return out;
 }
 
@@ -64,6 +64,7 @@ TEST_F(RecordsListModelTest, TellsTheViewOnlyWhatChanged) {
     std::function<void(std::vector<RecordRow>&)> edit;
     int inserted, removed, changed;
     bool reset;
+    bool fromNone = false;  // the list showed no records before the change
   };
   const std::vector<Case> cases = {
       {"one record renamed: its row, and nothing else", [](auto& r) { r[1].title = "Budget, again"; }, 0, 0, 1, false},
@@ -78,11 +79,13 @@ TEST_F(RecordsListModelTest, TellsTheViewOnlyWhatChanged) {
       {"the last record of a day gone: the row and its heading", [](auto& r) { r.erase(r.begin()); }, 0, 2, 0, false},
       {"nothing changed", [](auto&) {}, 0, 0, 0, false},
       {"two records swapped their order: a reset", [](auto& r) { std::swap(r[1], r[2]); }, 0, 0, 0, true},
+      {"every record gone: every item removed", [](auto& r) { r.clear(); }, 0, 7, 0, false},
+      {"every record new: every item inserted", [](auto&) {}, 7, 0, 0, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
     auto records = threeDays();
-    app->publish(snapshotOf(records));
+    app->publish(snapshotOf(c.fromNone ? std::vector<RecordRow>{} : records));
     fill(true);
     c.edit(records);
     app->publish(snapshotOf(records));
@@ -112,7 +115,8 @@ TEST_F(RecordsListModelTest, TellsTheViewOnlyWhatChanged) {
     // Whatever the way there, the list ends as a list made afresh would be.
     RecordsListModel fresh(english());
     fresh.update(model->records().rows(), true);
-    EXPECT_EQ(keys(list), keys(fresh));
+    ASSERT_EQ(keys(list), keys(fresh));
+    for (int index = 0; index < list.rowCount(); ++index) EXPECT_EQ(list.entry(index), fresh.entry(index)) << index;
   }
 }
 

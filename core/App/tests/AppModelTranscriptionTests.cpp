@@ -304,7 +304,7 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   library->records().searchText.set("numbers");
   const auto& found = library->records().searchFound();
   ASSERT_TRUE(found);
-  EXPECT_EQ(*found, std::set<base::UUID>{id}) << "found by a word of its transcript";
+  EXPECT_EQ(*found, tallowmere::LibraryRecords::FoundRecords{id}) << "found by a word of its transcript";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -116,6 +118,7 @@ TEST_F(LibrarySearchTest, RowsChangedWhileASearchHidesThemShowTheirChangeWhenItE
   app->transcribing = id(4);
   auto s = app->snapshot;
   s.records[1].title = "Design review, second round";
+  s.records[2].title = "Résumé screening, hidden";  // hidden as well, and changed by the same write
   app->publish(s);
   ASSERT_EQ(model->records().rows().size(), 1u);
   EXPECT_EQ(model->records().rows()[0].title, "Design review, second round");
@@ -127,11 +130,60 @@ TEST_F(LibrarySearchTest, RowsChangedWhileASearchHidesThemShowTheirChangeWhenItE
   const auto& rows = model->records().rows();
   EXPECT_TRUE(rows[3].state.is<LibraryRowState::Transcribing>()) << "record 4 hidden while it changed";
   EXPECT_EQ(rows[1].title, "Design review, second round");
+  EXPECT_EQ(rows[2].title, "Résumé screening, hidden") << "a row hidden while its record changed is made again";
   EXPECT_EQ(model->records().dayGroups(), DayGroup::group(rows));
+
+  // Record 5 goes from the store while a search hides it: widening again does not bring it back.
+  EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
+  s.records.pop_back();
+  app->publish(s);
+  EXPECT_EQ(listed("design"), std::vector<base::UUID>{id(2)});
+  EXPECT_EQ(listed(""), (std::vector<base::UUID>{id(1), id(2), id(3), id(4)}));
   app->transcribing.reset();
   EXPECT_EQ(listed("stand"), std::vector<base::UUID>{id(4)});
   EXPECT_TRUE(model->records().rows()[0].state.is<LibraryRowState::None>())
       << "and shown again once its state changed back";
+}
+
+// A view that holds the rows of one generation need not compare them again while it stays.
+TEST_F(LibrarySearchTest, TheRowsGenerationMovesOnlyWhenTheRowsReadChange) {
+  struct Case {
+    std::string change;
+    std::function<void()> act;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a key that finds the same records", [&] { listed("revie"); }, false},
+      {"a key that finds more", [&] { listed("re"); }, true},
+      {"a key that finds fewer", [&] { listed("design"); }, true},
+      {"a snapshot that changes no row", [&] { app->publish(app->snapshot); listed("design"); }, false},
+      {"a shown record renamed",
+       [&] {
+         auto s = app->snapshot;
+         s.records[1].title = "Design review, again";
+         app->publish(s);
+         listed("design");
+       },
+       true},
+      {"a hidden record renamed", [&] {
+         auto s = app->snapshot;
+         s.records[3].title = "Stand-up, renamed";
+         app->publish(s);
+         listed("design");
+       },
+       false},
+      {"a shown record starts transcribing", [&] { app->transcribing = id(2); listed("design"); }, true},
+      {"the search cleared", [&] { listed(""); }, true},
+      {"the same read again", [&] { listed(""); }, false},
+  };
+  listed("revi");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const auto before = model->records().rowsGeneration();
+    c.act();
+    EXPECT_EQ(model->records().rowsGeneration() != before, c.moves);
+  }
+  EXPECT_EQ(model->records().rows()[3].title, "Stand-up, renamed");
 }
 
 TEST_F(LibrarySearchTest, TheSameWordsAreAskedOfTheIndexOnceHoweverTheyAreSpacedOrCased) {
