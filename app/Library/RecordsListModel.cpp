@@ -26,10 +26,6 @@ class KeySet {
 
 }  // namespace
 
-std::string RecordsListModel::Key::text() const {
-  return record == base::UUID{} ? "day " + DayGroup::idOf(day) : record.text();
-}
-
 RecordsListModel::RecordsListModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}
 

@@ -40,7 +40,6 @@ class RecordsListModel final : public QAbstractListModel {
     base::UUID record;  // nil for a heading
     DayGroup::Day day;  // all zero for a row
     auto operator<=>(const Key&) const = default;
-    std::string text() const;  // "day 2025-3-7" or the record id
   };
   struct Entry {
     Key key;

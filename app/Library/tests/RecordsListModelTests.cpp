@@ -9,9 +9,13 @@
 namespace tallowmere::app::testing {
 namespace {
 
+// Each item as "day 2025-3-7" or its record's id.
 std::vector<std::string> keys(const RecordsListModel& list) {
   std::vector<std::string> out;
-  for (int index = 0; index < list.rowCount(); ++index) out.push_back(list.entry(index).key.text());
+  for (int index = 0; index < list.rowCount(); ++index) {
+    const auto& key = list.entry(index).key;
+    out.push_back(key.record == base::UUID{} ? "day " + DayGroup::idOf(key.day) : key.record.text());
+  }
   return out;
 }
 
