@@ -93,9 +93,9 @@ class RowMaker {
     return true;
   }
 
-  std::pair<LibraryRowsKept::Made, LibraryRow> operator()(const RecordRow& record) {
-    LibraryRowsKept::Made made{record, {}, version_};
-    for (const auto& key : keysOf(linked_, record.id)) made.keys.push_back(key.second);
+  std::pair<std::unique_ptr<LibraryRowsKept::Made>, LibraryRow> operator()(const RecordRow& record) {
+    auto made = std::make_unique<LibraryRowsKept::Made>(record, std::vector<LibraryRowsKept::PersonKey>{}, version_);
+    for (const auto& key : keysOf(linked_, record.id)) made->keys.push_back(key.second);
     if (!collation_) collation_.emplace(app_.collationLocale());
     LibraryRow row{.id = record.id,
                    .title = record.title,
@@ -105,7 +105,7 @@ class RowMaker {
                    .state = {},
                    .availability = record.availability,
                    .stack = stackOf(record),
-                   .people = peopleNames(made.keys, *collation_),
+                   .people = peopleNames(made->keys, *collation_),
                    .missingSeconds = 0,
                    .audioAvailable = record.audioAvailable};
     return std::pair(std::move(made), std::move(row));
@@ -120,25 +120,26 @@ class RowMaker {
 
 // Records came, went or moved: rows are found again by id among those listed and those set
 // aside, and only changed ones made anew; the rows no longer listed are set aside. Each kept row
-// moves once: a record row is large, and ten thousand of them moved twice is most of a key's time.
+// moves once, and what it was made from not at all (it is held by pointer): a store row is large,
+// and ten thousand of them moved into memory not touched before was most of a key's time.
 void regather(LibraryRowsKept& kept, const std::vector<const RecordRow*>& listed, RowMaker& make) {
   // Where each kept row is: listed (at its index) or set aside (at its index past the listed).
   const std::size_t listedBefore = kept.made.size();
   std::vector<std::pair<base::UUID, std::size_t>> before;
   before.reserve(listedBefore + kept.aside.size());
-  for (std::size_t i = 0; i < listedBefore; ++i) before.emplace_back(kept.made[i].record.id, i);
+  for (std::size_t i = 0; i < listedBefore; ++i) before.emplace_back(kept.made[i]->record.id, i);
   for (std::size_t i = 0; i < kept.aside.size(); ++i)
-    before.emplace_back(kept.aside[i].made.record.id, listedBefore + i);
+    before.emplace_back(kept.aside[i].made->record.id, listedBefore + i);
   std::sort(before.begin(), before.end());
   std::vector<bool> taken(before.size(), false);
-  auto madeAt = [&](std::size_t at) -> LibraryRowsKept::Made& {
+  auto madeAt = [&](std::size_t at) -> std::unique_ptr<LibraryRowsKept::Made>& {
     return at < listedBefore ? kept.made[at] : kept.aside[at - listedBefore].made;
   };
   auto rowAt = [&](std::size_t at) -> LibraryRow& {
     return at < listedBefore ? kept.rows[at] : kept.aside[at - listedBefore].row;
   };
 
-  std::vector<LibraryRowsKept::Made> made;
+  std::vector<std::unique_ptr<LibraryRowsKept::Made>> made;
   std::vector<LibraryRow> rows;
   made.reserve(listed.size());
   rows.reserve(listed.size());
@@ -146,7 +147,7 @@ void regather(LibraryRowsKept& kept, const std::vector<const RecordRow*>& listed
     auto old = std::lower_bound(before.begin(), before.end(), std::pair(record->id, std::size_t(0)));
     const bool found = old != before.end() && old->first == record->id && !taken[old->second];
     if (found) taken[old->second] = true;  // made again when it changed: the old row goes
-    if (found && make.current(madeAt(old->second), *record)) {
+    if (found && make.current(*madeAt(old->second), *record)) {
       made.push_back(std::move(madeAt(old->second)));
       rows.push_back(std::move(rowAt(old->second)));
     } else {
@@ -173,7 +174,7 @@ void dropDeletedAside(std::vector<LibraryRowsKept::Aside>& aside, const RecordSt
   for (const auto& record : snapshot.records) ids.push_back(record.id);
   std::sort(ids.begin(), ids.end());
   std::erase_if(aside, [&](const LibraryRowsKept::Aside& kept) {
-    return !std::binary_search(ids.begin(), ids.end(), kept.made.record.id);
+    return !std::binary_search(ids.begin(), ids.end(), kept.made->record.id);
   });
 }
 
@@ -259,10 +260,10 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
   const bool sameRecords =
       listed.size() == kept.made.size() &&
       std::equal(listed.begin(), listed.end(), kept.made.begin(),
-                 [](const RecordRow* record, const auto& made) { return record->id == made.record.id; });
+                 [](const RecordRow* record, const auto& made) { return record->id == made->record.id; });
   if (sameRecords) {
     for (std::size_t i = 0; i < listed.size(); ++i) {
-      if (make.current(kept.made[i], *listed[i])) continue;
+      if (make.current(*kept.made[i], *listed[i])) continue;
       std::tie(kept.made[i], kept.rows[i]) = make(*listed[i]);
       kept.changed.push_back(i);
     }
@@ -291,7 +292,7 @@ std::uint64_t LibraryRecords::rowsGeneration() const { return rowsKept_.generati
 // missing seconds and the sender.
 void LibraryRecords::refreshRowStates(LibraryRowsKept& kept) {
   for (std::size_t i = 0; i < kept.rows.size(); ++i) {
-    const RecordRow& record = kept.made[i].record;
+    const RecordRow& record = kept.made[i]->record;
     LibraryRow& row = kept.rows[i];
     bool changed = false;
     if (auto now = state(record); row.state != now) {

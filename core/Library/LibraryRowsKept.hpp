@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,12 +35,12 @@ struct LibraryRowsKept {
     std::int64_t checkedAt = 0;   // the snapshot version the record and keys were last found current in
   };
   struct Aside {
-    Made made;
+    std::unique_ptr<Made> made;
     LibraryRow row;
   };
 
   std::optional<std::int64_t> version;                   // of the snapshot the names and links were read from
-  std::vector<Made> made;                                // what each of `rows` was made from
+  std::vector<std::unique_ptr<Made>> made;               // what each of `rows` was made from, never moved
   std::vector<LibraryRow> rows;                          // the listed records, without the merging row
   std::vector<LibraryRow> shown;                         // `rows` with the merging row, while a merge runs
   std::vector<Aside> aside;                              // rows made for records not listed now

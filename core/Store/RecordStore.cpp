@@ -8,6 +8,7 @@
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
@@ -103,6 +104,7 @@ void RecordStore::releaseCachedPages() {
   // The freed pages stay with the allocator, in the heap of this queue's thread, until it is asked
   // to hand free memory back: without that the program's resident memory did not fall at all.
   (void)malloc_trim(0);
+  RecordStoreSearch::readRecordLookups(*connection_);
 }
 
 void RecordStore::releaseCachedPagesLater() {

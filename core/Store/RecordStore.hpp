@@ -98,7 +98,8 @@ class RecordStore final {
   static constexpr std::chrono::seconds compactionDelay{60};
   // On the queue: hands back the cached pages of the file that no statement holds, and the memory
   // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
-  // the cache with pages nothing reads again soon; searches fill it again with the pages they want.
+  // the cache with pages nothing reads again soon; searches fill it again with the pages they want,
+  // and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
   void releaseCachedPages();
   // Queues `releaseCachedPages` after the work queued so far. A launch over a filled store reads
   // every row for the first snapshot and again for its reconciliation: pages searches rarely want.

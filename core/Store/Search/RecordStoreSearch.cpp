@@ -213,19 +213,60 @@ std::string everyTokenInOneLine(const std::vector<std::string>& tokens) {
   return tokens.size() == 1 ? strings : "NEAR(" + strings + ", 0)";
 }
 
-SQLResult<std::vector<Candidate>> recordsSayingEvery(SQLiteConnection& db, const std::vector<std::string>& tokens) {
+// The records whose row in `recordWords` matches, by their number: the number is the row's key,
+// so each costs a step of the index and no search.
+SQLResult<std::vector<Candidate>> recordsWithWords(SQLiteConnection& db, const std::vector<std::string>& tokens) {
   constexpr std::string_view query =
-      "SELECT records.id, turnRecords.id, records.startedAtMilliseconds FROM recordWords CROSS JOIN turnRecords ON "
-      "turnRecords.id = recordWords.rowid CROSS JOIN records ON records.id = turnRecords.recordID WHERE recordWords "
-      "MATCH ? AND records.deletedAt IS NULL ORDER BY records.startedAtMilliseconds DESC, records.id";
+      "SELECT turnRecords.recordID, turnRecords.id FROM recordWords CROSS JOIN turnRecords ON turnRecords.id = "
+      "recordWords.rowid WHERE recordWords MATCH ?";
   std::vector<Candidate> found;
   found.reserve(db.rowsLastRead(query));
   auto done = db.each(query, {SQLValue(everyTokenInOneLine(tokens))}, [&](const SQLiteRow& row) {
     const auto id = stored::readID(row[0]);
     const auto record = row[1].integer();
-    if (id && record) found.push_back({*id, *record, row[2].integer().value_or(0)});
+    if (id && record) found.push_back({*id, *record, 0});
   });
   if (!done) return std::unexpected(done.error());
+  return found;
+}
+
+// Keeps the candidates whose record is live, each with its start: up to `lookedUpOneByOne` looked
+// up by id, more matched against one walk of the records.
+SQLResult<void> keepLive(SQLiteConnection& db, std::vector<Candidate>& candidates, std::size_t lookedUpOneByOne) {
+  std::vector<std::pair<base::UUID, std::int64_t>> starts;  // of live records, by id
+  auto read = [&](const SQLiteRow& row) {
+    if (auto id = stored::readID(row[0])) starts.emplace_back(*id, row[1].integer().value_or(0));
+  };
+  if (candidates.size() <= lookedUpOneByOne) {
+    for (const auto& candidate : candidates) {
+      auto done = db.each("SELECT id, startedAtMilliseconds FROM records WHERE id = ? AND deletedAt IS NULL",
+                          {stored::id(candidate.id)}, read);
+      if (!done) return std::unexpected(done.error());
+    }
+  } else {
+    auto done = db.each("SELECT id, startedAtMilliseconds FROM records WHERE deletedAt IS NULL", {}, read);
+    if (!done) return std::unexpected(done.error());
+  }
+  std::sort(starts.begin(), starts.end());
+  std::erase_if(candidates, [&](Candidate& candidate) {
+    auto live = std::lower_bound(starts.begin(), starts.end(), std::pair(candidate.id, std::int64_t{0}),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (live == starts.end() || live->first != candidate.id) return true;
+    candidate.start = live->second;
+    return false;
+  });
+  return {};
+}
+
+// The live records whose row says every token in one line, the latest recording first.
+SQLResult<std::vector<Candidate>> recordsSayingEvery(SQLiteConnection& db, const std::vector<std::string>& tokens,
+                                                     std::size_t lookedUpOneByOne) {
+  auto found = recordsWithWords(db, tokens);
+  if (!found) return std::unexpected(found.error());
+  if (auto live = keepLive(db, *found, lookedUpOneByOne); !live) return std::unexpected(live.error());
+  std::sort(found->begin(), found->end(), [](const Candidate& a, const Candidate& b) {
+    return a.start != b.start ? a.start > b.start : a.id < b.id;
+  });
   return found;
 }
 
@@ -250,17 +291,18 @@ SQLResult<bool> oneLineSays(SQLiteConnection& db, const std::string& expression,
 }  // namespace
 
 std::vector<base::UUID> RecordStoreSearch::recordsSaying(SQLiteConnection& db, std::string_view text,
-                                                         std::size_t checkedOneByOne) {
+                                                         std::size_t checkedOneByOne, std::size_t lookedUpOneByOne) {
   if (terms(text).empty()) return {};
   // One read for all the statements: see everyRecordWalked.
   if (!db.execute("SAVEPOINT recordsSaying")) return {};
-  auto records = recordsSayingInOneRead(db, text, checkedOneByOne);
+  auto records = recordsSayingInOneRead(db, text, checkedOneByOne, lookedUpOneByOne);
   (void)db.execute("RELEASE recordsSaying");
   return records;
 }
 
 std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnection& db, std::string_view text,
-                                                                  std::size_t checkedOneByOne) {
+                                                                  std::size_t checkedOneByOne,
+                                                                  std::size_t lookedUpOneByOne) {
   const auto words = terms(text);
   auto byTheLines = [&] {
     std::vector<base::UUID> ids;
@@ -277,7 +319,7 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
     phrases = phrases || made->size() > 1;
     tokens.insert(tokens.end(), made->begin(), made->end());
   }
-  auto candidates = recordsSayingEvery(db, tokens);
+  auto candidates = recordsSayingEvery(db, tokens, lookedUpOneByOne);
   if (!candidates) return {};
   std::vector<base::UUID> ids;
   ids.reserve(candidates->size());
@@ -296,6 +338,12 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
     if (*says) ids.push_back(candidate.id);
   }
   return ids;
+}
+
+void RecordStoreSearch::readRecordLookups(SQLiteConnection& db) {
+  // The tables themselves, not an index that holds the same column.
+  (void)db.scalar("SELECT count(recordID) FROM turnRecords NOT INDEXED");
+  (void)db.scalar("SELECT count(startedAtMilliseconds) FROM records NOT INDEXED WHERE deletedAt IS NULL");
 }
 
 // ---- the store's search operations

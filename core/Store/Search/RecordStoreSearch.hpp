@@ -40,8 +40,21 @@ struct RecordStoreSearch {
   // such as "don't"), the records with one line saying every token are checked against the lines
   // for the tokens in order: one by one when they are at most `checkedOneByOne`, else by walking
   // the matching lines once. The latest recording first.
+  // Whether each record found is live is asked of it by its id when they are at most
+  // `lookedUpOneByOne`, else read from one walk of the records.
   static std::vector<base::UUID> recordsSaying(SQLiteConnection& db, std::string_view text,
-                                               std::size_t checkedOneByOne = recordsCheckedOneByOne);
+                                               std::size_t checkedOneByOne = recordsCheckedOneByOne,
+                                               std::size_t lookedUpOneByOne = recordsLookedUpOneByOne);
+
+  // A look-up by id costs two searches of the file's trees, about a microsecond; a walk of the
+  // records about a third of that a record.
+  static constexpr std::size_t recordsLookedUpOneByOne = 1000;
+
+  // Reads into the cache the pages that every search of the records reads, whatever its words:
+  // each record's id by its number, and the records' rows. Kept there (a few megabytes for ten
+  // thousand records), they spare the first search after the cache was emptied a read of the file
+  // per page.
+  static void readRecordLookups(SQLiteConnection& db);
 
   // Asking one record's lines costs a seek in every segment of the line index, tens to hundreds
   // of microseconds: past this many records, walking the matching lines costs less.
@@ -52,7 +65,7 @@ struct RecordStoreSearch {
   static std::vector<SearchHit> everyRecordWalked(SQLiteConnection& db, const std::string& expression);
   static std::vector<SearchHit> everyRecordWalkedInOneRead(SQLiteConnection& db, const std::string& expression);
   static std::vector<base::UUID> recordsSayingInOneRead(SQLiteConnection& db, std::string_view text,
-                                                        std::size_t checkedOneByOne);
+                                                        std::size_t checkedOneByOne, std::size_t lookedUpOneByOne);
 };
 
 }  // namespace tallowmere

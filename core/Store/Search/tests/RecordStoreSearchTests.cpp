@@ -190,14 +190,22 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
       {"absent", {}},
       {" ", {}},
   };
-  for (const std::size_t checkedOneByOne : {RecordStoreSearch::recordsCheckedOneByOne, std::size_t{0}}) {
+  // Phrases checked record by record or by the lines; records found asked live one by one or read
+  // from a walk of every record.
+  const std::vector<std::pair<std::size_t, std::size_t>> ways{
+      {RecordStoreSearch::recordsCheckedOneByOne, RecordStoreSearch::recordsLookedUpOneByOne},
+      {0, RecordStoreSearch::recordsLookedUpOneByOne},
+      {RecordStoreSearch::recordsCheckedOneByOne, 0},
+  };
+  for (const auto& [checkedOneByOne, lookedUpOneByOne] : ways) {
     for (const auto& [typed, records] : cases) {
       std::vector<base::UUID> found;
       store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-        found = RecordStoreSearch::recordsSaying(db, typed, checkedOneByOne);
+        found = RecordStoreSearch::recordsSaying(db, typed, checkedOneByOne, lookedUpOneByOne);
         return false;
       });
-      EXPECT_EQ(found, records) << typed << ", checked one by one up to " << checkedOneByOne;
+      EXPECT_EQ(found, records) << typed << ", checked one by one up to " << checkedOneByOne
+                                << ", looked up one by one up to " << lookedUpOneByOne;
       // The same records the lines give, each once.
       std::set<base::UUID> byTheLines;
       for (const auto& hit : store_->index().searchRecords(typed)) byTheLines.insert(hit.recordID);
