@@ -86,6 +86,8 @@ std::vector<std::string> RecordStoreSchema::indexStatements() {
       "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1",
       "CREATE UNIQUE INDEX turnRecordsByRecord ON turnRecords (recordID)",
       "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)",
+      // What a search of the records asks of every record it finds, read without the rows.
+      "CREATE INDEX liveRecordStarts ON records (id, startedAtMilliseconds) WHERE deletedAt IS NULL",
   };
 }
 

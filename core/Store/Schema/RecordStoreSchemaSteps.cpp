@@ -272,6 +272,10 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
          if (auto done = createTable(db, "recordWords"); !done) return done;
          return db.execute(RecordWords::fillStatement);
        }},
+      {19,
+       "The index `liveRecordStarts` holds each live record's id and start, which a search reads of every record "
+       "it finds.",
+       [](Handle db) -> SQLResult<void> { return db.execute(RecordStoreSchema::indexStatements()[10]); }},
   };
 }
 

@@ -231,26 +231,32 @@ SQLResult<std::vector<Candidate>> recordsWithWords(SQLiteConnection& db, const s
 }
 
 // Keeps the candidates whose record is live, each with its start: up to `lookedUpOneByOne` looked
-// up by id, more matched against one walk of the records.
+// up by id, more matched against one walk of the live records. Both read `liveRecordStarts` alone,
+// never the records' rows.
 SQLResult<void> keepLive(SQLiteConnection& db, std::vector<Candidate>& candidates, std::size_t lookedUpOneByOne) {
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.id < b.id; });
   std::vector<std::pair<base::UUID, std::int64_t>> starts;  // of live records, by id
   auto read = [&](const SQLiteRow& row) {
     if (auto id = stored::readID(row[0])) starts.emplace_back(*id, row[1].integer().value_or(0));
   };
   if (candidates.size() <= lookedUpOneByOne) {
     for (const auto& candidate : candidates) {
-      auto done = db.each("SELECT id, startedAtMilliseconds FROM records WHERE id = ? AND deletedAt IS NULL",
-                          {stored::id(candidate.id)}, read);
+      auto done = db.each(
+          "SELECT id, startedAtMilliseconds FROM records INDEXED BY liveRecordStarts WHERE id = ? AND deletedAt IS "
+          "NULL",
+          {stored::id(candidate.id)}, read);
       if (!done) return std::unexpected(done.error());
     }
   } else {
-    auto done = db.each("SELECT id, startedAtMilliseconds FROM records WHERE deletedAt IS NULL", {}, read);
+    auto done = db.each(
+        "SELECT id, startedAtMilliseconds FROM records INDEXED BY liveRecordStarts WHERE deletedAt IS NULL", {}, read);
     if (!done) return std::unexpected(done.error());
   }
-  std::sort(starts.begin(), starts.end());
+  // The index gives them by id already, unless an id is stored in another form than its own.
+  if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+  auto live = starts.begin();
   std::erase_if(candidates, [&](Candidate& candidate) {
-    auto live = std::lower_bound(starts.begin(), starts.end(), std::pair(candidate.id, std::int64_t{0}),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+    while (live != starts.end() && live->first < candidate.id) ++live;
     if (live == starts.end() || live->first != candidate.id) return true;
     candidate.start = live->second;
     return false;
@@ -341,9 +347,9 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
 }
 
 void RecordStoreSearch::readRecordLookups(SQLiteConnection& db) {
-  // The tables themselves, not an index that holds the same column.
+  // The table itself, not the index that holds the same column.
   (void)db.scalar("SELECT count(recordID) FROM turnRecords NOT INDEXED");
-  (void)db.scalar("SELECT count(startedAtMilliseconds) FROM records NOT INDEXED WHERE deletedAt IS NULL");
+  (void)db.scalar("SELECT count(startedAtMilliseconds) FROM records INDEXED BY liveRecordStarts WHERE deletedAt IS NULL");
 }
 
 // ---- the store's search operations

@@ -46,14 +46,14 @@ struct RecordStoreSearch {
                                                std::size_t checkedOneByOne = recordsCheckedOneByOne,
                                                std::size_t lookedUpOneByOne = recordsLookedUpOneByOne);
 
-  // A look-up by id costs two searches of the file's trees, about a microsecond; a walk of the
-  // records about a third of that a record.
+  // Past this many records found, one walk of every live record's id and start costs less than
+  // asking for each by id (a statement run and a search of the index each).
   static constexpr std::size_t recordsLookedUpOneByOne = 1000;
 
   // Reads into the cache the pages that every search of the records reads, whatever its words:
-  // each record's id by its number, and the records' rows. Kept there (a few megabytes for ten
-  // thousand records), they spare the first search after the cache was emptied a read of the file
-  // per page.
+  // each record's id by its number, and each live record's id and start. Kept there (about a
+  // megabyte for ten thousand records), they spare the first search after the cache was emptied a
+  // read of the file per page.
   static void readRecordLookups(SQLiteConnection& db);
 
   // Asking one record's lines costs a seek in every segment of the line index, tens to hundreds

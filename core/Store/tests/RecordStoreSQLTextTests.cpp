@@ -39,7 +39,7 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 19;\n";
+  expected += "PRAGMA user_version = 20;\n";
   expected += RecordWords::fillStatement + ";\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }

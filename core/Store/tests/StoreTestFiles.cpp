@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/Store/Schema/RecordStoreSchema.hpp"
+#include "core/Store/Search/LineWords.hpp"
 
 namespace tallowmere::testing {
 
@@ -97,6 +98,7 @@ const std::vector<std::string> turnTriggersOfVersion15 = {
 
 void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID) {
   auto db = std::move(*SQLiteConnection::open(path, false));
+  ASSERT_TRUE(LineWords::attach(*db));  // from version 19 on the file has a table of its words
   ASSERT_TRUE(db->execute("BEGIN"));  // one write to the disk, not one per statement
   for (const auto& table : RecordStoreSchema::tables()) {
     if (tableAddedIn(table) > version) continue;
@@ -140,6 +142,7 @@ void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t ver
                          index.find("peopleWhoAreUsers") != std::string::npos))
       continue;
     if (version < 16 && index.find(" ON turn") != std::string::npos) continue;
+    if (version < 20 && index.find("liveRecordStarts") != std::string::npos) continue;
     ASSERT_TRUE(db->execute(index)) << index;
   }
   if (version >= 15) {

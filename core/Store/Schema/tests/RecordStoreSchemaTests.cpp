@@ -27,13 +27,14 @@ std::unique_ptr<SQLiteConnection> freshStore() {
 
 TEST(RecordStoreSchema, DescribesTwentyFourTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 37u);
+  ASSERT_EQ(statements.size(), 38u);
   for (std::size_t i = 0; i < 24; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
                                                    statements[i].starts_with("CREATE VIRTUAL TABLE "))
                                        << i;
   for (std::size_t i = 24; i < 32; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
   for (std::size_t i = 32; i < 34; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
-  for (std::size_t i = 34; i < 37; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
+  EXPECT_TRUE(statements[34].starts_with("CREATE INDEX ")) << "a partial index, after the unique ones";
+  for (std::size_t i = 35; i < 38; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
   ASSERT_EQ(paths.size(), 225u);
@@ -163,7 +164,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 18u);
+  ASSERT_EQ(steps.size(), 19u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());
