@@ -349,7 +349,8 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
 void RecordStoreSearch::readRecordLookups(SQLiteConnection& db) {
   // The table itself, not the index that holds the same column.
   (void)db.scalar("SELECT count(recordID) FROM turnRecords NOT INDEXED");
-  (void)db.scalar("SELECT count(startedAtMilliseconds) FROM records INDEXED BY liveRecordStarts WHERE deletedAt IS NULL");
+  (void)db.scalar(
+      "SELECT count(startedAtMilliseconds) FROM records INDEXED BY liveRecordStarts WHERE deletedAt IS NULL");
 }
 
 // ---- the store's search operations

@@ -99,7 +99,7 @@ const std::vector<std::string> turnTriggersOfVersion15 = {
 void writeStoreFileOfVersion(const std::filesystem::path& path, std::int32_t version, const std::string& deviceID) {
   auto db = std::move(*SQLiteConnection::open(path, false));
   ASSERT_TRUE(LineWords::attach(*db));  // from version 19 on the file has a table of its words
-  ASSERT_TRUE(db->execute("BEGIN"));  // one write to the disk, not one per statement
+  ASSERT_TRUE(db->execute("BEGIN"));    // one write to the disk, not one per statement
   for (const auto& table : RecordStoreSchema::tables()) {
     if (tableAddedIn(table) > version) continue;
     RecordStoreSchema::Table old = table;
