@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
 
 #include "base/Digest.hpp"
 #include "base/Hex.hpp"
@@ -13,8 +16,6 @@ namespace base {
 
 namespace {
 constexpr std::array<std::size_t, 4> dashPositions{8, 13, 18, 23};
-// Where the two digits of each byte start in the text: every position that holds no dash.
-constexpr std::array<std::size_t, 16> byteDigitPositions{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
 UUID stamped(UUID id, int version) {
   id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | version << 4);
@@ -50,12 +51,15 @@ std::optional<UUID> UUID::fromText(std::string_view text) {
   if (text.size() != 36) return std::nullopt;
   for (auto position : dashPositions)
     if (text[position] != '-') return std::nullopt;
+  // Each group of digits decoded by the table hex keeps: a store reads ten thousand identifiers
+  // for one search, and a digit's range tested by branches cost more than the rest of the read.
   UUID id;
-  for (std::size_t i = 0; i < id.bytes.size(); ++i) {
-    int high = hex::digitValue(text[byteDigitPositions[i]]);
-    int low = hex::digitValue(text[byteDigitPositions[i] + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    id.bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  std::span<std::uint8_t> bytes(id.bytes);
+  constexpr std::array<std::pair<std::size_t, std::size_t>, 5> groups{{{0, 4}, {9, 2}, {14, 2}, {19, 2}, {24, 6}}};
+  std::size_t filled = 0;
+  for (const auto& [start, size] : groups) {
+    if (!hex::decode(text.substr(start, 2 * size), bytes.subspan(filled, size))) return std::nullopt;
+    filled += size;
   }
   return id;
 }
