@@ -54,9 +54,11 @@ for n in $(seq "$runs"); do
   xdotool mousemove --window "$library" "${FIELD_X:-300}" "${FIELD_Y:-68}" click 1
   sleep 1
   echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
-  # PERF=1 samples the program while the keys are typed (perf-N.data beside the data).
+  # PERF=1 samples the program while the keys are typed (perf-N.data beside the data), PERF_HZ
+  # times a second (4000), its stacks recorded as PERF_CALLS says (-g; "--call-graph dwarf" where
+  # the libraries keep no frame pointers, empty for none).
   if [ "${PERF:-0}" = 1 ]; then
-    perf record -q -F 4000 -g -p "$pid" -o "$data/perf-$n.data" >/dev/null 2>&1 &
+    perf record -q -F ${PERF_HZ:-4000} ${PERF_CALLS--g} -p "$pid" -o "$data/perf-$n.data" >/dev/null 2>&1 &
     sampler=$!
     sleep 1
   fi

@@ -119,7 +119,7 @@ std::string RecordStore::sqlText() {
     }
     // The lines' index follows them through its triggers; which records say which words is
     // written from the lines once they are all in.
-    text += RecordWords::fillStatement + ";\n";
+    for (const auto& fill : RecordWords::fillStatements()) text += fill + ";\n";
     return text;
   });
 }

@@ -41,7 +41,7 @@ const RecordStoreSchema::Table& RecordStoreSchema::table(std::string_view name) 
 }
 
 std::string RecordStoreSchema::create(const std::string& name, const std::vector<Column>& columns, bool isIndex,
-                                      std::string_view tokenizer) {
+                                      std::string_view tokenizer, bool keepsPlaces) {
   std::string parts;
   for (const auto& column : columns) {
     if (!parts.empty()) parts += ", ";
@@ -54,7 +54,8 @@ std::string RecordStoreSchema::create(const std::string& name, const std::vector
   }
   // The index keeps no copy of the lines and no column sizes (search never ranks).
   if (isIndex)
-    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts + ", content='', columnsize=0, tokenize='" +
+    return "CREATE VIRTUAL TABLE " + name + " USING fts5(" + parts + ", content='', columnsize=0, " +
+           (keepsPlaces ? "" : "detail=none, ") + "tokenize='" +
            (tokenizer.empty() ? std::string("unicode61 remove_diacritics 2") : std::string(tokenizer)) + "')";
   return "CREATE TABLE " + name + " (" + parts + ")";
 }

@@ -31,7 +31,7 @@ struct SQLiteConnectionHandle {
 struct RecordStoreSchema {
   static constexpr std::string_view fileName = "record-store.sqlite";
   static constexpr std::string_view kind = "record-store";
-  static constexpr std::int32_t currentVersion = 20;
+  static constexpr std::int32_t currentVersion = 21;
 
   struct Column {
     enum class Kind { text, integer, real, blob };
@@ -53,6 +53,9 @@ struct RecordStoreSchema {
     // A full-text table's tokenizer and its arguments, when not the lines' "unicode61" with
     // diacritics removed.
     std::string tokenizer = {};
+    // Whether a full-text table keeps where in a row each word is (FTS5's detail): without, it
+    // knows only which rows say a word, a fraction of the size.
+    bool keepsPlaces = true;
     bool operator==(const Table&) const = default;
 
     std::vector<std::string> columnNames() const;
@@ -67,16 +70,16 @@ struct RecordStoreSchema {
     std::function<SQLResult<void>(SQLiteConnectionHandle)> apply;
   };
 
-  // The twenty-four tables, in order of creation.
+  // The twenty-five tables, in order of creation.
   static const std::vector<Table>& tables();
   static const Table& table(std::string_view name);  // a name of the fixed schema; aborts otherwise
 
   static std::string create(const std::string& name, const std::vector<Column>& columns, bool isIndex,
-                            std::string_view tokenizer = {});
+                            std::string_view tokenizer = {}, bool keepsPlaces = true);
   static std::string create(const Table& table) {
-    return create(table.name, table.columns, table.isIndex, table.tokenizer);
+    return create(table.name, table.columns, table.isIndex, table.tokenizer, table.keepsPlaces);
   }
-  // Every table, then the ten indexes and the three triggers: 37 statements that make a
+  // Every table, then the eleven indexes and the three triggers: 39 statements that make a
   // complete new store.
   static std::vector<std::string> createStatements();
   // The entries of createStatements that make an index, in order.

@@ -33,6 +33,7 @@ const std::vector<RecordStoreSchema::Relationship>& RecordStoreSchema::relations
       {"turnWords", "}o--o{", "turns", "is said in"},
       {"turns", "||--||", "turnIndex", "is indexed by"},
       {"turnRecords", "||--o|", "recordWords", "says its words in"},
+      {"turnRecords", "||--o|", "wordRecords", "says which words in"},
       {"devices", "||--o{", "records", "made"},
       {"devices", "||--o{", "events", "recorded"},
   };

@@ -270,12 +270,19 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        "word, and filled from `turns` with one row per record that has lines, holding them all.",
        [](Handle db) -> SQLResult<void> {
          if (auto done = createTable(db, "recordWords"); !done) return done;
-         return db.execute(RecordWords::fillStatement);
+         return db.execute(RecordWords::fillStatement("recordWords"));
        }},
       {19,
        "The index `liveRecordStarts` holds each live record's id and start, which a search reads of every record "
        "it finds.",
        [](Handle db) -> SQLResult<void> { return db.execute(RecordStoreSchema::indexStatements()[10]); }},
+      {20,
+       "Which records say each word, without where: the full-text table `wordRecords` is made, keeping no places, "
+       "and filled from `turns` like `recordWords`.",
+       [](Handle db) -> SQLResult<void> {
+         if (auto done = createTable(db, "wordRecords"); !done) return done;
+         return db.execute(RecordWords::fillStatement("wordRecords"));
+       }},
   };
 }
 

@@ -452,6 +452,17 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
            {"text", K::text, "text", "Every line of the record, one after another.", false, false},
        },
        true, "recordLines remove_diacritics 2"},
+      {"wordRecords",
+       "Which records say each word, without where: an FTS5 table like `recordWords`, its rows the same records with "
+       "the same lines and tokeniser, that keeps no places, only which rows say each word. A search for one word "
+       "reads a few bytes a record here where `recordWords` holds every line of the record that says it. Written "
+       "and removed with `recordWords`. Version 21.",
+       {
+           {"text", K::text, "text", "Every line of the record, one after another.", false, false},
+       },
+       true,
+       "recordLines remove_diacritics 2",
+       false},
       {"devices",
        "The devices the store knows, starting with this one, whose row is made at the first open and kept at every "
        "launch.",

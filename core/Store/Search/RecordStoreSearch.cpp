@@ -213,12 +213,17 @@ std::string everyTokenInOneLine(const std::vector<std::string>& tokens) {
   return tokens.size() == 1 ? strings : "NEAR(" + strings + ", 0)";
 }
 
-// The records whose row in `recordWords` matches, by their number: the number is the row's key,
-// so each costs a step of the index and no search.
+// The records whose row says every token in one line, by their number: the number is the row's
+// key, so each costs a step of the index and no search. One token is asked of `wordRecords`,
+// which knows no lines and needs none for it; several of `recordWords`.
 SQLResult<std::vector<Candidate>> recordsWithWords(SQLiteConnection& db, const std::vector<std::string>& tokens) {
-  constexpr std::string_view query =
+  constexpr std::string_view saying =
+      "SELECT turnRecords.recordID, turnRecords.id FROM wordRecords CROSS JOIN turnRecords ON turnRecords.id = "
+      "wordRecords.rowid WHERE wordRecords MATCH ?";
+  constexpr std::string_view sayingInOneLine =
       "SELECT turnRecords.recordID, turnRecords.id FROM recordWords CROSS JOIN turnRecords ON turnRecords.id = "
       "recordWords.rowid WHERE recordWords MATCH ?";
+  const auto query = tokens.size() == 1 ? saying : sayingInOneLine;
   std::vector<Candidate> found;
   found.reserve(db.rowsLastRead(query));
   auto done = db.each(query, {SQLValue(everyTokenInOneLine(tokens))}, [&](const SQLiteRow& row) {

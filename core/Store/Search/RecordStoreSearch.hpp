@@ -35,8 +35,9 @@ struct RecordStoreSearch {
   static std::vector<SearchHit> recordsMatching(SQLiteConnection& db, std::string_view text);
 
   // The same records, without their lines: asked of which records say which words
-  // (`recordWords`, which knows which lines of a record say each word), so a word every record
-  // says costs one entry a record, not one a line. Where a word typed is several tokens (a phrase,
+  // (`recordWords`, which knows which lines of a record say each word, or for a single word
+  // `wordRecords`, which knows only which records say it), so a word every record says costs one
+  // entry a record, not one a line. Where a word typed is several tokens (a phrase,
   // such as "don't"), the records with one line saying every token are checked against the lines
   // for the tokens in order: one by one when they are at most `checkedOneByOne`, else by walking
   // the matching lines once. The latest recording first.

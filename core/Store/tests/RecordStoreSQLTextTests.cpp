@@ -39,8 +39,8 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 20;\n";
-  expected += RecordWords::fillStatement + ";\n";
+  expected += "PRAGMA user_version = 21;\n";
+  for (const auto& fill : RecordWords::fillStatements()) expected += fill + ";\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }
 

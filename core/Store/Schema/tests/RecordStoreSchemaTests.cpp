@@ -25,19 +25,18 @@ std::unique_ptr<SQLiteConnection> freshStore() {
   return db;
 }
 
-TEST(RecordStoreSchema, DescribesTwentyFourTablesAndTheirColumnsInOrder) {
+TEST(RecordStoreSchema, DescribesTwentyFiveTablesAndTheirColumnsInOrder) {
   const auto statements = RecordStoreSchema::createStatements();
-  ASSERT_EQ(statements.size(), 38u);
-  for (std::size_t i = 0; i < 24; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") ||
-                                                   statements[i].starts_with("CREATE VIRTUAL TABLE "))
-                                       << i;
-  for (std::size_t i = 24; i < 32; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
-  for (std::size_t i = 32; i < 34; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
-  EXPECT_TRUE(statements[34].starts_with("CREATE INDEX ")) << "a partial index, after the unique ones";
-  for (std::size_t i = 35; i < 38; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
+  ASSERT_EQ(statements.size(), 39u);
+  for (std::size_t i = 0; i < 25; ++i)
+    EXPECT_TRUE(statements[i].starts_with("CREATE TABLE ") || statements[i].starts_with("CREATE VIRTUAL TABLE ")) << i;
+  for (std::size_t i = 25; i < 33; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE INDEX ")) << i;
+  for (std::size_t i = 33; i < 35; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE UNIQUE INDEX ")) << i;
+  EXPECT_TRUE(statements[35].starts_with("CREATE INDEX ")) << "a partial index, after the unique ones";
+  for (std::size_t i = 36; i < 39; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 225u);
+  ASSERT_EQ(paths.size(), 226u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "partnersSeen.digest");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -81,6 +80,9 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
       {"recordWords",
        "CREATE VIRTUAL TABLE recordWords USING fts5(text, content='', columnsize=0, "
        "tokenize='recordLines remove_diacritics 2')"},
+      {"wordRecords",
+       "CREATE VIRTUAL TABLE wordRecords USING fts5(text, content='', columnsize=0, detail=none, "
+       "tokenize='recordLines remove_diacritics 2')"},
       {"series",
        "CREATE TABLE series (id TEXT PRIMARY KEY NOT NULL, createdAt TEXT, updatedAt TEXT, deletedAt TEXT, "
        "deviceID TEXT, name TEXT, projectID TEXT)"},
@@ -89,12 +91,12 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
        "CREATE TABLE partnersSeen (accountID TEXT PRIMARY KEY NOT NULL, revision INTEGER, digest TEXT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordStoreSchema::create(RecordStoreSchema::table(c.table)), c.statement);
-  EXPECT_EQ(RecordStoreSchema::createStatements()[24],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[25],
             "CREATE INDEX recordsByStart ON records (startedAtMilliseconds)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[29], "CREATE INDEX imagesByRecord ON images (recordID)");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[31],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[30], "CREATE INDEX imagesByRecord ON images (recordID)");
+  EXPECT_EQ(RecordStoreSchema::createStatements()[32],
             "CREATE INDEX peopleWhoAreUsers ON people (nameKey, id) WHERE isUser = 1");
-  EXPECT_EQ(RecordStoreSchema::createStatements()[33],
+  EXPECT_EQ(RecordStoreSchema::createStatements()[34],
             "CREATE UNIQUE INDEX turnSpeakersByKey ON turnSpeakers (speaker)");
 }
 
@@ -164,7 +166,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 19u);
+  ASSERT_EQ(steps.size(), 20u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());

@@ -215,9 +215,9 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
   EXPECT_EQ(store_->index().recordsSaying("review budget"), (std::vector<base::UUID>{uuid(3), uuid(1)}));
 }
 
-// Which words each row of `recordWords` says, and on how many of its lines, read from the index
-// itself: the kept table says exactly what a table filled afresh from the lines says when no write
-// left a word behind or missed one.
+// Which words each row of `table` says, and on how many of its lines (none for `wordRecords`,
+// which keeps no places), read from the index itself: the kept table says exactly what a table
+// filled afresh from the lines says when no write left a word behind or missed one.
 using LinesByWordAndRecord = std::map<std::pair<std::string, std::int64_t>, std::set<std::int64_t>>;
 std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWord(SQLiteConnection& db,
                                                                            const std::string& table) {
@@ -227,34 +227,49 @@ std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWord(SQLite
   auto rows = db.rows("SELECT term, doc, offset FROM temp.wordsRead");
   EXPECT_TRUE(rows);
   if (rows)
-    for (const auto& row : *rows) found[{*row[0].text(), *row[1].integer()}].insert(*row[2].integer());
+    for (const auto& row : *rows) {
+      auto& places = found[{*row[0].text(), *row[1].integer()}];
+      if (auto place = row[2].integer()) places.insert(*place);
+    }
   EXPECT_TRUE(db.execute("DROP TABLE temp.wordsRead"));
   std::map<std::pair<std::string, std::int64_t>, std::size_t> lines;
   for (const auto& [wordAndRecord, places] : found) lines[wordAndRecord] = places.size();
   return lines;
 }
 
-std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWordAfresh(SQLiteConnection& db) {
-  EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS recordWordsAfresh"));
-  const auto& kept = RecordStoreSchema::table("recordWords");
-  EXPECT_TRUE(db.execute(RecordStoreSchema::create("recordWordsAfresh", kept.columns, true, kept.tokenizer)));
-  auto fill = RecordWords::fillStatement;
-  fill.replace(fill.find("recordWords"), std::string("recordWords").size(), "recordWordsAfresh");
-  EXPECT_TRUE(db.execute(fill));
-  auto found = recordsByWord(db, "recordWordsAfresh");
-  EXPECT_TRUE(db.execute("DROP TABLE recordWordsAfresh"));
+std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWordAfresh(SQLiteConnection& db,
+                                                                                const std::string& table) {
+  auto afresh = RecordStoreSchema::table(table);
+  afresh.name = table + "Afresh";
+  EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS " + afresh.name));
+  EXPECT_TRUE(db.execute(RecordStoreSchema::create(afresh)));
+  EXPECT_TRUE(db.execute(RecordWords::fillStatement(afresh.name)));
+  auto found = recordsByWord(db, afresh.name);
+  EXPECT_TRUE(db.execute("DROP TABLE " + afresh.name));
   return found;
 }
 
-// Every write of a record's lines keeps its row of `recordWords` to exactly those lines: a line
-// replaced, a record emptied, a record moved to another start (alone in its run of keys and
-// beside another), lines from before the keys given theirs.
+std::set<std::pair<std::string, std::int64_t>> wordsAndRecords(
+    const std::map<std::pair<std::string, std::int64_t>, std::size_t>& byWord) {
+  std::set<std::pair<std::string, std::int64_t>> pairs;
+  for (const auto& [wordAndRecord, lines] : byWord) pairs.insert(wordAndRecord);
+  return pairs;
+}
+
+// Every write of a record's lines keeps its rows of `recordWords` and `wordRecords` to exactly
+// those lines: a line replaced, a record emptied, a record moved to another start (alone in its
+// run of keys and beside another), lines from before the keys given theirs.
 TEST_F(SearchTest, WhichRecordsSayWhichWordsFollowsEveryWriteOfTheLines) {
   auto keptAsTheLinesSay = [&](const std::string& step) {
     store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-      const auto kept = recordsByWord(db, "recordWords");
-      EXPECT_EQ(kept, recordsByWordAfresh(db)) << step;
-      EXPECT_FALSE(kept.empty()) << step;
+      for (const std::string table : {"recordWords", "wordRecords"}) {
+        const auto kept = recordsByWord(db, table);
+        EXPECT_EQ(kept, recordsByWordAfresh(db, table)) << table << ", " << step;
+        EXPECT_FALSE(kept.empty()) << table << ", " << step;
+      }
+      // Both know the same words of the same records.
+      EXPECT_EQ(wordsAndRecords(recordsByWord(db, "recordWords")), wordsAndRecords(recordsByWord(db, "wordRecords")))
+          << step;
       return false;
     });
   };
@@ -297,7 +312,8 @@ TEST_F(SearchTest, WhichRecordsSayWhichWordsFollowsEveryWriteOfTheLines) {
        "FROM turns WHERE recordRef = (SELECT id FROM turnRecords WHERE recordID = ?) LIMIT 1",
        {stored::id(uuid(2))});
   exec("INSERT INTO recordWords (recordWords) VALUES ('delete-all')");
-  exec(RecordWords::fillStatement);
+  exec("INSERT INTO wordRecords (wordRecords) VALUES ('delete-all')");
+  for (const auto& fill : RecordWords::fillStatements()) exec(fill);
   keptAsTheLinesSay("loose lines filled");
   store_.reset();
   auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);

@@ -189,7 +189,7 @@ TEST_F(TurnIndexKeysTest, EntriesWrittenBeforeKeysExistedGetTheirPlacesWhenTheSt
   plain(1, 2.0, "draft one");
   exec("UPDATE records SET indexedAt = ?", {stored::moment(at(50))});
   // Which records say which words, as the upgrade of such a store fills it from the lines.
-  exec(RecordWords::fillStatement);
+  for (const auto& fill : RecordWords::fillStatements()) exec(fill);
   ASSERT_EQ(count("SELECT count(*) FROM turns WHERE rowid >= 0"), 4);
 
   reopen();
