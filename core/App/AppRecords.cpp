@@ -2,6 +2,8 @@
 // it changes, and closed before everything on this computer is deleted.
 #include "core/App/AppRecords.hpp"
 
+#include <mutex>
+#include <optional>
 #include <variant>
 
 #include "base/MainQueue.hpp"
@@ -97,10 +99,31 @@ void AppRecords::attach() {
   setStoreSnapshot(store.snapshot());
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto& main = model_.mainQueue_;
-  store.onChange([weak, &main](const RecordStoreSnapshot& snapshot) {
-    // One copy of the library's rows on its way to the main thread, moved into place there.
-    main.post([weak, snapshot]() mutable {
-      if (auto model = weak.lock()) model->records_->setStoreSnapshot(std::move(snapshot));
+  // One copy of the library's rows on its way to the main thread, moved into place there. Only the
+  // latest counts: a snapshot published while the last is still on its way takes its place, so a
+  // busy main thread (a first launch adopting thousands of records) holds one waiting, not one per
+  // batch of the store's writes, each the size of the whole library.
+  struct Waiting {
+    std::mutex lock;
+    std::optional<RecordStoreSnapshot> snapshot;
+  };
+  auto waiting = std::make_shared<Waiting>();
+  store.onChange([weak, &main, waiting](const RecordStoreSnapshot& snapshot) {
+    std::optional<RecordStoreSnapshot> copy(snapshot);  // made and dropped outside the lock
+    bool onItsWay = false;
+    {
+      std::lock_guard guard(waiting->lock);
+      onItsWay = waiting->snapshot.has_value();
+      waiting->snapshot.swap(copy);
+    }
+    if (onItsWay) return;
+    main.post([weak, waiting] {
+      std::optional<RecordStoreSnapshot> latest;
+      {
+        std::lock_guard guard(waiting->lock);
+        latest.swap(waiting->snapshot);
+      }
+      if (auto model = weak.lock(); model && latest) model->records_->setStoreSnapshot(std::move(*latest));
     });
   });
 

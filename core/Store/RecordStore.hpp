@@ -109,6 +109,9 @@ class RecordStore final {
   // which leaves the lines' pages about four fifths full; the rewrite packs them (a fifth of a
   // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records.
   void packLater();
+  // The most of the file kept in memory (see the opening), and while the file is rewritten.
+  static constexpr std::int64_t cacheKibibytes = 65536;
+  static constexpr std::int64_t rewriteCacheKibibytes = 2048;
 
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
@@ -189,6 +192,8 @@ class RecordStore final {
 
   void compactLater();
   bool compactOnQueue();
+  // On the queue: the whole file written again without its free pages; false if it failed.
+  bool rewriteFile();
   struct Opened;
   RecordStore(std::filesystem::path url, bool wasCreated, base::UUID deviceID,
               std::unique_ptr<SQLiteConnection> connection, std::shared_ptr<StoreLog> log,

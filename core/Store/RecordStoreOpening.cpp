@@ -185,7 +185,7 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
   // Up to 64 MiB of the file stays in memory (taken only as pages are read): a search typed letter
   // by letter reads the same index and record pages again, and the default 2 MiB holds too few of
   // them for a large library. Kept pages stay valid while no other connection writes the file.
-  (void)db->execute("PRAGMA cache_size = -65536");
+  (void)db->execute("PRAGMA cache_size = -" + std::to_string(RecordStore::cacheKibibytes));
 
   int status = 0;
   auto version = versionOf(*db, &status);

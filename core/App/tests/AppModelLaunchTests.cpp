@@ -92,6 +92,30 @@ TEST_F(AppModelLaunchTest, ALaunchThatFindsNothingChangedKeepsTheSnapshotsVersio
   EXPECT_GT(model->records().storeSnapshotVersion(), version);
 }
 
+// Snapshots the store publishes while the main thread is busy reach it as one, the latest: a first
+// launch's adoption publishes one per batch, each the whole library, faster than the window takes
+// them.
+TEST_F(AppModelLaunchTest, SnapshotsPublishedWhileTheMainThreadIsBusyArriveAsTheLatestOne) {
+  recordOnce(1.0);
+  launch();
+  model->appDidLaunch(false);
+  model->records().waitForStore();
+  main.drain();
+  const auto version = model->records().storeSnapshotVersion();
+  const auto id = model->records().storeSnapshot().records[0].id;
+  for (int n = 1; n <= 3; ++n) {
+    const auto& record = model->records().storeSnapshot().records[0];
+    ASSERT_EQ(model->records().recordStore()->edits().setTitle(
+                  "Renamed " + std::to_string(n), id,
+                  marlowgate::Timestamp{record.updatedAt.millisecondsSince1970 + 1000 * n, 0}),
+              RecordStore::Outcome::done);
+  }
+  model->records().waitForStore();
+  main.drain();
+  EXPECT_EQ(model->records().storeSnapshot().records[0].title, "Renamed 3");
+  EXPECT_EQ(model->records().storeSnapshotVersion(), version + 1) << "one snapshot taken, not three";
+}
+
 TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopiesOn) {
   // Settings of version 4 with a copy folder chosen and no switch stored yet.
   settingsStore->setInteger(4, "settingsVersion");

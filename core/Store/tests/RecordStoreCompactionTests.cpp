@@ -67,6 +67,17 @@ class StoreCompactionFile : public ::testing::Test {
               RecordStore::Outcome::done);
   }
 
+  // The cache the store's connection keeps, in kibibytes as the store sets it (negative).
+  std::int64_t cacheSize() {
+    std::int64_t size = 0;
+    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto value = db.scalar("PRAGMA cache_size");
+      if (value && *value) size = (*value)->integer().value_or(0);
+      return false;
+    });
+    return size;
+  }
+
   tallowmere::testing::ScratchFolder folder_;
   std::shared_ptr<tallowmere::testing::MemoryStoreLog> log_ = std::make_shared<tallowmere::testing::MemoryStoreLog>();
   std::shared_ptr<base::ManualClock> clock_ = std::make_shared<base::ManualClock>();
@@ -84,6 +95,8 @@ TEST_F(StoreCompactionFile, AFileLeftMostlyFreeIsRewrittenWithoutItsFreePagesAnd
   EXPECT_EQ(store_->people(), people);
   EXPECT_EQ(store_->counts().people, 1);
   EXPECT_FALSE(store_->compactIfWorthIt()) << "nothing left to hand back";
+  // The rewrite's small cache was its own: searches keep the store's.
+  EXPECT_EQ(cacheSize(), -RecordStore::cacheKibibytes);
 
   // The store goes on writing and reading after the file was rewritten under its connection.
   ASSERT_TRUE(store_->persons().findOrMakePerson("Ben Okafor", marlowgate::Timestamp{1'700'000'000'000, 3600}));
