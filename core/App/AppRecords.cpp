@@ -96,6 +96,8 @@ void AppRecords::attach() {
   });
   for (const auto& event : kept) store.sync().recordEvent(storedEvent(event));
 
+  // Until the launch hands back its memory (handBackLaunchMemory).
+  store.readTheLaunchThroughASmallCache();
   setStoreSnapshot(store.snapshot());
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto& main = model_.mainQueue_;

@@ -107,8 +107,15 @@ void RecordStore::releaseCachedPages() {
   RecordStoreSearch::readRecordLookups(*connection_);
 }
 
+void RecordStore::readTheLaunchThroughASmallCache() {
+  queue_.async([this] { keepCachedUpTo(onePassCacheKibibytes); });
+}
+
 void RecordStore::releaseCachedPagesLater() {
-  queue_.async([this] { releaseCachedPages(); });
+  queue_.async([this] {
+    keepCachedUpTo(cacheKibibytes);
+    releaseCachedPages();
+  });
 }
 
 void RecordStore::waitForWrites() {

@@ -101,16 +101,24 @@ class RecordStore final {
   // the cache with pages nothing reads again soon; searches fill it again with the pages they want,
   // and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
   void releaseCachedPages();
-  // Queues `releaseCachedPages` after the work queued so far. A launch over a filled store reads
-  // every row for the first snapshot and again for its reconciliation: pages searches rarely want.
+  // A launch over a filled store reads every row for the first snapshot and again for its
+  // reconciliation, pages searches rarely want: queued before those reads, the first keeps them in
+  // a small cache (`onePassCacheKibibytes`); queued after them, the second gives the store its own
+  // cache again and then runs `releaseCachedPages`.
+  void readTheLaunchThroughASmallCache();
   void releaseCachedPagesLater();
   // On the queue: queues one rewrite of the whole file after the work queued so far. A run that
   // adopted a library wrote it latest record first, each record's lines below the last one's,
   // which leaves the lines' pages about four fifths full; the rewrite packs them (a fifth of a
   // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records.
   void packLater();
-  // The most of the file kept in memory (see the opening), and while the file is rewritten.
+  // On the queue: the most of the file kept in memory from now on, in KiB; pages beyond it are
+  // handed back at once. The store's own is `cacheKibibytes` (see the opening); work that reads or
+  // writes a whole library in one pass, or copies it, reads few of its pages twice and keeps less
+  // while it runs.
+  void keepCachedUpTo(std::int64_t kibibytes);
   static constexpr std::int64_t cacheKibibytes = 65536;
+  static constexpr std::int64_t onePassCacheKibibytes = 8192;
   static constexpr std::int64_t rewriteCacheKibibytes = 2048;
 
   ~RecordStore();

@@ -20,11 +20,14 @@ std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
 // about 175 MiB with a small one. The copy reads each page once and writes each once: it has no
 // use for pages kept to be read again.
 bool RecordStore::rewriteFile() {
-  auto& db = *connection_;
-  (void)db.execute("PRAGMA cache_size = -" + std::to_string(rewriteCacheKibibytes));
-  const bool rewritten = db.execute("VACUUM").has_value();
-  (void)db.execute("PRAGMA cache_size = -" + std::to_string(cacheKibibytes));
+  keepCachedUpTo(rewriteCacheKibibytes);
+  const bool rewritten = connection_->execute("VACUUM").has_value();
+  keepCachedUpTo(cacheKibibytes);
   return rewritten;
+}
+
+void RecordStore::keepCachedUpTo(std::int64_t kibibytes) {
+  (void)connection_->execute("PRAGMA cache_size = -" + std::to_string(kibibytes));
 }
 
 bool RecordStore::isWorthCompacting(std::int64_t freePages, std::int64_t pages, std::int64_t pageSize) {

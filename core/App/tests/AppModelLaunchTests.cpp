@@ -37,6 +37,16 @@ class AppModelLaunchTest : public AppModelTest {
     return id;
   }
   std::int64_t count(const std::string& name) const { return std::ranges::count(eventNames(), name); }
+  // The most of the store's file its connection keeps in memory, in KiB.
+  std::int64_t storeCacheKibibytes() {
+    std::int64_t size = 0;
+    model->records().recordStore()->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto value = db.scalar("PRAGMA cache_size");
+      if (value && *value) size = -(*value)->integer().value_or(0);
+      return false;
+    });
+    return size;
+  }
   std::optional<QueuedEvent> last(const std::string& name) const {
     std::optional<QueuedEvent> found;
     for (const auto& queued : events->queued())
@@ -90,6 +100,18 @@ TEST_F(AppModelLaunchTest, ALaunchThatFindsNothingChangedKeepsTheSnapshotsVersio
   main.drain();
   EXPECT_EQ(model->records().storeSnapshot().records[0].title, "Renamed");
   EXPECT_GT(model->records().storeSnapshotVersion(), version);
+}
+
+// The launch reads every row twice (the first snapshot, the reconciliation), pages searches rarely
+// want: they pass through a small cache, and the store has its own again once the launch is done.
+TEST_F(AppModelLaunchTest, ALaunchReadsTheLibraryThroughASmallCacheAndLeavesTheStoreItsOwn) {
+  recordOnce(1.0);
+  launch();
+  EXPECT_EQ(storeCacheKibibytes(), RecordStore::onePassCacheKibibytes);
+  model->appDidLaunch(false);
+  model->records().waitForStore();
+  main.drain();
+  EXPECT_EQ(storeCacheKibibytes(), RecordStore::cacheKibibytes);
 }
 
 // Snapshots the store publishes while the main thread is busy reach it as one, the latest: a first

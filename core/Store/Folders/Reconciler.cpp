@@ -66,6 +66,9 @@ struct Reconciler::Run {
   // among them (absent for one the scan read or left alone).
   std::vector<std::optional<std::size_t>> readAt{};
   std::unique_ptr<DocumentReadAhead> documents{};
+  // A run that reads many records itself writes a whole library (a first launch), pages that
+  // nothing reads again soon: the store's cache is kept small meanwhile.
+  bool writesALibrary = false;
 
   void readAhead() {
     std::vector<const FoundRecording::Readable*> toRead;
@@ -77,6 +80,7 @@ struct Reconciler::Run {
       toRead.push_back(readable);
     }
     if (toRead.empty()) return;
+    writesALibrary = static_cast<std::int64_t>(toRead.size()) >= owner.packAfterRecords;
     const auto& transcripts = owner.transcripts_;
     documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts](std::size_t i) {
       const auto& found = *toRead[i];
@@ -319,6 +323,7 @@ void Reconciler::takeBatch(Run& run) {
   const bool first = run.batches == 0;
   const auto limit = batchRecords(run.batches++);
   const auto& recordings = run.scan.recordings;
+  if (first && run.writesALibrary) store_->keepCachedUpTo(RecordStore::onePassCacheKibibytes);
   bool last = false;
   const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (first) {
@@ -388,6 +393,7 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
          "storage.migrated",
          {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
   if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
+  if (run.writesALibrary) store_->keepCachedUpTo(RecordStore::cacheKibibytes);
   // A run that read and indexed records itself wrote every page of them through the cache.
   if (run.indexedInRun > 0) store_->releaseCachedPages();
   if (!result.failed && run.indexedInRun >= packAfterRecords) store_->packLater();

@@ -37,8 +37,8 @@ class Reconciler final {
   Reconciler(std::shared_ptr<RecordStore> store, std::shared_ptr<StoreLog> log,
              std::shared_ptr<const base::Clock> clock, const TranscriptStore& transcripts);
 
-  // A run that read and indexed at least this many records itself (a first launch) has the store
-  // pack its file afterwards.
+  // A run that reads and indexes at least this many records itself (a first launch) writes with
+  // the store's small writing cache and has the store pack its file afterwards.
   std::int64_t packAfterRecords = 256;
   // A run writes in batches, each in a transaction of its own that publishes the library so far:
   // the first of this many derived records, each next one twice as large, none larger than the

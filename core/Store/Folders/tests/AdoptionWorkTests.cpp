@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(People, AdoptionWorkTest,
 
 // A first launch adopts the library latest record first, so each record's lines go in below the
 // last record's and leave the lines' pages part empty; a run that read and indexed many records
-// itself packs the file once it is done.
+// itself packs the file once it is done, and gives the store back its cache, which it kept small.
 TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPacked) {
   auto unusedShare = [this] {
     store_->waitForWrites();
@@ -226,8 +226,25 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
   for (int n = 60; n > 0; --n) addRecords(n, n, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun, 40);
   reconcile(60);
   EXPECT_LT(unusedShare(), 0.03) << "before packing: " << unpacked;
+  EXPECT_EQ(*value("PRAGMA cache_size"), SQLValue(-RecordStore::cacheKibibytes)) << "searches keep the store's cache";
   EXPECT_EQ(*value("SELECT count(*) FROM turns"), SQLValue(std::int64_t{120 * 120}));
   exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");  // the index matches its lines
+}
+
+// A run that fails part way through a library it reads itself gives the store back its cache all
+// the same: no pack follows it to do so.
+TEST_F(AdoptionWorkTest, ARunThatFailsPartWayThroughALibraryGivesTheStoreItsCacheBack) {
+  reconciler_->packAfterRecords = 20;
+  addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+  exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.title = 'Weekly 5' BEGIN SELECT RAISE(ABORT, 'no'); "
+      "END");
+  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  const auto outcome = reconciler_->reconcile(scan_, std::nullopt, "Margaret Hamilton", false);
+  store_->waitForWrites();
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(*value("SELECT count(*) FROM records"), SQLValue(std::int64_t{0}));
+  EXPECT_EQ(*value("PRAGMA cache_size"), SQLValue(-RecordStore::cacheKibibytes));
 }
 
 // The work above is only worth counting if the links it makes are the right ones.
