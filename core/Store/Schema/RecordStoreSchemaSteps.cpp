@@ -43,6 +43,12 @@ SQLResult<void> createTable(Handle db, std::string_view name) {
   return db.execute(RecordStoreSchema::create(RecordStoreSchema::table(name)));
 }
 
+// A table of which records say which words, made and filled from the lines already in `turns`.
+SQLResult<void> createAndFillRecordWords(Handle db, std::string_view name) {
+  if (auto done = createTable(db, name); !done) return done;
+  return db.execute(RecordWords::fillStatement(name));
+}
+
 // Later steps may meet a table that an earlier step already made with this column.
 SQLResult<void> addColumnUnlessPresent(Handle db, const std::string& table, const std::string& column,
                                        const std::string& kind) {
@@ -268,10 +274,7 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
       {18,
        "Which records say which words: the full-text table `recordWords` is made, keeping only which rows say each "
        "word, and filled from `turns` with one row per record that has lines, holding them all.",
-       [](Handle db) -> SQLResult<void> {
-         if (auto done = createTable(db, "recordWords"); !done) return done;
-         return db.execute(RecordWords::fillStatement("recordWords"));
-       }},
+       [](Handle db) -> SQLResult<void> { return createAndFillRecordWords(db, "recordWords"); }},
       {19,
        "The index `liveRecordStarts` holds each live record's id and start, which a search reads of every record "
        "it finds.",
@@ -279,10 +282,7 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
       {20,
        "Which records say each word, without where: the full-text table `wordRecords` is made, keeping no places, "
        "and filled from `turns` like `recordWords`.",
-       [](Handle db) -> SQLResult<void> {
-         if (auto done = createTable(db, "wordRecords"); !done) return done;
-         return db.execute(RecordWords::fillStatement("wordRecords"));
-       }},
+       [](Handle db) -> SQLResult<void> { return createAndFillRecordWords(db, "wordRecords"); }},
   };
 }
 
