@@ -11,6 +11,7 @@
 #include "core/App/AppSenders.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/SignedInSenders.hpp"
@@ -117,6 +118,7 @@ void AppSenders::makeEventsSender() {
           if (!model || model->isQuitting()) return;
           auto& senders = model->senders();
           senders.reportSender_->sendWaiting();
+          model->sync().networkReturned();
           if (senders.crashReports_) senders.crashReports_->networkReturned();
         });
       },
