@@ -30,7 +30,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
 
 }  // namespace
 
-MessageBand::MessageBand(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
+MessageBand::MessageBand(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), appearance_(appearance) {
   setObjectName("library.message.band");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16 + 10, 10 + 10, 16 + 10, 10);
@@ -41,6 +42,7 @@ MessageBand::MessageBand(Appearance appearance, QWidget* parent) : QWidget(paren
   closeButton->setObjectName("library.message.close");
   closeButton->setAutoRaise(true);
   closeButton->setText(QStringLiteral("✕"));
+  closeButton->setAccessibleName(QString::fromStdString(strings.words(L10n::libraryClose)));
   connect(closeButton, &QToolButton::clicked, this, [this] {
     if (close) close();
   });

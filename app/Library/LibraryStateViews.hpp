@@ -19,7 +19,7 @@ class MessageBand final : public QWidget {
   Q_OBJECT
 
  public:
-  MessageBand(Appearance appearance, QWidget* parent = nullptr);
+  MessageBand(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
   void setText(const QString& text);
   std::function<void()> close;
 

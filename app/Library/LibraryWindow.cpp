@@ -327,7 +327,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   auto* column = new QVBoxLayout(middle_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  message_ = new MessageBand(appearance_, middle_);
+  message_ = new MessageBand(strings_, appearance_, middle_);
   message_->setText(windowWords(strings_, L10n::storeRebuilt));
   message_->close = [this] { library_->closeRebuiltMessage(); };
   pages_ = new QStackedWidget(middle_);

@@ -176,7 +176,7 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
   EXPECT_EQ(w.questions().shown(), nullptr) << "an image of no record asks nothing";
 }
 
-TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptShowsIt) {
+TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptChoosesItAndADoubleClickShowsIt) {
   giveTranscript();
   auto& w = openRecord();
   auto* lines = w.findChild<TranscriptLinesView*>();
@@ -194,7 +194,12 @@ TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptShowsIt) {
   const QPoint at = lines->visualRect(rows->index(row)).center();
   QTest::mouseClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   settle();
-  ASSERT_TRUE(w.imagePreview());
+  EXPECT_EQ(model->media().selectedImage.get(), imageID(1)) << "one click chooses the image";
+  EXPECT_FALSE(w.imagePreview()) << "one click does not open it";
+  QTest::mouseDClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  settle();
+  ASSERT_TRUE(w.imagePreview()) << "the second click of a double click opens it";
   EXPECT_EQ(w.imagePreview()->caption(), "Screenshot, 00:00:29") << "the moment as the transcript shows it";
 }
 
