@@ -10,9 +10,10 @@
 #   BUILD=build/x CORES=4,5 LOAD=0 scripts/repeat-tests.sh 30   # another folder, cores, no busy loops
 #   scripts/repeat-tests.sh --list             # the cases it would repeat, and how many
 #
-# The executables must be built (`make test`, or cmake --build of the *_tests targets). Exits 1 when
-# any case failed, crashed or never finished (TIMEOUT seconds for one executable's runs, default
-# 600), 0 otherwise.
+# Each executable's cases are split over SHARDS processes (default 2, as ctest splits the suite), so
+# that the cases of one executable use both cores once the others are done. The executables must be
+# built (`make test`, or cmake --build of the *_tests targets). Exits 1 when any case failed, crashed
+# or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,8 @@ build=${BUILD:-build/test}
 # The first two cores this process may run on (CI may itself be pinned to two).
 cores=${CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')}
 load=${LOAD:-1}
-timeout_seconds=${TIMEOUT:-600}
+shards=${SHARDS:-2}
+timeout_seconds=$((${TIMEOUT:-300} * count))
 words='Timeout|Wait|Poll|Idle|Late|Stall|Clock|Timer|Debounce|Retry|Thread|Race|Concurrent|Child'
 root=$(pwd)
 
@@ -87,27 +89,31 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export LC_ALL=C
 start=$(date +%s)
-# The executables run at once, as ctest runs them, each its cases COUNT times over.
+# The executables' shards run at once, as ctest runs them, each its cases COUNT times over.
 pids=()
+logs=()
 for executable in "${!filters[@]}"; do
-  log="$work/$(basename "$executable").log"
-  (
-    cd "$(dirname "$executable")"
-    status=0
-    timeout --signal=ABRT "$timeout_seconds" taskset -c "$cores" "$root/$executable" \
-      --gtest_filter="${filters[$executable]}" --gtest_repeat="$count" --gtest_brief=1 > "$log" 2>&1 || status=$?
-    echo "$status" > "$log.status"
-  ) &
-  pids+=($!)
+  for ((shard = 0; shard < shards; shard++)); do
+    log="$work/$(basename "$executable").$shard.log"
+    logs+=("$log")
+    (
+      cd "$(dirname "$executable")"
+      status=0
+      GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard timeout --signal=ABRT "$timeout_seconds" \
+        taskset -c "$cores" "$root/$executable" --gtest_filter="${filters[$executable]}" \
+        --gtest_repeat="$count" --gtest_brief=1 > "$log" 2>&1 || status=$?
+      echo "$status" > "$log.status"
+    ) &
+    pids+=($!)
+  done
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
 elapsed=$(($(date +%s) - start))
 
 failures=0
 passed=0
-for executable in "${!filters[@]}"; do
-  name=$(basename "$executable")
-  log="$work/$name.log"
+for log in "${logs[@]}"; do
+  name=$(basename "$log" .log)
   status=$(cat "$log.status")
   # Each run ends with "[  PASSED  ] N tests." (the cases that passed in it).
   passed=$((passed + $(awk '/^\[  PASSED  \] [0-9]+ test/ { n += $4 } END { print n + 0 }' "$log")))
@@ -123,7 +129,7 @@ for executable in "${!filters[@]}"; do
   fi
   if [ "$status" != 0 ] && [ -z "$failed" ]; then
     # Crashed or hung: no case's failure was printed, the process ended badly.
-    echo "FAILED $name: exited with status $status before its runs ended$( [ "$status" = 124 ] && echo " (timed out after ${timeout_seconds} s)")"
+    echo "FAILED $name (shard of $shards): exited with status $status before its runs ended$( [ "$status" = 124 ] && echo " (timed out after ${timeout_seconds} s)")"
     tail -n 30 "$log" | sed 's/^/    /'
     failures=$((failures + 1))
   fi
