@@ -624,14 +624,20 @@ std::vector<TranscriptLinesView::LabelInSight> TranscriptLinesView::labelsInSigh
     LabelInSight label;
     label.index = line.index;
     AccessiblePart& part = label.part;
-    part.role = QAccessible::Button;
     part.name = QString::fromStdString(strings_.words(L10n::speakerSpoken));
+    part.rect = rect->translated(row.topLeft()).toAlignedRect();
+    // The person's own name is words only: nothing to name or set aside.
+    if (std::holds_alternative<SpeakerLabel::User>(turn->speaker.value)) {
+      part.value = QString::fromStdString(words);
+      labels.push_back(std::move(label));
+      continue;
+    }
+    part.role = QAccessible::Button;
     part.value = QString::fromStdString(LibraryWords::spokenSpeaker(strings_, words, turn->state));
     part.description = QString::fromStdString(strings_.words(
         turn->state.isConfirmed() ? L10n::speakerHint
         : std::holds_alternative<VoiceState::Unnamed>(turn->state.value) ? L10n::chipHintName
                                                                            : L10n::chipHintKeep));
-    part.rect = rect->translated(row.topLeft()).toAlignedRect();
     auto* view = const_cast<TranscriptLinesView*>(this);
     const DisplayLine::Turn opened = *turn;
     part.actions.push_back({QAccessibleActionInterface::pressAction(), [view, opened] { view->beginNaming(opened, false); }});
