@@ -339,6 +339,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   empty_->start = [this] {
     if (actions_.startRecording) actions_.startRecording();
   };
+  empty_->importFiles = [this] { imports_->chooseFiles(); };
   merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
@@ -492,7 +493,7 @@ void LibraryWindow::refreshMiddle() {
     page = firstUnderWay_;
   } else if (library_->records().isEmpty()) {
     empty_->show(actions_.canStartRecording && actions_.canStartRecording(),
-                 library_->records().offersStartRecording());
+                 library_->records().offersStartRecording(), imports_->canImport());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);
