@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QClipboard>
@@ -646,6 +647,20 @@ TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscrip
   model->setOpen(transcribing);
   auto later = TurnMenu::make(model, english(), first.index, *first.turn(), first.turn()->segments[0]);
   EXPECT_FALSE(later->findChild<QAction*>("menu.copyTranscript")->isEnabled()) << "nothing to copy while transcribing";
+}
+
+TEST_F(RecordViewBehaviour, ATranscriptionsProgressBarIsHeardAsItsShareDone) {
+  addRecord(1, "Weekly sync", {}, 300, RecordRow::State::transcribing);
+  model->openRecord().select(recordID(1));
+  show();
+  QProgressBar* bar = nullptr;
+  for (auto* shown : view->findChildren<QProgressBar*>())
+    if (shown->isVisibleTo(view.get())) bar = shown;
+  ASSERT_NE(bar, nullptr) << "the notice shows the transcription's progress";
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Transcribing… 0%") << "nothing done yet, in words";
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {
