@@ -9,6 +9,7 @@
 
 #include "base/AbandonedFiles.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Capture/TrackWriter.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -491,7 +492,8 @@ std::optional<RecordingDetails> RecordingStore::recover(const Path& folder, cons
       track = std::prev(d.tracks.end());
     }
     track->length = Seconds(trackLength);
-    if (trackLength - m.seconds() > 0.1) {
+    // Listed from the shortest stretch a recording lists: zeros recovery adds never pass for audio.
+    if (trackLength - m.seconds() >= TrackWriter::shortestGap) {
       track->silences.push_back({Seconds(m.seconds()), Seconds(trackLength - m.seconds()),
                                  RecordingDetails::Silence::Cause::nothingReceived});
     }

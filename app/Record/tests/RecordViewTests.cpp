@@ -82,7 +82,7 @@ TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
   EXPECT_EQ(gaps, 1);
   EXPECT_EQ(view->titleField().text(), "Weekly sync");
   EXPECT_TRUE(view->playerBar().isVisible());
-  EXPECT_EQ(view->playerBar().length().text(), "00:05:00");
+  EXPECT_EQ(view->playerBar().length().text(), "/ 00:05:00") << "the length stands after the position, set apart";
   writeScreenshot(view->grab().toImage(), "record-view");
   show(900, 720, Appearance{true, false});
   writeScreenshot(view->grab().toImage(), "record-view-dark");
@@ -153,9 +153,9 @@ TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
        "00:00:00, Speaker 2: Good morning, shall we start with the release?"},
       {"a pause", first([](const DisplayLine& l) { return std::holds_alternative<RecordingDetails::Cut>(l.content); }),
        "Paused for 45 seconds"},
-      {"a stretch not transcribed",
+      {"a stretch not transcribed: where it starts, then what is missing",
        first([](const DisplayLine& l) { return std::holds_alternative<Transcript::Gap>(l.content); }),
-       "Computer audio missing for 20 seconds"},
+       "00:02:30: Computer audio missing for 20 seconds"},
       {"a silence", first([](const DisplayLine& l) { return std::holds_alternative<DisplayLine::Silence>(l.content); }),
        "Silence, 1 minute"},
   };
