@@ -75,8 +75,10 @@ ApprovalWatcher::~ApprovalWatcher() {
   stop();
   // A call of the watcher may wait inside the account for a step on this very thread.
   account_->close();
-  pauses_.reset();
+  // A round under way ends by handing its pause to the pauses' queue: it unwinds before that queue
+  // goes. A pause under way then ends at once (stopped), and the closed queue starts no round.
   answering_.close();
+  pauses_.reset();
   listening_.close();
 }
 

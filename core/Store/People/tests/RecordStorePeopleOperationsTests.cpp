@@ -225,7 +225,7 @@ TEST_F(PeopleOperationsTest, ActsWaitWhileARecordOfThePersonIsRecordedOrAway) {
       EXPECT_EQ(rows(*store_), before) << c.shows;
       EXPECT_EQ(store_->folders().holdCount(), count) << c.shows;
     } else {
-      EXPECT_TRUE(outcome.done()) << c.shows;
+      ASSERT_TRUE(outcome.done()) << c.shows;
       store_->folders().releaseHoldOff(outcome.done()->records);
     }
   }
