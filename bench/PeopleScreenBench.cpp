@@ -56,7 +56,7 @@ class PeopleBenchLibrary final : public PeopleLibrary {
   RecordStore* recordStore() override { return nullptr; }
   marlowgate::Timestamp now() const override { return snapshot_.people.front().createdAt; }
   void record(const TallowmereEvent&) override {}
-  std::vector<base::UUID> sharingPartners() const override { return {}; }
+  std::vector<SharingPartner> peopleYouShareWith() const override { return {}; }
   std::string collationLocale() const override { return "en"; }
   UndoManager& undoManager() override { return undo_; }
   std::string undoActionName(LibraryUndoAction) const override { return {}; }

@@ -15,6 +15,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/ServiceDouble/DoubleObjects.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
+#include "core/Sync/DownloadParts.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -249,7 +250,14 @@ TEST_F(SyncOverDroppedConnectionsTest, AFetchWhoseEveryReadIsDroppedFailsCleanAn
   EXPECT_GE(relay_->cuts(), 2);
   relay_->heal();
   EXPECT_EQ(outcome, RecordingFetchOutcome::failed);
-  EXPECT_TRUE(partialDownloadsOnB().empty());
+  // What the failed fetch kept is only a partial file with the record of its checked parts beside
+  // it, for the next fetch to resume from; never a copy.
+  for (const auto& partial : partialDownloadsOnB()) {
+    bool recorded = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(downloadsOf(b)))
+      recorded = recorded || entry.path().filename() == partial + DownloadParts::suffix;
+    EXPECT_TRUE(recorded) << partial << " is kept without the record of its checked parts";
+  }
   EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::failed);
   EXPECT_EQ(copyOnB(file), "<none>");
 
