@@ -26,25 +26,3 @@ install(CODE "
 " COMPONENT tallowmere)
 install(FILES ${CMAKE_BINARY_DIR}/${TALLOWMERE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT tallowmere)
-
-# The installed program carries no debug information (it is several hundred megabytes of it in a
-# build with debug information): that goes into bin/.debug/tallowmere.debug beside it, where a
-# debugger finds it through the program's debug link. A build without debug information is only
-# stripped of its symbol table's excess.
-install(CODE "
-  set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tallowmere\")
-  get_filename_component(folder \"\${program}\" DIRECTORY)
-  set(kept \"\${folder}/.debug/tallowmere.debug\")
-  if(\"${CMAKE_OBJCOPY}\" AND \"${CMAKE_STRIP}\")
-    file(MAKE_DIRECTORY \"\${folder}/.debug\")
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"\${program}\" \"\${kept}\" RESULT_VARIABLE kept_failed)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --strip-unneeded \"\${program}\" RESULT_VARIABLE strip_failed)
-    if(kept_failed OR strip_failed)
-      message(FATAL_ERROR \"The installed program could not be stripped.\")
-    endif()
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --add-gnu-debuglink=\${kept} \"\${program}\"
-                    WORKING_DIRECTORY \"\${folder}\")
-    file(SIZE \"\${program}\" bytes)
-    message(STATUS \"Stripped: \${program} (\${bytes} bytes), its debug information in \${kept}\")
-  endif()
-" COMPONENT tallowmere)

@@ -95,8 +95,10 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   auto* termsLine = new QHBoxLayout(terms_);
   termsLine->setContentsMargins(0, 0, 0, 0);
   termsLine->setSpacing(6);
-  termsLine->addWidget(plainLabel(QString::fromStdString(strings.words(L10n::panelTermsPressed)), Typography::callout(),
-                                  qColour(Palette::librarySecondaryText, appearance), terms_));
+  auto* termsWords = plainLabel(QString::fromStdString(strings.words(L10n::panelTermsPressed)), Typography::callout(),
+                                qColour(Palette::librarySecondaryText, appearance), terms_);
+  termsWords->setWordWrap(false);  // one line beside its link: a centred wrapping label is cut
+  termsLine->addWidget(termsWords);
   auto* showTermsLink = new LinkButton(QString::fromStdString(strings.words(L10n::panelTermsShow)), Typography::callout(),
                                        appearance, terms_);
   showTermsLink->setObjectName("library.empty.showTerms");

@@ -149,8 +149,8 @@ std::string textOf(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// `cmake --install` under a prefix: the program (stripped), its documents, a desktop entry and an
-// icon in the XDG places. The installed program finds its words there (its terms window has its title), and
+// `cmake --install` under a prefix: the program, its documents, a desktop entry and an icon in the
+// XDG places. The installed program finds its words there (its terms window has its title), and
 // its first start asks to open at log-in with an entry that names the installed program.
 TEST(Program, InstalledUnderAPrefixItRunsAsADesktopProgram) {
   SKIP_WITHOUT("cmake", "Xvfb");
@@ -161,9 +161,6 @@ TEST(Program, InstalledUnderAPrefixItRunsAsADesktopProgram) {
                             prefix.string() + "' 2>&1"));
   const auto program = prefix / "bin" / "tallowmere";
   ASSERT_TRUE(fs::exists(program));
-  // Installed without its debug information, which is kept apart where a debugger finds it.
-  EXPECT_TRUE(fs::exists(prefix / "bin" / ".debug" / "tallowmere.debug"));
-  EXPECT_LT(fs::file_size(program), fs::file_size(TALLOWMERE_PROGRAM) / 2);
   for (const auto* document : {"strings/en.json", "OpenAIModels.json", "RemoteConfig.json", "Acknowledgements.txt"})
     EXPECT_TRUE(fs::exists(prefix / "share" / "tallowmere" / document)) << document;
   EXPECT_TRUE(fs::exists(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "app.tallowmere.Tallowmere.svg"));
