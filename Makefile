@@ -18,19 +18,28 @@ run: setup build/app/build.ninja
 # A debug build without a service address, pointed at the service double as a program of its own
 # (`tallowmere-double`, on loopback HTTPS at DOUBLE_PORT), which is started once, in a session of
 # its own so that Ctrl+C in this terminal leaves it running, and prints here every code it sends.
+# Whatever else answers on that port is refused: only the double this folder started (its pid
+# file naming this folder's double program) is taken as its own.
 # SECOND=1 starts another program on the same double as a second computer: its own data folder,
 # settings, keyring items and single-instance name. `make stop-double` ends the double.
 DOUBLE_PORT ?= 47380
 DOUBLE_FOLDER := $(CURDIR)/build/double/service
+DOUBLE_PROGRAM := $(CURDIR)/build/double/tools/double/tallowmere-double
 build/double/build.ninja: | setup
 	cmake -S . -B build/double $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=OFF \
 	  -DTALLOWMERE_SERVICE_DOUBLE=ON -DTALLOWMERE_SERVICE_ADDRESS=
 
 run-double: setup build/double/build.ninja
 	cmake --build build/double -j $(JOBS) --target tallowmere tallowmere-double
-	@if ! bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null; then \
+	@if [ -s $(DOUBLE_FOLDER)/pid ] && [ "$$(readlink /proc/$$(cat $(DOUBLE_FOLDER)/pid)/exe 2>/dev/null)" = "$(DOUBLE_PROGRAM)" ] \
+	  && bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null; then \
+	  : the double this folder started is serving; \
+	elif bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null; then \
+	  echo "Port $(DOUBLE_PORT) answers, but not for this folder's service double; choose another with DOUBLE_PORT=..." >&2; \
+	  exit 1; \
+	else \
 	  mkdir -p $(DOUBLE_FOLDER); \
-	  setsid ./build/double/tools/double/tallowmere-double --port $(DOUBLE_PORT) --folder $(DOUBLE_FOLDER) & \
+	  setsid $(DOUBLE_PROGRAM) --port $(DOUBLE_PORT) --folder $(DOUBLE_FOLDER) & \
 	  echo $$! > $(DOUBLE_FOLDER)/pid; \
 	  for wait in $$(seq 100); do \
 	    bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null && break; \
@@ -42,7 +51,10 @@ run-double: setup build/double/build.ninja
 	  $(if $(SECOND),TALLOWMERE_INSTANCE=second) ./build/double/app/tallowmere
 
 stop-double:
-	@if [ -s $(DOUBLE_FOLDER)/pid ]; then kill $$(cat $(DOUBLE_FOLDER)/pid) 2>/dev/null; rm -f $(DOUBLE_FOLDER)/pid; fi
+	@if [ -s $(DOUBLE_FOLDER)/pid ]; then \
+	  if [ "$$(readlink /proc/$$(cat $(DOUBLE_FOLDER)/pid)/exe 2>/dev/null)" = "$(DOUBLE_PROGRAM)" ]; then kill $$(cat $(DOUBLE_FOLDER)/pid); fi; \
+	  rm -f $(DOUBLE_FOLDER)/pid; \
+	fi
 
 # The test build compiles many files as one unit with precompiled headers (cmake/Unity.cmake,
 # cmake/Precompile.cmake) and carries line tables only (cmake/DebugInfo.cmake); `make test UNITY=0`

@@ -20,6 +20,9 @@ namespace tallowmere::app {
 struct LibraryActions {
   std::function<void()> startRecording;
   std::function<bool()> canStartRecording;
+  // Start was pressed before the terms were accepted; and the terms window brought forward.
+  std::function<bool()> startWaitsForTerms;
+  std::function<void()> showTerms;
   // Finishes the recording under way, as the program's own finish does.
   std::function<void()> finishRecording;
   // The recording under way, or none; read again after every notice the window follows.

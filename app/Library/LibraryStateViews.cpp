@@ -90,11 +90,29 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   connect(import_, &QPushButton::clicked, this, [this] {
     if (importFiles) importFiles();
   });
+  terms_ = new QWidget(this);
+  terms_->setObjectName("library.empty.terms");
+  auto* termsLine = new QHBoxLayout(terms_);
+  termsLine->setContentsMargins(0, 0, 0, 0);
+  termsLine->setSpacing(6);
+  auto* termsWords = plainLabel(QString::fromStdString(strings.words(L10n::panelTermsPressed)), Typography::callout(),
+                                qColour(Palette::librarySecondaryText, appearance), terms_);
+  termsWords->setWordWrap(false);  // one line beside its link: a centred wrapping label is cut
+  termsLine->addWidget(termsWords);
+  auto* showTermsLink = new LinkButton(QString::fromStdString(strings.words(L10n::panelTermsShow)), Typography::callout(),
+                                       appearance, terms_);
+  showTermsLink->setObjectName("library.empty.showTerms");
+  connect(showTermsLink, &QPushButton::clicked, this, [this] {
+    if (showTerms) showTerms();
+  });
+  termsLine->addWidget(showTermsLink);
+  terms_->hide();
   for (auto* label : {title, detail}) label->setAlignment(Qt::AlignHCenter);
   column->addStretch(1);
   column->addWidget(title, 0, Qt::AlignHCenter);
   column->addWidget(detail, 0, Qt::AlignHCenter);
   column->addWidget(start_, 0, Qt::AlignHCenter);
+  column->addWidget(terms_, 0, Qt::AlignHCenter);
   column->addWidget(import_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   // A hidden button keeps its room, so the words stay put when a recording starts or stops.
@@ -103,9 +121,11 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   start_->setSizePolicy(keepRoom);
 }
 
-void EmptyLibraryView::show(bool canStart, bool offersStart, bool canImport) {
+void EmptyLibraryView::show(bool canStart, bool offersStart, bool canImport, bool waitsForTerms) {
   start_->setVisible(offersStart);
   start_->setEnabled(canStart && offersStart);
+  start_->setToolTip(waitsForTerms ? terms_->findChild<QLabel*>()->text().toHtmlEscaped() : QString());
+  terms_->setVisible(waitsForTerms && offersStart);
   import_->setEnabled(canImport);
 }
 

@@ -39,15 +39,19 @@ class EmptyLibraryView final : public QWidget {
 
  public:
   EmptyLibraryView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
-  void show(bool canStart, bool offersStart, bool canImport);
+  // `waitsForTerms`: Start was pressed before the terms were accepted; the view says so and
+  // offers the terms.
+  void show(bool canStart, bool offersStart, bool canImport, bool waitsForTerms);
   std::function<void()> start;
   std::function<void()> importFiles;
+  std::function<void()> showTerms;
   QPushButton* startButton() const { return start_; }
   QPushButton* importButton() const { return import_; }
 
  private:
   QPushButton* start_;
   QPushButton* import_;
+  QWidget* terms_;
 };
 
 // One centred sentence: a state of the whole pane (a newer record store, several records chosen).

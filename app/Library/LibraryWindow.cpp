@@ -274,6 +274,7 @@ QWidget* LibraryWindow::makeListPane() {
   listModel_ = new RecordsListModel(strings_, pane);
   list_ = new RecordsListView(*listModel_, library_->media().drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
+  list_->rowsHeldBack = [this] { refresh(); };
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
   list_->setPalette(listPalette);
@@ -341,6 +342,9 @@ QWidget* LibraryWindow::makeMiddlePane() {
     if (actions_.startRecording) actions_.startRecording();
   };
   empty_->importFiles = [this] { imports_->chooseFiles(); };
+  empty_->showTerms = [this] {
+    if (actions_.showTerms) actions_.showTerms();
+  };
   merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
@@ -469,9 +473,9 @@ void LibraryWindow::refresh(bool readRows) {
   if (readRows || inputs != rowsRead_) {
     const auto& rows = library_->records().rows();
     const std::pair shown{library_->records().rowsGeneration(), inputs.dayHeadings};
-    if (shown != rowsShown_) list_->changeRows([&] { listModel_->update(rows, inputs.dayHeadings); });
+    if (shown != rowsShown_ && list_->changeRows([&] { listModel_->update(rows, inputs.dayHeadings); }))
+      rowsShown_ = shown;
     rowsRead_ = inputs;
-    rowsShown_ = shown;
   }
   list_->showSelection(library_->openRecord().selectedRecords.get());
   refreshBand();
@@ -498,7 +502,7 @@ void LibraryWindow::refreshMiddle() {
     page = firstUnderWay_;
   } else if (library_->records().isEmpty()) {
     empty_->show(actions_.canStartRecording && actions_.canStartRecording(),
-                 library_->records().offersStartRecording(), imports_->canImport());
+                 library_->records().offersStartRecording(), imports_->canImport(), startWaitsForTerms());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);
@@ -566,6 +570,9 @@ void LibraryWindow::validateToolbar() {
       ->setToolTip(windowWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane).toHtmlEscaped());
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
+  // A start that waits for the terms says why it is greyed.
+  recordButton_->setToolTip(startWaitsForTerms() ? windowWords(strings_, L10n::panelTermsPressed).toHtmlEscaped()
+                                                 : QString());
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
   toolbarAction("library.toolbar.share")
       ->setEnabled(library_->sharing().shareAvailability() == ShareAvailability::available);

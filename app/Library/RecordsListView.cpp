@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <utility>
 
 #include "app/Library/DragReading.hpp"
 #include "app/Library/DropInvitation.hpp"
@@ -70,10 +71,36 @@ void RecordsListView::showSelection(const std::set<base::UUID>& records) {
   showingSelection_ = false;
 }
 
-void RecordsListView::changeRows(const std::function<void()>& change) {
+bool RecordsListView::changeRows(const std::function<void()>& change) {
+  if (buttonDown_) {
+    rowsHeld_ = true;
+    return false;
+  }
   showingSelection_ = true;
   change();
   showingSelection_ = false;
+  return true;
+}
+
+void RecordsListView::letGoOfRows() {
+  buttonDown_ = false;
+  if (!std::exchange(rowsHeld_, false)) return;
+  if (rowsHeldBack) rowsHeldBack();
+}
+
+void RecordsListView::mousePressEvent(QMouseEvent* event) {
+  buttonDown_ = true;
+  QListView::mousePressEvent(event);
+}
+
+void RecordsListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (event->buttons() == Qt::NoButton) letGoOfRows();
+}
+
+void RecordsListView::hideEvent(QHideEvent* event) {
+  QListView::hideEvent(event);
+  letGoOfRows();
 }
 
 void RecordsListView::showInvitation() {

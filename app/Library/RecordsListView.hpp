@@ -44,7 +44,11 @@ class RecordsListView final : public QListView {
   void showSelection(const std::set<base::UUID>& records);
   // Runs a change of the list's rows: selected rows it removes are no choice of the person's, so
   // the selection they leave behind is not told (the model's own is shown again afterwards).
-  void changeRows(const std::function<void()>& change);
+  // While a mouse button is down on the list the rows stay as they are, so the click ends on the
+  // row it began on: the change is not run (answers false) and `rowsHeldBack` is called once the
+  // button is up, for the change to be asked again.
+  bool changeRows(const std::function<void()>& change);
+  std::function<void()> rowsHeldBack;
   std::set<base::UUID> selectedRecords() const;
 
  protected:
@@ -56,7 +60,10 @@ class RecordsListView final : public QListView {
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -66,6 +73,8 @@ class RecordsListView final : public QListView {
   // Shows the pill of the record row at that point of the viewport, or hides it.
   void hover(const QPoint& at);
   void hidePill();
+  // The button is up (or the list went away): a change held back meanwhile is asked for again.
+  void letGoOfRows();
 
   RecordsListModel& model_;
   std::shared_ptr<LibraryDrops> drops_;
@@ -76,6 +85,8 @@ class RecordsListView final : public QListView {
   RecordRowDelegate* delegate_ = nullptr;
   QPersistentModelIndex pillRow_;
   bool showingSelection_ = false;
+  bool buttonDown_ = false;
+  bool rowsHeld_ = false;
 };
 
 }  // namespace tallowmere::app

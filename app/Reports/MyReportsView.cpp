@@ -428,6 +428,9 @@ void MyReportsView::refreshPageArea() {
     player_->stop();
   }
   const auto state = model_->pageState();
+  // "Choose a report" only beside reports to choose from.
+  const bool choosable = !noService_ && model_->list() == MyReportsModel::ListState::loaded && !model_->reports().empty();
+  static_cast<QLabel*>(noneChosen_)->setText(choosable ? look_.words(L10n::myReportsNoneChosen) : QString());
   area_->setCurrentWidget(state == MyReportsModel::PageState::loading  ? loading_
                           : state == MyReportsModel::PageState::failed ? failed_
                                                                        : noneChosen_);

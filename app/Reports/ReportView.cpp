@@ -103,6 +103,8 @@ QWidget* ReportView::makeForm() {
     if (actions_.openPolicy) actions_.openPolicy();
   });
   sentenceColumn->addWidget(howKept, 0, Qt::AlignLeft);
+  // Nothing is kept where nothing can be sent.
+  howKept->setVisible(!noService_);
   body->addWidget(sentence);
 
   signedOut_ = new QWidget;

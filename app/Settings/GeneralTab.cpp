@@ -57,6 +57,8 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   choices->addRow(downloaded_);
   choices->addRow(rule(look, "settings.meetingWindow.rule"));
   choices->addRow(meetingWindowRow(look));
+  choices->addRow(rule(look));
+  choices->addRow(openAtLoginRow(look));
   column->addWidget(choices);
 
   auto* folders = new SettingsCard(look, 0);
@@ -122,6 +124,27 @@ QWidget* GeneralTab::meetingWindowRow(const Look& look) {
   return row;
 }
 
+QWidget* GeneralTab::openAtLoginRow(const Look& look) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  line->addWidget(plainLabel(look, look.words(L10n::openAtLoginSwitch), Typography::body(), Palette::label, nullptr,
+                             true),
+                  1);
+  openAtLogin_ = switchControl(look, look.words(L10n::openAtLoginSwitch), "settings.openAtLogin");
+  connect(openAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
+    const bool opens = actions_.opensAtLogin && actions_.opensAtLogin();
+    if (on != opens && actions_.switchOpenAtLogin) actions_.switchOpenAtLogin();
+    // The switch shows what the desktop now says, also when it refused the change.
+    showChecked(openAtLogin_, actions_.opensAtLogin && actions_.opensAtLogin());
+  });
+  openAtLogin_->setEnabled(bool(actions_.switchOpenAtLogin));
+  line->addWidget(openAtLogin_);
+  atLeastRowHigh(row);
+  return row;
+}
+
 QHBoxLayout* GeneralTab::footer(const Look& look) {
   auto* line = new QHBoxLayout;
   line->setSpacing(10);
@@ -163,6 +186,7 @@ void GeneralTab::refresh() {
   quality_->show(setup_.capture().screenQuality(), sentence);
   if (sentence_->text() != sentence) sentence_->setText(sentence);
   showChecked(meetingWindow_, setup_.meetingWindowShown());
+  showChecked(openAtLogin_, actions_.opensAtLogin && actions_.opensAtLogin());
   recordings_->show(setup_.folders().recordingsFolder());
   copies_->refresh();
   diagnostics_->setEnabled(!setup_.makingDiagnostics);

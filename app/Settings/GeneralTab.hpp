@@ -27,7 +27,7 @@ class MaximumLengthPopUp;
 class ScreenQualityPopUp;
 
 // The first tab: the person's name, the maximum length, the camera, the screen quality, the
-// downloaded recordings, the meeting window; the recordings folder and the advanced group; the
+// downloaded recordings, the meeting window, opening at log-in; the recordings folder and the advanced group; the
 // diagnostics button and the acknowledgements link. It redraws from the setup model whenever the
 // model changes and changes it only through the model's setters and the window's actions.
 // The software-updates card is the shell's, placed at the top when the window is made.
@@ -47,6 +47,7 @@ class GeneralTab : public QWidget {
   QWidget* nameRow(const Look& look);
   QWidget* choiceRow(const Look& look, L10n::Key label, QWidget* popUp);
   QWidget* meetingWindowRow(const Look& look);
+  QWidget* openAtLoginRow(const Look& look);
   QHBoxLayout* footer(const Look& look);
 
   Look look_;
@@ -59,6 +60,7 @@ class GeneralTab : public QWidget {
   QLabel* sentence_;
   DownloadedRecordingsRow* downloaded_;
   QCheckBox* meetingWindow_;
+  QCheckBox* openAtLogin_;
   FolderRow* recordings_;
   MarkdownCopyGroup* copies_;
   QPushButton* diagnostics_;

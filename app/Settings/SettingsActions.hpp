@@ -15,6 +15,9 @@ struct SettingsActions {
   // Both answer on the main thread; the measuring and removing run off it.
   std::function<void(std::function<void(std::int64_t bytes)>)> downloadedBytes;
   std::function<void(std::function<void(std::int64_t freed)>)> removeDownloaded;
+  // Whether the program opens at log-in, as the desktop last said, and the person's switch of it.
+  std::function<bool()> opensAtLogin;
+  std::function<void()> switchOpenAtLogin;
 };
 
 // What the privacy tab asks of the settings window.

@@ -35,6 +35,7 @@
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Panel/PanelFacts.hpp"
 #include "platform/App/QtClipboard.hpp"
 
 namespace tallowmere::app::settings {
@@ -189,6 +190,8 @@ SettingsActions SettingsWindow::settingsActions() {
   actions.openAcknowledgements = [this] {
     if (services_.showAcknowledgements) services_.showAcknowledgements();
   };
+  actions.opensAtLogin = [this] { return model_->state().opensAtLogin; };
+  actions.switchOpenAtLogin = [this] { PanelFacts::switchOpenAtLogin(*model_); };
   actions.downloadedBytes = [this](std::function<void(std::int64_t)> answer) {
     auto downloaded = services_.downloaded;
     if (!downloaded) return answer(0);

@@ -122,7 +122,8 @@ void TranscriptionTab::buildRoutes(Form form) {
   key_ = new KeyRow(look_, setup_);
   card->addRow(key_);
   holder->addWidget(card);
-  if (!setup_.accountSignedIn()) {
+  // Signing in is offered only where there is a service to sign in to.
+  if (!setup_.accountSignedIn() && setup_.hasService()) {
     auto* note = plainLabel(look_, look_.words(L10n::transportSignedOut), Typography::callout(),
                             Palette::cardSecondaryText, "settings.transport.signedOut", true);
     note->setContentsMargins(2, 0, 2, 0);

@@ -10,6 +10,7 @@
 #include "core/Localization/Strings.hpp"
 #include "core/Localization/UILanguages.hpp"
 #include "core/Secrets/IdentifiersLoader.hpp"
+#include "platform/App/DebugInstance.hpp"
 #include "platform/App/ResourceFolder.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/QtMainQueue.hpp"
@@ -38,7 +39,10 @@ Identifiers identifiersForThisRunOnly() {
 Application::Application(int& argc, char** argv)
     : argc_(argc), argv_(argv), application_(std::make_unique<QApplication>(argc, argv)) {
   QApplication::setApplicationName("Tallowmere");
-  QApplication::setApplicationDisplayName("Tallowmere");
+  // The desktop adds this name to every window's title: a second instance's windows say which they are.
+  const auto instance = platform::DebugInstance::name();
+  QApplication::setApplicationDisplayName(instance ? QStringLiteral("Tallowmere (%1)").arg(QString::fromStdString(*instance))
+                                                   : QStringLiteral("Tallowmere"));
   QApplication::setOrganizationDomain("tallowmere.app");
   QApplication::setDesktopFileName("app.tallowmere.Tallowmere");
   // A tray application keeps running with no window open.

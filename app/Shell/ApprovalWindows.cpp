@@ -11,6 +11,10 @@
 
 namespace tallowmere::app {
 
+QPoint ApprovalWindows::besideTheMiddle(QRect area) {
+  return {area.left() + area.width() * 3 / 4, area.center().y()};
+}
+
 ApprovalWindows::ApprovalWindows(std::shared_ptr<AppModel> model, settings::Look look, ScreenArea screenArea)
     : model_(std::move(model)), look_(look), screenArea_(std::move(screenArea)) {
   watching_ = model_->approvalWatcher().changeNotifier().observe([this] { follow(); });
@@ -43,11 +47,13 @@ void ApprovalWindows::follow() {
     auto window = std::make_unique<ApprovalWindow>(model_->approvalWatcher(), request.id,
                                                    session ? session->email : std::string{}, look_);
     window->adjustSize();
-    // Centred before it shows, so that it appears where it stays, and again once shown, when the
-    // frame a window manager puts around it is known.
+    // In the middle of the screen's right half before it shows, so that it appears where it stays,
+    // and again once shown, when the frame a window manager puts around it is known. Not in the
+    // very middle: that is where the code sheet it asks the person to type into comes up, when
+    // the other computer is a program on this same screen.
     auto centre = [&](QRect place) {
       if (!screenArea_) return;
-      place.moveCenter(screenArea_().center());
+      place.moveCenter(besideTheMiddle(screenArea_()));
       window->move(place.topLeft());
     };
     centre(window->geometry());

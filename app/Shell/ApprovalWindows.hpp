@@ -9,6 +9,7 @@
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 
+class QPoint;
 class QRect;
 
 namespace tallowmere {
@@ -20,7 +21,7 @@ namespace tallowmere::app {
 class ApprovalWindow;
 
 // Keeps one approval window per request the application's approval watcher lists: a window opens,
-// centred and above other windows, for each new request, and goes when the watcher drops it. A
+// in the middle of the screen's right half and above other windows, for each new request, and goes when the watcher drops it. A
 // request that stays keeps its window, which follows its phase. The watcher stops listening while
 // the computer sleeps and starts again when it wakes (the shell passes the system's sleep and wake
 // here); windows of requests it still lists stay open. Made once by the shell; main thread only.
@@ -39,6 +40,9 @@ class ApprovalWindows {
 
   // The open windows, in the watcher's order.
   std::vector<ApprovalWindow*> windows() const;
+  // Where a window's centre goes in the area: the middle of its right half, beside what opens
+  // in the very middle.
+  static QPoint besideTheMiddle(QRect area);
 
  private:
   void follow();

@@ -335,8 +335,9 @@ void Shell::build(const Options& options) {
   Settings settings = model.environment().settings;  // copies share the one store
   // Only an installed program asks to open at log-in by itself: an entry naming a build folder
   // would start whatever that folder holds later, or nothing.
-  if (platform::isInstalled(options.executable))
-    (void)registerLoginItemOnce(settings, *model.environment().loginItem);
+  if (platform::isInstalled(options.executable) && registerLoginItemOnce(settings, *model.environment().loginItem) &&
+      model.environment().loginItem->isOn())
+    model.environment().notifier->show(AppNotification{AppNotification::OpensAtLogin{}});
   model.readLoginItem();
 
   // A person's start shows the library; without a tray the program would be invisible, so its
@@ -528,6 +529,7 @@ void Shell::notificationClicked(const AppNotification::Click::Action& action) {
   if (const auto* reports = std::get_if<Click::OpenMyReports>(&action)) return openMyReports(reports->reportID);
   closePanel();
   if (std::holds_alternative<Click::OpenAccountSettings>(action)) openSettings(settings::SettingsTab::account);
+  if (std::holds_alternative<Click::OpenGeneralSettings>(action)) openSettings(settings::SettingsTab::general);
 }
 
 // The record's Markdown copy, selected in the file manager; while the copier cannot say where the
@@ -572,6 +574,10 @@ void Shell::openLibrary(bool byLaunch) {
     LibraryActions actions;
     actions.startRecording = [this] { model_->recording().startRecording(); };
     actions.canStartRecording = [this] { return model_->recording().canStartRecording(); };
+    actions.startWaitsForTerms = [this] { return model_->recording().startWaitsForTerms(); };
+    actions.showTerms = [this] {
+      if (model_->showTerms) model_->showTerms(false);
+    };
     actions.finishRecording = [this] { finishAndTranscribe(); };
     actions.recording = [this] { return model_->state().recording; };
     actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {

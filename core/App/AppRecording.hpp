@@ -119,6 +119,8 @@ class AppRecording {
   // Back from the built-in microphone the recording fell back to, to the default one.
   void tryEarphonesAgain();
   bool canStartRecording() const;
+  // Start was pressed before the terms were accepted: it waits for them (and says so).
+  bool startWaitsForTerms() const;
   bool bothSourcesAreOff() const;
   bool microphoneIsRefused() const;
   bool screenNeedsPermission() const;

@@ -136,6 +136,10 @@ bool AppRecording::canStartRecording() const {
          !model_.updates_->requiredUpdateBlocks();
 }
 
+bool AppRecording::startWaitsForTerms() const {
+  return state_.termsAskedByStart && !model_.consent_->termsAccepted() && !state_.recording.isRecordingOrPaused();
+}
+
 bool AppRecording::screenNeedsPermission() const {
   return state_.screenOn && state_.screenPermission == ScreenPermission::notGranted && (!screen_ || !screen_->stopped);
 }

@@ -2,6 +2,7 @@
 #include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
+#include "core/Service/ServiceClient.hpp"
 
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
@@ -176,6 +177,10 @@ TranscriptionTransportChoice SetupModel::transport() const {
 bool SetupModel::serviceOffered() const {
   if (serviceSaidNotOffered_) return false;
   return environment_.account.service && environment_.account.service->transcriptionBaseURL().has_value();
+}
+
+bool SetupModel::hasService() const {
+  return environment_.account.service && !dynamic_cast<const NoService*>(environment_.account.service.get());
 }
 
 TranscriptionRoute SetupModel::route() const {
@@ -445,6 +450,15 @@ void SetupModel::markKeyRejected() {
     key_.state = OpenAIKeyState::rejected;
     changed();
   }
+}
+
+void SetupModel::markKeyWorked() {
+  // Only the own key's route proves the key; the maker's route uses none of it.
+  if (!std::holds_alternative<OpenAIRoute>(route()) || !key_.isSaved() || key_.state != OpenAIKeyState::unchecked)
+    return;
+  environment_.settings.transcription().setOpenAIKeyState(OpenAIKeyState::valid);
+  key_ = KeyField::saved(key_.lastFour, OpenAIKeyState::valid, KeyField::Unchecked::unknown);
+  changed();
 }
 
 // The allowance.

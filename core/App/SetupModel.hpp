@@ -117,6 +117,8 @@ class SetupModel {
   TranscriptionTransportChoice transport() const;
   bool transportChosen() const { return transportChoice_.has_value(); }
   bool serviceOffered() const;
+  // Whether this build talks to a service at all (it has one configured, or its double).
+  bool hasService() const;
   TranscriptionRoute route() const;
   bool consented() const;
   bool onThisComputerSaved() const;
@@ -144,6 +146,8 @@ class SetupModel {
   void replaceKey();
   void removeKey();
   void markKeyRejected();
+  // A transcription through the own key went through: an unchecked key is valid after all.
+  void markKeyWorked();
 
   // The screen's quality and the camera.
   SetupCapture& capture() { return *capture_; }

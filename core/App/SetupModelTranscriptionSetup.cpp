@@ -11,5 +11,6 @@ bool SetupModelTranscriptionSetup::allowanceHeld() const { return setup_.allowan
 void SetupModelTranscriptionSetup::markAllowanceUsed() { setup_.markAllowanceUsed(); }
 void SetupModelTranscriptionSetup::noteServiceNotOffered() { setup_.setServiceSaidNotOffered(true); }
 void SetupModelTranscriptionSetup::markKeyRejected() { setup_.markKeyRejected(); }
+void SetupModelTranscriptionSetup::markKeyWorked() { setup_.markKeyWorked(); }
 
 }  // namespace tallowmere

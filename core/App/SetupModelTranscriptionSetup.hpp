@@ -17,6 +17,7 @@ class SetupModelTranscriptionSetup final : public TranscriptionSetup {
   void markAllowanceUsed() override;
   void noteServiceNotOffered() override;
   void markKeyRejected() override;
+  void markKeyWorked() override;
 
  private:
   SetupModel& setup_;

@@ -46,6 +46,9 @@ std::map<std::string, std::string> AppNotification::userInfo() const {
                         [](const ServiceDoubleCode&) {
                           return std::map<std::string, std::string>{{"kind", "serviceCode"}};
                         },
+                        [](const OpensAtLogin&) {
+                          return std::map<std::string, std::string>{{"kind", "opensAtLogin"}};
+                        },
                     },
                     value);
 }
@@ -53,6 +56,7 @@ std::map<std::string, std::string> AppNotification::userInfo() const {
 AppNotification::Click::Action AppNotification::click(const std::map<std::string, InfoValue>& info) {
   const std::string* kind = textUnder(info, "kind");
   if (kind && (*kind == "signedOut" || *kind == "serviceCode")) return Click::OpenAccountSettings{};
+  if (kind && *kind == "opensAtLogin") return Click::OpenGeneralSettings{};
   if (kind && *kind == "report") {
     if (auto id = uuidUnder(info, "report")) return Click::OpenMyReports{*id};
   }

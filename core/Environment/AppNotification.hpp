@@ -65,9 +65,14 @@ struct AppNotification {
     std::string code;
     bool operator==(const ServiceDoubleCode&) const = default;
   };
+  // The installed program made itself open at log-in on its first start: the person is told
+  // where to change that.
+  struct OpensAtLogin {
+    bool operator==(const OpensAtLogin&) const = default;
+  };
   using Case = std::variant<TranscriptionFailed, TranscriptSaved, TranscriptNeedsNames, RecordingStopped,
                             MicrophoneFellBack, ReportReply, ReportStatus, SignedOutByService, ServiceDoubleCode,
-                            EditKeptAside>;
+                            EditKeptAside, OpensAtLogin>;
 
   struct Click {
     struct OpenLibrary {
@@ -92,8 +97,11 @@ struct AppNotification {
     struct OpenAccountSettings {
       bool operator==(const OpenAccountSettings&) const = default;
     };
-    using Action =
-        std::variant<OpenLibrary, RevealCopy, OpenLibraryForNaming, OpenMyReports, OpenPanel, OpenAccountSettings>;
+    struct OpenGeneralSettings {
+      bool operator==(const OpenGeneralSettings&) const = default;
+    };
+    using Action = std::variant<OpenLibrary, RevealCopy, OpenLibraryForNaming, OpenMyReports, OpenPanel,
+                                OpenAccountSettings, OpenGeneralSettings>;
   };
 
   // A value handed back by the desktop with a click: only texts count.

@@ -282,6 +282,7 @@ void TranscriptionQueue::transcribed(const Pick& pick, RecordingStore::FolderAcc
   double took = secondsOf(environment_.clock->wallTime()) - startedAt;
   environment_.record(QueueEvents::completed(engine, pick.details.length.value, took, id));
   completedNow_.insert(id);
+  if (engine == TranscriptionEngine::openAI) setup_->markKeyWorked();
   if (stopped_) return endTurn(hold);
   auto origin = pick.details.received ? TranscriptOrigin::received : TranscriptOrigin::own;
   auto now = TranscriptionState::read(pick.folder, origin, *transcripts_);

@@ -20,6 +20,9 @@ class TranscriptionSetup {
   virtual void noteServiceNotOffered() = 0;
   // The own key was refused: stored and shown as rejected.
   virtual void markKeyRejected() = 0;
+  // A recording went through the outside service: a key that could not be checked before has
+  // now been taken, and is stored and shown as valid.
+  virtual void markKeyWorked() = 0;
 };
 
 }  // namespace tallowmere

@@ -1,5 +1,7 @@
 #include "platform/App/SystemMachine.hpp"
 
+#include "platform/App/DebugInstance.hpp"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -115,7 +117,22 @@ std::string SystemMachine::modelIdentifier() const {
   return text ? firstLine(*text) : "";
 }
 
-std::string SystemMachine::prettyHostName() const {
+namespace {
+
+// A second instance on this machine (a debug build's TALLOWMERE_INSTANCE) is a computer of its own
+// to the account: its name says which, so that "Type this code on …" and the list of devices tell
+// the two apart.
+std::string machineNameOfInstance(std::string name) {
+  const auto instance = DebugInstance::name();
+  if (name.empty() || !instance) return name;
+  return name + ", " + *instance;
+}
+
+}  // namespace
+
+std::string SystemMachine::prettyHostName() const { return machineNameOfInstance(askedPrettyHostName()); }
+
+std::string SystemMachine::askedPrettyHostName() const {
   auto ask = [](QDBusConnection bus) -> std::string {
     if (!bus.isConnected()) return {};
     auto call = QDBusMessage::createMethodCall("org.freedesktop.hostname1", "/org/freedesktop/hostname1",
@@ -140,7 +157,7 @@ std::string SystemMachine::prettyHostName() const {
 std::string SystemMachine::hostName() const {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
+  return machineNameOfInstance(name);
 }
 
 std::string SystemMachine::localeIdentifier() const {

@@ -25,7 +25,7 @@ class SystemMachine final : public MachineFacts {
   std::string modelIdentifier() const override;
   std::string localeIdentifier() const override;
   std::string prettyHostName() const override;
-  std::string hostName() const override;
+  std::string hostName() const override;  // both with ", <instance>" in a second instance
 
   // The pieces, open for tests.
   static MachineClass classOf(std::string_view unameMachine);
@@ -39,6 +39,7 @@ class SystemMachine final : public MachineFacts {
                               std::optional<std::string_view> lang);
 
  private:
+  std::string askedPrettyHostName() const;
   std::string busAddress_;
 };
 

@@ -3,8 +3,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Record/RecordToolbarButton.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -165,6 +168,76 @@ TEST_F(LibraryWindowTests, SelectingRowsInTheListSelectsTheirRecordsInTheModel) 
   // A day heading is not a record and cannot be selected.
   list.selectionModel()->select(w.listModel().index(0), QItemSelectionModel::ClearAndSelect);
   EXPECT_FALSE(list.selectionModel()->isSelected(w.listModel().index(0)));
+}
+
+// A record that arrives (synced from another computer) while the person's button is down on a
+// row: the row they pressed is the one chosen, not the one that slid under the pointer, and the
+// new record is listed once the button is up.
+TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed) {
+  auto& w = open();
+  model->records().setShowsDayHeadings(true);
+  auto records = dozen();
+  publish(records);
+  settle();
+  auto& list = w.list();
+  const QPoint at = list.visualRect(w.listModel().index(w.listModel().indexOf(recordID(4)))).center();
+  struct Case {
+    const char* arrives;
+    RecordRow record;
+  };
+  const std::vector<Case> cases = {
+      {"on the pressed row's day, above it", fixtureRecord(13, "2026-12-16T15:00:00.000+01:00", "Synced above")},
+      {"on a day of its own, at the top", fixtureRecord(14, "2026-12-18T08:00:00.000+01:00", "Synced today")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arrives);
+    model->openRecord().selectedRecords.set({});
+    settle();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    records.push_back(c.record);
+    publish(records);
+    settle();
+    // A hand never holds quite still: the pointer moves a pixel before the button comes up.
+    QMouseEvent moved(QEvent::MouseMove, QPointF(at + QPoint(1, 0)), list.viewport()->mapToGlobal(QPointF(at + QPoint(1, 0))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &moved);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(1, 0));
+    settle();
+    EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(4)}));
+    EXPECT_NE(w.listModel().indexOf(c.record.id), -1) << "the arrival is listed after the click";
+  }
+}
+
+// Start pressed before the terms were accepted greys the start with a reason: the toolbar's button
+// says it, and the empty library says it beside a way to the terms.
+TEST_F(LibraryWindowTests, AStartThatWaitsForTheTermsSaysSoAndOffersThem) {
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "waiting for the terms" : "free to start");
+    TearDown();
+    SetUp();
+    int termsShown = 0;
+    LibraryActions actions;
+    actions.startRecording = [] {};
+    actions.canStartRecording = [waits] { return !waits; };
+    actions.startWaitsForTerms = [waits] { return waits; };
+    actions.showTerms = [&termsShown] { ++termsShown; };
+    auto& w = open(std::move(actions));
+    settle();
+    auto* record = w.findChild<RecordToolbarButton*>("library.toolbar.record");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->isEnabled(), !waits);
+    const QString reason = QString::fromStdString(english().words(L10n::panelTermsPressed));
+    EXPECT_EQ(record->toolTip(), waits ? reason : QString());
+    ASSERT_EQ(w.middlePage()->objectName(), "library.page.empty");
+    auto* line = w.findChild<QWidget*>("library.empty.terms");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->isVisibleTo(&w), waits);
+    if (!waits) continue;
+    EXPECT_EQ(line->findChild<QLabel*>()->text(), reason);
+    writeScreenshot(w.grab().toImage(), "library-window-start-waits-for-terms");
+    QTest::mouseClick(w.findChild<QPushButton*>("library.empty.showTerms"), Qt::LeftButton);
+    EXPECT_EQ(termsShown, 1);
+  }
 }
 
 TEST_F(LibraryWindowTests, TheRebuiltBandClosesForGood) {

@@ -138,6 +138,8 @@ TEST_F(MyReportsWindowTest, WithoutTheServiceTheListSaysThereAreNoReportsAndOffe
             "This build of Tallowmere has no service, so it has no reports to show.");
   for (const auto* offered : {"myReports.signedOut", "myReports.signIn", "myReports.email"})
     EXPECT_EQ(shown(offered), nullptr) << offered;
+  ASSERT_NE(shown<QLabel>("myReports.noneChosen"), nullptr);
+  EXPECT_TRUE(shown<QLabel>("myReports.noneChosen")->text().isEmpty()) << "nothing to choose";
   picture(window(), "my-reports-no-service");
 }
 
@@ -177,7 +179,9 @@ TEST_F(MyReportsWindowTest, TheListColumnShowsTheBlockOfItsState) {
       }
     EXPECT_EQ(shownCount("myReports.row"), c.rows) << c.name;
     EXPECT_EQ(shown("myReports.email") != nullptr, c.email) << c.name;
-    EXPECT_NE(shown("myReports.noneChosen"), nullptr) << c.name;
+    ASSERT_NE(shown<QLabel>("myReports.noneChosen"), nullptr) << c.name;
+    EXPECT_EQ(shown<QLabel>("myReports.noneChosen")->text().isEmpty(), c.rows == 0)
+        << c.name << ": \"Choose a report\" only beside reports to choose from";
     if (c.rows == 3) {
       EXPECT_EQ(shownCount("myReports.rowDot"), 1) << "only the changed report has its dot";
       EXPECT_EQ(row("TM-1002")->findChild<QLabel*>("myReports.rowWords")->accessibleName().toStdString(),

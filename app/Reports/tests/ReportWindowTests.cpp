@@ -208,6 +208,7 @@ TEST_F(ReportWindowTest, WithoutTheServiceTheFormSaysNoReportCanBeSentOffersNoSe
     open();
     EXPECT_EQ(shown("report.noService") != nullptr, without);
     EXPECT_EQ(shown("report.submit") != nullptr, !without);
+    EXPECT_EQ(shown("report.howKept") != nullptr, !without) << "nothing is kept with an account where none is";
     if (without) {
       EXPECT_EQ(shown<QLabel>("report.noService")->text().toStdString(),
                 "This build of Tallowmere has no service, so a report cannot be sent from it. Your draft is kept.");

@@ -71,6 +71,50 @@ TEST_F(GeneralTabTest, EachRowChangesTheStoredSettings) {
   EXPECT_EQ(camera->itemText(0).toStdString(), words(tallowmere::L10n::settingsCameraNone));
 }
 
+// The switch shows whether the program opens at log-in as the desktop says, after the person's
+// change and after one the desktop refused, and the tray panel's check follows the same state.
+TEST_F(GeneralTabTest, TheOpenAtLoginSwitchShowsTheDesktopsAnswer) {
+  class AnsweringLoginItem final : public tallowmere::LoginItem {
+   public:
+    explicit AnsweringLoginItem(bool refuses) : refuses_(refuses) {}
+    bool isOn() const override { return on_; }
+    bool setOn(bool on) override {
+      if (!refuses_) on_ = on;
+      return !refuses_;
+    }
+
+   private:
+    bool refuses_;
+    bool on_ = false;
+  };
+  struct Case {
+    const char* desktop;
+    bool refuses;
+    bool onAfterClick;
+  };
+  for (const Case& c : {Case{"takes the change", false, true}, Case{"refuses it", true, false}}) {
+    SCOPED_TRACE(c.desktop);
+    TearDown();
+    SetUp();
+    loginItem = std::make_shared<AnsweringLoginItem>(c.refuses);
+    launchOnDisk();
+    open();
+    auto* opens = find<QCheckBox>("settings.openAtLogin");
+    ASSERT_TRUE(opens);
+    EXPECT_TRUE(opens->isVisibleTo(window.get()));
+    EXPECT_FALSE(opens->isChecked());
+    opens->click();
+    settle();
+    EXPECT_EQ(model->state().opensAtLogin, c.onAfterClick);
+    EXPECT_EQ(opens->isChecked(), c.onAfterClick);
+    if (!c.onAfterClick) continue;
+    loginItem->setOn(false);  // switched off from the tray panel
+    model->readLoginItem();
+    settle();
+    EXPECT_FALSE(opens->isChecked());
+  }
+}
+
 TEST_F(GeneralTabTest, WhileRecordingTheQualitySentenceSaysItAppliesLater) {
   launchOnDisk();
   acceptTerms();

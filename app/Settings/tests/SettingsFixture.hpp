@@ -23,6 +23,7 @@
 #include "platform/Settings/JSONFileStore.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
 #include "core/Environment/LoginCheck.hpp"
+#include "core/Environment/LoginItem.hpp"
 #include "platform/Transcription/CurlKeyCheckTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
@@ -123,6 +124,7 @@ class SettingsWindowTest : public WindowOverModelTest {
         std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server, keyCheckTrustsServer));
     if (service) env.account.service = service;
     if (loginCheck) env.loginCheck = loginCheck;
+    if (loginItem) env.loginItem = loginItem;
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     model->appDidLaunch(false);
@@ -193,6 +195,7 @@ class SettingsWindowTest : public WindowOverModelTest {
   tallowmere::testing::ScriptedHttpsServer server;
   bool keyCheckTrustsServer = true;
   std::shared_ptr<tallowmere::LoginCheck> loginCheck;  // none: the environment's own
+  std::shared_ptr<tallowmere::LoginItem> loginItem;  // none: the environment's own
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::vector<std::string> opened;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements;

@@ -6,6 +6,7 @@
 #include "app/Settings/tests/SettingsFixture.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Panel/tests/MakersTranscriptionService.hpp"
 
 namespace settingstest {
 namespace {
@@ -30,7 +31,18 @@ class TranscriptionTabTest : public SettingsWindowTest {
   }
 };
 
+// A build without a service offers no sign-in to transcribe through it.
+TEST_F(TranscriptionTabTest, WithoutAServiceTheOwnKeyIsOfferedWithNoWordOfSigningIn) {
+  openOnTranscription();
+  EXPECT_TRUE(shown("settings.key.field"));
+  EXPECT_FALSE(anyShown("settings.transport.signedOut"));
+  EXPECT_FALSE(anyShown("settings.transport.signIn"));
+  EXPECT_FALSE(anyShown("settings.transport.tallowmere"));
+  screenshot("settings-transcription-no-service");
+}
+
 TEST_F(TranscriptionTabTest, SignedOutOnlyTheOwnKeyIsOfferedWithANoteAboutSigningIn) {
+  service = std::make_shared<appmodeltest::MakersTranscriptionService>();
   openOnTranscription();
   EXPECT_TRUE(shown("settings.engine.openAI"));
   auto* engine = dynamic_cast<ChoiceCard*>(find("settings.engine.openAI"));

@@ -149,7 +149,10 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint) << "only Done closes it";
   EXPECT_EQ(window->width(), ApprovalWindow::windowWidth);
-  EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center()) << "centred";
+  EXPECT_EQ(window->frameGeometry().center(), QPoint(1200, QRect(0, 0, 1600, 1000).center().y()))
+      << "in the middle of the right half, beside a code sheet in the very middle";
+  EXPECT_FALSE(window->frameGeometry().contains(QRect(0, 0, 1600, 1000).center()))
+      << "the very middle, where the other computer's code sheet opens, stays free";
 
   const auto code = shownCode(phone->ticket.id);
   ASSERT_TRUE(tallowmere::DeviceApproval::isWellFormed(code));
@@ -173,8 +176,8 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
   EXPECT_TRUE(keeper->windows().empty());
 }
 
-// A window that appeared elsewhere and then moved to the middle could be missed by the person (and
-// was, by a reader of the screen on a busy computer): it is in the middle from the moment it shows.
+// A window that appeared elsewhere and then moved to its place could be missed by the person (and
+// was, by a reader of the screen on a busy computer): it is in its place from the moment it shows.
 TEST_F(ApprovalWindowsTest, TheWindowShowsInTheMiddleFromItsFirstMoment) {
   struct FirstShown : QObject {
     std::optional<QPoint> centre;
@@ -190,8 +193,8 @@ TEST_F(ApprovalWindowsTest, TheWindowShowsInTheMiddleFromItsFirstMoment) {
   qApp->removeEventFilter(&first);
   ASSERT_TRUE(shown);
   ASSERT_TRUE(first.centre.has_value());
-  EXPECT_EQ(*first.centre, QRect(0, 0, 1600, 1000).center());
-  EXPECT_EQ(windowOf(laptop->ticket.id)->frameGeometry().center(), QRect(0, 0, 1600, 1000).center());
+  EXPECT_EQ(*first.centre, ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
+  EXPECT_EQ(windowOf(laptop->ticket.id)->frameGeometry().center(), ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
 }
 
 // The whole exchange between two application models: the new computer asks through the service,
@@ -255,7 +258,8 @@ TEST_F(ApprovalWindowsTest, TwoRequestsGetTwoWindowsAndAWithdrawnOneClosesWithou
   ASSERT_TRUE(settleUntil([&] { return keeper->windows().size() == 2; }));
   EXPECT_NE(shownCode(first->ticket.id), shownCode(second->ticket.id)) << "each its own code";
   EXPECT_EQ(textOf(windowOf(second->ticket.id), "approval.window.deviceName"), "computer");
-  for (auto* window : keeper->windows()) EXPECT_EQ(window->frameGeometry().center(), QRect(0, 0, 1600, 1000).center());
+  for (auto* window : keeper->windows())
+    EXPECT_EQ(window->frameGeometry().center(), ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
   auto* kept = windowOf(first->ticket.id);
 
   ASSERT_TRUE(fake->approvals().endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));

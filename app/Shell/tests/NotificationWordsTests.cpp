@@ -31,6 +31,9 @@ TEST(NotificationWords, EachNotificationHasItsTitleAndBodyWithNamesTakenAsTheyAr
       {{N::SignedOutByService{}},
        {"Signed out", "Your session ended. Sign in again in Settings to keep syncing."}},
       {{N::ServiceDoubleCode{"042917"}}, {"Your code is 042917", "Sent by the service double of this debug build."}},
+      {{N::OpensAtLogin{}},
+       {"Tallowmere opens when you log in",
+        "So it is ready for your next meeting. You can turn this off in Settings, General."}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(app::notificationWords(L10n::shippedEnglish(), c.notification), c.text) << c.text.title;

@@ -12,7 +12,9 @@
 #include "core/Recordings/tests/RecordingStoreTestSupport.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
+#include "core/Settings/Settings.hpp"
 #include "core/Settings/SettingsRecordingFolders.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/config/tests/ConfigFixtures.hpp"
 #include "packages/consent/ConsentLedger.hpp"
@@ -387,6 +389,36 @@ TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
   }
   model->keyWasEdited();
   EXPECT_FALSE(model->replacementRefused());
+}
+
+// A key kept unchecked (the check could not reach the service) that a transcription then used is
+// valid from then on, in the field and in the settings; a rejected key stays rejected.
+TEST_F(SetupModelTest, AKeyThatTranscribedIsNoLongerShownAsUnchecked) {
+  struct Case {
+    const char* name;
+    KeyCheckOutcome checked;
+    bool rejectedSince;
+    OpenAIKeyState after;
+  };
+  const Case cases[] = {
+      {"certificate not trusted at the check", KeyCheckOutcome::certificateRefused, false, OpenAIKeyState::valid},
+      {"no answer at the check", KeyCheckOutcome::noAnswer, false, OpenAIKeyState::valid},
+      {"valid at the check", KeyCheckOutcome::valid, false, OpenAIKeyState::valid},
+      {"refused by a transcription since", KeyCheckOutcome::couldNotCheck, true, OpenAIKeyState::rejected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    useFreshFolder();
+    secrets = std::make_shared<MemorySecretStore>();
+    store = std::make_shared<MemoryStore>();
+    keyCheck = std::make_shared<ScriptedKeyCheck>();
+    make();
+    saveKey("sk-abcd", c.checked);
+    if (c.rejectedSince) model->markKeyRejected();
+    model->markKeyWorked();
+    EXPECT_EQ(model->key().state, c.after);
+    EXPECT_EQ(Settings(store).transcription().openAIKeyState(), c.after);
+  }
 }
 
 TEST_F(SetupModelTest, ASecretStoreThatRefusesLeavesFieldAndSettingsAlone) {

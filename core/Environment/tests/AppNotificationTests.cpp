@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                              C::OpenMyReports{reportID}},
                     InfoCase{"signedOut", N::SignedOutByService{}, {{"kind", "signedOut"}}, C::OpenAccountSettings{}},
                     InfoCase{"serviceCode", N::ServiceDoubleCode{"123456"}, {{"kind", "serviceCode"}},
-                             C::OpenAccountSettings{}}),
+                             C::OpenAccountSettings{}},
+                    InfoCase{"opensAtLogin", N::OpensAtLogin{}, {{"kind", "opensAtLogin"}}, C::OpenGeneralSettings{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ClickCase {

@@ -34,6 +34,7 @@ class FakeSetup final : public TranscriptionSetup {
   void markAllowanceUsed() override { ++allowanceMarked; }
   void noteServiceNotOffered() override { ++notOffered; }
   void markKeyRejected() override { ++keyRejected; }
+  void markKeyWorked() override { ++keyWorked; }
 
   bool ready = true;
   bool held = false;
@@ -41,6 +42,7 @@ class FakeSetup final : public TranscriptionSetup {
   int allowanceMarked = 0;
   int notOffered = 0;
   int keyRejected = 0;
+  int keyWorked = 0;
 };
 
 // A complete result of two voices of the system track, each still to be named.

@@ -42,6 +42,7 @@ TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecor
 
   EXPECT_EQ(written, (std::vector<base::UUID>{wednesday.id, monday.id, tuesday.id}));
   EXPECT_EQ(engine_->jobs, (std::vector<base::UUID>{monday.id, tuesday.id}));
+  EXPECT_EQ(setup_->keyWorked, 2) << "each transcription through the outside service tells that the key worked";
   EXPECT_EQ(held_,
             (std::vector<std::pair<base::UUID, bool>>{{wednesday.id, false}, {monday.id, true}, {tuesday.id, true}}))
       << "only a transcription finished in this process opens the naming";
@@ -149,6 +150,7 @@ TEST_F(QueueTest, FailuresAndHoldsEachGetTheirOwnAnswer) {
     EXPECT_EQ(setup_->allowanceMarked, c.allowanceMarked);
     EXPECT_EQ(setup_->notOffered, c.notOffered);
     EXPECT_EQ(setup_->keyRejected, c.keyRejected);
+    EXPECT_EQ(setup_->keyWorked, 0) << "a failure proves nothing about the key";
     auto partial = transcripts_->read(folders_[meeting.id]);
     EXPECT_EQ(partial.has_value(), c.partialKept);
     if (partial) {
