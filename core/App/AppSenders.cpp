@@ -12,6 +12,7 @@
 #include "core/App/AppSenders.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/SignedInSenders.hpp"
@@ -142,6 +143,7 @@ void AppSenders::makeEventsSender() {
           if (!model || model->isQuitting()) return;
           auto& senders = model->senders();
           senders.reportSender_->sendWaiting();
+          model->sync().networkReturned();
           if (senders.crashReports_) senders.crashReports_->networkReturned();
         });
       },
