@@ -3,6 +3,7 @@
 #include "core/AccountModel/AccountModel.hpp"
 
 #include "base/Random.hpp"
+#include "base/SecretBytes.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/Account/DeviceModel.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
@@ -66,6 +67,8 @@ base::Bytes AccountModel::randomBytes(std::size_t count) {
 }
 
 void AccountModel::setSession(std::optional<AccountSession> session) {
+  // The key held for a session goes with it.
+  if (heldKey_ && (!session || session->accountID != heldKey_->accountID)) heldKey_.reset();
   environment_.eventContext->setAccountID(session ? std::optional(session->accountID) : std::nullopt);
   session_.set(std::move(session));
 }
@@ -112,6 +115,8 @@ void AccountModel::restore() {
   }
   const auto& held = **session_;
   auto read = keyStore_->read(held.accountID);
+  // Only whether bytes are there counts here; they are wiped before their buffer is freed.
+  if (read && *read) base::wipe(**read);
   if (!read) {
     // A locked keyring is not a lost key: the session stays, and the next launch may read it.
     keyPresent_.set(false);
@@ -134,11 +139,23 @@ void AccountModel::restore() {
   }
 }
 
-std::optional<AccountKey> AccountModel::accountKey() const {
-  if (!*session_ || (*session_)->passwordCopyStale) return std::nullopt;
-  auto read = keyStore_->read((*session_)->accountID);
-  if (!read || !*read) return std::nullopt;
-  return AccountKey::fromBytes(**read);
+const AccountKey* AccountModel::accountKey() const {
+  if (!*session_ || (*session_)->passwordCopyStale) return nullptr;
+  const auto& accountID = (*session_)->accountID;
+  if (heldKey_ && heldKey_->accountID == accountID) return &heldKey_->key;
+  auto read = readAccountKey(accountID);
+  if (!read || !*read) return nullptr;
+  heldKey_.emplace(HeldAccountKey{accountID, std::move(**read)});
+  return &heldKey_->key;
+}
+
+SecretResult<std::optional<AccountKey>> AccountModel::readAccountKey(const base::UUID& accountID) const {
+  auto read = keyStore_->read(accountID);
+  if (!read) return std::unexpected(read.error());
+  if (!*read) return std::optional<AccountKey>{};
+  // The keyring's bytes are wiped before their buffer is freed; only the key's own copy stays.
+  const auto bytes = base::SecretBytes::takingOver(**read);
+  return AccountKey::fromBytes(bytes.view());
 }
 
 void AccountModel::resumeSync() {
@@ -165,6 +182,7 @@ void AccountModel::adopt(const ServiceSession& service, const base::UUID& accoun
   storeAndSet(next);
   if (!stale) local_.markKey(accountID);
   auto read = keyStore_->read(accountID);
+  if (read && *read) base::wipe(**read);
   keyPresent_.set(read && read->has_value());
   state_.set(AccountState::signedInWith(stale));
   resumeSync();

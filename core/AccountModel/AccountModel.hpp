@@ -28,6 +28,7 @@
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecoveryKey.hpp"
 #include "core/Account/SymmetricKey.hpp"
+#include "core/Secrets/SecretStore.hpp"
 #include "core/AccountModel/AccountCalls.hpp"
 #include "core/AccountModel/AccountDeletionSealer.hpp"
 #include "core/AccountModel/AccountHeldKeys.hpp"
@@ -141,7 +142,10 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 
   // ---- state, keys and sync (main thread, immediate)
   // The signed-in account's key on this computer; none while locked, signed out or missing here.
-  std::optional<AccountKey> accountKey() const;
+  // It is read from the keyring once into one held key, wiped when the session ends or the model
+  // goes, and handed out by reference: valid until the session changes; callers that keep it for
+  // work elsewhere copy it (every copy of a key wipes itself too).
+  const AccountKey* accountKey() const;
   // Tells the application that the records are open and, with sync switched on, that sync may run.
   void resumeSync();
   // Makes a service session the signed-in one (sign-up, sign-in, recovery, unlocking, approval).
@@ -308,6 +312,8 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   bool mayAdopt(std::uint64_t endings) const;
   // Writes the account key and answers whether the store kept it; a failure is logged.
   bool keepAccountKey(const base::UUID& accountID, const AccountKey& key) const;
+  // The account's key as the keyring holds it, the bytes read wiped at once. Any thread.
+  SecretResult<std::optional<AccountKey>> readAccountKey(const base::UUID& accountID) const;
   void logSecretsUnavailable(std::int32_t status) const;
   AccountOutcome settle(AccountOutcome outcome, const ServiceError& error);
 
@@ -339,6 +345,12 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   bool sessionUnsaved_ = false;
   // Counts the local ends of a session: an operation that saw another count does not adopt.
   std::uint64_t endings_ = 0;
+  // The one copy of the signed-in account's key that `accountKey` hands out; main thread.
+  struct HeldAccountKey {
+    base::UUID accountID;
+    AccountKey key;
+  };
+  mutable std::optional<HeldAccountKey> heldKey_;
 
   // Made in the constructor, after the state above; they go after the queue has closed.
   std::unique_ptr<AccountRecoveryKey> recoveryKey_;

@@ -62,9 +62,9 @@ void AccountModel::changePassword(std::string current, std::string next, std::st
           if (auto service = std::get_if<ServiceError>(&secret.error())) return judged(*service);
           return outcomeOfStep(secret.error());
         }
-        auto read = keyStore_->read(held->accountID);
+        auto read = readAccountKey(held->accountID);
         std::optional<AccountKey> key;
-        if (read && *read) key = AccountKey::fromBytes(**read);
+        if (read && *read) key = std::move(**read);
         if (!key) {
           log().error(LogCategories::account, "keys.missing_on_device");
           return AccountOutcome::of(Case::refused);

@@ -91,8 +91,8 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
     return AccountOutcome::of(Case::passwordWrong);
   }
   // Bytes kept here stay only when they are this very key: other bytes would hide it for good.
-  auto stored = keyStore_->read(signedIn->accountID);
-  bool same = stored && *stored && std::ranges::equal(**stored, opened->bytes());
+  auto stored = readAccountKey(signedIn->accountID);
+  bool same = stored && *stored && **stored == *opened;
   if (!same) (void)keepAccountKey(signedIn->accountID, *opened);
   bool adopted = queue_.onMain([&] {
     if (!mayAdopt(endings)) return false;

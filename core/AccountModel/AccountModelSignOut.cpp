@@ -59,7 +59,8 @@ void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password,
         };
         auto held = queue_.onMain([this]() -> std::optional<Held> {
           if (!*session_) return std::nullopt;
-          return Held{**session_, accountKey()};
+          const auto* key = accountKey();
+          return Held{**session_, key ? std::optional(*key) : std::nullopt};
         });
         if (!held) return AccountOutcome::of(AccountOutcome::Case::refused);
         auto judged = [this](const ServiceError& error) {

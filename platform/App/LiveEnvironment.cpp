@@ -7,6 +7,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Secrets/SecretStore.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
 #include "core/TranscriptionQueue/TranscriberFactory.hpp"
@@ -25,6 +26,7 @@
 #include "platform/Library/Exiv2ImageMetadata.hpp"
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Playback/PulseAudioSink.hpp"
+#include "platform/Network/ServiceAddress.hpp"
 #include "platform/Network/ServiceChoice.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
@@ -83,6 +85,12 @@ std::shared_ptr<SecretStore> LiveEnvironment::secretStore() {
   return std::make_shared<SecretServiceStore>(DebugInstance::named(AppEnvironment::secretService, '.'));
 }
 
+std::string LiveEnvironment::configurationEnvironment(std::optional<std::string_view> serviceAddress) {
+  // The address as the service client reads it: one it would refuse is no service at all.
+  const auto service = ServiceEnvironment::configured(serviceAddress);
+  return service ? service->configEnvironment() : RemoteConfig::environment(std::nullopt);
+}
+
 std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto dataFolder = userDataFolder();
   if (!dataFolder) return std::nullopt;
@@ -109,7 +117,7 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto resources = resourceFolder(inputs.executable);
   env.configuration.bundledRemoteConfig = RemoteConfig::bundled(resources);
   env.configuration.remoteConfigPublicKey = RemoteConfig::buildPublicKey();
-  env.configuration.remoteConfigEnvironment = RemoteConfig::environment(std::nullopt);
+  env.configuration.remoteConfigEnvironment = configurationEnvironment(builtServiceAddress());
   env.loginCheck = std::make_shared<PolkitLoginCheck>([words = inputs.words](LoginReason reason) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });

@@ -42,6 +42,11 @@ struct LiveEnvironment {
 
   // None when neither $XDG_DATA_HOME nor $HOME names a folder for the program's data.
   static std::optional<AppEnvironment> make(const Inputs& inputs);
+
+  // Which remote configurations the program takes: those of the service it talks to, by that
+  // service's address ("production" for the maker's service, "staging" for a staging host). A build
+  // without a usable address (a debug build's double included) takes staging ones.
+  static std::string configurationEnvironment(std::optional<std::string_view> serviceAddress);
 };
 
 }  // namespace tallowmere::platform

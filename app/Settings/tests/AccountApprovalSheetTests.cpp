@@ -145,7 +145,8 @@ TEST_F(AccountApprovalSheetTest, AnotherDeviceApprovesThisComputerWithTheCodeItS
   ASSERT_TRUE(settleUntil([&] { return noSheet(); })) << "approved: the sheet closes by itself";
   EXPECT_EQ(account().approval().approvalStep(), std::nullopt) << "the step is cleared";
   EXPECT_TRUE(account().state().isOpen());
-  EXPECT_EQ(account().accountKey(), script->accountKey()) << "the key came from the other device";
+  ASSERT_TRUE(account().accountKey());
+  EXPECT_EQ(*account().accountKey(), script->accountKey()) << "the key came from the other device";
 }
 
 // A computer let into an account whose other computers sync (the service holds its records) is

@@ -226,7 +226,8 @@ TEST_F(ApprovalWindowsTest, AnotherComputersRequestShowsAWindowWhoseCodeLetsItIn
   newComputer.account().approval().typeApprovalCode(shown);
 
   ASSERT_TRUE(settleUntil([&] { return newComputer.account().state().isOpen(); })) << "let in";
-  EXPECT_EQ(newComputer.account().accountKey(), account().accountKey()) << "with the account's own key";
+  ASSERT_TRUE(newComputer.account().accountKey() && account().accountKey());
+  EXPECT_EQ(*newComputer.account().accountKey(), *account().accountKey()) << "with the account's own key";
   ASSERT_TRUE(settleUntil([&] { return textOf(window, "approval.window.title") == "The computer joined your account."; }))
       << textOf(window, "approval.window.title").toStdString();
   press(window, "approval.window.done");

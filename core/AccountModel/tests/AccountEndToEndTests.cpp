@@ -61,12 +61,12 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
   EXPECT_EQ(model->recoveryKey().hasRecoveryKeyCopy(), true);
   EXPECT_EQ(model->session()->keyCopies,
             (std::vector<KeyCopyKind>{KeyCopyKind::password, KeyCopyKind::recovery, KeyCopyKind::recoveryKey}));
-  auto key = model->accountKey();
-  ASSERT_TRUE(key);
+  ASSERT_TRUE(model->accountKey());
+  const auto key = *model->accountKey();
   auto stored = fake->account().storedBytes(roadEmail);
   auto password = base::bytesOf(roadPassword);
   EXPECT_EQ(std::search(stored.begin(), stored.end(), password.begin(), password.end()), stored.end());
-  EXPECT_EQ(std::search(stored.begin(), stored.end(), key->bytes().begin(), key->bytes().end()), stored.end());
+  EXPECT_EQ(std::search(stored.begin(), stored.end(), key.bytes().begin(), key.bytes().end()), stored.end());
 
   auto copiesBefore = requestsTo("recovery-key-copy");
   model->recoveryKey().confirmRecoveryKeyKept();
@@ -79,7 +79,8 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
   EXPECT_EQ(model->state(), AccountState::noAccount());
   EXPECT_EQ(fake->account().liveSessions(roadEmail), 0);
   ASSERT_EQ(run([&](auto done) { model->signIn(roadEmail, roadPassword, done); }), AccountOutcome::done());
-  EXPECT_EQ(model->accountKey(), key);
+  ASSERT_TRUE(model->accountKey());
+  EXPECT_EQ(*model->accountKey(), key);
   EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, roadPassword, done); }),
             AccountOutcome::of(RoadCase::refused))
       << "signed in already";
@@ -100,14 +101,15 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
   ASSERT_EQ(run([&](auto done) { model->completeEmailReset(*code, newPassword, newPassword, done); }),
             AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(true));
-  EXPECT_EQ(model->accountKey(), std::nullopt);
+  EXPECT_EQ(model->accountKey(), nullptr);
   EXPECT_FALSE(model->needsPasswordToUnlock());
 
   callbacks.clear();
   ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped(), std::nullopt, done); }),
             AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
-  EXPECT_EQ(model->accountKey(), key);
+  ASSERT_TRUE(model->accountKey());
+  EXPECT_EQ(*model->accountKey(), key);
   EXPECT_EQ(callbacks, std::vector<std::string>{"recordsOpened"});
 
   // The new password now opens the key on another sign-in.
@@ -115,7 +117,8 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
   keys = std::make_shared<FakeKeychainCloud::LocalOnly>();  // another computer
   make();
   ASSERT_EQ(run([&](auto done) { model->signIn(roadEmail, newPassword, done); }), AccountOutcome::done());
-  EXPECT_EQ(model->accountKey(), key);
+  ASSERT_TRUE(model->accountKey());
+  EXPECT_EQ(*model->accountKey(), key);
 }
 
 TEST_F(AccountRoads, AfterARelaunchUnlockingAsksForThePasswordAgain) {
@@ -164,7 +167,8 @@ TEST_F(AccountRoads, PasswordChangeAndRecoveryWithTheRecoveryKey) {
   keys = std::make_shared<FakeKeychainCloud::LocalOnly>();
   make();
   ASSERT_EQ(run([&](auto done) { model->recover(roadEmail, typed, third, third, done); }), AccountOutcome::done());
-  EXPECT_EQ(model->accountKey(), key);
+  ASSERT_TRUE(model->accountKey());
+  EXPECT_EQ(*model->accountKey(), key);
   EXPECT_TRUE(model->keyPresent());
   finish([&](auto done) { model->signOut(done); });
   EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, changed, done); }), AccountOutcome::of(RoadCase::passwordWrong));

@@ -205,7 +205,7 @@ TEST_F(AccountModelState, AdoptingSetsStateMarkKeyAndTellsTheApplication) {
     EXPECT_EQ(model.keyPresent(), row.keyKept);
     EXPECT_EQ(items().keyMark(), row.stale ? std::nullopt : std::optional(account.id));
     EXPECT_EQ(callbacks, row.callbacks);
-    EXPECT_EQ(model.accountKey().has_value(), row.keyKept && !row.stale)
+    EXPECT_EQ(model.accountKey() != nullptr, row.keyKept && !row.stale)
         << "no key is handed out while the copy is stale";
   }
 }

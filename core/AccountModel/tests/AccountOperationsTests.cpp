@@ -41,7 +41,8 @@ TEST_F(AccountOperations, SignInOpensThePasswordCopyAndKeepsTheKey) {
   make();
   EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
-  EXPECT_EQ(model->accountKey(), account.key);
+  ASSERT_TRUE(model->accountKey());
+  EXPECT_EQ(*model->accountKey(), account.key);
   EXPECT_TRUE(model->keyPresent());
   EXPECT_EQ(items().session(), model->session());
   EXPECT_EQ(service->calls(), (std::vector<std::string>{"signInParameters", "signIn", "keys"}));
@@ -85,7 +86,7 @@ TEST_F(AccountOperations, ASignInThatFindsTheCopyStaleLocksAndKeepsThePasswordKe
   make();
   EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(true));
-  EXPECT_EQ(model->accountKey(), std::nullopt);
+  EXPECT_EQ(model->accountKey(), nullptr);
   EXPECT_FALSE(model->needsPasswordToUnlock()) << "the kept keys unlock without the password";
   EXPECT_EQ(items().keyMark(), std::nullopt);
 }
@@ -141,7 +142,8 @@ TEST_F(AccountOperations, KeptKeyBytesStayOnlyWhenTheyAreTheOpenedKey) {
     ASSERT_TRUE(keys->write(account.id, same ? account.key.bytes() : other.bytes()));
     make();
     EXPECT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done());
-    EXPECT_EQ(model->accountKey(), account.key) << "other bytes would hide the key for good";
+    ASSERT_TRUE(model->accountKey());
+    EXPECT_EQ(*model->accountKey(), account.key) << "other bytes would hide the key for good";
   }
 }
 

@@ -172,7 +172,8 @@ TEST_F(DeviceApprovalRoads, TheNewComputerApprovedByTheCodeOnTheSignedInOneHolds
   until([&] { return signedIn->watcher().shown()[0].phase == ApprovalWatcher::Shown::Phase::approved; });
 
   ASSERT_TRUE(newComputer->account().accountKey());
-  EXPECT_EQ(newComputer->account().accountKey(), signedIn->account().accountKey());
+  ASSERT_TRUE(newComputer->account().accountKey() && signedIn->account().accountKey());
+  EXPECT_EQ(*newComputer->account().accountKey(), *signedIn->account().accountKey());
   EXPECT_TRUE(newComputer->account().state().isOpen());
   EXPECT_EQ(newComputer->account().codeEmail(), std::nullopt);
   EXPECT_EQ(newComputer->model->environment().settings.account().approvalsReceived(), 1);
@@ -213,7 +214,8 @@ TEST_F(DeviceApprovalRoads, AWrongCodeIsCountedAndTheSameCodeStillServes) {
   EXPECT_EQ(signedIn->watcher().shown()[0].code, code) << "a renewed offer keeps the code shown";
   newComputer->account().approval().typeApprovalCode(code);
   until([&] { return stepIs(ApprovalStep::approved()); });
-  EXPECT_EQ(newComputer->account().accountKey(), signedIn->account().accountKey());
+  ASSERT_TRUE(newComputer->account().accountKey() && signedIn->account().accountKey());
+  EXPECT_EQ(*newComputer->account().accountKey(), *signedIn->account().accountKey());
 }
 
 TEST_F(DeviceApprovalRoads, NotMeOnTheSignedInComputerEndsTheRequestAsRefused) {
@@ -255,7 +257,8 @@ TEST_F(ScriptedApprovalRoads, TheScriptedComputerApprovesTheRightCode) {
   EXPECT_EQ(newComputer->step(), ApprovalStep::code(0)) << "not six ASCII digits: nothing happens";
   newComputer->account().approval().typeApprovalCode("864200");
   until([&] { return stepIs(ApprovalStep::approved()); });
-  EXPECT_EQ(newComputer->account().accountKey(), key);
+  ASSERT_TRUE(newComputer->account().accountKey());
+  EXPECT_EQ(*newComputer->account().accountKey(), key);
 }
 
 TEST_F(ScriptedApprovalRoads, ThreeWrongCodesEndIt) {
@@ -308,7 +311,8 @@ TEST_F(ScriptedApprovalRoads, AProofLostOnTheWayIsPostedAgain) {
   for (const auto& request : service->requests())
     if (request.path.ends_with("/prove")) ++proofs;
   EXPECT_EQ(proofs, 2) << "the lost one and the one that arrived";
-  EXPECT_EQ(newComputer->account().accountKey(), key);
+  ASSERT_TRUE(newComputer->account().accountKey());
+  EXPECT_EQ(*newComputer->account().accountKey(), key);
 }
 
 }  // namespace
