@@ -25,6 +25,8 @@ QString momentText(const std::string& text) { return QString::fromStdString(text
 QLabel* momentWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent) {
   auto* label = new QLabel(words, parent);
   label->setTextFormat(Qt::PlainText);
+  // A long name goes on to the next line rather than past the pane's edge.
+  label->setWordWrap(true);
   label->setFont(Typography::subheadline());
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, qColour(colour, appearance));

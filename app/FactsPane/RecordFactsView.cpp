@@ -19,6 +19,7 @@
 #include "app/FactsPane/VoiceLineRow.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/CopyLineView.hpp"
+#include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Sharing/EveryMeetingOfferRows.hpp"
 #include "app/Sharing/LibrarySharingViews.hpp"
@@ -27,6 +28,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/KeptBackLine.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
@@ -72,6 +74,7 @@ struct RecordFactsView::Shown {
     double length = 0;
     std::optional<std::int64_t> mergedFrom;
     std::optional<RecordFacts::Voices> voices;
+    std::optional<std::string> recordedBy;
     bool operator==(const When&) const = default;
   };
   struct Speakers {
@@ -91,7 +94,10 @@ struct RecordFactsView::Shown {
     // partners to whom every meeting can be offered.
     std::vector<std::pair<ShareFact, std::optional<SharingPartner>>> shares{};
     std::vector<EveryMeetingOfferRows::Partner> offers{};
+    std::vector<SharingPartner> waiting{};
+    std::optional<KeptBackLine> keptBack{};
     std::optional<base::UUID> withdrawFailed{};
+    std::optional<bool> web{};
     bool operator==(const Happened&) const = default;
   };
   struct Recording {
@@ -125,6 +131,11 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(14, 0, 14, 0);
   column_->setSpacing(0);
+  // The column is as wide as the pane, never as wide as its widest row wants: a speaker's pane
+  // with long marks would otherwise push every fact past the pane's right edge, where it is cut.
+  // Its height still grows with its rows, and the pane scrolls.
+  column_->setSizeConstraint(QLayout::SetNoConstraint);
+  content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   when_ = new QWidget(content);
   when_->setLayout(new QVBoxLayout);
   when_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -186,7 +197,8 @@ void RecordFactsView::refresh() {
 void RecordFactsView::buildWhen() {
   const auto& open = *library_->open();
   Shown::When when{open.startedAt, open.length, open.mergedFrom,
-                   RecordFacts::voices(open, library_->naming().namingCounts())};
+                   RecordFacts::voices(open, library_->naming().namingCounts()),
+                   library_->sharing().receivedFromName(open.id)};
   if (shown_->when == when) return;
   shown_->when = when;
   emptyLayout(when_->layout());
@@ -198,6 +210,9 @@ void RecordFactsView::buildWhen() {
   };
   row(L10n::factsWhen, DisplayFormats::recordingStart(when.startedAt, locale), Palette::label);
   row(L10n::factsLength, DisplayFormats::audioLength(when.length, locale), Palette::label);
+  if (when.recordedBy)
+    row(L10n::factsRecordedBy, strings_.fill(L10n::factsRecordedByValueFormat, {A::text("name", *when.recordedBy)}),
+        Palette::label);
   if (when.mergedFrom)
     row(L10n::mergeFactsLabel,
         strings_.fill(L10n::mergeFactsValueFormat, {A::text("count", strings_.number(*when.mergedFrom))}),
@@ -377,12 +392,16 @@ void RecordFactsView::buildHappened() {
   for (const auto& fact : library_->sharing().shareFacts(open.id))
     happened.shares.emplace_back(fact, library_->sharing().stopPartner(fact, open.id));
   happened.offers = LibrarySharingViews::offers(*library_, open.id);
+  happened.waiting = library_->sharing().everyMeetingWaiting(open.id);
+  happened.keptBack = library_->sharing().keptBackLine(open.id);
   happened.withdrawFailed = library_->sharing().withdrawFailed.get();
+  if (acts_.webRow) happened.web = acts_.webRow(open.id);
   if (shown_->happened == happened) return;
   shown_->happened = happened;
   emptyLayout(happened_->layout());
   const RecordFacts::WhatHasHappened rows{.copyLine = happened.copy.has_value(),
-                                          .exportAvailable = happened.exportAvailable};
+                                          .exportAvailable = happened.exportAvailable,
+                                          .webRow = happened.web.has_value()};
   if (!rows.shown() && happened.shares.empty() && happened.offers.empty()) return;
   auto* group = new FactsGroup(factText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
   group->setObjectName("library.facts.whatHasHappened");
@@ -401,6 +420,8 @@ void RecordFactsView::buildHappened() {
     group->rows().addLayout(row);
   }
   addSharing(*group);
+  addEveryMeetingWaiting(*group);
+  if (happened.keptBack) addKeptBack(*group, *happened.keptBack);
   if (happened.exportAvailable) {
     if (happened.shares.empty())
       group->rows().addWidget(new FactRow(factText(strings_.words(L10n::factsShares)),
@@ -412,7 +433,87 @@ void RecordFactsView::buildHappened() {
     connect(button, &QPushButton::clicked, this, [this] { library_->output().requestExport(); });
     group->rows().addWidget(button, 0, Qt::AlignLeft);
   }
+  if (happened.web) addWebRow(*group, *happened.web);
   happened_->layout()->addWidget(group);
+}
+
+// The asks to share every meeting that wait for the partner's answer, with the day each was made.
+void RecordFactsView::addEveryMeetingWaiting(FactsGroup& group) {
+  for (const auto& partner : shown_->happened->waiting) {
+    const auto asked = partner.agreement ? partner.agreement->askedAt : std::nullopt;
+    const auto day =
+        asked ? DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*asked), strings_.locale()) : std::string();
+    auto* row = new FactRow(factText(strings_.words(L10n::sharingFactsLabel)),
+                            factText(strings_.fill(L10n::factsEveryMeetingWaitingFormat,
+                                                   {A::text("name", partner.name), A::text("time", day)})),
+                            Palette::label, appearance_, &group);
+    row->setObjectName("library.inspector.everyMeeting.waiting");
+    group.rows().addWidget(row);
+  }
+}
+
+// Who the record held for naming goes to once it is finished, or that it is kept back from them,
+// with the switch between the two.
+void RecordFactsView::addKeptBack(FactsGroup& group, const KeptBackLine& line) {
+  auto* block = new QWidget(&group);
+  block->setObjectName("library.inspector.keptBack");
+  auto* column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  const auto names = strings_.list(line.names);
+  column->addWidget(new FactRow(factText(strings_.words(L10n::factsSharedWith)),
+                                factText(line.keptBack ? strings_.words(L10n::factsKeptBackNoOne) : names),
+                                Palette::label, appearance_, block));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  auto* words = factWords(factText(line.keptBack ? strings_.fill(L10n::factsKeptBackFromFormat, {A::text("names", names)})
+                                                 : strings_.words(L10n::factsKeptBackWill)),
+                          Palette::librarySecondaryText, appearance_, block);
+  words->setFont(Typography::callout());
+  row->addWidget(words, 1);
+  auto* toggle = new LinkButton(
+      factText(strings_.words(line.keptBack ? L10n::everyMeetingKeptBackAfter : L10n::everyMeetingKeptBackDont)),
+      Typography::callout(), appearance_, block);
+  toggle->setObjectName("library.inspector.keptBack.toggle");
+  connect(toggle, &QPushButton::clicked, this, [this, keep = !line.keptBack] {
+    if (const auto& open = library_->open()) library_->sharing().setKeptBack(keep, open->id);
+  });
+  row->addWidget(toggle, 0, Qt::AlignTop);
+  column->addLayout(row);
+  group.rows().addWidget(block);
+}
+
+// "On the web" with the link to the record there, or with the words that it has not synced yet.
+void RecordFactsView::addWebRow(FactsGroup& group, bool onTheWeb) {
+  auto* row = new QWidget(&group);
+  row->setObjectName("facts.onTheWeb");
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  auto* label = factWords(factText(strings_.words(L10n::accountOnTheWeb)), Palette::librarySecondaryText, appearance_,
+                          row, false);
+  label->setFont(Typography::callout());
+  line->addWidget(label);
+  QString spoken = label->text();
+  if (onTheWeb) {
+    auto* link = new LinkButton(factText(strings_.words(L10n::accountViewOnWeb)), Typography::callout(), appearance_, row);
+    link->setObjectName("facts.viewOnWeb");
+    link->setAccessibleName(factText(strings_.words(L10n::recordViewOnWebLabel)));
+    connect(link, &QPushButton::clicked, this, [this] {
+      if (acts_.viewOnWeb && library_->open()) acts_.viewOnWeb(library_->open()->id);
+    });
+    line->addWidget(link);
+  } else {
+    auto* notSynced =
+        factWords(factText(strings_.words(L10n::factsNotSynced)), Palette::librarySecondaryText, appearance_, row);
+    notSynced->setObjectName("facts.notSynced");
+    notSynced->setFont(Typography::callout());
+    line->addWidget(notSynced);
+    spoken += ", " + notSynced->text();
+  }
+  line->addStretch(1);
+  row->setAccessibleName(spoken);
+  group.rows().addWidget(row);
 }
 
 void RecordFactsView::addSharing(FactsGroup& group) {

@@ -16,6 +16,7 @@
 class QVBoxLayout;
 
 namespace tallowmere {
+struct KeptBackLine;
 class LibraryModel;
 }  // namespace tallowmere
 
@@ -44,6 +45,10 @@ class RecordFactsView final : public QScrollArea {
     std::function<void(std::optional<QRectF>)> fieldFrame;
     // The window's one sharing sheet, where the share facts' stop sheet opens.
     SheetSlot* sheets = nullptr;
+    // The record's web row: none without one (no account that opens the web, or sync off);
+    // otherwise whether the record is on the service. And the opening of the record there.
+    std::function<std::optional<bool>(const base::UUID&)> webRow;
+    std::function<void(const base::UUID&)> viewOnWeb;
   };
 
   RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
@@ -70,6 +75,9 @@ class RecordFactsView final : public QScrollArea {
   void dropPane();
   void buildHappened();
   void addSharing(FactsGroup& group);
+  void addWebRow(FactsGroup& group, bool onTheWeb);
+  void addEveryMeetingWaiting(FactsGroup& group);
+  void addKeptBack(FactsGroup& group, const KeptBackLine& line);
   void buildRecording();
   void showRows();
   void showField();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/FactsPane/MomentRow.hpp"
 #include "app/FactsPane/VoiceLineRow.hpp"
@@ -48,6 +49,36 @@ QLabel* paneWords(const QString& words, const QFont& font, const PaletteColour& 
   if (identifier) label->setObjectName(identifier);
   return label;
 }
+
+// A choice between the names the marks gave: as wide as its words where the pane allows, else its
+// words cut at the end (the whole of them in the tooltip), so a long name never widens the pane.
+class ChoiceButton final : public QPushButton {
+ public:
+  ChoiceButton(const QString& words, QWidget* parent) : QPushButton(words, parent), words_(words) {
+    setToolTip(words_.toHtmlEscaped());
+  }
+  QSize sizeHint() const override {
+    QSize size = QPushButton::sizeHint();
+    size.setWidth(size.width() - fontMetrics().horizontalAdvance(text()) + fontMetrics().horizontalAdvance(words_));
+    return size;
+  }
+  QSize minimumSizeHint() const override {
+    QSize size = QPushButton::minimumSizeHint();
+    size.setWidth(std::min(size.width(), padding() + fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 4));
+    return size;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QPushButton::resizeEvent(event);
+    const QString shown = fontMetrics().elidedText(words_, Qt::ElideRight, std::max(width() - padding(), 0));
+    if (shown != text()) setText(shown);
+  }
+
+ private:
+  int padding() const { return QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+  QString words_;
+};
 
 // A turn's words on two lines at most, the second cut at the end to whatever width the layout
 // gives them: enough to tell the turns apart, the whole words in the tooltip.
@@ -183,7 +214,7 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
                                Typography::weighted(Typography::callout(), QFont::Medium), Palette::warningText,
                                appearance_, box));
     for (const auto& person : conflict->people) {
-      auto* choice = new QPushButton(
+      auto* choice = new ChoiceButton(
           paneText(strings_.fill(L10n::conflictChoiceFormat, {A::text("name", person.name),
                                                               A::text("count", ElapsedClock::panel(person.latestTime()))})),
           box);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/AccountModel/WebHandover.hpp"
 #include "core/Environment/RecordingActivity.hpp"
 #include "core/Library/ImportRefusal.hpp"
+#include "core/Localization/Key.hpp"
 
 namespace tallowmere::app {
 
@@ -38,6 +40,16 @@ struct LibraryActions {
   std::function<void(const std::filesystem::path&)> reveal;
   std::function<void()> openReportBug;
   std::function<void()> openMyReports;
+  // The web application: whether it opens for this account at all (never in a build without a
+  // service), whether it can show a record (synced and not deleted there), the facts pane's web
+  // row of a record (none unless the web opens and sync is on; then whether the record is there),
+  // the opening, on a record or on the library, with how it went, and why the web cannot open
+  // in this build at all (none where it can).
+  std::function<bool()> canOpenWeb;
+  std::function<bool(const base::UUID&)> webAvailable;
+  std::function<std::optional<bool>(const base::UUID&)> webRow;
+  std::function<void(std::optional<base::UUID>, WebOpenSource, std::function<void(WebOpenOutcome)>)> viewOnWeb;
+  std::function<std::optional<L10n::Key>()> webUnavailableWhy;
 };
 
 }  // namespace tallowmere::app

@@ -305,7 +305,8 @@ QWidget* LibraryWindow::makeListPane() {
           [this](const base::UUID& id) {
             return library_->sharing().shareAvailability(id) == ShareAvailability::available;
           },
-      .shareRecord = [this] { shareRecord(); }};
+      .shareRecord = [this] { shareRecord(); },
+      .viewOnWeb = [this](const base::UUID& id) { viewOnWeb(id, WebOpenSource::recordMenu); }};
   auto* searchRow = new QHBoxLayout;
   searchRow->setContentsMargins(12, 8, 12, 0);
   searchRow->addWidget(search_);
@@ -381,7 +382,11 @@ FactsPane* LibraryWindow::makeFactsPane(QWidget* pane) {
                            [this](std::optional<QRectF> frame) {
                              if (record_) record_->hits().fieldFrame = frame;
                            },
-                       .sheets = &shareFlow_->sheets()};
+                       .sheets = &shareFlow_->sheets(),
+                       .webRow = [this](const base::UUID& record) -> std::optional<bool> {
+                         return actions_.webRow ? actions_.webRow(record) : std::nullopt;
+                       },
+                       .viewOnWeb = [this](const base::UUID& record) { viewOnWeb(record, WebOpenSource::recordView); }};
   FactsPane::Views views;
   views.images = [this](QWidget* parent) -> QWidget* {
     return ImageViews::imagesTab(

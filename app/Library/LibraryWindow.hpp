@@ -123,6 +123,11 @@ class LibraryWindow final : public QMainWindow {
   WholeExportWindow* wholeExport() const { return wholeExport_.get(); }
   // Shares the open record, when it can be shared (first asking for the consent to sharing).
   void shareRecord();
+  // Opens the web application, on the record or on the library; a handover the service refused or
+  // could not answer is told in an alert over this window (LibraryWindowCommands.cpp).
+  void viewOnWeb(std::optional<base::UUID> record, WebOpenSource from);
+  // The alert of the last handover that did not open, while it is up.
+  QWidget* webAlert() const { return webAlert_; }
   // The window's sharing sheets and link menu (LibraryWindowSharing.cpp).
   ShareFlow& shareFlow() const { return *shareFlow_; }
   // How a share's link reaches the mail program; tests give their own.
@@ -278,6 +283,7 @@ class LibraryWindow final : public QMainWindow {
     QAction* exportEverything = nullptr;
     QAction* shareRecord = nullptr;
     QAction* shareRefusalLine = nullptr;
+    QAction* viewOnWeb = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* copy = nullptr;
@@ -293,6 +299,7 @@ class LibraryWindow final : public QMainWindow {
     QAction* toggleLanes = nullptr;
   };
   std::optional<Commands> commands_;
+  QPointer<QWidget> webAlert_;
   // Let go of before the window's parts: the focus moves while they are taken apart.
   QMetaObject::Connection focusFollowed_;
 };

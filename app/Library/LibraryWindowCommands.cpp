@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -55,6 +56,7 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
                  .exportEverything = MainMenu::command(menu, "exportEverything"),
                  .shareRecord = MainMenu::command(menu, "shareRecord"),
                  .shareRefusalLine = MainMenu::command(menu, "shareRefusalLine"),
+                 .viewOnWeb = MainMenu::command(menu, "viewOnWeb"),
                  .undo = MainMenu::command(menu, "undo"),
                  .redo = MainMenu::command(menu, "redo"),
                  .copy = MainMenu::command(menu, "copy"),
@@ -93,6 +95,11 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
   when(found.exportRecord, [this] { exportRecord(); });
   when(found.exportEverything, [this] { exportEverything(); });
   when(found.shareRecord, [this] { shareRecord(); });
+  when(found.viewOnWeb, [this] { viewOnWeb(std::nullopt, WebOpenSource::menu); });
+  // A disabled item says why, where the build has no service to open the web application with.
+  if (found.viewOnWeb)
+    for (auto* holder : found.viewOnWeb->associatedObjects())
+      if (auto* shown = qobject_cast<QMenu*>(holder)) shown->setToolTipsVisible(true);
   when(found.undo, [this] { undoOrRedo(false); });
   when(found.redo, [this] { undoOrRedo(true); });
   when(found.copyTranscript, [this] { copyTranscript(); });
@@ -159,6 +166,12 @@ void LibraryWindow::validateCommands() {
     c.exportRecord->setEnabled(active && library_->output().exportAvailability() == ExportAvailability::available);
   if (c.exportEverything) c.exportEverything->setEnabled(active);
   validateSharing(active);
+  if (c.viewOnWeb) {
+    c.viewOnWeb->setEnabled(active && actions_.viewOnWeb && actions_.canOpenWeb && actions_.canOpenWeb());
+    const auto why = actions_.webUnavailableWhy ? actions_.webUnavailableWhy() : std::nullopt;
+    c.viewOnWeb->setToolTip(why ? commandWords(strings_, *why).toHtmlEscaped() : QString());
+    c.viewOnWeb->setStatusTip(why ? commandWords(strings_, *why) : QString());
+  }
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
   const bool libraryUndo = active && !isEditingText();
   const auto& undo = library_->undoManager();
@@ -193,6 +206,24 @@ void LibraryWindow::validateCommands() {
     c.toggleLanes->setEnabled(active);
     c.toggleLanes->setChecked(library_->lines().lanesExpanded.get());
   }
+}
+
+void LibraryWindow::viewOnWeb(std::optional<base::UUID> record, WebOpenSource from) {
+  if (!actions_.viewOnWeb) return;
+  QPointer<LibraryWindow> window(this);
+  actions_.viewOnWeb(record, from, [window](WebOpenOutcome outcome) {
+    if (!window || !outcome.saysNotOpened()) return;
+    auto* alert = new QMessageBox(window);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setObjectName("library.alert.viewOnWeb");
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(commandWords(window->strings_, L10n::alertViewOnWebTitle));
+    alert->setInformativeText(commandWords(window->strings_, L10n::alertViewOnWebBody));
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->setWindowModality(Qt::WindowModal);
+    window->webAlert_ = alert;
+    alert->open();
+  });
 }
 
 RecordingActivity LibraryWindow::recording() const {

@@ -46,6 +46,8 @@ struct RecordRowMenu {
     // Whether the record can be shared now, and sharing the open record (the share sheet).
     std::function<bool(const base::UUID&)> canShare;
     std::function<void()> shareRecord;
+    // Opens the record in the web application (the window tells a handover that failed).
+    std::function<void(const base::UUID&)> viewOnWeb;
   };
 
   // The buttons of a row's pill; an act the program cannot carry out yet is none.

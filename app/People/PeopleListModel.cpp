@@ -16,7 +16,11 @@ QString peopleListText(const std::string& text) { return QString::fromStdString(
 PeopleListModel::PeopleListModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}
 
-void PeopleListModel::update(std::vector<PersonEntry> rows, std::int64_t everyRecord) {
+void PeopleListModel::update(std::vector<PersonEntry> rows, std::int64_t everyRecord,
+                             std::map<base::UUID, SharingAgreement> sharing) {
+  // A changed agreement redraws every row: there are only ever a few partners.
+  const bool sharingChanged = sharing != sharing_;
+  sharing_ = std::move(sharing);
   if (everyRecord != everyRecord_) {
     everyRecord_ = everyRecord;
     texts_.clear();  // the user's line may change with it
@@ -29,7 +33,7 @@ void PeopleListModel::update(std::vector<PersonEntry> rows, std::int64_t everyRe
     endResetModel();
   } else {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i] == rows_[i]) continue;
+      if (rows[i] == rows_[i] && !sharingChanged) continue;
       rows_[i] = std::move(rows[i]);
       const auto at = index(int(i));
       emit dataChanged(at, at);
@@ -59,17 +63,20 @@ int PeopleListModel::rowOf(const base::UUID& id) const {
 
 const PeopleListModel::RowTexts& PeopleListModel::texts(int row) const {
   const auto& entry = rows_[std::size_t(row)];
+  const auto partner = sharing_.find(entry.id);
+  const auto sharing = partner == sharing_.end() ? std::nullopt : std::optional(partner->second);
   auto kept = texts_.find(entry.id);
-  if (kept != texts_.end() && kept->second.entry == entry) return kept->second.texts;
+  if (kept != texts_.end() && kept->second.entry == entry && kept->second.sharing == sharing)
+    return kept->second.texts;
   RowTexts t;
   const auto name = PeopleWords::name(strings_, entry);
   t.name = peopleListText(name);
   t.initials = peopleListText(Initials::of(name));
-  t.line = peopleListText(PeopleWords::part(strings_, entry, everyRecord_));
+  t.line = peopleListText(PeopleWords::partAndSharing(strings_, entry, everyRecord_, sharing));
   if (entry.last) t.day = peopleListText(DisplayFormats::rowDay(*entry.last, strings_.locale()));
   t.records = peopleListText(PeopleWords::records(strings_, entry.records()));
   t.length = QStringLiteral("· ") + peopleListText(DisplayFormats::shortLength(entry.seconds, strings_.locale()));
-  return texts_.insert_or_assign(entry.id, Kept{entry, std::move(t)}).first->second.texts;
+  return texts_.insert_or_assign(entry.id, Kept{entry, sharing, std::move(t)}).first->second.texts;
 }
 
 }  // namespace tallowmere::app

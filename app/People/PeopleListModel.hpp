@@ -3,11 +3,13 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/UUID.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
 #include "core/People/PersonEntry.hpp"
+#include "core/Service/ServiceSharing.hpp"
 
 namespace tallowmere::app {
 
@@ -26,8 +28,10 @@ class PeopleListModel final : public QAbstractListModel {
 
   PeopleListModel(const L10n::Strings& strings, QObject* parent = nullptr);
 
-  // `everyRecord`: the records of the library not being recorded, for the line of the user.
-  void update(std::vector<PersonEntry> rows, std::int64_t everyRecord);
+  // `everyRecord`: the records of the library not being recorded, for the line of the user;
+  // `sharing`: the every-meeting agreement with each person the account shares with.
+  void update(std::vector<PersonEntry> rows, std::int64_t everyRecord,
+              std::map<base::UUID, SharingAgreement> sharing = {});
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -42,8 +46,10 @@ class PeopleListModel final : public QAbstractListModel {
   const L10n::Strings& strings_;
   std::vector<PersonEntry> rows_;
   std::int64_t everyRecord_ = 0;
+  std::map<base::UUID, SharingAgreement> sharing_;
   struct Kept {
     PersonEntry entry;
+    std::optional<SharingAgreement> sharing;
     RowTexts texts;
   };
   mutable std::map<base::UUID, Kept> texts_;

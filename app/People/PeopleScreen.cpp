@@ -124,7 +124,12 @@ void PeopleScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), qC
 
 void PeopleScreen::refresh() {
   stale_ = false;
-  head_->setHead(QString::fromStdString(PeopleWords::peopleHead(strings_, model_.peopleCount())));
+  const auto agreements = model_.sharingAgreements();
+  std::vector<SharingAgreement> partners;
+  for (const auto& [person, agreement] : agreements) partners.push_back(agreement);
+  head_->setHead(QString::fromStdString(*model_.peopleShow == PeopleShow::sharing
+                                            ? PeopleWords::peopleHeadSharing(strings_, partners, model_.peopleCount())
+                                            : PeopleWords::peopleHead(strings_, model_.peopleCount())));
   find_->showText(QString::fromStdString(*model_.peopleFind));
   sort_->showSort(*model_.peopleSort);
   if (show_->currentIndex() != static_cast<int>(*model_.peopleShow)) show_->setCurrentIndex(static_cast<int>(*model_.peopleShow));
@@ -139,7 +144,7 @@ void PeopleScreen::refresh() {
   for (const auto& row : rows) shownSelected += model_.selectedPeople->contains(row.id) ? 1 : 0;
   state_.selected = shownSelected >= 2 ? *model_.selectedPeople : std::set<base::UUID>{};
   if (shownSelected < 2 && *model_.selectedPerson) state_.selected.insert(**model_.selectedPerson);
-  rows_->update(std::move(rows), model_.listedRecordCount());
+  rows_->update(std::move(rows), model_.listedRecordCount(), agreements);
   if (state_.hoverRow >= rows_->rowCount()) state_.hoverRow = -1;
   refreshRename();
   list_->viewport()->update();

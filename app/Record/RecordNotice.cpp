@@ -6,6 +6,7 @@
 #include "app/Library/RecordRowTexts.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -51,7 +52,8 @@ RecordNotice titled(const L10n::Strings& strings, L10n::Key title, std::optional
 }  // namespace
 
 std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const OpenRecord& open,
-                                             const std::optional<KillSwitch>& engineKillSwitch) {
+                                             const std::optional<KillSwitch>& engineKillSwitch,
+                                             const std::optional<UsedAllowance>& allowance) {
   const Body& body = open.body;
   if (body.as<Body::Lines>()) {
     const auto* failed = open.state.as<LibraryRowState::Failed>();
@@ -96,9 +98,10 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
     return notice;
   }
   if (body.as<LibraryRowState::AllowanceUsed>()) {
-    // The allowance and its renewal day are not known here: no amount or day is invented, only
-    // what stays possible is said.
+    // Until the allowance call has answered no amount or day is made up: only what stays
+    // possible is said.
     RecordNotice notice = titled(strings, L10n::libraryAllowanceUsedTitle, L10n::libraryAllowanceUsedPlayable);
+    if (allowance) notice.detail = L10n::libraryAllowanceUsedDetail(strings, allowance->capSeconds, allowance->renewsAt);
     notice.actions = {Action::useOwnKey};
     return notice;
   }

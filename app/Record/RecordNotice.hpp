@@ -6,6 +6,7 @@
 
 #include "core/Configuration/KillSwitch.hpp"
 #include "core/Library/OpenRecord.hpp"
+#include "core/Library/UsedAllowance.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
 
 namespace tallowmere::app {
@@ -23,9 +24,11 @@ struct RecordNotice {
   std::optional<KillSwitch> killSwitch;  // the engine switched off remotely: its message is shown
   bool operator==(const RecordNotice&) const = default;
 
-  // None while the transcript shows alone. `engineKillSwitch` is the transcription engine's.
+  // None while the transcript shows alone. `engineKillSwitch` is the transcription engine's;
+  // `allowance` the used-up allowance, once the allowance call has told it.
   static std::optional<RecordNotice> of(const L10n::Strings& strings, const OpenRecord& open,
-                                        const std::optional<KillSwitch>& engineKillSwitch);
+                                        const std::optional<KillSwitch>& engineKillSwitch,
+                                        const std::optional<UsedAllowance>& allowance = std::nullopt);
 };
 
 }  // namespace tallowmere::app

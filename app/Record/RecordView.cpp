@@ -265,7 +265,7 @@ void RecordView::refresh() {
   rowStrip_->setVisible(!expanded);
   placeVideoPane();
 
-  showNotice(RecordNotice::of(strings_, *open, library_->lines().engineKillSwitch()));
+  showNotice(RecordNotice::of(strings_, *open, library_->lines().engineKillSwitch(), allowanceFor(*open)));
   const auto* lines = open->body.as<OpenRecord::Body::Lines>();
   transcript_->setVisible(lines != nullptr);
   bool linesTaken = false;
@@ -316,6 +316,16 @@ bool RecordView::scrolledUnder() const {
 }
 
 void RecordView::showScrolledUnder() { headingShadow_->setVisible(scrolledUnder()); }
+
+std::optional<UsedAllowance> RecordView::allowanceFor(const OpenRecord& open) {
+  if (!open.body.as<LibraryRowState::AllowanceUsed>()) return std::nullopt;
+  auto allowance = library_->app().usedAllowance();
+  if (!allowance && allowanceAskedFor_ != open.id) {
+    allowanceAskedFor_ = open.id;
+    library_->app().askAllowance();
+  }
+  return allowance;
+}
 
 void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   if (noticeShown_ && notice == shownNotice_) return;

@@ -87,6 +87,9 @@ class RecordView final : public QWidget {
   void beatSoon();
   void beat();
   void showNotice(const std::optional<RecordNotice>& notice);
+  // The used-up allowance for a record held by it; asks the service once per record while it
+  // is not known yet.
+  std::optional<UsedAllowance> allowanceFor(const OpenRecord& open);
   void act(RecordNotice::Action action);
   void showScrolledUnder();
   // Shows or hides the video pane by the record, the person's choice and the width, and gives it
@@ -123,6 +126,7 @@ class RecordView final : public QWidget {
     bool operator==(const PlacesShown&) const = default;
   };
   std::optional<PlacesShown> placesShown_;
+  std::optional<base::UUID> allowanceAskedFor_;
   QWidget* notice_;
   QLabel* noticeTitle_;
   QLabel* noticeDetail_;

@@ -11,6 +11,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/Typography.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -41,8 +42,9 @@ QWidget* sentRow(const Look& look, const words::SentLines& lines) {
 
 }  // namespace
 
-PrivacyTab::PrivacyTab(const Look& look, ConsentModel& consent, PrivacyActions actions, QWidget* parent)
-    : QWidget(parent), look_(look), consent_(consent), actions_(std::move(actions)) {
+PrivacyTab::PrivacyTab(const Look& look, ConsentModel& consent, AccountModel& account, PrivacyActions actions,
+                       QWidget* parent)
+    : QWidget(parent), look_(look), consent_(consent), account_(account), actions_(std::move(actions)) {
   setObjectName("settings.privacy");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
@@ -54,6 +56,8 @@ PrivacyTab::PrivacyTab(const Look& look, ConsentModel& consent, PrivacyActions a
 
   dressAsTab(*this, look);
   observations_.push_back(consent_.changeNotifier().observe([this] { refresh(); }));
+  // A sign-in or sign-out changes whose answer the usage lines speak of.
+  observations_.push_back(account_.changeNotifier().observe([this] { refresh(); }));
   refresh();
 }
 
@@ -194,7 +198,7 @@ QWidget* PrivacyTab::linkRow() {
 }
 
 void PrivacyTab::refresh() {
-  const words::Consents consents{false, consent_.usageOffSince(), consent_.usageRecord(),
+  const words::Consents consents{account_.session().has_value(), consent_.usageOffSince(), consent_.usageRecord(),
                                  std::chrono::system_clock::now()};
   showChecked(usage_, consent_.usageOn());
   usageState_->setText(qText(words::usageStateLine(look_.strings, consents)));

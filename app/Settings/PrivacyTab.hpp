@@ -13,6 +13,7 @@ class QListWidget;
 class QStackedWidget;
 
 namespace tallowmere {
+class AccountModel;
 class ConsentModel;
 }
 
@@ -21,11 +22,13 @@ namespace tallowmere::app::settings {
 // The fourth tab: usage reporting with its state, what the person agreed to and when (with the
 // switches of the two transcription routes), every sending of data the share ledger holds, the
 // legal pages and the way to delete all data here. Drawn from the consent model; it changes
-// consent only through the model's setters and the usage action. No account can be signed in
-// yet, so the lines speak of this computer.
+// consent only through the model's setters and the usage action. While an account is signed in
+// the usage lines speak of the account, whose answer the usage switch follows; otherwise of this
+// computer.
 class PrivacyTab : public QWidget {
  public:
-  PrivacyTab(const Look& look, ConsentModel& consent, PrivacyActions actions, QWidget* parent = nullptr);
+  PrivacyTab(const Look& look, ConsentModel& consent, AccountModel& account, PrivacyActions actions,
+             QWidget* parent = nullptr);
 
   void refresh();
 
@@ -39,6 +42,7 @@ class PrivacyTab : public QWidget {
 
   Look look_;
   ConsentModel& consent_;
+  AccountModel& account_;
   PrivacyActions actions_;
   QCheckBox* usage_;
   QLabel* usageState_;

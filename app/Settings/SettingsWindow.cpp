@@ -116,7 +116,7 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
   transcription_ = new TranscriptionTab(
       look, setup, [this](TranscriptionEngine engine) { model_->setup().chooseEngine(engine); },
       [this] { select(SettingsTab::account); });
-  privacy_ = new PrivacyTab(look, model_->consent(), privacyActions());
+  privacy_ = new PrivacyTab(look, model_->consent(), model_->account(), privacyActions());
 
   // The account sheets: one router for the window; its routes open as sheets over it.
   sheets_ = std::make_unique<AccountSheets>(mainQueue);

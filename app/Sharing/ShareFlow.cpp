@@ -61,6 +61,11 @@ void ShareFlow::share() {
             auto flow = weak.lock();
             return flow && flow->setup_.library->sharing().sharesEveryMeeting(personID);
           },
+      .isPartner =
+          [weak](const base::UUID& personID) {
+            auto flow = weak.lock();
+            return flow && flow->setup_.library->sharing().sharingPartner(personID).has_value();
+          },
       .send =
           [weak, shown](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
             auto flow = weak.lock();

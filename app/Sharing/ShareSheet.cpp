@@ -178,6 +178,12 @@ QWidget* ShareSheet::makeNameLines() {
       sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingDetailFormat);
   everyMeetingStarts_ =
       sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingStartsAfterLinkFormat);
+  everyMeetingStarts_->setWords([this] {
+    const bool partner = chosen_ && acts_.isPartner && acts_.isPartner(chosen_->personID);
+    return sharingText(strings_.fill(
+        partner ? L10n::shareSheetEveryMeetingStartsFormat : L10n::shareSheetEveryMeetingStartsAfterLinkFormat,
+        {Argument::text("name", shownName_.value_or(std::string()))}));
+  });
   for (auto* detail : {everyMeetingDetail_, everyMeetingStarts_}) {
     detail->setContentsMargins(under, 0, 0, 0);
     scope->addWidget(detail);
@@ -223,11 +229,13 @@ void ShareSheet::choose(const ShareCandidate& person) {
   chosen_ = person;
   // Every way of choosing empties the field, so the token's press brings it back empty.
   field_->clear();
+  everyMeetingStarts_->wordsChanged();  // a partner's start needs no link, whatever the name
   refresh();
 }
 
 void ShareSheet::unchoose() {
   chosen_.reset();
+  everyMeetingStarts_->wordsChanged();
   refresh();
   field_->setFocus();
 }

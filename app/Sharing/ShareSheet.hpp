@@ -46,6 +46,9 @@ class ShareSheet final : public SharingSheet {
   struct Acts {
     // Whether every meeting is already shared with the person.
     std::function<bool(const base::UUID& personID)> everyMeetingOn{};
+    // Whether the person is a partner of the account already (their key is pinned): every meeting
+    // then starts at their agreement, with no link to open first.
+    std::function<bool(const base::UUID& personID)> isPartner{};
     // Makes the share; answers none on success, else the words of the failure.
     std::function<void(const Send& send, std::function<void(std::optional<std::string> failure)> done)> send{};
     std::function<void()> cancel{};

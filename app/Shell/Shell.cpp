@@ -39,8 +39,10 @@
 #include "app/UI/Announcer.hpp"
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/UpdateWindows.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
@@ -582,6 +584,7 @@ void Shell::openLibrary(bool byLaunch) {
     actions.reveal = [this](const std::filesystem::path& file) { files_->reveal(file); };
     actions.openReportBug = [this] { openReportWindow(); };
     actions.openMyReports = [this] { openMyReports(std::nullopt); };
+    addWebActions(actions);
     library->openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); };
     library->openDownloadedRecordings = [this] { openSettings(settings::SettingsTab::general); };
     library_ = std::make_unique<LibraryWindow>(std::move(library), std::move(actions), *strings_,
@@ -591,6 +594,26 @@ void Shell::openLibrary(bool byLaunch) {
     library_->setMenuBar(menuHeld_.release());
   }
   library_->present(byLaunch);
+}
+
+// The web application through the account; a build without a service has none and says so.
+void Shell::addWebActions(LibraryActions& actions) {
+  actions.canOpenWeb = [this] { return model_->account().canOpenWeb(); };
+  actions.webAvailable = [this](const base::UUID& record) { return model_->webAvailable(record); };
+  actions.webRow = [this](const base::UUID& record) -> std::optional<bool> {
+    auto& account = model_->account();
+    if (!account.canOpenWeb() || !account.syncOn()) return std::nullopt;
+    return model_->webAvailable(record);
+  };
+  actions.viewOnWeb = [this](std::optional<base::UUID> record, WebOpenSource from,
+                             std::function<void(WebOpenOutcome)> told) {
+    model_->account().openWeb(record, from, std::move(told));
+  };
+  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
+  actions.webUnavailableWhy = [noService]() -> std::optional<L10n::Key> {
+    if (noService) return L10n::accountNoService;
+    return std::nullopt;
+  };
 }
 
 void Shell::openSettings(std::optional<settings::SettingsTab> tab) {

@@ -46,6 +46,7 @@ class ApprovalWindows;
 class FirstRunWindow;
 class HeldDeletionQuestions;
 class LibraryWindow;
+struct LibraryActions;
 class MeetingWindowController;
 class PanelFollower;
 class WindowKeeper;
@@ -111,6 +112,7 @@ class Shell {
   void openPanel(QRect item);
   void closePanel();
   void openLibrary(bool byLaunch);
+  void addWebActions(LibraryActions& actions);
   // Closes the panel and shows the settings window, at a tab or at its current one.
   void openSettings(std::optional<settings::SettingsTab> tab);
   // The settings window, with the menu's key equivalents once it is made.

@@ -147,6 +147,7 @@ void AppModel::build() {
   followSetupAndConsent();
   makeAccount();
   senders_->make({weak, account_, signedInSenders(), meetingTimers_, clock_});
+  followSetupForReports();
 }
 
 marlowgate::Timestamp AppModel::now() const {

@@ -151,6 +151,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   // How the library came to be opened for naming, as its log line tells.
   enum class NamingOpening { notification, byItself };
   void openedForNaming(NamingOpening how);
+  // A record's transcript became final, by its transcription or by naming its last voice: the
+  // every-meeting partners among its speakers get it.
+  void transcriptFinal(const base::UUID& recordID);
 
   // ---- terms
   bool termsAccepted() const;
@@ -187,6 +190,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void retryTranscription();
   // One record's, recording where the person asked for it.
   void retryTranscription(const base::UUID& recordID, RetrySource from);
+  // Whether the web application can show the record: it opens for this account, sync is on, and
+  // the record's details have reached the service and were not deleted there. The store is asked
+  // only when the first two hold, so a build without a service never asks it.
+  bool webAvailable(const base::UUID& recordID) const;
 
   // ---- deleting everything on this computer
   // Ends a running recording, closes the record store, then removes every recording and the
@@ -209,6 +216,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeTranscriptionQueue();
   void followTranscriptionQueue(TranscriptionQueue& queue);
   void followSetupAndConsent();
+  // A report's spoken description is transcribed as the setup is now, and a new answer of the
+  // allowance call reaches the library (AppModelTranscription.cpp).
+  void followSetupForReports();
   void makeCopier();
   void makePlayer();
   void makeImports();
@@ -218,7 +228,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeApprovalWatcher();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
-  void transcriptFinal(const base::UUID& recordID);
 
   AppEnvironment environment_;
   base::MainQueue& mainQueue_;
@@ -236,6 +245,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::unique_ptr<ApprovalWatcher> approvalWatcher_;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
+  base::Observation setupSeenForReports_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
   std::shared_ptr<LaunchRecovery> launchRecovery_;

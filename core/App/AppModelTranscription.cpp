@@ -113,6 +113,25 @@ void AppModel::followSetupAndConsent() {
   };
 }
 
+void AppModel::followSetupForReports() {
+  const auto tell = [](AppModel& model) {
+    model.senders_->transcriptionSetupChanged(model.setup_->readiness().isReady(), model.setup_->engine());
+  };
+  tell(*this);
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  // The library's notice on a record held by the allowance reads the allowance through this
+  // model: a new answer of the allowance call is announced here too.
+  auto allowanceSeen = std::make_shared<std::optional<SetupModel::Allowance>>(setup_->allowance());
+  setupSeenForReports_ = setup_->changeNotifier().observe([weak, tell, allowanceSeen] {
+    auto model = weak.lock();
+    if (!model) return;
+    tell(*model);
+    if (model->setup_->allowance() == *allowanceSeen) return;
+    *allowanceSeen = model->setup_->allowance();
+    model->changed();
+  });
+}
+
 void AppModel::makeCopier() {
   const auto& env = environment_;
   MarkdownCopier::Parts parts;

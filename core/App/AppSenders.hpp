@@ -9,6 +9,7 @@
 #include "core/App/DiagnosticsSources.hpp"
 #include "core/App/SignedInSenders.hpp"
 #include "core/Diagnostics/CrashReportStripper.hpp"
+#include "core/Settings/TranscriptionEngine.hpp"
 
 namespace base {
 class Clock;
@@ -91,6 +92,10 @@ class AppSenders {
   const std::shared_ptr<ReportsWatch>& reportsWatch() const { return reportsWatch_; }
   // The program became the active one: the reports watch asks again (at most once a minute).
   void appBecameActive();
+  // Whether transcription is ready now and with which engine, as the setup has it: a spoken
+  // description is transcribed the way the person's recordings are. The sender reads it on its
+  // own queue.
+  void transcriptionSetupChanged(bool ready, TranscriptionEngine engine);
 
   // ---- the diagnostics file (AppSendersDiagnostics.cpp)
   // Makes the diagnostics file on the queue "app.tallowmere.diagnostics" from what the models
@@ -128,6 +133,8 @@ class AppSenders {
   void makeCrashReportSender();
   // The account turned usage reporting off: the consent model follows on the main thread.
   std::function<void()> accountTurnedUsageOff();
+  void sendWaitingOnceTheTermsAreAgreed();
+  void termsAnswerMayHaveChanged();
 
   const AppEnvironment& environment_;
   base::MainQueue& mainQueue_;
@@ -140,6 +147,8 @@ class AppSenders {
   std::shared_ptr<ReportSender> reportSender_;
   std::shared_ptr<base::SerialQueue> reportWork_;
   std::shared_ptr<ReportImageCoder> reportImages_;
+  struct ReportReadiness;
+  std::shared_ptr<ReportReadiness> reportReadiness_;
   std::shared_ptr<NetworkPathMonitor> networkPath_;
   // Crash reports: the watch's store and its way to the sender, the sender and its drains' queue.
   std::shared_ptr<CrashReportStore> crashReportStore_;
@@ -150,6 +159,7 @@ class AppSenders {
   base::Observation reportsAccountSeen_;
   std::shared_ptr<base::SerialQueue> diagnosticsWork_;
   int diagnosticsMaking_ = 0;
+  bool termsWereAgreed_ = false;
 };
 
 }  // namespace tallowmere

@@ -25,6 +25,7 @@
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportRecorder.hpp"
 #include "core/Reports/ReportSender.hpp"
+#include "core/Reports/ReportTranscription.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Sync/SyncSleeper.hpp"
@@ -111,15 +112,37 @@ std::int64_t crashRunningBuild(const std::string& text) {
 
 }  // namespace
 
+// The setup's readiness as the main thread last saw it, for the sender's own queue.
+struct AppSenders::ReportReadiness {
+  std::mutex lock;
+  bool ready = false;
+  TranscriptionEngine engine = TranscriptionEngine::openAI;
+
+  std::pair<bool, TranscriptionEngine> now() {
+    std::lock_guard held(lock);
+    return {ready, engine};
+  }
+};
+
+void AppSenders::transcriptionSetupChanged(bool ready, TranscriptionEngine engine) {
+  std::lock_guard held(reportReadiness_->lock);
+  reportReadiness_->ready = ready;
+  reportReadiness_->engine = engine;
+}
+
 void AppSenders::makeReports() {
   const auto& env = environment_;
   reportWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.reports");
   diagnosticsWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.diagnostics");
   reportsAccount_ = std::make_shared<AccountReports>(made_.account, mainQueue_);
+  reportReadiness_ = std::make_shared<ReportReadiness>();
+  auto transcription = std::make_shared<ReportTranscription>(
+      env, [readiness = reportReadiness_] { return readiness->now(); });
   reportSender_ = ReportSender::make({ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsAccount_,
                                       env.account.service, env.consentLedger, env.log,
                                       [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
-                                      nullptr, &mainQueue_, reportsOn(reportWork_), reportsAfter(made_.timers)});
+                                      std::move(transcription), &mainQueue_, reportsOn(reportWork_),
+                                      reportsAfter(made_.timers)});
   makeReportsWatch();
 }
 

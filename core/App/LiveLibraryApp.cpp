@@ -56,6 +56,18 @@ std::vector<base::UUID> LiveLibraryApp::searchTranscripts(const std::string& tex
   return store ? store->index().recordsSaying(text) : std::vector<base::UUID>{};
 }
 
+void LiveLibraryApp::transcriptFinal(const base::UUID& recordID) {
+  // The naming that made it final is still on its way to the file and the store: the file
+  // writer's queue is behind it, and the pass waits for the store's writes before it reads who
+  // spoke.
+  std::weak_ptr<AppModel> weak = app_;
+  app_->records().fileWriter().async([weak, recordID, &queue = mainQueue_] {
+    queue.post([weak, recordID] {
+      if (auto app = weak.lock(); app && !app->isQuitting()) app->transcriptFinal(recordID);
+    });
+  });
+}
+
 void LiveLibraryApp::clearStoreNotice() {
   // The band stays closed for this run whatever the write's outcome.
   if (const auto& store = app_->records().recordStore()) (void)store->clearNotice();
@@ -92,6 +104,18 @@ void LiveLibraryApp::stopWorkOn(const base::UUID& recordID) {
 }
 
 bool LiveLibraryApp::allowanceHeld() const { return app_->setup().allowanceHeld(); }
+
+std::optional<UsedAllowance> LiveLibraryApp::usedAllowance() const {
+  const auto& setup = app_->setup();
+  const auto& allowance = setup.allowance();
+  if (!allowance) return std::nullopt;
+  // The day the setup holds transcription back until, else the month's end the call gave.
+  const auto renews = setup.allowanceUsedUntil() ? setup.allowanceUsedUntil() : allowance->monthEndsAt;
+  if (!renews) return std::nullopt;
+  return UsedAllowance{allowance->capSeconds, *renews};
+}
+
+void LiveLibraryApp::askAllowance() { app_->setup().refreshAllowance(); }
 
 bool LiveLibraryApp::syncsRecords() const { return app_->account().syncOn() && app_->account().session().has_value(); }
 

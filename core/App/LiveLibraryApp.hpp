@@ -45,6 +45,8 @@ class LiveLibraryApp final : public LibraryApp {
   bool syncsRecords() const override;
 
   bool allowanceHeld() const override;
+  std::optional<UsedAllowance> usedAllowance() const override;
+  void askAllowance() override;
   TranscriptionEngine engine() const override;
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override;
 
@@ -79,9 +81,9 @@ class LiveLibraryApp final : public LibraryApp {
   std::vector<RecordPersonLink> links(const base::UUID& recordID) override;
   std::vector<RecordPersonLink> allLinks() override;
   void countSpeakerReset() override;
-  // Nothing waits for a final transcript yet: the sharing pass that sends standing shares of a
-  // record once it is final is not part of the program.
-  void transcriptFinal(const base::UUID&) override {}
+  // The last voice of a held transcript was named here: the every-meeting partners among its
+  // speakers get the record, as after a transcription that needed no names.
+  void transcriptFinal(const base::UUID& recordID) override;
   void countExportWritten(bool withRecording) override;
   void countExportFailed() override;
   void countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) override;

@@ -88,7 +88,8 @@ class FormatterCache {
 // The fields each kind of moment shows, as date-time skeletons: the locale picks their order,
 // punctuation and connecting words, and "j" its own 12- or 24-hour clock with an abbreviated
 // day-period marker where it uses one.
-enum class Fields { start, spokenStart, day, heading, time };
+enum class Fields { start, spokenStart, day, shortDay, heading, time };
+constexpr std::size_t fieldKinds = 6;
 
 const char16_t* skeleton(Fields fields) {
   switch (fields) {
@@ -98,6 +99,8 @@ const char16_t* skeleton(Fields fields) {
       return u"EEEEdMMMMjm";
     case Fields::day:
       return u"EEEdMMM";
+    case Fields::shortDay:
+      return u"dMMM";
     case Fields::heading:
       return u"EEEEdMMMM";
     case Fields::time:
@@ -125,8 +128,8 @@ std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(Fields fields, const icu::
 }
 
 FormatterCache<icu::SimpleDateFormat>& dateFormats(Fields fields) {
-  static std::array<std::unique_ptr<FormatterCache<icu::SimpleDateFormat>>, 5> caches = [] {
-    std::array<std::unique_ptr<FormatterCache<icu::SimpleDateFormat>>, 5> made;
+  static std::array<std::unique_ptr<FormatterCache<icu::SimpleDateFormat>>, fieldKinds> caches = [] {
+    std::array<std::unique_ptr<FormatterCache<icu::SimpleDateFormat>>, fieldKinds> made;
     for (std::size_t index = 0; index < made.size(); ++index) {
       const auto kind = static_cast<Fields>(index);
       made[index] = std::make_unique<FormatterCache<icu::SimpleDateFormat>>(
@@ -320,6 +323,10 @@ std::string recordingStartSpoken(const marlowgate::Timestamp& start, std::string
 
 std::string rowDay(const marlowgate::Timestamp& moment, std::string_view locale) {
   return formatMoment(Fields::day, moment, locale);
+}
+
+std::string shortDay(const marlowgate::Timestamp& moment, std::string_view locale) {
+  return formatMoment(Fields::shortDay, moment, locale);
 }
 
 std::string dayHeading(const marlowgate::Timestamp& moment, std::string_view locale) {

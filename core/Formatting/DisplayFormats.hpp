@@ -29,6 +29,8 @@ std::string recordingStart(const marlowgate::LocalDateTime& start, std::string_v
 std::string recordingStartSpoken(const marlowgate::Timestamp& start, std::string_view locale);
 // Abbreviated weekday, day and abbreviated month.
 std::string rowDay(const marlowgate::Timestamp& moment, std::string_view locale);
+// Day and abbreviated month ("17 Dec", "Dec 17").
+std::string shortDay(const marlowgate::Timestamp& moment, std::string_view locale);
 // Wide weekday, day and wide month.
 std::string dayHeading(const marlowgate::Timestamp& moment, std::string_view locale);
 // Hour and minute, with the locale's choice of a 12- or 24-hour clock.

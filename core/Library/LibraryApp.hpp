@@ -17,6 +17,7 @@
 #include "core/Environment/RecordingActivity.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Formats/RecordingDetails.hpp"
+#include "core/Library/UsedAllowance.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -91,6 +92,10 @@ class LibraryApp {
 
   // The setup.
   virtual bool allowanceHeld() const = 0;
+  // The used-up allowance's amount and renewal day, once the allowance call has answered; none
+  // before (nothing is made up meanwhile). `askAllowance` makes that call.
+  virtual std::optional<UsedAllowance> usedAllowance() const { return std::nullopt; }
+  virtual void askAllowance() {}
   virtual TranscriptionEngine engine() const = 0;
   virtual std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const = 0;
 

@@ -1,6 +1,7 @@
 #include "core/People/LivePeopleLibrary.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
+#include "core/Library/LibrarySharing.hpp"
 
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecords.hpp"
@@ -21,6 +22,8 @@ const RecordStoreSnapshot& LivePeopleLibrary::storeSnapshot() const { return lib
 std::int64_t LivePeopleLibrary::storeSnapshotVersion() const { return library_.app().storeSnapshotVersion(); }
 
 RecordStore* LivePeopleLibrary::recordStore() { return app_->records().recordStore().get(); }
+
+std::vector<SharingPartner> LivePeopleLibrary::peopleYouShareWith() const { return library_.sharing().peopleYouShareWith(); }
 
 marlowgate::Timestamp LivePeopleLibrary::now() const {
   return marlowgate::Timestamp::inLocalZone(app_->environment().clock->wallTime());

@@ -26,8 +26,8 @@ class LivePeopleLibrary final : public PeopleLibrary {
   RecordStore* recordStore() override;
   marlowgate::Timestamp now() const override;
   void record(const TallowmereEvent& event) override;
-  // Nobody shares every meeting with the person: sharing is not part of the program yet.
-  std::vector<base::UUID> sharingPartners() const override { return {}; }
+  // From the library window's sharing, which follows the running sharing pass.
+  std::vector<SharingPartner> peopleYouShareWith() const override;
   std::string collationLocale() const override;
 
   UndoManager& undoManager() override;

@@ -9,6 +9,7 @@
 #include "base/UUID.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryListFilter.hpp"
+#include "core/Library/SharingPartner.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -40,8 +41,9 @@ class PeopleLibrary {
   // The environment clock's time with the local UTC offset.
   virtual marlowgate::Timestamp now() const = 0;
   virtual void record(const TallowmereEvent& event) = 0;
-  // The people of the every-meeting sharing partners.
-  virtual std::vector<base::UUID> sharingPartners() const = 0;
+  // The every-meeting partners whose agreement is there and not stopped (asked, on or paused),
+  // each with its person and agreement.
+  virtual std::vector<SharingPartner> peopleYouShareWith() const = 0;
   // The locale whose collation puts names in order; "" for the program's default.
   virtual std::string collationLocale() const = 0;
 

@@ -34,11 +34,18 @@ std::optional<PersonEntry> PeopleModel::personEntry(const UUID& id) {
   return peopleKept_.people[found->second];
 }
 
+std::map<PeopleModel::UUID, SharingAgreement> PeopleModel::sharingAgreements() const {
+  std::map<base::UUID, SharingAgreement> agreements;
+  for (const auto& partner : library_.peopleYouShareWith())
+    if (partner.agreement) agreements.emplace(partner.personID, *partner.agreement);
+  return agreements;
+}
+
 std::vector<PersonEntry> PeopleModel::peopleRows() {
   const PeopleFind find(*peopleFind);
   std::set<UUID> sharing;
   if (*peopleShow == PeopleShow::sharing)
-    for (const auto& id : library_.sharingPartners()) sharing.insert(id);
+    for (const auto& partner : library_.peopleYouShareWith()) sharing.insert(partner.personID);
   std::vector<PersonEntry> rows;
   for (const auto& entry : personEntriesAll()) {
     if (!find.matches(entry.name)) continue;

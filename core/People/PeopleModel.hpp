@@ -20,6 +20,7 @@
 #include "core/People/PersonEntry.hpp"
 #include "core/People/PersonQuestion.hpp"
 #include "core/People/SeriesEntry.hpp"
+#include "core/Service/ServiceSharing.hpp"
 #include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere {
@@ -53,6 +54,9 @@ class PeopleModel : public std::enable_shared_from_this<PeopleModel> {
   std::vector<PersonEntry> peopleRows();
   std::int64_t peopleCount() const;
   std::int64_t listedRecordCount() const;
+  // The every-meeting agreement with each person the account shares with (asked, on or paused),
+  // for the rows' lines.
+  std::map<UUID, SharingAgreement> sharingAgreements() const;
   const std::vector<SeriesEntry>& seriesEntriesAll();
   std::optional<SeriesEntry> seriesEntry(const UUID& id);
   std::vector<SeriesEntry> seriesRowsShown();

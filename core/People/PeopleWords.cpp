@@ -127,8 +127,44 @@ std::string part(const L10n::Strings& strings, const PersonEntry& entry, std::in
   return strings.words(L10n::peoplePartNone);
 }
 
+std::string partAndSharing(const L10n::Strings& strings, const PersonEntry& entry, std::int64_t everyRecord,
+                           const std::optional<SharingAgreement>& sharing) {
+  using A = PeopleWordsArgument;
+  auto line = part(strings, entry, everyRecord);
+  if (!sharing) return line;
+  using Actor = SharingAgreement::Actor;
+  switch (sharing->state) {
+    case SharingState::on:
+      // An agreement whose day is not known reads without one, not with an empty "since".
+      if (!sharing->agreedAt) return strings.fill(L10n::peoplePartSharingNoDayFormat, {A::text("part", line)});
+      return strings.fill(L10n::peoplePartSharingFormat,
+                          {A::text("part", line),
+                           A::text("day", DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*sharing->agreedAt),
+                                                                   strings.locale()))});
+    case SharingState::paused:
+      if (sharing->pausedBy == Actor::me) return strings.fill(L10n::peoplePartPausedByYouFormat, {A::text("name", line)});
+      return line;
+    case SharingState::asked:
+      if (sharing->askedBy == Actor::me && !sharing->askVerified)
+        return strings.fill(L10n::peoplePartWaitingFormat, {A::text("name", line)});
+      return line;
+    case SharingState::stopped:
+      return line;
+  }
+  return line;
+}
+
 std::string peopleHead(const L10n::Strings& strings, std::int64_t people) {
   return strings.fill(L10n::peopleHeadFormat, {PeopleWordsArgument::count("count", people)});
+}
+
+std::string peopleHeadSharing(const L10n::Strings& strings, const std::vector<SharingAgreement>& partners,
+                              std::int64_t people) {
+  std::int64_t records = 0;
+  for (const auto& agreement : partners) records += agreement.sent + agreement.received;
+  return L10n::peopleHeadSharing(strings, std::int64_t(partners.size()),
+                                 strings.fill(L10n::libraryPeopleFormat, {PeopleWordsArgument::count("count", people)}),
+                                 PeopleWords::records(strings, records));
 }
 
 std::string seriesHead(const L10n::Strings& strings, const std::vector<SeriesEntry>& series,

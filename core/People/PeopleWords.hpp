@@ -9,6 +9,7 @@
 #include "core/People/PersonEntry.hpp"
 #include "core/People/PersonQuestion.hpp"
 #include "core/People/SeriesEntry.hpp"
+#include "core/Service/ServiceSharing.hpp"
 #include "core/Store/People/PeopleActOutcome.hpp"
 
 namespace tallowmere::L10n {
@@ -39,9 +40,18 @@ std::string line(const L10n::Strings& strings, const PeopleLine& line);
 // How a person took part: in every record (the user only), spoke and listed, spoke, listed, none.
 // `everyRecord` is the number of the library's records not being recorded.
 std::string part(const L10n::Strings& strings, const PersonEntry& entry, std::int64_t everyRecord);
+// A person row's line: the part, with the every-meeting agreement with the person where it
+// says something (sharing since the day it was agreed, paused by the person here, an ask of
+// theirs still waiting for an answer); `sharing` is none for a person who is not a partner.
+std::string partAndSharing(const L10n::Strings& strings, const PersonEntry& entry, std::int64_t everyRecord,
+                           const std::optional<SharingAgreement>& sharing);
 
 // The people screen's head: the whole library's people, whatever the find text and filter.
 std::string peopleHead(const L10n::Strings& strings, std::int64_t people);
+// The head under the sharing filter: how many of the library's people the account shares every
+// meeting with, and the records that went either way between them.
+std::string peopleHeadSharing(const L10n::Strings& strings, const std::vector<SharingAgreement>& partners,
+                              std::int64_t people);
 // The series screen's head: series, records in a series (each once), records of the library.
 std::string seriesHead(const L10n::Strings& strings, const std::vector<SeriesEntry>& series,
                        std::int64_t listedRecords);

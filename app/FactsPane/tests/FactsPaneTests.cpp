@@ -725,3 +725,41 @@ TEST_F(FactsPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheF
 
 }  // namespace
 }  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+// A narrow facts pane and a speaker whose marks name people with long names: the pane under the
+// speaker's row is as wide as the column allows, and no fact is pushed past the pane's edge.
+class NarrowSpeakerPane : public SpeakerPaneBehaviour {
+ protected:
+  void SetUp() override {
+    FactsPaneBehaviour::SetUp();
+    attendees = {"Ada", "Bartholomew Featherstonehaugh-Okonkwo", "Dee"};
+    marks = {{"Ada", 3}, {"Bartholomew Featherstonehaugh-Okonkwo", 25}, {"Dee", 85}, {"Ada", 100}};
+    addRecord(1, "Weekly sync", meeting());
+    writeResult(folder(1), meeting());
+    model->openRecord().select(recordID(1));
+    showPane(250, 700);
+  }
+};
+
+TEST_F(NarrowSpeakerPane, NoFactIsCutAtThePanesEdgeWhileASpeakersPaneIsOpen) {
+  clickRow(*rowOf(3));
+  ASSERT_NE(facts().speakerPane(), nullptr);
+  settlePane();
+  const QWidget* viewport = facts().viewport();
+  const auto rows = facts().findChildren<FactRow*>();
+  ASSERT_FALSE(rows.empty());
+  for (const auto* row : rows) {
+    if (!row->isVisibleTo(&facts())) continue;
+    const int right = row->mapTo(viewport, QPoint(row->width(), 0)).x();
+    EXPECT_LE(right, viewport->width()) << row->value().toStdString() << " ends past the pane";
+  }
+  const int paneRight = facts().speakerPane()->mapTo(viewport, QPoint(facts().speakerPane()->width(), 0)).x();
+  EXPECT_LE(paneRight, viewport->width()) << "the speaker's pane keeps to the column";
+  writeScreenshot(pane->grab().toImage(), "facts-pane-narrow-speaker-pane");
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

@@ -961,3 +961,112 @@ TEST_F(LibraryWindowActsTest, AClickOutsideTheNamingFieldKeepsTheNameTypedAndOne
 
 }  // namespace
 }  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+// View on the Web: the File menu's item while the account can open the web application, the
+// row menu's item and the facts pane's link for a record that reached the service, the words
+// "Not synced" for one that has not, and the alert for a handover that did not open.
+TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheServiceAndTellsAFailedHandover) {
+  struct Case {
+    const char* shows;
+    bool canOpen;
+    bool syncOn;
+    bool synced;
+    bool menuEnabled;
+    const char* factsRow;  // "", "notSynced" or "link"
+    bool rowMenuOffers;
+  };
+  const std::vector<Case> cases{
+      {"no account that opens the web", false, true, true, false, "", false},
+      {"sync off", true, false, true, true, "", false},
+      {"a record not yet on the service", true, true, false, true, "notSynced", false},
+      {"a record on the service", true, true, true, true, "link", true},
+  };
+  Case now = cases.front();
+  std::vector<std::pair<std::optional<base::UUID>, WebOpenSource>> asked;
+  WebOpenOutcome answer{WebOpenOutcome::Case::unreachable, ""};
+  LibraryActions actions;
+  actions.canOpenWeb = [&] { return now.canOpen; };
+  actions.webAvailable = [&](const base::UUID&) { return now.canOpen && now.syncOn && now.synced; };
+  actions.webRow = [&](const base::UUID&) -> std::optional<bool> {
+    if (!now.canOpen || !now.syncOn) return std::nullopt;
+    return now.synced;
+  };
+  actions.viewOnWeb = [&](std::optional<base::UUID> record, WebOpenSource from, std::function<void(WebOpenOutcome)> told) {
+    asked.emplace_back(record, from);
+    told(answer);
+  };
+  auto& w = openWithMenu(actions);
+  click(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    now = c;
+    model->openRecord().select(std::nullopt);
+    settle();
+    click(2);
+    settle();
+    EXPECT_EQ(command("viewOnWeb")->isEnabled(), c.menuEnabled);
+    auto* row = w.findChild<QWidget*>("facts.onTheWeb");
+    const bool rowShown = row && row->isVisibleTo(&w);
+    EXPECT_EQ(rowShown, std::string(c.factsRow) != "");
+    EXPECT_EQ(rowShown && w.findChild<QWidget*>("facts.notSynced"), std::string(c.factsRow) == "notSynced");
+    EXPECT_EQ(rowShown && w.findChild<QPushButton*>("facts.viewOnWeb"), std::string(c.factsRow) == "link");
+    const auto items = RecordRowMenu::items(model->records().rows()[1], {}, actions, w.list().rowActs);
+    const bool offered = std::ranges::any_of(items, [](const RecordRowMenu::Item& item) {
+      return item.words.literal == L10n::accountViewOnWeb.literal && item.enabled();
+    });
+    EXPECT_EQ(offered, c.rowMenuOffers);
+    if (std::string(c.factsRow) == "notSynced")
+      writeScreenshot(w.findChild<QWidget*>("library.facts")->grab().toImage(), "library-facts-not-synced");
+  }
+  writeScreenshot(w.grab().toImage(), "library-facts-on-the-web");
+
+  // The facts pane's link opens the open record; a handover that could not be made is told.
+  w.findChild<QPushButton*>("facts.viewOnWeb")->click();
+  settle();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(2), WebOpenSource::recordView}));
+  auto* alert = qobject_cast<QMessageBox*>(w.webAlert());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->text().toStdString(), english().words(L10n::alertViewOnWebTitle));
+  EXPECT_EQ(alert->informativeText().toStdString(), english().words(L10n::alertViewOnWebBody));
+  writeScreenshot(alert->grab().toImage(), "library-view-on-web-alert");
+  alert->done(0);
+  settle();
+
+  // The menu's item opens the web application on the library; one that opened shows no alert.
+  answer = WebOpenOutcome{WebOpenOutcome::Case::opened, ""};
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  settle();
+  ASSERT_TRUE(command("viewOnWeb")->isEnabled());
+  command("viewOnWeb")->trigger();
+  settle();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{std::nullopt, WebOpenSource::menu}));
+  EXPECT_EQ(w.webAlert(), nullptr);
+  // The row menu's item opens the row's record.
+  const auto items = RecordRowMenu::items(model->records().rows()[0], {}, actions, w.list().rowActs);
+  const auto web = std::ranges::find_if(items, [](const RecordRowMenu::Item& item) { return item.words.literal == L10n::accountViewOnWeb.literal; });
+  ASSERT_NE(web, items.end());
+  web->act();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(1), WebOpenSource::recordMenu}));
+}
+
+// A build without a service: the item stays disabled and says why.
+TEST_F(LibraryWindowActsTest, WithoutAServiceTheWebItemSaysWhyItIsUnavailable) {
+  LibraryActions actions;
+  actions.canOpenWeb = [] { return false; };
+  actions.webUnavailableWhy = []() -> std::optional<L10n::Key> { return L10n::accountNoService; };
+  openWithMenu(actions);
+  settle();
+  EXPECT_FALSE(command("viewOnWeb")->isEnabled());
+  EXPECT_EQ(command("viewOnWeb")->statusTip().toStdString(), english().words(L10n::accountNoService));
+  EXPECT_FALSE(command("viewOnWeb")->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

@@ -418,7 +418,8 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
         .mergeRefusal = [&](const std::set<base::UUID>&) { return c.merge; },
         .exportRecord = [&] { done.push_back("export"); },
         .canShare = {},
-        .shareRecord = {}};
+        .shareRecord = {},
+        .viewOnWeb = {}};
     LibraryRow row;
     row.id = one;
     row.state = c.state;

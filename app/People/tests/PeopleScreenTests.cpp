@@ -285,3 +285,49 @@ TEST(MergePeopleSheet, TheUserStaysElseTheMostRecordsElseTheFirst) {
 
 }  // namespace
 }  // namespace tallowmere::app::testing
+
+namespace tallowmere::app::testing {
+namespace {
+
+// The people the account shares every meeting with: the "Sharing" filter lists them, and each
+// row's line says how the sharing stands with them.
+TEST_F(PeopleScreenTest, TheSharingFilterListsThePartnersAndTheirRowsSayHowSharingStands) {
+  using Actor = SharingAgreement::Actor;
+  auto agreement = [](SharingState state, std::optional<Actor> askedBy, std::optional<Actor> pausedBy) {
+    SharingAgreement made;
+    made.id = base::UUID::random();
+    made.state = state;
+    made.askedBy = askedBy;
+    made.pausedBy = pausedBy;
+    made.agreedAt = std::chrono::sys_days(std::chrono::year(2026) / 3 / 12) + std::chrono::hours(12);
+    made.sent = 2;
+    made.received = 1;
+    return made;
+  };
+  partners = {SharingPartner{ann, "Ann", base::UUID::random(), agreement(SharingState::on, Actor::them, std::nullopt)},
+              SharingPartner{bob, "Bob", base::UUID::random(), agreement(SharingState::asked, Actor::me, std::nullopt)},
+              SharingPartner{cy, "Cy", base::UUID::random(), agreement(SharingState::paused, Actor::me, Actor::me)}};
+  refresh();
+  pump();
+  struct Line {
+    base::UUID person;
+    QString line;
+  };
+  for (const auto& [person, line] : std::vector<Line>{{ann, "Spoke in 3 and listed in 3, sharing every meeting since Mar 12"},
+                                                      {bob, "Listed in 3 records, waiting"},
+                                                      {cy, "Listed in 1 record, paused by you"},
+                                                      {me, "In no record"}}) {
+    const auto& texts = peopleScreen->rows().texts(rowOf(person));
+    EXPECT_EQ(texts.line.toStdString(), line.toStdString()) << texts.name.toStdString();
+  }
+  peopleScreen->showMenu().setCurrentIndex(3);
+  emit peopleScreen->showMenu().activated(3);
+  pump();
+  EXPECT_EQ(*model->peopleShow, PeopleShow::sharing);
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Cy"})) << "not the user, who shares with nobody";
+  EXPECT_EQ(peopleScreen->head().head(), "Sharing with 3 of 4 people, in 9 records");
+  Helpers::writeScreenshot(window->grab().toImage(), "people-screen-sharing");
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

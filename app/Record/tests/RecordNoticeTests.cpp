@@ -61,7 +61,7 @@ TEST(RecordNotice, SaysWhyThereIsNoTranscriptAndOffersWhatCanBeDone) {
       {"waiting", record(State::Waiting{}), {}, words(L10n::waiting), {}, {}, true, {}},
       {"waiting on a switched-off engine", record(State::Waiting{}), engineOff, words(L10n::killSwitchWaiting), {},
        {}, true, {Action::openTranscriptionSettings}},
-      {"allowance used: no renewal day is made up", record(State::AllowanceUsed{}), {},
+      {"allowance used, its amount not known: no renewal day is made up", record(State::AllowanceUsed{}), {},
        words(L10n::libraryAllowanceUsedTitle), words(L10n::libraryAllowanceUsedPlayable), {}, true, {Action::useOwnKey}},
       {"missing", record(State::Missing{}), {}, words(L10n::libraryMissingTitle), words(L10n::libraryMissingDetail),
        {}, true, {}},
@@ -78,6 +78,33 @@ TEST(RecordNotice, SaysWhyThereIsNoTranscriptAndOffersWhatCanBeDone) {
     EXPECT_EQ(notice->centred, c.centred) << c.name;
     EXPECT_EQ(notice->actions, c.actions) << c.name;
     EXPECT_EQ(notice->killSwitch, c.kill) << c.name;
+  }
+}
+
+// A record held by the used-up allowance: its amount and renewal day once the allowance call told
+// them, and only what stays possible before.
+TEST(RecordNotice, AHeldRecordTellsTheAllowanceAndItsRenewalDayOnceTheyAreKnown) {
+  const auto& strings = Words::english();
+  const auto renews = std::chrono::sys_days(std::chrono::year(2027) / 1 / 1);
+  struct Case {
+    const char* shows;
+    std::optional<UsedAllowance> allowance;
+    std::string detail;
+  };
+  const std::vector<Case> cases{
+      {"not known yet", std::nullopt, strings.words(L10n::libraryAllowanceUsedPlayable)},
+      {"20 hours, renewing on the first", UsedAllowance{72'000, renews},
+       "The 20 hours of this month are used up. They renew on January 1.\nYou can still play the recording."},
+      {"90 minutes", UsedAllowance{5'400, renews},
+       "The 1 hour, 30 minutes of this month are used up. They renew on January 1.\nYou can still play the recording."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const auto notice = RecordNotice::of(strings, record(State::AllowanceUsed{}), std::nullopt, c.allowance);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title, strings.words(L10n::libraryAllowanceUsedTitle));
+    EXPECT_EQ(notice->detail, c.detail);
+    EXPECT_EQ(notice->actions, std::vector{Action::useOwnKey});
   }
 }
 

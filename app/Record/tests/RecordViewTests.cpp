@@ -236,6 +236,28 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
   writeScreenshot(view->grab().toImage(), "record-view-engine-off");
 }
 
+// A record held by the used-up allowance asks for the allowance once, and says its amount and
+// renewal day when the answer is there.
+TEST_F(RecordViewBehaviour, ARecordHeldByTheAllowanceSaysItsAmountAndRenewalDayOnceAsked) {
+  app->allowance = true;
+  addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::waiting);
+  model->openRecord().select(recordID(1));
+  show();
+  EXPECT_EQ(app->allowanceAsked, 1);
+  auto* detail = view->findChild<QLabel*>("library.state.detail");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->text().toStdString(), "You can still play the recording.") << "nothing made up before the answer";
+
+  // The answer reaches the window as a notice of the application model, which redraws the record.
+  app->allowanceTold = UsedAllowance{72'000, std::chrono::sys_days(std::chrono::year(2027) / 1 / 1)};
+  view->refresh();
+  settle();
+  EXPECT_EQ(detail->text().toStdString(),
+            "The 20 hours of this month are used up. They renew on January 1.\nYou can still play the recording.");
+  EXPECT_EQ(app->allowanceAsked, 1) << "asked once for the record";
+  writeScreenshot(view->grab().toImage(), "record-view-allowance-used");
+}
+
 TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
   showWeeklySync();
   play();

@@ -225,7 +225,8 @@ TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
       .exportRecord = {},
       .canShare =
           [&](const base::UUID& id) { return model->sharing().shareAvailability(id) == ShareAvailability::available; },
-      .shareRecord = [&] { ++shares; }};
+      .shareRecord = [&] { ++shares; },
+      .viewOnWeb = {}};
   for (const auto& [record, offered] : {std::pair{ready, true}, std::pair{waiting, false}}) {
     LibraryRow row;
     row.id = record;

@@ -39,6 +39,7 @@ class ShareSheetTest : public WidgetTest {
         std::move(shown), english(), Appearance{},
         ShareSheet::Acts{
             .everyMeetingOn = [this](const base::UUID& id) { return everyMeetingOn.contains(id); },
+            .isPartner = [this](const base::UUID& id) { return partners.contains(id); },
             .send =
                 [this](const ShareSheet::Send& send, std::function<void(std::optional<std::string>)> done) {
                   sent.push_back(send);
@@ -56,6 +57,7 @@ class ShareSheetTest : public WidgetTest {
   }
 
   std::set<base::UUID> everyMeetingOn;
+  std::set<base::UUID> partners;
   std::vector<ShareSheet::Send> sent;
   std::vector<std::function<void(std::optional<std::string>)>> answers;
   int cancels = 0;
@@ -185,6 +187,39 @@ TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
   }();
   EXPECT_TRUE(texts.contains("Every meeting with ana@example.org is shared with them, and theirs with you."));
   EXPECT_TRUE(texts.contains("Starts once ana@example.org has opened a link you shared and agrees."));
+}
+
+// Every meeting starts at the agreement of someone already a partner, and only after a link for
+// anyone else (a typed address, a person whose key is not pinned here).
+TEST_F(ShareSheetTest, EveryMeetingStartsAtAPartnersAgreementAndAfterALinkForAnyoneElse) {
+  partners = {shareInes.personID};
+  struct Case {
+    const char* shows;
+    std::optional<ShareCandidate> chosen;
+    const char* typed;
+    QString starts;
+  };
+  const std::vector<Case> cases{
+      {"a partner", shareInes, "", "Starts once Ines Moreau agrees."},
+      {"a person of the library not yet a partner", shareMarek, "",
+       "Starts once Marek Inesson has opened a link you shared and agrees."},
+      {"a typed address", std::nullopt, "ines@example.org",
+       "Starts once ines@example.org has opened a link you shared and agrees."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    auto& shown = sheet();
+    if (c.chosen)
+      shown.choose(*c.chosen);
+    else
+      type(shown, c.typed);
+    shown.grab();
+    QStringList texts;
+    for (const auto* sentence : shown.findChildren<ShareSheetSentence*>())
+      if (sentence->isVisibleTo(&shown)) texts << sentence->text();
+    EXPECT_TRUE(texts.contains(c.starts)) << texts.join(" | ").toStdString();
+    if (c.chosen == shareInes) writeScreenshot(shown.grab().toImage(), "share-sheet-partner");
+  }
 }
 
 // The sentences make their words when the sheet next lays itself out and draws: what a screen

@@ -2,6 +2,7 @@
 // in the background with the setup's busy flag, what the file tells of the live parts, and the
 // facts every crash report carries.
 #include <atomic>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -17,6 +18,17 @@
 #include "core/Reports/ReportSender.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Reports/ReportDraft.hpp"
+#include "core/Reports/ReportDraftStore.hpp"
+#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceDouble/DoubleReportDesk.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/Settings/TranscriptionSettings.hpp"
+#include "core/TranscriptionQueue/tests/QueueFixture.hpp"
+#include "core/Service/ReportRecords.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -126,6 +138,111 @@ TEST_F(AppModelReportsTest, TheFileTellsOfTheAccountSyncReportsEventsAndUpdatesA
   EXPECT_EQ(file.updates.waitingBuild, 151);
   EXPECT_NE(text.find("\"lastBatchStoredAt\""), std::string::npos);
   EXPECT_NE(text.find("\"rejectedSinceLaunch\": 3"), std::string::npos) << text;
+}
+
+// A report with a spoken description, from a signed-in account whose recordings are transcribed
+// with the person's own key: once the report is whole on the service, the description is
+// transcribed the way the recordings are and the text goes onto the report.
+class AppModelReportTranscriptTest : public AppModelReportsTest {
+ protected:
+  void SetUp() override {
+    AppModelReportsTest::SetUp();
+    Settings settings(settingsStore);
+    settings.transcription().setOpenAIKeyState(OpenAIKeyState::valid);
+    ASSERT_TRUE(secrets->write(base::bytesOf("sk-test-key-0123456789abcdef"), SecretAccount::openAIKey));
+  }
+  void launchSignedIn() {
+    auto env = environment();
+    env.account.service = fake;
+    env.account.syncRunsOnItsOwn = false;
+    env.senders.eventsSendOnItsOwn = false;
+    env.senders.reportsWatchOnItsOwn = false;
+    env.transcription.consentToSend = [this] { return consentToSend; };
+    env.transcription.makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
+      return transcriber;
+    };
+    events = env.events;
+    events->removeAll();
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    auto& account = model->account();
+    std::optional<AccountOutcome> outcome;
+    account.startSignUp(email, password, password, [&](AccountOutcome got) { outcome = got; });
+    drainUntil([&] { return outcome.has_value(); });
+    ASSERT_EQ(outcome, AccountOutcome::done());
+    outcome.reset();
+    account.completeSignUp(fake->account().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
+    drainUntil([&] { return outcome.has_value(); });
+    ASSERT_EQ(outcome, AccountOutcome::done());
+    account.recoveryKey().confirmRecoveryKeyKept();
+    main.drain();
+  }
+
+  // A submitted draft of this account with a recorded description, as the report window leaves it.
+  base::UUID submittedWithDescription() {
+    const auto clientID = base::UUID::random();
+    ReportDraftStore store(dataFolder(), model->environment().identifiers.userID, model->environment().log);
+    ReportDraft draft(clientID, marlowgate::Timestamp::inLocalZone(clock->now()));
+    draft.state = ReportDraft::State::submitted;
+    draft.accountID = model->account().session()->accountID;
+    draft.text = "The export button does nothing";
+    draft.recording = ReportDraft::Recording{8.0};
+    draft.transcript = ReportDraft::TranscriptState::pending;
+    const std::string audio = "m4a-bytes";
+    EXPECT_TRUE(base::files::makeFolders(store.descriptionFile(clientID).parent_path()));
+    EXPECT_TRUE(base::files::writeAtomically(store.descriptionFile(clientID), audio));
+    draft.attachments.push_back({"recording", ReportAttachmentKind::audio, std::nullopt, std::ssize(audio),
+                                 ReportChecksum::md5(base::bytesOf(audio)), false});
+    RecordingDetails details;
+    details.id = clientID;
+    details.createdAt = details.startedAt = details.updatedAt = draft.createdAt;
+    details.state = RecordingDetails::State::finished;
+    EXPECT_TRUE(base::files::makeFolders(store.audioFolder(clientID)));
+    EXPECT_TRUE(DetailsStore::write(details, store.audioFolder(clientID), model->environment().identifiers.userID));
+    EXPECT_TRUE(store.write(draft));
+    return clientID;
+  }
+
+  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([time = clock] { return time->now(); });
+  std::shared_ptr<tallowmere::testing::ScriptedTranscriber> transcriber =
+      std::make_shared<tallowmere::testing::ScriptedTranscriber>();
+  bool consentToSend = true;
+  const std::string email = "zoe@example.org";
+  const std::string password = "correct horse battery";
+};
+
+TEST_F(AppModelReportTranscriptTest, TheSpokenDescriptionReachesTheReportAsText) {
+  transcriber->steps.push_back(tallowmere::testing::ScriptedTranscriber::completes());
+  launchSignedIn();
+  ASSERT_TRUE(model->setup().readiness().isReady()) << "the own key transcribes";
+  const auto clientID = submittedWithDescription();
+  auto reports = model->senders().reportSender();
+  auto sent = std::async(std::launch::async, [reports, clientID] { reports->send(clientID); });
+  drainUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  sent.get();
+
+  const auto held = fake->reports().heldReports();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held.front().transcriptState, "attached");
+  EXPECT_EQ(held.front().transcriptText, "shall we look at the budget the numbers came in this morning");
+  EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{clientID}) << "one job, for the description";
+}
+
+// The outside engine without the consent to send audio to it: the description is not handed to
+// the engine, and the report says it has no text after its second attempt.
+TEST_F(AppModelReportTranscriptTest, WithoutTheConsentToSendTheReportEndsWithoutAText) {
+  consentToSend = false;
+  launchSignedIn();
+  const auto clientID = submittedWithDescription();
+  auto reports = model->senders().reportSender();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto sent = std::async(std::launch::async, [reports, clientID] { reports->send(clientID); });
+    drainUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    sent.get();
+  }
+  const auto held = fake->reports().heldReports();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held.front().transcriptState, "unavailable");
+  EXPECT_TRUE(transcriber->jobs.empty());
 }
 
 TEST(RecordingSyncCounts, RowsCountByStateAndKindAndDeletedOnesNever) {

@@ -20,12 +20,17 @@
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
+#include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Library/LibraryModel.hpp"
+#include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryOpenRecord.hpp"
+#include "core/Library/LibraryPlayer.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
 #include "core/ServiceDouble/DoubleShareDesk.hpp"
@@ -205,6 +210,39 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     return details.id;
   }
 
+  // A finished meeting of Ada's held back for naming: one voice other than hers speaks and has
+  // no name yet. Answers the record and the voice.
+  std::pair<base::UUID, base::UUID> adasMeetingHeldForNaming() {
+    const auto folder = model->environment().recordingsFolder() / "Review";
+    fs::create_directories(folder);
+    RecordingDetails details;
+    details.id = base::UUID::random();
+    details.createdAt = details.startedAt = details.updatedAt = now();
+    details.state = RecordingDetails::State::finished;
+    details.title = "Review";
+    const auto& userID = model->environment().identifiers.userID;
+    auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), userID);
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(base::files::writeAtomically(folder / "details.json", text.value_or("")));
+    Transcript transcript;
+    transcript.id = base::UUID::random();
+    transcript.createdAt = transcript.updatedAt = details.createdAt;
+    transcript.recordingID = details.id;
+    transcript.resultID = base::UUID::random();
+    transcript.heldAt = details.createdAt;
+    transcript.run.model = "model";
+    transcript.run.startedAt = details.createdAt;
+    transcript.run.completedAt = details.createdAt;
+    const auto voice = base::UUID::random();
+    transcript.voices = {{voice, 1, false, {}, marlowgate::Seconds(20)}};
+    transcript.turns = {{voice, marlowgate::Seconds(0), marlowgate::Seconds(20), "Shall we start?"}};
+    EXPECT_TRUE(model->transcriptStore().write(transcript, folder, userID));
+    model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::request));
+    model->records().waitForStore();
+    EXPECT_TRUE(model->records().recordStore()->record(details.id));
+    return {details.id, voice};
+  }
+
   // Ada's meeting goes to Bea as a standing share, Bea's pass claims it as her own and her record
   // sync brings it into her library. Answers the share and Bea's record.
   std::pair<base::UUID, base::UUID> shareAdasMeetingWithBea(const base::UUID& record) {
@@ -275,6 +313,30 @@ TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartners
   const auto adas = model->records().recordStore()->record(record);
   ASSERT_TRUE(adas);
   EXPECT_FALSE(adas->deletedAt) << "Ada keeps hers";
+}
+
+// A meeting held back for naming goes to Bea once Ada names Bea's voice in her library: the
+// naming that leaves no voice without a name makes the standing share, with no pass asked for it.
+TEST_F(AppModelSharingBetweenAccounts, NamingTheLastVoiceInTheLibrarySendsTheMeetingToItsEveryMeetingPartner) {
+  model = launch("ada", settingsStore, secrets, false);
+  bea = launch("bea", settingsB, secretsB, true);
+  ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass());
+  agreeEveryMeeting();
+  const auto [record, voice] = adasMeetingHeldForNaming();
+  auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
+  library->openRecord().select(record, OpenSource::list);
+  drainUntil([&] { return library->naming().context().has_value(); });
+  EXPECT_TRUE(model->records().recordStore()->shares().shares(record).empty()) << "held: nothing goes yet";
+
+  library->naming().nameSpeaker(voice, "Bea", NamingMethod::typed, adasBea, false);
+  drainUntil([&] { return !model->records().recordStore()->shares().shares(record).empty(); });
+  const auto shares = model->records().recordStore()->shares().shares(record);
+  ASSERT_EQ(shares.size(), 1u);
+  EXPECT_EQ(shares.front().kind, ShareKind::standing);
+  EXPECT_EQ(shares.front().personID, adasBea);
+  const auto sent = passOf(*model);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->sent, 1) << "the next pass sends it";
 }
 
 // Ada deletes her account: with the partners' seals Bea's copy goes as proved; without them it is

@@ -169,6 +169,8 @@ struct FixtureLibraryApp final : LibraryApp {
     return importsTaken;
   }
   bool allowanceHeld() const override { return allowance; }
+  std::optional<UsedAllowance> usedAllowance() const override { return allowanceTold; }
+  void askAllowance() override { ++allowanceAsked; }
   bool syncsRecords() const override { return syncOn; }
   TranscriptionEngine engine() const override { return chosenEngine; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override {
@@ -295,6 +297,8 @@ struct FixtureLibraryApp final : LibraryApp {
   std::function<void(const base::UUID&)> firstImported;
   std::int64_t importsTaken = 0;
   bool allowance = false;
+  std::optional<UsedAllowance> allowanceTold;
+  int allowanceAsked = 0;
   bool syncOn = false;
   TranscriptionEngine chosenEngine = TranscriptionEngine::openAI;
   std::vector<KillSwitch> killSwitches;

@@ -113,7 +113,7 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   RecordStore* recordStore() override { return store_.get(); }
   marlowgate::Timestamp now() const override { return at(9000); }
   void record(const TallowmereEvent& event) override { events.push_back(event); }
-  std::vector<base::UUID> sharingPartners() const override { return partners; }
+  std::vector<SharingPartner> peopleYouShareWith() const override { return partners; }
   std::string collationLocale() const override { return "en"; }
   UndoManager& undoManager() override { return undo; }
   std::string undoActionName(LibraryUndoAction action) const override { return std::string(base::toText(action)); }
@@ -154,7 +154,7 @@ class PeopleModelFixture : public StoreFixture, public PeopleLibrary {
   std::int64_t version_ = 0;
   UndoManager undo;
   std::vector<TallowmereEvent> events;
-  std::vector<base::UUID> partners;
+  std::vector<SharingPartner> partners;
   std::vector<std::string> userNames;
   int reopened = 0, rescans = 0;
   LibraryScreen screen_ = LibraryScreen::records;

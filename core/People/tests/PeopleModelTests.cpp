@@ -212,7 +212,7 @@ TEST_F(PeopleModelTest, LeavingAScreenEndsItsActsButKeepsTheSelectedPerson) {
 }
 
 TEST_F(PeopleModelTest, TheShowFilterAndTheFindTextNarrowTheRows) {
-  partners = {cy};
+  partners = {SharingPartner{cy, "Cy", base::UUID::random(), std::nullopt}};
   struct Case {
     PeopleShow show;
     const char* find;

@@ -107,6 +107,49 @@ TEST(PeopleWords, HowAPersonTookPart) {
   }
 }
 
+// The row's line adds the every-meeting agreement where it tells the person something.
+TEST(PeopleWords, ARowsLineSaysHowSharingEveryMeetingStands) {
+  using Actor = SharingAgreement::Actor;
+  const auto agreedAt = std::chrono::sys_days(std::chrono::year(2026) / 3 / 12) + std::chrono::hours(12);
+  struct Case {
+    const char* shows;
+    std::optional<SharingState> state;  // none: not a partner
+    std::optional<Actor> askedBy, pausedBy;
+    bool askVerified, agreedDayKnown;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"not a partner", std::nullopt, {}, {}, false, true, "Spoke in 2 records"},
+      {"sharing, with the day agreed", SharingState::on, Actor::them, {}, false, true,
+       "Spoke in 2 records, sharing every meeting since Mar 12"},
+      {"sharing, the day unknown", SharingState::on, Actor::me, {}, false, false,
+       "Spoke in 2 records, sharing every meeting"},
+      {"paused here", SharingState::paused, Actor::me, Actor::me, false, true, "Spoke in 2 records, paused by you"},
+      {"paused by them", SharingState::paused, Actor::me, Actor::them, false, true, "Spoke in 2 records"},
+      {"paused by an account's deletion", SharingState::paused, Actor::me, Actor::accountDeletion, false, true,
+       "Spoke in 2 records"},
+      {"asked here, no answer", SharingState::asked, Actor::me, {}, false, true, "Spoke in 2 records, waiting"},
+      {"asked here, their answer verified", SharingState::asked, Actor::me, {}, true, true, "Spoke in 2 records"},
+      {"asked by them", SharingState::asked, Actor::them, {}, false, true, "Spoke in 2 records"},
+      {"stopped", SharingState::stopped, Actor::me, {}, false, true, "Spoke in 2 records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    auto person = wordsPerson("Ann", 0);
+    person.spokeIn = 2;
+    std::optional<SharingAgreement> sharing;
+    if (c.state) {
+      sharing.emplace();
+      sharing->state = *c.state;
+      sharing->askedBy = c.askedBy;
+      sharing->pausedBy = c.pausedBy;
+      sharing->askVerified = c.askVerified;
+      if (c.agreedDayKnown) sharing->agreedAt = agreedAt;
+    }
+    EXPECT_EQ(PeopleWords::partAndSharing(wordsEnglish(), person, 10, sharing), c.expected);
+  }
+}
+
 TEST(PeopleWords, TheMergeOfferSaysWhoBecomesWhom) {
   const auto bob = wordsPerson("Bob", 3);
   EXPECT_EQ(PeopleWords::mergeOfferSentence(wordsEnglish(), bob, wordsPerson("Me", 5, true)),

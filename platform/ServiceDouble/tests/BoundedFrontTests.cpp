@@ -158,12 +158,16 @@ TEST_F(BoundedFrontTest, AHeadPastItsBoundIsRefusedUnread) {
     const auto logged = service->requests().size();
     const auto seen = boundedFrontSend(front, c.raw);
     if (c.refused) {
-      EXPECT_TRUE(seen.status == 431 || seen.status == 414 || seen.status == 413) << c.what << ": " << seen.status;
+      // The server answers on the part of the head it read and closes; a client still sending the
+      // rest may see the connection reset before it reads that answer (0).
+      EXPECT_TRUE(seen.status == 0 || seen.status == 431 || seen.status == 414 || seen.status == 413)
+          << c.what << ": " << seen.status;
       EXPECT_EQ(service->requests().size(), logged) << c.what;
     } else {
       EXPECT_EQ(seen.status, 401) << c.what << ": " << seen.body;  // read, and refused as signed out
     }
   }
+  EXPECT_EQ(boundedFrontSend(front, {"GET", "/v1/keys"}).status, 401) << "the front still serves";
 }
 
 }  // namespace

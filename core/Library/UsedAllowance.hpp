@@ -1,0 +1,16 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace tallowmere {
+
+// The maker's transcription allowance once this month's is used up: how much it holds and the
+// day it renews, as the allowance call answered.
+struct UsedAllowance {
+  std::int64_t capSeconds = 0;
+  std::chrono::system_clock::time_point renewsAt;
+  bool operator==(const UsedAllowance&) const = default;
+};
+
+}  // namespace tallowmere
