@@ -170,6 +170,8 @@ std::optional<AccessiblePart> SpeakerRow::accessibleSelf() const {
   self.name = look_.spoken;
   self.value = look_.second;
   self.selected = look_.selected;
+  // One element, the glyph's words in its own; while naming, the field inside stays reachable.
+  self.showsChildren = field_ != nullptr;
   if (look_.isUser) return self;
   self.description = QString::fromStdString(strings_.words(L10n::speakerRowHint));
   auto* row = const_cast<SpeakerRow*>(this);

@@ -128,20 +128,25 @@ class PaintedWidgetAccessible final : public QAccessibleWidget {
     runPaintedAction(*self, name);
   }
 
-  int childCount() const override { return QAccessibleWidget::childCount() + partCount(); }
+  int childCount() const override { return widgetCount() + partCount(); }
   QAccessibleInterface* child(int index) const override {
-    const int widgets = QAccessibleWidget::childCount();
+    const int widgets = widgetCount();
     if (index < widgets) return QAccessibleWidget::child(index);
     if (index - widgets >= partCount()) return nullptr;
     return part(static_cast<std::size_t>(index - widgets));
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     for (std::size_t n = 0; n < parts_.size() && static_cast<int>(n) < partCount(); ++n)
-      if (QAccessible::accessibleInterface(parts_[n]) == child) return QAccessibleWidget::childCount() + static_cast<int>(n);
-    return QAccessibleWidget::indexOfChild(child);
+      if (QAccessible::accessibleInterface(parts_[n]) == child) return widgetCount() + static_cast<int>(n);
+    return widgetCount() > 0 ? QAccessibleWidget::indexOfChild(child) : -1;
   }
 
  private:
+  // A widget that speaks as one element keeps its child widgets from screen readers.
+  int widgetCount() const {
+    const auto self = painted_.accessibleSelf();
+    return self && !self->showsChildren ? 0 : QAccessibleWidget::childCount();
+  }
   int partCount() const { return static_cast<int>(painted_.accessibleParts().size()); }
   // Made once per place and kept, so a screen reader meets the same entry each time it asks.
   QAccessibleInterface* part(std::size_t index) const {

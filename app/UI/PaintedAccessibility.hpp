@@ -22,6 +22,7 @@ struct AccessiblePart {
   QString description;  // the hint
   QRect rect;           // in the widget's coordinates; a part only
   bool selected = false;
+  bool showsChildren = true;  // the widget itself only: false hides its child widgets
   std::vector<Action> actions;
 };
 

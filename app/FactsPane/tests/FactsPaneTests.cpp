@@ -537,6 +537,7 @@ TEST_F(SpeakerPaneBehaviour, AGuessedNameShowsTheGlyphThatKeepsItAndEveryRowSays
     ASSERT_NE(read->actionInterface(), nullptr);
     EXPECT_EQ(read->actionInterface()->actionNames(), c.actions);
     EXPECT_EQ(read->text(QAccessible::Description), c.actions.isEmpty() ? "" : "Choose to name this voice");
+    EXPECT_EQ(read->childCount(), 0) << "one element: its badge, name, glyph and bar are not read apart";
   }
   QAccessible::queryAccessibleInterface(rowOf(2))->actionInterface()->doAction(press);
   settlePane();
