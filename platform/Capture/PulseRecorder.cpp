@@ -66,11 +66,11 @@ struct PulseRecorder::Stream {
     if (self->options.moved) self->options.moved(pa_stream_get_device_index(stream));
   }
 
-  // The first frame of the fragment at the head of the queue was recorded no later than now less
+  // The first frame of the fragment at the head of the queue was recorded no later than `now` less
   // the length of the audio still waiting to be read, this fragment included.
-  static double measuredStart(pa_stream* stream) {
+  static double measuredStart(pa_stream* stream, double now) {
     const auto waiting = pa_bytes_to_usec(pa_stream_readable_size(stream), pa_stream_get_sample_spec(stream));
-    return monotonicSeconds() - double(waiting) / 1e6;
+    return now - double(waiting) / 1e6;
   }
 
   void lost(std::int64_t frames) const {
@@ -91,14 +91,33 @@ struct PulseRecorder::Stream {
     held.clear();
   }
 
+  // After a stall the server may have dropped audio once its queue was full, and the clock can
+  // tell how much only once the reads have caught up: what is read meanwhile is held too, so that
+  // the audio after the loss goes where it was recorded rather than straight after the backlog.
+  // At most this much, beyond which it is pushed as the tie has it.
+  std::size_t mostHeld = 0;
+
   void push(std::span<const float> samples, std::int64_t position) {
-    if (!clock->settled()) {
+    if (!clock->settled() || (clock->mayHaveLost() && held.size() < mostHeld)) {
       if (held.empty()) heldFrom = position;
       held.insert(held.end(), samples.begin(), samples.end());
       return;
     }
     flush();
     pushMono(samples, 1, clock->timeOf(position), sampleRate, scratch, options.push);
+  }
+
+  // The frames the server lost lie at `timed.lostAt`: what is held before it keeps its time, what
+  // follows goes past the loss, and the track pads the loss between them.
+  void placeAroundLoss(const StreamClock::Timed& timed) {
+    const auto split = std::size_t(std::clamp<std::int64_t>(timed.lostAt - heldFrom, 0, std::int64_t(held.size())));
+    const std::span<const float> all(held);
+    if (split > 0) pushMono(all.first(split), 1, clock->timeOf(heldFrom), sampleRate, scratch, options.push);
+    lost(timed.lostFrames);
+    if (split < held.size())
+      pushMono(all.subspan(split), 1, clock->timeOf(heldFrom + std::int64_t(split) + timed.lostFrames), sampleRate,
+               scratch, options.push);
+    held.clear();
   }
 
   // Reads every fragment the server has ready; runs on the connection's thread. Each is timed by
@@ -113,8 +132,12 @@ struct PulseRecorder::Stream {
       if (bytes) {
         const std::span<const float> samples(static_cast<const float*>(bytes), std::size_t(frames));
         const bool caughtUp = pa_stream_readable_size(stream) <= size;
-        const auto timed = self->clock->next(measuredStart(stream), caughtUp);
-        self->lost(timed.lostFrames);
+        const double now = monotonicSeconds();
+        // After a stall the server takes audio in again once this read has made room, in blocks
+        // of about a fragment: the first it takes began up to a fragment before the read.
+        const double resumed = now - double(fragmentMicroseconds) / 2e6;
+        const auto timed = self->clock->next(measuredStart(stream, now), caughtUp, resumed);
+        if (timed.lostFrames > 0) self->placeAroundLoss(timed);
         const std::int64_t position = self->clock->position();
         self->clock->advance(frames);
         self->push(samples, position);
@@ -158,6 +181,7 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   stream->sampleRate = device.format.rate;
   stream->scratch.assign(std::size_t(std::max(1, stream->options.maxFrames)), 0.0f);
   stream->held.reserve(std::size_t(std::ceil(device.format.rate * 2 * StreamClock::tieSeconds)));
+  const double keptAsked = stream->options.keptSeconds;
 
   // Mono at the device's own rate: the server mixes the channels down (their mean), and a queue
   // of the largest size a server grants holds twice the seconds of a stereo one.
@@ -177,7 +201,7 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   // this process has not read yet, up to `maxlength`: asked for `keptSeconds`, granted as much as
   // the server allows (PulseAudio and PipeWire grant 4 MiB, about 21 s at 48 kHz).
   pa_buffer_attr buffer{};
-  const double kept = std::ceil(keptSeconds * double(pa_bytes_per_second(&wanted)));
+  const double kept = std::ceil(keptAsked * double(pa_bytes_per_second(&wanted)));
   buffer.maxlength = std::uint32_t(std::min(kept, 1e9));
   buffer.fragsize = std::uint32_t(pa_usec_to_bytes(fragmentMicroseconds, &wanted));
   // Chunk times come from the stream's position (StreamClock), so the stream's timing updates,
@@ -206,7 +230,10 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream->stream))
     recorder->keptSecondsGranted_ = double(granted->maxlength) / double(pa_bytes_per_second(&wanted));
   // No callback runs before the lock is let go, so the clock is in place before the first read.
-  stream->clock.emplace(device.format.rate, recorder->keptSecondsGranted_ > 0 ? recorder->keptSecondsGranted_ : 10.0);
+  const double keptGranted = recorder->keptSecondsGranted_ > 0 ? recorder->keptSecondsGranted_ : 10.0;
+  stream->clock.emplace(device.format.rate, keptGranted);
+  // What the server kept, what the socket held besides, and the seconds the reads take to catch up.
+  stream->mostHeld = std::size_t(std::ceil((keptGranted + heldBeyondKeptSeconds) * device.format.rate));
   recorder->stream_ = std::move(stream);
   return recorder;
 }

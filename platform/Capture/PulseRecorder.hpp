@@ -20,9 +20,19 @@ class PulseConnection;
 // CLOCK_MONOTONIC by the reads (`StreamClock`): audio the server kept while this process stood
 // still is timed where it was recorded, however late it is read. Frames the server did not
 // deliver (a hole, or a queue that ran over) are reported through `lost` before the chunk that
-// follows them, and that chunk is timed past them.
+// follows them, and that chunk is timed past them. After a stall longer than the server keeps,
+// what is read is held until the reads catch up, so the loss is placed where it happened (at the
+// end of what the server kept) and the audio after it where it was recorded.
 class PulseRecorder {
  public:
+  // The seconds of audio the server is asked to keep for a recorder that does not read, unless
+  // told otherwise.
+  static constexpr double keptSeconds = 30;
+  // After a stall, the audio read is held until the clock knows whether the server dropped some:
+  // at most what it kept and this much more (the clock knows within a second of catching up, and
+  // the session takes no source for quiet until 3 s after it was held up itself).
+  static constexpr double heldBeyondKeptSeconds = 2;
+
   struct Options {
     std::optional<std::string> device;  // the source to record; absent: the default input
     bool pinned = false;                // the server may not move the stream to another source
@@ -35,10 +45,10 @@ class PulseRecorder {
     // The seconds of audio the server did not deliver before the next chunk; on the connection's
     // thread.
     std::function<void(double seconds)> lost;
+    // The seconds of audio the server is asked to keep for a recorder that does not read.
+    double keptSeconds = PulseRecorder::keptSeconds;
   };
 
-  // The seconds of audio the server is asked to keep for a recorder that does not read.
-  static constexpr double keptSeconds = 30;
   // How much audio the server hands over at a time.
   static constexpr std::uint32_t fragmentMicroseconds = 50'000;
 

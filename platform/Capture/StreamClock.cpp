@@ -5,10 +5,14 @@
 
 namespace tallowmere::platform {
 
-StreamClock::Timed StreamClock::next(double measured, bool caughtUp) {
+StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resumedAt) {
   const double implied = measured - double(position_) / rate_;
   if (lastMeasured_ && measured - *lastMeasured_ >= kept_ / 2) {
     // The reader stood still: the stretch before says nothing of what the server did meanwhile.
+    if (!mayHaveLost_) {
+      stallResumedAt_ = resumedAt;
+      stallPosition_ = position_;
+    }
     mayHaveLost_ = true;
     stretchStart_ = measured;
     stretchPosition_ = position_;
@@ -40,6 +44,10 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp) {
         // Every measurement of the stretch, read while nothing else waited, finds the audio this
         // much later than its position says: that many frames never reached this side.
         timed.lostFrames = std::llround(late * rate_);
+        // The audio that came after the stall began when the server took audio in again; before it
+        // lies what the server kept. Never before the stall nor past what was read since.
+        const auto resumed = std::llround((stallResumedAt_ - *origin_) * rate_) - timed.lostFrames;
+        timed.lostAt = std::clamp<std::int64_t>(resumed, stallPosition_, position_);
         position_ += timed.lostFrames;
         recent_.clear();
         mayHaveLost_ = false;

@@ -43,11 +43,21 @@ class StreamClock {
 
   struct Timed {
     double at = 0;              // host time of the fragment's first frame
-    std::int64_t lostFrames = 0;  // frames the server lost just before it (now skipped)
+    std::int64_t lostFrames = 0;  // frames the server lost before it (now skipped)
+    // Where those frames were lost, as a position before the skip: the end of what the server
+    // kept while the reader stood still. The frames from there to this fragment (the audio that
+    // came after the reader went on) lie `lostFrames` later than their position said.
+    std::int64_t lostAt = 0;
   };
   // Times the next fragment from its measurement. `caughtUp`: nothing more waited to be read
-  // behind it, so its measurement is close to the truth.
-  Timed next(double measured, bool caughtUp);
+  // behind it, so its measurement is close to the truth. `resumedAt`: from when on the server
+  // takes audio in again if the reader stood still before this read (it makes room in the queue).
+  Timed next(double measured, bool caughtUp, double resumedAt);
+  Timed next(double measured, bool caughtUp) { return next(measured, caughtUp, measured); }
+  // Whether the reader stood still long enough for the server to drop audio and the clock has
+  // not yet seen whether it did: a reader that wants the audio after a loss in its place holds
+  // what it reads meanwhile.
+  bool mayHaveLost() const { return mayHaveLost_; }
   // The fragment just timed held `frames` frames.
   void advance(std::int64_t frames) { position_ += frames; }
   // The server skipped `frames` frames (a hole in the stream).
@@ -68,6 +78,8 @@ class StreamClock {
   std::int64_t position_ = 0;
   std::optional<double> lastMeasured_;
   bool mayHaveLost_ = false;  // the reader stood still long enough for the server to drop audio
+  double stallResumedAt_ = 0;  // when the server took audio in again after that stall
+  std::int64_t stallPosition_ = 0;  // the position then
   std::optional<double> origin_;
   std::int64_t firstPosition_ = 0;  // where the current tie began
   // The stretch of measurements under way: when it began (host time) and its implied origins.

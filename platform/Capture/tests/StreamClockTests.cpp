@@ -84,7 +84,8 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
 // The server dropped what came after the `kept` seconds it held: the position skips those frames
 // once the reader has caught up, and says how many, so that the track pads them; from then on
 // every fragment is where it was recorded again. Until then (half a second to a second after the
-// burst) the audio that followed the loss is timed early by the loss.
+// burst) the audio that followed the loss is timed early by the loss, and the clock says where the
+// loss lies so that a reader holding that audio can put it in its place.
 TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
   constexpr double rate = 1000, fragment = 0.02, tolerance = 0.002;
   const double stallAt = 5, stall = 20, kept = 12, seconds = 40;
@@ -92,6 +93,7 @@ TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
   double cursor = stallAt + stall;
   int burst = 0;
   std::int64_t lost = 0;
+  std::optional<std::int64_t> lostAt;
   for (int k = 0;; ++k) {
     const double truth = 10 + k * fragment;
     if (truth - 10 > seconds) break;
@@ -105,8 +107,10 @@ TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
       cursor += 0.0002;
       caughtUp = ++burst % 10 == 0;
     }
-    const auto timed = clock.next(measured, caughtUp);
+    // The server takes audio in again from the reader's first read after the stall on.
+    const auto timed = clock.next(measured, caughtUp, 10 + stallAt + stall);
     lost += timed.lostFrames;
+    if (timed.lostFrames > 0) lostAt = timed.lostAt;
     clock.advance(std::int64_t(fragment * rate));
     if (truth - 10 >= stallAt + kept && truth - 10 < stallAt + stall + 1.5) {
       EXPECT_GE(timed.at, truth - (stall - kept) - tolerance) << truth;
@@ -115,6 +119,10 @@ TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
       EXPECT_NEAR(timed.at, truth, tolerance) << truth;
     }
   }
+  // The loss lies at the end of what the server kept, within a fragment: the reader can place the
+  // audio it held since the stall on either side of it.
+  ASSERT_TRUE(lostAt.has_value());
+  EXPECT_NEAR(double(*lostAt), (stallAt + kept) * rate, 2 * fragment * rate);
   EXPECT_NEAR(double(lost) / rate, stall - kept, 0.03);
 }
 
