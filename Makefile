@@ -52,10 +52,14 @@ UNITY ?= 1
 TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
 TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON)
 
+# The tests run at least four at a time: much of a case's time is spent waiting (for a queue, a
+# timer, a child process), so on two cores four shards at once finish sooner than two.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) < 4 ? 4 : $(JOBS) )))
+
 test: setup
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 build/bench/build.ninja: | setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON

@@ -62,11 +62,21 @@ endfunction()
 # starting a sanitized process per case costs more than most cases do. Leaks inside the libraries
 # named in cmake/lsan.supp (process-wide caches kept until exit) are not reported.
 set(TALLOWMERE_TEST_SHARDS 4)
+# About how many seconds one shard of each executable takes at `ctest -j4` on two busy cores. ctest
+# starts the costliest tests first; a fresh clone has no timings of its own yet, and without these
+# it would start the longest shards (core's, app's) last and wait for them at the end.
+set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 core_tests=130 platform_tests=40 app_tests=110)
 function(tallowmere_add_gtest target)
+  set(cost 10)
+  foreach(entry ${TALLOWMERE_TEST_COSTS})
+    if(entry MATCHES "^${target}=([0-9]+)$")
+      set(cost ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   math(EXPR last "${TALLOWMERE_TEST_SHARDS} - 1")
   foreach(index RANGE ${last})
     add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target}.shard${index} PROPERTIES ENVIRONMENT
+    set_tests_properties(${target}.shard${index} PROPERTIES COST ${cost} ENVIRONMENT
       "GTEST_TOTAL_SHARDS=${TALLOWMERE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()

@@ -23,9 +23,11 @@ if ((${#sources[@]} == 0)); then
   exit 0
 fi
 
+# Only a Debug configuration builds the tests' sources; its -g is dropped to keep this cheap, and the
+# double stays out as in the build this check has always made.
 build=build/plain
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DTALLOWMERE_SANITIZE=OFF \
-  -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF > /dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG= \
+  -DTALLOWMERE_SERVICE_DOUBLE=OFF -DTALLOWMERE_SANITIZE=OFF -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF > /dev/null
 
 # Each source's object is <layer>/CMakeFiles/<target>.dir/<path below the layer>.o
 declare -A wanted

@@ -7,20 +7,24 @@
 #   scripts/measure-cold-build.sh --tests          # then runs the tests too, timed apart
 #   scripts/measure-cold-build.sh --target core_tests   # one target and what it needs
 #   scripts/measure-cold-build.sh -- -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF   # other settings
+#   scripts/measure-cold-build.sh --ci             # the whole of .ci/run instead, as CI runs it,
+#                                                  # cold then warm; LOGS=folder keeps its logs
 #
 # The build is pinned to two cores, 0 and 1 unless CORES says otherwise (taskset); other work on
 # those cores makes it slower, so say what else ran when quoting a figure.
 set -euo pipefail
 
 run_tests=no
+whole_ci=no
 targets=()
 settings=()
 while (($#)); do
   case "$1" in
     --tests) run_tests=yes ;;
+    --ci) whole_ci=yes ;;
     --target) targets+=(--target "$2"); shift ;;
     --) shift; settings=("$@"); break ;;
-    *) echo "usage: $0 [--tests] [--target T]... [-- cmake settings...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--ci | --tests] [--target T]... [-- cmake settings...]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -34,6 +38,36 @@ build="$work/clone/build/test"
 
 # An empty cache of its own: every compile is a miss, as on a new machine.
 export CCACHE_DIR="$work/ccache"
+
+if [ "$whole_ci" = yes ]; then
+  # CI's own run, cold and then warm (a second clone with the cache the first one filled).
+  echo "commit: $(git -C "$work/clone" log -1 --format='%h %cs'), cores $cores, load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+  logs=${LOGS:-$work}
+  mkdir -p "$logs"
+  for pass in cold warm; do
+    [ "$pass" = warm ] && git clone --quiet "$source_root" "$work/clone-warm"
+    folder="$work/clone"
+    [ "$pass" = warm ] && folder="$work/clone-warm"
+    start=$(date +%s)
+    status=0
+    (cd "$folder" && CI=true taskset -c "$cores" bash .ci/run < /dev/null > "$logs/ci-$pass.log" 2>&1) || status=$?
+    took=$(($(date +%s) - start))
+    echo "$pass .ci/run on two cores: $((took / 60)) min $((took % 60)) s wall (status $status), load at its end: $(cut -d' ' -f1-3 /proc/loadavg)"
+    grep -E '^(repeat|check-|[0-9]+% tests passed|Total Test time)' "$logs/ci-$pass.log" | sed 's/^/    /' || true
+    if ((status)); then
+      tail -n 40 "$logs/ci-$pass.log"
+      exit 1
+    fi
+    if [ "$pass" = cold ]; then
+      echo "slowest 20 build steps of the test build (seconds):"
+      awk -F'\t' 'NR > 1 { total += $2 - $1; steps++ }
+                  END { printf "build steps: %d, compiler and linker time: %d min\n", steps, total / 60000 }' "$folder/build/test/.ninja_log"
+      awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$folder/build/test/.ninja_log" | sort -rn | head -n 20
+      [ "$logs" = "$work" ] || cp "$folder/build/test/.ninja_log" "$logs/ninja-log-cold.txt"
+    fi
+  done
+  exit 0
+fi
 cmake -S "$work/clone" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON \
   -DTALLOWMERE_DEBUG_INFO=lines -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${settings[@]}" > "$work/configure.log"
 

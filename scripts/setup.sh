@@ -29,8 +29,9 @@ packages=(
   libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
   # platform transcription transport: HTTPS through libcurl (built against OpenSSL)
   libcurl4-openssl-dev
-  # the service double's loopback HTTPS front in test and debug builds
-  libcpp-httplib-dev
+  # the HTTPS front of the service double (test and debug builds) and of the service: bounded heads
+  # and bodies
+  libmicrohttpd-dev
   # platform software updates: release archives unpacked with libarchive
   libarchive-dev
   # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts

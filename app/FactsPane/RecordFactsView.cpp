@@ -258,7 +258,7 @@ void RecordFactsView::buildSpeakers() {
   emptyLayout(listColumn_);
   if (speakers.body == SpeakersBody::lines) {
     for (const auto& line : speakers.lines) {
-      auto* row = new SpeakerRow(appearance_, list_);
+      auto* row = new SpeakerRow(strings_, appearance_, list_);
       const auto voice = line.id();
       row->renameWords = factText(strings_.words(L10n::peopleRename));
       row->clicked = [this, voice] {
@@ -286,6 +286,15 @@ void RecordFactsView::buildSpeakers() {
       row->rename = [this, voice] {
         list_->setFocus(Qt::OtherFocusReason);
         library_->namingField().beginNaming(voice, {}, true, false);
+      };
+      row->keep = [this, voice] { library_->namingField().keepSuggestion(voice); };
+      // Unlike a click, a screen reader's press lets go of the speaker already chosen.
+      row->toggleSelection = [this, voice] {
+        const auto& lines = library_->naming().speakerLines();
+        const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
+        const auto& selected = library_->naming().selectedVoice.get();
+        const bool chosen = at != lines.end() && selected && std::ranges::count(at->voiceIDs, *selected);
+        library_->naming().selectSpeaker(chosen ? std::nullopt : std::optional(voice));
       };
       rows_[voice] = row;
       listColumn_->addWidget(row);
@@ -637,7 +646,9 @@ void RecordFactsView::showRows() {
                                                {A::text("length", strings_.words(L10n::personSpoke)),
                                                 A::text("state", withVoices)})
                                : withVoices);
-    look.spoken = look.name;
+    look.spoken = factText(LibraryWords::spokenSpeaker(strings_, look.name.toStdString(), line.state));
+    look.state = line.state;
+    look.isUser = line.isUser;
     look.selected = selected && std::ranges::count(line.voiceIDs, *selected) > 0;
     const auto colour =
         RecordFacts::rowColour(line, selected.has_value(), library_->naming().isSelectedSpeaker(line.voiceIDs), places,

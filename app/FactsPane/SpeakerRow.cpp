@@ -1,5 +1,6 @@
 #include "app/FactsPane/SpeakerRow.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -11,9 +12,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/Library/StateGlyph.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
 namespace {
@@ -83,7 +87,8 @@ class SpeakerShareBar final : public QWidget {
 
 }  // namespace
 
-SpeakerRow::SpeakerRow(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
+SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.speakers.line");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 3, 0, 3);
@@ -105,7 +110,17 @@ SpeakerRow::SpeakerRow(Appearance appearance, QWidget* parent) : QWidget(parent)
   name_->setPalette(palette);
   bar_ = new SpeakerShareBar(*this, appearance, this);
   bar_->setObjectName("library.speakers.share");
-  column->addWidget(name_);
+  glyph_ = new StateGlyph(strings, appearance, this);
+  glyph_->keep = [this] {
+    if (keep) keep();
+  };
+  glyph_->hide();
+  auto* nameLine = new QHBoxLayout;
+  nameLine->setSpacing(10);
+  nameLine->addWidget(name_);
+  nameLine->addWidget(glyph_, 0, Qt::AlignVCenter);
+  nameLine->addStretch(1);
+  column->addLayout(nameLine);
   column->addWidget(second_);
   column->addSpacing(3);
   column->addWidget(bar_);
@@ -124,8 +139,8 @@ void SpeakerRow::show(const Look& look) {
   name_->setText(look.name);
   name_->setFont(look.selected ? Typography::weighted(Typography::callout(), QFont::DemiBold) : Typography::callout());
   second_->setText(look.second);
-  setAccessibleName(look.spoken);
-  setAccessibleDescription(look.second);
+  glyph_->setState(look.state);
+  glyph_->setVisible(std::holds_alternative<VoiceState::Suggested>(look.state.value) && !field_);
   setObjectName(look.selected ? "library.speakers.selected" : "library.speakers.line");
   name_->setCursor(look.live ? Qt::IBeamCursor : Qt::ArrowCursor);
   // The chosen row's frame keeps its bar off the rounded edge.
@@ -146,6 +161,26 @@ void SpeakerRow::holdField(QWidget* field) {
     field_->show();
   }
   name_->setVisible(!field_);
+  glyph_->setVisible(std::holds_alternative<VoiceState::Suggested>(look_.state.value) && !field_);
+}
+
+std::optional<AccessiblePart> SpeakerRow::accessibleSelf() const {
+  AccessiblePart self;
+  self.role = look_.isUser ? QAccessible::StaticText : QAccessible::Button;
+  self.name = look_.spoken;
+  self.value = look_.second;
+  self.selected = look_.selected;
+  if (look_.isUser) return self;
+  self.description = QString::fromStdString(strings_.words(L10n::speakerRowHint));
+  auto* row = const_cast<SpeakerRow*>(this);
+  self.actions.push_back({QAccessibleActionInterface::pressAction(), [row] {
+                            if (row->toggleSelection) row->toggleSelection();
+                          }});
+  if (look_.canRename)
+    self.actions.push_back({QString::fromStdString(strings_.words(L10n::speakerActionName)), [row] {
+                              if (row->rename) row->rename();
+                            }});
+  return self;
 }
 
 void SpeakerRow::paintEvent(QPaintEvent*) {

@@ -3,18 +3,27 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/UI/PaintedAccessibility.hpp"
 #include "core/Appearance/Colour.hpp"
+#include "core/Localization/StringsDeclaration.hpp"
+#include "core/TranscriptOutput/DisplayLine.hpp"
 
 class QLabel;
 class QTimer;
 
 namespace tallowmere::app {
+class StateGlyph;
+}  // namespace tallowmere::app
+
+namespace tallowmere::app {
 
 // One speaker of the open record in the facts pane's speakers list: a round initials badge, the
 // name (or the naming field while this speaker is named here), its speaking time and turns, and a
-// bar of its share of the longest speaking time. It draws what it is given and hands clicks,
-// hovers and its menu to the list.
-class SpeakerRow final : public QWidget {
+// bar of its share of the longest speaking time; beside a guessed name, the glyph that keeps it.
+// It draws what it is given and hands clicks, hovers and its menu to the list. A screen reader
+// meets one button: the name and how far it is named, the stats as its value, a default action
+// that selects or lets go of the speaker, and a Name action where the speaker can be renamed.
+class SpeakerRow final : public QWidget, public PaintedAccessibility {
   Q_OBJECT
 
  public:
@@ -30,10 +39,12 @@ class SpeakerRow final : public QWidget {
     bool needsName = false;    // the dot on the badge
     bool notTakingPart = false;  // a slashed badge in place of initials
     bool canRename = false;
+    bool isUser = false;
+    VoiceState state;
     bool operator==(const Look&) const = default;
   };
 
-  SpeakerRow(Appearance appearance, QWidget* parent = nullptr);
+  SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
   void show(const Look& look);
   const Look& look() const { return look_; }
   // Puts the naming field in the name's place, or takes it away (none).
@@ -43,9 +54,13 @@ class SpeakerRow final : public QWidget {
   std::function<void()> nameClicked;  // a single click on a live name, after the double-click time
   std::function<void(bool)> hovered;
   std::function<void()> rename;
+  std::function<void()> toggleSelection;  // the default action of a screen reader
+  std::function<void()> keep;             // keeps the guessed name
   QString renameWords;  // the menu item's words
 
   QLabel& nameLabel() const { return *name_; }
+  StateGlyph& glyph() const { return *glyph_; }
+  std::optional<AccessiblePart> accessibleSelf() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,8 +70,10 @@ class SpeakerRow final : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  const L10n::Strings& strings_;
   Appearance appearance_;
   Look look_;
+  StateGlyph* glyph_;
   QWidget* badge_;
   QLabel* name_;
   QLabel* second_;

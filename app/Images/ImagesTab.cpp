@@ -1,5 +1,6 @@
 #include "app/Images/ImagesTab.hpp"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include "app/Library/DragReading.hpp"
+#include "app/Images/ImageSpoken.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -396,6 +398,26 @@ void ImagesGrid::mousePressEvent(QMouseEvent* event) {
     library_->media().extendImages(id);
   else
     library_->media().clickImage(id);
+}
+
+std::vector<AccessiblePart> ImagesGrid::accessibleParts() const {
+  std::vector<AccessiblePart> parts;
+  for (const auto& cell : cells_) {
+    AccessiblePart part;
+    part.role = QAccessible::Button;
+    part.name = QString::fromStdString(imageSpokenWords(strings_, cell.image, cell.missing));
+    part.rect = cell.rect;
+    part.selected = cell.selected;
+    const base::UUID id = cell.image.id;
+    auto* grid = const_cast<ImagesGrid*>(this);
+    part.actions.push_back({QAccessibleActionInterface::pressAction(), [grid, id] { grid->library_->media().clickImage(id); }});
+    if (!cell.missing) part.actions.push_back({imagesTabWords(strings_, L10n::imagesOpen), [grid, id] { grid->open({id}); }});
+    part.actions.push_back({imagesTabWords(strings_, L10n::imagesRemove), [grid, id] {
+                              if (grid->acts_.removeImage) grid->acts_.removeImage(id);
+                            }});
+    parts.push_back(std::move(part));
+  }
+  return parts;
 }
 
 void ImagesGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Images/ThumbnailCache.hpp"
+#include "app/UI/PaintedAccessibility.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -107,7 +108,7 @@ class ImagesTab final : public QWidget {
 };
 
 // The painted grid inside the tab's scroll area; it takes the keyboard.
-class ImagesGrid final : public QWidget {
+class ImagesGrid final : public QWidget, public PaintedAccessibility {
   Q_OBJECT
 
  public:
@@ -124,6 +125,9 @@ class ImagesGrid final : public QWidget {
   std::unique_ptr<QMenu> menuFor(const base::UUID& image);
   // The keys of the grid; true when taken.
   bool key(int key, Qt::KeyboardModifiers modifiers);
+  // One element per cell: its kind and moment (or that its file is missing), chosen by the default
+  // action, opened and removed by named ones.
+  std::vector<AccessiblePart> accessibleParts() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -64,8 +64,19 @@ QString ScreenshotTarget::stateWords() const {
   return {};
 }
 
+std::optional<AccessiblePart> ScreenshotTarget::accessibleSelf() const {
+  AccessiblePart self;
+  self.role = QAccessible::Button;
+  self.name = screenshotTargetWords(strings_, L10n::screenshotTarget);
+  self.value = stateWords();
+  self.description = screenshotTargetWords(strings_, L10n::screenshotTargetHint);
+  auto* target = const_cast<ScreenshotTarget*>(this);
+  self.actions.push_back({QAccessibleActionInterface::pressAction(), [target] { target->chooseFile(); }});
+  return self;
+}
+
 void ScreenshotTarget::follow() {
-  setAccessibleDescription(stateWords());
+  setAccessibleDescription(screenshotTargetWords(strings_, L10n::screenshotTargetHint));
   update();
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/UI/PaintedAccessibility.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -19,9 +20,9 @@ class FileDialogs;
 // it, or chosen in the desktop's image chooser after a click, Space or Return. The library model
 // reads the names, adds them as attendees and keeps the image. The band is drawn with a dashed
 // outline (5 on, 4 off), solid and filled while an image is dragged over it; its words change
-// only then, and the reading's progress and outcome are its accessible description. A chosen
+// only then, and the reading's progress and outcome are its accessible value. A chosen
 // file is read on a worker, and only a regular file under the drop's size cap. Main thread only.
-class ScreenshotTarget final : public QWidget {
+class ScreenshotTarget final : public QWidget, public PaintedAccessibility {
   Q_OBJECT
 
  public:
@@ -37,6 +38,8 @@ class ScreenshotTarget final : public QWidget {
   QString face() const;
   QString stateWords() const;
   QSize sizeHint() const override;
+  // A button named by the band, valued by the reading's state, hinting at what a press does.
+  std::optional<AccessiblePart> accessibleSelf() const override;
   // Called once a chosen file was read and handed over (or refused); for tests.
   std::function<void()> fileHandled = [] {};
 

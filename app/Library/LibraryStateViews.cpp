@@ -7,7 +7,9 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/Record/LinkButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -30,7 +32,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
 
 }  // namespace
 
-MessageBand::MessageBand(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
+MessageBand::MessageBand(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
+    : QWidget(parent), appearance_(appearance) {
   setObjectName("library.message.band");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16 + 10, 10 + 10, 16 + 10, 10);
@@ -41,6 +44,7 @@ MessageBand::MessageBand(Appearance appearance, QWidget* parent) : QWidget(paren
   closeButton->setObjectName("library.message.close");
   closeButton->setAutoRaise(true);
   closeButton->setText(QStringLiteral("✕"));
+  closeButton->setAccessibleName(QString::fromStdString(strings.words(L10n::libraryClose)));
   connect(closeButton, &QToolButton::clicked, this, [this] {
     if (close) close();
   });
@@ -73,20 +77,25 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   auto* detail = plainLabel(QString::fromStdString(strings.words(L10n::libraryEmptyDetail)), Typography::body(),
                             qColour(Palette::librarySecondaryText, appearance), this);
   detail->setMaximumWidth(420);
+  // Centred, a wrapping label is given only the width it guesses: the sentence's own, up to the most.
+  detail->setMinimumWidth(std::min(420, detail->fontMetrics().horizontalAdvance(detail->text()) + 2));
   start_ = new QPushButton(QString::fromStdString(strings.words(L10n::startRecording)), this);
   start_->setObjectName("library.empty.start");
   connect(start_, &QPushButton::clicked, this, [this] {
     if (start) start();
   });
-  auto* hint = plainLabel(QString::fromStdString(strings.words(L10n::libraryEmptyImport)), Typography::callout(),
-                          qColour(Palette::librarySecondaryText, appearance), this);
-  hint->setObjectName("library.empty.import");
-  for (auto* label : {title, detail, hint}) label->setAlignment(Qt::AlignHCenter);
+  import_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryEmptyImport)), Typography::callout(),
+                           appearance, this);
+  import_->setObjectName("library.empty.import");
+  connect(import_, &QPushButton::clicked, this, [this] {
+    if (importFiles) importFiles();
+  });
+  for (auto* label : {title, detail}) label->setAlignment(Qt::AlignHCenter);
   column->addStretch(1);
   column->addWidget(title, 0, Qt::AlignHCenter);
   column->addWidget(detail, 0, Qt::AlignHCenter);
   column->addWidget(start_, 0, Qt::AlignHCenter);
-  column->addWidget(hint, 0, Qt::AlignHCenter);
+  column->addWidget(import_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   // A hidden button keeps its room, so the words stay put when a recording starts or stops.
   QSizePolicy keepRoom = start_->sizePolicy();
@@ -94,9 +103,10 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   start_->setSizePolicy(keepRoom);
 }
 
-void EmptyLibraryView::show(bool canStart, bool offersStart) {
+void EmptyLibraryView::show(bool canStart, bool offersStart, bool canImport) {
   start_->setVisible(offersStart);
   start_->setEnabled(canStart && offersStart);
+  import_->setEnabled(canImport);
 }
 
 StateView::StateView(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {

@@ -19,7 +19,7 @@ class MessageBand final : public QWidget {
   Q_OBJECT
 
  public:
-  MessageBand(Appearance appearance, QWidget* parent = nullptr);
+  MessageBand(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
   void setText(const QString& text);
   std::function<void()> close;
 
@@ -31,19 +31,23 @@ class MessageBand final : public QWidget {
   QLabel* text_;
 };
 
-// A library without records: its title and hint, and a start button that keeps its place (hidden
-// but laid out) when starting is not offered, so the words do not move.
+// A library without records: its title and hint, a start button that keeps its place (hidden
+// but laid out) when starting is not offered, so the words do not move, and the link that opens
+// the import of audio files.
 class EmptyLibraryView final : public QWidget {
   Q_OBJECT
 
  public:
   EmptyLibraryView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
-  void show(bool canStart, bool offersStart);
+  void show(bool canStart, bool offersStart, bool canImport);
   std::function<void()> start;
+  std::function<void()> importFiles;
   QPushButton* startButton() const { return start_; }
+  QPushButton* importButton() const { return import_; }
 
  private:
   QPushButton* start_;
+  QPushButton* import_;
 };
 
 // One centred sentence: a state of the whole pane (a newer record store, several records chosen).

@@ -328,7 +328,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   auto* column = new QVBoxLayout(middle_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  message_ = new MessageBand(appearance_, middle_);
+  message_ = new MessageBand(strings_, appearance_, middle_);
   message_->setText(windowWords(strings_, L10n::storeRebuilt));
   message_->close = [this] { library_->closeRebuiltMessage(); };
   pages_ = new QStackedWidget(middle_);
@@ -340,6 +340,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   empty_->start = [this] {
     if (actions_.startRecording) actions_.startRecording();
   };
+  empty_->importFiles = [this] { imports_->chooseFiles(); };
   merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
   several_->setObjectName("library.page.several");
@@ -497,7 +498,7 @@ void LibraryWindow::refreshMiddle() {
     page = firstUnderWay_;
   } else if (library_->records().isEmpty()) {
     empty_->show(actions_.canStartRecording && actions_.canStartRecording(),
-                 library_->records().offersStartRecording());
+                 library_->records().offersStartRecording(), imports_->canImport());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);

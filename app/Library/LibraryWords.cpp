@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/LibrarySentences.hpp"
 #include "core/Localization/Sentences/MergeExportPeopleSentences.hpp"
@@ -82,6 +83,21 @@ std::string label(const L10n::Strings& strings, const SpeakerLabel& label) {
   if (const auto* unnamed = std::get_if<SpeakerLabel::Unnamed>(&label.value))
     return strings.fill(L10n::speakerFormat, {A::text("number", strings.number(unnamed->number))});
   return strings.words(L10n::notParticipant);
+}
+
+std::string voiceState(const L10n::Strings& strings, const VoiceState& state) {
+  const auto* guess = std::get_if<VoiceState::Suggested>(&state.value);
+  if (!guess) return std::holds_alternative<VoiceState::Unnamed>(state.value) ? strings.words(L10n::stateNoName) : "";
+  if (!guess->at) return strings.words(L10n::stateTwoGuesses);
+  return strings.fill(L10n::stateGuessFormat, {L10n::Argument::text("time", ElapsedClock::panel(*guess->at))});
+}
+
+std::string spokenSpeaker(const L10n::Strings& strings, const std::string& shown, const VoiceState& state) {
+  using A = L10n::Argument;
+  if (state.isConfirmed()) return shown;
+  if (std::holds_alternative<VoiceState::Unnamed>(state.value))
+    return strings.fill(L10n::chipUnnamedFormat, {A::text("name", shown)});
+  return strings.fill(L10n::chipGuessFormat, {A::text("name", shown), A::text("state", voiceState(strings, state))});
 }
 
 }  // namespace tallowmere::app::LibraryWords

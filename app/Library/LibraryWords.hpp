@@ -25,4 +25,12 @@ std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action);
 // named speaker's name exactly as stored, a numbered unnamed speaker, or the not-a-participant words.
 std::string label(const L10n::Strings& strings, const SpeakerLabel& label);
 
+// How far a voice is named, in words: nothing for a confirmed name, that it has none yet, or where
+// its guessed name came from (the mark's moment, or two marks that disagree).
+std::string voiceState(const L10n::Strings& strings, const VoiceState& state);
+
+// A speaker as a screen reader hears it: the shown name, and for a voice not yet confirmed that it
+// has no name yet or that the name is a guess, and whence.
+std::string spokenSpeaker(const L10n::Strings& strings, const std::string& shown, const VoiceState& state);
+
 }  // namespace tallowmere::app::LibraryWords

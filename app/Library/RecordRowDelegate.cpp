@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/Images/ThumbnailSource.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -15,6 +16,10 @@ namespace {
 
 constexpr int inset = 6;  // the ground and the row's words alike stand 6 points in from the sides
 constexpr int top = 8, bottom = 8, leading = 22, trailing = 12, lineGap = 2, barHeight = 4, barGap = 2;
+// The image stack: up to three thumbnails of 40 by 26, each behind the one before it moved 3 points
+// up and to the left, in a column 50 wide at the row's trailing edge.
+constexpr int stackWidth = 50, stackShown = 3, thumbWidth = 40, thumbHeight = 26, thumbStep = 3;
+constexpr int stackHeight = thumbHeight + (stackShown - 1) * thumbStep;
 
 bool hasPeopleLine(const LibraryRow& row) {
   const auto* voices = row.state.as<LibraryRowState::VoicesToName>();
@@ -38,6 +43,10 @@ RecordRowDelegate::RecordRowDelegate(const RecordsListModel& model, Appearance a
   titleHeight_ = QFontMetrics(title_).height();
   lineHeight_ = QFontMetrics(callout_).height();
   headingHeight_ = 12 + QFontMetrics(subheadline_).height() + 4;
+  pictures_ = new ThumbnailSource(this);
+  pictures_->arrived = [this] {
+    if (pictureArrived) pictureArrived();
+  };
 }
 
 QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -45,8 +54,11 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
   const int width = option.rect.width() > 0 ? option.rect.width() : 280;
   if (!std::holds_alternative<LibraryRow>(value)) return {width, headingHeight_};
   const auto& row = std::get<LibraryRow>(value);
-  int height = top + titleHeight_ + lineGap + lineHeight_ + bottom;
-  if (hasPeopleLine(row)) height += lineGap + lineHeight_;
+  int lines = lineHeight_;
+  if (hasPeopleLine(row)) lines += lineGap + lineHeight_;
+  // The body's lines and the image stack stand side by side, bottom-aligned.
+  if (!row.stack.empty()) lines = std::max(lines, stackHeight);
+  int height = top + titleHeight_ + lineGap + lines + bottom;
   if (hasBar(row)) height += barGap + barHeight;
   return {width, height};
 }
@@ -67,9 +79,18 @@ int RecordRowDelegate::wordsRight(const QRect& row, bool hovered) const {
   return hovered && pillRoom_ > 0 ? std::min(right, row.right() - pillRoom_ - 8) : right;
 }
 
+QRect RecordRowDelegate::stackRect(const QRect& row, int index) const {
+  const auto* record = std::get_if<LibraryRow>(&model_.entry(index).value);
+  if (!record || record->stack.empty()) return {};
+  const int right = row.x() + row.width() - inset - trailing;
+  const int bottomEdge = row.bottom() + 1 - bottom - (hasBar(*record) ? barGap + barHeight : 0);
+  return QRect(right - stackWidth, bottomEdge - stackHeight, stackWidth, stackHeight);
+}
+
 QRect RecordRowDelegate::dateRect(const QRect& row, int index, bool hovered) const {
   const int width = QFontMetrics(subheadline_).horizontalAdvance(QString::fromStdString(model_.rowTexts(index).date));
-  const int right = wordsRight(row, hovered);
+  const QRect stack = stackRect(row, index);
+  const int right = stack.isEmpty() ? wordsRight(row, hovered) : std::min(wordsRight(row, hovered), stack.left() - 8);
   return QRect(right - width, row.top() + top + titleHeight_ + lineGap, width, lineHeight_);
 }
 
@@ -104,7 +125,11 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
   }
 
   const int left = static_cast<int>(ground.left()) + leading;
-  const int right = static_cast<int>(ground.right()) - trailing;
+  const QRect stack = stackRect(option.rect, index);
+  // The body's lines keep clear of the image stack; the progress bar spans the row.
+  const int barRight = static_cast<int>(ground.right()) - trailing;
+  const int right = stack.isEmpty() ? barRight : stack.left() - 8;
+  if (!stack.isEmpty()) paintStack(painter, stack, row.stack);
   // While the pointer is over the row its pill stands in the top trailing corner: the title and
   // the date move clear of it rather than being covered.
   const int reach = wordsRight(option.rect, hovered);
@@ -142,7 +167,8 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
 
   // A selected row shows its progress in the record itself, not as a bar.
   if (hasBar(row) && !selected) {
-    const QRectF track(left, y + barGap, right - left, barHeight);
+    y = std::max(y, stack.isEmpty() ? y : stack.bottom() + 1);
+    const QRectF track(left, y + barGap, barRight - left, barHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColour(Palette::libraryHairline, appearance_));
     painter.drawRoundedRect(track, 2, 2);
@@ -151,6 +177,33 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
       painter.setBrush(qColour(Palette::accent, appearance_));
       painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, barHeight), 2, 2);
     }
+  }
+}
+
+void RecordRowDelegate::paintStack(QPainter& painter, const QRect& place,
+                                   const std::vector<std::filesystem::path>& files) const {
+  const int shown = std::min<int>(stackShown, static_cast<int>(files.size()));
+  const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  QColor ground = qColour(Palette::separator, appearance_);
+  ground.setAlphaF(ground.alphaF() * 0.35);
+  // The last first, so the first lies in front at the bottom trailing corner.
+  for (int n = shown - 1; n >= 0; --n) {
+    const QRectF thumb(place.right() + 1 - thumbWidth - thumbStep * n, place.bottom() + 1 - thumbHeight - thumbStep * n,
+                       thumbWidth, thumbHeight);
+    QPainterPath shape;
+    shape.addRoundedRect(thumb, 3, 3);
+    painter.fillPath(shape, ground);
+    const QImage picture = pictures_->picture(files[static_cast<std::size_t>(n)], static_cast<int>(thumbWidth * scale));
+    if (!picture.isNull()) {
+      const QSizeF drawn = QSizeF(picture.size()).scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
+      painter.save();
+      painter.setClipPath(shape);
+      painter.drawImage(QRectF(thumb.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), picture);
+      painter.restore();
+    }
+    painter.setPen(QPen(qColour(Palette::separator, appearance_), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
   }
 }
 

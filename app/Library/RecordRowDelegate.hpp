@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QFont>
+#include <filesystem>
+#include <vector>
 #include <QStyledItemDelegate>
+#include <functional>
 
 #include "core/Appearance/Colour.hpp"
 
 namespace tallowmere::app {
 
 class RecordsListModel;
+class ThumbnailSource;
 
 // Draws the items of the records list: a record's row (title, people line, length and state,
 // date, the needs-you dot and a progress bar) on its selection or hover ground, and a day's
-// heading with its hairline. Heights come from the fonts and the row's kind only, so laying out
-// thousands of rows reads no texts; the texts are worked out when a row is first drawn.
+// heading with its hairline; a record with images shows up to three of them stacked at its bottom
+// trailing corner. Heights come from the fonts and the row's kind only, so laying out thousands of
+// rows reads no texts; the texts are worked out when a row is first drawn, and the stack's
+// pictures are asked of the thumbnail cache then (drawn once they arrive, never decoded here).
 class RecordRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -26,18 +32,24 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   // Where a row's words end and where its date stands, as the row is drawn.
   int wordsRight(const QRect& row, bool hovered) const;
   QRect dateRect(const QRect& row, int index, bool hovered) const;
+  // Where a row's image stack stands, as the row is drawn; empty for a row without images.
+  QRect stackRect(const QRect& row, int index) const;
+  // Told when a stack's picture arrived, so the rows can be drawn again.
+  std::function<void()> pictureArrived;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, int index) const;
   void paintHeading(QPainter& painter, const QRect& rect, int index) const;
+  void paintStack(QPainter& painter, const QRect& place, const std::vector<std::filesystem::path>& files) const;
 
   const RecordsListModel& model_;
   Appearance appearance_;
   QFont title_, callout_, subheadline_, headingDay_;
   int titleHeight_ = 0, lineHeight_ = 0, headingHeight_ = 0;
   int pillRoom_ = 0;
+  ThumbnailSource* pictures_;
 };
 
 }  // namespace tallowmere::app

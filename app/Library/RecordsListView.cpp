@@ -24,6 +24,7 @@ RecordsListView::RecordsListView(RecordsListModel& model, std::shared_ptr<Librar
   setObjectName("library.list");
   setModel(&model);
   delegate_ = new RecordRowDelegate(model, appearance, this);
+  delegate_->pictureArrived = [this] { viewport()->update(); };
   setItemDelegate(delegate_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);

@@ -275,12 +275,6 @@ void MeetingWindowController::place() {
   placing_ = false;
 }
 
-void MeetingWindowController::keepOnScreen() {
-  if (!screens_->placesWindows() || !isVisible()) return;
-  const auto origin = MeetingPlacement::keptOnScreen(frameGeometry(), screens_->screens());
-  if (origin != pos()) move(origin);
-}
-
 void MeetingWindowController::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (!isVisible() || placing_ || !screens_->placesWindows()) return;
@@ -296,7 +290,16 @@ void MeetingWindowController::rememberPlace() {
 
 void MeetingWindowController::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  keepOnScreen();
+  if (placing_ || !screens_->placesWindows() || !isVisible()) return;
+  // Whatever changed the height (the content, or the layout growing the window to its minimum),
+  // the bottom edge stays, so Finish stays under the pointer; then the window is kept on its screen.
+  QRect wanted = frameGeometry();
+  if (event->oldSize().isValid()) wanted.moveTop(wanted.top() + event->oldSize().height() - event->size().height());
+  const auto origin = MeetingPlacement::keptOnScreen(wanted, screens_->screens());
+  if (origin == pos()) return;
+  placing_ = true;
+  move(origin);
+  placing_ = false;
 }
 
 void MeetingWindowController::closeEvent(QCloseEvent* event) {

@@ -83,10 +83,10 @@ class MeetingWindowController : public QWidget {
   void makeContent();
   // The most the content may be tall on the primary screen, title bar and pause bar taken off.
   double contentCap() const;
-  // Sizes the window to its content under that cap.
+  // Sizes the window to its content under that cap. A window already shown keeps its bottom edge
+  // (and so the footer's Finish under the pointer): it grows and shrinks at the top (resizeEvent).
   void fitContent();
   void place();
-  void keepOnScreen();
   void updatePauseButton();
   void followRecording();
   static bool ownsKey(const QKeyEvent& key);
@@ -115,7 +115,7 @@ class MeetingWindowController : public QWidget {
   int shownCount_ = 0;
   std::optional<base::UUID> announced_;
   bool awaitingScreenshot_ = false;
-  bool placing_ = false;
+  bool placing_ = false;  // a move of ours, not the person's: not remembered, not kept on screen again
   QTimer remembering_;  // a drag moves the window many times: its place is written once it rests
   std::vector<base::Observation> observations_;
   base::Observation meetingObservation_;

@@ -255,8 +255,10 @@ void PlayerBar::refreshPlayback() {
   const QFont font =
       player.isPlaying() ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
   if (position_->font() != font) position_->setFont(font);
-  if (length_->text() != clock(length)) {
-    length_->setText(clock(length));
+  const QString lengthWords = QString::fromStdString(
+      strings_.fill(L10n::playerLengthFormat, {L10n::Argument::text("length", ElapsedClock::panel(length))}));
+  if (length_->text() != lengthWords) {
+    length_->setText(lengthWords);
     position_->setMinimumWidth(QFontMetrics(Typography::weighted(Typography::subheadline(), QFont::DemiBold))
                                    .horizontalAdvance(clock(length)));
   }

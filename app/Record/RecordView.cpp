@@ -19,6 +19,7 @@
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordTitleField.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
+#include "app/Record/Transcript/SpeakerLabelsAccess.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Video/VideoPaneDividerView.hpp"
 #include "app/Record/Video/VideoPaneView.hpp"
@@ -35,6 +36,7 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Playback/VideoPaneGeometry.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 
 namespace tallowmere::app {
 
@@ -167,6 +169,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   naming_ = new NamingFieldHost(library_, hits_, strings_, appearance, *transcript_, *this);
   // The field follows its label as the rows move.
   transcript_->rowsRegistered = [this] { naming_->refresh(); };
+  new SpeakerLabelsAccess(*transcript_, strings_, this);
   body_ = new QVBoxLayout();
   body_->setSpacing(0);
   body_->addWidget(notice_);
@@ -358,6 +361,11 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   noticeDetail_->setText(recordViewQText(detail.value_or("")));
   noticeProgress_->setVisible(notice->progress.has_value());
   noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));
+  noticeProgress_->setAccessibleName(
+      notice->progress ? QString::fromStdString(strings_.fill(
+                             L10n::transcriptionProgressFormat,
+                             {L10n::Argument::text("percent", DisplayFormats::percent(*notice->progress, strings_.locale()))}))
+                       : QString());
   const Qt::Alignment alignment = notice->centred ? Qt::AlignHCenter : Qt::AlignLeft;
   for (QLabel* label : {noticeTitle_, noticeDetail_}) label->setAlignment(alignment);
   auto* row = static_cast<QHBoxLayout*>(noticeActions_->layout());

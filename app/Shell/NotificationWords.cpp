@@ -34,6 +34,11 @@ NotificationText notificationWords(const L10n::Strings& strings, const AppNotifi
         else if constexpr (std::is_same_v<T, N::ReportStatus>)
           return {strings.fill(L10n::notificationReportStatusTitleFormat, {Argument::text("support", value.supportID)}),
                   {}};
+        else if constexpr (std::is_same_v<T, N::EditKeptAside>)
+          return {strings.words(L10n::notificationKeptAsideTitle),
+                  strings.fill(value.deletedElsewhere ? L10n::notificationKeptInTrashBodyFormat
+                                                      : L10n::notificationKeptAsideBodyFormat,
+                               {Argument::text("name", value.name)})};
         else if constexpr (std::is_same_v<T, N::ServiceDoubleCode>)
           return {strings.fill(L10n::notificationServiceCodeTitleFormat, {Argument::text("code", value.code)}),
                   strings.words(L10n::notificationServiceCodeBody)};

@@ -338,6 +338,10 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
   }
   auto held = model_.service_->account().keys(status.session->accessToken);
   const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
+  // The account's other computers sync when the service holds any record of it: this one is then
+  // asked once whether it syncs too. A failed read asks nothing.
+  auto feed = model_.service_->objects().changes(status.session->accessToken, 0, 1);
+  const bool othersSync = feed && !feed->changes.empty();
   const bool adopted = model_.queue_.onMain([&] {
     // Cancelled meanwhile, or another account signed in: this session is not kept.
     if (!isCurrentApproval(pending.ticket.id) || *model_.session_) return false;
@@ -349,6 +353,7 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
     settings.account().setApprovalsReceived(std::max<std::int64_t>(settings.account().approvalsReceived(), 0) + 1);
     model_.record(events::deviceApproved());
     model_.record(events::accountSignedIn());
+    model_.joinSyncAsked_.set(othersSync && !*model_.syncOn_);
     approvalStep_.set(ApprovalStep::approved());
     return true;
   });

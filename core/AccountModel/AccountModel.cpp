@@ -98,7 +98,10 @@ bool AccountModel::keepAccountKey(const base::UUID& accountID, const AccountKey&
 
 void AccountModel::restore() {
   syncOn_.set(environment_.settings.account().syncOn());
-  setSession(local_.session());
+  // A build without a service leaves a session another build stored where it is, unread: it could
+  // only show an account that can do nothing here.
+  hasService_ = !std::dynamic_pointer_cast<NoService>(service_);
+  setSession(hasService_ ? local_.session() : std::nullopt);
   if (!local_.pendingKeyIsReplacement()) recoveryKey_->pendingRecoveryKey_.set(local_.pendingRecoveryKey());
   recoveryKey_->pendingKeyNeedsProof_.set(recoveryKey_->pendingRecoveryKey().has_value());
 

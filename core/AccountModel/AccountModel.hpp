@@ -37,6 +37,7 @@
 #include "core/AccountModel/AccountState.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
 #include "core/AccountModel/SignedInCallBody.hpp"
+#include "core/AccountModel/SyncLooks.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -107,6 +108,16 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   const AccountState& state() const { return *state_; }
   const std::optional<AccountSession>& session() const { return *session_; }
   const SyncStatus& syncStatus() const { return *syncStatus_; }
+  // The environment's wall clock, against which the views word the sync moments.
+  std::chrono::system_clock::time_point now() const;
+  // When this computer last looked at the service for changes and when it looks next.
+  const SyncLooks& syncLooks() const { return *syncLooks_; }
+  // False in a build without a service: then no stored session is shown or used, and every
+  // account surface says that this build has no service.
+  bool hasService() const { return hasService_; }
+  // This computer joined, by approval, an account whose other computers sync, and sync is off
+  // here: ask once whether this one syncs too.
+  bool joinSyncWanted() const { return *joinSyncAsked_ && state_->isOpen() && !*syncOn_; }
   bool syncOn() const { return *syncOn_; }
   bool keyPresent() const { return *keyPresent_; }
   const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
@@ -118,6 +129,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   std::function<void(bool)> signedInChanged;     // an account was signed in (true) or out
   std::function<void()> recordsOpened;           // the account's records can now be opened
   std::function<void()> signedOutByService;      // the service ended the session
+  // A signed-in call got an answer from the service (a value or a refusal): the network works.
+  // Called on the caller's thread.
+  std::function<void()> serviceAnswered;
   // The web application's base address (`WebAddress::configured`) and the desktop's opener.
   std::optional<std::string> webBaseURL;
   std::function<void(const std::string&)> openURL;
@@ -208,6 +222,10 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void setSync(bool on);
   // The sync engines' reports; one that comes after sync was switched off does not show.
   void reportSync(const SyncStatus& status);
+  void reportSyncLooks(const SyncLooks& looks);
+  // The answer to `joinSyncWanted`: yes switches sync on as the person's switch does; either way
+  // the question is not asked again.
+  void answerJoinSync(bool yes);
   void scriptSyncStatus(const SyncStatus& status);
   Diagnostics diagnostics() const;
 
@@ -246,6 +264,8 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // A signed-in call blocks on the service and on the main thread: on the main thread it would
   // wait on itself. Stops the program with a message.
   void requireOffMain() const;
+  // Tells `serviceAnswered` of a call that reached the service; `error` is none on success.
+  void heardFrom(const ServiceError* error) const;
   // A refusal with status 401 that does not name a wrong credential the person typed (those reach
   // the caller at once: no refresh, and the session stays).
   static bool asksForRenewal(const ServiceError& error);
@@ -259,7 +279,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken, const Settle& settle);
   void secondRefused(const AccountSession& renewed);
   marlowgate::Log& log() const;
-  std::chrono::system_clock::time_point now() const;
   void record(const TallowmereEvent& event) const;
   void setSession(std::optional<AccountSession> session);
   void storeAndSet(const AccountSession& session);
@@ -303,6 +322,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   base::Observed<AccountState> state_{notifier_};
   base::Observed<std::optional<AccountSession>> session_{notifier_};
   base::Observed<SyncStatus> syncStatus_{notifier_};
+  base::Observed<SyncLooks> syncLooks_{notifier_};
+  bool hasService_ = true;
+  base::Observed<bool> joinSyncAsked_{notifier_, false};
   base::Observed<bool> syncOn_{notifier_, false};
   base::Observed<bool> keyPresent_{notifier_, false};
   base::Observed<std::optional<std::string>> codeEmail_{notifier_};

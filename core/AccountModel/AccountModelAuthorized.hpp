@@ -27,6 +27,7 @@ std::invoke_result_t<Body&, const std::string&> AccountModel::authorizedSteps(Bo
   auto held = queue_.onMain([this] { return session(); });
   if (!held) return std::unexpected(sessionExpired());
   auto first = body(held->accessToken);
+  heardFrom(first ? nullptr : &first.error());
   if (first || !asksForRenewal(first.error())) return first;
   auto retry = renewAfterRefusal(*held);
   if (retry.giveUp) return first;

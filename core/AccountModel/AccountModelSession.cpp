@@ -33,6 +33,11 @@ ServiceTokenSupplier AccountModel::tokenSupplier(std::weak_ptr<AccountModel> mod
   };
 }
 
+void AccountModel::heardFrom(const ServiceError* error) const {
+  if (error && !std::holds_alternative<ServiceRefused>(*error)) return;
+  if (serviceAnswered) serviceAnswered();
+}
+
 bool AccountModel::asksForRenewal(const ServiceError& error) {
   auto refusal = std::get_if<ServiceRefused>(&error);
   if (!refusal || refusal->status != 401) return false;

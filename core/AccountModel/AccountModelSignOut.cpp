@@ -38,6 +38,8 @@ void AccountModel::endLocally() {
   environment_.settings.account().setSyncOn(false);
   syncOn_.set(false);
   syncStatus_.set(SyncStatus{});
+  syncLooks_.set(SyncLooks{});
+  joinSyncAsked_.set(false);
   if (wasOn && syncSwitched) syncSwitched(false);
   setSession(std::nullopt);
   recoveryKey_->forget();

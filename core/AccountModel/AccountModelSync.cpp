@@ -40,6 +40,7 @@ void AccountModel::setSync(bool on) {
   syncOn_.set(on);
   record(on ? events::syncTurnedOn() : events::syncTurnedOff());
   syncStatus_.set(SyncStatus{});
+  syncLooks_.set(SyncLooks{});
   if (syncTurnedByPerson) syncTurnedByPerson(on);
   if (syncSwitched) syncSwitched(on);
 }
@@ -47,6 +48,17 @@ void AccountModel::setSync(bool on) {
 void AccountModel::reportSync(const SyncStatus& status) {
   if (!*syncOn_ && !status.isOff()) return;
   syncStatus_.set(status);
+}
+
+void AccountModel::reportSyncLooks(const SyncLooks& looks) {
+  if (!*syncOn_) return;
+  syncLooks_.set(looks);
+}
+
+void AccountModel::answerJoinSync(bool yes) {
+  if (!*joinSyncAsked_) return;
+  joinSyncAsked_.set(false);
+  if (yes) setSync(true);
 }
 
 void AccountModel::scriptSyncStatus(const SyncStatus& status) { syncStatus_.set(status); }

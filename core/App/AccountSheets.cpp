@@ -20,6 +20,7 @@ AccountSheetKind sheetFor(const AccountSheets::Route& route, bool pendingKeyNeed
     case C::makeKey: return AccountSheetKind::makeKey;
     case C::deleteAllData: return AccountSheetKind::deleteAllData;
     case C::recordingsSheet: return AccountSheetKind::recordingsSync;
+    case C::joinSync: return AccountSheetKind::joinSync;
     case C::signIn: return AccountSheetKind::signIn;
     case C::approve: return AccountSheetKind::approval;
     case C::forgot: return AccountSheetKind::forgot;

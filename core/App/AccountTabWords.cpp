@@ -22,9 +22,10 @@ std::string recoveryKey(const std::optional<Moment>& madeAt, const std::optional
   return strings.fill(format, {L10n::Argument::text("date", date)});
 }
 
-std::string relativeTime(Moment at, Moment now, const std::string& locale) {
-  using namespace std::chrono;
-  const auto back = duration_cast<seconds>(std::max(now, at) - at).count();
+namespace {
+
+// The largest whole unit of `distance` seconds, in the direction of `sign` (-1 back, +1 ahead).
+std::string accountTabRelative(std::int64_t distance, int sign, const std::string& locale) {
   struct Step {
     std::int64_t seconds;
     URelativeDateTimeUnit unit;
@@ -33,11 +34,11 @@ std::string relativeTime(Moment at, Moment now, const std::string& locale) {
   constexpr Step steps[] = {{365 * 86400, UDAT_REL_UNIT_YEAR}, {30 * 86400, UDAT_REL_UNIT_MONTH},
                             {7 * 86400, UDAT_REL_UNIT_WEEK},   {86400, UDAT_REL_UNIT_DAY},
                             {3600, UDAT_REL_UNIT_HOUR},        {60, UDAT_REL_UNIT_MINUTE}};
-  double value = double(back);
+  double value = double(distance);
   URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
   for (const auto& step : steps) {
-    if (back >= step.seconds) {
-      value = double(back / step.seconds);
+    if (distance >= step.seconds) {
+      value = double(distance / step.seconds);
       unit = step.unit;
       break;
     }
@@ -47,11 +48,33 @@ std::string relativeTime(Moment at, Moment now, const std::string& locale) {
                                            UDISPCTX_CAPITALIZATION_NONE, status);
   if (U_FAILURE(status)) return {};
   icu::UnicodeString phrase;
-  formatter.formatNumeric(-value, unit, phrase, status);
+  formatter.formatNumeric(sign * value, unit, phrase, status);
   if (U_FAILURE(status)) return {};
   std::string text;
   phrase.toUTF8String(text);
   return text;
+}
+
+}  // namespace
+
+std::string relativeTime(Moment at, Moment now, const std::string& locale) {
+  using namespace std::chrono;
+  return accountTabRelative(duration_cast<seconds>(std::max(now, at) - at).count(), -1, locale);
+}
+
+std::string relativeTimeAhead(Moment at, Moment now, const std::string& locale) {
+  using namespace std::chrono;
+  // Rounded up, so that a look due in 59.5 s never reads as "in 0 seconds" before it comes.
+  const auto ahead = duration_cast<milliseconds>(std::max(now, at) - now).count();
+  return accountTabRelative((ahead + 999) / 1000, 1, locale);
+}
+
+std::string syncLooks(const SyncLooks& looks, Moment now, const L10n::Strings& strings) {
+  if (!looks.lookedAt) return {};
+  if (!looks.nextLookAt) return strings.words(L10n::syncLookingNow);
+  return strings.fill(L10n::syncLooksFormat,
+                      {L10n::Argument::text("looked", relativeTime(*looks.lookedAt, now, strings.locale())),
+                       L10n::Argument::text("next", relativeTimeAhead(*looks.nextLookAt, now, strings.locale()))});
 }
 
 std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings) {

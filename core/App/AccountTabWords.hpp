@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/AccountModel/SyncLooks.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
 
 namespace tallowmere {
@@ -26,6 +27,12 @@ std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings&
 
 // "2 minutes ago" in the words' locale: the largest whole unit of the distance back from `now`.
 std::string relativeTime(Moment at, Moment now, const std::string& locale);
+// "in 2 minutes": the same for a moment ahead of `now`; one behind it reads as "in 0 seconds".
+std::string relativeTimeAhead(Moment at, Moment now, const std::string& locale);
+
+// When this computer last looked at the service and when it looks next; empty before the first
+// look, and the looking itself while a look is under way.
+std::string syncLooks(const SyncLooks& looks, Moment now, const L10n::Strings& strings);
 
 // The people every meeting is shared with, in the plural the words' language wants.
 std::string sharingWith(std::int64_t count, const L10n::Strings& strings);

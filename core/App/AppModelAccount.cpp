@@ -58,6 +58,13 @@ void AppModel::makeAccount() {
     else
       model->sync_->stopSync();
   };
+  // Any answer from the service while sync waits for the network ends that wait at once.
+  account_->serviceAnswered = [weak, &main = mainQueue_, awaiting = sync_->awaitingNetwork] {
+    if (!awaiting->exchange(false)) return;
+    main.post([weak] {
+      if (auto model = weak.lock()) model->sync_->networkReturned();
+    });
+  };
   account_->webBaseURL = webBaseURL_;
   account_->openURL = openWebAddress_;
   setup_->accountChanged(account_->session().has_value(), false);

@@ -2,6 +2,7 @@
 // service client, consent, the signed-in account and its token, the network path, and a return of
 // the network that also sends the waiting problem reports and crash reports. The sender of the
 // crash, hang and stall reports the program's watch stores, over the same account and service.
+// Nothing of the person goes on its own before the terms are agreed; what waited goes then.
 #include <memory>
 #include <mutex>
 #include <random>
@@ -11,6 +12,7 @@
 #include "core/App/AppSenders.hpp"
 
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
 #include "core/App/SignedInSenders.hpp"
@@ -58,6 +60,30 @@ void AppSenders::make(Made made) {
   makeReports();
   makeEventsSender();
   makeCrashReportSender();
+  sendWaitingOnceTheTermsAreAgreed();
+}
+
+// Crash reports and problem reports that waited for the terms go when the person agrees to them
+// (here, or on the account), not at the next launch.
+void AppSenders::sendWaitingOnceTheTermsAreAgreed() {
+  const auto& ledger = environment_.consentLedger;
+  if (!ledger) return;
+  termsWereAgreed_ = ConsentModel::termsAgreed(*ledger);
+  ledger->observe([weak = made_.model, &main = mainQueue_] {
+    main.post([weak] {
+      auto model = weak.lock();
+      if (model && !model->isQuitting()) model->senders().termsAnswerMayHaveChanged();
+    });
+  });
+}
+
+void AppSenders::termsAnswerMayHaveChanged() {
+  const bool agreed = ConsentModel::termsAgreed(*environment_.consentLedger);
+  if (agreed == termsWereAgreed_) return;
+  termsWereAgreed_ = agreed;
+  if (!agreed) return;
+  if (crashReportsThrough_) crashReportsThrough_->consentChanged();
+  if (reportSender_) reportSender_->sendWaiting();
 }
 
 void AppSenders::forwardCrashReports() {
@@ -117,6 +143,7 @@ void AppSenders::makeEventsSender() {
           if (!model || model->isQuitting()) return;
           auto& senders = model->senders();
           senders.reportSender_->sendWaiting();
+          model->sync().networkReturned();
           if (senders.crashReports_) senders.crashReports_->networkReturned();
         });
       },
@@ -158,6 +185,8 @@ void AppSenders::makeCrashReportSender() {
         (void)timers->after(seconds, std::move(retry));
       },
       .random = senderRandom(),
+      // Crash reporting allowed is not enough: nothing leaves before the terms are agreed.
+      .termsAgreed = [ledger = env.consentLedger] { return ledger && ConsentModel::termsAgreed(*ledger); },
   });
 }
 

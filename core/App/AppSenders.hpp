@@ -133,6 +133,8 @@ class AppSenders {
   void makeCrashReportSender();
   // The account turned usage reporting off: the consent model follows on the main thread.
   std::function<void()> accountTurnedUsageOff();
+  void sendWaitingOnceTheTermsAreAgreed();
+  void termsAnswerMayHaveChanged();
 
   const AppEnvironment& environment_;
   base::MainQueue& mainQueue_;
@@ -157,6 +159,7 @@ class AppSenders {
   base::Observation reportsAccountSeen_;
   std::shared_ptr<base::SerialQueue> diagnosticsWork_;
   int diagnosticsMaking_ = 0;
+  bool termsWereAgreed_ = false;
 };
 
 }  // namespace tallowmere

@@ -10,6 +10,10 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/AppNotification.hpp"
+#include "core/Environment/MachineFacts.hpp"
+#include "core/Environment/Notifier.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Settings/AccountSettings.hpp"
@@ -20,6 +24,7 @@
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/HeldDeletionAnswers.hpp"
 #include "core/Sync/SharingSeals.hpp"
+#include "core/Sync/RecordingSync.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncPasses.hpp"
 
@@ -55,9 +60,20 @@ void AppSync::startSync() {
   setup.trash = model_.environment_.files.trash;
   setup.log = model_.environment_.log;
   setup.clock = model_.clock_;
-  setup.status = [weak, &main](const SyncStatus& status) {
+  setup.status = [weak, &main, awaiting = awaitingNetwork](const SyncStatus& status) {
+    awaiting->store(std::holds_alternative<SyncStatus::Waiting>(status.value));
     main.post([weak, status] {
       if (auto model = weak.lock()) model->account_->reportSync(status);
+    });
+  };
+  setup.editKeptAside = [weak, &main](const base::UUID& recordID, bool deletedElsewhere) {
+    main.post([weak, recordID, deletedElsewhere] {
+      if (auto model = weak.lock()) model->sync_->tellEditKeptAside(recordID, deletedElsewhere);
+    });
+  };
+  setup.looks = [weak, &main](const SyncLooks& looks) {
+    main.post([weak, looks] {
+      if (auto model = weak.lock()) model->account_->reportSyncLooks(looks);
     });
   };
   // Read on the engine's thread: were it to hold this model, the model could end there.
@@ -99,6 +115,27 @@ void AppSync::stopSync() {
   engine->stop();
   // The engine joins its pass when it goes; that happens here, never on the main thread.
   syncWork_->async([engine = std::move(engine)]() mutable { engine.reset(); });
+}
+
+void AppSync::tellEditKeptAside(const base::UUID& recordID, bool deletedElsewhere) {
+  const auto& notifier = model_.environment_.notifier;
+  if (!notifier || !model_.records_->recordStore_) return;
+  const auto row = model_.records_->recordStore_->record(recordID);
+  if (!row) return;
+  const auto name = !row->title.empty() ? row->title
+                                        : DisplayFormats::recordingStart(row->startedAt,
+                                                                         model_.environment_.machine->localeIdentifier());
+  notifier->show(AppNotification{AppNotification::EditKeptAside{name, recordID, deletedElsewhere}});
+}
+
+void AppSync::lookNow() {
+  if (syncEngine_) syncEngine_->lookNow();
+  if (recordingSync_) recordingSync_->lookNow();
+}
+
+void AppSync::networkReturned() {
+  if (syncEngine_) syncEngine_->networkBack();
+  if (recordingSync_) recordingSync_->networkBack();
 }
 
 std::vector<HeldDeletionQuestion> AppSync::heldDeletionQuestions() const {

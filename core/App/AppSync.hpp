@@ -58,6 +58,15 @@ class AppSync {
   // Shared with the sync engine's thread, which reads it without holding the model.
   const std::shared_ptr<base::Locked<std::set<base::UUID>>> syncHeldRecords =
       std::make_shared<base::Locked<std::set<base::UUID>>>();
+  // Tells the person that their version of a record lost to another computer's and where it is.
+  void tellEditKeptAside(const base::UUID& recordID, bool deletedElsewhere);
+  // The person's "Sync Now": both loops look at once.
+  void lookNow();
+  // The network came back (the system says so, or a call got an answer): a loop waiting after a
+  // failed pass runs at once.
+  void networkReturned();
+  // Set while record sync waits after a failed pass; shared with the threads that hear the service.
+  const std::shared_ptr<std::atomic<bool>> awaitingNetwork = std::make_shared<std::atomic<bool>>(false);
   // The questions about deletions from the service held for the person's answer.
   std::vector<HeldDeletionQuestion> heldDeletionQuestions() const;
   // Keep (true) or move to the Trash (false); `done` hears on the main thread how many rows the

@@ -110,7 +110,7 @@ void AudioImports::decode(const std::shared_ptr<Run>& run) {
     };
     callbacks.isCancelled = [run] { return run->cancelled->load(); };
     const Path copy = run->recordFolder / run->entry.staged.copy.filename();
-    auto frames = AudioImporter::decode(copy, run->recordFolder / trackName, run->facts.sampleRate, callbacks);
+    auto frames = AudioImporter::decode(copy, run->recordFolder / trackName, run->facts.trackRate, callbacks);
     main->post([weak, run, frames] {
       if (auto self = weak.lock()) self->decoded(run, frames);
     });
@@ -132,14 +132,14 @@ void AudioImports::decoded(const std::shared_ptr<Run>& run,
   }
 
   RecordingDetails& details = run->details;
-  const double length = double(*frames) / run->facts.sampleRate;
+  const double length = double(*frames) / run->facts.trackRate;
   details.state = RecordingDetails::State::finished;
   details.endReason = RecordingDetails::EndReason::finished;
   details.length = Seconds(length);
   RecordingDetails::Track track;
   track.source = RecordingDetails::Source::file;
   track.format = RecordingDetails::AudioFormat::cafPCM16;
-  track.sampleRate = details.file->sampleRate;
+  track.sampleRate = std::int64_t(std::lround(run->facts.trackRate));
   track.channels = 1;
   track.length = Seconds(length);
   details.tracks = {track};

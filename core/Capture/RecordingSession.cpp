@@ -330,6 +330,10 @@ void RecordingSession::drain() {
       }
     }
   }
+  // A silence goes to disk when it is found, not at the next housekeeping: zeros a crash leaves
+  // in a track must not pass for heard audio in the recovered record. One write per drain at
+  // most, and only when a track's silences changed.
+  if (!hasEnded() && silencesUnwritten()) writeDetails();
 }
 
 void RecordingSession::watch(double now) {

@@ -223,6 +223,8 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   // Hands a copy of the details to the details queue; a failure of one that `mustSucceed`
   // ends the recording.
   void writeDetails(bool mustSucceed = false);
+  // Whether a track noted or changed a silence since the details copy last handed over.
+  bool silencesUnwritten() const;
   RecordingDetails detailsToWrite();
   [[nodiscard]] std::expected<void, marlowgate::FormatFailure> writeDetailsNow(const RecordingDetails& details);
   void removeDetails();

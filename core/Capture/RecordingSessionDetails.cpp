@@ -5,6 +5,7 @@
 // copy over instead. Copies handed over while a write is under way replace each other, so the
 // newest one is written next and no queue of stale copies grows behind a slow disk.
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -38,7 +39,10 @@ RecordingDetails RecordingSession::detailsToWrite() {
   details_.tracks.clear();
   for (const auto& lane : lanes_) {
     std::optional<RecordingDetails::Track> track = lane->finished;
-    if (!track && lane->track) track = lane->track->summary();
+    if (!track && lane->track) {
+      track = lane->track->summary();
+      lane->silenceChangesWritten = lane->track->silenceChanges();
+    }
     if (!track) continue;
     track->devices = lane->devices;
     details_.tracks.push_back(std::move(*track));
@@ -58,6 +62,12 @@ RecordingDetails RecordingSession::detailsToWrite() {
     copy.cuts.push_back({Seconds(recordingTime(openCut_->host)), Seconds(std::max(0.0, wallLength)), openCut_->cause});
   }
   return copy;
+}
+
+bool RecordingSession::silencesUnwritten() const {
+  return std::any_of(lanes_.begin(), lanes_.end(), [](const auto& lane) {
+    return lane->track && !lane->finished && lane->track->silenceChanges() != lane->silenceChangesWritten;
+  });
 }
 
 void RecordingSession::writeDetails(bool mustSucceed) {

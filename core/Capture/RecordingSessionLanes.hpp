@@ -46,6 +46,7 @@ struct RecordingSession::Lane {
   std::optional<double> firstSoundAt;
   std::optional<double> lastChunkAt;  // host: end of the last chunk written
   std::optional<RecordingDetails::Track> finished;
+  std::int64_t silenceChangesWritten = 0;  // the track's `silenceChanges` in the last details copy
   std::optional<double> writtenAt;       // host: last start, or end of the last chunk written
   std::optional<double> heardAt;         // host: last start, or end of the last chunk heard
   std::optional<double> routeChangedAt;  // host: last input route or device change

@@ -193,6 +193,7 @@ void TrackWriter::unnote(std::int64_t from, std::int64_t to) {
     if (at < from) kept.push_back(silence(at, from, noted.cause));
     if (until > to) kept.push_back(silence(to, until, noted.cause));
   }
+  if (kept != silences_) ++silenceChanges_;
   silences_ = std::move(kept);
   if (!open_) return;
   const std::int64_t at = frameOf(open_->at), until = frameOf(open_->at + open_->length);
@@ -299,6 +300,7 @@ base::files::FileResult<bool> TrackWriter::pad(double trackTime, Cause cause) {
 void TrackWriter::note(double at, double length, Cause cause) {
   if (!isQuiet(cause)) {
     silences_.push_back({Seconds(at), Seconds(length), cause});
+    ++silenceChanges_;
     return;
   }
   if (open_ && open_->cause == cause && at - (open_->at + open_->length) < quietJoin) {
@@ -317,6 +319,7 @@ void TrackWriter::settleOpen() {
   if (quietListed_ < mostQuietListed) {
     silences_.push_back({Seconds(taken.at), Seconds(taken.length), taken.cause});
     ++quietListed_;
+    ++silenceChanges_;
   } else {
     ++omittedCount_;
     omittedLength_ += taken.length;

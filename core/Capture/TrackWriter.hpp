@@ -80,6 +80,10 @@ class TrackWriter final {
   [[nodiscard]] base::files::FileResult<void> finish() { return writer_->finish(); }
 
   RecordingDetails::Track summary() const;
+  // Counts every change of the silences `summary` lists (one noted, one listed, one that late
+  // audio filled): the session writes its details when this moved, so a crash cannot lose a
+  // silence the track already holds.
+  std::int64_t silenceChanges() const { return silenceChanges_; }
 
   Source source() const { return source_; }
   const CAFWriter& file() const { return *writer_; }
@@ -120,6 +124,7 @@ class TrackWriter final {
   std::unique_ptr<CAFWriter> writer_;
   std::map<double, std::unique_ptr<Converter>> converters_;
   std::vector<RecordingDetails::Silence> silences_;
+  std::int64_t silenceChanges_ = 0;
   std::int64_t quietListed_ = 0;
   std::int64_t omittedCount_ = 0;
   double omittedLength_ = 0;

@@ -41,9 +41,15 @@ ConsentModel::ConsentModel(Dependencies dependencies)
   dependencies_.ledger->observe([main = dependencies_.mainQueue, weak = std::weak_ptr(self_)] {
     main->post([weak] {
       auto alive = weak.lock();
-      if (alive && *alive) (*alive)->changed();
+      if (alive && *alive) (*alive)->ledgerChanged();
     });
   });
+}
+
+void ConsentModel::ledgerChanged() {
+  // An acceptance taken over from the account puts the defaults in force as one made here does.
+  (void)recordDefaultsIfNeeded();
+  changed();
 }
 
 ConsentModel::~ConsentModel() { *self_ = nullptr; }
@@ -82,13 +88,24 @@ bool ConsentModel::machineUsage() const {
 ConsentModel::Result ConsentModel::recordDefaultsIfNeeded() {
   const auto& ledger = *dependencies_.ledger;
   if (ledger.latest(usagePurpose)) return {};
+  // The defaults come into force with the terms that state them: before the person has agreed to
+  // anything, nothing is recorded as their answer, and nothing on by default may leave.
+  auto acceptance = currentAcceptance();
+  if (!acceptance) return {};
   // Only over a file read whole (or none yet): a lost line may have been the person's "no".
   auto opening = ledger.consentOpening();
   if (opening == ConsentLedger::Opening::unreadable || opening == ConsentLedger::Opening::readInPart) return {};
+  // Whoever accepted the terms accepted their defaults: the person here, or their account.
+  auto by = acceptance->surface == marlowgate::Surface::linuxDesktop ? ChangedBy::person : ChangedBy::account;
   Result result;
   for (auto purpose : purposesOnByDefault)
-    result = firstFailure(result, record(purposeID(purpose), ConsentState::defaultOn, ChangedBy::person));
+    result = firstFailure(result, record(purposeID(purpose), ConsentState::defaultOn, by));
   return result;
+}
+
+std::optional<marlowgate::TermsRecord> ConsentModel::currentAcceptance() const {
+  if (!termsAccepted()) return std::nullopt;
+  return dependencies_.ledger->latestTerms();
 }
 
 ConsentModel::Result ConsentModel::turnUsage(bool on, bool signedIn) {
@@ -120,7 +137,13 @@ ConsentModel::Result ConsentModel::acceptTerms() {
       marlowgate::TermsRecord{LegalDocuments::termsVersion, LegalDocuments::policyVersion, dependencies_.appVersion,
                               now(), marlowgate::Surface::linuxDesktop});
   // An acceptance that was not written is not counted, and not reported as made.
-  if (result && dependencies_.termsAcceptedEvent)
+  if (!result) {
+    changed();
+    return result;
+  }
+  // The defaults first, so that the event of the acceptance may leave with what follows it.
+  result = recordDefaultsIfNeeded();
+  if (dependencies_.termsAcceptedEvent)
     dependencies_.termsAcceptedEvent(LegalDocuments::termsVersion, LegalDocuments::policyVersion);
   changed();
   return result;

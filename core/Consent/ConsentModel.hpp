@@ -56,6 +56,8 @@ class ConsentModel {
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   int changes() const { return changes_; }
 
+  // Records usage and crash reporting "default_on" once the current terms are accepted (here, or
+  // taken over from the account), and never before: until then the ledger allows neither.
   [[nodiscard]] Result recordDefaultsIfNeeded();
   [[nodiscard]] Result turnUsage(bool on, bool signedIn);
   [[nodiscard]] Result followAccount(bool usage, bool atSignIn);
@@ -108,6 +110,9 @@ class ConsentModel {
   bool answered(const std::optional<marlowgate::ConsentRecord>& newest, const marlowgate::PurposeID& purpose,
                 bool on) const;
   marlowgate::Timestamp now() const;
+  // The acceptance of the current terms and policy, when there is one.
+  std::optional<marlowgate::TermsRecord> currentAcceptance() const;
+  void ledgerChanged();
   void changed();
 
   Dependencies dependencies_;

@@ -39,6 +39,9 @@ std::map<std::string, std::string> AppNotification::userInfo() const {
                         [](const SignedOutByService&) {
                           return std::map<std::string, std::string>{{"kind", "signedOut"}};
                         },
+                        [](const EditKeptAside& n) {
+                          return recording(n.deletedElsewhere ? "keptInTrash" : "keptAside", n.recordingID);
+                        },
                         // The code itself never travels with the notification.
                         [](const ServiceDoubleCode&) {
                           return std::map<std::string, std::string>{{"kind", "serviceCode"}};
@@ -54,7 +57,7 @@ AppNotification::Click::Action AppNotification::click(const std::map<std::string
     if (auto id = uuidUnder(info, "report")) return Click::OpenMyReports{*id};
   }
   if (auto id = uuidUnder(info, "recording")) {
-    if (kind && *kind == "failed") return Click::OpenLibrary{*id};
+    if (kind && (*kind == "failed" || *kind == "keptAside")) return Click::OpenLibrary{*id};
     if (kind && *kind == "saved") return Click::RevealCopy{*id};
     if (kind && *kind == "needsNames") return Click::OpenLibraryForNaming{*id};
   }

@@ -51,6 +51,14 @@ struct AppNotification {
   struct SignedOutByService {
     bool operator==(const SignedOutByService&) const = default;
   };
+  // This computer's version of a record lost to another computer's: replaced by a newer edit (its
+  // copy kept in the record's history) or deleted there (its copy in the Trash with the folder).
+  struct EditKeptAside {
+    std::string name;
+    base::UUID recordingID;
+    bool deletedElsewhere = false;
+    bool operator==(const EditKeptAside&) const = default;
+  };
   // A one-time code the service double of a debug build "e-mailed": it reaches no mailbox, so the
   // person reads it here.
   struct ServiceDoubleCode {
@@ -58,7 +66,8 @@ struct AppNotification {
     bool operator==(const ServiceDoubleCode&) const = default;
   };
   using Case = std::variant<TranscriptionFailed, TranscriptSaved, TranscriptNeedsNames, RecordingStopped,
-                            MicrophoneFellBack, ReportReply, ReportStatus, SignedOutByService, ServiceDoubleCode>;
+                            MicrophoneFellBack, ReportReply, ReportStatus, SignedOutByService, ServiceDoubleCode,
+                            EditKeptAside>;
 
   struct Click {
     struct OpenLibrary {

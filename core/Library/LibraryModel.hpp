@@ -166,6 +166,8 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   // A deleted record leaves no undo step behind that would bring it or its sources back or write
   // into its folder; a merge it was the result of becomes final.
   void forgetDeleted(const base::UUID& recordID);
+  // Drops the undo steps that would restore or rewrite one record that is gone for good.
+  void forgetUndoOf(const base::UUID& recordID);
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;

@@ -46,12 +46,16 @@ void LibraryModel::registerUndo(const std::string& name, std::function<void(Libr
 UndoManager::Target LibraryModel::recordUndoTarget(const base::UUID& recordID) { return &recordUndoTargets_[recordID]; }
 
 void LibraryModel::forgetDeleted(const base::UUID& recordID) {
+  forgetUndoOf(recordID);
+  // The sources of a deleted merged record were set aside for its undo alone: they follow it.
+  output_->endMergeOf(recordID);
+}
+
+void LibraryModel::forgetUndoOf(const base::UUID& recordID) {
   if (const auto target = recordUndoTargets_.find(recordID); target != recordUndoTargets_.end()) {
     undoManager_.removeAll(&target->second);
     recordUndoTargets_.erase(target);
   }
-  // The sources of a deleted merged record were set aside for its undo alone: they follow it.
-  output_->endMergeOf(recordID);
 }
 
 }  // namespace tallowmere

@@ -311,6 +311,8 @@ void LibraryOutput::endMerge(const PendingMerge& merge) {
   auto trash = model_.app().environment().files.trash;
   for (const auto& source : merge.placed.sources) {
     if (trash) (void)trash->trash(source.aside);
+    // The sources can no longer come back, so neither can the edits made in them.
+    model_.forgetUndoOf(source.id);
   }
   removeHoldings(merge.placed.sources);
 }

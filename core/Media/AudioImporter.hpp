@@ -54,6 +54,10 @@ std::optional<Date> fileCreated(const Path& file);
 struct Facts {
   double length = 0;      // seconds
   double sampleRate = 0;  // of the first audio track; 0 without one
+  // The rate the imported track is written at: `sampleRate` brought into the range a track may
+  // have (CAFWriter's), so that a file at 500 Hz or 1 MHz is resampled into a track the program
+  // reads; 0 without audio.
+  double trackRate = 0;
   std::optional<Date> created;  // the creation date in the file's own metadata
   bool hasAudio = false;
   bool operator==(const Facts&) const = default;
@@ -77,7 +81,7 @@ struct DecodeCallbacks {
 };
 
 // Decodes every audio track of `source`, mixed into one channel at `sampleRate`, into a CAF file
-// at `output`. Progress comes at most once per second of audio decoded, and once at the end. The
+// at `output`. A rate outside the range a track may have is refused before anything is written. Progress comes at most once per second of audio decoded, and once at the end. The
 // output is the caller's to remove after a failure.
 [[nodiscard]] std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path& output,
                                                                 double sampleRate,

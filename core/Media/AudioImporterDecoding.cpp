@@ -13,6 +13,7 @@ extern "C" {
 
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Media/AudioImporter.hpp"
+#include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere::AudioImporter {
 
@@ -65,14 +66,36 @@ std::optional<Date> creationDate(const AVFormatContext& format) {
   if (!entry || !entry->value) return std::nullopt;
   std::int64_t microseconds = 0;
   if (av_parse_time(&microseconds, entry->value, 0) < 0) return std::nullopt;
-  return Date{std::chrono::microseconds(microseconds)};
+  // A date outside what the clock holds (a file from the year 3000) is no date at all.
+  const std::int64_t milliseconds = microseconds / 1000 - (microseconds % 1000 < 0 ? 1 : 0);
+  return marlowgate::OutsideTime::fromMilliseconds(milliseconds);
 }
 
-// One audio track on its way to mono floats at the output rate.
+// What a resampler was set up for: the layout, rate and sample format of the frames it takes.
+struct FrameShape {
+  AVChannelLayout layout{};
+  int rate = 0;
+  int format = -1;
+
+  FrameShape() = default;
+  FrameShape(const FrameShape&) = delete;
+  FrameShape& operator=(const FrameShape&) = delete;
+  ~FrameShape() { av_channel_layout_uninit(&layout); }
+
+  bool matches(const AVFrame& frame) const {
+    return frame.sample_rate == rate && frame.format == format && av_channel_layout_compare(&frame.ch_layout, &layout) == 0;
+  }
+};
+
+// One audio track on its way to mono floats at the output rate. The resampler is set up from
+// each frame's own layout, rate and format, and set up anew when a frame differs: a stream may
+// change its channels part way (two MP3 files joined into one) and every frame still converts.
 struct Track {
   int stream = -1;
+  int outputRate = 0;
   AVCodecContext* codec = nullptr;
   SwrContext* resampler = nullptr;
+  FrameShape shape;         // what `resampler` takes
   std::vector<float> held;  // converted, not yet mixed
   bool ended = false;
 
@@ -86,42 +109,55 @@ struct Track {
 
   bool open(const AVStream& source, int rate) {
     stream = source.index;
+    outputRate = rate;
     const AVCodec* decoder = avcodec_find_decoder(source.codecpar->codec_id);
     if (!decoder || !(codec = avcodec_alloc_context3(decoder))) return false;
-    if (avcodec_parameters_to_context(codec, source.codecpar) < 0 || avcodec_open2(codec, decoder, nullptr) < 0)
-      return false;
-    AVChannelLayout in{};
-    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels < 1) {
-      av_channel_layout_default(&in, std::max(1, codec->ch_layout.nb_channels));
-    } else if (av_channel_layout_copy(&in, &codec->ch_layout) < 0) {
+    return avcodec_parameters_to_context(codec, source.codecpar) >= 0 && avcodec_open2(codec, decoder, nullptr) >= 0;
+  }
+
+  // Sets the resampler up for frames shaped like `frame`; what the one before still held is
+  // converted first, so nothing of the earlier shape is lost.
+  bool configure(const AVFrame& frame) {
+    if (resampler && !convertWith(nullptr, 0)) return false;
+    swr_free(&resampler);
+    av_channel_layout_uninit(&shape.layout);
+    const int channels = frame.ch_layout.nb_channels;
+    if (channels < 1 || frame.sample_rate <= 0 || frame.format < 0) return false;
+    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&shape.layout, channels);
+    } else if (av_channel_layout_copy(&shape.layout, &frame.ch_layout) < 0) {
       return false;
     }
+    shape.rate = frame.sample_rate;
+    shape.format = frame.format;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    const int made = swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLT, rate, &in, codec->sample_fmt,
-                                         codec->sample_rate, 0, nullptr);
-    const int channels = in.nb_channels;
-    av_channel_layout_uninit(&in);
-    if (made < 0 || codec->sample_rate <= 0) return false;
+    if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLT, outputRate, &shape.layout,
+                            AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr) < 0)
+      return false;
     // The channels of one track are one sound: their mean, so that a stereo file whose two sides
     // are alike keeps its level.
     const std::vector<double> mean(std::size_t(channels), 1.0 / channels);
     return swr_set_matrix(resampler, mean.data(), channels) >= 0 && swr_init(resampler) >= 0;
   }
 
-  // Converts one decoded frame (nothing: what the resampler still holds).
-  bool convert(const AVFrame* frame) {
-    const int inCount = frame ? frame->nb_samples : 0;
+  bool convertWith(const std::uint8_t** input, int inCount) {
     const int room = swr_get_out_samples(resampler, inCount);
     if (room < 0) return false;
     if (room == 0) return true;
     const auto start = held.size();
     held.resize(start + std::size_t(room));
     auto* out = reinterpret_cast<std::uint8_t*>(held.data() + start);
-    const int made = swr_convert(resampler, &out, room, frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                                 inCount);
+    const int made = swr_convert(resampler, &out, room, input, inCount);
     if (made < 0) return false;
     held.resize(start + std::size_t(made));
     return true;
+  }
+
+  // Converts one decoded frame (nothing: what the resampler still holds).
+  bool convert(const AVFrame* frame) {
+    if (!frame) return !resampler || convertWith(nullptr, 0);
+    if ((!resampler || !shape.matches(*frame)) && !configure(*frame)) return false;
+    return convertWith(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
   }
 
   bool drain(AVFrame* frame) {
@@ -183,6 +219,8 @@ std::optional<Facts> facts(const Path& file) {
   if (!streams.empty()) facts.sampleRate = std::max(0, input->streams[streams.front()]->codecpar->sample_rate);
   facts.created = creationDate(*input);
   facts.hasAudio = !streams.empty() && facts.sampleRate > 0;
+  if (facts.hasAudio)
+    facts.trackRate = std::clamp(facts.sampleRate, CAFWriter::lowestSampleRate, CAFWriter::highestSampleRate);
   return facts;
 }
 
@@ -193,7 +231,8 @@ std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path
   if (!input) return unreadable;
   const auto streams = audioStreams(*input);
   const int rate = int(std::lround(sampleRate));
-  if (streams.empty() || !(sampleRate > 0) || rate < 1) return unreadable;
+  if (streams.empty() || !(sampleRate >= CAFWriter::lowestSampleRate && sampleRate <= CAFWriter::highestSampleRate))
+    return unreadable;
 
   std::vector<std::unique_ptr<Track>> tracks;
   for (const int stream : streams) {

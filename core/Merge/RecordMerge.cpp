@@ -12,6 +12,19 @@ constexpr Audio audioOrder[] = {Audio::microphone, Audio::system, Audio::file};
 
 Seconds moved(const Seconds& value, double offset) { return Seconds(value.value + offset); }
 
+// The person's own voice is one voice in the merged record, however many sources heard it: the
+// first source's stands for the later ones. Answers the voice a later one is folded into, if any.
+template <typename Voice, typename Same>
+Voice* userVoiceToJoin(std::vector<Voice>& merged, const Voice& voice, Same same) {
+  if (!voice.isUser) return nullptr;
+  auto found = std::ranges::find_if(merged, [&](const Voice& kept) { return kept.isUser && same(kept, voice); });
+  return found == merged.end() ? nullptr : &*found;
+}
+
+bool hasLiveName(const std::vector<Transcript::Name>& names, const base::UUID& voiceID) {
+  return std::ranges::any_of(names, [&](const auto& name) { return name.voiceID == voiceID && name.isLive(); });
+}
+
 }  // namespace
 
 bool hasUsableLength(const RecordingDetails& details) {
@@ -109,12 +122,23 @@ std::optional<TranscriptionResult> result(const std::vector<Source>& given, cons
       }
       partsSoFar[track.source] = base + std::int64_t(track.parts.size());
     }
+    std::map<base::UUID, base::UUID> joined;
     for (auto voice : own.voices) {
       std::int64_t base = before[voice.source];
       for (auto& member : voice.members) member.part += base;
-      merged.voices.push_back(std::move(voice));
+      auto* kept = userVoiceToJoin(merged.voices, voice, [](const auto& a, const auto& b) { return a.source == b.source; });
+      if (!kept) {
+        merged.voices.push_back(std::move(voice));
+        continue;
+      }
+      joined[voice.id] = kept->id;
+      kept->members.insert(kept->members.end(), voice.members.begin(), voice.members.end());
+      kept->secondsSpoken = Seconds(kept->secondsSpoken.value + voice.secondsSpoken.value);
     }
-    merged.references.insert(merged.references.end(), own.references.begin(), own.references.end());
+    for (auto reference : own.references) {
+      if (auto into = joined.find(reference.voiceID); into != joined.end()) reference.voiceID = into->second;
+      merged.references.push_back(std::move(reference));
+    }
   }
   return merged;
 }
@@ -141,7 +165,8 @@ std::optional<Transcript> transcript(const std::vector<Source>& given, const bas
   merged.run = {lead->transcript->run.engine, lead->transcript->run.model, lead->transcript->run.startedAt,
                 std::nullopt};
 
-  // Voices are never joined across sources; their numbers move on so that none repeats.
+  // Voices of other people are never joined across sources (two "Speaker 1"s need not be one
+  // person); their numbers move on so that none repeats. The person's own voice is joined.
   std::int64_t numberBase = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     double offset = starts[i];
@@ -150,13 +175,27 @@ std::optional<Transcript> transcript(const std::vector<Source>& given, const bas
       continue;
     }
     const auto& own = *sources[i].transcript;
+    std::map<base::UUID, base::UUID> joined;
     for (auto voice : own.voices) {
+      if (auto* kept = userVoiceToJoin(merged.voices, voice, [](const auto&, const auto&) { return true; })) {
+        joined[voice.id] = kept->id;
+        kept->secondsSpoken = Seconds(kept->secondsSpoken.value + voice.secondsSpoken.value);
+        continue;
+      }
       voice.number += numberBase;
       merged.voices.push_back(voice);
     }
     for (const auto& voice : merged.voices) numberBase = std::max(numberBase, voice.number);
-    merged.names.insert(merged.names.end(), own.names.begin(), own.names.end());
+    for (auto name : own.names) {
+      if (auto into = joined.find(name.voiceID); into != joined.end()) {
+        // The kept voice's own entry names the person already; a later one stands only in its absence.
+        if (hasLiveName(merged.names, into->second)) continue;
+        name.voiceID = into->second;
+      }
+      merged.names.push_back(std::move(name));
+    }
     for (auto turn : own.turns) {
+      if (auto into = joined.find(turn.voiceID); into != joined.end()) turn.voiceID = into->second;
       turn.start = moved(turn.start, offset);
       turn.end = moved(turn.end, offset);
       merged.turns.push_back(std::move(turn));

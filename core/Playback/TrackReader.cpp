@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,6 +57,30 @@ float sampleAt(const AVFrame& frame, int channel, int index) {
   }
 }
 
+// The frames of the opened track, by its own format. The program's own tracks (mono 16-bit, the
+// samples right after a 68-byte header) know their exact length, also one left open by a crash
+// (`CAFWriter::inspect`); another CAF's length is what its header gives, or, for one whose data
+// runs to the end of the file (left open on another computer), the bytes after the header over
+// the bytes of a frame.
+std::optional<std::int64_t> trackFrames(const TrackReader::Decoding& d, const std::filesystem::path& url) {
+  const AVCodecParameters& parameters = *d.format->streams[d.stream]->codecpar;
+  const int rate = parameters.sample_rate;
+  // Nothing was read yet: the demuxer stands at the first sample.
+  const std::int64_t start = avio_tell(d.format->pb);
+  const bool programsOwn = parameters.codec_id == AV_CODEC_ID_PCM_S16LE && parameters.ch_layout.nb_channels == 1 &&
+                           start == CAFWriter::headerSize;
+  if (programsOwn)
+    if (const auto facts = CAFWriter::inspect(url); facts && facts->sampleRate == rate) return facts->frames;
+  const auto duration = d.format->streams[d.stream]->duration;
+  if (duration != AV_NOPTS_VALUE && duration >= 0) return av_rescale_q(duration, d.timeBase(), AVRational{1, rate});
+  const int frameBytes = parameters.block_align;
+  const int expected = parameters.ch_layout.nb_channels * av_get_bits_per_sample(parameters.codec_id) / 8;
+  if (frameBytes <= 0 || frameBytes != expected) return std::nullopt;
+  const std::int64_t size = avio_size(d.format->pb);
+  if (start < 0 || size < start) return std::nullopt;
+  return (size - start) / frameBytes;
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<TrackReader>, TrackReader::Failure> TrackReader::open(const std::filesystem::path& url) {
@@ -85,15 +110,9 @@ std::expected<std::unique_ptr<TrackReader>, TrackReader::Failure> TrackReader::o
   if (rate < CAFWriter::lowestSampleRate || rate > CAFWriter::highestSampleRate || parameters->ch_layout.nb_channels < 1)
     return std::unexpected(Failure::cannotOpen);
   reader->sampleRate_ = rate;
-  // The program's own tracks know their exact length, also one left open by a crash; another
-  // CAF's length is what its header gives.
-  const auto duration = d.format->streams[d.stream]->duration;
-  if (const auto facts = CAFWriter::inspect(url); facts && facts->sampleRate == rate)
-    reader->frames_ = facts->frames;
-  else if (duration != AV_NOPTS_VALUE && duration >= 0)
-    reader->frames_ = av_rescale_q(duration, d.timeBase(), AVRational{1, rate});
-  else
-    return std::unexpected(Failure::cannotOpen);
+  const auto length = trackFrames(d, url);
+  if (!length) return std::unexpected(Failure::cannotOpen);
+  reader->frames_ = *length;
   return reader;
 }
 

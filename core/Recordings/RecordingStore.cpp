@@ -9,6 +9,7 @@
 
 #include "base/AbandonedFiles.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Capture/TrackWriter.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -116,14 +117,33 @@ files::FileResult<Path> RecordingStore::makeRecordFolder(const Path& in, const T
   constexpr std::int64_t tries = 10'000;
   for (std::int64_t number = 1; number <= tries; ++number) {
     Path folder = in / RecordingFolderName::name(start, number);
-    if (::mkdir(folder.c_str(), 0755) == 0) {
+    // Noted before the folder exists: a scan listing it between the make and the recording's
+    // first details would otherwise take it away as a start cut short.
+    bool noted = false;
+    std::function<void(const Path&)> made;
+    {
       std::lock_guard guard(lock_);
-      madeFolders_.insert(folder);
+      noted = madeFolders_.insert(folder).second;
+      made = afterRecordFolderMade_;
+    }
+    if (::mkdir(folder.c_str(), 0755) == 0) {
+      if (made) made(folder);
       return folder;
     }
-    if (errno != EEXIST) return std::unexpected(files::FileError{errno, "make", folder.string()});
+    const int error = errno;
+    if (noted) {
+      // Someone else's folder, or no folder at all: not one this store made.
+      std::lock_guard guard(lock_);
+      madeFolders_.erase(folder);
+    }
+    if (error != EEXIST) return std::unexpected(files::FileError{error, "make", folder.string()});
   }
   return std::unexpected(files::FileError{EEXIST, "make", in.string()});
+}
+
+void RecordingStore::setAfterRecordFolderMade(std::function<void(const Path&)> made) {
+  std::lock_guard guard(lock_);
+  afterRecordFolderMade_ = std::move(made);
 }
 
 void RecordingStore::setActiveRecording(const std::optional<base::UUID>& id) {
@@ -472,7 +492,8 @@ std::optional<RecordingDetails> RecordingStore::recover(const Path& folder, cons
       track = std::prev(d.tracks.end());
     }
     track->length = Seconds(trackLength);
-    if (trackLength - m.seconds() > 0.1) {
+    // Listed from the shortest stretch a recording lists: zeros recovery adds never pass for audio.
+    if (trackLength - m.seconds() >= TrackWriter::shortestGap) {
       track->silences.push_back({Seconds(m.seconds()), Seconds(trackLength - m.seconds()),
                                  RecordingDetails::Silence::Cause::nothingReceived});
     }

@@ -127,7 +127,12 @@ class RecordingStore {
   NewRecordingPlace folderForNewRecording() const;
   // Makes the record folder of a recording started at `start` inside `in`: the name from the start
   // moment, claimed by a make-folder call that fails on an existing name, then numbered 2, 3, ...
+  // The folder is known as made here before it exists on disk, so a scan that lists it before the
+  // recording's first details are written leaves it alone.
   [[nodiscard]] base::files::FileResult<Path> makeRecordFolder(const Path& in, const Timestamp& start);
+  // Called with each record folder `makeRecordFolder` made, as soon as it exists on disk and before
+  // the call returns: a test puts a scan in that moment.
+  void setAfterRecordFolderMade(std::function<void(const Path&)> made);
 
   void setActiveRecording(const std::optional<base::UUID>& id);
   std::optional<base::UUID> activeRecording() const;
@@ -196,6 +201,7 @@ class RecordingStore {
   std::shared_ptr<OwnWrites> ownWrites_;
   std::shared_ptr<Trash> trash_;
   std::set<Path> madeFolders_;
+  std::function<void(const Path&)> afterRecordFolderMade_;
 };
 
 }  // namespace tallowmere

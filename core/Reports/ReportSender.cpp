@@ -146,6 +146,9 @@ ReportSender::Diagnostics ReportSender::diagnostics() const {
 }
 
 void ReportSender::sendWaiting() {
+  // What goes on its own (at launch, when the network returns, at a retry) waits for the terms:
+  // only a report the person sends there and then leaves before them.
+  if (setup_.consentLedger && !ConsentModel::termsAgreed(*setup_.consentLedger)) return;
   auto session = setup_.account->session();
   if (!session) return;
   for (const auto& draft : setup_.store.all()) {

@@ -92,7 +92,8 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
 
   // One delivery attempt of the draft; blocks.
   void send(const base::UUID& clientID);
-  // A delivery of every submitted draft of the signed-in account, where `run` puts them.
+  // A delivery of every submitted draft of the signed-in account, where `run` puts them; nothing
+  // before the current terms are agreed.
   void sendWaiting();
 
   std::map<base::UUID, Phase> phases() const;

@@ -104,7 +104,7 @@ void CrashReportSender::drain() {
         if (auto sender = weak.lock()) sender->kick();
       });
     }
-    return;  // kept, nothing to send, not allowed, turned off by the account
+    return;  // kept, nothing to send, not allowed, turned off by the account, awaiting the terms
   }
 }
 
@@ -113,6 +113,7 @@ CrashReportSender::Outcome CrashReportSender::sendOnce() {
     setup_.store->removeAll();
     return NotAllowed{};
   }
+  if (setup_.termsAgreed && !setup_.termsAgreed()) return AwaitingTerms{};
   auto waiting = setup_.store->waiting();
   if (waiting.empty()) return NothingToSend{};
   const CrashReport& report = waiting.front();

@@ -26,7 +26,9 @@ class CrashReportStore;
 // or a send fails; after a failure it waits as long as the service asked ("Retry-After") or by a
 // capped exponential back-off with a random stretch, and starts again at once when the network
 // returns or consent is given again. Reports refused with 400 or 413 are dropped; withdrawn
-// consent, or an account that answers that reporting is off, empties the store.
+// consent, or an account that answers that reporting is off, empties the store. Nothing leaves
+// before the person has agreed to the terms: until then the reports wait in the store, and a
+// `consentChanged` after the agreement starts the drain.
 //
 // At most one drain runs at a time: a kick while one runs does nothing. Drains run where `run`
 // puts them (the program: a background queue, since every send blocks on the network); the timed
@@ -48,6 +50,7 @@ class CrashReportSender final : public CrashReportSending, public std::enable_sh
     std::function<void(std::function<void()>)> run;                    // where a drain runs
     std::function<void(double seconds, std::function<void()>)> after;  // a timed retry
     std::function<double()> random;                                    // in [0, 1)
+    std::function<bool()> termsAgreed;  // the current terms agreed; none given: nothing waits for them
   };
 
   struct Sent {
@@ -70,7 +73,10 @@ class CrashReportSender final : public CrashReportSending, public std::enable_sh
   struct TurnedOffByAccount {
     bool operator==(const TurnedOffByAccount&) const = default;
   };
-  using Outcome = std::variant<Refused, Kept, NothingToSend, NotAllowed, Sent, TurnedOffByAccount>;
+  struct AwaitingTerms {
+    bool operator==(const AwaitingTerms&) const = default;
+  };
+  using Outcome = std::variant<Refused, Kept, NothingToSend, NotAllowed, Sent, TurnedOffByAccount, AwaitingTerms>;
 
   static constexpr double longestBase = 21600;  // six hours
 

@@ -50,6 +50,14 @@ base::Bytes doubleDigest(base::ByteView bytes) {
   return std::move(*digest);
 }
 
+bool plausibleEmail(std::string_view email) {
+  if (email.size() < 3 || email.size() > mostEmailBytes) return false;
+  for (const char c : email)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  const auto at = email.rfind('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < email.size();
+}
+
 std::string lowercasedEmail(const std::string& email) {
   std::string lowered;
   icu::UnicodeString::fromUTF8(email).toLower(icu::Locale::getRoot()).toUTF8String(lowered);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
@@ -83,6 +85,11 @@ class AccountRules {
 std::string doubleToken();
 // SHA-256 of the bytes.
 base::Bytes doubleDigest(base::ByteView bytes);
+// Whether the text can be an address the service mails: 3 to 254 bytes (the longest a mail path
+// carries) with an "@" between a local part and a domain, and no control character or space. The
+// front reads no other address, so none of any length reaches a table, a code line or a log.
+bool plausibleEmail(std::string_view email);
+inline constexpr std::size_t mostEmailBytes = 254;
 // The full lower-case mapping of an address; nothing trimmed.
 std::string lowercasedEmail(const std::string& email);
 // "<e-mail>|<purpose>".

@@ -5,6 +5,7 @@
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
+#include "core/ServiceDouble/AccountRules.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::DoubleWire {
@@ -22,6 +23,12 @@ class DoubleWireIn {
   explicit DoubleWireIn(const JSONObject& object) : in_(object) {}
 
   std::string text(std::string_view key) { return in_.text(key); }
+  // An address the service could mail: anything else fails the body before any rule sees it.
+  std::string email(std::string_view key) {
+    std::string read = in_.text(key);
+    if (!plausibleEmail(read)) in_.fail();
+    return read;
+  }
   std::optional<std::string> optionalText(std::string_view key) { return in_.optionalText(key); }
   bool flag(std::string_view key) { return in_.flag(key); }
 
@@ -135,7 +142,7 @@ std::string doubleWireCopyWord(KeyCopyKind kind) {
 }  // namespace
 
 std::optional<std::string> emailOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) { return in.text("email"); });
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.email("email"); });
 }
 
 std::optional<base::UUID> challengeOf(base::ByteView body) {
@@ -168,7 +175,7 @@ std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) {
 
 std::optional<SignInRequest> signInOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) {
-    return SignInRequest{in.text("email"), in.bytes("signInSecret"), in.device("device")};
+    return SignInRequest{in.email("email"), in.bytes("signInSecret"), in.device("device")};
   });
 }
 
@@ -188,7 +195,7 @@ std::optional<PasswordRequest> keysPasswordOf(base::ByteView body) {
 
 std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) {
-    return RecoveryOpenRequest{in.text("email"), in.bytes("recoverySecret")};
+    return RecoveryOpenRequest{in.email("email"), in.bytes("recoverySecret")};
   });
 }
 

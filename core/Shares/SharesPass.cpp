@@ -35,7 +35,7 @@ SharesPass::SharesPass(SharesSetup setup, std::unique_ptr<IncomingShareSteps> st
   // The loop's ticker is the poll of the shared loop without its random stretch, and a nudge
   // wakes it at once: the pass has no burst of edits to gather.
   loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{
-      .poll = sharesTickerSeconds, .debounce = 0, .random = [] { return 0.0; }, .sleeper = setup_.sleeper});
+      .poll = sharesTickerSeconds, .debounce = 0, .random = [] { return 0.0; }, .sleeper = setup_.sleeper, .waiting = nullptr});
 }
 
 SharesPass::~SharesPass() {

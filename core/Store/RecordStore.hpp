@@ -177,11 +177,6 @@ class RecordStore final {
   RecordStoreCounts counts();
   std::map<std::string, std::vector<std::string>> tableColumns();
 
-  // ---- one fixed set of sample rows reaching every table, for looking at a store by hand.
-  // One transaction that publishes nothing; fails with status -1 (and leaves nothing) when any
-  // row cannot be written, as on a second run, whose fixed ids are taken.
-  [[nodiscard]] SQLResult<void> seedFixtureRows(const marlowgate::Timestamp& at);
-
   // ---- the whole store as SQL text
   std::string sqlText();
   // Makes a store file from such a text, line by line. The file must lie inside `dataFolder`, and

@@ -16,6 +16,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
+#include "core/Sync/DownloadParts.hpp"
 #include "core/Sync/RecordingFileColumns.hpp"
 #include "core/Sync/RecordingFileNames.hpp"
 #include "core/Sync/RecordingKindWord.hpp"
@@ -35,8 +36,13 @@ enum class FetchFault { unreadable, failed };
 // The temporary file, written through one handle and closed whichever way the fetch ends.
 class PartialFile {
  public:
-  explicit PartialFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+  // Anew, or (`resume`) going on after the bytes it already holds.
+  PartialFile(const std::filesystem::path& path, bool resume)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | (resume ? O_APPEND : O_TRUNC) | O_CLOEXEC, 0644)) {
+    if (fd_ < 0 || !resume) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end > 0) written_ = begun_ = end;
+  }
   ~PartialFile() { (void)close(); }
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
@@ -153,12 +159,14 @@ RecordingFetchOutcome RecordingFileFetch::fetch(const base::UUID& fileID, Downlo
 }
 
 void RecordingFileFetch::sweep() {
-  // Partial downloads of any account: a fetch never resumes one.
+  // Partial downloads without a record of their parts cannot be resumed: they go. The others stay
+  // for the next fetch of their file, which checks every part before it keeps it.
   std::error_code error;
   std::vector<std::filesystem::path> partials;
   for (std::filesystem::recursive_directory_iterator walk(downloads_.root(), error), end; !error && walk != end;
        walk.increment(error))
-    if (walk->is_regular_file(error) && walk->path().filename().string().ends_with(partialSuffix))
+    if (walk->is_regular_file(error) && walk->path().filename().string().ends_with(partialSuffix) &&
+        !base::files::exists(DownloadParts::of(walk->path())))
       partials.push_back(walk->path());
   for (const auto& partial : partials) (void)base::files::removeItem(partial);
 
@@ -201,11 +209,16 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
       return setup_.service->objects().object(token, row.kind, row.id);
     });
   };
+  // A download that failed on the way keeps its whole parts for the next fetch; one that met bytes
+  // that do not open keeps nothing.
   auto ended = [&](FetchFault fault) {
     const auto code = fault == FetchFault::unreadable ? ErrorCode::syncRecordingPartUnreadable
                                                       : ErrorCode::syncRecordingDownloadFailed;
     setup_.log->error(LogCategories::cloudSync, code);
-    (void)base::files::removeItem(partial);
+    if (fault == FetchFault::unreadable) {
+      (void)base::files::removeItem(partial);
+      DownloadParts::remove(partial);
+    }
     row.state = fault == FetchFault::unreadable ? RecordingFileState::unreadable : RecordingFileState::failed;
     row.lastCode = std::string(toText(code));
     write({Column::state, Column::lastCode});
@@ -223,6 +236,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   if (free && *free < object->size + freeMargin) {
     setup_.log->error(LogCategories::cloudSync, ErrorCode::syncNoSpaceForDownload);
     (void)base::files::removeItem(partial);
+    DownloadParts::remove(partial);
     row.state = RecordingFileState::noRoom;
     row.lastCode = std::string(toText(ErrorCode::syncNoSpaceForDownload));
     write({Column::objectSize, Column::state, Column::lastCode});
@@ -254,11 +268,16 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   if (!count || !expected || *expected != object->size || header->length > most) return ended(FetchFault::unreadable);
 
   if (!base::files::makeFolders(partial.parent_path())) return ended(FetchFault::failed);
-  PartialFile file(partial);
-  if (!file.isOpen()) return ended(FetchFault::failed);
-  progress(0.0);
+  // The parts an earlier fetch of this very object left, checked against their digests.
+  const auto kept = DownloadParts::kept(partial, *head, *count, [&](std::int64_t index) {
+    return RecordingCipher::plainCount(index, header->length, header->partSize);
+  });
+  PartialFile file(partial, kept > 0);
+  DownloadParts parts(partial, *head, kept);
+  if (!file.isOpen() || !parts.isOpen()) return ended(FetchFault::failed);
+  progress(double(kept) / double(*count));
   base::Bytes plain;
-  for (std::int64_t index = 1; index <= *count; ++index) {
+  for (std::int64_t index = kept + 1; index <= *count; ++index) {
     const auto where = RecordingCipher::range(index, header->length, header->partSize);
     const auto plainCount = RecordingCipher::plainCount(index, header->length, header->partSize);
     if (!where || !plainCount) return ended(FetchFault::unreadable);
@@ -272,7 +291,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
                                part.subspan(AESGCM::nonceCount, std::size_t(*plainCount)),
                                part.last(AESGCM::tagCount), plain))
       return ended(FetchFault::unreadable);
-    if (!file.append(plain)) return ended(FetchFault::failed);
+    if (!file.append(plain) || !parts.note(plain)) return ended(FetchFault::failed);
     row.partsDone = index;
     partsDone.write(index, setup_.now());
     file.startWriting();
@@ -280,6 +299,7 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   }
   // One rename puts the copy in place over any older one: never a moment without a whole copy.
   if (!file.close() || ::rename(partial.c_str(), place.c_str()) != 0) return ended(FetchFault::failed);
+  DownloadParts::remove(partial);
 
   row.state = RecordingFileState::downloaded;
   row.source = RecordingFileSource::downloaded;

@@ -40,7 +40,8 @@ RecordingSync::RecordingSync(RecordingSyncSetup setup) : setup_([&] {
   return std::move(setup);
 }()) {
   const auto& sync = setup_.syncSetup;
-  loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{sync.pollSeconds, sync.debounceSeconds, sync.random, sync.sleeper});
+  loop_ = std::make_unique<SyncLoop>(
+      SyncLoop::Pacing{sync.pollSeconds, sync.debounceSeconds, sync.random, sync.sleeper, nullptr});
 }
 
 RecordingSync::~RecordingSync() {
@@ -55,6 +56,10 @@ void RecordingSync::start() {
 }
 
 void RecordingSync::nudge() { loop_->nudge(); }
+
+void RecordingSync::lookNow() { loop_->lookNow(); }
+
+void RecordingSync::networkBack() { loop_->networkBack(); }
 
 void RecordingSync::stop() {
   loop_->stop();
@@ -157,7 +162,7 @@ void RecordingSync::recount() {
 
 void RecordingSync::report(const std::optional<SyncStatus>& cell, const std::optional<SyncStatus>& status) {
   setup_.syncSetup.recordingsSending->set(cell);
-  if (status) setup_.syncSetup.status(*status);  // after the cell's lock is let go
+  if (status) setup_.syncSetup.showRecordings(*status);  // after the cell's lock is let go
 }
 
 void RecordingSync::failed(RecordingFileRow& row, bool keepUpload) {

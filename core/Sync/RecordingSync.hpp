@@ -47,6 +47,9 @@ class RecordingSync {
   void start();
   void stop();
   void nudge();
+  // A pass at once, cutting any wait short; and at once after a failed pass once the network is back.
+  void lookNow();
+  void networkBack();
   bool isRunning() const { return loop_->isRunning(); }
   // One pass, after any pass in progress; waits for it, so never from the main thread.
   SyncResult<void> pass();

@@ -18,8 +18,8 @@ namespace tallowmere {
 
 SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
   setup_.fillDefaults();
-  loop_ = std::make_unique<SyncLoop>(
-      SyncLoop::Pacing{setup_.pollSeconds, setup_.debounceSeconds, setup_.random, setup_.sleeper});
+  loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{setup_.pollSeconds, setup_.debounceSeconds, setup_.random,
+                                                      setup_.sleeper, [this](double seconds) { nextLookIn(seconds); }});
 }
 
 SyncEngine::~SyncEngine() {
@@ -39,12 +39,33 @@ void SyncEngine::start() {
 
 void SyncEngine::nudge() { loop_->nudge(); }
 
+void SyncEngine::lookNow() { loop_->lookNow(); }
+
+bool SyncEngine::networkBack() { return loop_->networkBack(); }
+
+void SyncEngine::nextLookIn(double seconds) {
+  const auto next = setup_.clock->now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                              std::chrono::duration<double>(seconds));
+  SyncLooks looks;
+  looks_.change([&](SyncLooks& held) {
+    held.nextLookAt = next;
+    looks = held;
+  });
+  setup_.looks(looks);
+}
+
+void SyncEngine::looking() {
+  SyncLooks looks{setup_.clock->now(), std::nullopt};
+  looks_.set(looks);
+  setup_.looks(looks);
+}
+
 void SyncEngine::stop() {
   loop_->stop();
   queue_.async([this] {
     writeLastSuccess();
     if (auto line = setup_.passes->closeLine()) logPasses(*setup_.log, *line);
-    setup_.status(SyncStatus{SyncStatus::Off{}});
+    setup_.showRecords(SyncStatus{SyncStatus::Off{}});
   });
 }
 
@@ -72,6 +93,7 @@ SyncCounts SyncEngine::counts() const {
 std::optional<double> SyncEngine::turn(std::stop_token stop) {
   return queue_.sync([&]() -> std::optional<double> {
     stop_ = stop;
+    looking();
     auto passed = passAlone();
     stop_ = std::stop_token{};
     if (passed) {
@@ -80,11 +102,14 @@ std::optional<double> SyncEngine::turn(std::stop_token stop) {
       return std::nullopt;
     }
     if (isStop(passed.error(), SyncStop::notAllowed)) {
-      setup_.status(SyncStatus{SyncStatus::Off{}});
+      setup_.showRecords(SyncStatus{SyncStatus::Off{}});
       return std::nullopt;
     }
     if (stop.stop_requested() || isStop(passed.error(), SyncStop::cancelled)) return std::nullopt;
     reportFailure(passed.error());
+    // A pass that moved something before it failed found the network working: the next one
+    // comes soon, without the doubling meant for a network that is gone.
+    if (movedBeforeFailing()) wait_ = firstWait;
     const double waitNow = wait_;
     wait_ = std::min(2 * wait_, longestWait);
     return waitNow;
@@ -104,7 +129,7 @@ void SyncEngine::reportFailure(const SyncFailure& failure) {
       setup_.record(events::syncFailed(usage::SyncFailure::unreachable));
     }
   }
-  setup_.status(SyncStatus{SyncStatus::Waiting{}});
+  setup_.showRecords(SyncStatus{SyncStatus::Waiting{}});
 }
 
 SyncResult<SyncPassOutcome> SyncEngine::passAlone() {
@@ -128,9 +153,12 @@ void SyncEngine::beginExchange() {
   holdsMany_ = false;
 }
 
+bool SyncEngine::movedBeforeFailing() const { return exchanged_.didAnything() || tombstonesSent_ > 0; }
+
 SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
   (void)setup_.store->sync().beginSync(setup_.accountID);
-  SyncPassOutcome outcome;
+  exchanged_ = {};
+  SyncPassOutcome& outcome = exchanged_;
   beginExchange();
   if (auto uploaded = uploadPass(outcome); !uploaded) return std::unexpected(uploaded.error());
   if (auto downloaded = downloadPass(outcome); !downloaded) return std::unexpected(downloaded.error());
@@ -148,10 +176,7 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
       lastSuccessWritten_ = now;
     }
   }
-  if (auto sending = setup_.recordingsSending->get())
-    setup_.status(*sending);
-  else
-    setup_.status(SyncStatus{SyncStatus::UpToDate{now.date()}});
+  setup_.showRecords(SyncStatus{SyncStatus::UpToDate{now.date()}});
   return std::pair{outcome, moved};
 }
 

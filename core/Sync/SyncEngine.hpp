@@ -20,6 +20,7 @@
 #include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
+#include "core/Sync/AskedAgainWhenCut.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Sync/SignedInCall.hpp"
 #include "core/Sync/SyncCounts.hpp"
@@ -58,7 +59,12 @@ class SyncEngine {
   void start();
   void stop();
   void nudge();
+  // A pass at once, cutting any wait short (the person's "Sync Now").
+  void lookNow();
+  // The network is back: a pass at once if the last one failed.
+  bool networkBack();
   bool isRunning() const { return loop_->isRunning(); }
+  SyncLooks looks() const { return looks_.get(); }
   // One pass, after any pass in progress; waits for it, so never from the main thread.
   SyncResult<SyncPassOutcome> pass();
   SyncCounts counts() const;
@@ -72,7 +78,8 @@ class SyncEngine {
 
   // ---- steps of a pass: on the engine's queue only
 
-  // A service call with the account's access token; a call that gave no value is a bad answer.
+  // A service call with the account's access token; a call that gave no value is a bad answer. A
+  // cut answer is asked again once at once.
   template <typename T, typename Body>
   ServiceResult<T> call(Body&& body);
 
@@ -156,6 +163,11 @@ class SyncEngine {
   };
 
   std::optional<double> turn(std::stop_token stop);
+  // The pass that just failed had sent, received or deleted something first.
+  bool movedBeforeFailing() const;
+  // The looks at the service as the loop paces them, reported through the setup.
+  void looking();
+  void nextLookIn(double seconds);
   SyncResult<SyncPassOutcome> passAlone();
   SyncResult<std::pair<SyncPassOutcome, bool>> exchange();
   SyncResult<std::vector<Owed>> owed();
@@ -198,12 +210,14 @@ class SyncEngine {
   SyncSetup setup_;
   base::Locked<SyncCounts> counter_;
   base::Locked<std::optional<marlowgate::Timestamp>> lastSuccess_;
+  base::Locked<SyncLooks> looks_;
   // The rest belongs to the queue.
   double wait_ = firstWait;
   bool outage_ = false;
   std::optional<marlowgate::Timestamp> lastSuccessWritten_;
   std::int64_t pendingAtLastPass_ = 0;
   std::int64_t tombstonesSent_ = 0;
+  SyncPassOutcome exchanged_;  // what the running (or last) exchange moved
   std::optional<DeletionProof> proof_;
   std::map<std::string, DeletionVerdict> pageVerdicts_;
   SyncPageWrites page_;
@@ -219,7 +233,7 @@ class SyncEngine {
 
 template <typename T, typename Body>
 ServiceResult<T> SyncEngine::call(Body&& body) {
-  return signedInCall<T>(setup_.authorize, std::forward<Body>(body));
+  return askedAgainWhenCut([&] { return signedInCall<T>(setup_.authorize, body); }, stop_);
 }
 
 }  // namespace tallowmere

@@ -171,6 +171,7 @@ SyncResult<void> SyncEngine::applyRecordDeletion(const SyncObjectRow& row, SyncP
   outcome.conflictsKept += carried->conflictsKept;
   counter_.change([&](SyncCounts& counts) { counts.conflictsKept += carried->conflictsKept; });
   if (carried->trashed) ++outcome.received;
+  if (carried->trashed && carried->conflictsKept > 0) setup_.editKeptAside(row.recordID, true);
   if (!carried->carried) {
     if (admitted) setup_.deletionLimiter->withdraw(now);
     return {};

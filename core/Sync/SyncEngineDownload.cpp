@@ -58,7 +58,7 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
       return std::unexpected(page.error());
     }
     const auto total = static_cast<std::int64_t>(page->changes.size());
-    if (total > 0) setup_.status(SyncStatus{SyncStatus::Syncing{0, total}});
+    if (total > 0) setup_.showRecords(SyncStatus{SyncStatus::Syncing{0, total}});
     if (auto judged = judgeDeletions(page->changes); !judged) return std::unexpected(judged.error());
     // The page is stored in one transaction at its end: its states, its documents' rows and the
     // cursor; when the pass ends inside it, what was handled so far with the cursor at the last
@@ -76,7 +76,7 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
       const auto& row = page->changes[static_cast<std::size_t>(i)];
       if (auto applied = applyRow(row, outcome); !applied) return endsInPage(applied.error());
       handled = std::max(handled, row.revision);
-      setup_.status(SyncStatus{SyncStatus::Syncing{i + 1, total}});
+      setup_.showRecords(SyncStatus{SyncStatus::Syncing{i + 1, total}});
     }
     const std::int64_t next =
         std::max(total > 0 ? page->changes.back().revision : after, page->nextAfter);
@@ -240,7 +240,10 @@ SyncResult<bool> SyncEngine::settleLocal(const SyncObjectRow& row, const base::B
                                                 setup_.clock->now(), *setup_.log);
   if (!kept) return std::unexpected(kept.error());
   keptConflict(outcome);
-  if (receivedWins) return true;
+  if (receivedWins) {
+    setup_.editKeptAside(row.recordID, false);
+    return true;
+  }
   putState({row.kind, row.recordID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt, false});
   return false;
 }

@@ -15,11 +15,17 @@ namespace {
 SyncFailure fetchFailure(const ServiceError& error) { return error; }
 
 // An image is read only up to the largest the service takes; documents whole.
+// A cut answer is read again once at once.
 ServiceResult<std::optional<base::Bytes>> fetchSealed(ServiceClient& service, SyncObjectKind kind,
-                                                      const std::string& url) {
-  if (kind == SyncObjectKind::image)
-    return service.objects().getObjectUpTo(url, SyncEngine::imageLimit + static_cast<std::int64_t>(ObjectCipher::overhead));
-  return service.objects().getObject(url);
+                                                      const std::string& url, const std::stop_token& stop) {
+  return askedAgainWhenCut(
+      [&] {
+        if (kind == SyncObjectKind::image)
+          return service.objects().getObjectUpTo(
+              url, SyncEngine::imageLimit + static_cast<std::int64_t>(ObjectCipher::overhead));
+        return service.objects().getObject(url);
+      },
+      stop);
 }
 
 }  // namespace
@@ -52,7 +58,7 @@ std::optional<base::Bytes> SyncEngine::open(const SyncObjectRow& row, base::Byte
 
 SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& row) {
   if (row.downloadURL) {
-    auto bytes = fetchSealed(*setup_.service, row.kind, *row.downloadURL);
+    auto bytes = fetchSealed(*setup_.service, row.kind, *row.downloadURL, stop_);
     if (!bytes) return std::unexpected(fetchFailure(bytes.error()));
     if (*bytes) return open(row, **bytes);
   }
@@ -67,7 +73,7 @@ SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& ro
     return std::optional<base::Bytes>{};
   }
   if (current->updatedAt == row.updatedAt) {
-    auto bytes = fetchSealed(*setup_.service, current->kind, *current->downloadURL);
+    auto bytes = fetchSealed(*setup_.service, current->kind, *current->downloadURL, stop_);
     if (!bytes) return std::unexpected(fetchFailure(bytes.error()));
     if (!*bytes) return std::optional<base::Bytes>{};
     return open(*current, **bytes);

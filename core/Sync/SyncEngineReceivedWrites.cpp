@@ -84,8 +84,10 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
       putState(*state);
       return false;
     }
-    if (keepingTheLocalBeside)
+    if (keepingTheLocalBeside) {
       if (auto kept = keepBeside(head->data, setup_.deviceID); !kept) return std::unexpected(kept.error());
+      setup_.editKeptAside(row.recordID, false);
+    }
   }
 
   // The received version becomes the document. The file goes first and its state after, so that

@@ -161,7 +161,7 @@ SyncResult<void> SyncEngine::uploadPass(SyncPassOutcome& outcome) {
   if (!list) return std::unexpected(list.error());
   if (list->empty()) return {};
   const auto total = static_cast<std::int64_t>(list->size());
-  setup_.status(SyncStatus{SyncStatus::Syncing{0, total}});
+  setup_.showRecords(SyncStatus{SyncStatus::Syncing{0, total}});
   for (std::int64_t i = 0; i < total; ++i) {
     if (cancelled()) return std::unexpected(SyncStop::cancelled);
     auto& owed = (*list)[static_cast<std::size_t>(i)];
@@ -182,7 +182,7 @@ SyncResult<void> SyncEngine::uploadPass(SyncPassOutcome& outcome) {
       for (const auto& state : owed.imageTombstones)
         if (auto sent = sendTombstone(state); !sent) return std::unexpected(sent.error());
     }
-    setup_.status(SyncStatus{SyncStatus::Syncing{i + 1, total}});
+    setup_.showRecords(SyncStatus{SyncStatus::Syncing{i + 1, total}});
   }
   return {};
 }
@@ -203,11 +203,32 @@ SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::U
     if (!refused || refused->status == 401) return std::unexpected(SyncFailure(error));
     return Sent{SentKind::refused, 0, refused->code};
   };
-  auto started = call<StartedUpload>([&](const std::string& token) { return setup_.service->objects().startUpload(token, upload); });
+  // Each step is asked again once at once when its answer was cut. A commit that landed unheard is
+  // spent, so its second asking is refused; that refusal after a cut is taken as a conflict, whose
+  // lookup finds this computer's own version and takes it as sent.
+  auto started = askedAgainWhenCut(
+      [&] {
+        return signedInCall<StartedUpload>(
+            setup_.authorize, [&](const std::string& token) { return setup_.service->objects().startUpload(token, upload); });
+      },
+      stop_);
   if (!started) return sorted(started.error());
-  if (auto put = setup_.service->objects().putObject(*sealed, started->url); !put) return sorted(put.error());
-  auto revision = call<std::int64_t>(
-      [&](const std::string& token) { return setup_.service->objects().commitUpload(token, started->uploadID); });
+  auto put = askedAgainWhenCut([&] { return setup_.service->objects().putObject(*sealed, started->url); }, stop_);
+  if (!put) return sorted(put.error());
+  bool cut = false;
+  auto commit = [&] {
+    return signedInCall<std::int64_t>(setup_.authorize, [&](const std::string& token) {
+      return setup_.service->objects().commitUpload(token, started->uploadID);
+    });
+  };
+  auto revision = commit();
+  if (!revision && answerWasCut(revision.error()) && !cancelled()) {
+    cut = true;
+    revision = commit();
+  }
+  if (!revision && cut && std::holds_alternative<ServiceRefused>(revision.error()) &&
+      statusOf(revision.error()) != 401)
+    return Sent{SentKind::conflict, 0, {}};
   if (!revision) return sorted(revision.error());
   return Sent{SentKind::sent, *revision, {}};
 }

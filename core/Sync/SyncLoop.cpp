@@ -13,6 +13,22 @@ void SyncLoop::Wake::send() {
   changed_.notify_all();
 }
 
+void SyncLoop::Wake::sendNow() {
+  {
+    std::lock_guard guard(mutex_);
+    pending_ = urgent_ = true;
+  }
+  changed_.notify_all();
+}
+
+void SyncLoop::Wake::endRetry() {
+  {
+    std::lock_guard guard(mutex_);
+    retryOver_ = true;
+  }
+  changed_.notify_all();
+}
+
 void SyncLoop::Wake::close() {
   {
     std::lock_guard guard(mutex_);
@@ -24,7 +40,14 @@ void SyncLoop::Wake::close() {
 void SyncLoop::Wake::next(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, stop, [&] { return pending_ || closed_; });
-  pending_ = false;
+  pending_ = urgent_ = false;
+}
+
+void SyncLoop::Wake::retryWait(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, stop, [&] { return retryOver_ || urgent_ || closed_; });
+  retryOver_ = false;
+  if (urgent_) pending_ = urgent_ = false;
 }
 
 SyncLoop::SyncLoop(Pacing pacing) : pacing_(std::move(pacing)) {}
@@ -84,6 +107,18 @@ void SyncLoop::nudge() {
   });
 }
 
+void SyncLoop::lookNow() {
+  std::lock_guard guard(mutex_);
+  if (wake_) wake_->sendNow();
+}
+
+bool SyncLoop::networkBack() {
+  std::lock_guard guard(mutex_);
+  if (!wake_ || !retrying_) return false;
+  wake_->sendNow();
+  return true;
+}
+
 double SyncLoop::pollWait(double poll, double r) {
   const double factor = r > 0 ? 1 + std::min(r, 1.0) / 10 : 1;
   return poll * factor;
@@ -95,41 +130,45 @@ void SyncLoop::debounceEnded() {
   if (wake_) wake_->send();
 }
 
-void SyncLoop::timerEnded(std::int64_t number) {
+void SyncLoop::timerEnded(std::int64_t number, bool retry) {
   std::lock_guard guard(mutex_);
   // A timer whose wait has already ended (the loop woke for another reason) sends nothing.
-  if (number != wait_) return;
-  if (wake_) wake_->send();
+  if (number != wait_ || !wake_) return;
+  retry ? wake_->endRetry() : wake_->send();
+}
+
+void SyncLoop::waitFor(std::stop_token stop, Wake& wake, double seconds, bool retry) {
+  std::int64_t number = 0;
+  {
+    // A stopped run leaves the wait numbers alone: they belong to the run started after it.
+    std::lock_guard guard(mutex_);
+    if (stop.stop_requested()) return;
+    number = ++wait_;
+    retrying_ = retry;
+  }
+  if (pacing_.waiting) pacing_.waiting(seconds);
+  std::jthread timer([this, number, retry, wait = syncSeconds(seconds)](std::stop_token timerStop) {
+    pacing_.sleeper->sleep(wait, timerStop);
+    if (!timerStop.stop_requested()) timerEnded(number, retry);
+  });
+  retry ? wake.retryWait(stop) : wake.next(stop);
+  timer.request_stop();
+  timer.join();
+  std::lock_guard guard(mutex_);
+  if (stop.stop_requested()) return;
+  ++wait_;  // retires the timer's number
+  retrying_ = false;
 }
 
 void SyncLoop::run(std::stop_token stop, std::shared_ptr<Wake> wake, Pass pass) {
   while (!stop.stop_requested()) {
     const auto retry = pass(stop);
     if (stop.stop_requested()) return;
-    if (retry) {
-      // A wake that comes during the retry stays pending and cuts the next poll wait short.
-      pacing_.sleeper->sleep(syncSeconds(*retry), stop);
-      continue;
-    }
-    std::int64_t number = 0;
-    {
-      // A stopped run leaves the wait numbers alone: they belong to the run started after it.
-      std::lock_guard guard(mutex_);
-      if (stop.stop_requested()) return;
-      number = ++wait_;
-    }
-    const double draw = pacing_.random ? pacing_.random() : 0;
-    const auto pollFor = syncSeconds(pollWait(pacing_.poll, draw));
-    std::jthread timer([this, number, pollFor](std::stop_token timerStop) {
-      pacing_.sleeper->sleep(pollFor, timerStop);
-      if (!timerStop.stop_requested()) timerEnded(number);
-    });
-    wake->next(stop);
-    timer.request_stop();
-    timer.join();
-    std::lock_guard guard(mutex_);
-    if (stop.stop_requested()) return;
-    ++wait_;  // retires the timer's number
+    // A wake that comes during a retry wait stays pending and cuts the next poll wait short.
+    if (retry)
+      waitFor(stop, *wake, *retry, true);
+    else
+      waitFor(stop, *wake, pollWait(pacing_.poll, pacing_.random ? pacing_.random() : 0), false);
   }
 }
 

@@ -25,6 +25,24 @@ void SyncSetup::fillDefaults() {
   if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>(store);
   if (!sealer) sealer = [] { return std::make_shared<NoSharingSeals>(); };
   if (!recordingsSending) recordingsSending = std::make_shared<base::Locked<std::optional<SyncStatus>>>();
+  if (!recordsShown) recordsShown = std::make_shared<base::Locked<std::optional<SyncStatus>>>();
+  if (!looks) looks = [](const SyncLooks&) {};
+  if (!editKeptAside) editKeptAside = [](const base::UUID&, bool) {};
+}
+
+void SyncSetup::showRecords(const SyncStatus& shown) const {
+  recordsShown->set(shown);
+  const auto sending = std::holds_alternative<SyncStatus::UpToDate>(shown.value) ? recordingsSending->get()
+                                                                                 : std::nullopt;
+  status(sending ? *sending : shown);
+}
+
+void SyncSetup::showRecordings(const SyncStatus& shown) const {
+  const auto records = recordsShown->get();
+  const bool recordsFirst = records && (std::holds_alternative<SyncStatus::Syncing>(records->value) ||
+                                        std::holds_alternative<SyncStatus::Waiting>(records->value) ||
+                                        std::holds_alternative<SyncStatus::WaitingForService>(records->value));
+  status(recordsFirst ? *records : shown);
 }
 
 }  // namespace tallowmere

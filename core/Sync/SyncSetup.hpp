@@ -11,6 +11,7 @@
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
+#include "core/AccountModel/SyncLooks.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -59,6 +60,15 @@ struct SyncSetup {
   std::function<void()> recordsSent = [] {};
   std::shared_ptr<base::Locked<std::optional<SyncStatus>>> recordingsSending =
       std::make_shared<base::Locked<std::optional<SyncStatus>>>();
+  // What the record loop last said; none before its first word.
+  std::shared_ptr<base::Locked<std::optional<SyncStatus>>> recordsShown =
+      std::make_shared<base::Locked<std::optional<SyncStatus>>>();
+  // This computer's version of a record lost to another computer's, and was kept aside: as a
+  // conflict copy beside a newer edit, or in the Trash with a record deleted elsewhere.
+  std::function<void(const base::UUID& recordID, bool deletedElsewhere)> editKeptAside =
+      [](const base::UUID&, bool) {};
+  // The record loop's looks at the service, for the account views.
+  std::function<void(const SyncLooks&)> looks = [](const SyncLooks&) {};
   double pollSeconds = 300;
   double debounceSeconds = 2;
   std::function<double()> random;  // uniform in [0, 1) when not given
@@ -72,6 +82,13 @@ struct SyncSetup {
   std::shared_ptr<OwnWrites> ownWrites;
   std::shared_ptr<const TranscriptStore> transcripts;
   std::shared_ptr<RecordFileApplier> applier;
+
+  // The status of both loops through `status`: the record loop's word is kept, and shown unless
+  // it is up to date while recording files are still on their way.
+  void showRecords(const SyncStatus& shown) const;
+  // The recording-file loop's word is shown unless the record loop is syncing or waiting: files
+  // that are all sent never hide records that are not.
+  void showRecordings(const SyncStatus& shown) const;
 
   // The clock's present moment at the local zone's offset: every moment sync writes.
   marlowgate::Timestamp now() const;

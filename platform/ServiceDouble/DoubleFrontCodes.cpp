@@ -15,7 +15,7 @@ namespace tallowmere::platform::DoubleFrontCodes {
 namespace {
 
 void doubleFrontCodesAppend(const std::filesystem::path& file, const DoubleSentCode& sent) {
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor < 0) return;
   const std::string line = sent.email + " " + sent.code + "\n";
   [[maybe_unused]] const auto written = ::write(descriptor, line.data(), line.size());

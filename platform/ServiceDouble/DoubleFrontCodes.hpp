@@ -19,7 +19,7 @@ namespace tallowmere::platform {
 // Only a test build (one configured with the tests) reads TALLOWMERE_TEST_DOUBLE_CODES, and only
 // a whole path counts; every other build, and a test build without the setting, writes no file.
 // Each code the double sends is then added to that file as one line "<e-mail> <code>", the file
-// readable by its owner alone.
+// readable by its owner alone; a link under that name is not followed (nothing is written).
 namespace DoubleFrontCodes {
 
 // "code for a@example.org (sign_up): 123456": the line a person reads.

@@ -22,10 +22,12 @@
 #include "app/FactsPane/SpeakerPane.hpp"
 #include "app/FactsPane/SpeakerRow.hpp"
 #include "app/FactsPane/VoiceLineRow.hpp"
+#include "app/Library/StateGlyph.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
@@ -467,6 +469,94 @@ TEST_F(SpeakerPaneBehaviour, ATurnOfTheListJumpsToItsOwnLine) {
   settlePane();
   ASSERT_TRUE(model->lines().jumpRequest.get());
   EXPECT_EQ(model->lines().jumpRequest.get()->line, turns[1].index) << "the line's index, not its place in the list";
+}
+
+TEST_F(SpeakerPaneBehaviour, AGuessedNameShowsTheGlyphThatKeepsItAndEveryRowSaysHowFarItsVoiceIsNamed) {
+  // Voice 2 has Ada's marks alone; voice 3 has Bob's and another's, two guesses that disagree.
+  auto* ada = rowOf(2);
+  auto* twice = rowOf(3);
+  auto* own = rowOf(1);
+  ASSERT_TRUE(ada && twice && own);
+  const auto* guess = std::get_if<VoiceState::Suggested>(&ada->look().state.value);
+  ASSERT_TRUE(guess && guess->name && guess->at) << "Ada's marks make a guess with a name";
+  ASSERT_EQ(twice->look().state, (VoiceState{VoiceState::Suggested{std::nullopt, std::nullopt}}));
+  EXPECT_FALSE(own->glyph().isVisibleTo(own)) << "a confirmed voice has no glyph";
+  ASSERT_TRUE(ada->glyph().isVisibleTo(ada));
+  ASSERT_TRUE(twice->glyph().isVisibleTo(twice));
+  const std::string whence = "Guessed from the mark at " + ElapsedClock::panel(*guess->at);
+  struct Case {
+    const char* glyph;
+    SpeakerRow* row;
+    QString resting, restingTip, hovered, hoveredTip;
+  };
+  const Case cases[] = {
+      {"a named guess offers to keep it", ada, "?", QString::fromStdString(whence), "✓", "Keep This Name"},
+      {"two guesses have nothing to keep", twice, "?", "Two guesses", "?", "Two guesses"},
+  };
+  writeScreenshot(pane->grab().toImage(), "facts-pane-speaker-glyph");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.glyph);
+    auto& glyph = c.row->glyph();
+    EXPECT_EQ(glyph.mark(), c.resting);
+    EXPECT_EQ(glyph.toolTip(), c.restingTip);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(&glyph, &enter);
+    EXPECT_EQ(glyph.mark(), c.hovered);
+    EXPECT_EQ(glyph.toolTip(), c.hoveredTip);
+    if (c.row == ada) writeScreenshot(pane->grab().toImage(), "facts-pane-speaker-glyph-hovered");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&glyph, &leave);
+  }
+  QTest::mouseClick(&twice->glyph(), Qt::LeftButton);
+  settlePane();
+  EXPECT_EQ(model->naming().voiceState(fixtures::voice(3)), twice->look().state) << "two guesses keep nothing";
+
+  // A screen reader meets each row as one button with its words; the glyph adds nothing of its own.
+  const QString press = QAccessibleActionInterface::pressAction();
+  const std::string adaName = ada->look().name.toStdString();
+  struct Read {
+    const char* row;
+    SpeakerRow* shown;
+    QAccessible::Role role;
+    std::string name;
+    QStringList actions;
+  };
+  const Read reads[] = {
+      {"the person's own line: words only", own, QAccessible::StaticText, own->look().name.toStdString(), {}},
+      {"a named guess: its name, a question, whence it came", ada, QAccessible::Button, adaName + "? " + whence,
+       {press, "Name"}},
+      {"two guesses", twice, QAccessible::Button, twice->look().name.toStdString() + "? Two guesses", {press, "Name"}},
+  };
+  for (const auto& c : reads) {
+    SCOPED_TRACE(c.row);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c.shown);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), c.role);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), c.name);
+    EXPECT_EQ(read->text(QAccessible::Value), c.shown->look().second) << "the stats under the name are its value";
+    ASSERT_NE(read->actionInterface(), nullptr);
+    EXPECT_EQ(read->actionInterface()->actionNames(), c.actions);
+    EXPECT_EQ(read->text(QAccessible::Description), c.actions.isEmpty() ? "" : "Choose to name this voice");
+  }
+  QAccessible::queryAccessibleInterface(rowOf(2))->actionInterface()->doAction(press);
+  settlePane();
+  EXPECT_EQ(model->naming().selectedVoice.get(), fixtures::voice(2)) << "pressing chooses the speaker";
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(rowOf(2))->state().selected);
+  QAccessible::queryAccessibleInterface(rowOf(2))->actionInterface()->doAction(press);
+  settlePane();
+  EXPECT_EQ(model->naming().selectedVoice.get(), std::nullopt) << "pressing again lets it go, unlike a click";
+  QAccessible::queryAccessibleInterface(rowOf(2))->actionInterface()->doAction("Name");
+  settlePane();
+  EXPECT_EQ(model->namingField().editingVoice.get(), fixtures::voice(2)) << "the Name action opens naming";
+  model->namingField().cancelNaming();
+  settlePane();
+
+  QTest::mouseClick(&rowOf(2)->glyph(), Qt::LeftButton);
+  settlePane();
+  EXPECT_EQ(model->naming().voiceState(fixtures::voice(2)), VoiceState{VoiceState::Confirmed{}})
+      << "a click on the glyph keeps the guessed name";
+  EXPECT_FALSE(rowOf(2)->glyph().isVisibleTo(rowOf(2))) << "a kept name has no glyph";
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(rowOf(2))->text(QAccessible::Name).toStdString(), adaName);
 }
 
 TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDrag>
@@ -477,6 +478,62 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
   ASSERT_TRUE(Helpers::waitFor([&] { return handled == 2; }));
   main.drain();
   EXPECT_EQ(kept(), 7u);
+}
+
+TEST_F(ImageViewsTest, ScreenReadersMeetEachCellAndTheScreenshotBandWithTheirWordsAndActions) {
+  // The second image's file goes, and the record is opened again: its cell stays, saying so.
+  const auto second = std::ranges::find_if(model->open()->images, [&](const auto& image) { return image.id == ids[1]; });
+  ASSERT_NE(second, model->open()->images.end());
+  fs::remove(folder(1) / "images" / second->fileName);
+  model->openRecord().select(id(2));
+  model->openRecord().select(id(1));
+  main.drain();
+  ASSERT_TRUE(model->open()->missingImages.contains(ids[1]));
+  auto& t = makeTab();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&t.grid());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->childCount(), 5) << "one element per cell";
+  const QString press = QAccessibleActionInterface::pressAction();
+  struct Case {
+    const char* cell;
+    int place;
+    std::string name;
+    QStringList actions;
+  };
+  const Case cases[] = {
+      {"a placed image: its kind and moment", 0, "Dropped image, 30 seconds in", {press, "Open", "Remove…"}},
+      {"an image whose file is missing: said so, and it cannot be opened", 1,
+       "Dropped image, 1 minute, 30 seconds in, file missing", {press, "Remove…"}},
+      {"an image added later", 3, "Dropped image, added later", {press, "Open", "Remove…"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    QAccessibleInterface* cell = grid->child(c.place);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Button);
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), c.name);
+    EXPECT_EQ(cell->actionInterface()->actionNames(), c.actions);
+    EXPECT_EQ(grid->indexOfChild(cell), c.place);
+    EXPECT_EQ(cell->rect().size(), t.cells()[std::size_t(c.place)].rect.size());
+  }
+  grid->child(2)->actionInterface()->doAction(press);
+  settle();
+  EXPECT_EQ(*model->media().selectedImage, t.cells()[2].image.id) << "pressing chooses the cell";
+  EXPECT_TRUE(grid->child(2)->state().selected);
+  grid->child(2)->actionInterface()->doAction("Open");
+  EXPECT_EQ(opened, (std::vector<std::vector<base::UUID>>{{t.cells()[2].image.id}}));
+
+  ImageViewsChooser chooser;
+  target = std::make_unique<ScreenshotTarget>(model, chooser, english(), Appearance{});
+  QAccessibleInterface* band = QAccessible::queryAccessibleInterface(target.get());
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->role(), QAccessible::Button);
+  EXPECT_EQ(band->text(QAccessible::Name).toStdString(), "Drop a screenshot of the attendees");
+  EXPECT_EQ(band->text(QAccessible::Description).toStdString(), "Their names are read and added.");
+  EXPECT_EQ(band->text(QAccessible::Value), target->stateWords()) << "the reading's state is its value";
+  EXPECT_EQ(band->actionInterface()->actionNames(), QStringList{press});
+  band->actionInterface()->doAction(press);
+  EXPECT_EQ(chooser.asked, 1) << "pressing chooses a file, as a click does";
 }
 
 }  // namespace

@@ -742,6 +742,37 @@ TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImport
   EXPECT_EQ(imported[0], std::vector{talk});
 }
 
+// The empty library's "Import Audio Files…" is a link that opens the same chooser as the menu,
+// and is greyed where nothing can be imported.
+TEST_F(LibraryWindowActsTest, TheEmptyLibrarysImportLinkOpensTheChooser) {
+  for (const bool importer : {false, true}) {
+    SCOPED_TRACE(importer ? "with an import queue" : "without one");
+    TearDown();
+    SetUp();
+    snapshot.clear();
+    LibraryActions actions;
+    if (importer) actions.importFiles = [](const std::vector<std::filesystem::path>& files) {
+      return std::int64_t(files.size());
+    };
+    auto& w = openWithMenu(std::move(actions));
+    settle();
+    ASSERT_EQ(w.middlePage()->objectName(), "library.page.empty");
+    auto* link = w.findChild<QPushButton*>("library.empty.import");
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->isVisibleTo(&w));
+    EXPECT_EQ(link->isEnabled(), importer);
+    QTest::mouseClick(link, Qt::LeftButton);
+    settle();
+    if (!importer) {
+      EXPECT_EQ(w.imports().chooser(), nullptr);
+      continue;
+    }
+    writeScreenshot(w.grab().toImage(), "library-window-empty");
+    ASSERT_TRUE(waitFor([&] { return w.imports().chooser() && w.imports().chooser()->isVisible(); }));
+    w.imports().chooser()->reject();
+  }
+}
+
 TEST_F(LibraryWindowActsTest, ARefusedFileIsToldOnceAndWaitsBehindAnotherQuestion) {
   std::optional<ImportRefusal> refusal;
   LibraryActions actions;

@@ -2,15 +2,21 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/ImagePreview.hpp"
+#include "app/Images/ThumbnailCache.hpp"
 #include "app/Library/RecordQuestions.hpp"
+#include "app/Library/RecordRowDelegate.hpp"
+#include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+#include "core/Library/TranscriptImageBox.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
@@ -176,7 +182,7 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
   EXPECT_EQ(w.questions().shown(), nullptr) << "an image of no record asks nothing";
 }
 
-TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptShowsIt) {
+TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptChoosesItAndADoubleClickShowsIt) {
   giveTranscript();
   auto& w = openRecord();
   auto* lines = w.findChild<TranscriptLinesView*>();
@@ -194,7 +200,12 @@ TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptShowsIt) {
   const QPoint at = lines->visualRect(rows->index(row)).center();
   QTest::mouseClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   settle();
-  ASSERT_TRUE(w.imagePreview());
+  EXPECT_EQ(model->media().selectedImage.get(), imageID(1)) << "one click chooses the image";
+  EXPECT_FALSE(w.imagePreview()) << "one click does not open it";
+  QTest::mouseDClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  settle();
+  ASSERT_TRUE(w.imagePreview()) << "the second click of a double click opens it";
   EXPECT_EQ(w.imagePreview()->caption(), "Screenshot, 00:00:29") << "the moment as the transcript shows it";
 }
 
@@ -207,6 +218,99 @@ TEST_F(LibraryWindowHooksTest, ARenameIsToldToScreenReadersInTheWindow) {
   auto* speaker = w.findChild<QLabel*>("announcement");
   ASSERT_TRUE(speaker);
   EXPECT_EQ(speaker->accessibleName(), "2 turns renamed to Ada");
+}
+
+// A picture of an image file that tells its parts apart: one colour, a darker band down its middle.
+void paintHooksPicture(const std::filesystem::path& file, int width, int height, QColor colour) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(colour);
+  QPainter painter(&picture);
+  painter.fillRect(QRect(width * 2 / 5, 0, width / 5, height), colour.darker(160));
+  painter.end();
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+}
+
+bool hooksNear(QColor seen, QColor meant) {
+  return std::abs(seen.red() - meant.red()) < 24 && std::abs(seen.green() - meant.green()) < 24 &&
+         std::abs(seen.blue() - meant.blue()) < 24;
+}
+
+TEST_F(LibraryWindowHooksTest, TheTranscriptShowsEachImagesPictureAndAPlaceholderWhereItsFileIsMissing) {
+  const QColor teal(40, 150, 160);
+  paintHooksPicture(folder() / "images" / details.images[0].fileName, 480, 300, teal);
+  details.images[0].pixelWidth = 480;
+  details.images[0].pixelHeight = 300;
+  giveTranscript();
+  auto& w = openRecord();
+  w.resize(1400, 900);
+  settle();
+  auto* lines = w.findChild<TranscriptLinesView*>();
+  ASSERT_TRUE(lines);
+  ASSERT_TRUE(waitFor([&] { return lines->isVisible(); }));
+  auto* rows = qobject_cast<TranscriptLinesModel*>(lines->model());
+  auto rowOf = [&](const base::UUID& id) {
+    for (std::size_t i = 0; i < rows->lines().size(); ++i)
+      if (const auto* image = std::get_if<RecordingDetails::Image>(&rows->lines()[i].content); image && image->id == id)
+        return int(i);
+    return -1;
+  };
+  const int screenshot = rowOf(imageID(1)), gone = rowOf(imageID(2));
+  ASSERT_GE(screenshot, 0);
+  ASSERT_GE(gone, 0);
+
+  const auto box = TranscriptImageBox::of(lines->rows().wordsWidth(), 480, 300, lines->rows().scale);
+  const auto place = lines->rows().pictureRect(screenshot);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->size(), QSizeF(box.picture.width, box.picture.height)) << "the picture at its own size, never enlarged";
+  EXPECT_GE(lines->rows().rowHeight(screenshot), box.box.height + 16) << "the row is as tall as its picture and more";
+  const auto missingBox = TranscriptImageBox::missingIn(lines->rows().wordsWidth());
+  EXPECT_EQ(lines->rows().pictureRect(gone)->height(), missingBox.picture.height) << "a missing file keeps its place";
+
+  const auto said = [&](int row) { return rows->data(rows->index(row), Qt::AccessibleTextRole).toString().toStdString(); };
+  EXPECT_EQ(said(screenshot), "Screenshot, 29 seconds in") << "the image's row is heard, not silent";
+  EXPECT_EQ(said(gone), "Dropped image, 1 minute, 30 seconds in, file missing");
+
+  lines->scrollTo(rows->index(screenshot), QAbstractItemView::PositionAtTop);
+  settle();
+  (void)lines->viewport()->grab();  // drawing the row asks for its picture
+  ThumbnailCache::shared().waitForLoads();
+  ASSERT_TRUE(waitFor([&] { return !lines->rows().picture(details.images[0]).isNull(); }));
+  settle();
+  const QImage shown = lines->viewport()->grab().toImage();
+  const QRect drawn = place->translated(lines->visualRect(rows->index(screenshot)).topLeft()).toRect();
+  EXPECT_TRUE(hooksNear(shown.pixelColor(drawn.left() + drawn.width() / 8, drawn.center().y()), teal))
+      << "the picture is drawn in its place";
+  EXPECT_TRUE(hooksNear(shown.pixelColor(drawn.center()), teal.darker(160))) << "its proportions kept";
+  writeScreenshot(w.grab().toImage(), "library-transcript-images");
+}
+
+TEST_F(LibraryWindowHooksTest, ARecordWithImagesShowsThemStackedInItsRowOnceTheirPicturesAreMade) {
+  const QColor teal(40, 150, 160), amber(220, 150, 40);
+  paintHooksPicture(folder() / "images" / details.images[0].fileName, 400, 260, teal);
+  paintHooksPicture(folder() / "images" / details.images[2].fileName, 400, 260, amber);
+  for (int n : {1, 3, 4}) row.imageStack.push_back({imageID(n), imageID(n).text() + ".png"});
+  auto& w = openRecord();
+  auto& list = w.list();
+  const QModelIndex first = list.model()->index(0, 0);
+  ASSERT_TRUE(first.isValid());
+  auto* delegate = qobject_cast<RecordRowDelegate*>(list.itemDelegate());
+  ASSERT_TRUE(delegate);
+  const QRect stack = delegate->stackRect(list.visualRect(first), 0);
+  EXPECT_EQ(stack.size(), QSize(50, 32)) << "three thumbnails of 40 by 26, each 3 points behind the one before";
+  EXPECT_EQ(stack.right(), delegate->stackRect(list.visualRect(first), 0).right());
+  EXPECT_LE(delegate->dateRect(list.visualRect(first), 0, false).right(), stack.left()) << "the date keeps clear";
+
+  (void)list.viewport()->grab();  // drawing the row asks for the pictures
+  ThumbnailCache::shared().waitForLoads();
+  settle();
+  const QImage shown = list.viewport()->grab().toImage();
+  const QRect row = list.visualRect(first);
+  const QRect front(stack.right() + 1 - 40, stack.bottom() + 1 - 26, 40, 26);
+  EXPECT_TRUE(hooksNear(shown.pixelColor(front.left() + 4, front.center().y()), teal))
+      << "the first image lies in front, at the bottom trailing corner";
+  EXPECT_TRUE(hooksNear(shown.pixelColor(front.left() - 1, front.top() - 2), amber)) << "the second peeks out behind it";
+  EXPECT_TRUE(row.contains(stack));
+  writeScreenshot(list.grab().toImage(), "records-list-image-stack");
 }
 
 TEST_F(LibraryWindowHooksTest, TheSettingsTheRecordViewAsksForAreTheProgramsAndNoneWithoutThem) {

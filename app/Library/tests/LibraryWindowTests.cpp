@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,10 @@ TEST_F(LibraryWindowTests, TheRebuiltBandClosesForGood) {
   auto* band = w.findChild<QWidget*>("library.message.band");
   ASSERT_TRUE(band);
   EXPECT_FALSE(band->isHidden());
+  QAccessibleInterface* close = QAccessible::queryAccessibleInterface(w.findChild<QWidget*>("library.message.close"));
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->text(QAccessible::Name), "Close") << "a screen reader hears what the cross does";
+  EXPECT_EQ(close->role(), QAccessible::Button);
   QTest::mouseClick(w.findChild<QWidget*>("library.message.close"), Qt::LeftButton);
   settle();
   EXPECT_TRUE(band->isHidden());

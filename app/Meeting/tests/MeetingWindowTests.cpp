@@ -380,6 +380,52 @@ TEST_F(MeetingWindowTest, EachRecordingComesUpAtItsOwnHeightWithinTheScreen) {
   EXPECT_EQ(heights[2], heights[0]) << "the next recording does not keep the last one's height";
 }
 
+// What the person adds while the window is up makes it taller, never moves what they point at:
+// the window grows upwards from where its bottom edge is, Finish stays under the pointer, and the
+// window is exactly as tall as its content after each addition.
+TEST_F(MeetingWindowTest, AddingAttendeesAndScreenshotsLeavesFinishUnderThePointer) {
+  launchWindow();
+  startMeeting();
+  const auto picture = png({1600, 1000});
+  engine->screenshot = [&](const ScreenshotRequest&) -> std::expected<base::Bytes, ScreenshotFailure> {
+    return base::Bytes(picture.begin(), picture.end());
+  };
+  auto finishAt = [&] {
+    auto* finish = details().footer()->finishButton();
+    return finish->mapToGlobal(finish->rect().center());
+  };
+  const QPoint pointer = finishAt();
+  const int bottom = window->frameGeometry().bottom();
+  const int startHeight = window->height();
+  struct Step {
+    const char* adds;
+    std::function<void()> add;
+  };
+  const std::vector<Step> steps = {
+      {"one attendee", [&] { meeting().addAttendees("Maya Okafor", AttendeeMethod::typed); }},
+      {"two more at once", [&] { meeting().addAttendees("Jonas Berg, Lena Fischer", AttendeeMethod::typed); }},
+      {"a screenshot",
+       [&] {
+         press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+         settleUntil([&] { return meeting().screenshotsKept() == 1 && !meeting().isTakingScreenshot(); });
+         auto thumbnails = details().screenshotsSection()->thumbnails();
+         ASSERT_EQ(thumbnails.size(), 1u);
+         ASSERT_TRUE(waitFor([&] { return thumbnails.front()->hasPicture(); }));
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.adds);
+    step.add();
+    settle();
+    EXPECT_EQ(finishAt(), pointer) << "Finish moved";
+    EXPECT_EQ(window->frameGeometry().bottom(), bottom);
+    EXPECT_EQ(details().mapTo(window.get(), QPoint(0, details().height())).y(), window->height())
+        << "no band under the content";
+  }
+  EXPECT_GT(window->height(), startHeight) << "the window took room for what was added";
+  writeScreenshot(window->grab().toImage(), "meeting-window-grown");
+}
+
 TEST_F(MeetingWindowTest, AWindowWithThreeAttendeesForTheReadme) {
   launchWindow();
   settingsStore->setString("Robin Ash", "userName");

@@ -169,4 +169,40 @@ void NameSuggestionList::wheelEvent(QWheelEvent* event) {
   update();
 }
 
+std::optional<AccessiblePart> NameSuggestionList::accessibleSelf() const {
+  AccessiblePart self;
+  self.role = QAccessible::List;
+  self.name = spokenName;
+  return self;
+}
+
+std::vector<AccessiblePart> NameSuggestionList::accessibleParts() const {
+  using Kind = SuggestionRow::Kind;
+  std::vector<AccessiblePart> parts;
+  auto* list = const_cast<NameSuggestionList*>(this);
+  for (std::size_t n = 0; n < rows_.size(); ++n) {
+    const auto& row = rows_[n];
+    if (row.kind == Kind::divider) continue;
+    AccessiblePart part;
+    part.name = QString::fromStdString(row.spoken);
+    part.rect = rowRect(n).toAlignedRect();
+    part.selected = row.highlighted;
+    if (row.kind == Kind::heading) part.role = QAccessible::Heading;
+    if (row.kind == Kind::name && row.suggestion) {
+      part.role = QAccessible::ListItem;
+      part.actions.push_back({QAccessibleActionInterface::pressAction(), [list, chosen = *row.suggestion] {
+                                if (list->choose) list->choose(chosen);
+                              }});
+    }
+    if (row.kind == Kind::notParticipant) {
+      part.role = QAccessible::ListItem;
+      part.actions.push_back({QAccessibleActionInterface::pressAction(), [list] {
+                                if (list->notParticipant) list->notParticipant();
+                              }});
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
 }  // namespace tallowmere::app

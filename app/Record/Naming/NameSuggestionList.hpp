@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Record/Naming/SuggestionRows.hpp"
+#include "app/UI/PaintedAccessibility.hpp"
 #include "core/Appearance/Colour.hpp"
 
 namespace tallowmere::app {
@@ -12,8 +13,9 @@ namespace tallowmere::app {
 // The card of names that floats by the naming field: it draws the rows it is given, the
 // highlighted one filled, and runs `choose` or `notParticipant` for the row clicked. It is as
 // tall as its rows unless its host gives it less; then the wheel scrolls it and the highlight
-// is kept in view. It takes no focus: the keys stay with the field.
-class NameSuggestionList final : public QWidget {
+// is kept in view. It takes no focus: the keys stay with the field. A screen reader meets the
+// card as a list and each row as an element of its own: a name with its note, chosen by pressing.
+class NameSuggestionList final : public QWidget, public PaintedAccessibility {
   Q_OBJECT
 
  public:
@@ -31,6 +33,10 @@ class NameSuggestionList final : public QWidget {
 
   std::function<void(const NameSuggestion&)> choose;
   std::function<void()> notParticipant;
+  QString spokenName;  // the card's own name for screen readers
+
+  std::optional<AccessiblePart> accessibleSelf() const override;
+  std::vector<AccessiblePart> accessibleParts() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

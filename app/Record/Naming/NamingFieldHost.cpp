@@ -97,6 +97,7 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
 
   list_ = new NameSuggestionList(appearance, &area);
   list_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::suggestionsSpoken)));
+  list_->spokenName = list_->accessibleName();
   list_->choose = [this](const NameSuggestion& suggestion) { library_->namingField().choose(suggestion); };
   list_->notParticipant = [this] { library_->namingField().chooseNotParticipant(); };
   guess_ = new GuessCard(strings_, appearance, &area);

@@ -24,6 +24,7 @@ SuggestionRow row(SuggestionRow::Kind kind, std::string words = {}, bool highlig
   made.kind = kind;
   made.words = std::move(words);
   made.highlighted = highlighted;
+  made.spoken = made.words;
   return made;
 }
 
@@ -39,6 +40,8 @@ std::vector<SuggestionRow> suggestionRows(const L10n::Strings& strings, const Su
     const bool newPerson = std::holds_alternative<NameSuggestion::Note::NewPerson>(suggestion.note.value);
     SuggestionRow shown = row(Kind::name, suggestion.name, input.highlight == place++);
     shown.note = noteWords(strings, suggestion.note);
+    shown.spoken = strings.fill(L10n::suggestionSpokenFormat,
+                                {L10n::Argument::text("name", suggestion.name), L10n::Argument::text("detail", shown.note)});
     shown.newPerson = newPerson;
     shown.suggestion = suggestion;
     rows.push_back(std::move(shown));
@@ -61,6 +64,7 @@ std::vector<SuggestionRow> suggestionRows(const L10n::Strings& strings, const Su
   if (input.offersNotParticipant) {
     rows.push_back(row(Kind::divider));
     rows.push_back(row(Kind::notParticipant, strings.words(L10n::notParticipant), input.highlight == place));
+    rows.back().spoken = strings.words(L10n::suggestionsNotParticipantSpoken);
   }
   return rows;
 }

@@ -19,6 +19,7 @@ struct SuggestionRow {
   Kind kind = Kind::line;
   std::string words;
   std::string note;  // a name's note words
+  std::string spoken;  // what a screen reader hears for the row
   bool newPerson = false;
   bool highlighted = false;
   std::optional<NameSuggestion> suggestion;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Images/ImageSpoken.hpp"
 #include "app/Record/Transcript/QuietRowWords.hpp"
 #include "base/Overloaded.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -73,13 +74,17 @@ std::string TranscriptLinesModel::spoken(const DisplayLine& line) const {
           [&](const RecordingDetails::Cut& cut) { return QuietRowWords::pause(strings_, cut); },
           [&](const DisplayLine::Silence& silence) { return QuietRowWords::silence(strings_, silence.length); },
           // The row's own sentence says the length and which audio is missing.
-          [&](const Transcript::Gap& gap) { return QuietRowWords::gap(strings_, gap); },
+          [&](const Transcript::Gap& gap) {
+            return strings_.fill(L10n::libraryGapSpokenFormat, {A::text("time", ElapsedClock::panel(gap.start.value)),
+                                                                A::text("sentence", QuietRowWords::gap(strings_, gap))});
+          },
           [&](const RecordingDetails::Join& join) {
             return L10n::joinSpoken(strings_, ElapsedClock::panel(join.at.value), join.title,
                                     QuietRowWords::joinStart(strings_, join));
           },
-          // Image rows are not drawn yet.
-          [&](const RecordingDetails::Image&) { return std::string(); },
+          [&](const RecordingDetails::Image& image) {
+            return imageSpokenWords(strings_, image, imageMissing && imageMissing(image.id));
+          },
       },
       line.content);
 }

@@ -36,6 +36,8 @@ class TranscriptLinesModel final : public QAbstractListModel {
   std::function<std::string(const SpeakerLabel&)> speakerWords;
   // Whether the turn of that line index is the one playing.
   std::function<bool(std::int64_t)> playing;
+  // Whether an image's file is missing, which its row then says.
+  std::function<bool(const base::UUID&)> imageMissing;
   std::string spoken(const DisplayLine& line) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <iterator>
 
 #include "app/Library/DragReading.hpp"
+#include "app/Library/LibraryWords.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/Record/Transcript/PinnedRun.hpp"
 #include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
@@ -59,6 +62,12 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   };
   delegate_->reduceMotion = [] { return platform::currentDesktopLook().reduceMotion; };
   delegate_->caretMotion().moved = [this](std::int64_t index) { repaintRow(index); };
+  delegate_->imageFile = [this](const base::UUID& id) { return library_->media().imageURL(id); };
+  delegate_->imageMissing = [this](const base::UUID& id) { return imageMissing(id); };
+  delegate_->chosenImage = [this] { return library_->media().selectedImage.get(); };
+  delegate_->pictureArrived = [this] { viewport()->update(); };
+  delegate_->scale = devicePixelRatioF();
+  model_->imageMissing = delegate_->imageMissing;
   delegate_->setLines(&model_->lines());
   setModel(model_);
   setItemDelegate(delegate_);
@@ -470,9 +479,14 @@ void TranscriptLinesView::mouseReleaseEvent(QMouseEvent* event) {
   const auto pressed = std::exchange(pressedAt_, std::nullopt);
   if (event->button() != Qt::LeftButton || !pressed) return QListView::mouseReleaseEvent(event);
   if (QLineF(*pressed, event->position()).length() >= clickSlop) return;
-  // A click on an image's row shows the image full size.
+  // A click on an image's row chooses it and moves the playhead to it; the second click of a
+  // double click shows it full size, unless its file is missing.
   if (const auto* image = imageAt(event->position().toPoint())) {
-    if (library_->media().presentImage) library_->media().presentImage(image->id);
+    const base::UUID id = image->id;
+    library_->media().clickImage(id);
+    if (std::exchange(imageDoubleClicked_, false) && !imageMissing(id) && library_->media().presentImage)
+      library_->media().presentImage(id);
+    viewport()->update();
     return;
   }
   registerRows();  // the registry answers for the rows as they lie now
@@ -511,7 +525,15 @@ void TranscriptLinesView::beginNaming(const DisplayLine::Turn& turn, bool inPinn
   library_->namingField().beginNaming(turn.voiceIDs.front(), segments, false, false);
 }
 
-void TranscriptLinesView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void TranscriptLinesView::mouseDoubleClickEvent(QMouseEvent* event) {
+  imageDoubleClicked_ = event->button() == Qt::LeftButton && imageAt(event->position().toPoint());
+  mousePressEvent(event);
+}
+
+bool TranscriptLinesView::imageMissing(const base::UUID& id) const {
+  const auto& open = library_->open();
+  return open && open->missingImages.contains(id);
+}
 
 void TranscriptLinesView::mouseMoveEvent(QMouseEvent* event) {
   const QModelIndex under = indexAt(event->position().toPoint());
@@ -538,12 +560,20 @@ const RecordingDetails::Image* TranscriptLinesView::imageAt(QPoint point) const 
 }
 
 void TranscriptLinesView::contextMenuEvent(QContextMenuEvent* event) {
-  // An image's row offers to open the image or to remove it (after a question).
+  // An image's row offers to open the image, read names from it, or remove it (after a question);
+  // an image whose file is missing can only be removed.
   if (const auto* image = imageAt(viewport()->mapFromGlobal(event->globalPos()))) {
     QMenu menu;
-    menu.addAction(QString::fromStdString(strings_.words(L10n::imagesOpen)), [library = library_, id = image->id] {
-      if (library->media().presentImage) library->media().presentImage(id);
-    });
+    menu.setObjectName("library.transcriptImage.menu");
+    if (!imageMissing(image->id)) {
+      menu.addAction(QString::fromStdString(strings_.words(L10n::imagesOpen)), [library = library_, id = image->id] {
+        if (library->media().presentImage) library->media().presentImage(id);
+      });
+      menu.addAction(QString::fromStdString(strings_.words(L10n::imagesReadNames)),
+                     [library = library_, id = image->id] { library->media().readNames(id); })
+          ->setEnabled(library_->media().acceptsScreenshot());
+      menu.addSeparator();
+    }
     menu.addAction(QString::fromStdString(strings_.words(L10n::imagesRemove)), [library = library_, id = image->id] {
       if (library->media().askToRemoveImage) library->media().askToRemoveImage(id);
     });
@@ -575,6 +605,78 @@ void TranscriptLinesView::setHovered(std::optional<std::int64_t> index) {
   const TranscriptRowState before = state_;
   state_.hovered = index;
   repaint(before);
+}
+
+std::vector<TranscriptLinesView::LabelInSight> TranscriptLinesView::labelsInSight() const {
+  using A = L10n::Argument;
+  std::vector<LabelInSight> labels;
+  const auto& lines = model_->lines();
+  const QRect sight = viewport()->rect();
+  for (QModelIndex at = indexAt(QPoint(0, 0)); at.isValid(); at = model_->index(at.row() + 1, 0)) {
+    const QRect row = visualRect(at);
+    if (row.top() > sight.bottom()) break;
+    const DisplayLine& line = lines[static_cast<std::size_t>(at.row())];
+    const auto* turn = line.turn();
+    const auto rect = delegate_->labelRect(at.row());
+    if (!turn || !turn->opensRun || !rect) continue;
+    const auto shown = library_->namingField().draftLabel(turn->voiceIDs).value_or(turn->speaker);
+    const std::string words = library_->naming().speakerWords(shown);
+    LabelInSight label;
+    label.index = line.index;
+    AccessiblePart& part = label.part;
+    part.name = QString::fromStdString(strings_.words(L10n::speakerSpoken));
+    part.rect = rect->translated(row.topLeft()).toAlignedRect();
+    // The person's own name is words only: nothing to name or set aside.
+    if (std::holds_alternative<SpeakerLabel::User>(turn->speaker.value)) {
+      part.value = QString::fromStdString(words);
+      labels.push_back(std::move(label));
+      continue;
+    }
+    part.role = QAccessible::Button;
+    part.value = QString::fromStdString(LibraryWords::spokenSpeaker(strings_, words, turn->state));
+    part.description = QString::fromStdString(strings_.words(
+        turn->state.isConfirmed() ? L10n::speakerHint
+        : std::holds_alternative<VoiceState::Unnamed>(turn->state.value) ? L10n::chipHintName
+                                                                           : L10n::chipHintKeep));
+    auto* view = const_cast<TranscriptLinesView*>(this);
+    const DisplayLine::Turn opened = *turn;
+    part.actions.push_back({QAccessibleActionInterface::pressAction(), [view, opened] { view->beginNaming(opened, false); }});
+    if (!turn->voiceIDs.empty()) {
+      const bool aside = std::holds_alternative<SpeakerLabel::NotParticipant>(turn->speaker.value);
+      const base::UUID voice = turn->voiceIDs.front();
+      auto library = library_;
+      part.actions.push_back({QString::fromStdString(strings_.words(aside ? L10n::thisIsAParticipant : L10n::notParticipant)),
+                              [library, voice, aside] {
+                                if (aside) library->naming().setParticipant(voice);
+                                else library->naming().setNotParticipant(voice, false);
+                              }});
+      if (const auto* named = std::get_if<SpeakerLabel::Named>(&shown.value); named && turn->state.isConfirmed())
+        label.tooltip = QString::fromStdString(strings_.fill(
+            L10n::speakerTooltipFormat,
+            {A::text("name", named->name),
+             A::text("turns", library_->naming().speakerWords(SpeakerLabel{SpeakerLabel::Unnamed{
+                                   library_->naming().number(voice)}}))}));
+    }
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+bool TranscriptLinesView::viewportEvent(QEvent* event) {
+  // A confirmed name's label tells whose voice it is when the pointer rests on it.
+  if (event->type() == QEvent::ToolTip) {
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    for (const auto& label : labelsInSight())
+      if (label.part.rect.contains(at)) {
+        if (label.tooltip.isEmpty()) break;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), label.tooltip.toHtmlEscaped(), viewport());
+        return true;
+      }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  return QListView::viewportEvent(event);
 }
 
 }  // namespace tallowmere::app

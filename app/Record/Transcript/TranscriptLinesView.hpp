@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Record/Transcript/TranscriptRowState.hpp"
+#include "app/UI/PaintedAccessibility.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -66,6 +67,14 @@ class TranscriptLinesView final : public QListView {
   // Brings a row into view; a row left at the top stands below where the pinned label of its run
   // shows, not under it.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  // The speaker labels of the rows in sight, as screen readers are told of them (rectangles in the
+  // viewport), and the tooltip of a confirmed named voice's label.
+  struct LabelInSight {
+    std::int64_t index = 0;
+    AccessiblePart part;
+    QString tooltip;
+  };
+  std::vector<LabelInSight> labelsInSight() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +85,7 @@ class TranscriptLinesView final : public QListView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -94,6 +104,7 @@ class TranscriptLinesView final : public QListView {
   const RecordingDetails::Image* imageAt(QPoint point) const;
   void repaint(const TranscriptRowState& before);
   void repaintRow(std::optional<std::int64_t> index);
+  bool imageMissing(const base::UUID& id) const;
   void scrollToLine(std::int64_t index);
   void registerRows();
   void registerSoon();
@@ -118,6 +129,7 @@ class TranscriptLinesView final : public QListView {
   PinnedSpeakerLabel* pinned_;
   TranscriptRowState state_;
   std::optional<std::int64_t> hovered_;
+  bool imageDoubleClicked_ = false;  // the press under way is the second of a double click
   std::optional<LibraryLines::JumpRequest> jumpSeen_;
   bool jumpRead_ = false;
   base::UUID owner_ = base::UUID::random();

@@ -10,11 +10,13 @@
 
 #include "app/Record/Transcript/MarkedWords.hpp"
 #include "app/Record/Transcript/QuietRowWords.hpp"
+#include "app/Images/ThumbnailCache.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/ImageSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -25,23 +27,14 @@ constexpr double quietSpace = 7;    // above and below a pause, gap, join or ima
 constexpr double silenceInner = 5;  // inside a silence row, around its words
 constexpr double runSpace = 9;      // above the first turn of a run
 constexpr std::size_t layoutsKept = 300;
+constexpr double imageInset = 8;      // above and below an image row
+constexpr double captionGap = 4;      // between the picture and its caption
+constexpr double pictureRadius = 6;
 
 QString transcriptRowDelegateQText(const std::string& text) { return QString::fromStdString(text); }
 QString rowClock(double seconds) { return transcriptRowDelegateQText(ElapsedClock::panel(seconds)); }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
-
-L10n::Key imageKind(RecordingDetails::Image::Kind kind) {
-  using Kind = RecordingDetails::Image::Kind;
-  switch (kind) {
-    case Kind::screenshot: return L10n::imagesKindScreenshot;
-    case Kind::photo: return L10n::imagesKindPhoto;
-    case Kind::dropped: return L10n::imagesKindDropped;
-    case Kind::still: return L10n::imagesKindStill;
-    case Kind::attendees: return L10n::imagesKindAttendees;
-  }
-  return L10n::imagesKindScreenshot;
-}
 
 }  // namespace
 
@@ -51,7 +44,11 @@ TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appea
       strings_(strings),
       appearance_(appearance),
       state_(state),
-      motion_(new CaretMotion(this)) {
+      motion_(new CaretMotion(this)),
+      pictures_(new ThumbnailSource(this)) {
+  pictures_->arrived = [this] {
+    if (pictureArrived) pictureArrived();
+  };
   // Every row's words begin at the same x: the margin is as wide as the widest clock of a turn.
   margin_ = std::ceil(QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold))
                           .horizontalAdvance(rowClock(0)));
@@ -59,6 +56,8 @@ TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appea
 
 void TranscriptRowDelegate::setLines(const std::vector<DisplayLine>* lines) {
   lines_ = lines;
+  // The files' facts are read again: an image may have been replaced.
+  pictures_->forget();
   forget();
 }
 
@@ -135,7 +134,33 @@ double TranscriptRowDelegate::topSpace(const DisplayLine& shown) const {
   if (turn) return (turn->opensRun ? runSpace : 0) + 1;
   if (const auto* silence = std::get_if<DisplayLine::Silence>(&shown.content))
     return QuietRowWords::silenceSpace(silence->length) + silenceInner;
+  if (std::holds_alternative<RecordingDetails::Image>(shown.content)) return imageInset;
   return quietSpace;
+}
+
+bool TranscriptRowDelegate::missing(const RecordingDetails::Image& image) const {
+  return imageMissing && imageMissing(image.id);
+}
+
+TranscriptImageBox TranscriptRowDelegate::imageBox(const RecordingDetails::Image& image) const {
+  if (missing(image)) return TranscriptImageBox::missingIn(wordsWidth());
+  return TranscriptImageBox::of(wordsWidth(), image.pixelWidth, image.pixelHeight, scale);
+}
+
+std::optional<QRectF> TranscriptRowDelegate::pictureRect(int row) const {
+  const DisplayLine* shown = line(row);
+  const auto* image = shown ? std::get_if<RecordingDetails::Image>(&shown->content) : nullptr;
+  if (!image) return std::nullopt;
+  const auto box = imageBox(*image);
+  return QRectF(wordsLeft(), imageInset, box.picture.width, box.picture.height);
+}
+
+QImage TranscriptRowDelegate::picture(const RecordingDetails::Image& image) const {
+  if (missing(image) || !imageFile) return {};
+  const auto file = imageFile(image.id);
+  if (!file) return {};
+  // Asked at the column's widest, so a narrower column shrinks the same picture.
+  return pictures_->picture(*file, static_cast<int>(TranscriptImageBox::measureMaximum * std::max(1.0, scale)));
 }
 
 double TranscriptRowDelegate::quietHeight(const DisplayLine& shown) const {
@@ -144,6 +169,8 @@ double TranscriptRowDelegate::quietHeight(const DisplayLine& shown) const {
     return 2 * quietSpace + 1 + 2 + lineHeight(Typography::body()) + 2 + callout;
   if (const auto* silence = std::get_if<DisplayLine::Silence>(&shown.content))
     return 2 * (QuietRowWords::silenceSpace(silence->length) + silenceInner) + callout;
+  if (const auto* image = std::get_if<RecordingDetails::Image>(&shown.content))
+    return 2 * imageInset + imageBox(*image).box.height + captionGap + callout;
   return 2 * quietSpace + std::max(callout, lineHeight(Typography::subheadline()));
 }
 
@@ -343,11 +370,58 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
                      titleMetrics.elidedText(transcriptRowDelegateQText(QuietRowWords::joinTitle(strings_, *join)), Qt::ElideRight, width));
     sentence(QuietRowWords::joinStart(strings_, *join), top + 3 + titleMetrics.height() + 2);
   } else if (const auto* image = std::get_if<RecordingDetails::Image>(&shown.content)) {
-    if (image->time) paintTime(painter, rect, baseline, image->time->value, false, Palette::librarySecondaryText);
-    sentence(strings_.fill(L10n::transcriptImageTakenFormat,
-                           {L10n::Argument::text("kind", strings_.words(imageKind(image->kind)))}),
-             top);
+    paintImage(painter, rect, shown, *image);
   }
+}
+
+void TranscriptRowDelegate::paintImage(QPainter& painter, const QRectF& rect, const DisplayLine& shown,
+                                       const RecordingDetails::Image& image) const {
+  const bool chosen = chosenImage && chosenImage() == image.id;
+  if (chosen || state_.hovered == shown.index)
+    painter.fillRect(rect, qColour(chosen ? Palette::librarySelection : Palette::libraryHover, appearance_));
+  const bool gone = missing(image);
+  const auto box = imageBox(image);
+  const QRectF place(rect.left() + wordsLeft(), rect.top() + imageInset, box.picture.width, box.picture.height);
+  QFontMetricsF subheadline(Typography::subheadline());
+  paintTime(painter, rect, place.top() + subheadline.ascent(), image.time ? image.time->value : 0, false,
+            Palette::librarySecondaryText);
+  QPainterPath shape;
+  shape.addRoundedRect(place, pictureRadius, pictureRadius);
+  QColor ground = qColour(Palette::separator, appearance_);
+  ground.setAlphaF(ground.alphaF() * 0.35);
+  painter.fillPath(shape, ground);
+  const QImage shownPicture = picture(image);
+  if (gone) {
+    painter.setFont(Typography::callout());
+    painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
+    painter.drawText(place.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     transcriptRowDelegateQText(strings_.words(L10n::imagesMissing)));
+  } else if (!shownPicture.isNull()) {
+    // The picture fills its place, its proportions kept; what overflows is clipped.
+    QSizeF drawn = QSizeF(shownPicture.size()).scaled(place.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(place.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+    painter.save();
+    painter.setClipPath(shape);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, shownPicture);
+    painter.restore();
+  }
+  if (!gone) {
+    painter.setPen(QPen(qColour(Palette::separator, appearance_), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+  }
+  QFontMetricsF callout(Typography::callout());
+  painter.setFont(Typography::callout());
+  painter.setPen(qColour(state_.playing ? Palette::libraryDim : Palette::librarySecondaryText, appearance_));
+  const std::string caption =
+      gone ? L10n::imageKindMissing(strings_, image.kind)
+           : TranscriptImageBox::saysTaken(image)
+                 ? strings_.fill(L10n::transcriptImageTakenFormat,
+                                 {L10n::Argument::text("kind", L10n::imageKind(strings_, image.kind))})
+                 : L10n::imageKind(strings_, image.kind);
+  painter.drawText(QPointF(place.left(), place.bottom() + captionGap + callout.ascent()),
+                   callout.elidedText(transcriptRowDelegateQText(caption), Qt::ElideRight, wordsWidth()));
 }
 
 }  // namespace tallowmere::app

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QStyledItemDelegate>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Images/ThumbnailSource.hpp"
 #include "app/Record/Transcript/CaretMotion.hpp"
 #include "app/Record/Transcript/TranscriptRowState.hpp"
 #include "app/Record/Transcript/TurnTextLayout.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/SearchMarks.hpp"
+#include "core/Library/TranscriptImageBox.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 
@@ -24,6 +28,8 @@ namespace tallowmere::app {
 // search found) and the quiet rows of
 // pauses, gaps, joins, silences and images. Heights depend on the column's width only, so they
 // are measured once per width and lines version; text layouts are kept for the rows drawn lately.
+// An image row shows its picture, asked of the thumbnail cache the first time the row is drawn and
+// kept here by image, so painting never decodes or reads a file; a missing file shows a placeholder.
 class TranscriptRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -42,6 +48,19 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   // The label a turn of these voices shows while one of them is being named (the name typed so
   // far); none otherwise.
   std::function<std::optional<SpeakerLabel>(const std::vector<base::UUID>&)> draftLabel;
+  // The file of an image of the open record, whether it is missing, and which image is chosen.
+  std::function<std::optional<std::filesystem::path>(const base::UUID&)> imageFile;
+  std::function<bool(const base::UUID&)> imageMissing;
+  std::function<std::optional<base::UUID>()> chosenImage;
+  // Told when a picture arrived, so the rows can be drawn again.
+  std::function<void()> pictureArrived;
+  // Pixels per point of the screen the transcript is on.
+  double scale = 1;
+  // The picture's place in an image row, in the row's coordinates; none for other rows.
+  std::optional<QRectF> pictureRect(int row) const;
+  // The picture of an image as the cache holds it now; null until it arrived. The first ask
+  // starts its load.
+  QImage picture(const RecordingDetails::Image& image) const;
   // Whether the desktop asks for reduced motion (read at every move of the caret).
   std::function<bool()> reduceMotion;
   void setAppearance(Appearance appearance) { appearance_ = appearance; }
@@ -78,6 +97,10 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
 
  private:
   const DisplayLine* line(int row) const;
+  TranscriptImageBox imageBox(const RecordingDetails::Image& image) const;
+  bool missing(const RecordingDetails::Image& image) const;
+  void paintImage(QPainter& painter, const QRectF& rect, const DisplayLine& shown,
+                  const RecordingDetails::Image& image) const;
   QString nameRoom(const DisplayLine::Turn& turn) const;
   void paintTurn(QPainter& painter, const QRectF& rect, int row, const DisplayLine::Turn& turn) const;
   void paintQuiet(QPainter& painter, const QRectF& rect, const DisplayLine& line) const;
@@ -99,6 +122,7 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   mutable std::string marksSearch_;
   mutable std::map<std::int64_t, std::vector<SearchMark>> searchMarks_;
   CaretMotion* motion_;
+  ThumbnailSource* pictures_;
 };
 
 }  // namespace tallowmere::app

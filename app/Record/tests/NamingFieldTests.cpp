@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -309,6 +310,91 @@ TEST_F(RecordNaming, TheVoiceStripKeepsItsMarksWhileANameIsTypedAndFollowsTheNam
   model->undoManager().undo();
   settleView();
   EXPECT_EQ(strip.places(), before) << "the name undone";
+}
+
+TEST_F(RecordNaming, ScreenReadersMeetEachSpeakerLabelAsAButtonThatNamesItsVoice) {
+  auto* labels = view->findChild<QWidget*>("library.speakers.labels");
+  ASSERT_NE(labels, nullptr) << "the labels the transcript paints are told of";
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(labels);
+  ASSERT_NE(read, nullptr);
+  auto labelOf = [&](const std::string& value) -> QAccessibleInterface* {
+    for (int n = 0; n < read->childCount(); ++n)
+      if (auto* child = read->child(n); child && child->text(QAccessible::Value).toStdString() == value) return child;
+    ADD_FAILURE() << "no label valued " << value;
+    return nullptr;
+  };
+  const QString press = QAccessibleActionInterface::pressAction();
+  const std::string fourth = LibraryWords::label(english(), SpeakerLabel{SpeakerLabel::Unnamed{model->naming().number(voice(4))}});
+  struct Case {
+    const char* voice;
+    std::string value;
+    QAccessible::Role role;
+    QString hint;
+    QStringList actions;
+  };
+  const Case cases[] = {
+      {"the person's own: words only", "Sam", QAccessible::StaticText, "", {}},
+      {"a guess from Ada's mark", "Ada? Guessed from the mark at 00:00:07", QAccessible::Button, "Keep the guessed name",
+       {press, "Not a Participant"}},
+      {"a voice with no name", fourth + ", no name yet", QAccessible::Button, "Name this voice",
+       {press, "Not a Participant"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.voice);
+    auto* label = labelOf(c.value);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(QAccessible::Name), "Speaker");
+    EXPECT_EQ(label->role(), c.role);
+    EXPECT_EQ(label->text(QAccessible::Description), c.hint);
+    EXPECT_EQ(label->actionInterface()->actionNames(), c.actions);
+    EXPECT_FALSE(label->rect().isEmpty()) << "where the label is painted";
+  }
+
+  labelOf(fourth + ", no name yet")->actionInterface()->doAction(press);
+  settleView();
+  ASSERT_EQ(model->namingField().editingVoice.get(), voice(4)) << "pressing a label names its voice";
+  QTest::keyClicks(&field(), "Bo");
+  settleView();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&card());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), "Suggestions");
+  std::vector<std::string> items;
+  QAccessibleInterface* bob = nullptr;
+  QAccessibleInterface* aside = nullptr;
+  for (int n = 0; n < list->childCount(); ++n) {
+    auto* row = list->child(n);
+    if (row->role() != QAccessible::ListItem) continue;
+    items.push_back(row->text(QAccessible::Name).toStdString());
+    EXPECT_EQ(row->actionInterface()->actionNames(), QStringList{press}) << items.back();
+    if (items.back().starts_with("Bob, ")) bob = row;
+    if (items.back() == "Not a participant") aside = row;  // the not-a-participant row's own words
+  }
+  EXPECT_EQ(items.size(), card().rows().size() - std::ranges::count_if(card().rows(), [](const SuggestionRow& r) {
+                                                    return r.kind != SuggestionRow::Kind::name &&
+                                                           r.kind != SuggestionRow::Kind::notParticipant;
+                                                  }))
+      << "one element for every row a person can choose";
+  ASSERT_NE(bob, nullptr) << "Bob is offered with his note";
+  ASSERT_NE(aside, nullptr) << "and the not-a-participant row";
+  bob->actionInterface()->doAction(press);
+  settleView();
+  const auto* named = view->transcript().lines().lines()[static_cast<std::size_t>(view->transcript().lines().rowOf(lineOf(4)))].turn();
+  EXPECT_EQ(named->speaker, SpeakerLabel{SpeakerLabel::Named{"Bob"}}) << "pressing a suggestion chooses it";
+}
+
+TEST_F(RecordNaming, AConfirmedNamesLabelTellsWhoseVoiceItIsOnlyThen) {
+  auto tooltipOf = [&](int voiceNumber) {
+    for (const auto& label : view->transcript().labelsInSight())
+      if (label.index == lineOf(voiceNumber)) return label.tooltip.toStdString();
+    return std::string("(not in sight)");
+  };
+  EXPECT_EQ(tooltipOf(2), "") << "a guess says nothing on hover";
+  EXPECT_EQ(tooltipOf(4), "") << "nor does a voice with no name";
+  model->naming().nameSpeaker(voice(4), "Zed", NamingMethod::typed, std::nullopt, false);
+  settleView();
+  EXPECT_EQ(tooltipOf(4), "Zed: " + LibraryWords::label(english(), SpeakerLabel{SpeakerLabel::Unnamed{
+                                                                        model->naming().number(voice(4))}}));
 }
 
 }  // namespace

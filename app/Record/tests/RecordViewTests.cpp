@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QClipboard>
@@ -82,7 +83,7 @@ TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
   EXPECT_EQ(gaps, 1);
   EXPECT_EQ(view->titleField().text(), "Weekly sync");
   EXPECT_TRUE(view->playerBar().isVisible());
-  EXPECT_EQ(view->playerBar().length().text(), "00:05:00");
+  EXPECT_EQ(view->playerBar().length().text(), "/ 00:05:00") << "the length stands after the position, set apart";
   writeScreenshot(view->grab().toImage(), "record-view");
   show(900, 720, Appearance{true, false});
   writeScreenshot(view->grab().toImage(), "record-view-dark");
@@ -153,9 +154,9 @@ TEST_F(RecordViewBehaviour, ScreenReadersHearEveryLineAndWhichTurnPlays) {
        "00:00:00, Speaker 2: Good morning, shall we start with the release?"},
       {"a pause", first([](const DisplayLine& l) { return std::holds_alternative<RecordingDetails::Cut>(l.content); }),
        "Paused for 45 seconds"},
-      {"a stretch not transcribed",
+      {"a stretch not transcribed: where it starts, then what is missing",
        first([](const DisplayLine& l) { return std::holds_alternative<Transcript::Gap>(l.content); }),
-       "Computer audio missing for 20 seconds"},
+       "00:02:30: Computer audio missing for 20 seconds"},
       {"a silence", first([](const DisplayLine& l) { return std::holds_alternative<DisplayLine::Silence>(l.content); }),
        "Silence, 1 minute"},
   };
@@ -668,6 +669,20 @@ TEST_F(RecordViewBehaviour, TheTurnMenuCopiesTheSelectedTurnsOrTheWholeTranscrip
   model->setOpen(transcribing);
   auto later = TurnMenu::make(model, english(), first.index, *first.turn(), first.turn()->segments[0]);
   EXPECT_FALSE(later->findChild<QAction*>("menu.copyTranscript")->isEnabled()) << "nothing to copy while transcribing";
+}
+
+TEST_F(RecordViewBehaviour, ATranscriptionsProgressBarIsHeardAsItsShareDone) {
+  addRecord(1, "Weekly sync", {}, 300, RecordRow::State::transcribing);
+  model->openRecord().select(recordID(1));
+  show();
+  QProgressBar* bar = nullptr;
+  for (auto* shown : view->findChildren<QProgressBar*>())
+    if (shown->isVisibleTo(view.get())) bar = shown;
+  ASSERT_NE(bar, nullptr) << "the notice shows the transcription's progress";
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Transcribing… 0%") << "nothing done yet, in words";
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {

@@ -9,6 +9,7 @@
 #include "app/Settings/Account/AccountNewPasswordSheet.hpp"
 #include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
 #include "app/Settings/Account/AccountSignInSheet.hpp"
+#include "app/Settings/Account/JoinSyncSheet.hpp"
 #include "app/Settings/Account/RecordingsSyncSheet.hpp"
 #include "app/Settings/DeleteAllDataSheet.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
@@ -80,6 +81,11 @@ QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
     case AccountSheetKind::recordingsSync:
       return new RecordingsSyncSheet(context_.look, [answer = hooks_.answerRecordingsSync, &sheets = context_.sheets](bool yes) {
         if (answer) answer(yes);
+        sheets.show(std::nullopt);
+      });
+    case AccountSheetKind::joinSync:
+      return new JoinSyncSheet(context_.look, [&account, &sheets = context_.sheets](bool yes) {
+        account.answerJoinSync(yes);
         sheets.show(std::nullopt);
       });
     case AccountSheetKind::signIn: return new AccountSignInSheet(context_);

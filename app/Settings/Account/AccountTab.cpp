@@ -83,7 +83,7 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   column_->addStretch(1);
   auto& account = model_->account();
   webHost_ = webHostOf(account);
-  noService_ = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
+  noService_ = !account.hasService();
   hadPendingKey_ = account.recoveryKey().pendingRecoveryKey().has_value();
   if (const auto& session = account.session()) accountID_ = session->accountID;
   const auto redraw = [self = QPointer<AccountTab>(this)] {
@@ -132,6 +132,8 @@ void AccountTab::refresh() {
   const bool routeNow = sheets_.route().has_value();
   if (wanted && ((!wanted_) || (hadRoute_ && !routeNow))) askRecordingsIfWanted();
   wanted_ = wanted;
+  // A computer just approved into an account that syncs is asked once, as the approval closes.
+  if (!sheets_.route() && model_->account().joinSyncWanted()) sheets_.show(Route::of(Route::Case::joinSync));
   hadRoute_ = sheets_.route().has_value();
 }
 
@@ -220,7 +222,7 @@ void AccountTab::buildSignedIn(const Shape& shape) {
   }
   if (shape.webUnreachable)
     blocks->addWidget(notice(look_.words(L10n::accountViewOnWebUnreachable), "account.viewOnWeb.unreachable"));
-  sync_ = new SyncCard(look_, model_->account());
+  sync_ = new SyncCard(look_, model_->account(), [this] { model_->sync().lookNow(); });
   blocks->addWidget(sync_);
   devices_ = new DevicesCard(look_, model_->account());
   devices_->follow(isVisible());

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <chrono>
 
 #include "app/UI/LoadingMark.hpp"
@@ -13,7 +14,7 @@
 
 namespace tallowmere::app::settings {
 
-SyncCard::SyncCard(const Look& look, AccountModel& account, QWidget* parent)
+SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()> lookNow, QWidget* parent)
     : SettingsCard(look, 9, parent), look_(look), account_(account) {
   setObjectName("account.sync");
   auto* row = new QWidget;
@@ -34,6 +35,23 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, QWidget* parent)
   connect(switch_, &QCheckBox::toggled, this, [this](bool on) { account_.setSync(on); });
   line->addWidget(switch_);
   addRow(row);
+  looksRow_ = new QWidget;
+  looksRow_->setObjectName("account.sync.looksRow");
+  auto* looksLine = new QHBoxLayout(looksRow_);
+  looksLine->setContentsMargins(0, 0, 0, 0);
+  looksLine->setSpacing(10);
+  looks_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.looks", true);
+  looksLine->addWidget(looks_, 1);
+  syncNow_ = new QPushButton(look.words(L10n::syncNow));
+  syncNow_->setObjectName("account.sync.now");
+  syncNow_->setAutoDefault(false);
+  smallBordered(syncNow_, look);
+  syncNow_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(syncNow_, &QPushButton::clicked, this, [lookNow = std::move(lookNow)] {
+    if (lookNow) lookNow();
+  });
+  looksLine->addWidget(syncNow_, 0, Qt::AlignTop);
+  addRow(looksRow_);
   addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText,
                     nullptr, true));
   clock_.setInterval(1000);
@@ -50,10 +68,16 @@ void SyncCard::update(bool locked) {
 
 void SyncCard::showStatus() {
   const SyncStatus status = locked_ ? SyncStatus{} : account_.syncStatus();
-  const auto words = qText(AccountTabWords::syncState(status, std::chrono::system_clock::now(), look_.strings));
+  const auto words = qText(AccountTabWords::syncState(status, account_.now(), look_.strings));
   if (state_->text() != words) state_->setText(words);
   const bool moving = status.isMoving();
   if (mark_->isVisibleTo(this) != moving) mark_->setVisible(moving);
+  const bool on = !locked_ && account_.syncOn();
+  if (looksRow_->isVisibleTo(this) != on) looksRow_->setVisible(on);
+  const auto looks =
+      on ? qText(AccountTabWords::syncLooks(account_.syncLooks(), account_.now(), look_.strings))
+         : QString{};
+  if (looks_->text() != looks) looks_->setText(looks);
 }
 
 }  // namespace tallowmere::app::settings

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QTimer>
+#include <functional>
 
 #include "app/Settings/SettingsCard.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 namespace tallowmere {
 class AccountModel;
@@ -20,13 +22,16 @@ namespace tallowmere::app::settings {
 
 // The sync switch with a line of what sync is doing and what it promises. Locked, the line says
 // sync is off and the switch cannot move. A change of status sets only the line's words (and the
-// mark while records move); the relative time of the last sync is worded again each second.
+// mark while records move); the relative time of the last sync is worded again each second. While
+// sync is on, a second line says when this computer looked and looks next, beside "Sync Now".
 class SyncCard : public SettingsCard {
  public:
-  SyncCard(const Look& look, AccountModel& account, QWidget* parent = nullptr);
+  SyncCard(const Look& look, AccountModel& account, std::function<void()> lookNow, QWidget* parent = nullptr);
 
   void update(bool locked);
   QLabel& stateLine() { return *state_; }
+  QLabel& looksLine() { return *looks_; }
+  QPushButton& syncNow() { return *syncNow_; }
   QCheckBox& syncSwitch() { return *switch_; }
 
  private:
@@ -36,6 +41,9 @@ class SyncCard : public SettingsCard {
   AccountModel& account_;
   bool locked_ = false;
   QLabel* state_;
+  QLabel* looks_;
+  QPushButton* syncNow_;
+  QWidget* looksRow_;
   LoadingMark* mark_;
   QCheckBox* switch_;
   QTimer clock_;

@@ -148,6 +148,58 @@ TEST_F(AccountApprovalSheetTest, AnotherDeviceApprovesThisComputerWithTheCodeItS
   EXPECT_EQ(account().accountKey(), script->accountKey()) << "the key came from the other device";
 }
 
+// A computer let into an account whose other computers sync (the service holds its records) is
+// asked once, as the approval closes, whether it syncs too; one let into an account that holds
+// nothing yet is not asked.
+TEST_F(AccountApprovalSheetTest, AComputerLetIntoAnAccountThatSyncsIsAskedOnceWhetherItSyncsToo) {
+  struct Case {
+    const char* name;
+    bool accountSyncs;
+    std::optional<const char*> answer;  // the button pressed; none: no question
+    bool syncOn;
+  };
+  // In this order: the account's records stay on the service from one case to the next.
+  const Case cases[] = {
+      {"nothing synced yet", false, std::nullopt, false},
+      {"syncs, and this computer too", true, "account.joinSyncSheet.yes", true},
+      {"syncs, not now", true, "account.joinSyncSheet.notNow", false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    if (each.accountSyncs) {
+      const auto record = base::UUID::random();
+      fake->objects().scriptTombstone(roadEmail, tallowmere::SyncObjectKind::details, record, record, script->deviceID());
+    }
+    reachTheCodeStep();
+    typeCode(approvalSheetOtherCode);
+    pressInSheet("account.sheet.continue");
+    ASSERT_TRUE(settleUntil([&] { return account().state().isOpen() && !account().approval().approvalStep(); }));
+    settle();
+    if (each.answer) {
+      ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::joinSync)); })) << "asked as it joins";
+      if (each.syncOn) screenshotOfSheet("account-join-sync");
+      pressInSheet(*each.answer);
+      EXPECT_TRUE(noSheet());
+    } else {
+      EXPECT_TRUE(noSheet()) << "nothing to ask";
+    }
+    EXPECT_EQ(account().syncOn(), each.syncOn);
+    EXPECT_FALSE(account().joinSyncWanted()) << "asked once";
+    // Showing the tab again asks nothing more.
+    window->select(SettingsTab::general);
+    window->select(SettingsTab::account);
+    settle();
+    EXPECT_TRUE(noSheet());
+    // The next case joins afresh.
+    bool out = false;
+    account().signOut([&] { out = true; });
+    ASSERT_TRUE(settleUntil([&] { return out; }));
+    window.reset();
+    model.reset();
+    main.drain();
+  }
+}
+
 TEST_F(AccountApprovalSheetTest, AWrongEmailCodeMarksTheBoxesUntilTheCodeIsEdited) {
   openFromSignIn();
   const auto right = lastCode();

@@ -384,5 +384,57 @@ TEST_F(AccountSheetsViewTest, WithoutTheServiceTheTabSaysThisBuildHasNoneAndOffe
   screenshot("settings-account-no-service");
 }
 
+// The same data folder and keyring after a build with a service signed in: a build without one
+// shows and uses no account, only the notice.
+TEST_F(AccountSheetsViewTest, ABuildWithoutAServiceShowsNoAccountStoredByAnotherBuild) {
+  openAccountTab();
+  signedUpThroughModel();
+  settle();
+  ASSERT_NE(window->account().findChild<QWidget*>("account.card"), nullptr) << "signed in with the service";
+  window.reset();
+  model.reset();
+  main.drain();
+
+  service = std::make_shared<tallowmere::NoService>();
+  openAccountTab();
+  EXPECT_FALSE(account().state().signedIn);
+  EXPECT_FALSE(account().session().has_value());
+  const auto* notice = window->account().findChild<QWidget*>("account.noService");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  for (const char* offered : {"account.card", "account.signOut", "account.sync", "account.signIn"})
+    EXPECT_EQ(window->account().findChild<QWidget*>(offered), nullptr) << offered;
+  screenshot("settings-account-no-service-after-double");
+}
+
+// While sync is on, the sync card says when this computer last looked at the service and when it
+// looks next, and "Sync Now" looks at once.
+TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputerLooksAndSyncNowLooksAtOnce) {
+  openAccountTab();
+  signedUpThroughModel();
+  account().setSync(true);
+  settle();
+  auto* card = dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(settleUntil([&] { return account().syncLooks().nextLookAt.has_value(); })) << "the first pass ended";
+  settle();
+  EXPECT_TRUE(card->looksLine().isVisible());
+  EXPECT_TRUE(card->looksLine().text().startsWith("Looked for changes ")) << card->looksLine().text().toStdString();
+  EXPECT_TRUE(card->looksLine().text().contains("; looks again in ")) << card->looksLine().text().toStdString();
+  screenshot("settings-account-sync-looks");
+
+  const auto firstLook = *account().syncLooks().lookedAt;
+  clock->advance(std::chrono::seconds(30));
+  card->syncNow().click();
+  ASSERT_TRUE(settleUntil([&] {
+    const auto& looks = account().syncLooks();
+    return looks.lookedAt && *looks.lookedAt > firstLook && looks.nextLookAt;
+  })) << "Sync Now looked again without waiting for the poll";
+
+  account().setSync(false);
+  settle();
+  EXPECT_FALSE(card->looksLine().isVisibleTo(card)) << "nothing to say while sync is off";
+}
+
 }  // namespace
 }  // namespace accountviewstest

@@ -121,6 +121,27 @@ TEST_F(AccountModelState, LaunchRestoresWhatThisComputerKeeps) {
   }
 }
 
+TEST_F(AccountModelState, ABuildWithoutAServiceNeitherShowsNorUsesAStoredSessionAndLeavesItInPlace) {
+  TestAccount account("correct horse battery");
+  keep(sessionOf(account));
+  keepKey(account);
+  client = std::make_shared<NoService>();
+  auto& restored = make();
+  EXPECT_FALSE(restored.hasService());
+  EXPECT_EQ(restored.state(), AccountState::noAccount());
+  EXPECT_FALSE(restored.session().has_value());
+  EXPECT_FALSE(restored.keyPresent());
+  // Sync finds no account to run for, even with its switch stored on.
+  restored.resumeSync();
+  EXPECT_TRUE(callbacks.empty());
+  // Another build with a service, on the same data folder and keyring, still finds its account.
+  EXPECT_TRUE(items().session().has_value());
+  client.reset();
+  auto& withService = make();
+  EXPECT_TRUE(withService.hasService());
+  EXPECT_EQ(withService.state(), AccountState::signedInWith(false));
+}
+
 TEST_F(AccountModelState, AnUnreadableSessionRestoresSignedOutAndStaysInPlace) {
   ASSERT_TRUE(secrets->write(base::bytesOf("{\"kind\":\"account-session\"}"), SecretAccount::accountSession));
   auto& restored = make();

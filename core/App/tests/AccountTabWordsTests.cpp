@@ -45,6 +45,23 @@ TEST(AccountTabWordsTest, RelativeTimesTakeTheLargestWholeUnit) {
     EXPECT_EQ(AccountTabWords::relativeTime(tabNow - each.back, tabNow, "en_US"), each.phrase);
 }
 
+TEST(AccountTabWordsTest, TheLooksLineSaysWhenThisComputerLookedAndLooksNext) {
+  const auto& strings = L10n::shippedEnglish();
+  struct Case {
+    SyncLooks looks;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{tabNow - 1s, std::nullopt}, "Looking for changes now…"},
+      {{tabNow - 40s, tabNow + 4min + 20s}, "Looked for changes 40 seconds ago; looks again in 4 minutes."},
+      // Part of a second ahead still reads as ahead; a look that is due reads as due now.
+      {{tabNow - 5min, tabNow + 300ms}, "Looked for changes 5 minutes ago; looks again in 1 second."},
+      {{tabNow - 5min, tabNow - 2s}, "Looked for changes 5 minutes ago; looks again in 0 seconds."},
+  };
+  for (const auto& each : cases) EXPECT_EQ(AccountTabWords::syncLooks(each.looks, tabNow, strings), each.line);
+}
+
 TEST(AccountTabWordsTest, TheRecoveryKeyLineNamesItsDateAndWhetherACopyIsKept) {
   const auto& strings = L10n::shippedEnglish();
   const auto made = Moment{} + std::chrono::hours(24 * 20'000);  // October 2024, any zone

@@ -63,6 +63,17 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
   void settleEvents() {
     servingTheMainQueue([&] { events().settle(); });
   }
+  // The names of the events the service stored after the first `count`, in the order it stored them.
+  std::vector<std::string> eventNamesStoredSince(std::size_t count) const {
+    std::vector<std::string> names;
+    const auto stored = fake->intake().storedEvents();
+    for (std::size_t index = count; index < stored.size(); ++index) {
+      const auto field = stored[index].find("name");
+      const auto* name = field == stored[index].end() ? nullptr : field->second.string();
+      names.push_back(name ? *name : std::string("(no name)"));
+    }
+    return names;
+  }
   bool allows(TallowmerePurpose purpose) const {
     return model->environment().consentLedger->allows(purposeID(purpose));
   }
@@ -149,10 +160,21 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        // A post the launch began may still be on its way; it ends as it is, so the count starts after it.
        t.settleEvents();
-       const auto stored = t.fake->intake().storedEvents().size();
+       const auto before = t.fake->intake().storedEvents().size();
        t.model->setUsageReporting(false);
+       // The sender posts the person's "off" on its own queue: settled, not raced.
        t.main.drain();
-       EXPECT_EQ(t.fake->intake().storedEvents().size(), stored);
+       t.settleEvents();
+       EXPECT_EQ(t.eventNamesStoredSince(before), std::vector<std::string>{"usage_reporting_turned_off"})
+           << "the person's own \"off\" goes alone, and nothing else does";
+       // Whatever asks for a send afterwards, nothing more reaches the service.
+       const auto afterOff = t.fake->intake().storedEvents().size();
+       (void)t.sendEventsOnce();
+       t.events().kick();
+       t.settleEvents();
+       t.main.drain();
+       t.settleEvents();
+       EXPECT_EQ(t.eventNamesStoredSince(afterOff), std::vector<std::string>{});
      },
      [](AppModelCallbacksTest& t) {
        EXPECT_TRUE(t.events().stopped());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -22,12 +23,16 @@ namespace {
 class AppModelLaunchTest : public AppModelTest {
  protected:
   // One finished recording of `seconds`, made by a model that is gone afterwards.
-  base::UUID recordOnce(double seconds) {
+  // The recording's id; nothing (the failure reported) when the start did not go through.
+  std::optional<base::UUID> recordOnce(double seconds) {
     launch();
     acceptTerms();
     model->appDidLaunch(false);
     start();
-    EXPECT_NE(model->recording().session(), nullptr);
+    if (!model->recording().session()) {
+      ADD_FAILURE() << "the recording did not start";
+      return std::nullopt;
+    }
     const auto id = model->recording().session()->id();
     record(seconds);
     model->recording().finishRecording();
@@ -57,8 +62,10 @@ class AppModelLaunchTest : public AppModelTest {
 
 TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   const auto first = recordOnce(1.0);
+  ASSERT_TRUE(first);
   clock->advance(std::chrono::seconds(5));
   const auto second = recordOnce(2.0);
+  ASSERT_TRUE(second);
 
   transcriptions->kicks = 0;
   launch();
@@ -70,7 +77,7 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   model->records().waitForStore();
   std::vector<base::UUID> ids;
   for (const auto& row : model->records().storeSnapshot().records) ids.push_back(row.id);
-  EXPECT_EQ(ids, (std::vector<base::UUID>{second, first})) << "latest start first";
+  EXPECT_EQ(ids, (std::vector<base::UUID>{*second, *first})) << "latest start first";
   EXPECT_EQ(count("store_rebuilt"), 0);
   ASSERT_TRUE(last("app_opened"));
   EXPECT_EQ(last("app_opened")->properties.at("openedAtLogin"), marlowgate::JSONValue(true));
@@ -81,7 +88,7 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
 // kept by its version: a launch whose reconciliation finds nothing changed keeps the version, so
 // the first key typed after it works nothing out again.
 TEST_F(AppModelLaunchTest, ALaunchThatFindsNothingChangedKeepsTheSnapshotsVersion) {
-  recordOnce(1.0);
+  ASSERT_TRUE(recordOnce(1.0));
   launch();
   const auto version = model->records().storeSnapshotVersion();
   const auto snapshot = model->records().storeSnapshot();
@@ -105,7 +112,7 @@ TEST_F(AppModelLaunchTest, ALaunchThatFindsNothingChangedKeepsTheSnapshotsVersio
 // The launch reads every row twice (the first snapshot, the reconciliation), pages searches rarely
 // want: they pass through a small cache, and the store has its own again once the launch is done.
 TEST_F(AppModelLaunchTest, ALaunchReadsTheLibraryThroughASmallCacheAndLeavesTheStoreItsOwn) {
-  recordOnce(1.0);
+  ASSERT_TRUE(recordOnce(1.0));
   launch();
   EXPECT_EQ(storeCacheKibibytes(), RecordStore::onePassCacheKibibytes);
   model->appDidLaunch(false);
@@ -118,7 +125,7 @@ TEST_F(AppModelLaunchTest, ALaunchReadsTheLibraryThroughASmallCacheAndLeavesTheS
 // launch's adoption publishes one per batch, each the whole library, faster than the window takes
 // them.
 TEST_F(AppModelLaunchTest, SnapshotsPublishedWhileTheMainThreadIsBusyArriveAsTheLatestOne) {
-  recordOnce(1.0);
+  ASSERT_TRUE(recordOnce(1.0));
   launch();
   model->appDidLaunch(false);
   model->records().waitForStore();
@@ -151,6 +158,7 @@ TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopie
 
 TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   const auto id = recordOnce(1.0);
+  ASSERT_TRUE(id);
   {
     std::ofstream garbage(dataFolder() / "record-store.sqlite", std::ios::trunc | std::ios::binary);
     garbage << std::string(8192, 'x');
@@ -169,7 +177,7 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   main.drain();
   EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt);
   ASSERT_EQ(model->records().storeSnapshot().records.size(), 1u);
-  EXPECT_EQ(model->records().storeSnapshot().records[0].id, id);
+  EXPECT_EQ(model->records().storeSnapshot().records[0].id, *id);
   ASSERT_EQ(count("store_rebuilt"), 1);
   EXPECT_EQ(last("store_rebuilt")->properties.at("reason"), marlowgate::JSONValue("unreadable"));
   EXPECT_EQ(last("store_rebuilt")->properties.at("records"), marlowgate::JSONValue(std::int64_t(1)));

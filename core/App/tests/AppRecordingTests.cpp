@@ -314,7 +314,7 @@ TEST_F(AppModelTest, TheMaximumCountdownEndsTheRecordingOnTheBeatThatSeesIt) {
   model->recording().extendRecording(60);
   EXPECT_EQ(std::ranges::count(eventNames(), "recording_limit_reached"), 0) << "no countdown, no extension";
   model->recording().finishRecordingAtMaximum();
-  EXPECT_NE(model->recording().session(), nullptr) << "finishing at the maximum needs the countdown";
+  ASSERT_NE(model->recording().session(), nullptr) << "finishing at the maximum needs the countdown";
   record(1.0);
   model->recording().session()->setMaximum(1);
   record(0.2);

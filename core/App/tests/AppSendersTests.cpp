@@ -118,21 +118,58 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
   EXPECT_EQ(crashStore->count(), 1);
 }
 
-// A first launch writes the usage defaults before anyone has agreed to anything: until the terms
-// are agreed nothing is queued, so nothing of that time can go then or later; what happens after
-// the agreement is queued and sent.
+// A report kept under crash reporting that an earlier version put on by default, with the terms
+// never answered (or changed since): nothing of the person leaves at the launch, and the report is
+// not thrown away either; it goes once the person agrees to the terms.
+TEST_F(AppModelSendersTest, AWaitingCrashReportGoesOnlyOnceTheTermsAreAgreed) {
+  auto env = doubleEnvironment();
+  const auto at = marlowgate::Timestamp::inLocalZone(clock->now());
+  for (const char* purpose : {"usage_reporting", "crash_reporting"})
+    ASSERT_TRUE(env.consentLedger->record(marlowgate::ConsentRecord{marlowgate::PurposeID{purpose},
+                                                                    marlowgate::ConsentState::defaultOn, at, 4, "0.9",
+                                                                    marlowgate::ChangedBy::person, std::nullopt}));
+  addCrashReport(1);
+  crashReports->start();
+  launchOnTheDouble(env, std::make_shared<HandNetworkPath>());
+  model->appDidLaunch(false);
+  model->records().waitForStore();
+  main.drain();
+  settleCrashSender();
+  ASSERT_FALSE(model->termsAccepted());
+  EXPECT_EQ(crashRequests(), 0u) << "a crash report left with the terms unanswered";
+  EXPECT_EQ(crashStore->count(), 1) << "the report waits";
+
+  acceptTerms();
+  drainUntil([&] { return crashReportsTaken() == 1; });
+  settleCrashSender();
+  EXPECT_EQ(crashStore->count(), 0);
+}
+
+// Before anyone has agreed to anything a first launch records no answer as the person's, and
+// nothing is queued, so nothing of that time can go then or later; the agreement puts usage and
+// crash reporting on by default, and what happens after it is queued and sent.
 TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgreed) {
-  launchOnTheDouble(std::make_shared<NoNetworkPath>());
+  auto env = doubleEnvironment();
+  const auto ledger = env.consentLedger;
+  launchOnTheDouble(env, std::make_shared<NoNetworkPath>());
   auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
   ASSERT_NE(sender, nullptr);
   model->appDidLaunch(false);
   model->records().waitForStore();
   main.drain();
-  ASSERT_TRUE(model->consent().usageOn()) << "usage reporting is on by default";
+  EXPECT_TRUE(ledger->consentRecords().empty()) << "an answer recorded that nobody gave";
+  ASSERT_TRUE(model->consent().usageOn()) << "the switch shows usage reporting on by default";
   EXPECT_TRUE(events->queued().empty()) << eventNames().front();
   EXPECT_TRUE(std::holds_alternative<EventsSender::NotAllowed>(sendOnce(*sender)));
 
   acceptTerms();
+  std::vector<std::pair<std::string, marlowgate::ChangedBy>> recorded;
+  for (const auto& record : ledger->consentRecords()) {
+    EXPECT_EQ(record.state, marlowgate::ConsentState::defaultOn);
+    recorded.emplace_back(record.purpose.rawValue, record.by);
+  }
+  EXPECT_EQ(recorded, (decltype(recorded){{"usage_reporting", marlowgate::ChangedBy::person},
+                                          {"crash_reporting", marlowgate::ChangedBy::person}}));
   model->appDidLaunch(false);
   main.drain();
   const auto names = eventNames();

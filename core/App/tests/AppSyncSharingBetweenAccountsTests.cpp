@@ -125,7 +125,10 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
                                           base::base64::Alphabet::urlSafe, base::base64::Padding::without);
     auto& store = *side.records().recordStore();
     const auto person = store.persons().findOrMakePerson(name, now());
-    EXPECT_TRUE(person);
+    if (!person) {
+      ADD_FAILURE() << "no person " << name << " in the library";
+      return {};
+    }
     const auto partner = accountOf(other);
     EXPECT_EQ(store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
               RecordStore::Outcome::done);
@@ -252,7 +255,10 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     const auto claimed = passOf(*bea);
     EXPECT_TRUE(claimed && claimed->received == 1);
     auto engine = bea->sync().syncEngine();
-    EXPECT_TRUE(engine);
+    if (!engine) {
+      ADD_FAILURE() << "Bea's sync has no engine";
+      return {};
+    }
     EXPECT_TRUE(offMain([engine] { return engine->pass().has_value(); }));
     bea->records().waitForStore();
     std::optional<base::UUID> received;
@@ -268,6 +274,10 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
 
   bool goneFromBeasLibrary(const base::UUID& record) {
     auto engine = bea->sync().syncEngine();
+    if (!engine) {
+      ADD_FAILURE() << "Bea's sync has no engine";
+      return false;
+    }
     EXPECT_TRUE(offMain([engine] { return engine->pass().has_value(); }));
     bea->records().waitForStore();
     const auto row = bea->records().recordStore()->record(record);

@@ -26,6 +26,19 @@ namespace {
 
 using namespace tallowmere;
 
+// A service that answers nothing: a build without a service shows no account at all, and these
+// computers have one whose service is out of reach.
+class SharingOfflineService final : public ServiceClient {
+ public:
+  std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
+  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
+    return std::unexpected(ServiceError(ServiceUnreachable{}));
+  }
+  ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
+    return std::unexpected(ServiceError(ServiceUnreachable{}));
+  }
+};
+
 class AppModelSharing : public AppModelTest {
  protected:
   // A session kept from an earlier run; its account key is on this computer or not.
@@ -40,6 +53,7 @@ class AppModelSharing : public AppModelTest {
     session.passwordCopyStale = !withKey;
     ASSERT_TRUE(AccountLocalItems(secrets, base::UUID{}).store(session));
     auto env = environment();
+    env.account.service = std::make_shared<SharingOfflineService>();
     env.account.syncRunsOnItsOwn = loopRuns;
     events = env.events;
     const auto key = AccountKey::make();

@@ -10,6 +10,8 @@
 #include "core/Capture/TrackWriter.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Events/TallowmereEvent.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace {
 
@@ -44,6 +46,8 @@ class Stream {
     source.ring->noteLost(double(chunks * chunkFrames) / rate);
     next_ += chunks;
   }
+  // The next `chunks` chunks never come, and nothing says so.
+  void withhold(std::int64_t chunks) { next_ += chunks; }
 
  private:
   double origin_;
@@ -65,6 +69,18 @@ std::vector<std::int16_t> expected(std::int64_t from, std::int64_t to) {
   std::vector<std::int16_t> samples;
   for (std::int64_t n = from; n < to; ++n) samples.push_back(TrackWriter::toPCM16(Stream::sample(n)));
   return samples;
+}
+
+// The runs of zero samples in a track, in frames: [from, to).
+std::vector<std::pair<std::int64_t, std::int64_t>> zeroRuns(const std::vector<std::int16_t>& samples) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) continue;
+    const std::size_t from = i;
+    while (i < samples.size() && samples[i] == 0) ++i;
+    runs.emplace_back(std::int64_t(from), std::int64_t(i));
+  }
+  return runs;
 }
 
 class SessionLateAudioTest : public RecordingSessionTest {
@@ -168,6 +184,54 @@ TEST_F(SessionLateAudioTest, AudioTheServerLostIsPaddedInItsPlaceAndListedAsAnOv
     EXPECT_EQ(dropped[0].text(), std::string("capture.server_dropped seconds=") + c.logged + " source=microphone");
     EXPECT_FALSE(logged("capture.overrun")) << "the ring refused nothing";
     EXPECT_FALSE(logged("capture.chunk_dropped"));
+  }
+}
+
+// Every stretch of zeros the track pads in is in the details on disk as soon as it is written,
+// long before the next housekeeping: a crash right after it leaves a record whose silences are
+// exactly the runs of zeros its track holds.
+TEST_F(SessionLateAudioTest, EveryRunOfZerosIsListedOnDiskWhenItIsWritten) {
+  struct Case {
+    const char* what;
+    double firstSoundAfter;       // seconds from the start to the stream's first audio
+    std::int64_t lostChunks;      // of 20 ms, the server says it lost them, after a second
+    std::int64_t withheldChunks;  // of 20 ms, they never come, after a second
+    Cause cause;
+  };
+  const std::vector<Case> cases = {
+      {"the first sound comes late", 0.3, 0, 0, Cause::lateFirstSound},
+      {"the server lost 0.3 s", 0, 15, 0, Cause::overrun},
+      {"nothing came for 1.5 s", 0, 0, 75, Cause::nothingReceived},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    forget();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    Stream stream(start + c.firstSoundAfter);
+    record(*session, stream, 1);
+    stream.lose(*engine_->microphone, c.lostChunks);
+    stream.withhold(c.withheldChunks);
+    record(*session, stream, 2.5);
+    ASSERT_LT(host() - start, RecordingSession::housekeepingSeconds) << "the housekeeping write would list it too";
+
+    // The recording goes on: what is on disk now is what a crash would leave.
+    const auto track = folder_ / "microphone.caf";
+    std::optional<RecordingDetails> onDisk;
+    ASSERT_TRUE(testsupport::eventually([&] {
+      onDisk = DetailsStore::read(folder_);
+      return onDisk && !onDisk->tracks.empty() && !onDisk->tracks[0].silences.empty();
+    }));
+    const auto runs = zeroRuns(trackSamples(track));
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(onDisk->tracks[0].silences.size(), 1u);
+    const auto& listed = onDisk->tracks[0].silences[0];
+    EXPECT_EQ(listed.cause, c.cause);
+    EXPECT_NEAR(listed.at.value * Stream::rate, double(runs[0].first), 1);
+    EXPECT_NEAR(listed.length.value * Stream::rate, double(runs[0].second - runs[0].first), 1);
+    (void)session->finish(RecordingDetails::EndReason::finished);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
@@ -75,17 +76,66 @@ class ConsentModelTest : public ::testing::Test {
 
 using Records = std::vector<std::pair<std::string, ConsentState>>;
 
-TEST_F(ConsentModelTest, DefaultsAreWrittenOnceOnAFirstLaunch) {
-  EXPECT_FALSE(ledger->allows(usage));
+// Usage and crash reporting are on by default, but only from the acceptance of the terms that say
+// so: a first launch records no answer in the person's name before they have agreed to anything.
+TEST_F(ConsentModelTest, TheDefaultsComeWithTheAcceptedTermsAndAreWrittenOnce) {
   ASSERT_TRUE(model->recordDefaultsIfNeeded());
+  main.drain();
+  EXPECT_TRUE(ledger->consentRecords().empty());
+  EXPECT_FALSE(ledger->allows(usage));
+  EXPECT_FALSE(ledger->allows(crash));
+  EXPECT_TRUE(model->usageOn()) << "the switch shows what the terms will put in force";
+
+  ASSERT_TRUE(model->acceptTerms());
   EXPECT_EQ(records(),
             (Records{{"usage_reporting", ConsentState::defaultOn}, {"crash_reporting", ConsentState::defaultOn}}));
-  open();  // a second launch
-  ASSERT_TRUE(model->recordDefaultsIfNeeded());
-  EXPECT_EQ(records().size(), 2u);
-  EXPECT_TRUE(ledger->allows(crash));
+  EXPECT_EQ(ledger->consentRecords()[0].by, ChangedBy::person);
   EXPECT_EQ(ledger->consentRecords()[0].appVersion, "2.3");
   EXPECT_EQ(ledger->consentRecords()[0].policyVersion, 4);
+  EXPECT_EQ(events, (std::vector<std::string>{"terms_accepted 1 4"}));
+  main.drain();
+  open();  // a second launch
+  ASSERT_TRUE(model->recordDefaultsIfNeeded());
+  main.drain();
+  EXPECT_EQ(records().size(), 2u);
+  EXPECT_TRUE(ledger->allows(crash));
+}
+
+// Whoever accepted the current terms accepted their defaults; an older acceptance, or none,
+// brings none.
+TEST_F(ConsentModelTest, TheDefaultsFollowTheAcceptanceOfTheCurrentTerms) {
+  struct Case {
+    const char* name;
+    std::optional<marlowgate::TermsRecord> acceptance;
+    std::optional<ChangedBy> defaultsBy;
+  };
+  const auto at = marlowgate::Timestamp::at(clock->now(), 0).value();
+  const Case cases[] = {
+      {"no acceptance", std::nullopt, std::nullopt},
+      {"an older policy accepted", marlowgate::TermsRecord{1, 3, "2.2", at, marlowgate::Surface::linuxDesktop},
+       std::nullopt},
+      {"accepted on this computer", marlowgate::TermsRecord{1, 4, "2.3", at, marlowgate::Surface::linuxDesktop},
+       ChangedBy::person},
+      {"accepted on the web, as the account reports", marlowgate::TermsRecord{1, 4, "2.3", at, marlowgate::Surface::web},
+       ChangedBy::account},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder / "consent-ledger.jsonl");
+    fs::remove(folder / "terms-ledger.jsonl");
+    open();
+    // Recorded on another thread, as the account's acceptance is: the model hears it on the main one.
+    if (c.acceptance) std::thread([&] { ASSERT_TRUE(ledger->record(*c.acceptance)); }).join();
+    main.drain();
+    ASSERT_TRUE(model->recordDefaultsIfNeeded());
+    if (!c.defaultsBy) {
+      EXPECT_TRUE(ledger->consentRecords().empty());
+      continue;
+    }
+    ASSERT_EQ(records(),
+              (Records{{"usage_reporting", ConsentState::defaultOn}, {"crash_reporting", ConsentState::defaultOn}}));
+    for (const auto& record : ledger->consentRecords()) EXPECT_EQ(record.by, *c.defaultsBy);
+  }
 }
 
 TEST_F(ConsentModelTest, DefaultsNeverReopenWhatAnUntrustedFileMayHaveWithdrawn) {
@@ -105,7 +155,9 @@ TEST_F(ConsentModelTest, DefaultsNeverReopenWhatAnUntrustedFileMayHaveWithdrawn)
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(base::files::writeAtomically(folder / "consent-ledger.jsonl", std::string_view(c.text)));
     open();
+    ASSERT_TRUE(model->acceptTerms());  // the terms ledger is a file of its own
     EXPECT_TRUE(model->recordDefaultsIfNeeded());
+    main.drain();
     EXPECT_TRUE(ledger->consentRecords().empty());
     EXPECT_FALSE(ledger->allows(usage));
     EXPECT_FALSE(model->usageOn());

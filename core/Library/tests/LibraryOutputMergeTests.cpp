@@ -164,8 +164,12 @@ TEST_F(LibraryMergeTest, ClosingTheWindowMakesPendingMergesFinal) {
 }
 
 // Deleting the merged record while its merge could still be undone: the merge becomes final, its
-// sources set aside go to the Trash with it, and no Undo Merge Records is left to bring them back.
+// sources set aside go to the Trash with it, and no Undo Merge Records is left to bring them back,
+// nor an undo of an edit made in a source before the merge (it would find no record to act on).
 TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSources) {
+  int sourceEditsTakenBack = 0;
+  for (const auto& source : ids)
+    model->registerUndo("Rename Speaker", [&](LibraryModel&) { ++sourceEditsTakenBack; }, {source});
   model->output().mergeRecords({ids[0], ids[1]});
   waitForMerge();
   ASSERT_EQ(model->output().pendingMerges.size(), 1u);
@@ -187,6 +191,7 @@ TEST_F(LibraryMergeTest, DeletingTheMergedRecordLeavesNoUndoThatWouldReviveItsSo
   for (const auto& source : merged.placed.sources) EXPECT_FALSE(fs::exists(source.aside)) << source.aside;
   model->undoManager().undo();
   EXPECT_TRUE(host.undone.empty()) << "nothing brought the sources back";
+  EXPECT_EQ(sourceEditsTakenBack, 0);
   for (const auto& home : host.homes) EXPECT_FALSE(fs::exists(home)) << home;
 }
 

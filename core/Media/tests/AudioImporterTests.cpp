@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -136,6 +140,92 @@ TEST_F(AudioImporterTest, TheContainerCreationDateIsTheMetadataDate) {
   ASSERT_TRUE(facts.has_value());
   EXPECT_EQ(facts->created, AudioImporter::Date{std::chrono::seconds(1'714'558'830)});
   EXPECT_EQ(AudioImporter::facts(made("undated.mov", media("mov", "aac")))->created, std::nullopt);
+}
+
+TEST_F(AudioImporterTest, AContainerDateTheClockCannotHoldIsNoDate) {
+  const struct {
+    const char* creationTime;
+    std::optional<AudioImporter::Date> created;
+  } cases[] = {
+      {"2262-04-11T00:00:00.000000Z", AudioImporter::Date{std::chrono::seconds(9'223'286'400)}},
+      {"2262-04-12T00:00:00.000000Z", std::nullopt},
+      {"9999-12-31T23:59:59.000000Z", std::nullopt},
+      {"1677-09-22T00:00:00.000000Z", AudioImporter::Date{std::chrono::seconds(-9'223'286'400)}},
+      {"1677-09-21T00:00:00.000000Z", std::nullopt},
+      {"1000-01-01T00:00:00.000000Z", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.creationTime);
+    // A CAF keeps the text as it is written (a movie's header keeps 32 bits of seconds).
+    MediaFile file = media("caf", "pcm_s16le", 48'000);
+    file.creationTime = c.creationTime;
+    const auto facts = AudioImporter::facts(made("dated.caf", file));
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->created, c.created);
+  }
+}
+
+// Two files joined end to end, the second with other channels: every frame is decoded with the
+// channels it has, so the track holds both files' sound at their level.
+TEST_F(AudioImporterTest, AStreamWhoseChannelsChangePartWayDecodesWhole) {
+  const struct {
+    const char* name;
+    const char* muxer;
+    const char* encoder;
+  } kinds[] = {{"joined.mp3", "mp3", "libmp3lame"}, {"joined.aac", "adts", "aac"}};
+  for (const auto& kind : kinds) {
+    for (const auto& order : {std::pair{2, 1}, std::pair{1, 2}}) {
+      SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(order.first) + " then " +
+                   std::to_string(order.second) + " channels");
+      const auto first = made(std::string("first.") + kind.muxer,
+                              media(kind.muxer, kind.encoder, 44'100, order.first, {Tone{440, 0.5, 1.5}}));
+      const auto second = made(std::string("second.") + kind.muxer,
+                               media(kind.muxer, kind.encoder, 44'100, order.second, {Tone{440, 0.5, 1.5}}));
+      const auto joined = folder_.path() / kind.name;
+      {
+        std::ofstream out(joined, std::ios::binary);
+        out << std::ifstream(first, std::ios::binary).rdbuf() << std::ifstream(second, std::ios::binary).rdbuf();
+      }
+      const auto track = folder_.path() / "joined.caf";
+      const auto frames = AudioImporter::decode(joined, track, 16'000);
+      ASSERT_TRUE(frames.has_value());
+      EXPECT_NEAR(double(*frames) / 16'000, 3.0, 0.15);
+      const auto samples = mediatest::trackSamples(track);
+      const std::vector<float> start(samples.begin() + 4'000, samples.begin() + 20'000);
+      const std::vector<float> end(samples.end() - 20'000, samples.end() - 4'000);
+      EXPECT_NEAR(mediatest::rms(start), 0.5 / std::sqrt(2.0), 0.03);
+      EXPECT_NEAR(mediatest::rms(end), 0.5 / std::sqrt(2.0), 0.03);
+    }
+  }
+}
+
+// A rate outside what a track may have is brought into that range: the file is resampled into a
+// track the program reads, never written at a rate its own readers refuse.
+TEST_F(AudioImporterTest, AFileAtARateNoTrackMayHaveIsResampledIntoOne) {
+  const struct {
+    int fileRate;
+    double trackRate;
+  } cases[] = {{500, 1'000}, {1'000, 1'000}, {768'000, 768'000}, {800'000, 768'000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileRate);
+    const auto source = made("odd.wav", media("wav", "pcm_s16le", c.fileRate, 1, {Tone{100, 0.5, 2}}));
+    const auto facts = AudioImporter::facts(source);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->sampleRate, c.fileRate);
+    EXPECT_EQ(facts->trackRate, c.trackRate);
+    const auto track = folder_.path() / "odd.caf";
+    const auto frames = AudioImporter::decode(source, track, facts->trackRate);
+    ASSERT_TRUE(frames.has_value());
+    EXPECT_NEAR(double(*frames) / c.trackRate, 2.0, 0.05);
+    EXPECT_EQ(CAFWriter::inspect(track), (CAFWriter::Facts{c.trackRate, *frames}));
+  }
+  // Asked for such a rate itself, the decoder writes nothing.
+  const auto source = made("low.wav", media("wav", "pcm_s16le", 8'000, 1));
+  for (const double rate : {999.0, 768'001.0}) {
+    const auto track = folder_.path() / "refused.caf";
+    EXPECT_EQ(AudioImporter::decode(source, track, rate), std::unexpected(AudioImporter::DecodeFailure::unreadable));
+    EXPECT_FALSE(fs::exists(track)) << rate;
+  }
 }
 
 TEST_F(AudioImporterTest, WhatIsNotSoundOfItsKindIsRefusedWithoutAnOutput) {

@@ -143,6 +143,60 @@ TEST(RecordMergeTranscript, NumbersVoicesOnAndCoversASourceWithoutTranscriptWith
   EXPECT_FALSE(RecordMerge::transcript({without}, resultID, resultID, resultID, at(9)));
 }
 
+// Each source heard the person through the microphone: the merged record holds one voice of
+// theirs, carrying every turn, part and reference of the others, named once; other people's voices
+// stay apart even under one name.
+TEST(RecordMergeUserVoice, ThePersonsOwnVoicesOfEverySourceAreOneVoiceAfterAMerge) {
+  auto userTranscript = [](const std::string& otherName) {
+    Transcript t = transcriptWith({1, 2});
+    t.voices[0].isUser = true;
+    t.voices[0].secondsSpoken = Seconds(10);
+    for (const auto& [voice, name] : {std::pair{t.voices[0].id, std::string("Me")}, {t.voices[1].id, otherName}})
+      t.names.push_back({base::UUID::random(), at(1), at(1), std::nullopt, voice, name});
+    return t;
+  };
+  auto first = source(details(0, 60));
+  first.transcript = userTranscript("Dana Whitfield");
+  first.result = resultWith(Audio::microphone, 2, 0);
+  first.result->voices[0].id = first.transcript->voices[0].id;
+  first.result->voices[0].isUser = true;
+  first.result->voices[0].secondsSpoken = Seconds(10);
+  auto second = source(details(100, 40));
+  second.transcript = userTranscript("Dana Whitfield");
+  second.result = resultWith(Audio::microphone, 1, 0);
+  second.result->voices[0].id = second.transcript->voices[0].id;
+  second.result->voices[0].isUser = true;
+  second.result->voices[0].secondsSpoken = Seconds(5);
+  second.result->references.push_back({Audio::microphone, second.result->voices[0].id, "Me"});
+  const auto me = first.transcript->voices[0].id;
+
+  auto transcript = RecordMerge::transcript({second, first}, base::UUID::random(), base::UUID::random(),
+                                            base::UUID::random(), at(9));
+  ASSERT_TRUE(transcript);
+  EXPECT_EQ(transcript->userVoices(), std::set<base::UUID>{me});
+  ASSERT_EQ(transcript->voices.size(), 3u) << "me, and the two voices named Dana Whitfield";
+  EXPECT_EQ(transcript->voices[0].secondsSpoken, Seconds(20));
+  std::vector<std::int64_t> numbers;
+  for (const auto& v : transcript->voices) numbers.push_back(v.number);
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2, 4}));
+  EXPECT_EQ(transcript->turns[2].voiceID, me) << "the second source's turn of mine";
+  EXPECT_EQ(transcript->turns[2].start, Seconds(61));
+  EXPECT_EQ(std::ranges::count_if(transcript->names, [&](const auto& n) { return n.voiceID == me; }), 1);
+  for (const auto& name : transcript->names)
+    EXPECT_TRUE(std::ranges::any_of(transcript->voices, [&](const auto& v) { return v.id == name.voiceID; }))
+        << name.name << " names no voice of the merged record";
+
+  auto result = RecordMerge::result({second, first}, base::UUID::random(), base::UUID::random(), at(9));
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->voices.size(), 1u);
+  EXPECT_EQ(result->voices[0].id, me);
+  EXPECT_EQ(result->voices[0].secondsSpoken, Seconds(15));
+  ASSERT_EQ(result->voices[0].members.size(), 2u);
+  EXPECT_EQ(result->voices[0].members[1].part, 2) << "the second source's part, numbered on";
+  ASSERT_EQ(result->references.size(), 1u);
+  EXPECT_EQ(result->references[0].voiceID, me);
+}
+
 TEST(RecordMergeDetails, OnePresentAttendeePerNameCarriesTheMarksOfTheOthers) {
   auto first = details(0, 60, {}, "Planning");
   first.attendees.push_back({base::UUID::random(), at(0), at(0), std::nullopt, "Ada  LOVELACE"});

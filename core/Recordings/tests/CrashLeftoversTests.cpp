@@ -147,6 +147,29 @@ TEST_F(CrashLeftovers, AFolderWithAnythingRecordedOrNotOursIsLeftAsARecord) {
   EXPECT_TRUE(log_->unstarted.empty());
 }
 
+TEST_F(CrashLeftovers, AScanInTheMomentARecordFolderIsMadeLeavesItToTheRecordingStartingThere) {
+  // The scan runs once the folder exists on disk, before the maker has returned it: the moment a
+  // scan on another thread can list it before the recording writes anything.
+  Path leftover = own_ / "2024-03-05 100000";
+  std::filesystem::create_directories(leftover);  // an earlier run's start cut short, same second
+  std::vector<bool> existedAfterTheScan;
+  store_->setAfterRecordFolderMade([&](const Path& folder) {
+    store_->scan(std::nullopt, false, ScanTrigger::watch);
+    existedAfterTheScan.push_back(std::filesystem::is_directory(folder));
+  });
+  const auto made = store_->makeRecordFolder(own_, at("2024-03-05T10:00:00.000+01:00"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->filename(), "2024-03-05 100000 2");
+  EXPECT_EQ(existedAfterTheScan, std::vector<bool>{true});
+  EXPECT_TRUE(std::filesystem::is_directory(*made));
+  // The name it tried first and found taken is not counted as made here: that leftover goes.
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  ASSERT_EQ(log_->unstarted.size(), 1u);
+  store_->setAfterRecordFolderMade(nullptr);
+  store_->scan(std::nullopt, false, ScanTrigger::launch);
+  EXPECT_TRUE(std::filesystem::is_directory(*made)) << "still the recording's until this run ends";
+}
+
 TEST_F(CrashLeftovers, ARecordOfNothingThatAnEarlierRecoveryFinishedIsTakenAwayToo) {
   auto finishedEmpty = details("2024-03-05T10:00:00.000+01:00");
   finishedEmpty.tracks.clear();

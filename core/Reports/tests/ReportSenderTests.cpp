@@ -9,6 +9,7 @@
 
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
+#include "core/Consent/LegalDocuments.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportTranscriber.hpp"
 #include "core/Reports/tests/ReportsTestLog.hpp"
@@ -43,6 +44,7 @@ class ReportSenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     account_->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
+    agreeToTheTerms();
     sender_ = ReportSender::make({store_, account_, service_, ledger_, keptLog(lines_),
                                   [] { return marlowgate::Timestamp{1'700'000'000'000, 3600}; }, transcriber_, &main_,
                                   [this](std::function<void()> work) {
@@ -54,6 +56,11 @@ class ReportSenderTest : public ::testing::Test {
                                     pending_ = std::move(work);
                                     return [this] { ++cancelled_; };
                                   }});
+  }
+
+  void agreeToTheTerms(int policyVersion = LegalDocuments::policyVersion) {
+    ASSERT_TRUE(ledger_->record(marlowgate::TermsRecord{LegalDocuments::termsVersion, policyVersion, "2.1",
+                                                        {1'700'000'000'000, 0}, marlowgate::Surface::linuxDesktop}));
   }
 
   // A submitted draft with a recording, one image and the diagnostics file, as the composer leaves it.
@@ -294,6 +301,23 @@ TEST_F(ReportSenderTest, DraftsOfNoOrAnotherAccountAreKeptWithoutAPhase) {
   EXPECT_EQ(lines_->texts(), std::vector<std::string>{"report.draft_kept reason=account"});
   EXPECT_TRUE(service_->takeCalls().empty());
   EXPECT_EQ(sender_->diagnostics().waiting, 1) << "waiting counts the drafts of every account";
+}
+
+// What goes on its own waits for the terms: with newer terms unanswered a waiting report stays
+// where it is, while one the person sends there and then goes.
+TEST_F(ReportSenderTest, WaitingReportsGoOnTheirOwnOnlyOnceTheCurrentTermsAreAgreed) {
+  agreeToTheTerms(LegalDocuments::policyVersion - 1);
+  ASSERT_TRUE(store_.write(submittedDraft()));
+  sender_->sendWaiting();
+  EXPECT_EQ(runs_, 0);
+  EXPECT_TRUE(service_->takeCalls().empty());
+  EXPECT_EQ(sender_->diagnostics().waiting, 1);
+
+  agreeToTheTerms();
+  service_->created = {created()};
+  sender_->sendWaiting();
+  EXPECT_EQ(runs_, 1);
+  EXPECT_EQ(sender_->phase(clientID), ReportSender::Phase(ReportSender::Received{"TM-42"}));
 }
 
 }  // namespace sendertest

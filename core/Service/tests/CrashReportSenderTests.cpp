@@ -88,7 +88,7 @@ class CrashReportSenderTest : public ::testing::Test {
                                        [this](double seconds, std::function<void()> work) {
                                          retries_.push_back({seconds, std::move(work)});
                                        },
-                                       [this] { return random_; }});
+                                       [this] { return random_; }, [this] { return termsAgreed_; }});
   }
   void TearDown() override { std::filesystem::remove_all(dataFolder_); }
 
@@ -128,6 +128,7 @@ class CrashReportSenderTest : public ::testing::Test {
       [this](const marlowgate::LogLine& line) { lines_.push_back(line); }, std::make_shared<QuietSenderSystemLog>());
   std::shared_ptr<CrashReportSender> sender_;
   bool consent_ = true;
+  bool termsAgreed_ = true;
   bool signedIn_ = false;
   double random_ = 0.5;
   int authorized_ = 0;
@@ -271,6 +272,25 @@ TEST_F(CrashReportSenderTest, WithdrawnConsentEmptiesTheStoreAndNothingIsSent) {
   addReports(1, 6);
   sender_->consentChanged();
   EXPECT_EQ(requested(), std::vector<std::string>{reportNumber(6)});
+}
+
+// Crash reporting allowed (by an earlier version's default) is not enough: before the current terms
+// are agreed nothing leaves, and the reports wait rather than go.
+TEST_F(CrashReportSenderTest, ReportsWaitUntilTheTermsAreAgreed) {
+  addReports(2);
+  termsAgreed_ = false;
+  sender_->start();
+  sender_->networkReturned();
+  sender_->consentChanged();
+  EXPECT_EQ(sender_->sendOnce(), CrashReportSender::Outcome(CrashReportSender::AwaitingTerms{}));
+  EXPECT_TRUE(service_->requests.empty());
+  EXPECT_TRUE(retries_.empty()) << "no retry is timed while the terms are unanswered";
+  EXPECT_EQ(sender_->waiting(), 2);
+
+  termsAgreed_ = true;
+  sender_->consentChanged();
+  EXPECT_EQ(requested(), (std::vector<std::string>{reportNumber(1), reportNumber(2)}));
+  EXPECT_EQ(sender_->waiting(), 0);
 }
 
 TEST_F(CrashReportSenderTest, AnAccountThatTurnedReportingOffEmptiesTheStoreSilently) {

@@ -44,6 +44,49 @@ TEST_F(DoubleRoutesTest, AnUnreadableBodyIsRefusedBeforeTheDouble) {
   EXPECT_TRUE(service->requests().empty());
 }
 
+// Only an address the service could mail is read: a long or malformed one is refused before the
+// double logs it, keeps it or sends (and so prints) a code for it.
+TEST_F(DoubleRoutesTest, AnAddressNoMailCouldCarryIsRefusedBeforeTheDouble) {
+  const std::string domain = "@example.org";
+  const std::string longest = std::string(254 - domain.size(), 'a') + domain;
+  struct Case {
+    std::string email;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a@b", true},
+      {longest, true},
+      {"a" + longest, false},
+      {std::string(10 << 20, 'a') + domain, false},
+      {"ada@example.org\\r\\nBcc: eve@example.org", false},
+      {"ada lovelace@example.org", false},
+      {"@example.org", false},
+      {"ada@", false},
+      {"ada.example.org", false},
+  };
+  std::vector<std::string> codesFor;
+  service->changeKnobs([&](DoubleKnobs& knobs) {
+    knobs.codeSent = [&](const DoubleSentCode& sent) { codesFor.push_back(sent.email); };
+  });
+  for (const auto& c : cases) {
+    const std::size_t logged = service->requests().size();
+    const std::string body = R"({"email":")" + c.email + R"("})";
+    for (const char* path : {"/v1/sign-up/start", "/v1/password-reset/start", "/v1/sign-in/params"}) {
+      const auto answer = serve("POST", path, body);
+      const std::string shown = c.email.substr(0, 40);
+      if (c.taken) {
+        EXPECT_NE(answer.status, 400) << shown << " " << path;
+      } else {
+        EXPECT_EQ(text(answer), R"(400 {"code":"request.invalid"})") << shown << " " << path;
+      }
+    }
+    if (!c.taken) {
+      EXPECT_EQ(service->requests().size(), logged) << c.email.substr(0, 40);
+    }
+  }
+  EXPECT_EQ(codesFor, (std::vector<std::string>{"a@b", longest}));
+}
+
 TEST_F(DoubleRoutesTest, RefusalsCarryTheirCodeAndWaitAndAnOutageIs503) {
   signUp("ada@example.com");
   const std::string wrong = base::textOf(*Wire::encode(Wire::signIn("ada@example.com", bytes("wrong"), device())));

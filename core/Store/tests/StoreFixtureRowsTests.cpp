@@ -7,6 +7,7 @@
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
+#include "core/Store/tests/StoreFixtureRows.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -18,7 +19,7 @@ const base::UUID recordA = *base::UUID::fromText("6F1C2A9E-41B7-4D0A-9C55-2E8A1B
 TEST_F(FixtureRowsTest, TheSampleRowsShowLiveAndTombstonedRowsSideBySide) {
   int published = 0;
   store_->onChange([&](const RecordStoreSnapshot&) { ++published; });
-  ASSERT_TRUE(store_->seedFixtureRows(at(1'790'000'000)));
+  ASSERT_TRUE(seedFixtureRows(*store_, at(1'790'000'000)));
   EXPECT_EQ(published, 0) << "the rows show with the next publishing write";
 
   const auto records = store_->records();
@@ -54,7 +55,7 @@ TEST_F(FixtureRowsTest, TheSampleRowsShowLiveAndTombstonedRowsSideBySide) {
 }
 
 TEST_F(FixtureRowsTest, EitherIndexedLineFindsTheNamedRecordWhereTheLineStarts) {
-  ASSERT_TRUE(store_->seedFixtureRows(at(1'790'000'000)));
+  ASSERT_TRUE(seedFixtureRows(*store_, at(1'790'000'000)));
   struct Case {
     const char* word;
     double start;
@@ -64,9 +65,9 @@ TEST_F(FixtureRowsTest, EitherIndexedLineFindsTheNamedRecordWhereTheLineStarts) 
 }
 
 TEST_F(FixtureRowsTest, ASecondRunFailsAndLeavesTheFirstRunsRows) {
-  ASSERT_TRUE(store_->seedFixtureRows(at(1'790'000'000)));
+  ASSERT_TRUE(seedFixtureRows(*store_, at(1'790'000'000)));
   const auto text = store_->sqlText();
-  const auto second = store_->seedFixtureRows(at(1'790'000'500));
+  const auto second = seedFixtureRows(*store_, at(1'790'000'500));
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().status, -1);
   EXPECT_EQ(store_->sqlText(), text);

@@ -325,6 +325,68 @@ TEST_F(RecordingFileFetchTest, ANewDownloadReplacesTheCopyInOneStep) {
   EXPECT_EQ(copyOf(row), "the second version");
 }
 
+// Five parts of ten bytes: the header's range, then each part's.
+TEST_F(RecordingFileFetchTest, AFetchCutShortResumesFromTheWholePartsItKept) {
+  const std::string content = "0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& partial)> meanwhile;  // between the two fetches
+    std::int64_t firstPartAskedAgain;
+  };
+  const Case cases[] = {
+      {"kept as left", [](const std::filesystem::path&) {}, 4},
+      {"a kept part changed on disk", [](const std::filesystem::path& partial) {
+         auto bytes = *base::files::readFile(partial);
+         bytes[15] ^= 1;  // inside part 2
+         ASSERT_TRUE(base::files::writeAtomically(partial, bytes));
+       }, 2},
+      {"the record of parts lost", [](const std::filesystem::path& partial) {
+         ASSERT_TRUE(base::files::removeItem(partial.string() + ".parts"));
+       }, 1},
+      {"a start swept in between", [this](const std::filesystem::path&) { fetcher().sweep(); }, 4},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const auto row = away(content);
+    const auto partial = place(row).string() + RecordingFileFetch::partialSuffix;
+    range_->ranges.clear();
+    // The network goes after three parts, as a kill or a lost connection would end it.
+    range_->onRange = [this](const ByteRange&) {
+      if (range_->ranges.size() == 4) range_->shortAnswers = 2;
+    };
+    ASSERT_EQ(fetch(row), Outcome::failed);
+    ASSERT_EQ(std::filesystem::file_size(partial), 30u);
+    each.meanwhile(partial);
+
+    range_->onRange = nullptr;
+    range_->ranges.clear();
+    progress_.clear();
+    ASSERT_EQ(fetch(row), Outcome::downloaded);
+    EXPECT_EQ(copyOf(row), content);
+    std::vector<ByteRange> asked{{0, RecordingCipher::headerCount}};
+    for (std::int64_t part = each.firstPartAskedAgain; part <= 5; ++part)
+      asked.push_back(*RecordingCipher::range(part, 46, 10));
+    EXPECT_EQ(range_->ranges, asked);
+    EXPECT_EQ(progress_.front(), double(each.firstPartAskedAgain - 1) / 5);
+    EXPECT_FALSE(partialLeft(row));
+    EXPECT_FALSE(base::files::exists(partial + ".parts"));
+  }
+}
+
+TEST_F(RecordingFileFetchTest, PartsKeptForAnOlderVersionOfTheFileAreNotUsed) {
+  const auto row = away("0123456789abcdefghijklmnopqrstuvwxyz0123456789");
+  range_->onRange = [this](const ByteRange&) {
+    if (range_->ranges.size() == 4) range_->shortAnswers = 2;
+  };
+  ASSERT_EQ(fetch(row), Outcome::failed);
+  range_->onRange = nullptr;
+  away("ABCDEFGHIJabcdefghijklmnopqrstuvwxyz0123456789");  // sealed anew under a new key
+  range_->ranges.clear();
+  ASSERT_EQ(fetch(row), Outcome::downloaded);
+  EXPECT_EQ(copyOf(row), "ABCDEFGHIJabcdefghijklmnopqrstuvwxyz0123456789");
+  EXPECT_EQ(range_->ranges.size(), 6u);  // the header and all five parts
+}
+
 TEST_F(RecordingFileFetchTest, AStartSweepsPartialDownloadsAndPutsTheirRowsBackOnTheService) {
   auto row = away("0123456789");
   row.state = State::downloading;

@@ -83,6 +83,51 @@ TEST_F(TwoComputersTest, EditsMadeApartEndAsOneDocumentAndOneConflictCopyOnBoth)
   EXPECT_EQ(b.engine->counts().conflictsKept, 1);
 }
 
+TEST_F(TwoComputersTest, TheComputerWhoseEditLostIsToldOfEachKindOfLoss) {
+  struct Case {
+    const char* name;
+    bool deletedOnB;  // else B's later edit wins
+  };
+  for (const auto& each : {Case{"a later edit elsewhere", false}, Case{"a deletion elsewhere", true}}) {
+    SCOPED_TRACE(each.name);
+    const int n = each.deletedOnB ? 2 : 1;
+    a.makeRecord(n, 1'700'000'100);
+    ASSERT_TRUE(a.pass());
+    ASSERT_TRUE(b.pass());
+    std::vector<std::pair<base::UUID, bool>> told;
+    auto setup = setupFor(a);
+    setup.editKeptAside = [&](const base::UUID& id, bool deleted) { told.emplace_back(id, deleted); };
+    a.engine = std::make_unique<SyncEngine>(std::move(setup));
+
+    auto onA = a.details(n);
+    onA.title = "From A";
+    onA.updatedAt = marlowgate::Timestamp{1'700'000'200'000, 3600};
+    a.writeDetails(a.store->record(syncID(n))->folder(), onA);
+    if (each.deletedOnB) {
+      ASSERT_EQ(b.store->edits().tombstone(syncID(n), marlowgate::Timestamp::inLocalZone(clock.now())),
+                RecordStore::Outcome::done);
+    } else {
+      auto onB = b.details(n);
+      onB.title = "From B";
+      onB.updatedAt = marlowgate::Timestamp{1'700'000'300'000, 3600};
+      b.writeDetails(b.store->record(syncID(n))->folder(), onB);
+    }
+    ASSERT_TRUE(b.pass());
+    ASSERT_TRUE(a.pass());  // A's upload meets B's newer revision, or B's deletion
+    EXPECT_EQ(told, (std::vector<std::pair<base::UUID, bool>>{{syncID(n), each.deletedOnB}}));
+    // A's own version is kept where the person can reach it: beside the document, or in the Trash.
+    if (!each.deletedOnB) {
+      EXPECT_EQ(a.details(n).title, "From B");
+      const auto copies = conflictCopiesIn(a.store->record(syncID(n))->folder());
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_NE(endToEndText(a.store->record(syncID(n))->folder() / copies.front()).find("From A"), std::string::npos);
+    } else {
+      EXPECT_TRUE(a.store->record(syncID(n))->deletedAt);
+      EXPECT_EQ(endToEndNames(a.trashFiles()).size(), 1u);
+    }
+  }
+}
+
 TEST_F(TwoComputersTest, ASealedDeletionIsCarriedOutAndAnUnsealedOneFromTheServiceHeld) {
   a.makeRecord(1, 1'700'000'100);
   a.makeRecord(2, 1'700'000'100);
@@ -133,9 +178,11 @@ TEST_F(TwoComputersTest, ElevenDeletionsAtOnceAreAllHeldAsMany) {
 TEST_F(TwoComputersTest, ALostCommitAnswerConvergesWithoutADuplicate) {
   a.makeRecord(1, 1'700'000'100);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextAnswer = DoubleRequestMatch{"POST", "/v1/uploads"}; });
-  EXPECT_FALSE(a.pass());  // the details were committed, but A never heard it
+  // The details were committed, but A never heard it: it starts the upload again at once, meets
+  // its own version and takes it as sent.
   auto again = a.pass();
   ASSERT_TRUE(again);
+  EXPECT_EQ(a.engine->counts().pendingUploads, 0);
   auto detailsRows = std::ranges::count_if(service->objects().objectRows(email), [](const SyncObjectRow& row) {
     return row.kind == SyncObjectKind::details;
   });

@@ -61,7 +61,7 @@ class LoopPasses {
 class SyncLoopTest : public ::testing::Test {
  protected:
   std::unique_ptr<SyncLoop> makeLoop(double draw = 0) {
-    return std::make_unique<SyncLoop>(SyncLoop::Pacing{300, 2, [draw] { return draw; }, sleeper_});
+    return std::make_unique<SyncLoop>(SyncLoop::Pacing{300, 2, [draw] { return draw; }, sleeper_, nullptr});
   }
   // The loop has ended its pass and waits on the poll timer alone.
   void expectWaitingOnPoll(double seconds) {
@@ -161,6 +161,67 @@ TEST_F(SyncLoopTest, ARetryWaitIsSleptInFullAndAWakeDuringItCutsTheNextPollShort
   ASSERT_TRUE(eventually([&] { return passes.ended() == 3; }));
   expectWaitingOnPoll(300);
   EXPECT_EQ(passes.started(), 3u);
+}
+
+TEST_F(SyncLoopTest, ALookAskedForNowEndsAPollWaitOrARetryWaitAtOnce) {
+  LoopPasses passes({std::nullopt, 600.0});
+  auto loop = makeLoop();
+  loop->start(passes.pass());
+  expectWaitingOnPoll(300);
+  loop->lookNow();
+  ASSERT_TRUE(eventually([&] { return passes.ended() == 2; }));
+  expectWaitingOnPoll(600);  // the second pass failed
+  loop->lookNow();
+  ASSERT_TRUE(eventually([&] { return passes.ended() == 3; }));
+  expectWaitingOnPoll(300);
+  EXPECT_EQ(passes.started(), 3u);
+}
+
+TEST_F(SyncLoopTest, TheNetworkBackEndsARetryWaitButLeavesAPollWaitAndARunningPassAlone) {
+  LoopPasses passes({600.0});
+  passes.hold();
+  auto loop = makeLoop();
+  loop->start(passes.pass());
+  ASSERT_TRUE(eventually([&] { return passes.started() == 1; }));
+  EXPECT_FALSE(loop->networkBack());
+  passes.release();
+  expectWaitingOnPoll(600);
+  sleeper_->advanceSeconds(100);
+  EXPECT_TRUE(loop->networkBack());
+  ASSERT_TRUE(eventually([&] { return passes.ended() == 2; }));
+  expectWaitingOnPoll(300);
+  EXPECT_FALSE(loop->networkBack());
+  EXPECT_EQ(passes.started(), 2u);
+}
+
+TEST_F(SyncLoopTest, AnOrdinaryNudgeDuringARetryWaitStillWaitsForTheRetry) {
+  LoopPasses passes({30.0});
+  auto loop = makeLoop();
+  loop->start(passes.pass());
+  expectWaitingOnPoll(30);
+  loop->nudge();
+  ASSERT_TRUE(sleeper_->settlesAt(2));
+  sleeper_->advanceSeconds(2);
+  ASSERT_TRUE(sleeper_->settlesAt(1));
+  EXPECT_DOUBLE_EQ(sleeper_->pendingSeconds().front(), 28);
+  EXPECT_EQ(passes.started(), 1u);
+}
+
+TEST_F(SyncLoopTest, EachWaitIsToldItsSecondsAsItBegins) {
+  std::mutex mutex;
+  std::vector<double> told;
+  LoopPasses passes({12.0});
+  SyncLoop loop(SyncLoop::Pacing{300, 2, [] { return 0.5; }, sleeper_, [&](double seconds) {
+                                   std::lock_guard guard(mutex);
+                                   told.push_back(seconds);
+                                 }});
+  loop.start(passes.pass());
+  expectWaitingOnPoll(12);
+  sleeper_->advanceSeconds(12);
+  ASSERT_TRUE(eventually([&] { return passes.ended() == 2; }));
+  expectWaitingOnPoll(315);
+  std::lock_guard guard(mutex);
+  EXPECT_EQ(told, (std::vector<double>{12, 315}));
 }
 
 TEST_F(SyncLoopTest, NudgesOfALoopThatDoesNotRunStartNothing) {

@@ -105,7 +105,8 @@ TEST_F(SyncUploadTest, RefusalsOfAnUploadAreSortedByStatusAndCode) {
       {409, "sync.other", false, "sync.other"},
       {413, "object.too_large", false, "object.too_large"},
       {401, "account.session_expired", true, std::nullopt},
-      {503, "service.unavailable", true, std::nullopt},
+      // A service that fails once is asked again at once, and takes the upload then.
+      {503, "service.unavailable", false, std::nullopt},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -172,6 +172,7 @@ TEST_F(SendersOverTheFront, ACrashReportIsStoredOnceAndAMalformedOneIsDropped) {
       .run = [](std::function<void()> drain) { drain(); },
       .after = [](double, std::function<void()>) {},
       .random = [] { return 0.5; },
+      .termsAgreed = nullptr,
   });
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::Sent{}));
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::Refused{400}));

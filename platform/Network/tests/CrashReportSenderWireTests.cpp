@@ -67,7 +67,7 @@ class CrashReportSenderWireTest : public ::testing::Test {
                                    waits_.push_back(seconds);
                                    retry_ = std::move(work);
                                  },
-                                 [] { return 0.0; }});
+                                 [] { return 0.0; }, nullptr});
   }
   void TearDown() override { std::filesystem::remove_all(dataFolder_); }
 

@@ -12,6 +12,7 @@
 
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
+#include "core/Consent/LegalDocuments.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportTranscriber.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
@@ -100,6 +101,9 @@ TEST(ReportDeliveryOverHTTPS, ReachesTheServiceWholeAndLeavesNothingBehind) {
   auto service = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(server.address("tm/")), "2.1",
                                                       "417", std::make_shared<CurlServiceTransport>(settings));
   auto ledger = std::make_shared<marlowgate::ConsentLedger>(data, account->accountID);
+  // The person agreed to the terms: the transcript's retry goes on its own.
+  ASSERT_TRUE(ledger->record(marlowgate::TermsRecord{LegalDocuments::termsVersion, LegalDocuments::policyVersion, "2.1",
+                                                     {1'700'000'000'000, 0}, marlowgate::Surface::linuxDesktop}));
   auto log = std::make_shared<marlowgate::Log>(marlowgate::FixedText("app.tallowmere"), nullptr,
                                                [] { return marlowgate::Timestamp{}; }, nullptr,
                                                std::make_shared<SilentDeliveryLog>());

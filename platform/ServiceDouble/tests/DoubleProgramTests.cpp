@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Files.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/ServiceDouble/DoubleAccounts.hpp"
@@ -112,6 +113,28 @@ TEST(DoubleProgram, TheCertificateIsWrittenIntoTheFolderForOtherProgramsAndRemov
   front.reset();
   EXPECT_FALSE(fs::exists(folder.path / "service" / "certificate.pem"));
   EXPECT_TRUE(fs::is_empty(folder.path / "service")) << "nothing else is left behind";
+}
+
+// Another user who can write into the folder plants links under the names the front writes (the
+// certificate's, and the name a copy would take first): none is followed, the file linked to stays
+// as it was, and the certificate is a file of its own that a client trusts.
+TEST(DoubleProgram, TheCertificateIsWrittenWithoutFollowingALinkPlantedInTheFolder) {
+  ScratchFolder folder;
+  fs::create_directories(folder.path / "service");
+  const auto victim = folder.path / "victim";
+  base::files::writeAtomically(victim, std::string_view("the victim's own words")).value();
+  for (const char* planted : {"certificate.pem", "certificate.pem.partial", ".certificate.pem.tmp"})
+    fs::create_symlink(victim, folder.path / "service" / planted);
+  const auto service = doubleOnTheWallClock();
+  auto front = std::make_unique<DoubleFront>(service, DoubleFront::Place{0, folder.path / "service"});
+  EXPECT_EQ(base::files::readText(victim).value_or(""), "the victim's own words");
+  EXPECT_FALSE(fs::is_symlink(front->certificateFile()));
+  EXPECT_TRUE(base::files::readText(front->certificateFile()).value_or("").starts_with("-----BEGIN CERTIFICATE-----"));
+  auto client = clientOf(front->address(), front->certificateFile());
+  EXPECT_TRUE(client->account().signUpStart("ada@example.org").has_value());
+  client.reset();
+  front.reset();
+  EXPECT_EQ(base::files::readText(victim).value_or(""), "the victim's own words");
 }
 
 // Each code the double sends is told once, in a line that names the address, what it is for and

@@ -1,16 +1,19 @@
 // One fixed set of sample rows: a named record with everything a record can carry, a tombstoned
 // record whose folder is missing, the user, a tombstoned person, links of all three roles (one
 // tombstoned), this device, two usage events, the sync cursor, one sync object and the named
-// record's full-text entries.
+// record's full-text entries: a store reaching every table, for the tests and for looking at one by
+// hand.
 #include <cctype>
 
 #include "base/Expected.hpp"
+#include "core/Store/tests/StoreFixtureRows.hpp"
+
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 
-namespace tallowmere {
+namespace tallowmere::testing {
 
 namespace {
 
@@ -30,7 +33,8 @@ std::string lowered(std::string text) {
 
 }  // namespace
 
-SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
+SQLResult<void> seedFixtureRows(RecordStore& store, const Timestamp& at) {
+  const auto& deviceID = store.deviceID();
   const auto recordA = fixed("6F1C2A9E-41B7-4D0A-9C55-2E8A1B7D3F10");
   const auto recordB = fixed("4D4D4D4D-5E5E-4F6F-8A7A-8B8B8B8B8B8B");
   const auto personP = fixed("0A0A0A0A-1B1B-4C2C-8D3D-4E4E4E4E4E4E");
@@ -58,14 +62,14 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
   const auto t3 = moment("2026-10-03T14:47:19.250-07:00");
   const auto t4 = moment("2026-10-03T15:30:02.000-07:00");
   const auto imageFile = imageID.text() + ".png";
-  const auto device = stored::id(deviceID_);
+  const auto device = stored::id(deviceID);
 
-  const auto outcome = write([&](SQLiteConnection& db) -> SQLResult<bool> {
+  const auto outcome = store.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     RecordRow a;
     a.id = recordA;
     a.createdAt = t0;
     a.updatedAt = at;
-    a.deviceID = deviceID_;
+    a.deviceID = deviceID;
     a.folderPath = "/Users/synthetic/Recordings/2026-10-03 140307";
     a.title = "Synthetic planning";
     a.startedAt = t0;
@@ -85,7 +89,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     a.markdownState = RecordRow::CopyState::written;
     a.seriesID = seriesID;
     a.projectID = projectID;
-    a.madeOnDeviceID = deviceID_;
+    a.madeOnDeviceID = deviceID;
     a.source = RecordOrigin::recorded;
     a.imageCount = 1;
     a.imageStack = {{imageID, imageFile}};
@@ -96,7 +100,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     b.createdAt = t0;
     b.updatedAt = at;
     b.deletedAt = t2;
-    b.deviceID = deviceID_;
+    b.deviceID = deviceID;
     b.folderPath = "/Users/synthetic/Recordings/2026-10-03 140308";
     b.startedAt = t0;
     b.length = 16260;
@@ -110,7 +114,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
     image.id = imageID;
     image.createdAt = t0;
     image.updatedAt = at;
-    image.deviceID = deviceID_;
+    image.deviceID = deviceID;
     image.recordID = recordA;
     image.kind = ImageKind::screenshot;
     image.fileName = imageFile;
@@ -125,7 +129,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
       p.id = id;
       p.createdAt = t0;
       p.updatedAt = at;
-      p.deviceID = deviceID_;
+      p.deviceID = deviceID;
       p.name = name;
       p.nameKey = lowered(name);
       p.isUser = isUser;
@@ -142,7 +146,7 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
 
     const auto link = [&](int n, const base::UUID& personID, Role role, std::optional<base::UUID> attendee,
                           std::optional<base::UUID> voice) {
-      return RecordPersonLink{linkIDs[n], t0, at, std::nullopt, deviceID_, recordA, personID, role, attendee, voice};
+      return RecordPersonLink{linkIDs[n], t0, at, std::nullopt, deviceID, recordA, personID, role, attendee, voice};
     };
     RETURN_IF_FAILED(RecordRows::insertLink(db, link(0, personP, Role::attendee, personP, std::nullopt)));
     RETURN_IF_FAILED(RecordRows::insertLink(db, link(1, personP, Role::speaker, std::nullopt, voiceOfP)));
@@ -221,8 +225,8 @@ SQLResult<void> RecordStore::seedFixtureRows(const Timestamp& at) {
         t4));
     return false;
   });
-  if (outcome == Outcome::failed) return std::unexpected(SQLiteFailure{-1});
+  if (outcome == RecordStore::Outcome::failed) return std::unexpected(SQLiteFailure{-1});
   return {};
 }
 
-}  // namespace tallowmere
+}  // namespace tallowmere::testing

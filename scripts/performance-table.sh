@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the benchmarks in a Release build and writes docs/performance.md from their own output: one
+# row a benchmark with its time and counters, under a heading that names the machine, the date,
+# the load and the commit. Usage: scripts/performance-table.sh [benchmark filter regex]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+filter="${1:-.}"
+make -s build/bench/build.ninja
+cmake --build build/bench --target tallowmere_bench
+out="$(mktemp --suffix=.json)"
+trap 'rm -f "$out"' EXIT
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+./build/bench/bench/tallowmere_bench --benchmark_filter="$filter" --benchmark_out="$out" \
+  --benchmark_out_format=json > /dev/null
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+python3 scripts/performance-table.py "$out" "$load_before" "$load_after" "$(git rev-parse --short HEAD)" \
+  > docs/performance.md
+echo "wrote docs/performance.md"

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Repeats the tests of time, threads and processes on two loaded cores: every case whose name says
+# Timeout, Wait, Poll, Idle, Late, Stall, Clock, Timer, Debounce, Retry, Thread, Race, Concurrent or
+# Child runs COUNT times in a row in each test executable of the build folder, pinned to two cores
+# that busy loops keep loaded too, so that a case racing what it checks fails here instead of once
+# in a while in CI. Each failure is reported with its case and run; the closing line counts them.
+#
+#   scripts/repeat-tests.sh                    # 30 runs of each case, build/test, the first two cores
+#   scripts/repeat-tests.sh 5                  # 5 runs (what CI does)
+#   BUILD=build/x CORES=4,5 LOAD=0 scripts/repeat-tests.sh 30   # another folder, cores, no busy loops
+#   scripts/repeat-tests.sh --list             # the cases it would repeat, and how many
+#
+# Each executable's cases are split over SHARDS processes (default 2, as ctest splits the suite), so
+# that the cases of one executable use both cores once the others are done. The executables must be
+# built (`make test`, or cmake --build of the *_tests targets). Exits 1 when any case failed, crashed
+# or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+list_only=no
+if [ "${1:-}" = --list ]; then
+  list_only=yes
+  shift
+fi
+count=${1:-30}
+build=${BUILD:-build/test}
+# The first two cores this process may run on (CI may itself be pinned to two).
+cores=${CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')}
+load=${LOAD:-1}
+shards=${SHARDS:-2}
+timeout_seconds=$((${TIMEOUT:-300} * count))
+words='Timeout|Wait|Poll|Idle|Late|Stall|Clock|Timer|Debounce|Retry|Thread|Race|Concurrent|Child'
+root=$(pwd)
+
+executables=()
+for name in base packages core platform app; do
+  for place in "$build/$name/${name}_tests" "$build/${name}_tests"; do
+    if [ -x "$place" ]; then
+      executables+=("$place")
+      break
+    fi
+  done
+done
+if ((${#executables[@]} == 0)); then
+  echo "repeat-tests: no test executables in $build (build them first)" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-repeat.XXXXXX")
+busy=()
+finish() {
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap finish EXIT
+
+# The full names (Suite.Case, with the parameter's name) that match, one per line.
+cases_of() {
+  "$1" --gtest_list_tests 2>/dev/null | awk '
+    /^[^ ]/ { suite = $1; next }
+    /^  / { name = $1; print suite name }' | grep -E "$words" || true
+}
+
+total=0
+declare -A filters
+for executable in "${executables[@]}"; do
+  mapfile -t cases < <(cases_of "$executable")
+  total=$((total + ${#cases[@]}))
+  if ((${#cases[@]})); then
+    filters[$executable]=$(IFS=:; echo "${cases[*]}")
+  fi
+  if [ "$list_only" = yes ]; then printf '%s\n' "${cases[@]/#/$(basename "$executable") }"; fi
+done
+if [ "$list_only" = yes ]; then
+  echo "repeat-tests: $total cases"
+  exit 0
+fi
+echo "repeat-tests: $total cases, $count runs each, on cores $cores$( ((load)) && echo ' with two busy loops')"
+
+# The busy loops: one per core, at the tests' own priority, so that the tests get about half.
+if ((load)); then
+  for core in ${cores//,/ }; do
+    taskset -c "$core" bash -c 'while :; do :; done' &
+    busy+=($!)
+  done
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
+export LC_ALL=C
+start=$(date +%s)
+# The executables' shards run at once, as ctest runs them, each its cases COUNT times over.
+pids=()
+logs=()
+for executable in "${!filters[@]}"; do
+  for ((shard = 0; shard < shards; shard++)); do
+    log="$work/$(basename "$executable").$shard.log"
+    logs+=("$log")
+    (
+      cd "$(dirname "$executable")"
+      status=0
+      GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard timeout --signal=ABRT "$timeout_seconds" \
+        taskset -c "$cores" "$root/$executable" --gtest_filter="${filters[$executable]}" \
+        --gtest_repeat="$count" --gtest_brief=1 > "$log" 2>&1 || status=$?
+      echo "$status" > "$log.status"
+    ) &
+    pids+=($!)
+  done
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+elapsed=$(($(date +%s) - start))
+
+failures=0
+passed=0
+for log in "${logs[@]}"; do
+  name=$(basename "$log" .log)
+  status=$(cat "$log.status")
+  # Each run ends with "[  PASSED  ] N tests." (the cases that passed in it).
+  passed=$((passed + $(awk '/^\[  PASSED  \] [0-9]+ test/ { n += $4 } END { print n + 0 }' "$log")))
+  # gtest prints each failed case once per run it failed in: "[  FAILED  ] Suite.Case (12 ms)".
+  failed=$(grep -E '^\[  FAILED  \] [A-Za-z_0-9/.]+ \(' "$log" | sed -E 's/^\[  FAILED  \] ([^ ]+).*/\1/' | sort | uniq -c || true)
+  if [ -n "$failed" ]; then
+    while read -r times case; do
+      echo "FAILED $name $case: $times of $count runs"
+      failures=$((failures + times))
+    done <<< "$failed"
+    # The first failure's own lines, for the reason.
+    grep -B2 -A12 -m1 -E '^[^ ]+:[0-9]+: Failure' "$log" | sed 's/^/    /' | head -n 30
+  fi
+  if [ "$status" != 0 ] && [ -z "$failed" ]; then
+    # Crashed or hung: no case's failure was printed, the process ended badly.
+    echo "FAILED $name (shard of $shards): exited with status $status before its runs ended$( [ "$status" = 124 ] && echo " (timed out after ${timeout_seconds} s)")"
+    tail -n 30 "$log" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+done
+echo "repeat-tests: $total cases x $count runs in $((elapsed / 60)) min $((elapsed % 60)) s"
+echo "repeat: $passed passed, $failures failed"
+((failures == 0))
