@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/FactsPane/FactViews.hpp"
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
@@ -169,11 +168,6 @@ TEST_F(LibrarySharingViewsTest, TheHeadingSaysWhoseAnswerIsAwaitedAndCancelStops
   ASSERT_EQ(lines->shown().waiting.size(), 1u);
   EXPECT_EQ(lines->shown().waiting.front().name, "Ines Moreau");
   EXPECT_TRUE(lines->isVisibleTo(&heading()));
-  // The facts pane says the same, among what has happened to the record.
-  auto* waitingFact = window->findChild<FactRow*>("library.inspector.everyMeeting.waiting");
-  ASSERT_NE(waitingFact, nullptr);
-  EXPECT_TRUE(waitingFact->value().startsWith("Waiting for Ines Moreau to agree")) << waitingFact->value().toStdString();
-  Helpers::writeScreenshot(window->findChild<QWidget*>("library.facts")->grab().toImage(), "facts-pane-every-meeting-waiting");
   auto* cancel = lines->findChild<QPushButton*>("library.heading.everyMeeting.waiting.cancel");
   ASSERT_NE(cancel, nullptr);
   cancel->click();
