@@ -63,6 +63,14 @@ void emptyLayout(QLayout* layout) {
   }
 }
 
+// Widgets laid into a shown parent are shown on the next turn of the event loop; the pane shows
+// the ones it has just built at once, so it is never drawn, or grabbed, without them. Those hidden
+// on purpose stay hidden.
+void showPlaced(QWidget& parent) {
+  for (auto* child : parent.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide))) child->show();
+}
+
 // What a record body shows in the speakers list: lines, no speech, or the record's state words.
 enum class SpeakersBody { lines, noSpeech, words };
 
@@ -192,6 +200,7 @@ void RecordFactsView::refresh() {
   buildRecording();
   showRows();
   showField();
+  for (auto* part : {when_, list_, happened_, recording_}) showPlaced(*part);
 }
 
 void RecordFactsView::buildWhen() {
@@ -441,12 +450,15 @@ void RecordFactsView::buildHappened() {
 void RecordFactsView::addEveryMeetingWaiting(FactsGroup& group) {
   for (const auto& partner : shown_->happened->waiting) {
     const auto asked = partner.agreement ? partner.agreement->askedAt : std::nullopt;
-    const auto day =
-        asked ? DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*asked), strings_.locale()) : std::string();
-    auto* row = new FactRow(factText(strings_.words(L10n::sharingFactsLabel)),
-                            factText(strings_.fill(L10n::factsEveryMeetingWaitingFormat,
-                                                   {A::text("name", partner.name), A::text("time", day)})),
-                            Palette::label, appearance_, &group);
+    // An ask whose day is not known reads without one, not with an empty "asked".
+    const auto words =
+        asked ? strings_.fill(L10n::factsEveryMeetingWaitingFormat,
+                              {A::text("name", partner.name),
+                               A::text("time", DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*asked),
+                                                                        strings_.locale()))})
+              : strings_.fill(L10n::everyMeetingWaitingFormat, {A::text("name", partner.name)});
+    auto* row = new FactRow(factText(strings_.words(L10n::sharingFactsLabel)), factText(words), Palette::label,
+                            appearance_, &group);
     row->setObjectName("library.inspector.everyMeeting.waiting");
     group.rows().addWidget(row);
   }

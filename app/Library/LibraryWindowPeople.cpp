@@ -65,10 +65,21 @@ bool LibraryWindow::showScreen() {
     listFoldedForScreen_ = false;
     applyFactsRule();
   }
-  // The facts column's other content gives way to the people facts while a screen is shown.
-  for (auto* child : facts_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (child != peopleFacts_) child->setVisible(!onScreen);
-  peopleFacts_->setVisible(onScreen);
+  // The facts column's other content gives way to the people facts while a screen is shown. The
+  // content that goes hides before the other shows, so the two never share the column, and the
+  // column is laid out at once: the records' facts come back whole, read from their top.
+  const auto showRecordFacts = [&](bool shown) {
+    for (auto* child : facts_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (child != peopleFacts_) child->setVisible(shown);
+  };
+  if (onScreen) {
+    showRecordFacts(false);
+    peopleFacts_->setVisible(true);
+  } else {
+    peopleFacts_->setVisible(false);
+    showRecordFacts(true);
+  }
+  if (auto* column = facts_->layout()) column->activate();
   if (!onScreen) return false;
   peopleFacts_->showFacts(screen);
   if (screen == LibraryScreen::people) {

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -110,6 +112,18 @@ TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAn
   auto* showAll = window->findChild<QPushButton*>("library.list.showAll");
   ASSERT_NE(showAll, nullptr);
   ASSERT_TRUE(showAll->isVisible());
+  // Back on the records, the record's facts take the whole column again, read from the top.
+  auto* column = window->findChild<QWidget*>("library.facts");
+  auto* recordFacts = window->findChild<QScrollArea*>("library.factsPane.record");
+  ASSERT_TRUE(column && recordFacts);
+  EXPECT_EQ(recordFacts->parentWidget()->height(), column->height()) << "the people's facts gave their place back";
+  EXPECT_EQ(recordFacts->verticalScrollBar()->value(), 0);
+  auto* when = recordFacts->findChild<QWidget*>("library.facts.whenAndHowLong");
+  ASSERT_NE(when, nullptr);
+  EXPECT_TRUE(when->isVisible()) << "the record's first facts are there when the window is drawn";
+  auto* heading = recordFacts->findChild<QWidget*>("library.factsPane.people");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_GE(heading->mapTo(recordFacts->viewport(), QPoint(0, 0)).y(), 0) << "the People heading is not cut at the top";
   Helpers::writeScreenshot(window->grab().toImage(), "library-window-filtered");
 
   QTest::mouseClick(showAll, Qt::LeftButton);
