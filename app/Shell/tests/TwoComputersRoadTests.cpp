@@ -519,6 +519,31 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(press(computer.screen(), "ctrl+w"));
   }
 
+  // A computer approved into an account whose other computers sync asks once whether it syncs too
+  // (a sheet over the settings window, titled as the tab): the person answers Sync This Computer,
+  // the button at the sheet's bottom right.
+  void answerSyncThisComputerToo(Computer& computer, xcb_window_t settings) {
+    std::optional<ProgramWindow> sheet;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          for (const auto& window : programWindows(computer.screen()))
+            if (window.id != settings && !window.popup && window.title.starts_with("Account")) sheet = window;
+          return sheet.has_value();
+        },
+        twoComputersPatience))
+        << "B asks whether it syncs too\n" << output(computer);
+    ASSERT_TRUE(waitFor([&] { return focusWindow(computer.screen(), sheet->id); }, twoComputersPatience));
+    ASSERT_TRUE(clickIn(computer.screen(), sheet->id, sheet->width - 94, sheet->height - 31));
+    ASSERT_TRUE(waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "syncOn", "true"); },
+                        twoComputersPatience))
+        << "sync is switched on\n" << output(computer);
+    ASSERT_TRUE(waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "recordingsSyncAnswer", "\"yes\""); },
+                        twoComputersPatience))
+        << output(computer);
+    ASSERT_TRUE(waitFor([&] { return focusWindow(computer.screen(), settings); }, twoComputersPatience));
+    ASSERT_TRUE(press(computer.screen(), "ctrl+w"));
+  }
+
   // A click on the list's first row opens its record. A list that is being rebuilt as the click
   // comes (a sync pass, a search) may lose it: the person clicks again while no record shows.
   void openTheFirstRow(Computer& computer) {
@@ -632,12 +657,12 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   if (HasFatalFailure()) return;
   reachedStep("A syncs");
 
-  // B joins the account by the code A shows, and switches sync on.
+  // B joins the account by the code A shows, and, asked whether it syncs too, says yes.
+  const auto settingsOfB = accountTab(b_);
   joinByApproval(b_, a_, email);
   if (HasFatalFailure()) return;
   reachedStep("B joined");
-  focused(b_, "Account");
-  switchSyncOn(b_);
+  answerSyncThisComputerToo(b_, settingsOfB.id);
   if (HasFatalFailure()) return;
   reachedStep("B syncs");
 
