@@ -91,6 +91,14 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
     auto* shown = sheet ? sheet->findChild<QLabel*>("account.sheet.recoveryKey") : nullptr;
     return shown && shown->text().toStdString() == keptKey->lines()[0] + "\n" + keptKey->lines()[1];
   })) << "the key is shown";
+  settle();
+  screenshotOfSheet("account-show-key");
+  // "Done" is said once, by the button that closes the sheet; the line under the key asks the
+  // person to keep it.
+  for (auto* label : window->accountSheet()->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(window->accountSheet())) continue;
+    EXPECT_NE(label->text().toStdString(), words(tallowmere::L10n::accountDone)) << "a stray line above Done";
+  }
 }
 
 // Return presses the sheet's default button and Escape does what its Cancel does; the delete sheet
