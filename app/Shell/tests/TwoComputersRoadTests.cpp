@@ -805,11 +805,12 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // question; B's session goes from its keyring and its Account tab offers to sign in again.
   const auto devices = accountTab(a_);
   const auto beforeSignOut = programWindows(a_.screen());
-  // The person clicks the other device's Sign Out again while no question shows.
+  // The person clicks the other device's Sign Out again while no question shows. It stands below
+  // the Sync card, which with sync on has a line of one or two rows on when this computer looks.
   std::optional<ProgramWindow> signOut;
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
        !signOut && std::chrono::steady_clock::now() < deadline;) {
-    ASSERT_TRUE(clickIn(a_.screen(), devices.id, 413, 392));
+    ASSERT_TRUE(clickIn(a_.screen(), devices.id, 413, 416));
     waitFor([&] { return (signOut = windowOpenedSince(a_.screen(), beforeSignOut)).has_value(); }, 4);
   }
   ASSERT_TRUE(signOut.has_value()) << "A asks before signing B out\n" << output(a_);
