@@ -33,8 +33,8 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   // An answer about usage reporting changed on the account from another computer is taken over
   // now, not only when the privacy tab is next opened.
   followAccountUsage(false);
-  // The watch's reports go from here on, once a first launch has its consent defaults: what the
-  // watch asked before waited for the sender.
+  // The watch's reports go from here on, as far as the accepted terms and the crash-report consent
+  // allow: what the watch asked before waited for the sender.
   senders_->forwardCrashReports();
   setup_->folders().migrateMarkdownCopyIfNeeded();
 
