@@ -9,8 +9,7 @@
 #include "app/Settings/Account/AccountNewPasswordSheet.hpp"
 #include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
 #include "app/Settings/Account/AccountSignInSheet.hpp"
-#include "app/Settings/Account/JoinSyncSheet.hpp"
-#include "app/Settings/Account/RecordingsSyncSheet.hpp"
+#include "app/Settings/Account/SyncQuestionSheet.hpp"
 #include "app/Settings/DeleteAllDataSheet.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -79,12 +78,12 @@ QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
     case AccountSheetKind::showKey: return new AccountShowKeySheet(context_);
     case AccountSheetKind::makeKey: return new AccountMakeKeySheet(context_);
     case AccountSheetKind::recordingsSync:
-      return new RecordingsSyncSheet(context_.look, [answer = hooks_.answerRecordingsSync, &sheets = context_.sheets](bool yes) {
+      return new SyncQuestionSheet(context_.look, SyncQuestion::recordings(), [answer = hooks_.answerRecordingsSync, &sheets = context_.sheets](bool yes) {
         if (answer) answer(yes);
         sheets.show(std::nullopt);
       });
     case AccountSheetKind::joinSync:
-      return new JoinSyncSheet(context_.look, [&account, &sheets = context_.sheets](bool yes) {
+      return new SyncQuestionSheet(context_.look, SyncQuestion::joining(), [&account, &sheets = context_.sheets](bool yes) {
         account.answerJoinSync(yes);
         sheets.show(std::nullopt);
       });
