@@ -55,6 +55,9 @@ struct DoubleSentCode {
 };
 
 struct DoubleKnobs {
+  // Every call is kept in the request log (`requests`); off, none is (a service that runs for
+  // months keeps no log of bodies that carry secrets).
+  bool keepsRequestLog = true;
   // Every call is logged, then fails as unreachable.
   bool unreachable = false;
   // Sign-up refuses every address as taken.

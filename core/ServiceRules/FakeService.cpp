@@ -71,7 +71,7 @@ ServiceResult<base::Bytes> FakeService::takeBody(const char* method, std::string
   fakeServiceFaultTaken.reset();
   {
     std::lock_guard held(lock_);
-    tables_.log.push_back(DoubleRequest{method, std::move(path), encoded});
+    if (knobs_.keepsRequestLog) tables_.log.push_back(DoubleRequest{method, std::move(path), encoded});
     unreachable = knobs_.unreachable;
     if (!unreachable && knobs_.failsNextRequest &&
         knobs_.failsNextRequest->on.matches(fakeServiceTaken.method, fakeServiceTaken.pathPrefix)) {
@@ -186,5 +186,14 @@ void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&
   feed_.forgetAll();
 }
 
+void FakeService::restore(Snapshot kept) {
+  std::lock_guard held(lock_);
+  auto log = std::move(tables_.log);
+  tables_ = std::move(kept.tables);
+  tables_.log = std::move(log);
+  data_ = std::move(kept.data);
+  reports_ = std::move(kept.reports);
+  feed_.forgetAll();
+}
 
 }  // namespace tallowmere

@@ -143,6 +143,9 @@ class FakeService final : public ServiceClient,
   // For tests: puts records in place that no operation of the double makes yet (shares,
   // agreements, objects, approvals). Runs with the lock held.
   void seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
+  // Puts tables kept elsewhere in place of everything held (a service's store, at start); the
+  // request log and the knobs stay as they are.
+  void restore(Snapshot kept);
 
  private:
   friend class DoubleAccounts;
