@@ -15,10 +15,10 @@
 
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleApprovals.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceDouble/ScriptedApprover.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace {
 

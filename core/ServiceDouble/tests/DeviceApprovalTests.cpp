@@ -13,10 +13,10 @@
 
 #include "core/Account/ApprovalApprover.hpp"
 #include "core/Account/ApprovalRequester.hpp"
-#include "core/ServiceDouble/AccountRules.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleApprovals.hpp"
-#include "core/ServiceDouble/ScriptedApprover.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/ScriptedApprover.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

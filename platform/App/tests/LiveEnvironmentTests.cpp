@@ -23,7 +23,7 @@
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
@@ -50,7 +50,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #endif
 
