@@ -40,6 +40,8 @@ class ServiceProcess {
                                        const ServiceDevice& device, const base::UUID& accountID);
 
   const std::string& address() const { return address_; }
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_; }
   HttpsServiceClient& client();
   std::string failure;
