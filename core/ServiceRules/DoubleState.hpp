@@ -150,6 +150,9 @@ struct DoubleKnobs {
   std::function<void(const std::string&, const std::string&)> noticeSent;
   // Every hand-over is refused 404 "request.not_found".
   bool refusesHandovers = false;
+  // Device id → the partners file that device reads in place of its account's own: a service
+  // keeping one computer on an older copy. Writes still go to the account's file.
+  std::map<base::UUID, DoublePartners> partnersServedTo;
   // One-shot: the next matching request of the data side takes effect, then its answer is lost
   // (the caller sees the service unreachable). Refused requests leave it waiting.
   std::optional<DoubleRequestMatch> losesNextAnswer;

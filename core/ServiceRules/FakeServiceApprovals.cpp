@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <stop_token>
 
 #include "base/EnumText.hpp"
 #include "core/Service/AccountWire.hpp"
@@ -125,7 +126,7 @@ ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID&
 }
 
 ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(const std::string& accessToken,
-                                                                              std::int64_t wait) {
+                                                                              std::int64_t wait, std::stop_token stop) {
   if (auto logged = service_.take("GET", "/v1/approvals/pending", std::nullopt); !logged)
     return std::unexpected(logged.error());
   // The hold runs on the double's waits (the system's time unless a test injects its own), not
@@ -133,6 +134,11 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
   const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
   const auto deadline =
       waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, FakeService::longestApprovalWait));
+  // The hold ends when the double releases its holds or when the caller stops, as a connection
+  // closed by the caller would end it.
+  std::stop_source woken;
+  std::stop_callback onHoldsReleased(service_.holds_.get_token(), [&] { woken.request_stop(); });
+  std::stop_callback onCallerStop(stop, [&] { woken.request_stop(); });
   while (true) {
     std::vector<PendingApproval> listed;
     {
@@ -163,8 +169,9 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
       released = service_.holdsReleased_;
     }
     const auto left = deadline - waits->elapsed();
+    if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
     if (!listed.empty() || released || left <= DoubleWaits::Duration::zero()) return listed;
-    waits->sleep(std::min<DoubleWaits::Duration>(FakeService::approvalLook, left), service_.holds_.get_token());
+    waits->sleep(std::min<DoubleWaits::Duration>(FakeService::approvalLook, left), woken.get_token());
   }
 }
 

@@ -30,6 +30,8 @@ ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessTo
   std::lock_guard held(service_.lock_);
   auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
+  if (auto held = service_.knobs_.partnersServedTo.find(who->deviceID); held != service_.knobs_.partnersServedTo.end())
+    return PartnersRow{held->second.file, held->second.revision};
   auto stored = service_.data_.partnersByAccount.find(who->accountID);
   if (stored == service_.data_.partnersByAccount.end()) return PartnersRow{};
   return PartnersRow{stored->second.file, stored->second.revision};

@@ -301,6 +301,7 @@ class ReceivingWorld {
                                 sender.value_or(ShareManifest::Sender{from.id, from.publicKeyText(), from.email}),
                                 false, from.id, testing::at(2000), sent.shareID, sent.key);
     EXPECT_TRUE(copy);
+    if (!copy) return sent;
     auto uploaded = ShareTransfer::upload(*copy, *service, from.token, bob.id, wrapFor(from, bob, sent));
     EXPECT_TRUE(uploaded);
     return sent;

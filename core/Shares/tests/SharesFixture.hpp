@@ -205,6 +205,7 @@ class SharesTest : public testing::DoubleTest {
     const auto now = marlowgate::Timestamp::inLocalZone(clock.now());
     auto person = account.store->persons().findOrMakePerson(partner.email, now);
     EXPECT_TRUE(person);
+    if (!person) return base::UUID{};
     PersonSharing sharing{partner.accountID, partner.publicKeyText(), now, state, std::nullopt};
     EXPECT_EQ(account.store->shares().setSharing(sharing, person->id, now), RecordStore::Outcome::done);
     for (const auto& record : speakerOf)

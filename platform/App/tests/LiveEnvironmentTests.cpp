@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -94,10 +95,9 @@ class LiveEnvironmentTest : public testing::Test {
     auto env = LiveEnvironment::make({root_ / "program" / "tallowmere", std::make_shared<StatusItemDisplay>(),
                                       [](std::string_view key) { return std::string(key); },
                                       LiveEnvironment::secretStore(), identifiers_, std::move(doubleCodeShown)});
-    EXPECT_TRUE(env);
-    if (env) {
-      EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
-    }
+    // No environment fails this test alone, not the whole shard.
+    if (!env) throw std::runtime_error("no environment was made");
+    EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
     return std::move(*env);
   }
   // The lines of the log in this category that carry this code.
