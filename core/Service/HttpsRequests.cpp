@@ -16,7 +16,7 @@ std::string uploadPath(const base::UUID& uploadID) { return "v1/uploads/" + Wire
 
 ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::string_view path,
                                                const std::optional<marlowgate::JSONObject>& body,
-                                               const std::optional<std::string>& token) {
+                                               const std::optional<std::string>& token, std::stop_token stop) {
   ServiceRequest request;
   request.method = std::string(method);
   request.url = environment_.address(path);
@@ -29,7 +29,7 @@ ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::str
     request.headers.emplace_back("Content-Type", "application/json");
   }
   if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
-  return mapServiceAnswer(perform(request));
+  return mapServiceAnswer(perform(request, std::move(stop)));
 }
 
 ServiceDone HttpsRequests::sendIgnoringAnswer(std::string_view method, std::string_view path,
