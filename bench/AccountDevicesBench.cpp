@@ -17,7 +17,7 @@
 #include "bench/SignedInAccountTab.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
-#include "core/ServiceDouble/DoubleState.hpp"
+#include "core/ServiceRules/DoubleState.hpp"
 
 namespace {
 

@@ -32,7 +32,8 @@ class HttpsRequests {
   const std::string& clientName() const { return clientName_; }
 
   // The answer's body, or the error it maps to. A body that cannot be written fails the call
-  // before anything is sent. `stop` ends the request (a long poll at sign-out or quit).
+  // before anything is sent.
+  // A stop ends a request under way (a long poll's hold) as unreachable.
   ServiceResult<base::Bytes> send(std::string_view method, std::string_view path,
                                   const std::optional<marlowgate::JSONObject>& body,
                                   const std::optional<std::string>& token, std::stop_token stop = {});

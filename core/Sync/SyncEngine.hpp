@@ -20,6 +20,7 @@
 #include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
+#include "core/Sync/AccountMarks.hpp"
 #include "core/Sync/AskedAgainWhenCut.hpp"
 #include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/DeletionProof.hpp"
@@ -201,7 +202,11 @@ class SyncEngine {
   SyncResult<void> settlePage(std::optional<std::int64_t> revision);
   // Stores the page so far and runs `handle` with its writes going to the store at once.
   SyncResult<void> outsidePage(const std::function<SyncResult<void>()>& handle);
+  // Opens a received object; a document comes back without the marks it carried, which are learned.
   std::optional<base::Bytes> open(const SyncObjectRow& row, base::ByteView sealed);
+  // The marks every document this computer sends carries, and taking in those another sent.
+  AccountMarks marksHere() const;
+  void learn(const AccountMarks& marks) const;
   void keptConflict(SyncPassOutcome& outcome);
   void countRefusedOlder();
   void lowerPending(bool image);

@@ -5,8 +5,8 @@
 
 #include <numeric>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/DoubleRoutes.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
