@@ -248,6 +248,7 @@ DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpReques
   // The double logs the client's own bytes, not its re-encoding of what they were read as.
   DoubleClientBody clientBody(request.body);
   if (route != routes.end()) return route->second(service, request);
+  if (auto answer = serveDoubleChangeWaitRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleApprovalRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);
   return doubleRoutesJSON(404, {{"code", "request.not_found"}});
