@@ -19,7 +19,8 @@ constexpr std::string_view linesOf =
     "FROM turns WHERE id >= 0 AND recordRef = ?3)";
 
 // The record's text, read once: every line, one after another; nothing when it has no lines.
-SQLResult<std::optional<SQLValue>> textOf(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {
+SQLResult<std::optional<SQLValue>> textOf(SQLiteConnection& db, std::int64_t record,
+                                          const TurnIndexKeys::Block& block) {
   auto rows = db.rows(linesOf, {block.first, block.last, record});
   if (!rows) return std::unexpected(rows.error());
   if (rows->empty() || (*rows)[0][0].integer().value_or(0) == 0) return std::nullopt;

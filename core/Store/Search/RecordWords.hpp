@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <vector>
 
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"

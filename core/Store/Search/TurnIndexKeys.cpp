@@ -253,7 +253,8 @@ SQLResult<void> TurnIndexKeys::remove(SQLiteConnection& db, const base::UUID& re
   if (!*record) return {};
   const auto from = block(startedAtMilliseconds);
   if (auto forgotten = RecordWords::forget(db, **record, from); !forgotten) return forgotten;
-  if (auto done = db.run("DELETE FROM turns WHERE id BETWEEN ? AND ? AND recordRef = ?", {from.first, from.last, **record});
+  if (auto done =
+          db.run("DELETE FROM turns WHERE id BETWEEN ? AND ? AND recordRef = ?", {from.first, from.last, **record});
       !done)
     return done;
   return RecordWords::keep(db, **record, from);  // what loose lines the record still has
