@@ -110,6 +110,31 @@ std::string ServiceProcess::codeFor(const std::string& email) {
   return colon == std::string::npos ? std::string() : line.substr(colon + 2);
 }
 
+std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, const base::Bytes& signInSecret,
+                                                     const ServiceDevice& device, const base::UUID& accountID) {
+  const auto copy = [](const std::string& name) {
+    return KeyCopy{base::bytesOf(name), base::bytesOf("nonce " + name), KDFParameters::standard(),
+                   base::bytesOf("salt " + name)};
+  };
+  auto challenge = client().account().signUpStart(email);
+  if (!challenge) return std::nullopt;
+  SignUpRequest request;
+  request.challengeID = *challenge;
+  request.code = codeFor(email);
+  request.accountID = accountID;
+  request.passwordSalt = base::bytesOf("sixteen byte salt");
+  request.kdf = KDFParameters::standard();
+  request.signInSecret = signInSecret;
+  request.passwordCopy = copy("password copy");
+  request.recoveryCopy = copy("recovery copy");
+  request.recoverySecret = base::bytesOf("recovery secret");
+  request.publicKey = base::bytesOf("public key");
+  request.privateKeyCopy = SealedBytes{base::bytesOf("private"), base::bytesOf("nonce")};
+  request.device = device;
+  auto session = client().account().signUpComplete(request);
+  return session ? std::optional(*session) : std::nullopt;
+}
+
 HttpsServiceClient& ServiceProcess::client() {
   if (!client_) {
     platform::CurlServiceTransport::Settings settings;
