@@ -55,7 +55,10 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText,
                     nullptr, true));
   clock_.setInterval(1000);
-  connect(&clock_, &QTimer::timeout, this, [this] { showStatus(); });
+  // A card the tab has let go of waits hidden for its deletion, after its account may be gone.
+  connect(&clock_, &QTimer::timeout, this, [this] {
+    if (isVisible()) showStatus();
+  });
   clock_.start();
 }
 
