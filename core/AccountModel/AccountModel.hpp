@@ -280,7 +280,12 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // A refusal with status 401 that does not name a wrong credential the person typed (those reach
   // the caller at once: no refresh, and the session stays).
   static bool asksForRenewal(const ServiceError& error);
+  // The held token's expiry has passed on this computer's clock.
+  bool accessExpired(const AccountSession& held) const;
   Retry renewAfterRefusal(const AccountSession& captured);
+  // The renewal of a token found past its expiry before it was sent: the shared refresh, or the
+  // session that replaced `held` meanwhile.
+  Retry renewBeforeSending(const AccountSession& held);
   // What the outcome of a refresh means for the call that began with `captured`: the end of the
   // session, or the token of its second run. Main thread.
   Retry settleRefresh(const AccountSession& captured, const ServiceResult<ServiceSession>& refreshed);

@@ -23,7 +23,7 @@ std::string uploadPath(const base::UUID& uploadID) { return "v1/uploads/" + Wire
 
 ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::string_view path,
                                                const std::optional<marlowgate::JSONObject>& body,
-                                               const std::optional<std::string>& token) {
+                                               const std::optional<std::string>& token, std::stop_token stop) {
   ServiceRequest request;
   request.method = std::string(method);
   request.url = environment_.address(path);
@@ -37,7 +37,7 @@ ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::str
   }
   if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
   const auto sent = clock_->now();
-  auto answer = perform(request);
+  auto answer = perform(request, std::move(stop));
   if (answer) clock_->answered(sent, clock_->now(), answer->header("Date"));
   return mapServiceAnswer(std::move(answer));
 }

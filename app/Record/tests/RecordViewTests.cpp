@@ -712,6 +712,28 @@ TEST_F(RecordViewBehaviour, ATranscriptionsProgressBarIsHeardAsItsShareDone) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->role(), QAccessible::ProgressBar);
   EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Transcribing… 0%") << "nothing done yet, in words";
+
+  // As the transcription goes on, what is heard follows it, in words and as the bar's value.
+  struct Case {
+    TranscriptionProgress progress;
+    std::string heard;
+  };
+  const Case cases[] = {
+      {{TranscriptionProgress::Parts{1, 4, 1}}, "Transcribing… 50%"},
+      {{TranscriptionProgress::Fraction{0.25}}, "Transcribing… 25%"},
+      {{TranscriptionProgress::Parts{4, 4, 0}}, "Transcribing… 100%"},
+  };
+  app->transcribing = recordID(1);
+  for (const auto& c : cases) {
+    app->progress = c.progress;
+    model->openRecord().refreshOpen();  // as the library does at each word of the transcription queue
+    settle();
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), c.heard);
+    ASSERT_NE(read->valueInterface(), nullptr);
+    EXPECT_EQ(read->valueInterface()->currentValue().toInt(), bar->value()) << c.heard;
+    EXPECT_GT(read->valueInterface()->currentValue().toInt(), 0) << c.heard;
+  }
+  writeScreenshot(view->grab().toImage(), "record-notice-progress");
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {

@@ -9,7 +9,7 @@
 #include "app/UI/PrimaryButton.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 
 namespace accountviewstest {
 namespace {

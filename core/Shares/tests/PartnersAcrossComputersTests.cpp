@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceDouble/DoubleShareDesk.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Shares/StoreShares.hpp"

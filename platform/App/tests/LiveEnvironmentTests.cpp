@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -22,7 +23,7 @@
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
@@ -49,7 +50,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #endif
 
@@ -94,10 +95,9 @@ class LiveEnvironmentTest : public testing::Test {
     auto env = LiveEnvironment::make({root_ / "program" / "tallowmere", std::make_shared<StatusItemDisplay>(),
                                       [](std::string_view key) { return std::string(key); },
                                       LiveEnvironment::secretStore(), identifiers_, std::move(doubleCodeShown)});
-    EXPECT_TRUE(env);
-    if (env) {
-      EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
-    }
+    // No environment fails this test alone, not the whole shard.
+    if (!env) throw std::runtime_error("no environment was made");
+    EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
     return std::move(*env);
   }
   // The lines of the log in this category that carry this code.
