@@ -33,9 +33,13 @@ int serviceProcessFreePort() {
 
 }  // namespace
 
-ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move(folder)), port_(serviceProcessFreePort()) {
-  address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
+ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
   std::filesystem::create_directories(folder_);
+}
+
+void ServiceProcess::choosePort() {
+  port_ = serviceProcessFreePort();
+  address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
   const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) + "}\n";
   (void)base::files::writeAtomically(folder_ / "service.json", std::string_view(config));
 }
@@ -45,6 +49,18 @@ ServiceProcess::~ServiceProcess() {
 }
 
 bool ServiceProcess::start() {
+  if (port_ != 0) return run();
+  // The port was free when it was chosen; a test running beside this one may take it first, and
+  // then another is chosen. Later starts keep the port the addresses handed out name.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    choosePort();
+    if (run()) return true;
+    kill();
+  }
+  return false;
+}
+
+bool ServiceProcess::run() {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
   pid_ = ::fork();

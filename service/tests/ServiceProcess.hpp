@@ -47,6 +47,9 @@ class ServiceProcess {
   std::string failure;
 
  private:
+  void choosePort();
+  bool run();
+
   std::filesystem::path folder_;
   int port_ = 0;
   std::string address_;
