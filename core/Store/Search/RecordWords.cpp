@@ -95,6 +95,15 @@ std::string eachWordOnce(std::string_view text) {
     }
     from = end + 1;
   }
+  // A row of many lines also holds the word the tokenizer puts between two lines: so does this one,
+  // its last word on a line of its own.
+  if (text.find('\n') != std::string_view::npos && !words.empty()) {
+    const auto space = words.rfind(' ');
+    if (space == std::string::npos)
+      words += '\n' + words;
+    else
+      words[space] = '\n';
+  }
   return words;
 }
 
