@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run run-double stop-double test bench format clean
+.PHONY: setup run run-double stop-double service test bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -55,6 +55,18 @@ stop-double:
 	  if [ "$$(readlink /proc/$$(cat $(DOUBLE_FOLDER)/pid)/exe 2>/dev/null)" = "$(DOUBLE_PROGRAM)" ]; then kill $$(cat $(DOUBLE_FOLDER)/pid); fi; \
 	  rm -f $(DOUBLE_FOLDER)/pid; \
 	fi
+
+# tallowmere-service, the service a person runs and keeps (service/README.md): built as a release
+# and started in this terminal on its data folder (the user's own under the XDG data folder unless
+# SERVICE_DATA names one), which holds its configuration, certificate, database and bodies. Ctrl+C
+# ends it.
+SERVICE_DATA ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/tallowmere-service
+build/service/build.ninja: | setup
+	cmake -S . -B build/service $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=OFF
+
+service: setup build/service/build.ninja
+	cmake --build build/service -j $(JOBS) --target tallowmere-service
+	./build/service/service/tallowmere-service --data "$(SERVICE_DATA)"
 
 # The test build compiles many files as one unit with precompiled headers (cmake/Unity.cmake,
 # cmake/Precompile.cmake) and carries line tables only (cmake/DebugInfo.cmake); `make test UNITY=0`
