@@ -35,6 +35,9 @@ class KeptService {
   // Ends the long polls in flight (the front is stopping).
   void releaseHolds();
 
+  // The rules, for a test's own calls in process: what they change is kept with the next request.
+  FakeService& rules() { return *rules_; }
+
   // Why the last commit failed, for the log; empty when it did not.
   std::string lastFailure() const;
 

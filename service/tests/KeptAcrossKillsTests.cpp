@@ -16,11 +16,6 @@ namespace {
 const ServiceDevice keptLaptop{*base::UUID::fromText("11111111-2222-4333-8444-555555555555"), "linux", std::nullopt,
                                std::nullopt, "Framework 13"};
 
-KeyCopy keptCopy(const std::string& name) {
-  return KeyCopy{base::bytesOf(name), base::bytesOf("nonce " + name), KDFParameters::standard(),
-                 base::bytesOf("salt " + name)};
-}
-
 std::string keptNow() { return Wire::momentText(std::chrono::system_clock::now()); }
 
 class KeptAcrossKills : public ::testing::Test {
@@ -40,22 +35,7 @@ class KeptAcrossKills : public ::testing::Test {
   }
 
   std::string signUp(const std::string& email) {
-    auto challenge = service->client().account().signUpStart(email);
-    if (!challenge) return {};
-    SignUpRequest request;
-    request.challengeID = *challenge;
-    request.code = service->codeFor(email);
-    request.accountID = base::UUID::random();
-    request.passwordSalt = base::bytesOf("sixteen byte salt");
-    request.kdf = KDFParameters::standard();
-    request.signInSecret = base::bytesOf("first secret");
-    request.passwordCopy = keptCopy("password copy");
-    request.recoveryCopy = keptCopy("recovery copy");
-    request.recoverySecret = base::bytesOf("recovery secret");
-    request.publicKey = base::bytesOf("public key");
-    request.privateKeyCopy = SealedBytes{base::bytesOf("private"), base::bytesOf("nonce")};
-    request.device = keptLaptop;
-    auto session = service->client().account().signUpComplete(request);
+    auto session = service->signUp(email, base::bytesOf("first secret"), keptLaptop, base::UUID::random());
     return session ? session->accessToken : std::string();
   }
 

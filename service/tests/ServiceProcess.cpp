@@ -33,9 +33,13 @@ int serviceProcessFreePort() {
 
 }  // namespace
 
-ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move(folder)), port_(serviceProcessFreePort()) {
-  address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
+ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
   std::filesystem::create_directories(folder_);
+}
+
+void ServiceProcess::choosePort() {
+  port_ = serviceProcessFreePort();
+  address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
   const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) + "}\n";
   (void)base::files::writeAtomically(folder_ / "service.json", std::string_view(config));
 }
@@ -45,6 +49,18 @@ ServiceProcess::~ServiceProcess() {
 }
 
 bool ServiceProcess::start() {
+  if (port_ != 0) return run();
+  // The port was free when it was chosen; a test running beside this one may take it first, and
+  // then another is chosen. Later starts keep the port the addresses handed out name.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    choosePort();
+    if (run()) return true;
+    kill();
+  }
+  return false;
+}
+
+bool ServiceProcess::run() {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
   pid_ = ::fork();
@@ -108,6 +124,31 @@ std::string ServiceProcess::codeFor(const std::string& email) {
   const std::string line = lineStartingWith("code for " + email + " ");
   const auto colon = line.rfind(": ");
   return colon == std::string::npos ? std::string() : line.substr(colon + 2);
+}
+
+std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, const base::Bytes& signInSecret,
+                                                     const ServiceDevice& device, const base::UUID& accountID) {
+  const auto copy = [](const std::string& name) {
+    return KeyCopy{base::bytesOf(name), base::bytesOf("nonce " + name), KDFParameters::standard(),
+                   base::bytesOf("salt " + name)};
+  };
+  auto challenge = client().account().signUpStart(email);
+  if (!challenge) return std::nullopt;
+  SignUpRequest request;
+  request.challengeID = *challenge;
+  request.code = codeFor(email);
+  request.accountID = accountID;
+  request.passwordSalt = base::bytesOf("sixteen byte salt");
+  request.kdf = KDFParameters::standard();
+  request.signInSecret = signInSecret;
+  request.passwordCopy = copy("password copy");
+  request.recoveryCopy = copy("recovery copy");
+  request.recoverySecret = base::bytesOf("recovery secret");
+  request.publicKey = base::bytesOf("public key");
+  request.privateKeyCopy = SealedBytes{base::bytesOf("private"), base::bytesOf("nonce")};
+  request.device = device;
+  auto session = client().account().signUpComplete(request);
+  return session ? std::optional(*session) : std::nullopt;
 }
 
 HttpsServiceClient& ServiceProcess::client() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Service/HttpsServiceClient.hpp"
@@ -34,12 +35,21 @@ class ServiceProcess {
   // The one-time code printed for the address.
   std::string codeFor(const std::string& email);
 
+  // Signs the address up through the client with the secret, on the device: its session, or none.
+  std::optional<ServiceSession> signUp(const std::string& email, const base::Bytes& signInSecret,
+                                       const ServiceDevice& device, const base::UUID& accountID);
+
   const std::string& address() const { return address_; }
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_; }
   HttpsServiceClient& client();
   std::string failure;
 
  private:
+  void choosePort();
+  bool run();
+
   std::filesystem::path folder_;
   int port_ = 0;
   std::string address_;
