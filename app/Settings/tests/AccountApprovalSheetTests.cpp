@@ -195,7 +195,7 @@ TEST_F(AccountApprovalSheetTest, AComputerLetIntoAnAccountThatSyncsIsAskedOnceWh
     bool out = false;
     account().signOut([&] { out = true; });
     ASSERT_TRUE(settleUntil([&] { return out; }));
-    window.reset();
+    closeWindow();
     model.reset();
     main.drain();
   }

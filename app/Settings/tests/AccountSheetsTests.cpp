@@ -399,7 +399,7 @@ TEST_F(AccountSheetsViewTest, ABuildWithoutAServiceShowsNoAccountStoredByAnother
   signedUpThroughModel();
   settle();
   ASSERT_NE(window->account().findChild<QWidget*>("account.card"), nullptr) << "signed in with the service";
-  window.reset();
+  closeWindow();
   model.reset();
   main.drain();
 

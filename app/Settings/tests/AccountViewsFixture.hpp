@@ -66,15 +66,20 @@ class AccountViewsTest : public SettingsWindowTest {
                                                         transport);
   }
   void TearDown() override {
-    // Blocks replaced while the account changed wait for a turn of an event loop to be destroyed;
-    // the tests turn none, so they go here.
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWindow();
     SettingsWindowTest::TearDown();
     // The client before the front, whose stop would wait out the keep-alive time (five seconds)
     // of each connection the client still kept open.
     service.reset();
     front.reset();
+  }
+
+  // The window, and the blocks it replaced while the account changed: those wait for a turn of an
+  // event loop to be destroyed, and one still waiting (its timer running) would read the model
+  // after a test let the model go. The tests turn no such loop, so they go here.
+  void closeWindow() {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void openAccountTab(SettingsWindow::Services services = {}) {

@@ -67,7 +67,7 @@ class AppModelSignedIn : public AppModelTest {
       session.email = "zoe@example.org";
       session.deviceID = base::UUID::random();
       session.accessToken = "access-1";
-      session.accessExpiresAt = marlowgate::Timestamp::inLocalZone(clock->now());
+      session.accessExpiresAt = marlowgate::Timestamp::inLocalZone(clock->now() + std::chrono::hours(1));  // current
       session.refreshToken = "refresh-1";
       session.passwordCopyStale = true;  // held without a key on this computer
       ASSERT_TRUE(AccountLocalItems(secrets, base::UUID{}).store(session));
