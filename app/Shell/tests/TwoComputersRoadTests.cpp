@@ -485,7 +485,16 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return twoComputersKeyringHolds(computer.keyring.busAddress(), "account-session"); },
                         twoComputersPatience))
         << output(computer);
-    EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
+    // The sign-in sheet itself closes; the question whether this computer syncs too may already
+    // stand in its place, as a sheet of its own.
+    const auto signInSheet = sheet->id;
+    EXPECT_TRUE(waitFor(
+        [&] {
+          const auto shown = programWindows(display);
+          return std::none_of(shown.begin(), shown.end(), [&](const ProgramWindow& w) { return w.id == signInSheet; });
+        },
+        twoComputersPatience))
+        << "the sign-in sheet is left open";
     reachedStep("  B is signed in");
     // The approving computer's window says the computer joined; Done closes it.
     ASSERT_TRUE(waitFor(
