@@ -88,9 +88,12 @@ test: setup
 build/bench/build.ninja: | setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON
 
+# Each benchmark with a goal prints it beside its figure ("goal ratio <= 1.5: met" or "missed"), and
+# the run ends with the list of goals, met ones first.
 bench: setup build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS) --target tallowmere_bench
-	./build/bench/bench/tallowmere_bench
+	./build/bench/bench/tallowmere_bench --benchmark_out=build/bench/benchmarks.json --benchmark_out_format=json
+	@python3 scripts/performance-table.py --goals build/bench/benchmarks.json
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -58,7 +58,7 @@ struct SignedInAccountTab {
     if (beforeTab) beforeTab(*this, model->account().session()->accountID);
     sheets = std::make_unique<AccountSheets>(main);
     tab = std::make_unique<app::settings::AccountTab>(app::settings::Look{qtbench::english(), Appearance{}}, model,
-                                                      *sheets, [] {});
+                                                      *sheets, [] {}, main);
     tab->show();
     QCoreApplication::processEvents();
     main.drain();

@@ -88,6 +88,21 @@ SQL
   elapsed=$(seconds "$started" "$ended")
 }
 
+# The store's size once the adoption's packing of the file has ended: no journal beside it and the
+# same size for three seconds in a row (at most ten minutes).
+packedSize() {
+  local file=$1 size= same=0
+  for _ in $(seq 600); do
+    local now
+    now=$(stat -c %s "$file")
+    if [ ! -e "$file-journal" ] && [ "$now" = "$size" ]; then same=$((same + 1)); else same=0; fi
+    size=$now
+    [ $same -ge 3 ] && break
+    sleep 1
+  done
+  echo "$size"
+}
+
 launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start to every record listed
   local count=$1
   run=$work/run
@@ -107,7 +122,7 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
   ended=$(date +%s.%N)
   window "$pid" Library >/dev/null || fail "no library window"
-  storeBytes=$(stat -c %s "$run/data/tallowmere/record-store.sqlite")
+  storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite")
   kill -INT "$pid"
   wait "$pid" 2>/dev/null || true
   elapsed=$(seconds "$started" "$ended")
@@ -126,7 +141,7 @@ for count in $counts; do
     launch "$count"
     p=$elapsed
     kb=$(awk "BEGIN { printf \"%.1f\", $storeBytes / 1024 / $count }")
-    echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record" \
+    echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
       "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1))"
     programTimes+=("$p")
     anchorTimes+=("$a")

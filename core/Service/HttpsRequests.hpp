@@ -10,6 +10,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/ServiceClockWatch.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/ServiceResult.hpp"
 #include "core/Service/ServiceTransport.hpp"
@@ -25,11 +26,13 @@ namespace tallowmere {
 class HttpsRequests {
  public:
   // The client header reads `clientName` ("linux/<version>/<build>").
-  HttpsRequests(ServiceEnvironment environment, std::string clientName, std::shared_ptr<ServiceTransport> transport)
-      : environment_(std::move(environment)), clientName_(std::move(clientName)), transport_(std::move(transport)) {}
+  // Every service call's answer is held against `clock` (its "Date" header).
+  HttpsRequests(ServiceEnvironment environment, std::string clientName, std::shared_ptr<ServiceTransport> transport,
+                std::shared_ptr<ServiceClockWatch> clock = nullptr);
 
   const ServiceEnvironment& environment() const { return environment_; }
   const std::string& clientName() const { return clientName_; }
+  const std::shared_ptr<ServiceClockWatch>& clock() const { return clock_; }
 
   // The answer's body, or the error it maps to. A body that cannot be written fails the call
   // before anything is sent.
@@ -57,6 +60,7 @@ class HttpsRequests {
   ServiceEnvironment environment_;
   std::string clientName_;
   std::shared_ptr<ServiceTransport> transport_;
+  std::shared_ptr<ServiceClockWatch> clock_;
 };
 
 // The paths of an object ("v1/objects/<kind>/<id>") and of an upload ("v1/uploads/<id>").

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "base/Overloaded.hpp"
+#include "core/Service/ServiceClockWatch.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/DoubleClientBody.hpp"
 #include "core/ServiceRules/DoubleWire.hpp"
@@ -242,15 +243,26 @@ std::optional<std::string> bearerTokenOf(const std::string& authorization) {
   return authorization.substr(prefix.size());
 }
 
-DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request) {
+namespace {
+
+DoubleHttpAnswer doubleRoutesServed(FakeService& service, const DoubleHttpRequest& request) {
   const auto& routes = doubleRoutesTable();
   auto route = routes.find(request.method + " " + request.path);
   // The double logs the client's own bytes, not its re-encoding of what they were read as.
   DoubleClientBody clientBody(request.body);
   if (route != routes.end()) return route->second(service, request);
+  if (auto answer = serveDoubleChangeWaitRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleApprovalRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);
   return doubleRoutesJSON(404, {{"code", "request.not_found"}});
+}
+
+}  // namespace
+
+DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request) {
+  auto answer = doubleRoutesServed(service, request);
+  if (const auto date = service.answerDate()) answer.headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));
+  return answer;
 }
 
 }  // namespace tallowmere

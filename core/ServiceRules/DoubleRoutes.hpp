@@ -47,6 +47,9 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
 // is none of theirs. Called by `serveDoubleRequest`.
 std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service, const DoubleHttpRequest& request);
 
+// The long poll of the change feed (DoubleChangeWait.cpp); none for any other request.
+std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(FakeService& service, const DoubleHttpRequest& request);
+
 // "Bearer <token>" → the token; none for anything else.
 std::optional<std::string> bearerTokenOf(const std::string& authorization);
 

@@ -150,6 +150,10 @@ struct DoubleKnobs {
   std::function<void(const std::string&, const std::string&)> noticeSent;
   // Every hand-over is refused 404 "request.not_found".
   bool refusesHandovers = false;
+  // When set, the "Date" of every answer of the routes is the double's clock set off by this many
+  // seconds (above 0: ahead): a service whose clock differs from the computer's. None: the front
+  // writes the system's time, as a service does.
+  std::optional<std::int64_t> dateOffsetSeconds;
   // Device id → the partners file that device reads in place of its account's own: a service
   // keeping one computer on an older copy. Writes still go to the account's file.
   std::map<base::UUID, DoublePartners> partnersServedTo;

@@ -130,6 +130,12 @@ DoubleMoment FakeService::currentTime() const {
   return now_();
 }
 
+std::optional<DoubleMoment> FakeService::answerDate() const {
+  std::lock_guard held(lock_);
+  if (!knobs_.dateOffsetSeconds) return std::nullopt;
+  return now_() + std::chrono::seconds(*knobs_.dateOffsetSeconds);
+}
+
 std::string FakeService::reportStorageAddress(std::string_view path) const {
   std::lock_guard held(lock_);
   return reportBase_ + std::string(path);

@@ -94,6 +94,9 @@ class FakeService final : public ServiceClient,
   std::string storageAddress(std::string_view token) const;
   // The double's clock, read under the lock.
   DoubleMoment currentTime() const;
+  // The moment its answers' "Date" header carries while `dateOffsetSeconds` is set: the clock, set
+  // off by it. None: the front writes its own (the system's time, as a service does).
+  std::optional<DoubleMoment> answerDate() const;
   std::string reportStorageAddress(std::string_view path) const;
 
   // The problem reports' limits.

@@ -22,6 +22,7 @@
 #include "core/Store/Sync/SyncObjectState.hpp"
 #include "core/Sync/AccountMarks.hpp"
 #include "core/Sync/AskedAgainWhenCut.hpp"
+#include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Sync/SignedInCall.hpp"
 #include "core/Sync/SyncCounts.hpp"
@@ -65,6 +66,8 @@ class SyncEngine {
   // The network is back: a pass at once if the last one failed.
   bool networkBack();
   bool isRunning() const { return loop_->isRunning(); }
+  // Whether the long poll of the account's changes is held (not for a service without it).
+  bool watchesChanges() const { return watch_->isRunning() && !watch_->serviceLacksIt(); }
   SyncLooks looks() const { return looks_.get(); }
   // One pass, after any pass in progress; waits for it, so never from the main thread.
   SyncResult<SyncPassOutcome> pass();
@@ -234,6 +237,9 @@ class SyncEngine {
   base::SerialQueue queue_{"app.tallowmere.sync"};
   // Last, so that it goes first: its passes reach into everything above.
   std::unique_ptr<SyncLoop> loop_;
+  // Holds the long poll of the account's changes while the loop runs; it goes before the loop it
+  // wakes.
+  std::unique_ptr<ChangeWatch> watch_;
 };
 
 template <typename T, typename Body>

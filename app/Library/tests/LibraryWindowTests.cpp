@@ -24,6 +24,7 @@
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "app/UI/AccountSheetWindow.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -656,6 +657,36 @@ TEST_F(LibraryWindowTests, PresentingAgainBringsAMinimizedWindowBack) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.geometry(), frame);
   }
+}
+
+// A sheet that waits for the person in another window (the recovery key over Settings) stays above
+// the library when a notification or the menu brings the library forward, whether the library
+// was closed or already open.
+TEST_F(LibraryWindowTests, ALibraryBroughtForwardLeavesASheetThatWaitsForThePersonAboveIt) {
+  QWidget settings;
+  settings.setWindowTitle("Settings");
+  settings.resize(640, 480);
+  settings.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+  AccountSheetWindow sheet(&settings);
+  auto* words = new QLabel("Keep this key where you keep your passwords.");
+  sheet.setContent(words);
+  sheet.show();
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  for (const bool alreadyOpen : {false, true}) {
+    SCOPED_TRACE(alreadyOpen ? "already open" : "opened now");
+    auto& w = alreadyOpen ? *window : open();
+    if (alreadyOpen) w.present(false);
+    settle();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet)) << "the sheet is where the person's keys go";
+    EXPECT_EQ(QApplication::activeWindow(), &sheet);
+  }
+  sheet.done(0);
+  settle();
+  window->present(false);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << "with no sheet waiting the library comes forward";
 }
 
 // Every start restores what the one before kept, where it fits the screen: the window neither grows
