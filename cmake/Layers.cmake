@@ -68,7 +68,7 @@ set(TALLOWMERE_TEST_SHARDS 4)
 # About how many seconds one shard of each executable takes at `ctest -j4` on two busy cores. ctest
 # starts the costliest tests first; a fresh clone has no timings of its own yet, and without these
 # it would start the longest shards (core's, app's) last and wait for them at the end.
-set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 core_tests=130 platform_tests=40 app_tests=110)
+set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 core_tests=130 platform_tests=40 app_tests=110 service_tests=20)
 function(tallowmere_add_gtest target)
   set(cost 10)
   foreach(entry ${TALLOWMERE_TEST_COSTS})

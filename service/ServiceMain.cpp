@@ -14,6 +14,7 @@
 #include "service/Keeping/KeptService.hpp"
 #include "service/Program/ServiceCertificate.hpp"
 #include "service/Program/ServiceConfig.hpp"
+#include "service/Program/ServiceLog.hpp"
 #include "service/Program/ServiceProgram.hpp"
 #include "service/Store/PrivateFolder.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -21,11 +22,6 @@
 namespace {
 
 namespace service = tallowmere::service;
-
-void serviceMainSay(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 int serviceMainFail(const std::string& why) {
   std::fprintf(stderr, "tallowmere-service: %s\n", why.c_str());
@@ -77,22 +73,23 @@ int main(int argc, char** argv) {
   auto store = service::SQLiteServiceStore::open(folder);
   if (!store) return serviceMainFail(store.error().reason);
 
-  // The one-time codes go to the log on purpose (codes = "log"): the person running the service
-  // alone reads them there. Nothing else of a request is ever printed.
+  // The one-time codes go to standard output on purpose (codes = "log"): the person running the
+  // service alone reads them there. Nothing else of a request is ever printed.
+  service::ServiceLog log;
   auto kept = service::KeptService::open(std::move(*store), config->clientAddress(),
-                                         [](const tallowmere::DoubleSentCode& sent) {
-                                           serviceMainSay("code for " + sent.email + " (" + sent.purpose +
-                                                          "): " + sent.code);
+                                         [&log](const tallowmere::DoubleSentCode& sent) {
+                                           log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " +
+                                                       sent.code);
                                          });
   if (!kept) return serviceMainFail(kept.error());
   service::KeptService& keptService = **kept;
   std::unique_ptr<tallowmere::platform::BoundedFront> front;
   try {
     front = std::make_unique<tallowmere::platform::BoundedFront>(
-        [&keptService](const tallowmere::DoubleHttpRequest& request) {
+        [&keptService, &log](const tallowmere::DoubleHttpRequest& request) {
           auto answer = keptService.serve(request);
           if (answer.status == 503) {
-            if (auto why = keptService.lastFailure(); !why.empty()) serviceMainSay("a change could not be kept: " + why);
+            if (auto why = keptService.lastFailure(); !why.empty()) log.sayFault("a change could not be kept: " + why);
           }
           return answer;
         },
@@ -101,15 +98,15 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failed) {
     return serviceMainFail(failed.what());
   }
-  serviceMainSay("tallowmere-service keeps its data in " + folder.string());
-  serviceMainSay("tallowmere-service serves at " + config->clientAddress());
-  serviceMainSay("certificate: " + serviceMainInFolder(folder, config->certificate).string());
-  serviceMainSay("certificate fingerprint (SHA-256): " + certificate->fingerprint);
+  log.say("tallowmere-service keeps its data in " + folder.string());
+  log.say("tallowmere-service serves at " + config->clientAddress());
+  log.say("certificate: " + serviceMainInFolder(folder, config->certificate).string());
+  log.say("certificate fingerprint (SHA-256): " + certificate->fingerprint);
 
   int signal = 0;
   sigwait(&ending, &signal);
   keptService.releaseHolds();
   front.reset();
-  serviceMainSay("tallowmere-service ended");
+  log.say("tallowmere-service ended");
   return 0;
 }

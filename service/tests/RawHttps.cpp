@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,16 +48,25 @@ std::optional<RawAnswer> rawHttps(int port, const std::string& request, std::siz
   if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
       SSL_set_fd(tls.get(), connection) == 1 && SSL_connect(tls.get()) == 1 &&
       SSL_write(tls.get(), request.data(), static_cast<int>(request.size())) > 0) {
-    const std::string filler(65'536, 'x');
-    for (std::size_t sent = 0; sent < tail; sent += filler.size())
-      if (SSL_write(tls.get(), filler.data(), static_cast<int>(filler.size())) <= 0) break;  // the server closed
-    if (!end.empty()) SSL_write(tls.get(), end.data(), static_cast<int>(end.size()));
     std::string read;
     char buffer[16'384];
-    while (!(answer = rawHttpsComplete(read))) {
+    const auto readSome = [&] {
       const int count = SSL_read(tls.get(), buffer, sizeof(buffer));
-      if (count <= 0) break;
+      if (count <= 0) return false;
       read.append(buffer, static_cast<std::size_t>(count));
+      answer = rawHttpsComplete(read);
+      return true;
+    };
+    // A server may answer before the filler is all sent and close: what it sent is read as soon as
+    // it comes, before the next write meets the closed connection (and its reset drops the answer).
+    const std::string filler(65'536, 'x');
+    for (std::size_t sent = 0; sent < tail && !answer; sent += filler.size()) {
+      pollfd waiting{connection, POLLIN, 0};
+      if (::poll(&waiting, 1, 0) > 0 && (!readSome() || answer)) break;
+      if (SSL_write(tls.get(), filler.data(), static_cast<int>(filler.size())) <= 0) break;  // the server closed
+    }
+    if (!answer && !end.empty()) SSL_write(tls.get(), end.data(), static_cast<int>(end.size()));
+    while (!answer && readSome()) {
     }
   }
   ::close(connection);
