@@ -32,6 +32,7 @@
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -234,6 +235,34 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
     EXPECT_TRUE(settings->isVisible()) << c.name;
   }
   writeScreenshot(view->grab().toImage(), "record-view-engine-off");
+}
+
+// A record another computer of the account recorded, untranscribed there so far: this computer
+// has not its recording and never transcribes it, so it says who does and what to do there.
+TEST_F(RecordViewBehaviour, ARecordFromAnotherComputerSaysThatComputerTranscribesItAndWhatToDoThere) {
+  addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::waiting);
+  RecordingFileRow file;
+  file.id = base::UUID::random();
+  file.recordID = recordID(1);
+  file.source = RecordingFileSource::downloaded;
+  file.state = RecordingFileState::stillOnMaker;
+  app->fileRows = {file};
+  auto snapshot = app->snapshot;
+  snapshot.records.back().audioAvailable = false;  // its tracks are on the computer that recorded it
+  app->publish(snapshot);
+  model->openRecord().select(recordID(1));
+  show();
+  auto* title = view->findChild<QLabel*>("library.state");
+  auto* detail = view->findChild<QLabel*>("library.state.detail");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(title->text().toStdString(), "Not transcribed yet on the computer that recorded it");
+  EXPECT_EQ(detail->text().toStdString(),
+            "Its recording is not on this computer, so the computer that recorded it makes the transcript, and it "
+            "comes here when ready. If the transcription failed there, choose Transcribe Again on that computer.");
+  EXPECT_EQ(model->records().state(*model->records().listedRecord(recordID(1))),
+            LibraryRowState{LibraryRowState::Waiting{true}});
+  writeScreenshot(view->grab().toImage(), "record-view-waiting-on-another-computer");
 }
 
 // A record held by the used-up allowance asks for the allowance once, and says its amount and
