@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "app/Record/LinkButton.hpp"
@@ -197,6 +198,8 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   // The message with what stands beside it, in the row or, when the row is too narrow for it,
   // on a line of its own under the controls.
   messageGroup_ = new QWidget(this);
+  // Never squeezed below its words: the strip gives way first, then the message moves down.
+  messageGroup_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* group = new QHBoxLayout(messageGroup_);
   group->setContentsMargins(0, 0, 0, 0);
   group->setSpacing(10);
@@ -230,11 +233,24 @@ void PlayerBar::resizeEvent(QResizeEvent* event) {
 // The message stays in the row while the row holds it at its full width beside the controls;
 // otherwise it moves under them, so it is never squeezed or cut.
 void PlayerBar::placeMessage() {
-  const bool shown = !message_->isHidden();
-  const int controls = messageBelow_ ? row_->minimumSize().width()
-                                     : row_->minimumSize().width() - messageGroup_->minimumSizeHint().width() -
-                                           row_->spacing();
-  const bool below = shown && controls + row_->spacing() + messageGroup_->minimumSizeHint().width() > width();
+  // Measured afresh from the row's parts, never from the row's cached size, which may still be
+  // that of the words shown before.
+  int controls = 0, parts = 0;
+  for (int n = 0; n < row_->count(); ++n) {
+    QLayoutItem* item = row_->itemAt(n);
+    if (item->widget() == messageGroup_ || item->isEmpty()) continue;
+    controls += item->minimumSize().width();
+    ++parts;
+  }
+  controls += std::max(0, parts - 1) * row_->spacing();
+  int words = 0, beside = 0;
+  for (QWidget* part : std::initializer_list<QWidget*>{message_, fetchBar_, showEveryone_})
+    if (!part->isHidden()) {
+      words += std::max(part->sizeHint().width(), part->minimumWidth());
+      ++beside;
+    }
+  words += std::max(0, beside - 1) * messageGroup_->layout()->spacing();
+  const bool below = !message_->isHidden() && controls + row_->spacing() + words > width();
   if (below == messageBelow_) return;
   messageBelow_ = below;
   if (below)
@@ -272,6 +288,7 @@ void PlayerBar::setAppearance(Appearance appearance) {
 void PlayerBar::refresh() {
   refreshPlayback();
   showToggles();
+  placeMessage();  // the toggles shown take room from the row
 }
 
 void PlayerBar::refreshPlayback() {
@@ -332,21 +349,24 @@ void PlayerBar::showMessage() {
   fetchBar_->setVisible(message && message->kind == Kind::fetching);
   if (!message) return placeMessage();
   setIfChanged(*message_, QString::fromStdString(message->words));
-  placeMessage();
   if (message->kind == Kind::fetching) fetchBar_->setShare(message->fetched);
-  if (shownMessageKind_ == message->kind) return;
-  shownMessageKind_ = message->kind;
-  const bool aboutTheAudio = message->kind == Kind::fetching || message->kind == Kind::stillOnMaker;
-  const char* identifier = aboutTheAudio                    ? "library.player.fetching"
-                           : message->kind == Kind::showing ? "library.player.showing"
-                                                            : "";
+  if (shownMessageKind_ != message->kind) restyleMessage(message->kind);
+  // Placed once its words and font are those shown, so it is measured as drawn.
+  placeMessage();
+}
+
+void PlayerBar::restyleMessage(PlayerMessage::Message::Kind kind) {
+  using Kind = PlayerMessage::Message::Kind;
+  shownMessageKind_ = kind;
+  const bool aboutTheAudio = kind == Kind::fetching || kind == Kind::stillOnMaker;
+  const char* identifier = aboutTheAudio ? "library.player.fetching" : kind == Kind::showing ? "library.player.showing" : "";
   message_->setObjectName(identifier);
   QPalette colours = message_->palette();
   colours.setColor(QPalette::WindowText,
                    qColour(aboutTheAudio ? Palette::librarySecondaryText : Palette::label, appearance_));
   message_->setPalette(colours);
-  message_->setFont(message->kind == Kind::speaking ? Typography::weighted(Typography::callout(), QFont::DemiBold)
-                                                    : Typography::callout());
+  message_->setFont(kind == Kind::speaking ? Typography::weighted(Typography::callout(), QFont::DemiBold)
+                                           : Typography::callout());
 }
 
 void PlayerBar::showToggles() {

@@ -70,6 +70,7 @@ class PlayerBar final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showMessage();
   void placeMessage();
+  void restyleMessage(PlayerMessage::Message::Kind kind);
   void showToggles();
   void showVideoToggle();
   void announceChanges();
