@@ -29,9 +29,10 @@ class PulseRecorder {
   // told otherwise.
   static constexpr double keptSeconds = 30;
   // After a stall, the audio read is held until the clock knows whether the server dropped some:
-  // at most what it kept and this much more (the clock knows within a second of catching up, and
-  // the session takes no source for quiet until 3 s after it was held up itself).
-  static constexpr double heldBeyondKeptSeconds = 2;
+  // at most what it kept and this much more. Before the reads catch up they take what the socket
+  // held besides the server's queue (about a second at 48 kHz), and the clock knows a second or
+  // two after that; audio pushed before it knows lands early by the loss.
+  static constexpr double heldBeyondKeptSeconds = 5;
 
   struct Options {
     std::optional<std::string> device;  // the source to record; absent: the default input

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
 
 namespace tallowmere::platform {
 
@@ -12,17 +15,21 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resu
     if (!mayHaveLost_) {
       stallResumedAt_ = resumedAt;
       stallPosition_ = position_;
+      readsSinceStall_.clear();
     }
     mayHaveLost_ = true;
     stretchStart_ = measured;
     stretchPosition_ = position_;
     earliest_.reset();
     latest_.reset();
+    earliestBefore_.reset();
   }
   lastMeasured_ = measured;
+  if (mayHaveLost_) readsSinceStall_.push_back(position_);
   if (!origin_) {
     origin_ = implied;
     firstPosition_ = position_;
+    tiedAt_ = measured;
     stretchStart_ = measured;
     stretchPosition_ = position_;
     earliest_.reset();
@@ -30,7 +37,7 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resu
     return {implied + double(position_) / rate_, 0};
   }
   Timed timed;
-  const bool settling = double(position_ - firstPosition_) / rate_ < tieSeconds;
+  const bool settling = tying();
   // The first measurements wobble by a server block: the earliest of them is the closest.
   if (settling && implied < *origin_) origin_ = implied;
   if (caughtUp) {
@@ -39,21 +46,31 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resu
   }
   if (measured - stretchStart_ >= settleSeconds) {
     if (earliest_ && !settling) {
-      const double late = *earliest_ - *origin_;
-      if (mayHaveLost_ && late >= lostSeconds && *latest_ - *earliest_ <= agreement) {
+      // After a stall: the reads have caught up when a stretch's measurements agree, or, on a
+      // busy machine whose reads come late by more than that now and then, when its earliest
+      // agrees with the earliest of the stretch before (a stretch still reading the backlog finds
+      // the audio later than the next one does).
+      const std::optional<double> before = std::exchange(earliestBefore_, mayHaveLost_ ? earliest_ : std::nullopt);
+      const bool steadyAgain = before && std::abs(*earliest_ - *before) <= agreement;
+      const bool caughtUpAgain = *latest_ - *earliest_ <= agreement || (mayHaveLost_ && steadyAgain);
+      const double lowest = mayHaveLost_ && steadyAgain ? std::min(*earliest_, *before) : *earliest_;
+      const double late = lowest - *origin_;
+      if (mayHaveLost_ && late >= lostSeconds && caughtUpAgain) {
         // Every measurement of the stretch, read while nothing else waited, finds the audio this
         // much later than its position says: that many frames never reached this side.
         timed.lostFrames = std::llround(late * rate_);
         // The audio that came after the stall began when the server took audio in again; before it
         // lies what the server kept. Never before the stall nor past what was read since.
         const auto resumed = std::llround((stallResumedAt_ - *origin_) * rate_) - timed.lostFrames;
-        timed.lostAt = std::clamp<std::int64_t>(resumed, stallPosition_, position_);
+        timed.lostAt = nearestReadTo(std::clamp<std::int64_t>(resumed, stallPosition_, position_));
         position_ += timed.lostFrames;
         recent_.clear();
         mayHaveLost_ = false;
+        earliestBefore_.reset();
+        readsSinceStall_.clear();
       } else {
         // Caught up with nothing lost: what comes late from now on is a busy machine.
-        if (*latest_ - *earliest_ <= agreement) mayHaveLost_ = false;
+        if (caughtUpAgain) mayHaveLost_ = false;
         recent_.push_back(*earliest_);
         if (recent_.size() > std::size_t(raiseStretches)) recent_.erase(recent_.begin());
         // A device's clock drifts by the time that passed while it made the audio read: a stretch
@@ -78,9 +95,20 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resu
   return timed;
 }
 
+std::int64_t StreamClock::nearestReadTo(std::int64_t position) const {
+  const auto after = std::lower_bound(readsSinceStall_.begin(), readsSinceStall_.end(), position);
+  std::int64_t nearest = position;
+  std::int64_t distance = std::numeric_limits<std::int64_t>::max();
+  if (after != readsSinceStall_.end()) std::tie(nearest, distance) = std::pair(*after, *after - position);
+  if (after != readsSinceStall_.begin() && position - *(after - 1) < distance) nearest = *(after - 1);
+  return nearest;
+}
+
 void StreamClock::restart() {
   origin_.reset();
   mayHaveLost_ = false;
+  earliestBefore_.reset();
+  readsSinceStall_.clear();
   recent_.clear();
   earliest_.reset();
   latest_.reset();

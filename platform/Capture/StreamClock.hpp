@@ -23,8 +23,10 @@ namespace tallowmere::platform {
 //    time stays in step, and no burst of late reads moves it far;
 //  - after the reader stood still for at least half of what the server keeps (`keptSeconds`), a
 //    whole stretch whose measurements all lie late by `lostSeconds` or more, and agree with each
-//    other, shows frames that the server never delivered (its queue ran over): the position skips
-//    them, and `next` says how many, so that the track pads them and marks them. Without such a
+//    other (or two stretches in a row whose earliest measurements agree: a busy machine reads
+//    late by more than that now and then), shows frames that the server never delivered (its
+//    queue ran over): the position skips them, and `next` says how many, so that the track pads
+//    them and marks them. Without such a
 //    stall nothing is taken for lost: a busy machine reads late for a while, and its "caught up"
 //    reads may still leave audio in the socket.
 // A hole the server reports skips its frames the same way (`skip`); a stream moved to another
@@ -45,7 +47,7 @@ class StreamClock {
     double at = 0;              // host time of the fragment's first frame
     std::int64_t lostFrames = 0;  // frames the server lost before it (now skipped)
     // Where those frames were lost, as a position before the skip: the end of what the server
-    // kept while the reader stood still. The frames from there to this fragment (the audio that
+    // kept while the reader stood still, where a fragment read since begins. The frames from there to this fragment (the audio that
     // came after the reader went on) lie `lostFrames` later than their position said.
     std::int64_t lostAt = 0;
   };
@@ -66,13 +68,19 @@ class StreamClock {
   void restart();
 
   std::int64_t position() const { return position_; }
-  // Whether the first `tieSeconds` since the tie are over: until then the origin may still come
-  // down by a server block, so a reader that wants no time to go back holds the audio.
-  bool settled() const { return origin_ && double(position_ - firstPosition_) / rate_ >= tieSeconds; }
+  // Whether the first `tieSeconds` since the tie are over, in audio read and in time: until then
+  // the origin may still come down by a server block, or by a backlog the first reads took in a
+  // burst, so a reader that wants no time to go back holds the audio.
+  bool settled() const { return origin_ && !tying(); }
   // The host time of the frame at `position`, by the tie as it is now.
   double timeOf(std::int64_t position) const { return origin_.value_or(0) + double(position) / rate_; }
 
  private:
+  std::int64_t nearestReadTo(std::int64_t position) const;
+  bool tying() const {
+    return double(position_ - firstPosition_) / rate_ < tieSeconds || lastMeasured_.value_or(0) - tiedAt_ < tieSeconds;
+  }
+
   double rate_;
   double kept_;
   std::int64_t position_ = 0;
@@ -82,11 +90,17 @@ class StreamClock {
   std::int64_t stallPosition_ = 0;  // the position then
   std::optional<double> origin_;
   std::int64_t firstPosition_ = 0;  // where the current tie began
+  double tiedAt_ = 0;  // the measurement it began with
   // The stretch of measurements under way: when it began (host time) and its implied origins.
   double stretchStart_ = 0;
   std::int64_t stretchPosition_ = 0;  // the position when the stretch began
   std::optional<double> earliest_;
   std::optional<double> latest_;
+  // Since a stall, the earliest implied origin of the stretch before this one.
+  std::optional<double> earliestBefore_;
+  // Since a stall, the position of each fragment read: the server takes audio in again a whole
+  // block at a time, so the loss ends where one of them begins.
+  std::vector<std::int64_t> readsSinceStall_;
   // The earliest implied origins of the last stretches, the newest last.
   std::vector<double> recent_;
 };

@@ -85,45 +85,102 @@ TEST(StreamClockTest, TimesEveryFragmentWhereItWasRecorded) {
 // once the reader has caught up, and says how many, so that the track pads them; from then on
 // every fragment is where it was recorded again. Until then (half a second to a second after the
 // burst) the audio that followed the loss is timed early by the loss, and the clock says where the
-// loss lies so that a reader holding that audio can put it in its place.
+// loss lies so that a reader holding that audio can put it in its place. A busy machine whose reads
+// come late now and then by more than a stretch's measurements agree still has its loss found,
+// as soon.
 TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
+  struct Case {
+    const char* what;
+    int lateEvery = 0;  // after the stall, every this many reads comes late
+    double lateBy = 0;
+  };
+  const std::vector<Case> cases = {
+      {"reads on time after the stall"},
+      {"every seventh read 100 ms late after the stall", 7, 0.1},
+      {"every third read 150 ms late after the stall", 3, 0.15},
+  };
   constexpr double rate = 1000, fragment = 0.02, tolerance = 0.002;
   const double stallAt = 5, stall = 20, kept = 12, seconds = 40;
-  StreamClock clock(rate, kept);
-  double cursor = stallAt + stall;
-  int burst = 0;
-  std::int64_t lost = 0;
-  std::optional<std::int64_t> lostAt;
-  for (int k = 0;; ++k) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamClock clock(rate, kept);
+    double cursor = stallAt + stall;
+    int burst = 0;
+    std::int64_t lost = 0;
+    std::optional<std::int64_t> lostAt;
+    std::optional<double> decidedAt;  // the true time of the fragment whose read found the loss
+    for (int k = 0;; ++k) {
+      const double truth = 10 + k * fragment;
+      if (truth - 10 > seconds) break;
+      const double wobble = double((k * 7) % 5) * 0.004;
+      const double complete = truth - 10 + fragment + wobble;
+      // Dropped by the server, which takes audio in again with the fragment that begins when the
+      // reader goes on.
+      if (truth - 10 >= stallAt + kept && truth - 10 < stallAt + stall - 1e-9) continue;
+      double measured = truth + wobble;
+      if (c.lateEvery > 0 && complete >= stallAt + stall && k % c.lateEvery == 0) measured += c.lateBy;
+      bool caughtUp = true;
+      if (complete >= stallAt && complete < cursor) {
+        measured = 10 + cursor - fragment;
+        cursor += 0.0002;
+        caughtUp = ++burst % 10 == 0;
+      }
+      // The reader tells when that fragment began only to within half a fragment (here a third off).
+      const auto timed = clock.next(measured, caughtUp, 10 + stallAt + stall + fragment / 3);
+      lost += timed.lostFrames;
+      if (timed.lostFrames > 0) {
+        lostAt = timed.lostAt;
+        decidedAt = truth - 10;
+      }
+      clock.advance(std::int64_t(fragment * rate));
+      if (!decidedAt && truth - 10 >= stallAt + kept) {
+        EXPECT_GE(timed.at, truth - (stall - kept) - tolerance) << truth;
+        EXPECT_LE(timed.at, truth + tolerance) << truth;
+      } else {
+        EXPECT_NEAR(timed.at, truth, tolerance + (c.lateEvery > 0 ? 0.001 : 0)) << truth;
+      }
+    }
+    // The loss lies at the end of what the server kept, where a fragment read begins: the reader
+    // can place the audio it held since the stall on either side of it.
+    ASSERT_TRUE(lostAt.has_value());
+    EXPECT_EQ(*lostAt, std::int64_t((stallAt + kept) * rate));
+    EXPECT_NEAR(double(lost) / rate, stall - kept, 0.03);
+    // Found within one and a half seconds of the reader going on, so what it holds meanwhile stays small.
+    EXPECT_LE(*decidedAt, stallAt + stall + 1.5);
+  }
+}
+
+// The reader stood still before its first read: the first reads take a backlog in a burst, each
+// finding the audio later than it was recorded. The tie holds off until the reads have gone on for
+// a while in time, not only in audio, and then times the backlog where it was recorded.
+TEST(StreamClockTest, ATieMadeOnABacklogSettlesOnlyOnceTheReadsCaughtUp) {
+  constexpr double rate = 1000, fragment = 0.02, backlog = 2;
+  StreamClock clock(rate, 21);
+  double cursor = backlog;
+  std::optional<double> settledAt;
+  for (int k = 0; k * fragment < 10; ++k) {
     const double truth = 10 + k * fragment;
-    if (truth - 10 > seconds) break;
-    const double wobble = double((k * 7) % 5) * 0.004;
-    const double complete = truth - 10 + fragment + wobble;
-    if (truth - 10 >= stallAt + kept && complete < stallAt + stall) continue;  // dropped by the server
-    double measured = truth + wobble;
-    bool caughtUp = true;
-    if (complete >= stallAt && complete < cursor) {
+    double measured = truth + double((k * 7) % 5) * 0.004;
+    const bool inBurst = truth - 10 + fragment < cursor;
+    if (inBurst) {
       measured = 10 + cursor - fragment;
       cursor += 0.0002;
-      caughtUp = ++burst % 10 == 0;
     }
-    // The server takes audio in again from the reader's first read after the stall on.
-    const auto timed = clock.next(measured, caughtUp, 10 + stallAt + stall);
-    lost += timed.lostFrames;
-    if (timed.lostFrames > 0) lostAt = timed.lostAt;
+    const auto timed = clock.next(measured, true);
     clock.advance(std::int64_t(fragment * rate));
-    if (truth - 10 >= stallAt + kept && truth - 10 < stallAt + stall + 1.5) {
-      EXPECT_GE(timed.at, truth - (stall - kept) - tolerance) << truth;
-      EXPECT_LE(timed.at, truth + tolerance) << truth;
-    } else {
-      EXPECT_NEAR(timed.at, truth, tolerance) << truth;
+    if (inBurst) {
+      EXPECT_FALSE(clock.settled()) << "settled on the backlog at " << truth;
+    }
+    if (!settledAt && clock.settled()) {
+      settledAt = truth;
+      EXPECT_NEAR(clock.timeOf(0), 10, 0.002) << "the backlog is timed where it was recorded";
+    }
+    if (settledAt) {
+      EXPECT_NEAR(timed.at, truth, 0.002) << truth;
     }
   }
-  // The loss lies at the end of what the server kept, within a fragment: the reader can place the
-  // audio it held since the stall on either side of it.
-  ASSERT_TRUE(lostAt.has_value());
-  EXPECT_NEAR(double(*lostAt), (stallAt + kept) * rate, 2 * fragment * rate);
-  EXPECT_NEAR(double(lost) / rate, stall - kept, 0.03);
+  ASSERT_TRUE(settledAt.has_value());
+  EXPECT_LE(*settledAt, 10 + backlog + 1);
 }
 
 TEST(StreamClockTest, AHoleMovesThePositionOnAndAMovedStreamIsTiedAfresh) {
