@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run run-double stop-double test bench format clean
+.PHONY: setup run run-double stop-double service test bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -56,6 +56,18 @@ stop-double:
 	  rm -f $(DOUBLE_FOLDER)/pid; \
 	fi
 
+# tallowmere-service, the service a person runs and keeps (service/README.md): built as a release
+# and started in this terminal on its data folder (the user's own under the XDG data folder unless
+# SERVICE_DATA names one), which holds its configuration, certificate, database and bodies. Ctrl+C
+# ends it.
+SERVICE_DATA ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/tallowmere-service
+build/service/build.ninja: | setup
+	cmake -S . -B build/service $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=OFF
+
+service: setup build/service/build.ninja
+	cmake --build build/service -j $(JOBS) --target tallowmere-service
+	./build/service/service/tallowmere-service --data "$(SERVICE_DATA)"
+
 # The test build compiles many files as one unit with precompiled headers (cmake/Unity.cmake,
 # cmake/Precompile.cmake) and carries line tables only (cmake/DebugInfo.cmake); `make test UNITY=0`
 # builds every file on its own with nothing precompiled, in a folder of its own. The settings are
@@ -76,9 +88,12 @@ test: setup
 build/bench/build.ninja: | setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON
 
+# Each benchmark with a goal prints it beside its figure ("goal ratio <= 1.5: met" or "missed"), and
+# the run ends with the list of goals, met ones first.
 bench: setup build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS) --target tallowmere_bench
-	./build/bench/bench/tallowmere_bench
+	./build/bench/bench/tallowmere_bench --benchmark_out=build/bench/benchmarks.json --benchmark_out_format=json
+	@python3 scripts/performance-table.py --goals build/bench/benchmarks.json
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

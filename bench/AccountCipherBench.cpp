@@ -3,10 +3,12 @@
 // speed), and sealing and opening a 64 MiB recording file and a 25 MiB object beside a plain
 // AES-256-GCM loop over the same bytes (goal: at least 0.9 of its throughput). A recording file is
 // measured twice: whole, as one 64 MiB answer (every call maps fresh pages, which the plain loop's
-// reused buffer never does), and part by part, the way an upload seals and a download opens it.
+// reused buffer never does: beside it, that bound, the plain loop into new memory), and part by
+// part, the way an upload seals and a download opens it.
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <memory>
@@ -75,33 +77,6 @@ BENCHMARK(plainAESGCMLoop)->Arg(cipherBenchRecordingBytes)->Arg(objectBenchBytes
 RecordingBinding recordingBenchBinding() {
   return {base::UUID::random(), base::UUID::random(), base::UUID::random(), "screen"};
 }
-
-void sealRecordingFile(benchmark::State& state) {
-  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
-  auto binding = recordingBenchBinding();
-  auto accountKey = AccountKey::make();
-  auto fileKey = SymmetricKey::make();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, fileKey,
-                                                   AESGCM::randomNonce()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
-}
-BENCHMARK(sealRecordingFile)->Unit(benchmark::kMillisecond);
-
-void openRecordingFile(benchmark::State& state) {
-  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
-  auto binding = recordingBenchBinding();
-  auto accountKey = AccountKey::make();
-  auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
-                                       AESGCM::randomNonce());
-  for (auto _ : state) {
-    auto opened = RecordingCipher::open(sealed, binding, accountKey);
-    if (!opened) std::abort();
-    benchmark::DoNotOptimize(opened->data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plaintext.size()));
-}
-BENCHMARK(openRecordingFile)->Unit(benchmark::kMillisecond);
 
 // The upload's way: the header, then each 8 MiB part sealed on its own and handed on.
 void sealRecordingFileByParts(benchmark::State& state) {
@@ -175,6 +150,24 @@ struct PlainAESGCMOnce {
     benchmark::DoNotOptimize(out.data());
     return sealed;
   }
+
+  // The same call into memory mapped for it alone and handed back after.
+  bool sealIntoNewMemory() {
+    const std::size_t length = plaintext.size() + 16;
+    void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    (void)::madvise(mapped, length, MADV_HUGEPAGE);
+    auto* to = static_cast<std::uint8_t*>(mapped);
+    int written = 0;
+    const bool sealed =
+        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) == 1 &&
+        EVP_EncryptUpdate(context.get(), to, &written, plaintext.data(), static_cast<int>(plaintext.size())) == 1 &&
+        EVP_EncryptFinal_ex(context.get(), to + written, &written) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, to + plaintext.size()) == 1;
+    benchmark::DoNotOptimize(to);
+    ::munmap(mapped, length);
+    return sealed;
+  }
 };
 
 // Sealing and opening an object, each beside the plain loop over the same bytes, taking turns.
@@ -190,7 +183,7 @@ void sealObject(benchmark::State& state) {
                    {[&] {
                      if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
                    }},
-                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .goal = 0.9});
 }
 BENCHMARK(sealObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -209,12 +202,13 @@ void openObject(benchmark::State& state) {
                    {[&] {
                      if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
                    }},
-                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .goal = 0.9});
 }
 BENCHMARK(openObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What bounds the opening: the plain loop writing into new memory at each call, as an opened
-// object must be (its pages come in as they are first written), beside the opening, taking turns.
+// object must be (its pages come in as they are first written; `sealIntoNewMemory`), beside the
+// opening, taking turns.
 void openObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
   auto binding = objectBenchBinding();
@@ -230,11 +224,116 @@ void openObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(opened->data());
       }},
       {[&] {
-        plain.out = base::Bytes(plaintext.size() + 16);
-        if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
       }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size())});
+      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "openObject"});
 }
 BENCHMARK(openObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same bound for sealing: the sealed object is new memory too.
+void sealObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(objectBenchBytes);
+  auto binding = objectBenchBinding();
+  auto accountKey = AccountKey::make();
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
+                                                                 AESGCM::randomNonce(), AESGCM::randomNonce()));
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "sealObject"});
+}
+BENCHMARK(sealObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Sealing and opening a whole recording file, each beside the plain loop over the same bytes,
+// taking turns.
+void sealRecordingFile(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto fileKey = SymmetricKey::make();
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     auto sealed = RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize,
+                                                         fileKey, AESGCM::randomNonce());
+                     if (!sealed) return state.SkipWithError("the recording file was not sealed");
+                     benchmark::DoNotOptimize(sealed->data());
+                   }},
+                   {[&] {
+                     if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .goal = 0.9});
+}
+BENCHMARK(sealRecordingFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void openRecordingFile(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
+                                       AESGCM::randomNonce());
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     auto opened = RecordingCipher::open(sealed, binding, accountKey);
+                     if (!opened) return state.SkipWithError("the recording file did not open");
+                     benchmark::DoNotOptimize(opened->data());
+                   }},
+                   {[&] {
+                     if (!plain.seal()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .goal = 0.9});
+}
+BENCHMARK(openRecordingFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What bounds a whole file: its sealed or opened bytes are 64 MiB the call hands over, so memory
+// the process did not have before, which the kernel clears page by page as it is first written;
+// the plain loop above writes the same reused buffer every time. Here the plain loop writes into
+// new memory at each call, taken in the cheapest way there is (one mapping asked for huge pages,
+// no clearing of our own), beside the program, taking turns.
+void sealRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto fileKey = SymmetricKey::make();
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     auto sealed = RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize,
+                                                         fileKey, AESGCM::randomNonce());
+                     if (!sealed) return state.SkipWithError("the recording file was not sealed");
+                     benchmark::DoNotOptimize(sealed->data());
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9,
+                    .throughput = true,
+                    .bytesPerStep = std::int64_t(plaintext.size()),
+                    .bounds = "sealRecordingFile"});
+}
+BENCHMARK(sealRecordingFileBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void openRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
+  const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
+  auto binding = recordingBenchBinding();
+  auto accountKey = AccountKey::make();
+  auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
+                                       AESGCM::randomNonce());
+  PlainAESGCMOnce plain{plaintext};
+  bench::runPaired(state, {[&] {
+                     auto opened = RecordingCipher::open(sealed, binding, accountKey);
+                     if (!opened) return state.SkipWithError("the recording file did not open");
+                     benchmark::DoNotOptimize(opened->data());
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9,
+                    .throughput = true,
+                    .bytesPerStep = std::int64_t(plaintext.size()),
+                    .bounds = "openRecordingFile"});
+}
+BENCHMARK(openRecordingFileBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

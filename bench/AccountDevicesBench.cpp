@@ -17,7 +17,7 @@
 #include "bench/SignedInAccountTab.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
-#include "core/ServiceDouble/DoubleState.hpp"
+#include "core/ServiceRules/DoubleState.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ void AccountDevicesTabSyncReport(benchmark::State& state) {
   std::int64_t done = 0;
   std::int64_t bare = 0;
   bench::runPaired(state, {[&] { fixture.report(++done); }}, {[&] { accounttabbench::setBareLabel(label, ++bare); }},
-                   {.rounds = 9, .roundSeconds = 0.05});
+                   {.rounds = 9, .roundSeconds = 0.05, .goal = 1.5});
 }
 BENCHMARK(AccountDevicesTabSyncReport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,7 @@ void AccountTabSyncReport(benchmark::State& state) {
   std::int64_t done = 0;
   std::int64_t bare = 0;
   bench::runPaired(state, {[&] { fixture.report(++done); }}, {[&] { accounttabbench::setBareLabel(label, ++bare); }},
-                   {.rounds = 9, .roundSeconds = 0.05});
+                   {.rounds = 9, .roundSeconds = 0.05, .goal = 1.5});
 }
 BENCHMARK(AccountTabSyncReport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -12,8 +12,8 @@
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceSession.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 
 namespace bench {
 

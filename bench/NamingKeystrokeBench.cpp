@@ -252,7 +252,8 @@ void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
                    }},
                    {[&] {
                      if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
-                   }});
+                   }},
+                   {.goal = 1.5});
   if (!state.error_occurred() && painted.paints == 0) state.SkipWithError("the keystrokes repainted nothing");
   state.counters["paints"] = double(painted.paints);
 }
@@ -284,7 +285,8 @@ void BM_NamingFieldKeystrokeBesideItsRepaintAlone(benchmark::State& state) {
                      naming.suggestions().update();
                      for (const QRect& rect : labelled) transcript.viewport()->update(rect);
                      settleView(shown.record.main);
-                   }});
+                   }},
+                   {.bounds = "BM_NamingFieldKeystrokeBesideUpdateDraft"});
   state.counters["rowsRepainted"] = double(labelled.size());
   state.counters["paints"] = double(painted.paints);
 }

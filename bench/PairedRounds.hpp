@@ -13,14 +13,20 @@
 // `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in
 // the environment sets a round's length for every pair, as when a profiler should see mostly the rounds, not the
 // set-up.
+//
+// A pair with a goal (`goal` in its options) shows it beside its figure, in the label that the console and the JSON
+// output carry: "goal ratio <= 1.5: met", or "goal throughput >= 0.9: missed" for a goal in throughput. The counter
+// `goalMet` is 1 or 0, so a script reads the verdict without parsing the label.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -40,6 +46,12 @@ struct PairedOptions {
   bool throughput = false;
   // Bytes or items one step handles, for the rates beside the times; 0 for none.
   std::int64_t bytesPerStep = 0;
+  // The goal the pair is held to: the largest ratio allowed, or for a goal in throughput the least
+  // throughput ratio asked for; 0 for a pair that only measures (a bound, a reference).
+  double goal = 0;
+  // For a pair that measures what bounds another's goal: that benchmark's name, shown in the label
+  // beside the ratio ("bounds sealObject: ratio 1.02"), so that its verdict is read with the bound.
+  const char* bounds = nullptr;
 };
 
 namespace paired {
@@ -63,7 +75,24 @@ inline double timeSteps(benchmark::State& state, const PairedSide& side, std::in
   return seconds;
 }
 
+// "goal ratio <= 1.5: met" for the pair's figure against its goal.
+inline std::string goalVerdict(double figure, double goal, bool throughput) {
+  const bool met = throughput ? figure >= goal : figure <= goal;
+  char text[96];
+  std::snprintf(text, sizeof text, "goal %s %.3g: %s", throughput ? "throughput >=" : "ratio <=", goal,
+                met ? "met" : "missed");
+  return text;
+}
+
 }  // namespace paired
+
+// Shows `goal` beside a figure measured some other way than by `runPaired` (a benchmark's own
+// rounds): the label and the `goalMet` counter, as a pair with a goal has them.
+inline void showGoal(benchmark::State& state, double figure, double goal, bool throughput) {
+  state.SetLabel(paired::goalVerdict(figure, goal, throughput));
+  state.counters["goal"] = goal;
+  state.counters["goalMet"] = (throughput ? figure >= goal : figure <= goal) ? 1 : 0;
+}
 
 // Register with ->Iterations(1)->UseManualTime(): the one iteration is every round of both sides.
 inline void runPaired(benchmark::State& state, const PairedSide& program, const PairedSide& reference,
@@ -108,6 +137,13 @@ inline void runPaired(benchmark::State& state, const PairedSide& program, const 
     state.counters["ratioHigh"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["steps"] = double(steps * options.rounds);
     if (options.throughput) state.counters["throughputRatio"] = 1 / ratio;
+    if (options.goal > 0) showGoal(state, options.throughput ? 1 / ratio : ratio, options.goal, options.throughput);
+    if (options.bounds) {
+      char text[160];
+      std::snprintf(text, sizeof text, "bounds %s: %s %.3g", options.bounds, options.throughput ? "throughput" : "ratio",
+                    options.throughput ? 1 / ratio : ratio);
+      state.SetLabel(text);
+    }
     if (options.bytesPerStep > 0) {
       state.counters["programMBps"] = double(options.bytesPerStep) / programMedian / 1e6;
       state.counters["referenceMBps"] = double(options.bytesPerStep) / referenceMedian / 1e6;

@@ -66,7 +66,7 @@ void playbackSecondOfTwoTracks(benchmark::State& state) {
   if (!converted.playing || !same.playing) return state.SkipWithError("the record did not play");
   // Rounds of a tenth of a second keep every step within the ten minutes of the tracks.
   bench::runPaired(state, {[&] { converted.sink->advance(48000); }}, {[&] { same.sink->advance(48000); }},
-                   {.roundSeconds = 0.1});
+                   {.roundSeconds = 0.1, .goal = 1.3});
 }
 BENCHMARK(playbackSecondOfTwoTracks)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

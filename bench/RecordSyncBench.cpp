@@ -46,8 +46,8 @@
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
@@ -325,7 +325,7 @@ void sendingNothingFromTenThousandSyncedRecords(benchmark::State& state) {
                        bytes += facts.st_size;
                      }
                    }},
-                   {.rounds = 7, .roundSeconds = 0.5});
+                   {.rounds = 7, .roundSeconds = 0.5, .goal = 1.5});
   benchmark::DoNotOptimize(bytes);
   state.counters["records"] = recordSyncIdleRecords;
   state.counters["keptFolder"] = idle.reused ? 1 : 0;
@@ -463,7 +463,7 @@ void applyingOnePageOfTwoHundredRows(benchmark::State& state) {
                         },
                     .prepare = [&] { plain.receiver = std::make_unique<RecordSyncBenchComputer>(page.account); },
                     .tidy = [&] { plain.receiver.reset(); }},
-                   {.rounds = 9, .roundSeconds = 0.5});
+                   {.rounds = 9, .roundSeconds = 0.5, .goal = 3});
   state.counters["rows"] = 2 * recordSyncPageRecords;
 }
 BENCHMARK(applyingOnePageOfTwoHundredRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -34,7 +34,7 @@
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
@@ -356,7 +356,7 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
                           if (!plain.startUpload()) state.SkipWithError("the plain upload was not started");
                         },
                     .tidy = [&] { plain.abortUpload(); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.8});
 }
 BENCHMARK(sendingATrackThroughTheRecordingSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -408,7 +408,7 @@ void fetchTheTrackBesidePlainRanges(benchmark::State& state, bool durable) {
                         },
                     .prepare = [&] { recordingBenchForget(plain.copy()); },
                     .tidy = [&] { recordingBenchSettle(plain.copy()); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes});
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.7});
 }
 
 void fetchingTheTrackByRanges(benchmark::State& state) { fetchTheTrackBesidePlainRanges(state, false); }

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/Panel/LevelMeter.hpp"
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "app/UI/Typography.hpp"
@@ -142,7 +142,7 @@ ReportPictures& reportWindowsBenchSection() {
 
 // The section's own redraw beside `paint` drawing on a canvas of the section's size, taking turns.
 void reportWindowsBenchRedrawBeside(benchmark::State& state, QWidget& section,
-                                    const std::function<void(QPainter&)>& paint) {
+                                    const std::function<void(QPainter&)>& paint, bench::PairedOptions options = {}) {
   QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
   QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
   bench::runPaired(state, {[&] {
@@ -154,7 +154,8 @@ void reportWindowsBenchRedrawBeside(benchmark::State& state, QWidget& section,
                      paint(painter);
                      painter.end();
                      benchmark::DoNotOptimize(plainCanvas.constBits());
-                   }});
+                   }},
+                   options);
 }
 
 // A redraw of the section beside painting its ten cached thumbnails alone, taking turns.
@@ -173,7 +174,7 @@ void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
             *picture);
       ++index;
     }
-  });
+  }, {.goal = 1.5});
 }
 BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -262,7 +263,7 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
     }
     painter.setFont(callout);
     painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
-  });
+  }, {.bounds = "ReportFormRedrawWithTenLargePictures"});
 }
 BENCHMARK(ReportFormRedrawBesidePaintingWhatItShows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -278,19 +279,17 @@ void ReportRecordingRowBeat(benchmark::State& state) {
                      if (seconds > 600) seconds = 0;
                      voice->showRecording({seconds, std::fmod(seconds, 1.0)});
                    }},
-                   {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05});
+                   {[&] { label->setText(QString::number(++count)); }}, {.rounds = 9, .roundSeconds = 0.05, .goal = 2});
 }
 BENCHMARK(ReportRecordingRowBeat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// What bounds the beat: the row's level bar alone, a QProgressBar made as the row makes it, given
-// the same levels, beside the whole beat, taking turns. Nine beats in ten change nothing else.
+// The beat beside the row's level meter alone, made as the row makes it and given the same levels,
+// taking turns: what the rest of the row adds to the meter. Nine beats in ten change nothing else.
 void ReportRecordingRowBeatBesideItsLevelBarAlone(benchmark::State& state) {
   qtbench::qtApplication();
   static auto* voice = new ReportVoiceNote(reportWindowsBenchDraft().model, {}, reportWindowsBenchLook(), nullptr);
   static auto* bar = [] {
-    auto* made = new QProgressBar;
-    made->setRange(0, 100);
-    made->setTextVisible(false);
+    auto* made = new app::LevelMeter(app::LevelMeter::Kind::level, Appearance{});
     made->setFixedWidth(80);
     made->setFixedHeight(6);
     return made;
@@ -305,7 +304,7 @@ void ReportRecordingRowBeatBesideItsLevelBarAlone(benchmark::State& state) {
                    {[&] {
                      barSeconds += 0.1;
                      if (barSeconds > 600) barSeconds = 0;
-                     bar->setValue(int(std::clamp(std::fmod(barSeconds, 1.0), 0.0, 1.0) * 100 + 0.5));
+                     bar->setValue(std::clamp(std::fmod(barSeconds, 1.0), 0.0, 1.0));
                    }},
                    {.rounds = 9, .roundSeconds = 0.05});
 }

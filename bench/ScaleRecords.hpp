@@ -153,8 +153,8 @@ inline Result scaleResult(const base::UUID& recordID, const Timestamp& at, Vocab
 }
 
 // Record n of a library in `root`: one a day from November 2023, its attendees the same four in
-// every record (recurring) or four met only there (spread).
-inline void writeScaleRecord(const Path& root, int n, bool recurring, const base::UUID& owner, base::FileLocks& locks,
+// every record (recurring) or four met only there (spread). Answers the record's folder.
+inline Path writeScaleRecord(const Path& root, int n, bool recurring, const base::UUID& owner, base::FileLocks& locks,
                              const TranscriptStore& transcripts, Vocabulary words = Vocabulary::plain) {
   const Timestamp start{1'700'000'000'000 + n * 86'400'000LL, 3600};
   RecordingDetails d;
@@ -189,6 +189,7 @@ inline void writeScaleRecord(const Path& root, int n, bool recurring, const base
     transcript.names.push_back({base::UUID::random(), start, start, std::nullopt, result.voices[v].id,
                                 v == 0 ? std::string("Me") : names[v - 1], false, std::nullopt});
   (void)transcripts.write(transcript, folder, owner);
+  return folder;
 }
 
 }  // namespace scale_detail

@@ -80,7 +80,7 @@ void smallCallsThroughTheClient(benchmark::State& state) {
                             benchmark::DoNotOptimize(curl_easy_perform(handle));
                         },
                     .prepare = script},
-                   {.roundSeconds = 0.5});
+                   {.roundSeconds = 0.5, .goal = 1.15});
   curl_easy_cleanup(handle);
   state.counters["connections"] = static_cast<double>(server.connectionCount());
 }
@@ -128,7 +128,8 @@ void partPutsThroughTheClient(benchmark::State& state) {
                    {.rounds = 7,
                     .roundSeconds = 0.1,
                     .throughput = true,
-                    .bytesPerStep = serviceBenchParts * static_cast<std::int64_t>(part.size())});
+                    .bytesPerStep = serviceBenchParts * static_cast<std::int64_t>(part.size()),
+                    .goal = 0.9});
   curl_easy_cleanup(handle);
   curl_slist_free_all(headers);
 }

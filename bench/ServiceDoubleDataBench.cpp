@@ -17,8 +17,8 @@
 #include "bench/DoubleBenchSignUp.hpp"
 #include "bench/PairedRounds.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 
 namespace {
 
@@ -83,7 +83,8 @@ void pagingTheDoublesChanges(benchmark::State& state) {
                                                        rows.begin() + static_cast<std::ptrdiff_t>(end));
                        benchmark::DoNotOptimize(page.data());
                      }
-                   }});
+                   }},
+                   {.goal = 3});
   state.counters["peakMiB"] = dataBenchPeakMiB();
 }
 BENCHMARK(pagingTheDoublesChanges)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -148,7 +149,7 @@ void committingAndReadingARecording(benchmark::State& state) {
           benchmark::DoNotOptimize(out.data());
         }
       }},
-      {.bytesPerStep = dataBenchRecordingBytes});
+      {.bytesPerStep = dataBenchRecordingBytes, .goal = 2});
   state.counters["peakMiB"] = dataBenchPeakMiB();
 }
 BENCHMARK(committingAndReadingARecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

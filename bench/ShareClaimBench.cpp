@@ -38,8 +38,8 @@
 #include "core/Service/ServiceSession.hpp"
 #include "core/Service/ServiceShares.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleDataRecords.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
 #include "core/Sharing/ShareCopy.hpp"
@@ -368,7 +368,7 @@ void claimingAStandingShareThroughThePass(benchmark::State& state) {
                         },
                     .prepare = [&] { plain.prepare(); },
                     .tidy = [&] { plain.withdraw(); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true});
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .goal = 0.7});
   if (shareBytes > 0) {
     state.counters["bytesMovedPerClaim"] = double(shareBytes);
     state.counters["programMBps"] = double(shareBytes) / (state.counters["programMs"] / 1e3) / 1e6;

@@ -140,7 +140,7 @@ void typeIntoShareSheetBesideThePlainFilter(benchmark::State& state, bool drawEa
   qtbench::qtApplication();
   ShareSheetShown shown;
   ShareSheetPlainFilter plain;
-  bench::runPaired(state, {[&] { shown.typeTheName(drawEachKey); }}, {[&] { plain.typeTheName(); }});
+  bench::runPaired(state, {[&] { shown.typeTheName(drawEachKey); }}, {[&] { plain.typeTheName(); }}, {.goal = 3});
   benchmark::DoNotOptimize(shown.sheet->listed().size());
   benchmark::DoNotOptimize(plain.found);
   state.counters["keysPerStep"] = double(2 * shareTypedName.size());
@@ -160,7 +160,8 @@ void ShareSheetTypingKeyDrawnEachBesidePlainWidgets(benchmark::State& state) {
   qtbench::qtApplication();
   ShareSheetShown shown;
   ShareSheetPlainWidgets plain;
-  bench::runPaired(state, {[&] { shown.typeTheName(true); }}, {[&] { plain.typeTheName(); }});
+  bench::runPaired(state, {[&] { shown.typeTheName(true); }}, {[&] { plain.typeTheName(); }},
+                   {.bounds = "ShareSheetTypingKeyDrawnEach"});
   benchmark::DoNotOptimize(shown.sheet->listed().size());
   state.counters["keysPerStep"] = double(2 * shareTypedName.size());
 }

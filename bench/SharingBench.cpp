@@ -7,6 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,13 +111,15 @@ void shareCopyOfAFullRecord(benchmark::State& state) {
           benchmark::DoNotOptimize(out.data());
         }
       }},
-      {.rounds = 7, .roundSeconds = 0.4, .throughput = true, .bytesPerStep = std::int64_t(total)});
+      {.rounds = 7, .roundSeconds = 0.4, .throughput = true, .bytesPerStep = std::int64_t(total), .goal = 0.7});
   state.counters["copy_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(shareCopyOfAFullRecord)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// What bounds the copy: the same image files read and each sealed by one EVP context into memory
-// of its own, as a copy that holds every part must have; beside the copy itself, taking turns.
+// What bounds the copy: the same image files read, each into one buffer kept from file to file, and
+// each sealed by one EVP context into memory of its own, as a copy that holds every part must have
+// (mapped for it, asked for in huge pages, never cleared first: the cheapest new memory there is);
+// beside the copy itself, taking turns.
 void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
   const auto& record = sharingBenchRecord();
   const auto key = ShareKey::make();
@@ -125,6 +130,7 @@ void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(record.folderPath) / "images"))
     files.push_back(entry.path());
   std::size_t total = 0;
+  base::Bytes buffer(sharingBenchImageBytes + 1);
   bench::runPaired(
       state, {[&] {
         auto copy = ShareCopy::make(record, true, ShareKind::link, {base::UUID::random(), "key", "Ada"}, false,
@@ -133,24 +139,33 @@ void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
         benchmark::DoNotOptimize(copy->parts.data());
       }},
       {[&] {
-        std::vector<base::Bytes> sealed;
+        std::vector<std::pair<void*, std::size_t>> sealed;
         total = 0;
         for (const auto& file : files) {
-          auto bytes = base::files::readFile(file);
-          if (!bytes) return state.SkipWithError("an image could not be read");
-          auto& out = sealed.emplace_back();
-          out.resize(bytes->size() + 16);
+          const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+          if (fd < 0) return state.SkipWithError("an image could not be read");
+          std::size_t count = 0;
+          for (ssize_t got = 0; (got = ::read(fd, buffer.data() + count, buffer.size() - count)) > 0;)
+            count += std::size_t(got);
+          ::close(fd);
+          const std::size_t length = count + 16;
+          void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+          if (mapped == MAP_FAILED) return state.SkipWithError("no memory for a sealed image");
+          (void)::madvise(mapped, length, MADV_HUGEPAGE);
+          sealed.emplace_back(mapped, length);
+          auto* out = static_cast<std::uint8_t*>(mapped);
           int written = 0;
           if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, plainKey.bytes.data(), nonce.data()) != 1 ||
-              EVP_EncryptUpdate(context.get(), out.data(), &written, bytes->data(), int(bytes->size())) != 1 ||
-              EVP_EncryptFinal_ex(context.get(), out.data() + written, &written) != 1 ||
-              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out.data() + bytes->size()) != 1)
+              EVP_EncryptUpdate(context.get(), out, &written, buffer.data(), int(count)) != 1 ||
+              EVP_EncryptFinal_ex(context.get(), out + written, &written) != 1 ||
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, out + count) != 1)
             return state.SkipWithError("OpenSSL refused to seal");
-          total += bytes->size();
+          total += count;
         }
         benchmark::DoNotOptimize(sealed.data());
+        for (const auto& [mapped, length] : sealed) ::munmap(mapped, length);
       }},
-      {.rounds = 7, .roundSeconds = 0.4, .throughput = true});
+      {.rounds = 7, .roundSeconds = 0.4, .throughput = true, .bounds = "shareCopyOfAFullRecord"});
   state.counters["imageBytes"] = double(total);
 }
 BENCHMARK(shareCopyBesideReadingAndSealingTheSameFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -231,7 +246,8 @@ void verifyTenThousandAskProofs(benchmark::State& state) {
               CRYPTO_memcmp(code, bench.proofs[i].data(), 32) != 0)
             return state.SkipWithError("a plain code did not match");
         }
-      }});
+      }},
+      {.goal = 1.3});
 }
 BENCHMARK(verifyTenThousandAskProofs)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

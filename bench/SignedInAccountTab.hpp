@@ -21,8 +21,8 @@
 #include "core/App/AppModel.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
 namespace accounttabbench {
@@ -58,7 +58,7 @@ struct SignedInAccountTab {
     if (beforeTab) beforeTab(*this, model->account().session()->accountID);
     sheets = std::make_unique<AccountSheets>(main);
     tab = std::make_unique<app::settings::AccountTab>(app::settings::Look{qtbench::english(), Appearance{}}, model,
-                                                      *sheets, [] {});
+                                                      *sheets, [] {}, main);
     tab->show();
     QCoreApplication::processEvents();
     main.drain();

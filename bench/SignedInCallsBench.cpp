@@ -1,7 +1,9 @@
 // Fifty signed-in keys reads at once through the account model, the program's HTTPS client and the
 // service double's loopback front: once with a fresh access token, once just after it expired. The
-// expired round pays one shared refresh and fifty second runs; the goal is at most 1.3 times the
-// fresh round, the two taking turns in one run. The counter "refreshesPerExpiredRound" must stay at 1.
+// expired round pays one shared refresh before the fifty reads, which the account sends only once
+// it has the new token; the goal is at most 1.3 times the fresh round, the two taking turns in one
+// run. The counter "refreshesPerExpiredRound" must stay at 1, and "requestsPerExpiredRound" at one
+// more than "requestsPerFreshRound".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,9 +27,9 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
-#include "core/ServiceDouble/AccountRules.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
@@ -103,6 +105,22 @@ struct SignedInBenchAccount {
     return failed.load() == 0;
   }
 
+  // One keys read on a thread of its own, as one of the fifty; true when it answered.
+  bool oneRead() {
+    std::atomic<bool> answered{false};
+    bool read = false;
+    std::thread caller([&] {
+      read = model->authorized(AccountCalls::keys(client)).has_value();
+      answered = true;
+      main.post([] {});
+    });
+    main.runUntil([&] { return answered.load(); });
+    caller.join();
+    return read;
+  }
+
+  int requests() const { return int(fake->requests().size()); }
+
   int refreshRequests() const {
     int count = 0;
     for (const auto& request : fake->requests())
@@ -118,6 +136,9 @@ void FiftySignedInKeysReadsJustAfterTheTokenExpired(benchmark::State& state) {
   if (!account.signUp()) return state.SkipWithError("the account could not be made");
   const int refreshesBefore = account.refreshRequests();
   int expiredRounds = 0;
+  int freshRounds = 0;
+  std::int64_t expiredRequests = 0, freshRequests = 0;
+  int requestsBefore = 0;
   const auto reads = [&] {
     if (!account.fiftyReads()) state.SkipWithError("a signed-in read failed");
   };
@@ -127,21 +148,32 @@ void FiftySignedInKeysReadsJustAfterTheTokenExpired(benchmark::State& state) {
                         [&] {
                           account.clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 1));
                           ++expiredRounds;
-                        }},
-                   {.step = reads}, {.rounds = 9, .roundSeconds = 0.5});
-  // One shared refresh for each expired round, none for a fresh one.
+                          requestsBefore = account.requests();
+                        },
+                    .tidy = [&] { expiredRequests += account.requests() - requestsBefore; }},
+                   {.step = reads,
+                    .prepare =
+                        [&] {
+                          ++freshRounds;
+                          requestsBefore = account.requests();
+                        },
+                    .tidy = [&] { freshRequests += account.requests() - requestsBefore; }},
+                   {.rounds = 9, .roundSeconds = 0.5, .goal = 1.3});
+  // One shared refresh for each expired round, none for a fresh one; each read sent once.
   state.counters["refreshesPerExpiredRound"] =
       double(account.refreshRequests() - refreshesBefore) / std::max(1, expiredRounds);
+  state.counters["requestsPerExpiredRound"] = double(expiredRequests) / std::max(1, expiredRounds);
+  state.counters["requestsPerFreshRound"] = double(freshRequests) / std::max(1, freshRounds);
 }
 BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpired)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// What the expired round cannot do without: every call is first sent with the expired token and
-// refused, then sent again after the one refresh, so it makes twice the fresh round's requests.
-// Beside two fresh rounds in a row the expired round shows what it pays beyond that floor.
-void FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideTwoFreshRounds(benchmark::State& state) {
+// What the expired round cannot do without: one request to the service (its refresh) before the
+// fifty reads can go. Beside it, a fresh round that sends one read first and the fifty once it
+// answered: the same requests, one after the other in the same order, with no refresh to share.
+void FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideOneReadAndFifty(benchmark::State& state) {
   SignedInBenchAccount account;
   if (!account.signUp()) return state.SkipWithError("the account could not be made");
   const auto reads = [&] {
@@ -152,12 +184,12 @@ void FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideTwoFreshRounds(benchmar
                     .prepare = [&] { account.clock->advance(std::chrono::seconds(AccountRules::accessSeconds + 1)); }},
                    {.step =
                         [&] {
-                          reads();
+                          if (!account.oneRead()) state.SkipWithError("a signed-in read failed");
                           reads();
                         }},
-                   {.rounds = 9, .roundSeconds = 0.5});
+                   {.rounds = 9, .roundSeconds = 0.5, .bounds = "FiftySignedInKeysReadsJustAfterTheTokenExpired"});
 }
-BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideTwoFreshRounds)
+BENCHMARK(FiftySignedInKeysReadsJustAfterTheTokenExpiredBesideOneReadAndFifty)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -140,7 +140,7 @@ void feedSignatureCheckedAndRead(benchmark::State& state) {
                    {[&] {
                      if (!plain.check(files.feed)) state.SkipWithError("OpenSSL did not verify the feed");
                    }},
-                   {.throughput = true});
+                   {.throughput = true, .goal = 0.9});
 }
 BENCHMARK(feedSignatureCheckedAndRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

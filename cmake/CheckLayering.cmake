@@ -1,9 +1,17 @@
 # Fails when a lower layer includes a header that belongs to a higher one, when base, packages
 # or core include a desktop or system-service header, or when an area of core includes an area
 # later in cmake/CoreAreas.txt (which also catches two areas that include each other).
-set(forbidden_in_core "<Q[A-Za-z]+|<qt|<pulse/|<pipewire/|<spa/|<libsecret/|<systemd/|<xcb/|<X11/|<linux/videodev2|<dbus/|<curl/|<tesseract/|<exiv2/|<libavdevice/|\"(platform|app)/")
-set(forbidden_in_platform "\"app/|<QtWidgets|<QWidget")
+set(forbidden_in_core "<Q[A-Za-z]+|<qt|<pulse/|<pipewire/|<spa/|<libsecret/|<systemd/|<xcb/|<X11/|<linux/videodev2|<dbus/|<curl/|<tesseract/|<exiv2/|<libavdevice/|\"(platform|app|service)/")
+set(forbidden_in_platform "\"(app|service)/|<QtWidgets|<QWidget")
 set(failures "")
+# service/ is a layer beside app/: the client's layers never include it.
+file(GLOB_RECURSE app_files ${SOURCE_DIR}/app/*.hpp ${SOURCE_DIR}/app/*.cpp)
+foreach(file ${app_files})
+  file(STRINGS ${file} hits REGEX "#include[ \t]*\"service/")
+  if(hits)
+    string(APPEND failures "${file}: ${hits}\n")
+  endif()
+endforeach()
 foreach(layer base packages core platform)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${layer}/*.hpp ${SOURCE_DIR}/${layer}/*.cpp)
   if(layer STREQUAL "platform")

@@ -30,6 +30,9 @@ function(tallowmere_layer name)
   if(NOT TALLOWMERE_SERVICE_DOUBLE)
     list(FILTER all_sources EXCLUDE REGEX "/ServiceDouble/")
   endif()
+  # The bounded HTTPS front is a library of its own (platform/CMakeLists.txt), so that the client's
+  # program never links the HTTP server.
+  list(FILTER all_sources EXCLUDE REGEX "/ServiceFront/")
   set(sources ${all_sources})
   set(tests ${all_sources})
   list(FILTER sources EXCLUDE REGEX "/tests/")

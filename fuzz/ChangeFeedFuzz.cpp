@@ -8,7 +8,7 @@
 #include "core/Account/ObjectCipher.hpp"
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleObjectsWire.hpp"
+#include "core/ServiceRules/DoubleObjectsWire.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "fuzz/FuzzSamples.hpp"
 #include "fuzz/FuzzTarget.hpp"

@@ -13,10 +13,10 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
-#include "core/ServiceDouble/DoubleObjectsWire.hpp"
-#include "core/ServiceDouble/DoubleReportsWire.hpp"
-#include "core/ServiceDouble/DoubleSharesWire.hpp"
-#include "core/ServiceDouble/DoubleWire.hpp"
+#include "core/ServiceRules/DoubleObjectsWire.hpp"
+#include "core/ServiceRules/DoubleReportsWire.hpp"
+#include "core/ServiceRules/DoubleSharesWire.hpp"
+#include "core/ServiceRules/DoubleWire.hpp"
 #include "fuzz/FuzzTarget.hpp"
 
 namespace {

@@ -24,7 +24,25 @@ def counters(run):
     return ", ".join(f"{k} {number(found[k])}" for k in ordered)
 
 
+def verdict(run):
+    """The goal and whether it was met, or what the run bounds, as the benchmark put it in its label."""
+    return run.get("label", "").replace("|", "\\|")
+
+
+def goals(path):
+    """The benchmarks that carry a goal, met ones first, each with its verdict: what `make bench` ends with."""
+    with open(path) as f:
+        report = json.load(f)
+    held = [run for run in report["benchmarks"] if "goalMet" in run]
+    for run in sorted(held, key=lambda run: -run["goalMet"]):
+        print(f"{run['name'].split('/')[0]}: {run['label']}")
+    missed = sum(1 for run in held if not run["goalMet"])
+    print(f"{len(held) - missed} of {len(held)} goals met")
+
+
 def main():
+    if sys.argv[1] == "--goals":
+        return goals(sys.argv[2])
     path, load_before, load_after, commit = sys.argv[1:5]
     with open(path) as f:
         report = json.load(f)
@@ -35,17 +53,19 @@ def main():
           f"{context.get('date', '')}, on {context.get('host_name', '')} "
           f"({context.get('num_cpus', '?')} cores at {context.get('mhz_per_cpu', '?')} MHz), "
           f"load {load_before} before and {load_after} after. A benchmark's goal is in the comment "
-          f"above it in `bench/`; whole-program figures are in `docs/measurements.md`.")
+          f"above it in `bench/`; the goal column gives those the benchmark holds itself to, met or "
+          f"missed, and for a bound the benchmark whose goal it bounds. Whole-program figures are in "
+          f"`docs/measurements.md`.")
     print()
-    print("| benchmark | time | figures |")
-    print("|---|---|---|")
+    print("| benchmark | time | goal | figures |")
+    print("|---|---|---|---|")
     for run in report["benchmarks"]:
         name = run["name"].replace("|", "\\|")
         if run.get("error_occurred"):
-            print(f"| {name} | failed | {run.get('error_message', '')} |")
+            print(f"| {name} | failed | | {run.get('error_message', '')} |")
             continue
         time = f"{number(run['real_time'])} {run['time_unit']}"
-        print(f"| {name} | {time} | {counters(run)} |")
+        print(f"| {name} | {time} | {verdict(run)} | {counters(run)} |")
 
 
 if __name__ == "__main__":

@@ -56,8 +56,9 @@ packages=(
   # program's store holds read while it runs, and a window manager that frames its windows (and
   # where it puts them)
   xdotool sqlite3 openbox x11-utils
-  # whole-program measurements (bench/tools): the recorded tracks compared with a listener's
-  python3-numpy
+  # whole-program measurements (bench/tools): the recorded tracks compared with a listener's; the
+  # generated library's screenshots
+  python3-numpy zlib1g-dev
 )
 
 missing=()

@@ -148,7 +148,10 @@ void FactsPane::refresh() {
     for (const auto& conflict : conflicts) key += " " + conflict.fileName;
     if (shownKey_ == key) return;
     shownKey_ = key;
-    showContent(new HistoryView(strings_, appearance_, open.startedAt, open.length, copy, conflicts, this));
+    const auto takeBack = [weak = std::weak_ptr<LibraryModel>(library_)](const ConflictCopy& conflict) {
+      if (auto library = weak.lock()) (void)library->openRecord().takeBack(conflict);
+    };
+    showContent(new HistoryView(strings_, appearance_, open.startedAt, open.length, copy, conflicts, takeBack, this));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -44,11 +45,27 @@ QWidget* historyEvent(const QString& time, const QString& words, Appearance appe
   return line;
 }
 
+// Under the line of a copy of this computer's edit, in line with the words above it.
+QHBoxLayout* historyTakeBack(const L10n::Strings& strings, const ConflictCopy& conflict,
+                             const std::function<void(const ConflictCopy&)>& takeBack, QWidget* parent) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(historyClockWidth + historySpacing * 2 + 6, 2, 0, 6);
+  auto* button = new QPushButton(QString::fromStdString(strings.words(L10n::historyTakeBack)), parent);
+  button->setObjectName("library.history.takeBack");
+  button->setAutoDefault(false);
+  button->setAccessibleDescription(QString::fromStdString(conflict.fileName));
+  QObject::connect(button, &QPushButton::clicked, parent, [takeBack, conflict] { takeBack(conflict); });
+  row->addWidget(button, 0, Qt::AlignLeft);
+  row->addStretch(1);
+  return row;
+}
+
 }  // namespace
 
 HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start,
                          double length, const std::optional<CopyLine>& copy,
-                         const std::vector<ConflictCopy>& conflicts, QWidget* parent)
+                         const std::vector<ConflictCopy>& conflicts,
+                         std::function<void(const ConflictCopy&)> takeBack, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.history");
   auto* column = new QVBoxLayout(this);
@@ -68,10 +85,12 @@ HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, co
   column->addWidget(historyEvent(at(RecordFacts::finishMoment(start, length)),
                                  QString::fromStdString(strings.words(L10n::historyFinished)), appearance, this));
   // Kept in UTC; shown at this computer's time, as the person saw it happen here.
-  for (const auto& conflict : conflicts)
+  for (const auto& conflict : conflicts) {
     column->addWidget(historyEvent(at(marlowgate::Timestamp::inLocalZone(conflict.keptAt.date())),
                                    QString::fromStdString(ConflictCopies::historyLine(strings, conflict)), appearance,
                                    this));
+    if (conflict.thisComputersEdit && takeBack) column->addLayout(historyTakeBack(strings, conflict, takeBack, this));
+  }
   if (copy) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(historyClockWidth + historySpacing, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -695,6 +696,12 @@ void LibraryWindow::present(bool byLaunch) {
   if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   raise();
   activateWindow();
+  // A sheet that waits for the person (the recovery key over Settings) stays above the library:
+  // what brought the library forward, a notification or the menu, must not hide it.
+  if (QWindow* waiting = QGuiApplication::modalWindow(); waiting && waiting->isVisible()) {
+    waiting->raise();
+    waiting->requestActivate();
+  }
 }
 
 // Where it was last left, else centred at its first size.

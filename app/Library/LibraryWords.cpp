@@ -62,6 +62,8 @@ std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowS
   if (const auto* s = state.as<State::Stopped>()) return stoppedAt(strings, s->maximumSeconds);
   if (state.is<State::Importing>()) return strings.words(L10n::importing);
   if (const auto* s = state.as<State::Merging>()) return L10n::merging(strings, s->joined, s->of);
+  if (const auto* s = state.as<State::Waiting>(); s && s->onAnotherComputer)
+    return strings.words(L10n::waitingOnAnotherComputer);
   if (state.is<State::Waiting>() || state.is<State::AllowanceUsed>()) return strings.words(L10n::waiting);
   if (state.is<State::Missing>()) return strings.words(L10n::libraryMissing);
   if (state.is<State::Unreachable>()) return strings.words(L10n::libraryUnreachable);

@@ -88,10 +88,46 @@ QRect RecordRowDelegate::stackRect(const QRect& row, int index) const {
 }
 
 QRect RecordRowDelegate::dateRect(const QRect& row, int index, bool hovered) const {
-  const int width = QFontMetrics(subheadline_).horizontalAdvance(QString::fromStdString(model_.rowTexts(index).date));
+  return bodyLines(row, index, hovered).date;
+}
+
+RecordRowDelegate::BodyLines RecordRowDelegate::bodyLines(const QRect& row, int index, bool hovered) const {
+  const auto& texts = model_.rowTexts(index);
+  const QFontMetrics lineMetrics(callout_);
+  const int left = row.left() + inset + leading;
   const QRect stack = stackRect(row, index);
-  const int right = stack.isEmpty() ? wordsRight(row, hovered) : std::min(wordsRight(row, hovered), stack.left() - 8);
-  return QRect(right - width, row.top() + top + titleHeight_ + lineGap, width, lineHeight_);
+  const int barRight = row.x() + row.width() - inset - trailing;
+  const int right = stack.isEmpty() ? barRight : stack.left() - 8;
+  const int dateRight = stack.isEmpty() ? wordsRight(row, hovered) : std::min(wordsRight(row, hovered), stack.left() - 8);
+  const int dateWidth = QFontMetrics(subheadline_).horizontalAdvance(QString::fromStdString(texts.date));
+  const int first = row.top() + top + titleHeight_ + lineGap;
+  const int second = first + lineHeight_ + lineGap;
+  const auto cut = [&](const std::string& words, int width) {
+    return lineMetrics.elidedText(QString::fromStdString(words), Qt::ElideRight, std::max(0, width));
+  };
+  BodyLines lines;
+  lines.date = QRect(dateRight - dateWidth, first, dateWidth, lineHeight_);
+  const int besideDate = std::max(0, lines.date.left() - left - 8);
+  if (!texts.peopleLine) {
+    lines.meta = QRect(left, first, besideDate, lineHeight_);
+    lines.metaWords = cut(texts.meta, besideDate);
+    return lines;
+  }
+  const QString people = QString::fromStdString(*texts.peopleLine);
+  if (lineMetrics.horizontalAdvance(people) <= besideDate) {
+    lines.people = QRect(left, first, besideDate, lineHeight_);
+    lines.peopleWords = people;
+    lines.meta = QRect(left, second, right - left, lineHeight_);
+    lines.metaWords = cut(texts.meta, right - left);
+    return lines;
+  }
+  const int whole = std::max(0, dateRight - left);
+  lines.people = QRect(left, first, whole, lineHeight_);
+  lines.peopleWords = cut(*texts.peopleLine, whole);
+  lines.date.moveTop(second);
+  lines.meta = QRect(left, second, besideDate, lineHeight_);
+  lines.metaWords = cut(texts.meta, besideDate);
+  return lines;
 }
 
 void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, int index) const {
@@ -128,13 +164,12 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
   const QRect stack = stackRect(option.rect, index);
   // The body's lines keep clear of the image stack; the progress bar spans the row.
   const int barRight = static_cast<int>(ground.right()) - trailing;
-  const int right = stack.isEmpty() ? barRight : stack.left() - 8;
   if (!stack.isEmpty()) paintStack(painter, stack, row.stack);
   // While the pointer is over the row its pill stands in the top trailing corner: the title and
   // the date move clear of it rather than being covered.
   const int reach = wordsRight(option.rect, hovered);
   int y = option.rect.top() + top;
-  const QFontMetrics titleMetrics(title_), lineMetrics(callout_);
+  const QFontMetrics titleMetrics(title_);
 
   painter.setFont(title_);
   painter.setPen(words);
@@ -142,27 +177,20 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
                    titleMetrics.elidedText(QString::fromStdString(texts.title), Qt::ElideRight, reach - left));
   y += titleHeight_ + lineGap;
 
-  // The date stands on the first line under the title, never squeezed.
-  const QRect date = dateRect(option.rect, index, hovered);
+  // The date is never squeezed: it stands on the first line under the title, or beside the meta
+  // line when the people line needs the whole width.
+  const BodyLines lines = bodyLines(option.rect, index, hovered);
   painter.setFont(subheadline_);
   painter.setPen(secondary);
-  painter.drawText(date, Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter, QString::fromStdString(texts.date));
-  const int firstLineWidth = std::max(0, date.left() - left - 8);
-
+  painter.drawText(lines.date, Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter, QString::fromStdString(texts.date));
   painter.setFont(callout_);
-  if (texts.peopleLine) {
+  if (!lines.peopleWords.isEmpty()) {
     painter.setPen(words);
-    painter.drawText(QRect(left, y, firstLineWidth, lineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                     lineMetrics.elidedText(QString::fromStdString(*texts.peopleLine), Qt::ElideRight, firstLineWidth));
+    painter.drawText(lines.people, Qt::AlignLeft | Qt::AlignVCenter, lines.peopleWords);
     y += lineHeight_ + lineGap;
-    painter.setPen(meta);
-    painter.drawText(QRect(left, y, right - left, lineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                     lineMetrics.elidedText(QString::fromStdString(texts.meta), Qt::ElideRight, right - left));
-  } else {
-    painter.setPen(meta);
-    painter.drawText(QRect(left, y, firstLineWidth, lineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                     lineMetrics.elidedText(QString::fromStdString(texts.meta), Qt::ElideRight, firstLineWidth));
   }
+  painter.setPen(meta);
+  painter.drawText(lines.meta, Qt::AlignLeft | Qt::AlignVCenter, lines.metaWords);
   y += lineHeight_;
 
   // A selected row shows its progress in the record itself, not as a bar.

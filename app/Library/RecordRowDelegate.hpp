@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
+#include <QString>
 #include <filesystem>
 #include <vector>
 #include <QStyledItemDelegate>
@@ -32,6 +34,17 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   // Where a row's words end and where its date stands, as the row is drawn.
   int wordsRight(const QRect& row, bool hovered) const;
   QRect dateRect(const QRect& row, int index, bool hovered) const;
+  // The lines under a row's title as they are drawn: each line's place and its words, cut to fit.
+  // A people line that does not fit beside the date takes the line's whole width and the date
+  // moves down beside the meta line, so the names and the voices to name are read whole.
+  struct BodyLines {
+    QRect people;
+    QString peopleWords;  // empty for a row without a people line
+    QRect meta;
+    QString metaWords;
+    QRect date;
+  };
+  BodyLines bodyLines(const QRect& row, int index, bool hovered) const;
   // Where a row's image stack stands, as the row is drawn; empty for a row without images.
   QRect stackRect(const QRect& row, int index) const;
   // Told when a stack's picture arrived, so the rows can be drawn again.

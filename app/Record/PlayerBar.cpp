@@ -194,9 +194,25 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   });
   for (QWidget* part : std::initializer_list<QWidget*>{play_, position_, length_}) row->addWidget(part);
   row->addWidget(stripSlot_, 1);
-  row->addWidget(message_);
-  row->addWidget(fetchBar_);
-  row->addWidget(showEveryone_);
+  // The message with what stands beside it, in the row or, when the row is too narrow for it,
+  // on a line of its own under the controls.
+  messageGroup_ = new QWidget(this);
+  auto* group = new QHBoxLayout(messageGroup_);
+  group->setContentsMargins(0, 0, 0, 0);
+  group->setSpacing(10);
+  group->addWidget(message_);
+  group->addWidget(fetchBar_);
+  group->addWidget(showEveryone_);
+  row->addWidget(messageGroup_);
+  row_ = row;
+  messageLine_ = new QWidget(this);
+  messageLine_->setObjectName("library.player.messageLine");
+  auto* line = new QHBoxLayout(messageLine_);
+  line->setContentsMargins(32, 0, 0, 6);
+  line->setSpacing(0);
+  line->addStretch(1);
+  messageLine_->hide();
+  column->addWidget(messageLine_);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(5);
   for (QWidget* part : std::initializer_list<QWidget*>{still_, video_, divider_, lanes_}) buttons->addWidget(part);
@@ -204,6 +220,29 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   announcer_ = makeAccessibleAnnouncer(this);
   setAppearance(appearance);
+}
+
+void PlayerBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeMessage();
+}
+
+// The message stays in the row while the row holds it at its full width beside the controls;
+// otherwise it moves under them, so it is never squeezed or cut.
+void PlayerBar::placeMessage() {
+  const bool shown = !message_->isHidden();
+  const int controls = messageBelow_ ? row_->minimumSize().width()
+                                     : row_->minimumSize().width() - messageGroup_->minimumSizeHint().width() -
+                                           row_->spacing();
+  const bool below = shown && controls + row_->spacing() + messageGroup_->minimumSizeHint().width() > width();
+  if (below == messageBelow_) return;
+  messageBelow_ = below;
+  if (below)
+    static_cast<QHBoxLayout*>(messageLine_->layout())->insertWidget(0, messageGroup_);
+  else
+    row_->insertWidget(row_->indexOf(stripSlot_) + 1, messageGroup_);
+  messageGroup_->show();
+  messageLine_->setVisible(below);
 }
 
 void PlayerBar::setStrip(QWidget* strip) { stripSlot_->layout()->addWidget(strip); }
@@ -291,8 +330,9 @@ void PlayerBar::showMessage() {
   message_->setVisible(message.has_value());
   showEveryone_->setVisible(message && message->kind == Kind::showing);
   fetchBar_->setVisible(message && message->kind == Kind::fetching);
-  if (!message) return;
+  if (!message) return placeMessage();
   setIfChanged(*message_, QString::fromStdString(message->words));
+  placeMessage();
   if (message->kind == Kind::fetching) fetchBar_->setShare(message->fetched);
   if (shownMessageKind_ == message->kind) return;
   shownMessageKind_ = message->kind;

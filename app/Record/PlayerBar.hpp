@@ -11,6 +11,7 @@
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QFrame;
@@ -66,7 +67,9 @@ class PlayerBar final : public QWidget {
   std::weak_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
   Appearance appearance_;
+  void resizeEvent(QResizeEvent* event) override;
   void showMessage();
+  void placeMessage();
   void showToggles();
   void showVideoToggle();
   void announceChanges();
@@ -77,6 +80,10 @@ class PlayerBar final : public QWidget {
   QLabel* length_;
   QWidget* stripSlot_;
   QLabel* message_;
+  QWidget* messageGroup_;
+  QWidget* messageLine_;
+  QHBoxLayout* row_;
+  bool messageBelow_ = false;
   RecordingDownloadBar* fetchBar_;
   LinkButton* showEveryone_;
   QToolButton* still_;

@@ -90,7 +90,9 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
     return notice;
   }
   if (body.as<Body::NoSpeech>()) return titled(strings, L10n::libraryNoSpeech);
-  if (body.as<LibraryRowState::Waiting>()) {
+  if (const auto* waiting = body.as<LibraryRowState::Waiting>()) {
+    if (waiting->onAnotherComputer)
+      return titled(strings, L10n::waitingOnAnotherComputer, L10n::waitingOnAnotherComputerDetail);
     if (!engineKillSwitch) return titled(strings, L10n::waiting);
     RecordNotice notice = titled(strings, L10n::killSwitchWaiting);
     notice.killSwitch = engineKillSwitch;

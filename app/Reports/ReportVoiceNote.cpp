@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "app/Panel/LevelMeter.hpp"
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -65,11 +65,11 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   recordingRow->setSpacing(12);
   recordingTime_ = plainLabel(look, {}, monospacedDigits(Typography::callout()), Palette::label, "report.time");
   recordingRow->addWidget(recordingTime_);
-  level_ = new QProgressBar;
+  // The panel's meter, not a progress bar: the level changes at every beat, and the meter asks for
+  // a redraw only when its filled width moves, where a progress bar measured its style each time.
+  level_ = new LevelMeter(LevelMeter::Kind::level, look.appearance);
   level_->setObjectName("report.level");
   level_->setAccessibleName(look.words(L10n::reportLevel));
-  level_->setRange(0, 100);
-  level_->setTextVisible(false);
   level_->setFixedWidth(80);
   level_->setFixedHeight(6);
   recordingRow->addWidget(level_);
@@ -175,11 +175,7 @@ void ReportVoiceNote::showRecording(const ReportDraftModel::Recording& recording
     recordingTime_->setText(qText(look_.strings.fill(
         L10n::reportTimeOfFormat, {L10n::Argument::text("time", ReportTexts::clock(look_.strings, double(whole)))})));
   }
-  const int level = int(std::clamp(recording.level, 0.0, 1.0) * 100 + 0.5);
-  if (level != shownLevel_) {
-    shownLevel_ = level;
-    level_->setValue(level);
-  }
+  level_->setValue(std::clamp(recording.level, 0.0, 1.0));
 }
 
 void ReportVoiceNote::refresh() {

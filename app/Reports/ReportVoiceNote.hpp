@@ -10,8 +10,11 @@
 #include "core/Reports/ReportDraftModel.hpp"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
+
+namespace tallowmere::app {
+class LevelMeter;
+}
 
 namespace tallowmere::app::reports {
 
@@ -42,7 +45,7 @@ class ReportVoiceNote final : public QWidget {
   QWidget* idle_;
   QWidget* recording_;
   QLabel* recordingTime_;
-  QProgressBar* level_;
+  LevelMeter* level_;
   QWidget* recorded_;
   QPushButton* play_;
   QLabel* recordedTime_;
@@ -53,7 +56,6 @@ class ReportVoiceNote final : public QWidget {
   QWidget* failed_;
   QWidget* meeting_;
   std::int64_t shownSeconds_ = -1;
-  int shownLevel_ = -1;
 };
 
 }  // namespace tallowmere::app::reports

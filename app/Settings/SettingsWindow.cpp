@@ -140,9 +140,12 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
           .recordingRuns = [this] { return model_->isRecordingOrPaused(); },
       });
   sheets_->routeChanged = [this](const std::optional<AccountSheets::Route>& route) { presenter_->present(route); };
-  account_ = new AccountTab(look, model_, *sheets_, [this] {
-    if (services_.showPeopleSharing) services_.showPeopleSharing();
-  });
+  account_ = new AccountTab(
+      look, model_, *sheets_,
+      [this] {
+        if (services_.showPeopleSharing) services_.showPeopleSharing();
+      },
+      mainQueue_);
   // The tabs are pages of one stack, which is as tall as its tallest page: the window keeps one
   // size from tab to tab instead of jumping with each.
   pages_ = new QStackedWidget;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/Random.hpp"
+#include "core/Account/LargeOutput.hpp"
 
 namespace tallowmere::AESGCM {
 
@@ -79,7 +80,7 @@ std::expected<void, SealingFailure> sealAppending(base::ByteView key, base::Byte
   AESGCMContext context(EVP_CIPHER_CTX_new());
   if (!context) return std::unexpected(aesgcmFailure());
   const auto start = out.size();
-  out.reserve(start + plaintext.size() + tagCount);
+  reserveLargeOutput(out, plaintext.size() + tagCount);
   // The default IV length of GCM in EVP is 12 bytes, the length we use.
   bool sealed = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
                 aesgcmAssociate(context.get(), true, associatedData) &&
@@ -106,7 +107,7 @@ bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView asso
   AESGCMContext context(EVP_CIPHER_CTX_new());
   if (!context) return false;
   const auto start = out.size();
-  out.reserve(start + ciphertext.size());
+  reserveLargeOutput(out, ciphertext.size());
   // The tag is copied because the library's setter takes a writable pointer.
   std::uint8_t wanted[tagCount];
   std::copy(tag.begin(), tag.end(), wanted);

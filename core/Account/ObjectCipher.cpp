@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Account/AccountKey.hpp"
+#include "core/Account/LargeOutput.hpp"
 #include "core/Account/LowerIDText.hpp"
 
 namespace tallowmere {
@@ -27,7 +28,7 @@ std::expected<base::Bytes, SealingFailure> seal(base::ByteView plaintext, const 
                                                 const AESGCM::Nonce& keyNonce, const AESGCM::Nonce& bodyNonce) {
   const auto associated = binding.additionalData();
   base::Bytes out;
-  out.reserve(plaintext.size() + overhead);
+  reserveLargeOutput(out, plaintext.size() + overhead);
   out.insert(out.end(), magic.begin(), magic.end());
   out.insert(out.end(), keyNonce.begin(), keyNonce.end());
   if (auto done = AESGCM::sealAppending(accountKey.bytes(), keyNonce, associated, objectKey.view(), out); !done)

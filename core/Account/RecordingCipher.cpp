@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Account/AccountKey.hpp"
+#include "core/Account/LargeOutput.hpp"
 #include "core/Account/LowerIDText.hpp"
 
 namespace tallowmere {
@@ -138,7 +139,7 @@ std::expected<base::Bytes, SealingFailure> sealPart(base::ByteView part, std::in
                                                     const RecordingBinding& binding, const SymmetricKey& fileKey,
                                                     const AESGCM::Nonce& nonce) {
   base::Bytes out;
-  out.reserve(part.size() + static_cast<std::size_t>(partOverhead));
+  reserveLargeOutput(out, part.size() + static_cast<std::size_t>(partOverhead));
   out.insert(out.end(), nonce.begin(), nonce.end());
   auto sealed = AESGCM::sealAppending(fileKey.view(), nonce, binding.partData(index, count), part, out);
   if (!sealed) return std::unexpected(sealed.error());
@@ -167,7 +168,7 @@ std::expected<base::Bytes, RecordingSealFailure> seal(base::ByteView plaintext, 
   if (!count || !size) return std::unexpected(RecordingSealFailure{Reason::tooLarge});
   if (partNonces && static_cast<std::int64_t>(partNonces->size()) < *count)
     return std::unexpected(RecordingSealFailure{Reason::tooFewNonces});
-  out->reserve(static_cast<std::size_t>(*size));
+  reserveLargeOutput(*out, static_cast<std::size_t>(*size) - out->size());
   for (std::int64_t index = 1; index <= *count; ++index) {
     auto offset = static_cast<std::size_t>((index - 1) * partSize);
     auto slice = plaintext.subspan(offset, static_cast<std::size_t>(*plainCount(index, length, partSize)));
@@ -187,7 +188,7 @@ std::expected<base::Bytes, KeyCopyRefused> open(base::ByteView sealed, const Rec
   auto size = objectSize(header->length, header->partSize);
   if (!count || !size || static_cast<std::int64_t>(sealed.size()) != *size) return std::unexpected(KeyCopyRefused{});
   base::Bytes out;
-  out.reserve(static_cast<std::size_t>(header->length));
+  reserveLargeOutput(out, static_cast<std::size_t>(header->length));
   for (std::int64_t index = 1; index <= *count; ++index) {
     auto where = *range(index, header->length, header->partSize);
     auto part = sealed.subspan(static_cast<std::size_t>(where.lower), static_cast<std::size_t>(where.upper - where.lower));

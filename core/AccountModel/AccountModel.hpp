@@ -120,6 +120,10 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // here: ask once whether this one syncs too.
   bool joinSyncWanted() const { return *joinSyncAsked_ && state_->isOpen() && !*syncOn_; }
   bool syncOn() const { return *syncOn_; }
+  // Whole minutes this computer's clock is ahead of the service's (below 0: behind), as the
+  // service's answers tell it; none while they agree within a minute, or before any answer.
+  // Concurrent edits are settled by each computer's own clock, so the Account tab says so.
+  const std::optional<std::int64_t>& clockOffMinutes() const { return *clockOffMinutes_; }
   bool keyPresent() const { return *keyPresent_; }
   const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
   const std::optional<WebOpening>& lastWebOpen() const { return lastWebOpen_; }
@@ -227,6 +231,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // The sync engines' reports; one that comes after sync was switched off does not show.
   void reportSync(const SyncStatus& status);
   void reportSyncLooks(const SyncLooks& looks);
+  // Reads what the service's answers said of this computer's clock; logs each change of the
+  // minutes it is off (main thread). The sync reports call it after every look at the service.
+  void noticeServiceClock();
   // The answer to `joinSyncWanted`: yes switches sync on as the person's switch does; either way
   // the question is not asked again.
   void answerJoinSync(bool yes);
@@ -273,7 +280,12 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // A refusal with status 401 that does not name a wrong credential the person typed (those reach
   // the caller at once: no refresh, and the session stays).
   static bool asksForRenewal(const ServiceError& error);
+  // The held token's expiry has passed on this computer's clock.
+  bool accessExpired(const AccountSession& held) const;
   Retry renewAfterRefusal(const AccountSession& captured);
+  // The renewal of a token found past its expiry before it was sent: the shared refresh, or the
+  // session that replaced `held` meanwhile.
+  Retry renewBeforeSending(const AccountSession& held);
   // What the outcome of a refresh means for the call that began with `captured`: the end of the
   // session, or the token of its second run. Main thread.
   Retry settleRefresh(const AccountSession& captured, const ServiceResult<ServiceSession>& refreshed);
@@ -334,6 +346,7 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   base::Observed<bool> syncOn_{notifier_, false};
   base::Observed<bool> keyPresent_{notifier_, false};
   base::Observed<std::optional<std::string>> codeEmail_{notifier_};
+  base::Observed<std::optional<std::int64_t>> clockOffMinutes_{notifier_};
 
   std::optional<WebOpening> lastWebOpen_;
   std::optional<base::UUID> challengeID_;

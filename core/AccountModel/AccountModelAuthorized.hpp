@@ -26,6 +26,16 @@ template <SignedInCallBody Body>
 std::invoke_result_t<Body&, const std::string&> AccountModel::authorizedSteps(Body& body) {
   auto held = queue_.onMain([this] { return session(); });
   if (!held) return std::unexpected(sessionExpired());
+  if (accessExpired(*held)) {
+    // Sent as it is, the token would only be refused: every call that finds it past its expiry
+    // waits for the one shared refresh instead and runs once, with the new token.
+    auto renewal = renewBeforeSending(*held);
+    if (!renewal.accessToken) return std::unexpected(renewal.error);
+    auto only = body(*renewal.accessToken);
+    heardFrom(only ? nullptr : &only.error());
+    if (!only && renewal.renewed && asksForRenewal(only.error())) secondRefused(*renewal.renewed);
+    return only;
+  }
   auto first = body(held->accessToken);
   heardFrom(first ? nullptr : &first.error());
   if (first || !asksForRenewal(first.error())) return first;

@@ -47,6 +47,13 @@ bool AccountModel::asksForRenewal(const ServiceError& error) {
          refusal->code != "keys.current_password_wrong";
 }
 
+bool AccountModel::accessExpired(const AccountSession& held) const {
+  // An expiry never told (the epoch) is not taken as passed: the token is sent, and a refusal
+  // renews it as any other.
+  const auto expires = held.accessExpiresAt.date();
+  return expires.time_since_epoch().count() > 0 && now() >= expires;
+}
+
 bool AccountModel::isHeld(const AccountSession& copy) const {
   return *session_ && (*session_)->accountID == copy.accountID && (*session_)->refreshToken == copy.refreshToken;
 }
@@ -121,6 +128,15 @@ AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captur
   }
   (void)refreshOnce(captured.refreshToken,
                     [&](const ServiceResult<ServiceSession>& refreshed) { retry = settleRefresh(captured, refreshed); });
+  return retry;
+}
+
+AccountModel::Retry AccountModel::renewBeforeSending(const AccountSession& held) {
+  // The session was read just now: the refresh's own look at it (on the main thread, in the same
+  // step that joins a refresh under way) is the only other one needed.
+  Retry retry;
+  (void)refreshOnce(held.refreshToken,
+                    [&](const ServiceResult<ServiceSession>& refreshed) { retry = settleRefresh(held, refreshed); });
   return retry;
 }
 

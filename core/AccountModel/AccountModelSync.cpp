@@ -1,7 +1,12 @@
 // The account's usage-reporting setting on the service, the person's sync switch, the sync
 // status shown, and the account facts of the diagnostics file.
+#include <cmath>
+
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/Logging/LogCategories.hpp"
+#include "core/Service/ServiceClockWatch.hpp"
+#include "packages/logging/Log.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Settings/AccountSettings.hpp"
 
@@ -48,11 +53,27 @@ void AccountModel::setSync(bool on) {
 void AccountModel::reportSync(const SyncStatus& status) {
   if (!*syncOn_ && !status.isOff()) return;
   syncStatus_.set(status);
+  noticeServiceClock();
 }
 
 void AccountModel::reportSyncLooks(const SyncLooks& looks) {
   if (!*syncOn_) return;
   syncLooks_.set(looks);
+  noticeServiceClock();
+}
+
+void AccountModel::noticeServiceClock() {
+  const auto watch = service_ ? service_->clockWatch() : nullptr;
+  const auto offset = watch ? watch->offsetSeconds() : std::nullopt;
+  if (!offset) return;
+  std::optional<std::int64_t> minutes;
+  if (std::abs(*offset) > ServiceClockWatch::notableSeconds) minutes = std::llround(*offset / 60);
+  if (minutes == *clockOffMinutes_) return;
+  if (minutes)
+    log().error(LogCategories::account, "service.clock_differs", {{"seconds", marlowgate::LogValue::seconds(*offset)}});
+  else
+    log().notice(LogCategories::account, "service.clock_agrees");
+  clockOffMinutes_.set(minutes);
 }
 
 void AccountModel::answerJoinSync(bool yes) {

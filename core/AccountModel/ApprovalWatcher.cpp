@@ -1,9 +1,6 @@
 #include "core/AccountModel/ApprovalWatcher.hpp"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "base/Overloaded.hpp"
 #include "base/SerialQueue.hpp"
@@ -34,31 +31,6 @@ bool watcherRefusedForGood(const ServiceError& error) {
 
 usage::ApprovalDeviceKind watcherKindWord(const std::string& kind) {
   return usage::fromWord<usage::ApprovalDeviceKind>(kind).value_or(usage::ApprovalDeviceKind::mac);
-}
-
-// The long poll, held by the service up to `wait` seconds, on a thread of its own that holds
-// nothing but the client and the answer's box: a stop returns at once (as unreachable) instead of
-// keeping the watcher, or the program's quit, waiting for the service's hold to run out.
-ServiceResult<std::vector<PendingApproval>> watcherLongPoll(std::shared_ptr<ServiceClient> service, std::string token,
-                                                            std::int64_t wait, std::stop_token stop) {
-  struct Box {
-    std::mutex lock;
-    std::condition_variable_any answered;
-    std::optional<ServiceResult<std::vector<PendingApproval>>> result;
-  };
-  // A poll asked for after the stop would leave a thread behind for the service's whole hold.
-  if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
-  auto box = std::make_shared<Box>();
-  std::thread([box, service = std::move(service), token = std::move(token), wait] {
-    auto result = service->approvals().pendingApprovals(token, wait);
-    std::lock_guard held(box->lock);
-    box->result = std::move(result);
-    box->answered.notify_all();
-  }).detach();
-  std::unique_lock held(box->lock);
-  if (!box->answered.wait(held, stop, [&] { return box->result.has_value(); }))
-    return std::unexpected(ServiceError{ServiceUnreachable{}});
-  return std::move(*box->result);
 }
 
 }  // namespace
@@ -109,7 +81,8 @@ void ApprovalWatcher::start() {
 void ApprovalWatcher::stop() {
   ++generation_;
   isRunning_.set(false);
-  // Pauses under way end at once; a long poll still out is dropped when it answers.
+  // Pauses under way end at once, and so does a long poll's hold; whatever a poll brings after
+  // this is dropped.
   stop_.request_stop();
   stop_ = std::stop_source();
   approvers_.clear();
@@ -136,7 +109,7 @@ void ApprovalWatcher::listen(std::uint64_t generation, std::stop_token stop, Pac
     });
     if (!goOn) return;
     auto listed = account_->authorized<std::vector<PendingApproval>>(
-        [&](const std::string& token) { return watcherLongPoll(service, token, wait, stop); });
+        [&](const std::string& token) { return service->approvals().pendingApprovals(token, wait, stop); });
     if (stop.stop_requested()) return;
     if (listed) {
       delay = watcherFirstDelay;

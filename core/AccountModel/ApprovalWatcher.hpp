@@ -30,7 +30,9 @@ namespace tallowmere {
 // checks the new computer's proof and answers with the sealed account key or a wrong code. The
 // person may answer "not me". Nothing is stored: `stop` forgets everything.
 //
-// A main-thread model. The long poll runs on a queue of its own; every other call of the service
+// A main-thread model. The long poll runs on a queue of its own, and a stop ends its hold at once
+// (the request is cancelled), so that its end, which waits for that queue, never waits out the
+// service's hold and leaves no thread behind; every other call of the service
 // runs on a second one, one request after another, and the pauses between rounds on a third. A
 // generation counter, raised by every start and stop, drops work begun before. It goes right
 // before its account model, and its end closes the account's queue (`AccountModel::close`), so

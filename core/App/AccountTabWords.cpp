@@ -77,6 +77,16 @@ std::string syncLooks(const SyncLooks& looks, Moment now, const L10n::Strings& s
                        L10n::Argument::text("next", relativeTimeAhead(*looks.nextLookAt, now, strings.locale()))});
 }
 
+std::string clockOff(const std::optional<std::int64_t>& minutes, const L10n::Strings& strings) {
+  if (!minutes || *minutes == 0) return {};
+  const std::int64_t off = *minutes < 0 ? -*minutes : *minutes;
+  const auto amount = off >= 120 ? strings.fill(L10n::accountClockHoursFormat,
+                                                {L10n::Argument::count("count", (off + 30) / 60)})
+                                 : strings.fill(L10n::accountClockMinutesFormat, {L10n::Argument::count("count", off)});
+  return strings.fill(*minutes > 0 ? L10n::accountClockAheadFormat : L10n::accountClockBehindFormat,
+                      {L10n::Argument::text("amount", amount)});
+}
+
 std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings) {
   return std::visit(
       base::Overloaded{

@@ -34,6 +34,10 @@ std::string relativeTimeAhead(Moment at, Moment now, const std::string& locale);
 // look, and the looking itself while a look is under way.
 std::string syncLooks(const SyncLooks& looks, Moment now, const L10n::Strings& strings);
 
+// That this computer's clock is off from the service's by `minutes` (above 0: ahead), in whole
+// hours from two hours on, and what that does to edits made at once elsewhere; empty when none.
+std::string clockOff(const std::optional<std::int64_t>& minutes, const L10n::Strings& strings);
+
 // The people every meeting is shared with, in the plural the words' language wants.
 std::string sharingWith(std::int64_t count, const L10n::Strings& strings);
 

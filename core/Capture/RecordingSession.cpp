@@ -272,7 +272,7 @@ void RecordingSession::work() {
   if (hasEnded()) return;
   if (!openCut_) {
     for (auto* lane : {screen_.get(), camera_.get()}) {
-      pump(*lane);
+      pump(*lane, true);
       checkPermission(*lane, host, false);
     }
     if (hasEnded()) return;

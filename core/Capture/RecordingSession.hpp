@@ -199,7 +199,9 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void stopAllSources();
   void stopVideo(VideoLane& lane, OffCause cause);
   void setVideo(VideoLane& lane, bool on);
-  void pump(VideoLane& lane);
+  // Feeds the lane's writer every slot that is due. On a beat (`waitForLate`), a slot of a screen
+  // that hands over only its changes waits a little for a picture still on its way.
+  void pump(VideoLane& lane, bool waitForLate = false);
   void received(const ScreenImage& image, VideoLane& lane);
   void handleScreen(const ScreenEvent& event);
   void handleCamera(const CameraEvent& event);

@@ -28,6 +28,11 @@ namespace {
 constexpr double slotSlack = 0.0001;
 // The most slots one pump feeds, in seconds of video; the rest follows on the next beat.
 constexpr double mostSecondsPerPump = 120;
+// A picture's time is taken before it is grabbed and scaled, and it reaches the session's queue
+// that much later: a beat that came between lost it to the next slot, where the next picture took
+// its place, and a moving screen was written at 11 to 14 pictures a second of 15. A slot of a screen
+// that hands over only its changes, with no picture yet, waits this long for one on the beats.
+constexpr double latePictureSeconds = 0.15;
 
 }  // namespace
 
@@ -303,7 +308,7 @@ void RecordingSession::regrid(VideoLane& lane, double at) {
   lane.delivered.clear();
 }
 
-void RecordingSession::pump(VideoLane& lane) {
+void RecordingSession::pump(VideoLane& lane, bool waitForLate) {
   if (openCut_ || hasEnded() || !lane.running || (lane.kind == Kind::camera && lane.inUse) || !lane.writer ||
       !lane.nextSlot)
     return;
@@ -321,6 +326,7 @@ void RecordingSession::pump(VideoLane& lane) {
       lane.delivered.pop_front();
       fresh = true;
     }
+    if (!fresh && waitForLate && lane.changesOnly && slot > now - latePictureSeconds) break;
     const bool due = fresh || !lane.changesOnly || !lane.lastFed ||
                      slot - *lane.lastFed >= ScreenWriter::fragmentSeconds - slotSlack;
     if (lane.last && due && lane.writer->append(lane.last, slot, waitUntil - std::chrono::steady_clock::now()))

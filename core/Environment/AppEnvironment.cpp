@@ -35,6 +35,7 @@
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/Secrets/SecretStore.hpp"
+#include "core/Service/ServiceCertificateCheck.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Store/EventSink.hpp"
@@ -73,6 +74,7 @@ void giveDefaults(AppEnvironment& env) {
   env.notifier = std::make_shared<NoNotifier>();
   env.account.deviceName = hostName;
   env.account.service = std::make_shared<NoService>();
+  env.account.certificateCheck = std::make_shared<NoCertificateCheck>();
   env.account.accountKeys = std::make_shared<LocalOnlyAccountKeyStore>();
   env.account.makeAccountID = [] { return base::UUID::random(); };
   env.account.makeRecoveryKey = [] { return RecoveryKey::make(); };

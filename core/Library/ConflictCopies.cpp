@@ -50,6 +50,7 @@ std::optional<ConflictCopy> of(std::string_view fileName, const base::UUID& this
   const auto keptAt = conflictCopyStamp(stamp);
   if (!keptAt) return std::nullopt;
   copy.thisComputersEdit = *device == thisDevice;
+  copy.replacedByTakingBack = *device == takenBackOverDevice;
   copy.keptAt = *keptAt;
   copy.fileName = std::string(fileName);
   return copy;
@@ -70,9 +71,13 @@ std::vector<ConflictCopy> in(const std::filesystem::path& folder, const base::UU
 
 std::string historyLine(const L10n::Strings& strings, const ConflictCopy& copy) {
   const bool details = copy.document == ConflictCopy::Document::details;
-  const auto key = copy.thisComputersEdit
-                       ? (details ? L10n::historyDetailsReplacedHereFormat : L10n::historyTranscriptReplacedHereFormat)
-                       : (details ? L10n::historyDetailsKeptFromOtherFormat : L10n::historyTranscriptKeptFromOtherFormat);
+  const auto key =
+      copy.thisComputersEdit      ? (details ? L10n::historyDetailsReplacedHereFormat
+                                             : L10n::historyTranscriptReplacedHereFormat)
+      : copy.replacedByTakingBack ? (details ? L10n::historyDetailsTakenBackOverFormat
+                                             : L10n::historyTranscriptTakenBackOverFormat)
+                                  : (details ? L10n::historyDetailsKeptFromOtherFormat
+                                             : L10n::historyTranscriptKeptFromOtherFormat);
   return strings.fill(key, {L10n::Argument::text("file", copy.fileName)});
 }
 

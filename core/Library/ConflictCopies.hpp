@@ -23,6 +23,8 @@ struct ConflictCopy {
   enum class Document { details, transcript };
   Document document = Document::details;
   bool thisComputersEdit = false;
+  // Another computer's version that the person replaced by taking this computer's back.
+  bool replacedByTakingBack = false;
   marlowgate::Timestamp keptAt;  // UTC, to the second
   std::string fileName;
   bool operator==(const ConflictCopy&) const = default;
@@ -30,11 +32,16 @@ struct ConflictCopy {
 
 namespace ConflictCopies {
 
+// The device a copy is named with when the person took this computer's version back over
+// another computer's: which computer wrote the replaced version is not known here.
+inline const base::UUID takenBackOverDevice{};
+
 // The copy a file name stands for; none for any other name.
 std::optional<ConflictCopy> of(std::string_view fileName, const base::UUID& thisDevice);
 // The copies in a record folder, oldest first; none when the folder cannot be read.
 std::vector<ConflictCopy> in(const std::filesystem::path& folder, const base::UUID& thisDevice);
-// What the record's history says of a copy.
+// What the record's history says of a copy, and the words of the button that takes this
+// computer's version back (only a copy of this computer's edit offers it).
 std::string historyLine(const L10n::Strings& strings, const ConflictCopy& copy);
 
 }  // namespace ConflictCopies

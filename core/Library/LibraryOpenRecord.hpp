@@ -113,6 +113,10 @@ class LibraryOpenRecord : public LibraryPart {
   // The versions sync kept beside the open record's documents when two computers changed them at
   // once, oldest first; read from its folder each time.
   std::vector<ConflictCopy> conflictCopies() const;
+  // Makes this computer's version kept in `copy` the open record's document again, as a new edit
+  // that goes to the other computers; the version it replaces is kept aside in its turn
+  // (LibraryOpenRecordTakeBack.cpp). False for another computer's version or a copy not there.
+  bool takeBack(const ConflictCopy& copy);
   // The file of a record's copy (the selected record's when none is given), when written and there.
   std::optional<Path> copyLocation(std::optional<base::UUID> id = std::nullopt) const;
   // The name of the folder holding a record's copy, once a copy was written.

@@ -68,6 +68,8 @@ class LibraryRecords : public LibraryPart {
 
   // ---- record states (LibraryRecordsStates.cpp)
   LibraryRowState state(const RecordRow& row) const;
+  // Its recording files came from another computer of the account (their rows say downloaded).
+  bool recordedElsewhere(const base::UUID& recordID) const;
   // For a failed record, the seconds of its recording its transcript lacks; read once per
   // transcript stamp.
   double missingSeconds(const RecordRow& row);

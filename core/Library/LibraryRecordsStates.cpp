@@ -1,6 +1,8 @@
 // The state each record row shows, and the seconds a failed transcript lacks.
 #include "core/Library/LibraryRecords.hpp"
 
+#include <algorithm>
+
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -33,6 +35,9 @@ LibraryRowState LibraryRecords::state(const RecordRow& row) const {
     case RecordRow::State::recording:
       return {State::Waiting{}};
     case RecordRow::State::waiting:
+      // Its audio on another computer of the account: the queue here never picks it, so saying it
+      // waits here would be untrue.
+      if (!row.audioAvailable && recordedElsewhere(row.id)) return {State::Waiting{true}};
       if (model_.app().allowanceHeld()) return {State::AllowanceUsed{}};
       return {State::Waiting{}};
     case RecordRow::State::transcribing:
@@ -53,6 +58,12 @@ LibraryRowState LibraryRecords::state(const RecordRow& row) const {
       break;
   }
   return {State::None{}};
+}
+
+bool LibraryRecords::recordedElsewhere(const base::UUID& recordID) const {
+  const auto files = model_.app().recordingFiles(recordID);
+  return std::any_of(files.begin(), files.end(),
+                     [](const RecordingFileRow& file) { return file.source == RecordingFileSource::downloaded; });
 }
 
 double LibraryRecords::missingSeconds(const RecordRow& row) {

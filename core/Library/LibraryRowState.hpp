@@ -40,6 +40,9 @@ struct LibraryRowState {
     bool operator==(const Merging&) const = default;
   };
   struct Waiting {
+    // Its recording is not on this computer (a record another computer of the account made):
+    // this computer cannot transcribe it, the computer that recorded it does.
+    bool onAnotherComputer = false;
     bool operator==(const Waiting&) const = default;
   };
   // Waiting because the allowance of the maker's transcription service is used up.

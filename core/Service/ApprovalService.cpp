@@ -8,7 +8,8 @@ ServiceResult<ApprovalTicket> ApprovalService::requestApproval(const base::UUID&
                                                                const base::Bytes&) {
   return serviceUnreachable();
 }
-ServiceResult<std::vector<PendingApproval>> ApprovalService::pendingApprovals(const std::string&, std::int64_t) {
+ServiceResult<std::vector<PendingApproval>> ApprovalService::pendingApprovals(const std::string&, std::int64_t,
+                                                                              std::stop_token) {
   return serviceUnreachable();
 }
 ServiceResult<ApprovalStatus> ApprovalService::approval(const base::UUID&, const std::string&) {

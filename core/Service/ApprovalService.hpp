@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class ApprovalService : public ServicePart {
  public:
   // Device approval. The new computer calls with no credential (start, request) and then with its
   // request token; a signed-in computer calls with its access token. `approval` and `endApproval`
-  // take either. `pendingApprovals` may be held open up to `wait` seconds (0 to 25) while none waits.
+  // take either. `pendingApprovals` may be held open up to `wait` seconds (0 to 25) while none waits;
+  // `stop` ends the hold at once, as unreachable.
   [[nodiscard]] virtual ServiceResult<base::UUID> approvalStart(const std::string& email);
   [[nodiscard]] virtual ServiceResult<ApprovalTicket> requestApproval(const base::UUID& challengeID,
                                                                       const std::string& code,
@@ -30,7 +32,8 @@ class ApprovalService : public ServicePart {
                                                                       const base::Bytes& srpA,
                                                                       const base::Bytes& publicKey);
   [[nodiscard]] virtual ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string& accessToken,
-                                                                                     std::int64_t wait);
+                                                                                     std::int64_t wait,
+                                                                                     std::stop_token stop = {});
   [[nodiscard]] virtual ServiceResult<ApprovalStatus> approval(const base::UUID& id, const std::string& token);
   [[nodiscard]] virtual ServiceDone offerApproval(const std::string& accessToken, const base::UUID& id,
                                                   const ApprovalOffer& offer);

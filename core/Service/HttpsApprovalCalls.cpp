@@ -35,10 +35,11 @@ ServiceResult<ApprovalTicket> HttpsApprovalCalls::requestApproval(const base::UU
 }
 
 ServiceResult<std::vector<PendingApproval>> HttpsApprovalCalls::pendingApprovals(const std::string& accessToken,
-                                                                                 std::int64_t wait) {
+                                                                                 std::int64_t wait,
+                                                                                 std::stop_token stop) {
   const std::int64_t held = std::clamp<std::int64_t>(wait, 0, httpsApprovalLongestWait);
   return https_.call<std::vector<PendingApproval>>("GET", "v1/approvals/pending?wait=" + std::to_string(held),
-                                                   std::nullopt, accessToken, Wire::pendingAnswer);
+                                                   std::nullopt, accessToken, Wire::pendingAnswer, stop);
 }
 
 ServiceResult<ApprovalStatus> HttpsApprovalCalls::approval(const base::UUID& id, const std::string& token) {

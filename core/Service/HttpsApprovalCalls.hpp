@@ -15,8 +15,8 @@ class HttpsApprovalCalls final : public ApprovalService {
   ServiceResult<ApprovalTicket> requestApproval(const base::UUID& challengeID, const std::string& code,
                                                 const ServiceDevice& device, const base::Bytes& srpA,
                                                 const base::Bytes& publicKey) override;
-  ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string& accessToken,
-                                                               std::int64_t wait) override;
+  ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string& accessToken, std::int64_t wait,
+                                                               std::stop_token stop = {}) override;
   ServiceResult<ApprovalStatus> approval(const base::UUID& id, const std::string& token) override;
   ServiceDone offerApproval(const std::string& accessToken, const base::UUID& id, const ApprovalOffer& offer) override;
   ServiceDone proveApproval(const std::string& requestToken, const base::UUID& id, const base::Bytes& srpM1) override;

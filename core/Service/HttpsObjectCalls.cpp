@@ -47,6 +47,13 @@ ServiceResult<SyncChangesPage> HttpsObjectCalls::changes(const std::string& acce
                                       std::nullopt, accessToken, Wire::changesAnswer);
 }
 
+ServiceResult<std::int64_t> HttpsObjectCalls::awaitChanges(const std::string& accessToken, std::int64_t after,
+                                                           std::int64_t waitSeconds, std::stop_token stop) {
+  return https_.call<std::int64_t>(
+      "GET", "v1/changes/wait?after=" + std::to_string(after) + "&wait=" + std::to_string(waitSeconds), std::nullopt,
+      accessToken, Wire::revisionAnswer, std::move(stop));
+}
+
 ServiceDone HttpsObjectCalls::putObject(const base::Bytes& bytes, const std::string& url) {
   return https_.putToStorage(bytes, url, TransferKind::call);
 }

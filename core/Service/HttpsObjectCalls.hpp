@@ -26,6 +26,8 @@ class HttpsObjectCalls final : public ObjectService {
                                       const base::UUID& objectID) override;
   ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
                                          std::int64_t limit) override;
+  ServiceResult<std::int64_t> awaitChanges(const std::string& accessToken, std::int64_t after, std::int64_t waitSeconds,
+                                           std::stop_token stop) override;
   ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
   ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
   ServiceResult<std::optional<base::Bytes>> getObjectUpTo(const std::string& url, std::int64_t mostBytes) override;

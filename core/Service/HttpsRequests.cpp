@@ -8,6 +8,13 @@
 
 namespace tallowmere {
 
+HttpsRequests::HttpsRequests(ServiceEnvironment environment, std::string clientName,
+                             std::shared_ptr<ServiceTransport> transport, std::shared_ptr<ServiceClockWatch> clock)
+    : environment_(std::move(environment)),
+      clientName_(std::move(clientName)),
+      transport_(std::move(transport)),
+      clock_(clock ? std::move(clock) : std::make_shared<ServiceClockWatch>()) {}
+
 std::string objectPath(SyncObjectKind kind, const base::UUID& objectID) {
   return "v1/objects/" + std::string(base::toText(kind)) + "/" + Wire::idText(objectID);
 }
@@ -16,7 +23,7 @@ std::string uploadPath(const base::UUID& uploadID) { return "v1/uploads/" + Wire
 
 ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::string_view path,
                                                const std::optional<marlowgate::JSONObject>& body,
-                                               const std::optional<std::string>& token) {
+                                               const std::optional<std::string>& token, std::stop_token stop) {
   ServiceRequest request;
   request.method = std::string(method);
   request.url = environment_.address(path);
@@ -29,7 +36,10 @@ ServiceResult<base::Bytes> HttpsRequests::send(std::string_view method, std::str
     request.headers.emplace_back("Content-Type", "application/json");
   }
   if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
-  return mapServiceAnswer(perform(request));
+  const auto sent = clock_->now();
+  auto answer = perform(request, std::move(stop));
+  if (answer) clock_->answered(sent, clock_->now(), answer->header("Date"));
+  return mapServiceAnswer(std::move(answer));
 }
 
 ServiceDone HttpsRequests::sendIgnoringAnswer(std::string_view method, std::string_view path,

@@ -3,12 +3,14 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/ServiceClockWatch.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/ServiceResult.hpp"
 #include "core/Service/ServiceTransport.hpp"
@@ -24,22 +26,25 @@ namespace tallowmere {
 class HttpsRequests {
  public:
   // The client header reads `clientName` ("linux/<version>/<build>").
-  HttpsRequests(ServiceEnvironment environment, std::string clientName, std::shared_ptr<ServiceTransport> transport)
-      : environment_(std::move(environment)), clientName_(std::move(clientName)), transport_(std::move(transport)) {}
+  // Every service call's answer is held against `clock` (its "Date" header).
+  HttpsRequests(ServiceEnvironment environment, std::string clientName, std::shared_ptr<ServiceTransport> transport,
+                std::shared_ptr<ServiceClockWatch> clock = nullptr);
 
   const ServiceEnvironment& environment() const { return environment_; }
   const std::string& clientName() const { return clientName_; }
+  const std::shared_ptr<ServiceClockWatch>& clock() const { return clock_; }
 
   // The answer's body, or the error it maps to. A body that cannot be written fails the call
   // before anything is sent.
+  // A stop ends a request under way (a long poll's hold) as unreachable.
   ServiceResult<base::Bytes> send(std::string_view method, std::string_view path,
                                   const std::optional<marlowgate::JSONObject>& body,
-                                  const std::optional<std::string>& token);
+                                  const std::optional<std::string>& token, std::stop_token stop = {});
   // `send`, then the answer read by `read`; an answer that does not read is `badAnswer`.
   template <typename T, typename Read>
   ServiceResult<T> call(std::string_view method, std::string_view path,
                         const std::optional<marlowgate::JSONObject>& body, const std::optional<std::string>& token,
-                        Read read);
+                        Read read, std::stop_token stop = {});
   // `send` for calls whose answer is ignored.
   ServiceDone sendIgnoringAnswer(std::string_view method, std::string_view path,
                                  const std::optional<marlowgate::JSONObject>& body,
@@ -47,14 +52,15 @@ class HttpsRequests {
   // A put to a signed storage address: no header of ours, judged by status alone.
   ServiceDone putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind);
   // A request exactly as given (storage reads, the configuration call).
-  std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request) {
-    return transport_->perform(request);
+  std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request, std::stop_token stop = {}) {
+    return transport_->perform(request, std::move(stop));
   }
 
  private:
   ServiceEnvironment environment_;
   std::string clientName_;
   std::shared_ptr<ServiceTransport> transport_;
+  std::shared_ptr<ServiceClockWatch> clock_;
 };
 
 // The paths of an object ("v1/objects/<kind>/<id>") and of an upload ("v1/uploads/<id>").
@@ -64,8 +70,8 @@ std::string uploadPath(const base::UUID& uploadID);
 template <typename T, typename Read>
 ServiceResult<T> HttpsRequests::call(std::string_view method, std::string_view path,
                                      const std::optional<marlowgate::JSONObject>& body,
-                                     const std::optional<std::string>& token, Read read) {
-  auto answer = send(method, path, body, token);
+                                     const std::optional<std::string>& token, Read read, std::stop_token stop) {
+  auto answer = send(method, path, body, token, std::move(stop));
   if (!answer) return std::unexpected(answer.error());
   std::optional<T> value = read(*answer);
   if (!value) return std::unexpected(ServiceError(ServiceBadAnswer{}));

@@ -10,8 +10,9 @@ namespace tallowmere {
 
 HttpsServiceClient::HttpsServiceClient(ServiceEnvironment environment, const std::string& appVersion,
                                        const std::string& build, std::shared_ptr<ServiceTransport> transport,
-                                       std::shared_ptr<TranscriptionTransport> transcription)
-    : https_(std::move(environment), "linux/" + appVersion + "/" + build, std::move(transport)),
+                                       std::shared_ptr<TranscriptionTransport> transcription,
+                                       std::shared_ptr<ServiceClockWatch> clock)
+    : https_(std::move(environment), "linux/" + appVersion + "/" + build, std::move(transport), std::move(clock)),
       transcription_(std::move(transcription)),
       account_(https_),
       approvals_(https_),

@@ -30,7 +30,8 @@ class HttpsServiceClient final : public ServiceClient {
   // transport trusts (a double's certificate); none: the program's usual transport carries it.
   HttpsServiceClient(ServiceEnvironment environment, const std::string& appVersion, const std::string& build,
                      std::shared_ptr<ServiceTransport> transport,
-                     std::shared_ptr<TranscriptionTransport> transcription = nullptr);
+                     std::shared_ptr<TranscriptionTransport> transcription = nullptr,
+                     std::shared_ptr<ServiceClockWatch> clock = nullptr);
 
   const ServiceEnvironment& environment() const { return https_.environment(); }
   const std::string& clientName() const { return https_.clientName(); }
@@ -47,6 +48,7 @@ class HttpsServiceClient final : public ServiceClient {
   ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) override;
   std::optional<std::string> transcriptionBaseURL() const override { return https_.environment().baseURL; }
   std::shared_ptr<TranscriptionTransport> transcriptionTransport() const override { return transcription_; }
+  std::shared_ptr<const ServiceClockWatch> clockWatch() const override { return https_.clock(); }
 
  private:
   HttpsRequests https_;

@@ -26,6 +26,10 @@ ServiceResult<SyncObjectRow> ObjectService::object(const std::string&, SyncObjec
 ServiceResult<SyncChangesPage> ObjectService::changes(const std::string&, std::int64_t, std::int64_t) {
   return serviceUnreachable();
 }
+ServiceResult<std::int64_t> ObjectService::awaitChanges(const std::string&, std::int64_t, std::int64_t,
+                                                       std::stop_token) {
+  return serviceUnreachable();
+}
 ServiceDone ObjectService::putObject(const base::Bytes&, const std::string&) { return serviceUnreachable(); }
 ServiceResult<std::optional<base::Bytes>> ObjectService::getObject(const std::string&) { return serviceUnreachable(); }
 ServiceResult<std::optional<base::Bytes>> ObjectService::getObjectUpTo(const std::string& url, std::int64_t mostBytes) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ class ObjectService : public ServicePart {
                                                             const base::UUID& objectID);
   [[nodiscard]] virtual ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
                                                                std::int64_t limit);
+  // The long poll of the change feed: the account's newest revision, answered as soon as it passes
+  // `after` or once the service has held the request about `waitSeconds` (then it may equal
+  // `after`). `stop` ends the request at once, as unreachable. A service without the route refuses
+  // it with 404.
+  [[nodiscard]] virtual ServiceResult<std::int64_t> awaitChanges(const std::string& accessToken, std::int64_t after,
+                                                                 std::int64_t waitSeconds, std::stop_token stop);
   // To a signed storage address: no header of ours, the address alone authorises it.
   [[nodiscard]] virtual ServiceDone putObject(const base::Bytes& bytes, const std::string& url);
   // None when the storage turns the address down (expired, unknown).

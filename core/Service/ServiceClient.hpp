@@ -16,6 +16,7 @@
 
 namespace tallowmere {
 
+class ServiceClockWatch;
 class TranscriptionTransport;
 
 // The maker's web service: the one way every networked part of the program reaches it. A caller
@@ -49,6 +50,9 @@ class ServiceClient {
   virtual std::optional<std::string> transcriptionBaseURL() const = 0;
   // The service's own transport for transcription requests; only the in-memory double has one.
   virtual std::shared_ptr<TranscriptionTransport> transcriptionTransport() const { return nullptr; }
+  // What the service's answers said of this computer's clock; none for a client that reads no
+  // answers' headers (no service, the double in memory).
+  virtual std::shared_ptr<const ServiceClockWatch> clockWatch() const { return nullptr; }
 };
 
 // The client of a program without a configured service: every call fails as unreachable at once,

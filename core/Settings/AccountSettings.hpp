@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/Settings/OwnService.hpp"
 #include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/SettingsGroup.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -10,7 +11,7 @@
 namespace tallowmere {
 
 // What the account remembers on this computer: sync, the answer about recordings, approvals
-// given and received, the reports notified so far.
+// given and received, the reports notified so far, and the service the person chose.
 class AccountSettings : public SettingsGroup {
  public:
   using SettingsGroup::SettingsGroup;
@@ -30,6 +31,10 @@ class AccountSettings : public SettingsGroup {
   void setReportsNotifiedThrough(const std::optional<marlowgate::Timestamp>& value) {
     values_.setMoment(SettingsKey::reportsNotifiedThrough, value);
   }
+  // None: the build's own service. A stored value whose address is not https with a host, or
+  // whose fingerprint is not in the stored form, reads as none.
+  std::optional<OwnService> ownService() const;
+  void setOwnService(const std::optional<OwnService>& value);
 };
 
 }  // namespace tallowmere

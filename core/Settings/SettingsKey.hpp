@@ -56,6 +56,7 @@ enum class SettingsKey {
   transcriptionTransport,
   reportsNotifiedThrough,
   lastUpdateCheckAt,
+  ownService,
 };
 
 }  // namespace tallowmere
@@ -63,7 +64,7 @@ enum class SettingsKey {
 template <>
 struct base::EnumTexts<tallowmere::SettingsKey> {
   using E = tallowmere::SettingsKey;
-  static constexpr std::array<std::pair<E, std::string_view>, 45> cases{{
+  static constexpr std::array<std::pair<E, std::string_view>, 46> cases{{
       {E::settingsVersion, "settingsVersion"},
       {E::engine, "engine"},
       {E::userName, "userName"},
@@ -109,5 +110,6 @@ struct base::EnumTexts<tallowmere::SettingsKey> {
       {E::transcriptionTransport, "transcriptionTransport"},
       {E::reportsNotifiedThrough, "reportsNotifiedThrough"},
       {E::lastUpdateCheckAt, "lastUpdateCheckAt"},
+      {E::ownService, "ownService"},
   }};
 };

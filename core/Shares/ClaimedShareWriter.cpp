@@ -10,8 +10,10 @@
 #include "core/Shares/SealerSeals.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
+#include "core/Sync/AccountMarks.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "packages/logging/Log.hpp"
@@ -57,11 +59,15 @@ SharesDone ClaimedShareWriter::claimAsOwn(const ShareReceiver& record, const bas
                                           const base::Bytes& receipt, const ShareKey::Token& token) {
   const SharesSetup& setup = run_.setup();
   std::vector<Written> written;
+  // What every document this computer sends tells the account's other computers.
+  AccountMarks marks;
+  if (auto seen = setup.store->shares().partnersSeen(setup.accountID)) marks.partnersRevision = seen->revision;
   for (const auto& object : claimedObjectsOf(record)) {
     const ObjectBinding binding{setup.accountID,      record.recordID,      std::string(base::toText(object.kind)),
                                 object.objectID,      object.formatKind, object.formatVersion,
                                 object.updatedAt};
-    auto sealed = ObjectCipher::seal(*object.body, binding, setup.accountKey, SymmetricKey::make(),
+    const auto plaintext = object.kind == SyncObjectKind::image ? *object.body : marks.carriedIn(*object.body);
+    auto sealed = ObjectCipher::seal(plaintext, binding, setup.accountKey, SymmetricKey::make(),
                                      AESGCM::randomNonce(), AESGCM::randomNonce());
     if (!sealed) {
       takeBack(written, record.recordID);

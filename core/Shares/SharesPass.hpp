@@ -112,6 +112,9 @@ class SharesPass final : public SharesPassRun {
   using SharesPassRun::call;
   SharesResult<ShareKeyPair> sharePair() override;
   SharesResult<PartnersRead> readPartners() override;
+  // The account's computers have a newer partners file than this one could read: a pause or a
+  // stop made there may not be known here, so no standing share is made or sent (on the queue).
+  bool partnersBehind();
   SharesResult<PartnersFile> changePartners(const PartnersEdit& edit) override;
   SharesDone changeAgreementRecord(const base::UUID& accountID, const AgreementEdit& edit) override;
   SharesDone deleteHere(const std::vector<SharedDeletion>& deletions, SharesPassOutcome& outcome) override;
@@ -213,6 +216,8 @@ class SharesPass final : public SharesPassRun {
   // The partners answers refused as older than the file seen here, by revision and digest: each
   // is logged once.
   std::set<std::string> refusedPartners_;
+  // An answer at the revision another computer named, before its bytes were seen here.
+  bool learnedOnly(const PartnersRow& row) const;
   std::map<base::UUID, SharingState> seenStates_;
 };
 

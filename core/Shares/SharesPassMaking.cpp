@@ -51,6 +51,8 @@ std::int64_t SharesPass::makeStandingShares(const base::UUID& recordID) {
     // Drains the store's queue: the record's final state, written just before, is then visible.
     setup_.store->waitForWrites();
     if (!setup_.standingAllowed()) return 0;
+    // Before the recipients are read: catching up with the account's newest file may pause some.
+    if (StandingShareTrigger::recipients(recordID, *setup_.store).empty() || partnersBehind()) return 0;
     const auto recipients = StandingShareTrigger::recipients(recordID, *setup_.store);
     if (recipients.empty()) return 0;
     for (const auto& recipient : recipients) {

@@ -2,6 +2,8 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersRollbackGuard.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -17,7 +19,7 @@ SharesResult<PartnersRead> SharesPass::readPartners() {
     auto row = call<PartnersRow>([&](const std::string& token) { return setup_.service->shares().partners(token); });
     if (!row) return std::unexpected(row.error());
     const PartnersRollbackGuard guard(setup_.store, setup_.accountID);
-    if (!guard.admits(*row)) {
+    if (!guard.admits(*row) && !learnedOnly(*row)) {
       // An older file, or none, handed back as current would undo what was changed since (a
       // pause, a stop, a pin): nothing of it is read, and every step that needs the file waits.
       const auto answered = std::to_string(row->revision) + "/" +
@@ -33,6 +35,22 @@ SharesResult<PartnersRead> SharesPass::readPartners() {
     guard.noteOpened(*row);
     return PartnersRead{std::move(*opened), row->revision};
   });
+}
+
+bool SharesPass::learnedOnly(const PartnersRow& row) const {
+  // Another computer of the account said it had this revision, and its bytes are not known here:
+  // any copy that opens at that revision is the one (the seal binds it to the revision).
+  const auto seen = setup_.store ? setup_.store->shares().partnersSeen(setup_.accountID) : std::nullopt;
+  return seen && seen->digest.empty() && row.sealed && row.revision == seen->revision;
+}
+
+bool SharesPass::partnersBehind() {
+  const auto seen = setup_.store ? setup_.store->shares().partnersSeen(setup_.accountID) : std::nullopt;
+  if (!seen || !seen->digest.empty()) return false;
+  // Known only from another computer's word: read it, and bring the agreements' states here up to
+  // it before anything is shared on them. The service keeping this computer on an older copy
+  // keeps it behind.
+  return !mirrorAgreements();
 }
 
 SharesResult<PartnersFile> SharesPass::changePartners(const PartnersEdit& edit) {

@@ -53,7 +53,9 @@ SharesDone SharesPass::sendPending(SharesPassOutcome& outcome) {
       if (row.state == ShareState::pending) taken.rows.push_back(std::move(row));
     if (taken.rows.empty()) return taken;
     taken.sharing = setup_.sharingAllowed();
-    taken.standing = setup_.standingAllowed();
+    const bool anyStanding =
+        std::ranges::any_of(taken.rows, [](const ShareRow& row) { return row.kind == ShareKind::standing; });
+    taken.standing = setup_.standingAllowed() && !(anyStanding && partnersBehind());
     return taken;
   });
   for (const auto& row : chosen.rows) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Account/LargeOutput.hpp"
 #include "core/Account/LowerIDText.hpp"
 
 namespace tallowmere::ShareCipher {
@@ -16,7 +17,7 @@ std::expected<base::Bytes, SealingFailure> seal(base::ByteView plaintext, const 
                                                 std::string_view part, const ShareKey& key,
                                                 const AESGCM::Nonce& nonce) {
   base::Bytes out;
-  out.reserve(plaintext.size() + overhead);
+  reserveLargeOutput(out, plaintext.size() + overhead);
   out.insert(out.end(), magic.begin(), magic.end());
   out.insert(out.end(), nonce.begin(), nonce.end());
   auto sealed = AESGCM::sealAppending(key.bytes(), nonce, additionalData(shareID, part), plaintext, out);

@@ -11,6 +11,7 @@
 
 #include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
+#include "core/Account/LargeOutput.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/FileHead.hpp"
@@ -76,8 +77,10 @@ std::optional<base::ByteView> shareCopyReadImage(const std::filesystem::path& pa
   if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size > ShareCopy::imageLimit)
     return std::nullopt;
-  if (buffer.size() < static_cast<std::size_t>(ShareCopy::imageLimit) + 1)
+  if (buffer.size() < static_cast<std::size_t>(ShareCopy::imageLimit) + 1) {
+    reserveLargeOutput(buffer, static_cast<std::size_t>(ShareCopy::imageLimit) + 1 - buffer.size());
     buffer.resize(static_cast<std::size_t>(ShareCopy::imageLimit) + 1);
+  }
   std::size_t count = 0;
   while (count < buffer.size()) {
     const ssize_t got = ::read(fd.get(), buffer.data() + count, buffer.size() - count);

@@ -20,9 +20,17 @@ SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
   setup_.fillDefaults();
   loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{setup_.pollSeconds, setup_.debounceSeconds, setup_.random,
                                                       setup_.sleeper, [this](double seconds) { nextLookIn(seconds); }});
+  watch_ = std::make_unique<ChangeWatch>(ChangeWatch::Setup{
+      .service = setup_.service,
+      .authorize = setup_.authorize,
+      .revisionHeld = [store = setup_.store] { return store->sync().syncCursor().revision; },
+      .changed = [this] { loop_->lookNow(); },
+      .sleeper = setup_.changeWatchSleeper,
+      .waitSeconds = setup_.changeWaitSeconds});
 }
 
 SyncEngine::~SyncEngine() {
+  watch_.reset();  // joins the long poll, which wakes the loop
   loop_.reset();  // stops and joins the loop, whose passes run on the queue
   queue_.shutdown();
 }
@@ -35,6 +43,7 @@ void SyncEngine::start() {
     sweepLeftovers();
   });
   loop_->start([this](std::stop_token stop) { return turn(stop); });
+  watch_->start();
 }
 
 void SyncEngine::nudge() { loop_->nudge(); }
@@ -61,6 +70,7 @@ void SyncEngine::looking() {
 }
 
 void SyncEngine::stop() {
+  watch_->stop();
   loop_->stop();
   queue_.async([this] {
     writeLastSuccess();

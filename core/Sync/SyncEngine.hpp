@@ -20,7 +20,9 @@
 #include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/Sync/SyncObjectKind.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
+#include "core/Sync/AccountMarks.hpp"
 #include "core/Sync/AskedAgainWhenCut.hpp"
+#include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "core/Sync/SignedInCall.hpp"
 #include "core/Sync/SyncCounts.hpp"
@@ -64,6 +66,8 @@ class SyncEngine {
   // The network is back: a pass at once if the last one failed.
   bool networkBack();
   bool isRunning() const { return loop_->isRunning(); }
+  // Whether the long poll of the account's changes is held (not for a service without it).
+  bool watchesChanges() const { return watch_->isRunning() && !watch_->serviceLacksIt(); }
   SyncLooks looks() const { return looks_.get(); }
   // One pass, after any pass in progress; waits for it, so never from the main thread.
   SyncResult<SyncPassOutcome> pass();
@@ -198,7 +202,11 @@ class SyncEngine {
   SyncResult<void> settlePage(std::optional<std::int64_t> revision);
   // Stores the page so far and runs `handle` with its writes going to the store at once.
   SyncResult<void> outsidePage(const std::function<SyncResult<void>()>& handle);
+  // Opens a received object; a document comes back without the marks it carried, which are learned.
   std::optional<base::Bytes> open(const SyncObjectRow& row, base::ByteView sealed);
+  // The marks every document this computer sends carries, and taking in those another sent.
+  AccountMarks marksHere() const;
+  void learn(const AccountMarks& marks) const;
   void keptConflict(SyncPassOutcome& outcome);
   void countRefusedOlder();
   void lowerPending(bool image);
@@ -229,6 +237,9 @@ class SyncEngine {
   base::SerialQueue queue_{"app.tallowmere.sync"};
   // Last, so that it goes first: its passes reach into everything above.
   std::unique_ptr<SyncLoop> loop_;
+  // Holds the long poll of the account's changes while the loop runs; it goes before the loop it
+  // wakes.
+  std::unique_ptr<ChangeWatch> watch_;
 };
 
 template <typename T, typename Body>

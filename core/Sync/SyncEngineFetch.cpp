@@ -4,6 +4,8 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
+#include "core/Sync/AccountMarks.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "packages/logging/Log.hpp"
@@ -53,7 +55,25 @@ std::optional<base::Bytes> SyncEngine::open(const SyncObjectRow& row, base::Byte
     counter_.change([](SyncCounts& counts) { ++counts.objectsUnreadable; });
     return std::nullopt;
   }
-  return std::move(*opened);
+  if (row.kind != SyncObjectKind::details && row.kind != SyncObjectKind::transcript) return std::move(*opened);
+  auto taken = AccountMarks::takenFrom(*opened);
+  learn(taken.marks);
+  return std::move(taken.document);
+}
+
+AccountMarks SyncEngine::marksHere() const {
+  AccountMarks marks;
+  if (!setup_.store) return marks;
+  if (auto seen = setup_.store->shares().partnersSeen(setup_.accountID)) marks.partnersRevision = seen->revision;
+  return marks;
+}
+
+void SyncEngine::learn(const AccountMarks& marks) const {
+  // Opened under the account key, so another computer of this account wrote it: a partners file
+  // that computer read or wrote exists, and the sharing pass here takes none older. The bytes of
+  // that file are not known here yet; the store keeps only the higher revision.
+  if (!setup_.store || !marks.partnersRevision) return;
+  (void)setup_.store->shares().notePartnersSeen(setup_.accountID, PartnersSeen{*marks.partnersRevision, {}});
 }
 
 SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& row) {

@@ -191,8 +191,10 @@ SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::U
                                               const base::UUID& recordID, const FileHead& head, std::int64_t base) {
   ObjectBinding binding{setup_.accountID, recordID, std::string(base::toText(kind)), objectID,
                         head.kind,        head.formatVersion, head.updatedAt};
+  const bool document = kind == SyncObjectKind::details || kind == SyncObjectKind::transcript;
+  const auto plaintext = document ? marksHere().carriedIn(head.data) : head.data;
   auto sealed =
-      ObjectCipher::seal(head.data, binding, setup_.accountKey, SymmetricKey::make(), uploadNonce(), uploadNonce());
+      ObjectCipher::seal(plaintext, binding, setup_.accountKey, SymmetricKey::make(), uploadNonce(), uploadNonce());
   if (!sealed) return std::unexpected(SyncStop::writeRefused);
   SyncUpload upload{kind, objectID, recordID, head.createdAt, head.updatedAt, head.kind, head.formatVersion,
                     static_cast<std::int64_t>(sealed->size()), base};

@@ -15,6 +15,7 @@ marlowgate::Timestamp SyncSetup::now() const { return marlowgate::Timestamp::inL
 
 void SyncSetup::fillDefaults() {
   if (!sleeper) sleeper = std::make_shared<BootClockSleeper>();
+  if (!changeWatchSleeper) changeWatchSleeper = std::make_shared<BootClockSleeper>();
   if (!random)
     random = [] {
       // 53 random bits make every double in [0, 1) of that spacing equally likely.

@@ -71,6 +71,11 @@ struct SyncSetup {
   std::function<void(const SyncLooks&)> looks = [](const SyncLooks&) {};
   double pollSeconds = 300;
   double debounceSeconds = 2;
+  // How long the record loop asks the service to hold its long poll of the account's changes, so
+  // that another computer's change starts a pass at once; 0: no long poll, the poll alone paces.
+  std::int64_t changeWaitSeconds = 25;
+  // The pauses of that long poll after a failure; the real one sleeps as `sleeper` does.
+  std::shared_ptr<SyncSleeper> changeWatchSleeper;
   std::function<double()> random;  // uniform in [0, 1) when not given
   std::shared_ptr<SyncPasses> passes;
   std::shared_ptr<FileFactsCache> files;

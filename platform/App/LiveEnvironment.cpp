@@ -8,6 +8,7 @@
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Secrets/SecretStore.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
+#include "core/Settings/AccountSettings.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
 #include "core/TranscriptionQueue/TranscriberFactory.hpp"
@@ -26,6 +27,7 @@
 #include "platform/Library/Exiv2ImageMetadata.hpp"
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Playback/PulseAudioSink.hpp"
+#include "platform/Network/CurlCertificateCheck.hpp"
 #include "platform/Network/ServiceAddress.hpp"
 #include "platform/Network/ServiceChoice.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
@@ -117,13 +119,20 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   const auto resources = resourceFolder(inputs.executable);
   env.configuration.bundledRemoteConfig = RemoteConfig::bundled(resources);
   env.configuration.remoteConfigPublicKey = RemoteConfig::buildPublicKey();
-  env.configuration.remoteConfigEnvironment = configurationEnvironment(builtServiceAddress());
   env.loginCheck = std::make_shared<PolkitLoginCheck>([words = inputs.words](LoginReason reason) {
     return words(reason == LoginReason::makeNewRecoveryKey ? "account.login.make" : "account.login.show");
   });
   env.account.accountKeys =
       std::make_shared<SecretServiceAccountKeyStore>(DebugInstance::named(SecretServiceAccountKeyStore::service, '.'));
-  env.account.service = serviceClientOfThisBuild(env.appInfo, inputs.doubleCodeShown);
+  // The person's own service when they chose one (in every build), else the build's own.
+  const auto own = env.settings.account().ownService();
+  auto chosen = serviceOfThisBuild(env.appInfo, own, inputs.doubleCodeShown);
+  env.account.service = std::move(chosen.client);
+  env.account.serviceInUse = chosen.inUse;
+  env.account.hasBuiltInService = buildHasItsOwnService();
+  env.account.certificateCheck = std::make_shared<CurlCertificateCheck>();
+  env.configuration.remoteConfigEnvironment =
+      configurationEnvironment(own ? std::optional<std::string_view>(own->address) : builtServiceAddress());
   env.account.syncPollSeconds = DebugSyncPace::pollSeconds();
   // The autostart entry starts the program that runs now: the installed one (a program run from
   // its build folder does not put itself there, see the shell).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/Network/CertificatePin.hpp"
+
 namespace tallowmere::platform {
 
 void initialiseCurlOnce() {
@@ -46,6 +48,7 @@ void prepareSecureHandle(CURL* handle, const std::string& address, const CurlLim
   if (limits.total) curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(limits.total->count()));
   if (limits.certificateAuthorities)
     curl_easy_setopt(handle, CURLOPT_CAINFO, limits.certificateAuthorities->c_str());
+  if (limits.pinnedCertificateSHA256) pinCertificate(handle, *limits.pinnedCertificateSHA256);
 }
 
 }  // namespace tallowmere::platform

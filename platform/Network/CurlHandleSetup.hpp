@@ -21,6 +21,9 @@ struct CurlLimits {
   std::chrono::seconds connect{60};
   // Certificates to trust in place of the system's (tests trust their own loopback server).
   std::optional<std::filesystem::path> certificateAuthorities;
+  // The one certificate a service of the person's own is trusted by (its SHA-256 fingerprint),
+  // held by the transport that owns the handle: it must outlive the handle's transfers.
+  const std::string* pinnedCertificateSHA256 = nullptr;
 };
 
 // libcurl's process-wide set-up, done once before the first handle.
@@ -41,7 +44,7 @@ std::optional<CurlHeaderList> curlHeaderList(const std::vector<std::pair<std::st
 
 // What every handle of the program gets, whatever it carries: https only (for the address and any
 // redirect), no redirect followed, no cookie engine, no signals, no verbose trace, the address used
-// exactly as given, and the limits. The caller adds its method, headers, body and callbacks.
+// exactly as given, the limits, and the pinned certificate when there is one. The caller adds its method, headers, body and callbacks.
 void prepareSecureHandle(CURL* handle, const std::string& address, const CurlLimits& limits);
 
 }  // namespace tallowmere::platform

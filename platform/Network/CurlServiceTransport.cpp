@@ -270,7 +270,8 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
   transfer.headers = std::move(*headers);
 
   CurlLimits limits{part ? settings_.partIdle : settings_.callIdle, std::nullopt, settings_.connect,
-                    settings_.certificateAuthorities};
+                    settings_.certificateAuthorities,
+                    settings_.pinnedCertificateSHA256 ? &*settings_.pinnedCertificateSHA256 : nullptr};
   if (part) {
     // The whole transfer's bound counts the wait for a network too.
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/Service/ServiceTransport.hpp"
 #include "platform/Network/NetworkPath.hpp"
@@ -27,6 +28,9 @@ class CurlServiceTransport final : public ServiceTransport {
     std::chrono::seconds connect{60};
     // Certificates to trust in place of the system's (tests trust their own loopback server).
     std::optional<std::filesystem::path> certificateAuthorities;
+    // The one certificate the service is trusted by, by its SHA-256 fingerprint (a service of the
+    // person's own); none: the system's store vouches for it.
+    std::optional<std::string> pinnedCertificateSHA256;
     // None: parts never wait for a network.
     std::shared_ptr<NetworkPath> networkPath;
   };

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "core/Environment/AppInfo.hpp"
+#include "core/Environment/ServiceInUse.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/Settings/OwnService.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 
 namespace tallowmere::platform {
@@ -20,11 +22,26 @@ namespace tallowmere::platform {
 std::shared_ptr<ServiceClient> chooseServiceClient(std::optional<std::string_view> address, const AppInfo& appInfo,
                                                    CurlServiceTransport::Settings settings = {});
 
-// The client of this build: its built-in address, and Qt's view of the network for parts that
-// wait while the computer is offline. A build with the service double and without an address gets
-// the double over loopback (`loopbackServiceDouble`), which tells `doubleCodeShown` of the codes
-// its own double sends; no other build calls it.
-std::shared_ptr<ServiceClient> serviceClientOfThisBuild(const AppInfo& appInfo,
-                                                        std::function<void(const std::string& code)> doubleCodeShown = {});
+// The client of the person's own service: the HTTPS client at its address, trusting the system's
+// store or, when a fingerprint was trusted, exactly that one certificate (the transcription route
+// at its address too). Parts wait for a network as `settings` says.
+std::shared_ptr<ServiceClient> ownServiceClient(const OwnService& own, const AppInfo& appInfo,
+                                                CurlServiceTransport::Settings settings = {});
+
+// The service a run of the program talks to, and which one it is.
+struct ChosenService {
+  std::shared_ptr<ServiceClient> client;
+  ServiceInUse inUse;
+};
+
+// The client of this build: the person's own service when they chose one (in every build),
+// else the build's built-in address, with Qt's view of the network for parts that wait while the
+// computer is offline. A build with the service double and without an address gets the double
+// over loopback (`loopbackServiceDouble`), which tells `doubleCodeShown` of the codes its own
+// double sends; no other build calls it.
+ChosenService serviceOfThisBuild(const AppInfo& appInfo, const std::optional<OwnService>& own,
+                                 std::function<void(const std::string& code)> doubleCodeShown = {});
+// Whether this build has a service of its own to go back to (a built-in address, or the double).
+bool buildHasItsOwnService();
 
 }  // namespace tallowmere::platform

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "base/Files.hpp"
-#include "core/ServiceDouble/DoubleRoutes.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
-#include "platform/ServiceDouble/BoundedFront.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "platform/ServiceFront/BoundedFront.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 
 namespace tallowmere::platform {

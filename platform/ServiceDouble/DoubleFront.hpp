@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceDouble/DoubleRoutes.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
 
 namespace tallowmere {
 class FakeService;

@@ -24,6 +24,9 @@ struct CurlSettings {
   std::chrono::seconds connectTimeout{60};
   // Certificates to trust in place of the system's (tests trust their own loopback server).
   std::optional<std::filesystem::path> certificateAuthorities;
+  // The one certificate trusted at the address (a service of the person's own), by its SHA-256
+  // fingerprint.
+  std::optional<std::string> pinnedCertificateSHA256;
 };
 
 // One call: method POST when a body is given, else GET.

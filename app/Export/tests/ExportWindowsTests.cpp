@@ -487,5 +487,44 @@ TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibra
   EXPECT_EQ(empty.primaryButton()->text().toStdString(), "Done");
 }
 
+// A failed export says how far it came and where what it wrote stays, or that nothing was
+// exported.
+TEST_F(WholeExportWindowTest, AFailureSaysWhatWasExportedBeforeItAndWhereItStays) {
+  struct Case {
+    const char* shows;
+    fs::path into;
+    std::function<void(const fs::path&)> spoil;  // run as the export takes the last record
+    std::string heading;
+    std::string detailStart;
+    const char* screenshot;
+  };
+  writeFile(out / "a file", 1);
+  const Case cases[] = {
+      {"the list of what was exported cannot be written", out / "Spoiled",
+       [](const fs::path& into) { writeFile(into / "Tallowmere export.json" / "inside", 1); },
+       "The export failed after 3 records.", "The 3 records exported before it failed stay in Spoiled in ",
+       "library-export-all-failed"},
+      {"the folder cannot be made", out / "a file" / "Export", nullptr, "The export failed after 0 records.",
+       "Nothing was exported.", "library-export-all-failed-nothing"},
+  };
+  const fs::path last = exportLibrary->rows.back().folder();
+  for (const auto& c : cases) {
+    exportLibrary->onHold = [&](const fs::path& folder) {
+      // Only as the run takes it, once something was written: the plan reads every folder too.
+      if (folder == last && c.spoil && fs::exists(c.into) && !fs::is_empty(c.into)) c.spoil(c.into);
+    };
+    auto& w = start();
+    dialogs->answers = {c.into};
+    w.primaryButton()->click();
+    ASSERT_TRUE(until([&] { return w.flow().stage().is<WindowStage::Failed>(); })) << c.shows;
+    EXPECT_EQ(text(w.heading()), c.heading) << c.shows;
+    EXPECT_TRUE(text(w.detail()).starts_with(c.detailStart)) << c.shows << ": " << text(w.detail());
+    w.adjustSize();
+    Helpers::writeScreenshot(w.grab().toImage(), c.screenshot);
+    w.primaryButton()->click();
+    EXPECT_FALSE(w.isVisible()) << c.shows;
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere::app::testing

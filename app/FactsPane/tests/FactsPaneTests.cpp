@@ -27,6 +27,9 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -39,6 +42,7 @@
 #include "core/Store/Rows/RecordPersonLink.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Transcript/ResultStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
 #include "testsupport/Eventually.hpp"
 
 // The facts pane over the real library model with records on disk (the record view's fixture).
@@ -210,6 +214,43 @@ TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopies
             std::string::npos)
       << events[3];
   writeScreenshot(pane->grab().toImage(), "facts-pane-history-conflicts");
+}
+
+// This computer's title lost to another computer's newer one: its history line offers the
+// version back, and taking it makes it the record's again with the other version kept aside.
+TEST_F(FactsPaneBehaviour, HistoryTakesThisComputersVersionBackAndKeepsTheOtherAside) {
+  addRecord(1, "Their title", meeting());
+  std::string lower = app->env.identifiers.deviceID.text();
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lost = "details.conflict-" + lower + "-20260304T100000Z.json";
+  auto mine = *DetailsStore::read(folder(1));
+  mine.title = "My title";
+  ASSERT_TRUE(marlowgate::VersionedFile::write(mine, folder(1) / lost, FileKinds::recordingDetails(),
+                                               app->env.identifiers.userID));
+  model->openRecord().select(recordID(1));
+  showPane(300).tabStrip().choose(2);
+  settlePane();
+  auto* takeBack = pane->content()->findChild<QPushButton*>("library.history.takeBack");
+  ASSERT_NE(takeBack, nullptr);
+  EXPECT_TRUE(takeBack->isVisible());
+  EXPECT_EQ(takeBack->text().toStdString(), "Use This Computer’s Version");
+  writeScreenshot(pane->grab().toImage(), "facts-pane-history-take-back");
+
+  QTest::mouseClick(takeBack, Qt::LeftButton);
+  settlePane();
+  EXPECT_EQ(DetailsStore::read(folder(1))->title, "My title");
+  EXPECT_FALSE(std::filesystem::exists(folder(1) / lost));
+  EXPECT_EQ(pane->content()->findChild<QPushButton*>("library.history.takeBack"), nullptr)
+      << "the other computer's version kept aside is not this computer's to take back";
+  std::vector<std::string> events;
+  for (auto* event : pane->content()->findChildren<QWidget*>("library.history.event"))
+    events.push_back(event->accessibleName().toStdString());
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_NE(events[2].find("You took this computer’s title and details back. The other computer’s version they "
+                           "replaced is kept as “details.conflict-00000000-0000-0000-0000-000000000000-"),
+            std::string::npos)
+      << events[2];
+  writeScreenshot(pane->grab().toImage(), "facts-pane-history-taken-back");
 }
 
 TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
@@ -53,7 +55,8 @@ class LibraryRecordButton : public WindowOverModelTest {
   }
   RecordToolbarButton& button() const {
     auto* found = window->findChild<RecordToolbarButton*>("library.toolbar.record");
-    EXPECT_NE(found, nullptr);
+    // A missing button fails this test alone, not the whole shard.
+    if (!found) throw std::runtime_error("the library window has no record button");
     return *found;
   }
 

@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
@@ -77,7 +79,8 @@ class LibraryTranscriptCommandsTest : public LibraryWindowTest {
   }
   TranscriptLinesView& transcriptView() const {
     auto* view = window->findChild<TranscriptLinesView*>();
-    EXPECT_NE(view, nullptr);
+    // A missing view fails this test alone, not the whole shard.
+    if (!view) throw std::runtime_error("the library window shows no transcript");
     return *view;
   }
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -282,6 +283,64 @@ TEST_F(LibraryWindowHooksTest, TheTranscriptShowsEachImagesPictureAndAPlaceholde
       << "the picture is drawn in its place";
   EXPECT_TRUE(hooksNear(shown.pixelColor(drawn.center()), teal.darker(160))) << "its proportions kept";
   writeScreenshot(w.grab().toImage(), "library-transcript-images");
+}
+
+// A screen reader meets each image in sight with what the mouse does to it: pressing chooses it,
+// and its menu's acts follow; a missing file can only be removed.
+TEST_F(LibraryWindowHooksTest, ScreenReadersMeetEachImageOfTheTranscriptWithTheMousesActs) {
+  giveTranscript();
+  auto& w = openRecord();
+  w.resize(1400, 900);
+  settle();
+  auto* lines = w.findChild<TranscriptLinesView*>();
+  ASSERT_TRUE(lines);
+  ASSERT_TRUE(waitFor([&] { return lines->isVisible(); }));
+  auto* rows = qobject_cast<TranscriptLinesModel*>(lines->model());
+  for (std::size_t i = 0; i < rows->lines().size(); ++i)
+    if (const auto* image = std::get_if<RecordingDetails::Image>(&rows->lines()[i].content); image && image->id == imageID(1))
+      lines->scrollTo(rows->index(int(i)), QAbstractItemView::PositionAtTop);
+  settle();
+  auto* overlay = w.findChild<QWidget*>("library.speakers.labels");
+  ASSERT_NE(overlay, nullptr);
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(overlay);
+  ASSERT_NE(read, nullptr);
+  const auto imageHeard = [&](const std::string& name) -> QAccessibleInterface* {
+    for (int n = 0; n < read->childCount(); ++n)
+      if (auto* child = read->child(n); child && child->role() == QAccessible::Graphic &&
+                                        child->text(QAccessible::Name).toStdString() == name)
+        return child;
+    return nullptr;
+  };
+  const QString press = QAccessibleActionInterface::pressAction();
+  struct Case {
+    const char* shows;
+    std::string name;
+    QStringList actions;
+  };
+  const Case cases[] = {
+      {"a screenshot", "Screenshot, 29 seconds in", {press, "Open", "Read Names", "Remove…"}},
+      {"an image whose file is missing", "Dropped image, 1 minute, 30 seconds in, file missing", {press, "Remove…"}},
+  };
+  for (const auto& c : cases) {
+    auto* image = imageHeard(c.name);
+    ASSERT_NE(image, nullptr) << c.shows;
+    ASSERT_NE(image->actionInterface(), nullptr) << c.shows;
+    EXPECT_EQ(image->actionInterface()->actionNames(), c.actions) << c.shows;
+    EXPECT_FALSE(image->rect().isEmpty()) << c.shows << ": where its picture is drawn";
+  }
+  auto* screenshot = imageHeard("Screenshot, 29 seconds in");
+  ASSERT_NE(screenshot, nullptr);
+  screenshot->actionInterface()->doAction(press);
+  settle();
+  EXPECT_EQ(model->media().selectedImage.get(), imageID(1)) << "pressed as clicked: the image is chosen";
+  screenshot = imageHeard("Screenshot, 29 seconds in");
+  ASSERT_NE(screenshot, nullptr);
+  EXPECT_TRUE(screenshot->state().selected);
+  screenshot->actionInterface()->doAction("Open");
+  settle();
+  ASSERT_NE(w.imagePreview(), nullptr) << "Open shows the image";
+  EXPECT_TRUE(w.imagePreview()->isVisible());
+  writeScreenshot(w.grab().toImage(), "library-transcript-image-opened");
 }
 
 TEST_F(LibraryWindowHooksTest, ARecordWithImagesShowsThemStackedInItsRowOnceTheirPicturesAreMade) {

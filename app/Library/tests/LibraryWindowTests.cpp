@@ -17,12 +17,14 @@
 #include "app/Library/LibraryLayout.hpp"
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "app/UI/AccountSheetWindow.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -657,6 +659,36 @@ TEST_F(LibraryWindowTests, PresentingAgainBringsAMinimizedWindowBack) {
   }
 }
 
+// A sheet that waits for the person in another window (the recovery key over Settings) stays above
+// the library when a notification or the menu brings the library forward, whether the library
+// was closed or already open.
+TEST_F(LibraryWindowTests, ALibraryBroughtForwardLeavesASheetThatWaitsForThePersonAboveIt) {
+  QWidget settings;
+  settings.setWindowTitle("Settings");
+  settings.resize(640, 480);
+  settings.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+  AccountSheetWindow sheet(&settings);
+  auto* words = new QLabel("Keep this key where you keep your passwords.");
+  sheet.setContent(words);
+  sheet.show();
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  for (const bool alreadyOpen : {false, true}) {
+    SCOPED_TRACE(alreadyOpen ? "already open" : "opened now");
+    auto& w = alreadyOpen ? *window : open();
+    if (alreadyOpen) w.present(false);
+    settle();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet)) << "the sheet is where the person's keys go";
+    EXPECT_EQ(QApplication::activeWindow(), &sheet);
+  }
+  sheet.done(0);
+  settle();
+  window->present(false);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << "with no sheet waiting the library comes forward";
+}
+
 // Every start restores what the one before kept, where it fits the screen: the window neither grows
 // nor wanders.
 TEST_F(LibraryWindowTests, TheKeptRectangleComesBackUnchangedStartAfterStart) {
@@ -749,6 +781,49 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
     EXPECT_TRUE(std::holds_alternative<LibraryDrops::None>(list.invitation()));
     EXPECT_FALSE(invitation->isVisible());
   }
+}
+
+// A row's people line is read whole: one that does not fit beside the date takes the line's whole
+// width, and the date moves down beside the length; a short one keeps the date beside it.
+TEST_F(LibraryWindowTests, APeopleLineTooLongForTheDatesSideTakesTheWholeLineAndTheDateMovesDown) {
+  RecordStoreSnapshot people = app->snapshot;
+  people.people = {person("Me", true), person("Dana Whitfield"), person("Ada Lovelace")};
+  for (const char* name : {"Me", "Dana Whitfield"}) people.links.push_back(link(1, name));
+  people.links.push_back(link(2, "Ada Lovelace"));
+  app->publish(std::move(people));
+  auto& w = open();
+  auto records = std::vector<RecordRow>{fixtureRecord(1, "2026-12-17T10:30:00.000+01:00", "Budget review", State::held),
+                                        fixtureRecord(2, "2026-12-16T09:00:00.000+01:00", "Stand-up")};
+  records[0].voices = 3;
+  records[0].voicesNamed = 2;
+  publish(records);
+  auto& list = w.list();
+  auto& rows = list.rowDelegate();
+  struct Case {
+    const char* shows;
+    int record;
+    QString people;
+    bool dateBesidePeople;
+  };
+  const Case cases[] = {
+      {"a long line: the names and the voice to name, whole", 1, "Me, Dana Whitfield, and 1 voice to name", false},
+      {"a short line keeps the date beside it", 2, "Ada Lovelace", true},
+  };
+  for (const auto& c : cases) {
+    const int index = w.listModel().indexOf(recordID(c.record));
+    const QRect row = list.visualRect(w.listModel().index(index));
+    for (const bool hovered : {false, true}) {
+      const auto lines = rows.bodyLines(row, index, hovered);
+      EXPECT_EQ(lines.peopleWords, c.people) << c.shows << (hovered ? " (hovered)" : "");
+      EXPECT_FALSE(lines.date.intersects(lines.people)) << c.shows;
+      EXPECT_FALSE(lines.date.intersects(lines.meta)) << c.shows;
+      EXPECT_EQ(lines.date.top() == lines.people.top(), c.dateBesidePeople) << c.shows;
+      EXPECT_EQ(lines.date.top() == lines.meta.top(), !c.dateBesidePeople) << c.shows;
+      EXPECT_TRUE(row.contains(lines.date)) << c.shows;
+      EXPECT_FALSE(lines.metaWords.endsWith(QChar(0x2026))) << c.shows << ": " << lines.metaWords.toStdString();
+    }
+  }
+  writeScreenshot(w.grab().toImage(), "library-row-long-people-line");
 }
 
 TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {

@@ -33,6 +33,10 @@ std::vector<AccessiblePart> SpeakerLabelsAccess::accessibleParts() const {
     label.part.rect.translate(viewport);
     parts.push_back(std::move(label.part));
   }
+  for (auto& image : transcript_.imagesInSight()) {
+    image.rect.translate(viewport);
+    parts.push_back(std::move(image));
+  }
   return parts;
 }
 

@@ -662,6 +662,40 @@ std::vector<TranscriptLinesView::LabelInSight> TranscriptLinesView::labelsInSigh
   return labels;
 }
 
+std::vector<AccessiblePart> TranscriptLinesView::imagesInSight() const {
+  std::vector<AccessiblePart> images;
+  const auto& lines = model_->lines();
+  const QRect sight = viewport()->rect();
+  auto library = library_;
+  const auto words = [this](L10n::Key key) { return QString::fromStdString(strings_.words(key)); };
+  for (QModelIndex at = indexAt(QPoint(0, 0)); at.isValid(); at = model_->index(at.row() + 1, 0)) {
+    const QRect row = visualRect(at);
+    if (row.top() > sight.bottom()) break;
+    const auto* image = std::get_if<RecordingDetails::Image>(&lines[static_cast<std::size_t>(at.row())].content);
+    const auto picture = delegate_->pictureRect(at.row());
+    if (!image || !picture) continue;
+    const base::UUID id = image->id;
+    AccessiblePart part;
+    part.role = QAccessible::Graphic;
+    part.name = model_->data(at, Qt::AccessibleTextRole).toString();
+    part.rect = picture->translated(row.topLeft()).toAlignedRect();
+    part.selected = library_->media().selectedImage.get() == id;
+    // As a click does: the image is chosen and the playhead moves to it.
+    part.actions.push_back({QAccessibleActionInterface::pressAction(), [library, id] { library->media().clickImage(id); }});
+    if (!imageMissing(id)) {
+      part.actions.push_back({words(L10n::imagesOpen), [library, id] {
+                                if (library->media().presentImage) library->media().presentImage(id);
+                              }});
+      part.actions.push_back({words(L10n::imagesReadNames), [library, id] { library->media().readNames(id); }});
+    }
+    part.actions.push_back({words(L10n::imagesRemove), [library, id] {
+                              if (library->media().askToRemoveImage) library->media().askToRemoveImage(id);
+                            }});
+    images.push_back(std::move(part));
+  }
+  return images;
+}
+
 bool TranscriptLinesView::viewportEvent(QEvent* event) {
   // A confirmed name's label tells whose voice it is when the pointer rests on it.
   if (event->type() == QEvent::ToolTip) {

@@ -75,6 +75,9 @@ class TranscriptLinesView final : public QListView {
     QString tooltip;
   };
   std::vector<LabelInSight> labelsInSight() const;
+  // The images of the rows in sight, as screen readers are told of them (rectangles in the
+  // viewport), with what the mouse does to them: choose, open, read names from, remove.
+  std::vector<AccessiblePart> imagesInSight() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Library/LibraryLayout.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/PlayerBar.hpp"
 #include "app/Record/PlayerMessage.hpp"
@@ -195,6 +196,50 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
     writeScreenshot(bar().grab().toImage(), "player-bar-fetching");
   }
   EXPECT_EQ(fetch->calls().size(), 1u) << "one download of the one track";
+}
+
+// In a bar too narrow for the row and the message both (the lanes folded into the row), the
+// message goes on a line of its own under the controls, read whole; at full width it returns to
+// the row.
+TEST_F(PlayerBarFetching, ANarrowBarGivesTheMessageALineOfItsOwnUnderTheControls) {
+  model->lines().setLanesExpanded(false);
+  // The library window's middle pane may be as narrow as this, whatever its contents ask for.
+  view->setMinimumWidth(LibraryLayout::middleMinimum);
+  settle();
+  QTest::mouseClick(&bar().playButton(), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::eventually([&] {
+    settle();
+    return bar().message().isVisible() && bar().message().text().startsWith("Fetching the recording");
+  }));
+  struct Case {
+    const char* shows;
+    int width;
+    bool below;
+  };
+  const Case cases[] = {
+      {"the record view at the middle pane's narrowest", LibraryLayout::middleMinimum, true},
+      {"a wide view", 1100, false},
+  };
+  for (const auto& c : cases) {
+    view->resize(c.width, 720);
+    settle();
+    const auto& message = bar().message();
+    const QRect place(message.mapTo(&bar(), QPoint(0, 0)), message.size());
+    const QRect seen(message.mapTo(view.get(), QPoint(0, 0)), message.size());
+    EXPECT_TRUE(view->rect().contains(seen)) << c.shows << ": inside the view";
+    EXPECT_GE(message.width(), message.fontMetrics().horizontalAdvance(message.text())) << c.shows << ": read whole";
+    EXPECT_TRUE(bar().rect().contains(place)) << c.shows;
+    const QRect play(bar().playButton().mapTo(&bar(), QPoint(0, 0)), bar().playButton().size());
+    EXPECT_EQ(place.top() > play.bottom(), c.below) << c.shows;
+    const QRect fetched(bar().fetchBar().mapTo(&bar(), QPoint(0, 0)), bar().fetchBar().size());
+    EXPECT_TRUE(bar().rect().contains(fetched)) << c.shows << ": the download bar beside it";
+    for (const auto* button : {&bar().stillButton(), &bar().lanesToggle()}) {
+      if (!button->isVisible()) continue;
+      const QRect other(button->mapTo(&bar(), QPoint(0, 0)), button->size());
+      EXPECT_FALSE(other.intersects(place)) << c.shows;
+    }
+    if (c.below) writeScreenshot(view->grab().toImage(), "player-bar-fetching-narrow");
+  }
 }
 
 TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {

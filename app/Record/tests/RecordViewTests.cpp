@@ -32,6 +32,7 @@
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -234,6 +235,34 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
     EXPECT_TRUE(settings->isVisible()) << c.name;
   }
   writeScreenshot(view->grab().toImage(), "record-view-engine-off");
+}
+
+// A record another computer of the account recorded, untranscribed there so far: this computer
+// has not its recording and never transcribes it, so it says who does and what to do there.
+TEST_F(RecordViewBehaviour, ARecordFromAnotherComputerSaysThatComputerTranscribesItAndWhatToDoThere) {
+  addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::waiting);
+  RecordingFileRow file;
+  file.id = base::UUID::random();
+  file.recordID = recordID(1);
+  file.source = RecordingFileSource::downloaded;
+  file.state = RecordingFileState::stillOnMaker;
+  app->fileRows = {file};
+  auto snapshot = app->snapshot;
+  snapshot.records.back().audioAvailable = false;  // its tracks are on the computer that recorded it
+  app->publish(snapshot);
+  model->openRecord().select(recordID(1));
+  show();
+  auto* title = view->findChild<QLabel*>("library.state");
+  auto* detail = view->findChild<QLabel*>("library.state.detail");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(title->text().toStdString(), "Not transcribed yet on the computer that recorded it");
+  EXPECT_EQ(detail->text().toStdString(),
+            "Its recording is not on this computer, so the computer that recorded it makes the transcript, and it "
+            "comes here when ready. If the transcription failed there, choose Transcribe Again on that computer.");
+  EXPECT_EQ(model->records().state(*model->records().listedRecord(recordID(1))),
+            LibraryRowState{LibraryRowState::Waiting{true}});
+  writeScreenshot(view->grab().toImage(), "record-view-waiting-on-another-computer");
 }
 
 // A record held by the used-up allowance asks for the allowance once, and says its amount and
@@ -683,6 +712,28 @@ TEST_F(RecordViewBehaviour, ATranscriptionsProgressBarIsHeardAsItsShareDone) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->role(), QAccessible::ProgressBar);
   EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Transcribing… 0%") << "nothing done yet, in words";
+
+  // As the transcription goes on, what is heard follows it, in words and as the bar's value.
+  struct Case {
+    TranscriptionProgress progress;
+    std::string heard;
+  };
+  const Case cases[] = {
+      {{TranscriptionProgress::Parts{1, 4, 1}}, "Transcribing… 50%"},
+      {{TranscriptionProgress::Fraction{0.25}}, "Transcribing… 25%"},
+      {{TranscriptionProgress::Parts{4, 4, 0}}, "Transcribing… 100%"},
+  };
+  app->transcribing = recordID(1);
+  for (const auto& c : cases) {
+    app->progress = c.progress;
+    model->openRecord().refreshOpen();  // as the library does at each word of the transcription queue
+    settle();
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), c.heard);
+    ASSERT_NE(read->valueInterface(), nullptr);
+    EXPECT_EQ(read->valueInterface()->currentValue().toInt(), bar->value()) << c.heard;
+    EXPECT_GT(read->valueInterface()->currentValue().toInt(), 0) << c.heard;
+  }
+  writeScreenshot(view->grab().toImage(), "record-notice-progress");
 }
 
 TEST_F(RecordViewBehaviour, TheTurnMenuSetsAVoiceAsideAndUndoBringsItBack) {

@@ -10,6 +10,7 @@
 
 #include "app/Settings/Account/AccountRecoveryKeySheets.hpp"
 #include "app/Settings/Account/DevicesCard.hpp"
+#include "app/Settings/Account/OwnServiceCard.hpp"
 #include "app/Settings/Account/SyncCard.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/ElidedLabel.hpp"
@@ -23,6 +24,7 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Consent/ConsentModel.hpp"
+#include "core/Environment/OwnServiceChoice.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::settings {
@@ -72,7 +74,7 @@ QFrame* accountTabRule(const Look& look) {
 }  // namespace
 
 AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, AccountSheets& sheets,
-                       std::function<void()> showSharing, QWidget* parent)
+                       std::function<void()> showSharing, base::MainQueue& mainQueue, QWidget* parent)
     : QWidget(parent), look_(look), model_(std::move(model)), sheets_(sheets), showSharing_(std::move(showSharing)),
       column_(new QVBoxLayout(this)) {
   setObjectName("settings.tab.account");
@@ -81,6 +83,26 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   column_->setSpacing(0);
   // The tab is a page as tall as the window's tallest; its blocks keep their own heights at the top.
   column_->addStretch(1);
+  // The service card stays below the blocks, which are made again as the account changes shape.
+  const auto& environment = model_->environment();
+  std::weak_ptr<AppModel> weak = model_;
+  serviceChoice_ = OwnServiceChoice::make(
+      environment.settings, environment.account.serviceInUse, environment.account.hasBuiltInService,
+      environment.account.certificateCheck, mainQueue, [weak](std::function<void()> done) {
+        // An account belongs to its service: it leaves before another service is stored.
+        auto held = weak.lock();
+        if (!held || !held->account().state().signedIn) return done();
+        held->account().signOut(std::move(done));
+      });
+  serviceCard_ = new OwnServiceCard(look_, serviceChoice_, [weak] {
+    auto held = weak.lock();
+    return held && held->account().state().signedIn;
+  });
+  column_->insertWidget(0, serviceCard_);
+  column_->insertSpacing(0, 14);
+  observations_.push_back(serviceChoice_->changeNotifier().observe([self = QPointer<AccountTab>(this)] {
+    if (self) self->refresh();
+  }));
   auto& account = model_->account();
   webHost_ = webHostOf(account);
   noService_ = !account.hasService();
@@ -106,6 +128,7 @@ AccountTab::Shape AccountTab::shapeNow() const {
   shape.signedIn = account.state().signedIn;
   shape.locked = account.state().locked;
   shape.noService = noService_;
+  shape.serviceChanging = serviceChoice_->changesAtNextStart();
   shape.hasCopy = account.recoveryKey().hasRecoveryKeyCopy();
   shape.webRow = account.canOpenWeb() && webHost_.has_value();
   shape.signInDiffered = model_->consent().signInDiffered();
@@ -162,6 +185,11 @@ void AccountTab::build(const Shape& shape) {
 void AccountTab::buildSignedOut(const Shape& shape) {
   auto* blocks = static_cast<QVBoxLayout*>(blocks_->layout());
   // A build without a service says so, and offers no sign-in or sign-up that could only fail.
+  // An account made or signed in now would belong to the service this run is leaving.
+  if (shape.serviceChanging) {
+    blocks->addWidget(notice(look_.words(L10n::accountServiceChanging), "account.serviceChanging"));
+    return;
+  }
   if (shape.noService) {
     blocks->addWidget(notice(look_.words(L10n::accountNoService), "account.noService"));
     return;

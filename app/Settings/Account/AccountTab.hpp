@@ -17,9 +17,14 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+namespace base {
+class MainQueue;
+}
+
 namespace tallowmere {
 class AccountSheets;
 class AppModel;
+class OwnServiceChoice;
 }  // namespace tallowmere
 
 namespace tallowmere::app {
@@ -29,18 +34,20 @@ class ElidedLabel;
 namespace tallowmere::app::settings {
 
 class DevicesCard;
+class OwnServiceCard;
 class SyncCard;
 
 // The account tab: signed out, the introduction with Sign in and Create account; signed in, the
 // account card (address and Sign out, then either the locked block or the password, recovery-key
-// and web rows), the notices, the sharing row, the sync card, the devices card and Delete account. Every button calls
+// and web rows), the notices, the sharing row, the sync card, the devices card and Delete account; in
+// every shape, the service card at the foot (which service, and the person's own). Every button calls
 // one account operation or shows a route; the tab changes no account data itself. Its blocks are
 // made again only when what it shows changes shape; lines that change in place (the sync line
 // above all) set their words alone.
 class AccountTab : public QWidget {
  public:
   AccountTab(const Look& look, std::shared_ptr<AppModel> model, AccountSheets& sheets,
-             std::function<void()> showSharing, QWidget* parent = nullptr);
+             std::function<void()> showSharing, base::MainQueue& mainQueue, QWidget* parent = nullptr);
   ~AccountTab() override;
 
   // What shapes the tab: a change of any of these builds the blocks again.
@@ -48,6 +55,8 @@ class AccountTab : public QWidget {
     bool signedIn = false;
     bool locked = false;
     bool noService = false;
+    // Another service was chosen for the next start: nothing is offered on this one meanwhile.
+    bool serviceChanging = false;
     std::optional<bool> hasCopy;
     bool webRow = false;
     std::optional<bool> signInDiffered;
@@ -58,6 +67,8 @@ class AccountTab : public QWidget {
 
   SyncCard* syncCard() const { return sync_; }
   DevicesCard* devicesCard() const { return devices_; }
+  OwnServiceCard* serviceCard() const { return serviceCard_; }
+  OwnServiceChoice& serviceChoice() const { return *serviceChoice_; }
   ElidedLabel* emailLine() const { return email_; }
   void refresh();
 
@@ -106,6 +117,8 @@ class AccountTab : public QWidget {
   QLabel* sharingWords_ = nullptr;
   SyncCard* sync_ = nullptr;
   DevicesCard* devices_ = nullptr;
+  std::shared_ptr<OwnServiceChoice> serviceChoice_;
+  OwnServiceCard* serviceCard_ = nullptr;
   std::vector<base::Observation> observations_;
 };
 

@@ -52,10 +52,17 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   });
   looksLine->addWidget(syncNow_, 0, Qt::AlignTop);
   addRow(looksRow_);
+  // Shown only while this computer's clock is off from the service's: nothing moves otherwise.
+  clockLine_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.clock", true);
+  clockLine_->setVisible(false);
+  addRow(clockLine_);
   addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText,
                     nullptr, true));
   clock_.setInterval(1000);
-  connect(&clock_, &QTimer::timeout, this, [this] { showStatus(); });
+  // A card the tab has let go of waits hidden for its deletion, after its account may be gone.
+  connect(&clock_, &QTimer::timeout, this, [this] {
+    if (isVisible()) showStatus();
+  });
   clock_.start();
 }
 
@@ -78,6 +85,9 @@ void SyncCard::showStatus() {
       on ? qText(AccountTabWords::syncLooks(account_.syncLooks(), account_.now(), look_.strings))
          : QString{};
   if (looks_->text() != looks) looks_->setText(looks);
+  const auto clock = on ? qText(AccountTabWords::clockOff(account_.clockOffMinutes(), look_.strings)) : QString{};
+  if (clockLine_->text() != clock) clockLine_->setText(clock);
+  if (clockLine_->isVisibleTo(this) == clock.isEmpty()) clockLine_->setVisible(!clock.isEmpty());
 }
 
 }  // namespace tallowmere::app::settings

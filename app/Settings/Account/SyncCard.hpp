@@ -23,7 +23,8 @@ namespace tallowmere::app::settings {
 // The sync switch with a line of what sync is doing and what it promises. Locked, the line says
 // sync is off and the switch cannot move. A change of status sets only the line's words (and the
 // mark while records move); the relative time of the last sync is worded again each second. While
-// sync is on, a second line says when this computer looked and looks next, beside "Sync Now".
+// sync is on, a second line says when this computer looked and looks next, beside "Sync Now", and
+// a third, only while it is so, that this computer's clock is off from the service's.
 class SyncCard : public SettingsCard {
  public:
   SyncCard(const Look& look, AccountModel& account, std::function<void()> lookNow, QWidget* parent = nullptr);
@@ -31,6 +32,7 @@ class SyncCard : public SettingsCard {
   void update(bool locked);
   QLabel& stateLine() { return *state_; }
   QLabel& looksLine() { return *looks_; }
+  QLabel& clockLine() { return *clockLine_; }
   QPushButton& syncNow() { return *syncNow_; }
   QCheckBox& syncSwitch() { return *switch_; }
 
@@ -42,6 +44,7 @@ class SyncCard : public SettingsCard {
   bool locked_ = false;
   QLabel* state_;
   QLabel* looks_;
+  QLabel* clockLine_;
   QPushButton* syncNow_;
   QWidget* looksRow_;
   LoadingMark* mark_;

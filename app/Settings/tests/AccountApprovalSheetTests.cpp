@@ -17,9 +17,9 @@
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleApprovals.hpp"
-#include "core/ServiceDouble/ScriptedApprover.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace {
 

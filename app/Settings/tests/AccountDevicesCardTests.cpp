@@ -18,7 +18,7 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
-#include "core/ServiceDouble/DoubleState.hpp"
+#include "core/ServiceRules/DoubleState.hpp"
 
 namespace {
 

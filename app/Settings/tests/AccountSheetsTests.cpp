@@ -9,7 +9,7 @@
 #include "app/UI/PrimaryButton.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 
 namespace accountviewstest {
 namespace {
@@ -442,6 +442,34 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputerLooksAndSyncNowLook
   account().setSync(false);
   settle();
   EXPECT_FALSE(card->looksLine().isVisibleTo(card)) << "nothing to say while sync is off";
+}
+
+// A computer whose clock is two hours behind the service's: the sync card says so in a line of
+// its own, shown only while it is so, and the line goes once the clocks agree again.
+TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputersClockIsOffFromTheServices) {
+  openAccountTab();
+  signedUpThroughModel();
+  // The client holds the answers' date against the system's clock; the double's clock is the test's.
+  const auto systemAhead =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - clock->now()).count();
+  fake->changeKnobs([&](tallowmere::DoubleKnobs& knobs) { knobs.dateOffsetSeconds = systemAhead + 7200; });
+  auto* card = dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->clockLine().isVisibleTo(card)) << "nothing said before an answer told";
+  account().setSync(true);
+  ASSERT_TRUE(settleUntil([&] { return account().clockOffMinutes().has_value(); })) << "a look at the service";
+  settle();
+  EXPECT_TRUE(card->clockLine().isVisible());
+  EXPECT_EQ(card->clockLine().text().toStdString(),
+            "This computer’s clock is 2 hours behind the service’s. When a record is changed here and on another "
+            "computer at once, the later clock wins: set this computer’s date and time right.");
+  screenshot("settings-account-clock-behind");
+
+  fake->changeKnobs([&](tallowmere::DoubleKnobs& knobs) { knobs.dateOffsetSeconds = systemAhead; });
+  card->syncNow().click();
+  ASSERT_TRUE(settleUntil([&] { return !account().clockOffMinutes().has_value(); })) << "the clocks agree again";
+  settle();
+  EXPECT_FALSE(card->clockLine().isVisibleTo(card));
 }
 
 }  // namespace

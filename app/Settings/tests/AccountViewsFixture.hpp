@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "app/Settings/Account/AccountSheet.hpp"
 #include "app/Settings/Account/AccountTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
@@ -15,7 +17,7 @@
 #include "core/App/AccountSheets.hpp"
 #include "core/App/Clipboard.hpp"
 #include "core/App/RecoveryKeyClipboard.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "platform/Network/ServiceChoice.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 
@@ -94,20 +96,20 @@ class AccountViewsTest : public SettingsWindowTest {
     return codes.empty() ? std::string{} : codes.back();
   }
 
-  // A widget of the open sheet, by its identifier.
+  // A widget of the open sheet, by its identifier. A widget that is not there fails the test
+  // that asked for it (thrown), never the whole shard through a null pointer.
   template <typename W = QWidget>
   W* inSheet(const char* name) {
     auto* sheet = window->accountSheet();
-    EXPECT_NE(sheet, nullptr) << "no sheet open, looking for " << name;
-    if (!sheet) return nullptr;
+    if (!sheet) throw std::runtime_error(std::string("no sheet open, looking for ") + name);
     auto* found = sheet->findChild<W*>(name);
-    EXPECT_NE(found, nullptr) << name;
+    if (!found) throw std::runtime_error(std::string("the open sheet has no ") + name);
     return found;
   }
   template <typename W = QWidget>
   W* inTab(const char* name) {
     auto* found = window->account().findChild<W*>(name);
-    EXPECT_NE(found, nullptr) << name;
+    if (!found) throw std::runtime_error(std::string("the account tab has no ") + name);
     return found;
   }
   void type(const char* field, const std::string& text) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/ServiceDouble/DoubleRecords.hpp"
-#include "core/ServiceDouble/DoubleState.hpp"
+#include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/DoubleState.hpp"
 
 // Other devices of an account put straight into the service double's tables, each signed in with a
 // session of its own, for the account tab's devices card (its tests and its benchmark).

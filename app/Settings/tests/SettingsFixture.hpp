@@ -125,6 +125,7 @@ class SettingsWindowTest : public WindowOverModelTest {
     if (service) env.account.service = service;
     if (loginCheck) env.loginCheck = loginCheck;
     if (loginItem) env.loginItem = loginItem;
+    if (environmentEdit) environmentEdit(env);
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     model->appDidLaunch(false);
@@ -196,6 +197,8 @@ class SettingsWindowTest : public WindowOverModelTest {
   bool keyCheckTrustsServer = true;
   std::shared_ptr<tallowmere::LoginCheck> loginCheck;  // none: the environment's own
   std::shared_ptr<tallowmere::LoginItem> loginItem;  // none: the environment's own
+  // Last changes to the environment the model is made with (which service it is, its look at certificates).
+  std::function<void(AppEnvironment&)> environmentEdit;
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::vector<std::string> opened;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements;

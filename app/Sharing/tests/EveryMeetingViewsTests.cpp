@@ -47,7 +47,7 @@ TEST_F(EveryMeetingViewsTest, TheHeadLinesShowWhatTheModelGivesForTheRecord) {
        {"This record will go to Ines.", "[Don’t Share This One]"}},
       {"kept back from three partners",
        {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines", "Bo", "Cy"}, true}},
-       {"Kept back from Ines, Bo, and Cy.", "[Kept back records stay only with you.]"}},
+       {"Kept back from Ines, Bo, and Cy.", "[Share This One After All]"}},
       {"two partners joined",
        {.keptBack = EveryMeetingHeadLines::KeptBack{{"Ines", "Bo"}, false}},
        {"This record will go to Ines and Bo.", "[Don’t Share This One]"}},

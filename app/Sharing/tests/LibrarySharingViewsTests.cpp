@@ -18,6 +18,7 @@
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "core/Formats/DetailsStore.hpp"
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -35,6 +36,29 @@ class LibrarySharingViewsTest : public SharingWindowTest {
     QApplication::processEvents();
     window->refresh();
     QApplication::processEvents();
+  }
+  // A record whose transcript has one turn of one voice ("Meeting n"), held for naming or not.
+  base::UUID spokenRecord(int n, RecordRow::State state = RecordRow::State::named) {
+    const auto record = addRecord(n, state);
+    Transcript transcript;
+    transcript.id = base::UUID::random();
+    transcript.recordingID = record;
+    transcript.run.startedAt = library::moment(0);
+    transcript.run.completedAt = library::moment(1);
+    Transcript::Voice voice;
+    voice.id = base::UUID::nameBased(record, "voice");
+    voice.number = 1;
+    transcript.voices = {voice};
+    transcript.turns = {{voice.id, Seconds(0), Seconds(4), "Shall we start?"}};
+    if (state == RecordRow::State::held) transcript.heldAt = library::moment(1);
+    EXPECT_TRUE(app->writeTranscript(transcript, folder(n)));
+    RecordingDetails details;
+    details.id = record;
+    details.title = "Meeting " + std::to_string(n);
+    details.startedAt = library::moment(n);
+    details.length = Seconds(4);
+    EXPECT_TRUE(DetailsStore::write(details, folder(n), app->env.identifiers.userID));
+    return record;
   }
 };
 
@@ -325,6 +349,79 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   EXPECT_EQ(question->otherButton(), nullptr);
   question->cancelButton()->click();
   settle();
+}
+
+// The facts pane names who recorded a record that came from someone else, whose answer an ask
+// to share every meeting waits for and since when, and who a record held for naming goes to once
+// it is finished, with the switch that keeps it back from them.
+TEST_F(LibrarySharingViewsTest, TheFactsSayWhoRecordedItWhoseAnswerIsAwaitedAndWhoItIsKeptBackFrom) {
+  const auto received = spokenRecord(1);
+  const auto asking = spokenRecord(2);
+  const auto held = spokenRecord(3, RecordRow::State::held);
+  const auto ines = addPerson("Ines Moreau");
+  const auto dana = addPerson("Dana Whitfield");
+  speaks(ines, asking);
+  pin(ines, library::account(1));
+  speaks(dana, held);
+  pin(dana, library::account(2));
+  putShare(1, received, std::nullopt, ShareKind::standing, ShareState::sent);
+  receive(received, library::account(3), ReceivedHow::ongoing, "Noor Haddad");
+  auto ask = agreement(1, library::account(1), SharingState::asked, SharingAgreement::Actor::me);
+  ask.askedAt = std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} + std::chrono::hours{10};
+  sharing->handOver({ask, agreement(2, library::account(2), SharingState::on)});
+  openWindow(received);
+  settle();
+
+  const auto texts = [&](const char* name) {
+    QStringList lines;
+    for (auto* part : window->findChildren<QWidget*>(name)) {
+      if (!part->isVisibleTo(window.get())) continue;  // parts of an earlier draw, on their way out
+      for (const auto* label : part->findChildren<QLabel*>())
+        if (label->isVisibleTo(part) && !label->text().isEmpty()) lines << label->text();
+      if (const auto* button = qobject_cast<QPushButton*>(part)) lines << button->text();
+      for (const auto* button : part->findChildren<QPushButton*>())
+        if (button->isVisibleTo(part)) lines << button->text();
+    }
+    return lines;
+  };
+  struct Case {
+    const char* shows;
+    base::UUID record;
+    const char* part;
+    QStringList lines;
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {"a received record names who recorded it", received, "library.facts.whenAndHowLong", {}, "facts-pane-recorded-by"},
+      {"an ask waits for its partner, with the day it was made", asking, "library.inspector.everyMeeting.waiting",
+       {"Sharing", "Waiting for Ines Moreau to agree, asked Mar 4"}, "facts-pane-every-meeting-waiting"},
+      {"a held record says it will go to its partner once named", held, "library.inspector.keptBack",
+       {"Shared with", "Dana Whitfield", "Will be shared", "Don’t Share This One"}, "facts-pane-will-be-shared"},
+  };
+  for (const auto& c : cases) {
+    model->openRecord().select(c.record);
+    settle();
+    const auto lines = texts(c.part);
+    if (c.record == received) {
+      const auto at = lines.indexOf("Recorded by");
+      ASSERT_GE(at, 0) << c.shows << ": " << lines.join(" | ").toStdString();
+      ASSERT_LT(at + 1, lines.size());
+      EXPECT_EQ(lines[at + 1], "Noor Haddad") << c.shows;
+    } else {
+      EXPECT_EQ(lines, c.lines) << c.shows << ": " << lines.join(" | ").toStdString();
+    }
+    writeScreenshot(window->grab().toImage(), c.screenshot);
+  }
+
+  // The switch keeps the held record back, and the facts say from whom.
+  auto* toggle = window->findChild<QPushButton*>("library.inspector.keptBack.toggle");
+  ASSERT_NE(toggle, nullptr);
+  toggle->click();
+  settle();
+  EXPECT_TRUE(store->shares().isKeptBackFromSharing(held));
+  EXPECT_EQ(texts("library.inspector.keptBack"),
+            (QStringList{"Shared with", "Shared with no one", "Kept back from Dana Whitfield", "Share This One After All"}));
+  writeScreenshot(window->grab().toImage(), "facts-pane-kept-back");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <stdexcept>
+
 #include "app/Sharing/EveryMeetingAskSheet.hpp"
 #include "app/Sharing/ShareAskSheet.hpp"
 #include "app/Sharing/ShareSheet.hpp"
@@ -26,7 +28,8 @@ class ShareFlowTest : public SharingWindowTest {
   ShareSheet& shareSheet() {
     model->sharing().requestShare();
     auto* sheet = shown<ShareSheet>();
-    EXPECT_NE(sheet, nullptr);
+    // A missing sheet fails this test alone, not the whole shard.
+    if (!sheet) throw std::runtime_error("no share sheet was shown");
     return *sheet;
   }
   void agreeToSharing() { model->sharing().decideSharing(true); }

@@ -18,7 +18,7 @@
 #include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportsWatch.hpp"
-#include "core/ServiceDouble/DoubleReportDesk.hpp"
+#include "core/ServiceRules/DoubleReportDesk.hpp"
 
 namespace {
 

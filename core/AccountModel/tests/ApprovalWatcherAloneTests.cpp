@@ -15,10 +15,10 @@
 
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleApprovals.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceDouble/ScriptedApprover.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace {
 
@@ -55,12 +55,14 @@ class WatcherAloneService final : public ServiceClient, public ApprovalService {
  public:
   ApprovalService& approvals() override { return *this; }
 
-  std::function<ServiceResult<std::vector<PendingApproval>>()> onPending;
+  // Given the watcher's stop, as the transport is.
+  std::function<ServiceResult<std::vector<PendingApproval>>(std::stop_token)> onPending;
   std::function<ServiceDone(const ApprovalOffer&)> onOffer;
 
-  ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string&, std::int64_t) override {
+  ServiceResult<std::vector<PendingApproval>> pendingApprovals(const std::string&, std::int64_t,
+                                                               std::stop_token stop) override {
     ++polls;
-    return onPending ? onPending() : std::unexpected(ServiceError{ServiceUnreachable{}});
+    return onPending ? onPending(std::move(stop)) : std::unexpected(ServiceError{ServiceUnreachable{}});
   }
   ServiceDone offerApproval(const std::string&, const base::UUID&, const ApprovalOffer& offer) override {
     {
@@ -133,7 +135,7 @@ TEST_F(ApprovalWatcherAlone, AnUnreachableServiceIsAskedAgainAfterPausesThatDoub
 
 TEST_F(ApprovalWatcherAlone, AnswersThatBringNothingNewWaitOnePollIntervalEach) {
   const auto pending = request();
-  watched->onPending = [pending] { return std::vector{pending}; };
+  watched->onPending = [pending](std::stop_token) { return std::vector{pending}; };
   // Refused for good: the request is not offered again until the next start.
   watched->onOffer = [](const ApprovalOffer&) {
     return ServiceDone(std::unexpected(ServiceError{ServiceRefused{409, "approval.not_waiting", {}}}));
@@ -148,7 +150,7 @@ TEST_F(ApprovalWatcherAlone, AnswersThatBringNothingNewWaitOnePollIntervalEach) 
 
 TEST_F(ApprovalWatcherAlone, AnOfferLostOnTheWayIsMadeAgainWithANewCode) {
   const auto pending = request();
-  watched->onPending = [pending] { return std::vector{pending}; };
+  watched->onPending = [pending](std::stop_token) { return std::vector{pending}; };
   std::atomic<int> offered = 0;
   watched->onOffer = [&](const ApprovalOffer&) {
     if (offered++ == 0) return ServiceDone(std::unexpected(ServiceError{ServiceUnreachable{}}));
@@ -177,7 +179,8 @@ TEST_F(ApprovalWatcherAlone, AStopDuringALongPollDropsWhatThatPollBrings) {
   };
   auto gate = std::make_shared<Gate>();
   const auto pending = request();
-  watched->onPending = [gate, pending, &main = main]() -> ServiceResult<std::vector<PendingApproval>> {
+  // A service that answers late whatever the stop says.
+  watched->onPending = [gate, pending, &main = main](std::stop_token) -> ServiceResult<std::vector<PendingApproval>> {
     std::unique_lock held(gate->lock);
     gate->polled = true;
     main.post([] {});
@@ -194,11 +197,56 @@ TEST_F(ApprovalWatcherAlone, AStopDuringALongPollDropsWhatThatPollBrings) {
     gate->open = true;
   }
   gate->opened.notify_all();
-  // The poll's own thread answers into a box nobody reads any more.
+  // The listening queue takes the late answer and drops it.
   while (!gate->answered) std::this_thread::yield();
   main.drain();
   EXPECT_TRUE(watcher->shown().empty());
   EXPECT_EQ(watched->offerCount(), 0u) << "the late answer is dropped";
+}
+
+TEST_F(ApprovalWatcherAlone, AStopEndsALongPollsHoldAndTheWatchersEndWaitsForThePollToReturn) {
+  struct Hold {
+    std::mutex lock;
+    std::condition_variable_any changed;
+    bool holding = false, returned = false;
+  };
+  auto hold = std::make_shared<Hold>();
+  // Holds until the watcher's stop, as the transport holds a long poll until the service answers
+  // or the request is cancelled.
+  watched->onPending = [hold, &main = main](std::stop_token stop) -> ServiceResult<std::vector<PendingApproval>> {
+    std::unique_lock held(hold->lock);
+    hold->holding = true;
+    main.post([] {});
+    hold->changed.wait(held, stop, [] { return false; });
+    hold->returned = true;
+    main.post([] {});
+    return std::unexpected(ServiceError{ServiceUnreachable{}});
+  };
+  auto holding = [&] {
+    main.runUntil([&] {
+      std::lock_guard held(hold->lock);
+      return hold->holding;
+    });
+    std::lock_guard held(hold->lock);
+    hold->holding = hold->returned = false;
+  };
+  auto returned = [&] {
+    std::lock_guard held(hold->lock);
+    return hold->returned;
+  };
+
+  startWatching(1000);
+  holding();
+  watcher->stop();
+  main.runUntil(returned);
+  EXPECT_TRUE(returned()) << "a stop ends the hold";
+
+  // The program's quit: the end alone stops the poll and waits for it, so no thread outlives it.
+  watcher->start();
+  holding();
+  watcher.reset();
+  EXPECT_TRUE(returned()) << "the poll had returned when the watcher was gone";
+  EXPECT_EQ(watched->polls.load(), 2);
 }
 
 // The new computer's side: the key the approving computer granted cannot be kept in the keyring.

@@ -95,13 +95,17 @@ class SignedInCalls : public AccountModelTest {
     main.drain();
   }
 
-  AccountSession sessionOf(const base::UUID& accountID, std::string access, std::string refresh) {
+  // A session whose access token is within its lifetime on this computer's clock, unless `expiresIn`
+  // says otherwise: a refusal of it is the service's word alone (a token revoked, clocks that
+  // disagree), which no look at the expiry foresees.
+  AccountSession sessionOf(const base::UUID& accountID, std::string access, std::string refresh,
+                           std::chrono::minutes expiresIn = std::chrono::minutes(15)) {
     AccountSession session;
     session.accountID = accountID;
     session.email = "zoe@example.org";
     session.deviceID = base::UUID::random();
     session.accessToken = std::move(access);
-    session.accessExpiresAt = marlowgate::Timestamp::inLocalZone(clock->now() - std::chrono::minutes(1));
+    session.accessExpiresAt = marlowgate::Timestamp::inLocalZone(clock->now() + expiresIn);
     session.refreshToken = std::move(refresh);
     session.passwordCopyStale = true;  // signed in without a key on this computer: nothing else to set up
     session.keyCopies = {KeyCopyKind::password};
@@ -166,7 +170,7 @@ TEST_F(SignedInCalls, OneCallRecoversOnceFromARefusedTokenAndEndsOnlyWhatTheServ
   const std::vector<std::string> endedByService = {"signedOut", "signedOutByService"};
   const std::vector<std::string> signedOutLine = {"account.signed_out_by_service"};
   const std::vector<Row> rows = {
-      {"a first answer is returned, even past the stored expiry", std::nullopt, std::nullopt, std::nullopt,
+      {"a first answer is returned", std::nullopt, std::nullopt, std::nullopt,
        Meanwhile::nothing, Meanwhile::nothing, "ok access-1", {"access-1"}, "refresh-1"},
       {"a refused token is refreshed and the body runs again with the new one", expired, std::nullopt,
        renewed("refresh-2"), Meanwhile::nothing, Meanwhile::nothing, "ok access-2", {"access-1", "access-2"},
@@ -279,6 +283,70 @@ TEST_F(SignedInCalls, OneCallRecoversOnceFromARefusedTokenAndEndsOnlyWhatTheServ
   }
 }
 
+// A token whose expiry has passed on this computer's clock is not sent to be refused: the call
+// waits for the refresh and runs once, with the new token; what the refresh or that one run
+// answers ends the session just as after a refusal.
+TEST_F(SignedInCalls, ATokenPastItsExpiryIsRenewedBeforeTheBodyRuns) {
+  struct Row {
+    const char* name;
+    std::chrono::minutes expiresIn;
+    std::optional<ServiceError> onlyRun;                    // none: the run answers its token
+    std::optional<ServiceResult<ServiceSession>> refresh;  // none: no refresh may be asked for
+    std::string answer;
+    std::vector<std::string> tokens;
+    std::optional<std::string> heldRefreshToken;
+    std::vector<std::string> callbacks = {};
+  };
+  auto renewed = ServiceResult<ServiceSession>(serviceSession("access-2", "refresh-2"));
+  const Row rows[] = {
+      {"a token past its expiry is refreshed first", std::chrono::minutes(-1), std::nullopt, renewed, "ok access-2",
+       {"access-2"}, "refresh-2"},
+      {"a token expiring this very moment is refreshed first", std::chrono::minutes(0), std::nullopt, renewed,
+       "ok access-2", {"access-2"}, "refresh-2"},
+      {"a token within its lifetime is sent as it is", std::chrono::minutes(1), std::nullopt, std::nullopt,
+       "ok access-1", {"access-1"}, "refresh-1"},
+      {"a refresh refused with 401 ends the session and nothing runs", std::chrono::minutes(-1), std::nullopt,
+       ServiceResult<ServiceSession>(std::unexpected(signedInRefusal(401, "auth.refresh_revoked"))),
+       "401 auth.refresh_revoked", {}, std::nullopt, {"signedOut", "signedOutByService"}},
+      {"an unreachable refresh leaves the session and nothing runs", std::chrono::minutes(-1), std::nullopt,
+       ServiceResult<ServiceSession>(std::unexpected(ServiceError{ServiceUnreachable{}})), "unreachable", {},
+       "refresh-1"},
+      {"the renewed token refused again ends the session", std::chrono::minutes(-1),
+       signedInRefusal(401, "auth.token_expired"), renewed, "401 auth.token_expired", {"access-2"}, std::nullopt,
+       {"signedOut", "signedOutByService"}},
+      {"another refusal of the renewed token keeps the session", std::chrono::minutes(-1),
+       signedInRefusal(404, "reports.not_found"), renewed, "404 reports.not_found", {"access-2"}, "refresh-2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    freshRow();
+    start(sessionOf(accountA, "access-1", "refresh-1", row.expiresIn));
+    service->onRefresh = [&](const std::string& token) -> ServiceResult<ServiceSession> {
+      EXPECT_EQ(token, "refresh-1");
+      if (!row.refresh) {
+        ADD_FAILURE() << "a refresh was asked for";
+        return std::unexpected(ServiceError{ServiceUnreachable{}});
+      }
+      return *row.refresh;
+    };
+    std::vector<std::string> tokens;  // the body's thread only
+    auto answer = call([&](const std::string& token) -> ServiceResult<std::string> {
+      tokens.push_back(token);
+      if (row.onlyRun) return std::unexpected(*row.onlyRun);
+      return token;
+    });
+    EXPECT_EQ(signedInOutcome(answer), row.answer);
+    EXPECT_EQ(tokens, row.tokens);
+    EXPECT_EQ(service->count("refresh"), row.refresh ? 1 : 0);
+    ASSERT_EQ(model->session().has_value(), row.heldRefreshToken.has_value());
+    if (row.heldRefreshToken) {
+      EXPECT_EQ(model->session()->refreshToken, *row.heldRefreshToken);
+    }
+    EXPECT_EQ(callbacks, row.callbacks);
+    model.reset();
+  }
+}
+
 TEST_F(SignedInCalls, WithoutASessionTheBodyNeverRuns) {
   start(std::nullopt);
   int runs = 0;
@@ -371,7 +439,8 @@ TEST_F(SignedInCalls, TheRefreshedExpiryCarriesTheOffsetInForceAtThatMoment) {
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
   clock->setNow(std::chrono::system_clock::time_point(std::chrono::seconds(1'774'745'400)));  // 00:50 UTC
-  start(sessionOf(accountA, "access-1", "refresh-1"));
+  // The held token expires before the change, at 00:55.
+  start(sessionOf(accountA, "access-1", "refresh-1", std::chrono::minutes(5)));
   EXPECT_EQ(model->session()->accessExpiresAt.offsetSeconds, 3600);
   service->onRefresh = [&](const std::string&) {
     return ServiceResult<ServiceSession>(ServiceSession{"access-2", clock->now() + std::chrono::minutes(40),
@@ -394,15 +463,17 @@ TEST_F(SignedInCalls, TheRefreshedExpiryCarriesTheOffsetInForceAtThatMoment) {
 
 // Three calls refused on the same session at once. Each makes three main-thread steps before it
 // waits on the refresh (its session read, the read after the refusal, its look at the refreshes
-// under way); the refresh answers only after all nine ran, so all three share it.
+// under way); the refresh answers only after all nine ran, so all three share it. A call that finds
+// the token past its expiry makes two (its session read, its look at the refreshes).
 class SharedRefresh : public SignedInCalls {
  protected:
   struct Shared {
     std::vector<std::string> answers;
     std::vector<std::string> secondTokens;
+    int refusedRuns = 0;  // runs sent with the first token
   };
 
-  Shared threeAtOnce(ServiceResult<ServiceSession> refreshed) {
+  Shared threeAtOnce(ServiceResult<ServiceSession> refreshed, int stepsEach = 3) {
     std::promise<void> release;
     auto released = release.get_future().share();
     service->onRefresh = [&, released](const std::string&) {
@@ -416,8 +487,11 @@ class SharedRefresh : public SignedInCalls {
     for (int i = 0; i < 3; ++i) {
       callers.emplace_back([&] {
         auto result = model->authorized([&](const std::string& token) -> ServiceResult<std::string> {
-          if (token == "access-1") return std::unexpected(signedInRefusal(401, "auth.token_expired"));
           std::lock_guard guard(lock);
+          if (token == "access-1") {
+            ++shared.refusedRuns;
+            return std::unexpected(signedInRefusal(401, "auth.token_expired"));
+          }
           shared.secondTokens.push_back(token);
           return token;
         });
@@ -427,7 +501,7 @@ class SharedRefresh : public SignedInCalls {
         });
       });
     }
-    main.runItems(9);
+    main.runItems(3 * stepsEach);
     release.set_value();
     main.runUntil([&] { return answered == 3; });
     for (auto& caller : callers) caller.join();
@@ -445,6 +519,15 @@ TEST_F(SharedRefresh, OneRefreshOneWriteAndThreeSecondRunsWithTheNewToken) {
   EXPECT_EQ(shared.answers, (std::vector<std::string>(3, "ok access-2")));
   EXPECT_EQ(shared.secondTokens, (std::vector<std::string>(3, "access-2")));
   EXPECT_EQ(model->session()->refreshToken, "refresh-2");
+}
+
+TEST_F(SharedRefresh, CallsThatFindTheTokenPastItsExpiryShareOneRefreshAndRunOnceEach) {
+  start(sessionOf(accountA, "access-1", "refresh-1", std::chrono::minutes(-1)));
+  auto shared = threeAtOnce(serviceSession("access-2", "refresh-2"), 2);
+  EXPECT_EQ(service->count("refresh"), 1);
+  EXPECT_EQ(shared.answers, (std::vector<std::string>(3, "ok access-2")));
+  EXPECT_EQ(shared.secondTokens, (std::vector<std::string>(3, "access-2")));
+  EXPECT_EQ(shared.refusedRuns, 0) << "no call sent the expired token";
 }
 
 TEST_F(SharedRefresh, ARefreshThatKeepsItsRefreshTokenIsWrittenByEveryCall) {

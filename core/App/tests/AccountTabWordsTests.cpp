@@ -62,6 +62,29 @@ TEST(AccountTabWordsTest, TheLooksLineSaysWhenThisComputerLookedAndLooksNext) {
   for (const auto& each : cases) EXPECT_EQ(AccountTabWords::syncLooks(each.looks, tabNow, strings), each.line);
 }
 
+TEST(AccountTabWordsTest, TheClockLineSaysHowFarThisComputersClockIsOffAndWhichWay) {
+  const auto& strings = L10n::shippedEnglish();
+  const std::string rest =
+      " the service’s. When a record is changed here and on another computer at once, the later clock wins: set this "
+      "computer’s date and time right.";
+  struct Case {
+    std::optional<std::int64_t> minutes;
+    std::string line;
+  };
+  const Case cases[] = {
+      {std::nullopt, ""},
+      {0, ""},
+      {1, "This computer’s clock is 1 minute ahead of" + rest},
+      {-10, "This computer’s clock is 10 minutes behind" + rest},
+      {119, "This computer’s clock is 119 minutes ahead of" + rest},
+      // From two hours on, whole hours, the nearest.
+      {120, "This computer’s clock is 2 hours ahead of" + rest},
+      {-151, "This computer’s clock is 3 hours behind" + rest},
+      {60 * 24 * 365, "This computer’s clock is 8,760 hours ahead of" + rest},
+  };
+  for (const auto& each : cases) EXPECT_EQ(AccountTabWords::clockOff(each.minutes, strings), each.line);
+}
+
 TEST(AccountTabWordsTest, TheRecoveryKeyLineNamesItsDateAndWhetherACopyIsKept) {
   const auto& strings = L10n::shippedEnglish();
   const auto made = Moment{} + std::chrono::hours(24 * 20'000);  // October 2024, any zone

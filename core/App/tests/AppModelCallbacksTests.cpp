@@ -17,8 +17,8 @@
 #include "core/Environment/AppNotification.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Service/CrashReportSender.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleIntake.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleIntake.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 

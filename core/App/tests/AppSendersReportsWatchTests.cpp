@@ -7,7 +7,7 @@
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportsWatch.hpp"
-#include "core/ServiceDouble/DoubleReportDesk.hpp"
+#include "core/ServiceRules/DoubleReportDesk.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
 #include "core/Service/CrashReportSender.hpp"
-#include "core/ServiceDouble/DoubleIntake.hpp"
+#include "core/ServiceRules/DoubleIntake.hpp"
 
 namespace appmodeltest {
 namespace {

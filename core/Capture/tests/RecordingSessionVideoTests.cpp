@@ -226,6 +226,48 @@ TEST_F(SessionVideoTest, AScreenThatHandsOverOnlyChangesIsEncodedOnlyWhenItChang
   }
 }
 
+// A screen's picture is taken before it is grabbed and scaled, and reaches the session later than
+// its time: every picture of a moving screen still goes into the movie, at its own slot, whether
+// it comes before the beat that reaches its slot or after it.
+TEST_F(SessionVideoTest, AMovingScreenWhosePicturesComeLateIsWrittenAtEverySlot) {
+  struct Case {
+    const char* what;
+    double takenBeforeSlot;  // seconds before its slot a picture is taken
+    double comesAfter;       // seconds after it is taken that it reaches the session
+  };
+  const Case cases[] = {
+      {"pictures that come at once", 0.005, 0.0},
+      {"pictures that come 30 ms late, past the beat", 0.005, 0.03},
+      {"pictures that come 90 ms late, past the next slot", 0.02, 0.09},
+  };
+  constexpr int slotsShown = 45;  // three seconds at 15 a second
+  std::vector<std::int64_t> everySlot;
+  for (std::int64_t slot = 1; slot <= slotsShown; ++slot) everySlot.push_back(slot);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    engine_->screenAllowed = ScreenPermission::allowed;
+    engine_->screen->changesOnly = true;
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(false, false, true, false));
+    int next = 1;  // the slot of the next picture to come
+    for (int step = 1; step <= 400; ++step) {
+      advance(0.01);
+      const double taken = start + next / 15.0 - c.takenBeforeSlot;
+      if (next <= slotsShown && host() >= taken + c.comesAfter - 1e-9) engine_->screen->fake.show(taken), ++next;
+      if (step % 5 == 0) session->tick();  // a beat every 50 ms
+    }
+    (void)session->finish(RecordingDetails::EndReason::finished);
+    std::vector<std::int64_t> slots;
+    for (const auto at : pictureTimes(folder_ / "screen.mp4")) slots.push_back(at / 40);
+    // The first picture of the movie is the source's own at its start (slot 0), and a fragment's
+    // repeat of the last picture two seconds after it.
+    std::erase_if(slots, [](std::int64_t slot) { return slot == 0 || slot > slotsShown; });
+    EXPECT_EQ(slots, everySlot);
+  }
+}
+
 TEST_F(SessionVideoTest, AStartThatComesBackAfterTheRecordingEndedIsStoppedAndLeavesNoMovie) {
   engine_->screenAllowed = ScreenPermission::allowed;
   disk_->free = 1'000'000;  // the first housekeeping ends the recording

@@ -10,6 +10,15 @@ using State = LibraryRowState;
 using FailureReason = TranscriptionFailureReason;
 
 
+RecordingFileRow statesFileRow(RecordingFileSource source) {
+  RecordingFileRow file;
+  file.id = id(50);
+  file.recordID = id(1);
+  file.source = source;
+  file.state = source == RecordingFileSource::downloaded ? RecordingFileState::stillOnMaker : RecordingFileState::sent;
+  return file;
+}
+
 RecordRow row(RecordRow::State state, std::function<void(RecordRow&)> more = {}) {
   RecordRow r;
   r.id = id(1);
@@ -62,6 +71,19 @@ TEST_F(LibraryTest, WorksOutTheStateARowShows) {
        {State::Failed{FailureReason::saveFailed}}},
       {"the record being recorded", row(RecordRow::State::recording), nothing, {State::Waiting{}}},
       {"waiting", row(RecordRow::State::waiting), nothing, {State::Waiting{}}},
+      // Another computer recorded it and has its audio: that computer transcribes it, never this one.
+      {"waiting, its recording on another computer",
+       row(RecordRow::State::waiting),
+       [](FixtureLibraryApp& a) { a.fileRows = {statesFileRow(RecordingFileSource::downloaded)}; },
+       {State::Waiting{true}}},
+      {"waiting, another computer's recording downloaded into its folder",
+       row(RecordRow::State::waiting, [](RecordRow& r) { r.audioAvailable = true; }),
+       [](FixtureLibraryApp& a) { a.fileRows = {statesFileRow(RecordingFileSource::downloaded)}; },
+       {State::Waiting{}}},
+      {"waiting, this computer's own recording without its audio",
+       row(RecordRow::State::waiting),
+       [](FixtureLibraryApp& a) { a.fileRows = {statesFileRow(RecordingFileSource::recorded)}; },
+       {State::Waiting{}}},
       {"waiting with the allowance used up",
        row(RecordRow::State::waiting),
        [](FixtureLibraryApp& a) { a.allowance = true; },

@@ -60,6 +60,7 @@ TEST(NoService, EveryOperationFailsAsUnreachableAndOffersNoTranscriptionRoute) {
        }},
       {"object", [&] { return failedUnreachable(service.objects().object(token, SyncObjectKind::details, id)); }},
       {"changes", [&] { return failedUnreachable(service.objects().changes(token, 0, 200)); }},
+      {"awaitChanges", [&] { return failedUnreachable(service.objects().awaitChanges(token, 0, 25, {})); }},
       {"putObject", [&] { return failedUnreachable(service.objects().putObject(bytes, "https://s.example/o")); }},
       {"getObject", [&] { return failedUnreachable(service.objects().getObject("https://s.example/o")); }},
       {"getObjectUpTo", [&] { return failedUnreachable(service.objects().getObjectUpTo("https://s.example/o", 10)); }},

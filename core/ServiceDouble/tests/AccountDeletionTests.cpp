@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

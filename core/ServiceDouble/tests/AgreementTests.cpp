@@ -7,9 +7,9 @@
 #include <chrono>
 #include <string>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/DoubleShareDesk.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

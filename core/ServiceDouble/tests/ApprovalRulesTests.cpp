@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ServiceDouble/ApprovalRules.hpp"
+#include "core/ServiceRules/ApprovalRules.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

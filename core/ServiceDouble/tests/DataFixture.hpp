@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

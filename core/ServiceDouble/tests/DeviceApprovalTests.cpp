@@ -8,13 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stop_token>
+#include <variant>
 
 #include "core/Account/ApprovalApprover.hpp"
 #include "core/Account/ApprovalRequester.hpp"
-#include "core/ServiceDouble/AccountRules.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleApprovals.hpp"
-#include "core/ServiceDouble/ScriptedApprover.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/ScriptedApprover.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
@@ -317,6 +319,18 @@ TEST_F(DeviceApprovalTest, TheLongPollHoldsItsWholeWaitInLooksAndAnswersARequest
     EXPECT_EQ(slept() - before, c.held) << c.name;
   }
   EXPECT_TRUE(std::ranges::all_of(waits->slept(), [](auto pause) { return pause <= FakeService::approvalLook; }));
+
+  // The caller's stop, as a connection it closes, ends the hold at the look it comes in.
+  waits = std::make_shared<SteppedDoubleWaits>();
+  service->setWaits(waits);
+  std::stop_source caller;
+  waits->onSleep = [&] {
+    if (waits->slept().size() == 3) caller.request_stop();
+  };
+  auto stopped = service->approvals().pendingApprovals(signedIn.accessToken, 25, caller.get_token());
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(std::holds_alternative<ServiceUnreachable>(stopped.error()));
+  EXPECT_EQ(slept(), 3 * FakeService::approvalLook) << "not held for the rest of the wait";
 
   // A request made while the poll holds is answered at the look after it.
   waits = std::make_shared<SteppedDoubleWaits>();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/ServiceDouble/DoubleRoutes.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/AccountRules.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

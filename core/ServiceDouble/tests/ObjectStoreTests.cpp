@@ -9,7 +9,7 @@
 #include <vector>
 #include <thread>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

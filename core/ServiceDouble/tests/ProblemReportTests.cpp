@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/ServiceDouble/DoubleReportDesk.hpp"
+#include "core/ServiceRules/DoubleReportDesk.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

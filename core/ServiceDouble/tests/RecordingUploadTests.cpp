@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ServiceDouble/RecycledBuffers.hpp"
-#include "core/ServiceDouble/SharedBytes.hpp"
+#include "core/ServiceRules/RecycledBuffers.hpp"
+#include "core/ServiceRules/SharedBytes.hpp"
 
 namespace tallowmere::testing {
 namespace {

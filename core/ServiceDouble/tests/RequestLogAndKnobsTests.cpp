@@ -11,8 +11,8 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleWaits.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleWaits.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "testsupport/Eventually.hpp"
 

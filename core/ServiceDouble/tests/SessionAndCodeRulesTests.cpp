@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

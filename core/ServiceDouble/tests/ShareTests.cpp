@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "base/Digest.hpp"
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/DoubleShareDesk.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
-#include "core/ServiceDouble/SignedAddresses.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+#include "core/ServiceRules/SignedAddresses.hpp"
 
 namespace tallowmere::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {

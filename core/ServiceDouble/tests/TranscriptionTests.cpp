@@ -12,7 +12,7 @@
 #include <iterator>
 #include <thread>
 
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 

@@ -480,7 +480,7 @@ TEST(Settings, EveryKeyIsErasedVersionIncluded) {
   f.store->setString("kept", "notASetting");
   Settings::eraseAll(*f.store);
   EXPECT_EQ(f.store->keys(), (std::vector<std::string>{"notASetting"}));
-  EXPECT_EQ(base::allCases<SettingsKey>().size(), 45u);
+  EXPECT_EQ(base::allCases<SettingsKey>().size(), 46u);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/SharesPassRun.hpp"
 #include "core/Shares/SharesSetup.hpp"
@@ -301,6 +301,7 @@ class ReceivingWorld {
                                 sender.value_or(ShareManifest::Sender{from.id, from.publicKeyText(), from.email}),
                                 false, from.id, testing::at(2000), sent.shareID, sent.key);
     EXPECT_TRUE(copy);
+    if (!copy) return sent;
     auto uploaded = ShareTransfer::upload(*copy, *service, from.token, bob.id, wrapFor(from, bob, sent));
     EXPECT_TRUE(uploaded);
     return sent;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceDouble/DoubleShareDesk.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/Shares/SentShares.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Store/Shares/StoreShares.hpp"

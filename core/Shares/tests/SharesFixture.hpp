@@ -20,7 +20,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
@@ -205,6 +205,7 @@ class SharesTest : public testing::DoubleTest {
     const auto now = marlowgate::Timestamp::inLocalZone(clock.now());
     auto person = account.store->persons().findOrMakePerson(partner.email, now);
     EXPECT_TRUE(person);
+    if (!person) return base::UUID{};
     PersonSharing sharing{partner.accountID, partner.publicKeyText(), now, state, std::nullopt};
     EXPECT_EQ(account.store->shares().setSharing(sharing, person->id, now), RecordStore::Outcome::done);
     for (const auto& record : speakerOf)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceDouble/DoubleShareDesk.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Shares/StoreShares.hpp"

@@ -16,7 +16,9 @@ class SharesWithdrawal : public SharesTest {
     auto made = account.pass->makeLinkShare(record, std::nullopt, true, false, "https://tallowmere.example");
     EXPECT_TRUE(made);
     EXPECT_TRUE(account.pass->pass());
-    return made ? *account.store->shares().share(made->row.id) : ShareRow{};
+    const auto sent = made ? account.store->shares().share(made->row.id) : std::nullopt;
+    EXPECT_TRUE(sent) << "the share is stored";
+    return sent.value_or(ShareRow{});
   }
   std::size_t deletes() {
     std::size_t count = 0;

@@ -224,9 +224,10 @@ struct Reconciler::Run {
     auto turns = RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, *people);
     if (scan.unread.contains(details.id)) {
       // A record read by this run is indexed inside it: queued, the lines of every record of a
-      // library adopted whole would wait in memory until the run ends.
+      // library adopted whole would wait in memory until the run ends. A new record's lines wait
+      // for the end of the batch, written with the other new records' in one statement a table.
       ++indexedInRun;
-      return RecordStoreIndex::replace(db, details.id, turns, *row.transcriptUpdatedAt);
+      return RecordStoreIndex::replace(db, details.id, turns, *row.transcriptUpdatedAt, true);
     }
     toIndex.push_back({details.id, std::move(turns), *row.transcriptUpdatedAt});
     return {};
@@ -343,6 +344,7 @@ void Reconciler::takeBatch(Run& run) {
       if (!took) return std::unexpected(took.error());
       if (*took) ++written;
     }
+    RETURN_IF_FAILED(RecordStoreIndex::writeWaiting(db));
     last = run.next >= recordings.size();
     if (last) {
       if (!first) {

@@ -104,16 +104,20 @@ SQLResult<std::vector<PersonRow>> RecordStoreIndex::peopleFor(SQLiteConnection& 
 
 SQLResult<void> RecordStoreIndex::replace(SQLiteConnection& db, const base::UUID& recordID,
                                           const std::vector<Turn>& entries,
-                                          const marlowgate::Timestamp& transcriptUpdatedAt) {
+                                          const marlowgate::Timestamp& transcriptUpdatedAt,
+                                          bool leavingNewLinesWaiting) {
   auto start = TurnIndexKeys::startOf(db, recordID);
   if (!start) return std::unexpected(start.error());
   if (!*start) return {};
-  const TurnIndexKeys keys;
+  TurnIndexKeys keys;
+  keys.leavesNewLinesWaiting = leavingNewLinesWaiting;
   if (auto done = keys.remove(db, recordID, **start); !done) return done;
   if (auto done = keys.add(db, recordID, **start, entries); !done) return done;
   return db.run("UPDATE records SET indexedAt = ? WHERE id = ?",
                 {stored::moment(transcriptUpdatedAt), stored::id(recordID)});
 }
+
+SQLResult<void> RecordStoreIndex::writeWaiting(SQLiteConnection& db) { return TurnIndexKeys::writeWaiting(db); }
 
 SQLResult<bool> RecordStoreIndex::replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,
                                                      const std::vector<Turn>& entries,

@@ -33,9 +33,14 @@ struct RecordStoreIndex {
   // Inside the caller's transaction: removes the record's entries, writes `entries` and stamps
   // `indexedAt` with the transcript's update time (an empty list too). A record the store has no
   // row for gets no entries: nothing could find them.
+  // With `leavingNewLinesWaiting`, the lines of a record that had none wait for `writeWaiting`
+  // (TurnIndexKeys::leavesNewLinesWaiting): a first launch writes a batch of records' lines at once.
   [[nodiscard]] static SQLResult<void> replace(SQLiteConnection& db, const base::UUID& recordID,
                                                const std::vector<Turn>& entries,
-                                               const marlowgate::Timestamp& transcriptUpdatedAt);
+                                               const marlowgate::Timestamp& transcriptUpdatedAt,
+                                               bool leavingNewLinesWaiting = false);
+  // Writes the lines `replace` left waiting; the caller's transaction must not end before.
+  [[nodiscard]] static SQLResult<void> writeWaiting(SQLiteConnection& db);
 
   // The same, for entries built some time before they are written (the index work queued after a
   // reconciliation): when the record's entries already come from a transcript at least as new,

@@ -1,5 +1,10 @@
 #include "core/Store/Search/RecordWords.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
 namespace tallowmere::RecordWords {
 
 namespace {
@@ -13,17 +18,35 @@ constexpr std::string_view linesOf =
     "turns WHERE id BETWEEN ?1 AND ?2 AND recordRef = ?3 UNION ALL SELECT replace(lineText(words), char(10), ' ') "
     "FROM turns WHERE id >= 0 AND recordRef = ?3)";
 
-// Hands the record's text, read once, to `write` for each table (the record and its text bound),
-// when it has lines.
-template <typename Write>
-SQLResult<void> withText(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block, Write&& write) {
+// The record's text, read once: every line, one after another; nothing when it has no lines.
+SQLResult<std::optional<SQLValue>> textOf(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {
   auto rows = db.rows(linesOf, {block.first, block.last, record});
   if (!rows) return std::unexpected(rows.error());
-  if (rows->empty() || (*rows)[0][0].integer().value_or(0) == 0) return {};
+  if (rows->empty() || (*rows)[0][0].integer().value_or(0) == 0) return std::nullopt;
+  return std::move((*rows)[0][1]);
+}
+
+// What a table is handed of a record's text: `wordRecords` keeps no places, so each word once.
+SQLValue textFor(std::string_view table, const SQLValue& text) {
+  if (table != tables[1] || !text.text()) return text;
+  return SQLValue(eachWordOnce(*text.text()));
+}
+
+// Hands the record's text to `write` for each table (the record and its text bound), when it has
+// lines.
+template <typename Write>
+SQLResult<void> withText(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block, Write&& write) {
+  auto text = textOf(db, record, block);
+  if (!text) return std::unexpected(text.error());
+  if (!*text) return {};
   for (const auto table : tables)
-    if (auto done = db.run(write(std::string(table)), {record, (*rows)[0][1]}); !done) return done;
+    if (auto done = db.run(write(std::string(table)), {record, textFor(table, **text)}); !done) return done;
   return {};
 }
+
+// Rows on their way into both tables, written there in one statement each (see writeWaiting).
+const std::string createWaitingTexts =
+    "CREATE TEMP TABLE IF NOT EXISTS waitingTexts (id INTEGER PRIMARY KEY, text TEXT, words TEXT)";
 
 }  // namespace
 
@@ -44,6 +67,50 @@ SQLResult<void> forget(SQLiteConnection& db, std::int64_t record, const TurnInde
   return withText(db, record, block, [](const std::string& table) {
     return "INSERT INTO " + table + " (" + table + ", rowid, text) VALUES ('delete', ?, ?)";
   });
+}
+
+std::string textOfLines(const std::vector<std::string_view>& lines) {
+  std::string text;
+  for (const auto line : lines) {
+    if (!text.empty()) text += '\n';
+    const auto from = text.size();
+    text += line;
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\n', ' ');
+  }
+  return text;
+}
+
+std::string eachWordOnce(std::string_view text) {
+  std::unordered_set<std::string_view> seen;
+  std::string words;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    auto end = text.find_first_of(" \n", from);
+    if (end == std::string_view::npos) end = text.size();
+    const auto piece = text.substr(from, end - from);
+    if (!piece.empty() && seen.insert(piece).second) {
+      if (!words.empty()) words += ' ';
+      words += piece;
+    }
+    from = end + 1;
+  }
+  return words;
+}
+
+SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const std::string& text) {
+  if (auto made = db.execute(createWaitingTexts); !made) return made;
+  return db.run("INSERT INTO temp.waitingTexts (id, text, words) VALUES (?, ?, ?)",
+                {record, SQLValue(text), SQLValue(eachWordOnce(text))});
+}
+
+SQLResult<void> writeWaiting(SQLiteConnection& db) {
+  if (auto made = db.execute(createWaitingTexts); !made) return made;
+  for (const auto& [table, column] : {std::pair(tables[0], "text"), std::pair(tables[1], "words")})
+    if (auto done = db.run("INSERT INTO " + std::string(table) + " (rowid, text) SELECT id, " + column +
+                           " FROM temp.waitingTexts ORDER BY id");
+        !done)
+      return done;
+  return db.run("DELETE FROM temp.waitingTexts");
 }
 
 SQLResult<void> keep(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {

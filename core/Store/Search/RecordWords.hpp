@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <vector>
 
 #include "core/SQLite/SQLiteConnection.hpp"
@@ -16,7 +18,8 @@ namespace tallowmere {
 // (`IndexTokens`' "recordLines"): a word said in every line of every record is found there from
 // one entry per record, where the line index holds one per line, and words said on one line are
 // told from words on two. `wordRecords` keeps no places at all, only which records say a word:
-// one word's records are read from a few bytes each, not from every line that says it.
+// one word's records are read from a few bytes each, not from every line that says it. It is
+// handed each word of the record once, the same words whether written or removed.
 //
 // The tables keep no content, and FTS5 removes a row of such a table only when handed the words
 // the row was given. So a row always holds exactly the record's lines as `turns` has them: a
@@ -30,6 +33,19 @@ namespace RecordWords {
 [[nodiscard]] SQLResult<void> forget(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block);
 // Writes the record's rows, if the record has lines.
 [[nodiscard]] SQLResult<void> keep(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block);
+
+// A record's rows can also wait, for a record whose lines wait too (TurnIndexKeys'
+// `leavesNewLinesWaiting`), given the text of its lines (`textOfLines`); `writeWaiting` writes
+// every waiting row, each table in one statement.
+[[nodiscard]] SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const std::string& text);
+[[nodiscard]] SQLResult<void> writeWaiting(SQLiteConnection& db);
+
+// A row's text from its lines' texts, as the rows are written from `turns`: one line after
+// another, a line break inside a line made a space.
+std::string textOfLines(const std::vector<std::string_view>& lines);
+// The words of a row's text each once, in the order first said: what `wordRecords` is handed, as
+// it keeps which records say a word and nothing of how often or where.
+std::string eachWordOnce(std::string_view text);
 
 // The statement that fills `table`, empty and made like `recordWords`, with a row for every record
 // that has lines, from `turns`.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <ranges>
 #include <string>
 
 #include "core/Store/Rows/StoredValues.hpp"
@@ -31,6 +32,17 @@ constexpr std::string_view moveStagedLines =
     "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words FROM "
     "temp.stagedLines ORDER BY id";
 constexpr std::string_view clearStagedLines = "DELETE FROM temp.stagedLines";
+
+// Lines of new records waiting to be written with those of the next ones (`leavesNewLinesWaiting`).
+const std::string createWaitingLines =
+    "CREATE TEMP TABLE IF NOT EXISTS waitingLines (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef "
+    "INTEGER, words BLOB)";
+constexpr std::string_view keepWaiting =
+    "INSERT INTO temp.waitingLines (id, recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?, ?)";
+constexpr std::string_view moveWaitingLines =
+    "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words FROM "
+    "temp.waitingLines ORDER BY id";
+constexpr std::string_view clearWaitingLines = "DELETE FROM temp.waitingLines";
 
 IndexTurn turnOf(const SQLRow& row, std::size_t from) {
   auto textAt = [&](std::size_t i) { return row[i].text() ? *row[i].text() : std::string(); };
@@ -92,13 +104,30 @@ SQLResult<std::vector<KeyedLine>> keyedLinesIn(SQLiteConnection& db, const TurnI
   return lines;
 }
 
-// How many rowids at the top of the block are taken: down to its lowest entry.
-SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Block& block) {
+// How many rowids at the top of the block are taken: down to its lowest entry, among the lines
+// waiting to be written too when there may be some.
+SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Block& block, bool withWaiting = false) {
   auto lowest =
       db.scalar("SELECT id FROM turns WHERE id BETWEEN ? AND ? ORDER BY id LIMIT 1", {block.first, block.last});
   if (!lowest) return std::unexpected(lowest.error());
-  if (!*lowest) return 0;
-  return block.last - (*lowest)->integer().value_or(block.last) + 1;
+  std::int64_t used = *lowest ? block.last - (*lowest)->integer().value_or(block.last) + 1 : 0;
+  if (!withWaiting) return used;
+  if (auto made = db.execute(createWaitingLines); !made) return std::unexpected(made.error());
+  auto waiting = db.scalar("SELECT id FROM temp.waitingLines WHERE id BETWEEN ? AND ? ORDER BY id LIMIT 1",
+                           {block.first, block.last});
+  if (!waiting) return std::unexpected(waiting.error());
+  if (!*waiting) return used;
+  return std::max(used, block.last - (*waiting)->integer().value_or(block.last) + 1);
+}
+
+// Lines given first key first, left waiting in the keys below `top` (see writeKeyedDown).
+SQLResult<void> leaveKeyedDown(SQLiteConnection& db, std::int64_t top, const std::vector<KeyedLine>& lines) {
+  if (auto made = db.execute(createWaitingLines); !made) return made;
+  std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (auto done = db.run(keepWaiting, {key++, line->record, line->start, line->speaker, line->words}); !done)
+      return done;
+  return {};
 }
 
 // Writes lines given first key first into the keys below `top`, from the lowest key up: rows
@@ -156,8 +185,17 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   if (entries.empty()) return {};
   const auto lines = static_cast<std::int64_t>(entries.size());
   const auto into = block(startedAtMilliseconds);
-  auto used = linesUsed(db, into);
+  bool leftWaiting = false;
+  if (leavesNewLinesWaiting) {
+    auto known = existingLineRecord(db, recordID);
+    if (!known) return std::unexpected(known.error());
+    leftWaiting = !*known;
+  }
+  auto used = linesUsed(db, into, leavesNewLinesWaiting);
   if (used && *used + lines > linesPerMoment) {
+    // Packing reads the block from `turns`: what waits goes there first.
+    if (leavesNewLinesWaiting)
+      if (auto written = writeWaiting(db); !written) return written;
     if (auto packed = pack(db, into); !packed) return packed;
     used = linesUsed(db, into);
   }
@@ -188,8 +226,24 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
     written.push_back(
         {SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words))});
   }
+  if (leftWaiting) {
+    // The record's rows of which records say which words, from the lines as given: the same text
+    // the lines give back once written.
+    std::vector<std::string_view> texts;
+    texts.reserve(order.size());
+    for (const auto i : std::views::reverse(order)) texts.push_back(entries[i].text);
+    if (auto waiting = RecordWords::wait(db, *record, RecordWords::textOfLines(texts)); !waiting) return waiting;
+    return leaveKeyedDown(db, into.last - *used, written);
+  }
   if (auto done = writeKeyedDown(db, into.last - *used, written); !done) return done;
   return RecordWords::keep(db, *record, into);
+}
+
+SQLResult<void> TurnIndexKeys::writeWaiting(SQLiteConnection& db) {
+  if (auto made = db.execute(createWaitingLines); !made) return made;
+  if (auto moved = db.run(moveWaitingLines); !moved) return moved;
+  if (auto cleared = db.run(clearWaitingLines); !cleared) return cleared;
+  return RecordWords::writeWaiting(db);
 }
 
 SQLResult<void> TurnIndexKeys::remove(SQLiteConnection& db, const base::UUID& recordID,

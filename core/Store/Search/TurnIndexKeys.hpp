@@ -26,6 +26,12 @@ namespace tallowmere {
 struct TurnIndexKeys {
   static constexpr std::int64_t standardLinesPerMoment = std::int64_t{1} << 20;
   std::int64_t linesPerMoment = standardLinesPerMoment;  // at most the standard
+  // Whether `add` leaves the lines of a record that has none yet waiting, to be written with those
+  // of other such records by `writeWaiting`: each statement that writes a full-text table makes
+  // it keep what it was given as a segment of its own, and merging the segments of one record
+  // after another was most of a first launch's work. Nothing else may read the waiting records'
+  // lines until they are written; the caller writes them before its transaction ends.
+  bool leavesNewLinesWaiting = false;
 
   // The rowids of one start millisecond, first to last. Starts beyond the years the keys reach
   // (before 1900 or after 2109) share the block of the nearest start they do reach.
@@ -48,6 +54,10 @@ struct TurnIndexKeys {
   // fit, the answer is SQLITE_FULL and nothing is written.
   [[nodiscard]] SQLResult<void> add(SQLiteConnection& db, const base::UUID& recordID,
                                     std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries) const;
+
+  // Writes the lines `add` left waiting, and the rows of `recordWords` of their records, each table
+  // in one statement.
+  [[nodiscard]] static SQLResult<void> writeWaiting(SQLiteConnection& db);
 
   // Removes the record's entries.
   [[nodiscard]] SQLResult<void> remove(SQLiteConnection& db, const base::UUID& recordID,

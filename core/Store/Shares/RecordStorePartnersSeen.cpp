@@ -18,11 +18,13 @@ std::optional<PartnersSeen> StoreShares::partnersSeen(const base::UUID& accountI
 
 RecordStore::Outcome StoreShares::notePartnersSeen(const base::UUID& accountID, const PartnersSeen& seen) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    // Two passes may note at once; the higher revision stays whatever the order.
+    // Two passes may note at once; the higher revision stays whatever the order. A revision known
+    // only from another computer's word (no digest) takes the bytes once they are read here.
     auto done = db.run(
         "INSERT INTO partnersSeen (accountID, revision, digest) VALUES (?, ?, ?)\n"
         "ON CONFLICT(accountID) DO UPDATE SET revision = excluded.revision, digest = excluded.digest\n"
-        "WHERE excluded.revision > partnersSeen.revision",
+        "WHERE excluded.revision > partnersSeen.revision\n"
+        "   OR (excluded.revision = partnersSeen.revision AND partnersSeen.digest = '' AND excluded.digest <> '')",
         {accountID.text(), seen.revision, seen.digest});
     if (!done) return std::unexpected(done.error());
     return false;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceDouble/DoubleObjects.hpp"
-#include "core/ServiceDouble/SharedCopies.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 

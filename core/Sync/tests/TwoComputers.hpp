@@ -16,7 +16,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -22,7 +25,7 @@
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceDouble/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
@@ -34,6 +37,9 @@
 #include "platform/App/PolkitLoginCheck.hpp"
 #include "platform/App/SingleInstance.hpp"
 #include "platform/App/SystemMachine.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/Settings.hpp"
+#include "platform/Network/CurlCertificateCheck.hpp"
 #include "platform/Capture/IdleSleepGuard.hpp"
 #include "platform/Capture/LinuxCaptureEngine.hpp"
 #include "platform/Library/Exiv2ImageMetadata.hpp"
@@ -49,7 +55,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/FakeService.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #endif
 
@@ -94,10 +100,9 @@ class LiveEnvironmentTest : public testing::Test {
     auto env = LiveEnvironment::make({root_ / "program" / "tallowmere", std::make_shared<StatusItemDisplay>(),
                                       [](std::string_view key) { return std::string(key); },
                                       LiveEnvironment::secretStore(), identifiers_, std::move(doubleCodeShown)});
-    EXPECT_TRUE(env);
-    if (env) {
-      EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
-    }
+    // No environment fails this test alone, not the whole shard.
+    if (!env) throw std::runtime_error("no environment was made");
+    EXPECT_EQ(env->identifiers, identifiers_) << "the identifiers read before the environment was made";
     return std::move(*env);
   }
   // The lines of the log in this category that carry this code.
@@ -239,6 +244,44 @@ TEST_F(LiveEnvironmentTest, ADebugBuildsServiceIsADoubleWhoseCodesAndTranscripti
     ASSERT_TRUE(status.has_value()) << "the route's transport trusts the double's certificate";
     EXPECT_EQ(*status, 401);
   }
+}
+#endif
+
+#ifdef TALLOWMERE_SERVICE_DOUBLE
+// The person's own service, named in the settings, comes before the build's own (the double here):
+// the client at its address trusts exactly the certificate whose fingerprint was kept, and so does
+// the transcription route at that address.
+TEST_F(LiveEnvironmentTest, TheOwnServiceOfTheSettingsIsTalkedToThroughItsTrustedCertificateAlone) {
+  // The client of a service at an address watches Qt's view of the network, as in the program.
+  int argc = 1;
+  char name[] = "platform_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  auto own = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  platform::DoubleFront front(own);
+  const auto look = platform::CurlCertificateCheck().look(front.address());
+  const auto* certificate = std::get_if<CertificateLook::OwnCertificate>(&look.value);
+  ASSERT_NE(certificate, nullptr);
+  std::string other = certificate->sha256;
+  other[0] = other[0] == 'a' ? 'b' : 'a';
+  const auto settingsFile = platform::JSONFileStore::defaultFile();
+  ASSERT_TRUE(settingsFile);
+  fs::create_directories(settingsFile->parent_path());
+  for (const auto& pin : {certificate->sha256, other}) {
+    const bool trusted = pin == certificate->sha256;
+    SCOPED_TRACE(trusted ? "the certificate it presents" : "another certificate");
+    Settings(std::make_shared<platform::JSONFileStore>(*settingsFile)).account().setOwnService(OwnService{front.address(), pin});
+    auto env = make();
+    EXPECT_EQ(env.account.serviceInUse, (ServiceInUse{ServiceInUse::Kind::own, front.address()}));
+    EXPECT_TRUE(env.account.hasBuiltInService) << "this build has its double to go back to";
+    EXPECT_TRUE(isLive<platform::CurlCertificateCheck>(env.account.certificateCheck));
+    const auto* https = dynamic_cast<const HttpsServiceClient*>(env.account.service.get());
+    ASSERT_NE(https, nullptr);
+    EXPECT_EQ(https->environment().baseURL, front.address());
+    EXPECT_EQ(env.account.service->account().signUpStart("ada@example.com").has_value(), trusted);
+    EXPECT_EQ(transcriptionRouteStatus(env).has_value(), trusted) << "the route trusts the same certificate";
+  }
+  EXPECT_TRUE(own->account().latestCode("ada@example.com").has_value());
 }
 #endif
 

@@ -181,13 +181,26 @@ TEST(RecorderStallTest, AProcessStoppedForSecondsKeepsEveryFrameTheServerHeldFor
   })) << recorderLog();
   ASSERT_TRUE(std::filesystem::exists(track.string() + ".ready")) << recorderLog();
 
+  // How many frames of the track the recorder has written from the signal's first sound on; the
+  // null output's silence before it is all zeros.
+  auto signalFramesWritten = [&] {
+    const auto written = trackSamples(track);
+    const auto sound = std::ranges::find_if(written, [](std::int16_t sample) { return sample != 0; });
+    return std::size_t(written.end() - sound);
+  };
   ASSERT_TRUE(pulse.control("play-sample signal tallowmere_test"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The stop falls inside the signal: a second of it is in the track. On a busy machine the server
+  // may take a while to start the playing.
+  ASSERT_TRUE(testsupport::eventually([&] { return signalFramesWritten() >= std::size_t(stallRate); }))
+      << recorderLog();
   ::kill(child, SIGSTOP);
+  // The stall itself: the process stands still this long, the server keeping what it captures.
   std::this_thread::sleep_for(std::chrono::seconds(5));
   ::kill(child, SIGCONT);
-  // The rest of the signal, and more: a new stream may take a moment to start playing.
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  // The recorder has caught up once the whole signal and a second of the silence after it are in
+  // the track, however long a loaded machine takes to play and hand them over.
+  ASSERT_TRUE(testsupport::eventually([&] { return signalFramesWritten() >= signal.size() + stallRate; }))
+      << recorderLog();
   ::close(stop[1]);
   ASSERT_EQ(reap(child, 60), 0) << recorderLog();
 

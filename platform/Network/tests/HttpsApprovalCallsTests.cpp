@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
+#include <stop_token>
+#include <variant>
 
 #include "core/Service/HttpsServiceClient.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -216,6 +219,24 @@ TEST(HttpsApprovalCalls, OtherAnswersThatDoNotReadAreBadAnswersAndRefusalsPassOn
             ServiceResult<ApprovalStatus>(std::unexpected(ServiceError{ServiceRefused{410, "approval.spent", std::nullopt}})));
   server.answer({503, {}, ""});
   EXPECT_EQ(client->approvals().proveApproval("t", approvalTestID, {}), ServiceDone(std::unexpected(ServiceError{ServiceUnreachable{}})));
+}
+
+// The long poll is held by the service; the watcher's stop (the program's quit) cancels the
+// request under way instead of waiting out the hold or leaving a thread behind.
+TEST(HttpsApprovalCalls, AStopEndsALongPollTheServiceHolds) {
+  ApprovalServer server;
+  auto client = approvalClient(server);
+  server.fault(ApprovalServer::Fault::stallAfterRequest);
+  std::stop_source stop;
+  auto poll =
+      std::async(std::launch::async, [&] { return client->approvals().pendingApprovals("t", 25, stop.get_token()); });
+  ASSERT_TRUE(server.waitForRequests(1));
+  stop.request_stop();
+  // Bounded well inside the transport's idle limit of a minute, after which it would give up by itself.
+  ASSERT_EQ(poll.wait_for(seconds(30)), std::future_status::ready) << "the poll waits out the hold";
+  auto answer = poll.get();
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(std::holds_alternative<ServiceUnreachable>(answer.error()));
 }
 
 TEST(HttpsApprovalCalls, WithoutAServiceNothingIsSent) {

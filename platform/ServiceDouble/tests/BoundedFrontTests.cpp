@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceDouble/RequestLimits.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/RequestLimits.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "core/Service/ApprovalsWire.hpp"
 #include "core/Service/DevicesWire.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceDouble/DoubleApprovals.hpp"
-#include "core/ServiceDouble/DoubleWire.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/DoubleWire.hpp"
 #include "platform/ServiceDouble/tests/FrontFixture.hpp"
 
 namespace tallowmere::testing {

@@ -244,6 +244,70 @@ TEST_F(TurnIndexKeysTest, ARecordsLinesReachTheIndexTogetherSoItsPageWritesDoNot
   EXPECT_EQ(found("plan").size(), 404u);
 }
 
+// A first launch leaves each new record's lines waiting and writes a batch of records at once: the
+// index, the lines' keys and which records say which words come out as if each record had been
+// written alone, and a record written so is replaced whole later like any other.
+TEST_F(TurnIndexKeysTest, LinesLeftWaitingForTheirBatchAreFoundAndReplacedAsIfWrittenOneByOne) {
+  const std::vector<std::pair<int, std::vector<std::pair<double, std::string>>>> batch{
+      {1, {{30, "plan one late"}, {10, "plan one early"}, {20, "plan one middle"}}},
+      {2, {{7, "plan two"}}},  // began in the same millisecond as record 1
+      {3, {{2, "plan three"}, {1, "plan three first"}}},
+  };
+  putRecord(1, 1'781'000'000'000);
+  putRecord(2, 1'781'000'000'000);
+  putRecord(3, 1'781'000'000'001);
+  putRecord(4, 1'700'000'000'000);
+  index(4, {{5, "plan four"}});  // written alone before the batch
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    for (const auto& [n, lines] : batch) {
+      std::vector<IndexTurn> turns;
+      for (const auto& [start, text] : lines) turns.push_back({start, "voice:1", text});
+      if (auto done = RecordStoreIndex::replace(db, uuid(n), turns, at(50), true); !done) return done;
+    }
+    EXPECT_EQ(stored::readWhole(**db.scalar("SELECT count(*) FROM turns")).value_or(-1), 1) << "only record 4's yet";
+    return RecordStoreIndex::writeWaiting(db);
+  });
+
+  const auto hits = found("plan");
+  ASSERT_EQ(hits.size(), 7u);
+  EXPECT_EQ(hits[0], std::make_pair(3, 1.0));
+  EXPECT_EQ(hits[1], std::make_pair(3, 2.0));
+  std::vector<std::pair<int, double>> together(hits.begin() + 2, hits.begin() + 6);
+  const std::vector<std::pair<int, double>> oneThenTwo{{1, 10}, {1, 20}, {1, 30}, {2, 7}};
+  const std::vector<std::pair<int, double>> twoThenOne{{2, 7}, {1, 10}, {1, 20}, {1, 30}};
+  EXPECT_TRUE(together == oneThenTwo || together == twoThenOne) << "two records of one millisecond share no key";
+  EXPECT_EQ(hits[6], std::make_pair(4, 5.0));
+
+  struct Case {
+    const char* typed;
+    std::vector<int> records;  // latest recording first
+  };
+  const std::vector<Case> saying{
+      {"plan", {3, 1, 2, 4}},  // one word: which records say it (1 and 2 by id)
+      {"one early", {1}},      // two words of one line
+      {"two early", {}},       // words of two records
+      {"three first", {3}},
+  };
+  auto saidBy = [&](const std::string& typed) {
+    std::vector<int> records;
+    for (const auto& id : store_->index().recordsSaying(typed))
+      for (int n = 1; n <= 4; ++n)
+        if (id == uuid(n)) records.push_back(n);
+    return records;
+  };
+  for (const auto& c : saying) EXPECT_EQ(saidBy(c.typed), c.records) << c.typed;
+
+  // Replaced later, the record's old words go from every table.
+  index(1, {{1, "fresh words"}});
+  EXPECT_EQ(saidBy("early"), std::vector<int>{});
+  EXPECT_EQ(saidBy("fresh"), std::vector<int>{1});
+  EXPECT_EQ(found("plan").size(), 4u);
+  for (const char* table : {"turnIndex", "recordWords", "wordRecords"})
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      return db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')");
+    });
+}
+
 TEST_F(TurnIndexKeysTest, ARecordTheStoreHasNoRowForGetsNoEntries) {
   index(7, {{1, "words without a record"}});
   EXPECT_EQ(count("SELECT count(*) FROM turns"), 0);

@@ -1,0 +1,164 @@
+#!/bin/bash
+# The first launch of the real program over a whole library, as a person meets it after moving
+# their recordings to a new computer: the program starts with no store beside a library of
+# RECORDS realistic records (bench/tools/LibraryFolders.cpp: 30-minute meetings of about 500
+# lines in a 1,728-word vocabulary drawn by Zipf's law, three named voices, every tenth record with
+# two screenshots), and every record is listed once the store has adopted the last of them (its
+# "storage.reconciled" line, written after the last batch is published to the window). Beside
+# each run, in the same run and on the same cores, the anchor: the sqlite3 shell loads the same
+# lines into a table and builds a full-text index over them.
+#
+#   bench/tools/program-first-launch.sh BUILD_FOLDER WORK_FOLDER [COUNTS] [RUNS]
+#
+# BUILD_FOLDER is a Release build with the targets tallowmere and library_folders. COUNTS defaults
+# to "1000 4000 10000", RUNS to 3; every run is pinned to the cores CORES names (taskset, default
+# 0-2). WORK_FOLDER keeps the generated library (the largest count; the smaller ones are its first
+# records, hard-linked) for the next measurement: 10,000 records take about 3 GB, remove it
+# afterwards. Prints a line a run and, for each count, min / median / max of the program, of the
+# anchor, their ratio and the cost a record; then the exponent of the growth between counts.
+set -eu
+
+build=$(realpath "$1")
+mkdir -p "$2"
+folder=$(realpath "$2")
+counts=${3:-1000 4000 10000}
+runs=${4:-3}
+cores=${CORES:-0-2}
+tools=$(dirname "$(realpath "$0")")
+work=$(mktemp -d /tmp/tallowmere-program-first-launch-XXXXXX)
+. "$tools/program-desktop.sh"
+startDesktop 1920x1080
+
+largest=0
+for count in $counts; do [ "$count" -gt "$largest" ] && largest=$count; done
+# A library made earlier for as many records or more serves as well.
+for made in "$folder"/library-*/lines.tsv; do
+  [ -f "$made" ] || continue
+  size=${made%/lines.tsv}
+  size=${size##*/library-}
+  [ "$size" -ge "$largest" ] && largest=$size
+done
+library=$folder/library-$largest
+if [ ! -f "$library/lines.tsv" ]; then
+  rm -rf "$library"
+  mkdir -p "$library"
+  "$build/bench/library_folders" "$library/data" "$largest" recurring realistic --screenshots-every 10 \
+    --lines "$library/lines.tsv.part"
+  mv "$library/lines.tsv.part" "$library/lines.tsv"
+fi
+echo "library: $largest records, $(du -sh "$library/data" | cut -f1), $(wc -l <"$library/lines.tsv") lines"
+
+# The terms are agreed to once, on an empty library; every run starts from those settings.
+agreed=$folder/agreed
+if [ ! -d "$agreed/config" ]; then
+  rm -rf "$agreed"
+  startProgram "$build/app/tallowmere" "$agreed"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$agreed/data/tallowmere/Recordings" "$agreed"/data/tallowmere/record-store* "$agreed/program.log"
+fi
+
+reconciledIn() { grep -q 'storage.reconciled' "$1/program.log"; }
+seconds() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
+
+# The first COUNT records of the library (hard links: nothing is copied) and their lines.
+subset() {
+  local count=$1 into=$2
+  mkdir -p "$into"
+  ls "$library/data/Recordings" | sort | head -n "$count" | while read -r name; do
+    cp -al "$library/data/Recordings/$name" "$into/$name"
+  done
+}
+
+anchor() {  # anchor LINES_FILE: sets `elapsed`, the seconds the sqlite3 shell takes to load and index them
+  local lines=$1 db=$work/anchor.sqlite
+  rm -f "$db"
+  local started ended
+  started=$(date +%s.%N)
+  taskset -c "$cores" sqlite3 "$db" <<SQL
+CREATE TABLE lines (record INTEGER, start REAL, voice TEXT, text TEXT);
+.mode tabs
+.import $lines lines
+CREATE VIRTUAL TABLE lineIndex USING fts5(text, content='lines', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2');
+INSERT INTO lineIndex (rowid, text) SELECT rowid, text FROM lines;
+SQL
+  ended=$(date +%s.%N)
+  anchorBytes=$(stat -c %s "$db")
+  rm -f "$db"
+  elapsed=$(seconds "$started" "$ended")
+}
+
+# The store's size once the adoption's packing of the file has ended: no journal beside it and the
+# same size for three seconds in a row (at most ten minutes).
+packedSize() {
+  local file=$1 size= same=0
+  for _ in $(seq 600); do
+    local now
+    now=$(stat -c %s "$file")
+    if [ ! -e "$file-journal" ] && [ "$now" = "$size" ]; then same=$((same + 1)); else same=0; fi
+    size=$now
+    [ $same -ge 3 ] && break
+    sleep 1
+  done
+  echo "$size"
+}
+
+launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start to every record listed
+  local count=$1
+  run=$work/run
+  rm -rf "$run"
+  cp -a "$agreed" "$run"
+  subset "$count" "$run/data/tallowmere/Recordings"
+  local started ended
+  # PERF=1 samples the program through the launch (perf-COUNT.data in WORK_FOLDER), PERF_HZ times a
+  # second (999), its stacks recorded as PERF_CALLS says (-g by default).
+  local sampler=()
+  [ "${PERF:-0}" = 1 ] && sampler=(perf record -q -F "${PERF_HZ:-999}" ${PERF_CALLS--g} -o "$folder/perf-$count.data" --)
+  started=$(date +%s.%N)
+  XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" \
+    "${sampler[@]}" taskset -c "$cores" "$build/app/tallowmere" >"$run/program.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
+  ended=$(date +%s.%N)
+  window "$pid" Library >/dev/null || fail "no library window"
+  storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite")
+  kill -INT "$pid"
+  wait "$pid" 2>/dev/null || true
+  elapsed=$(seconds "$started" "$ended")
+}
+
+summary() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f / %.2f / %.2f", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+declare -A programMedian
+for count in $counts; do
+  awk -F'\t' -v n="$count" '$1 < n' "$library/lines.tsv" >"$work/lines.tsv"
+  programTimes=() anchorTimes=()
+  for n in $(seq "$runs"); do
+    anchor "$work/lines.tsv"
+    a=$elapsed
+    launch "$count"
+    p=$elapsed
+    kb=$(awk "BEGIN { printf \"%.1f\", $storeBytes / 1024 / $count }")
+    echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
+      "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1))"
+    programTimes+=("$p")
+    anchorTimes+=("$a")
+  done
+  p=$(printf '%s\n' "${programTimes[@]}" | summary)
+  a=$(printf '%s\n' "${anchorTimes[@]}" | summary)
+  pm=$(printf '%s\n' "${programTimes[@]}" | median)
+  am=$(printf '%s\n' "${anchorTimes[@]}" | median)
+  programMedian[$count]=$pm
+  echo "$count records: program $p s, anchor $a s (min / median / max); median ratio" \
+    "$(awk "BEGIN { printf \"%.2f\", $pm / $am }")x; $(awk "BEGIN { printf \"%.1f\", 1000 * $pm / $count }") ms a record"
+done
+previous=
+for count in $counts; do
+  if [ -n "$previous" ]; then
+    echo "growth $previous -> $count records: exponent" \
+      "$(awk "BEGIN { printf \"%.2f\", log(${programMedian[$count]} / ${programMedian[$previous]}) / log($count / $previous) }")"
+  fi
+  previous=$count
+done

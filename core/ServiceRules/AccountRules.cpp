@@ -1,0 +1,224 @@
+#include "core/ServiceRules/AccountRules.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "base/Base64.hpp"
+#include "base/Digest.hpp"
+#include "base/Random.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::chrono::seconds accountRulesSeconds(std::int64_t count) { return std::chrono::seconds(count); }
+
+// The wait after the count-th failed secret in a row.
+std::int64_t accountRulesFailureWait(std::int64_t count) {
+  if (count <= 4) return 0;
+  if (count <= 9) return std::int64_t{1} << (count - 4);
+  return AccountRules::longestFailureWait;
+}
+
+// Uniform over 0 ... 999,999: bytes above the last whole multiple of a million are drawn again.
+std::string accountRulesRandomCode() {
+  constexpr std::uint64_t span = 1'000'000;
+  constexpr std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+  std::uint64_t value = 0;
+  do value = base::randomUInt64();
+  while (value >= limit);
+  char text[8];
+  std::snprintf(text, sizeof text, "%06llu", static_cast<unsigned long long>(value % span));
+  return text;
+}
+
+}  // namespace
+
+std::string doubleToken() {
+  return base::base64::encode(base::randomBytes(32), base::base64::Alphabet::urlSafe, base::base64::Padding::without);
+}
+
+base::Bytes doubleDigest(base::ByteView bytes) {
+  auto digest = base::digest::sha256(bytes);
+  // Without SHA-256 nothing the double keeps could be compared; no test can run on such a machine.
+  if (!digest) std::abort();
+  return std::move(*digest);
+}
+
+bool plausibleEmail(std::string_view email) {
+  if (email.size() < 3 || email.size() > mostEmailBytes) return false;
+  for (const char c : email)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  const auto at = email.rfind('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < email.size();
+}
+
+std::string lowercasedEmail(const std::string& email) {
+  std::string lowered;
+  icu::UnicodeString::fromUTF8(email).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+  return lowered;
+}
+
+std::string addressPurposeKey(const std::string& email, const std::string& purpose) { return email + "|" + purpose; }
+
+std::int64_t secondsLeft(DoubleMoment now, DoubleMoment later) {
+  const std::chrono::duration<double> left = later - now;
+  return static_cast<std::int64_t>(std::ceil(left.count()));
+}
+
+std::unexpected<ServiceError> doubleRefusal(int status, std::string code, std::optional<std::int64_t> seconds) {
+  return std::unexpected(ServiceError(ServiceRefused{status, std::move(code), seconds}));
+}
+
+std::unexpected<ServiceError> doubleUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
+
+ServiceSession AccountRules::makeSession(const base::UUID& accountID, const ServiceDevice& device, bool locked) {
+  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == device.id; });
+  tables_.devices[device.id] = DoubleDevice{accountID, device.kind, device.localUserID, device.installID};
+
+  const auto earlier = tables_.deviceFacts.find(device.id);
+  DoubleDeviceFacts facts;
+  facts.model = device.model ? device.model : (earlier != tables_.deviceFacts.end() ? earlier->second.model : std::nullopt);
+  facts.approvedBy = tables_.approvedBy;
+  if (tables_.approvedBy) facts.approvedAt = now();
+  facts.firstSeen = earlier != tables_.deviceFacts.end() ? earlier->second.firstSeen : now();
+  tables_.deviceFacts[device.id] = facts;
+  tables_.approvedBy.reset();
+
+  std::string accessToken = doubleToken();
+  std::string refreshToken = doubleToken();
+  const DoubleMoment at = now();
+  const DoubleMoment expires = at + accountRulesSeconds(accessSeconds);
+  tables_.sessions[accessToken] = DoubleSession{accountID, device.id, refreshToken, at, expires, locked, at};
+  return ServiceSession{std::move(accessToken), expires, std::move(refreshToken), device.id};
+}
+
+DoubleAccount* AccountRules::accountWithID(const base::UUID& accountID) {
+  for (auto& [email, account] : tables_.accounts)
+    if (account.id == accountID) return &account;
+  return nullptr;
+}
+
+ServiceResult<AccountRules::Found> AccountRules::account(const std::string& accessToken, bool lockedToo) {
+  auto entry = tables_.sessions.find(accessToken);
+  if (entry == tables_.sessions.end() || entry->second.accessExpiresAt <= now())
+    return doubleRefusal(401, "account.session_expired");
+  DoubleSession& session = entry->second;
+  // A disabled account's client learns of it at its next refresh or sign-in.
+  if (tables_.disabledAccounts.contains(session.accountID)) return doubleRefusal(401, "account.session_expired");
+  DoubleAccount* account = accountWithID(session.accountID);
+  if (!account) return doubleRefusal(401, "account.session_expired");
+  if (session.locked && account->passwordCopyStale && !lockedToo) return doubleRefusal(403, "keys.records_locked");
+  return Found{account, &session};
+}
+
+void AccountRules::endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep) {
+  std::erase_if(tables_.sessions, [&](const auto& entry) {
+    return entry.second.accountID == accountID && (!keep || entry.first != *keep);
+  });
+}
+
+bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& digest) const {
+  return doubleDigest(secret) == digest;
+}
+
+ServiceDone AccountRules::checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret) {
+  if (!secret) return doubleRefusal(403, "keys.current_password_wrong");
+  if (auto waiting = checkNotWaiting(email, "account.sign_in_refused"); !waiting) return waiting;
+  auto account = tables_.accounts.find(email);
+  if (account != tables_.accounts.end() && secretMatches(*secret, account->second.signInHash)) {
+    tables_.failures.erase(email);
+    return {};
+  }
+  noteFailure(email);
+  return doubleRefusal(403, "keys.current_password_wrong");
+}
+
+ServiceDone AccountRules::checkNotWaiting(const std::string& email, const std::string& code) {
+  auto entry = tables_.failures.find(email);
+  const DoubleMoment at = now();
+  if (entry != tables_.failures.end() && entry->second.until > at)
+    return doubleRefusal(429, code, secondsLeft(at, entry->second.until));
+  return {};
+}
+
+void AccountRules::noteFailure(const std::string& email) {
+  const DoubleMoment at = now();
+  std::int64_t count = 1;
+  if (auto entry = tables_.failures.find(email); entry != tables_.failures.end()) {
+    const DoubleMoment from = std::max(entry->second.until, entry->second.last);
+    if (at <= from + accountRulesSeconds(failureWindowSeconds)) count = entry->second.count + 1;
+  }
+  tables_.failures[email] = DoubleFailures{count, at, at + accountRulesSeconds(accountRulesFailureWait(count))};
+}
+
+bool AccountRules::codeLimitReached(const std::string& email, const std::string& purpose) {
+  auto entry = tables_.codesSent.find(addressPurposeKey(email, purpose));
+  if (entry == tables_.codesSent.end()) return false;
+  const DoubleMoment windowStart = now() - accountRulesSeconds(codeSendWindowSeconds);
+  const auto recent = std::ranges::count_if(entry->second, [&](DoubleMoment sent) { return sent > windowStart; });
+  return recent >= codesPerHour;
+}
+
+ServiceDone AccountRules::refuseBlockedCode(const std::string& email, const std::string& purpose) {
+  auto entry = tables_.wrongCodes.find(addressPurposeKey(email, purpose));
+  const DoubleMoment at = now();
+  if (entry != tables_.wrongCodes.end() && entry->second.blockedUntil && *entry->second.blockedUntil > at)
+    return doubleRefusal(429, "account.code_rate_limited", secondsLeft(at, *entry->second.blockedUntil));
+  return {};
+}
+
+void AccountRules::noteWrongCode(const std::string& email, const std::string& purpose) {
+  const DoubleMoment at = now();
+  auto [entry, made] = tables_.wrongCodes.try_emplace(addressPurposeKey(email, purpose), DoubleWrongCodes{0, at, {}});
+  DoubleWrongCodes& record = entry->second;
+  if (at >= record.since + accountRulesSeconds(wrongCodeWindowSeconds)) {
+    record.count = 0;
+    record.since = at;
+  }
+  record.count += 1;
+  if (record.count >= wrongCodesBeforeBlock) record.blockedUntil = at + accountRulesSeconds(blockSeconds);
+}
+
+ServiceResult<AccountRules::SentCode> AccountRules::sendCode(const std::string& email, const std::string& purpose) {
+  const DoubleMoment at = now();
+  if (auto blocked = refuseBlockedCode(email, purpose); !blocked) return std::unexpected(blocked.error());
+  if (codeLimitReached(email, purpose)) return doubleRefusal(429, "account.code_rate_limited");
+
+  auto& sent = tables_.codesSent[addressPurposeKey(email, purpose)];
+  const DoubleMoment windowStart = at - accountRulesSeconds(codeSendWindowSeconds);
+  std::erase_if(sent, [&](DoubleMoment when) { return when <= windowStart; });
+  sent.push_back(at);
+
+  base::UUID id = base::UUID::random();
+  std::string code = knobs_.fixedCode ? *knobs_.fixedCode : accountRulesRandomCode();
+  tables_.challenges[id] = DoubleChallenge{email, purpose, code, 0, at + accountRulesSeconds(codeSeconds), false};
+  return SentCode{id, email, purpose, std::move(code)};
+}
+
+ServiceResult<std::string> AccountRules::checkCode(const base::UUID& challengeID, const std::string& code,
+                                                   const std::string& purpose) {
+  auto entry = tables_.challenges.find(challengeID);
+  if (entry == tables_.challenges.end() || entry->second.purpose != purpose)
+    return doubleRefusal(400, "account.code_wrong");
+  DoubleChallenge& challenge = entry->second;
+  // A blocked address is refused even for the right code, and nothing is counted.
+  if (auto blocked = refuseBlockedCode(challenge.email, purpose); !blocked) return std::unexpected(blocked.error());
+
+  const bool alive = !challenge.consumed && challenge.expiresAt > now() && challenge.attempts < triesPerChallenge;
+  if (alive && challenge.code == code && !knobs_.refusesEveryCode) {
+    challenge.consumed = true;
+    return challenge.email;
+  }
+  // A wrong code, or any try on a used or dead challenge, counts as wrong.
+  challenge.attempts += 1;
+  noteWrongCode(challenge.email, purpose);
+  return doubleRefusal(400, "account.code_wrong");
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/ServiceRules/DoubleState.hpp"
+
+namespace tallowmere {
+
+// The service's rules for sessions, failed secrets and one-time codes, as the double keeps them:
+// token forms and lifetimes, how many tries an address gets and how long it must then wait. Every
+// routine runs inside the critical section of the operation that uses it (the double's lock is
+// held by the caller); none takes a lock, logs, or calls out.
+class AccountRules {
+ public:
+  static constexpr std::int64_t accessSeconds = 900;
+  static constexpr std::int64_t sessionChainSeconds = 15'552'000;  // 180 days from sign-in
+  static constexpr std::int64_t failureWindowSeconds = 900;
+  static constexpr std::int64_t longestFailureWait = 900;
+  static constexpr std::int64_t codesPerHour = 5;
+  static constexpr std::int64_t codeSendWindowSeconds = 3600;
+  static constexpr std::int64_t codeSeconds = 600;
+  static constexpr std::int64_t triesPerChallenge = 5;
+  static constexpr std::int64_t wrongCodesBeforeBlock = 10;
+  static constexpr std::int64_t wrongCodeWindowSeconds = 86'400;
+  static constexpr std::int64_t blockSeconds = 86'400;
+
+  AccountRules(DoubleTables& tables, const DoubleKnobs& knobs, const DoubleClock& now)
+      : tables_(tables), knobs_(knobs), now_(now) {}
+
+  // A new session for the device; the device's earlier session (of any account) goes.
+  ServiceSession makeSession(const base::UUID& accountID, const ServiceDevice& device, bool locked);
+
+  // The account and session behind an access token. `lockedToo` admits a locked session of an
+  // account whose password copy is stale. The pointers are valid until the tables change.
+  struct Found {
+    DoubleAccount* account = nullptr;
+    DoubleSession* session = nullptr;
+  };
+  ServiceResult<Found> account(const std::string& accessToken, bool lockedToo);
+
+  // Removes every session of the account but the one under `keep`.
+  void endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep);
+
+  // The current sign-in secret of the address, counted as a failure when wrong.
+  ServiceDone checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret);
+  // Refuses 429 with `code` and the seconds left while the address must wait after failures.
+  ServiceDone checkNotWaiting(const std::string& email, const std::string& code);
+  void noteFailure(const std::string& email);
+
+  bool codeLimitReached(const std::string& email, const std::string& purpose);
+  ServiceDone refuseBlockedCode(const std::string& email, const std::string& purpose);
+  void noteWrongCode(const std::string& email, const std::string& purpose);
+
+  // A new challenge with its code. The caller tells `codeSent` once the lock is released.
+  struct SentCode {
+    base::UUID challengeID;
+    std::string email;
+    std::string purpose;
+    std::string code;
+  };
+  ServiceResult<SentCode> sendCode(const std::string& email, const std::string& purpose);
+  // Spends a right code once and answers the challenge's address.
+  ServiceResult<std::string> checkCode(const base::UUID& challengeID, const std::string& code,
+                                       const std::string& purpose);
+
+  DoubleAccount* accountWithID(const base::UUID& accountID);
+  bool secretMatches(const base::Bytes& secret, const base::Bytes& digest) const;
+
+ private:
+  DoubleMoment now() const { return now_(); }
+
+  DoubleTables& tables_;
+  const DoubleKnobs& knobs_;
+  const DoubleClock& now_;
+};
+
+// 32 random bytes as unpadded base64url (43 characters).
+std::string doubleToken();
+// SHA-256 of the bytes.
+base::Bytes doubleDigest(base::ByteView bytes);
+// Whether the text can be an address the service mails: 3 to 254 bytes (the longest a mail path
+// carries) with an "@" between a local part and a domain, and no control character or space. The
+// front reads no other address, so none of any length reaches a table, a code line or a log.
+bool plausibleEmail(std::string_view email);
+inline constexpr std::size_t mostEmailBytes = 254;
+// The full lower-case mapping of an address; nothing trimmed.
+std::string lowercasedEmail(const std::string& email);
+// "<e-mail>|<purpose>".
+std::string addressPurposeKey(const std::string& email, const std::string& purpose);
+// Whole seconds from `now` until `later`, rounded up.
+std::int64_t secondsLeft(DoubleMoment now, DoubleMoment later);
+std::unexpected<ServiceError> doubleRefusal(int status, std::string code,
+                                            std::optional<std::int64_t> seconds = std::nullopt);
+std::unexpected<ServiceError> doubleUnreachable();
+
+}  // namespace tallowmere

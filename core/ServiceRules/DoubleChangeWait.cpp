@@ -1,0 +1,76 @@
+// The double's long poll of the change feed, "GET /v1/changes/wait": the account's newest revision,
+// answered once it passes the client's or after the hold.
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <string_view>
+
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// The longest hold the double gives, whatever the client asks.
+constexpr std::int64_t changeWaitLongest = 25;
+
+std::optional<std::int64_t> changeWaitInteger(const std::map<std::string, std::string>& query, const char* name) {
+  const auto found = query.find(name);
+  if (found == query.end() || found->second.empty()) return std::nullopt;
+  const std::string_view text = found->second;
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ServiceResult<std::int64_t> DoubleObjects::awaitChanges(const std::string& accessToken, std::int64_t after,
+                                                        std::int64_t waitSeconds, std::stop_token stop) {
+  if (auto logged = service_.take(
+          "GET", "/v1/changes/wait?after=" + std::to_string(after) + "&wait=" + std::to_string(waitSeconds),
+          std::nullopt);
+      !logged)
+    return std::unexpected(logged.error());
+  // The hold runs on the double's waits, as the approvals' long poll does; it ends early when the
+  // caller stops or the double releases its holds.
+  const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
+  const auto deadline = waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(
+                                               waitSeconds, 0, changeWaitLongest));
+  std::stop_source ended;
+  std::stop_callback callerStopped(stop, [&ended] { ended.request_stop(); });
+  std::stop_callback holdsReleased(service_.holds_.get_token(), [&ended] { ended.request_stop(); });
+  while (true) {
+    std::int64_t revision = 0;
+    {
+      std::lock_guard held(service_.lock_);
+      auto who = service_.caller(accessToken, false);
+      if (!who) return std::unexpected(who.error());
+      const auto last = service_.data_.lastRevision.find(who->accountID);
+      revision = last == service_.data_.lastRevision.end() ? 0 : last->second;
+      if (service_.holdsReleased_) ended.request_stop();
+    }
+    if (stop.stop_requested()) return serviceUnreachable();
+    const auto left = deadline - waits->elapsed();
+    if (revision > after || ended.stop_requested() || left <= DoubleWaits::Duration::zero()) return revision;
+    waits->sleep(std::min<DoubleWaits::Duration>(FakeService::approvalLook, left), ended.get_token());
+  }
+}
+
+std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(FakeService& service, const DoubleHttpRequest& request) {
+  if (request.path != "/v1/changes/wait") return std::nullopt;
+  if (request.method != "GET") return DoubleRouteAnswers::json(404, {{"code", "request.not_found"}});
+  const auto after = changeWaitInteger(request.query, "after");
+  const auto wait = changeWaitInteger(request.query, "wait");
+  if (!after || !wait || *after < 0) return DoubleRouteAnswers::unreadable();
+  return DoubleRouteAnswers::answer(
+      service.objects().awaitChanges(request.bearerToken.value_or(""), *after, *wait, {}),
+      [](std::int64_t revision) { return marlowgate::JSONObject{{"revision", revision}}; });
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,322 @@
+// The loopback front's routes of the data side: paths that carry ids, the change feed's query, and
+// the storage addresses the double signs on the front ("/storage/<token>").
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "base/EnumText.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleObjectsWire.hpp"
+#include "core/ServiceRules/DoubleReportsWire.hpp"
+#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/DoubleSharesWire.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+namespace A = DoubleRouteAnswers;
+
+std::vector<std::string_view> dataRoutesSegments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  if (!path.starts_with('/')) return segments;
+  path.remove_prefix(1);
+  while (true) {
+    const auto slash = path.find('/');
+    segments.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return segments;
+}
+
+std::optional<std::int64_t> dataRoutesInteger(std::string_view text) {
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// "bytes=<first>-<last>" → the half-open range; none for any other form.
+std::optional<ByteRange> dataRoutesRange(std::string_view header) {
+  constexpr std::string_view prefix = "bytes=";
+  if (!header.starts_with(prefix)) return std::nullopt;
+  header.remove_prefix(prefix.size());
+  const auto dash = header.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto first = dataRoutesInteger(header.substr(0, dash)), last = dataRoutesInteger(header.substr(dash + 1));
+  if (!first || !last || *first < 0 || *last < *first || *last == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+  return ByteRange{*first, *last + 1};
+}
+
+std::string dataRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
+
+DoubleHttpAnswer dataRoutesObject(FakeService& service, const DoubleHttpRequest& request, SyncObjectKind kind,
+                                  const base::UUID& id, std::string_view rest) {
+  const std::string token = dataRoutesToken(request);
+  if (request.method == "POST" && rest == "uploads") {
+    if (DoubleWire::declaresPartSize(request.body)) {
+      auto upload = DoubleWire::recordingUploadStartOf(request.body, kind, id);
+      if (!upload) return A::unreadable();
+      return A::answer(service.recordings().startRecordingUpload(token, *upload), DoubleWire::recordingUploadAnswer);
+    }
+    auto upload = DoubleWire::uploadStartOf(request.body, kind, id);
+    if (!upload) return A::unreadable();
+    return A::answer(service.objects().startUpload(token, *upload), DoubleWire::uploadAnswer);
+  }
+  if (request.method == "PUT" && rest == "deletion-seal")
+    return A::with(request, DoubleWire::deletionSealOf, [&](const DoubleWire::DeletionSealRequest& in) {
+      return A::answer(service.objects().sealDeletion(token, kind, id, in.seal, in.deletedAt),
+                       DoubleWire::revisionAnswer);
+    });
+  if (request.method == "GET" && rest.empty())
+    return A::answer(service.objects().object(token, kind, id), DoubleWire::rowAnswer);
+  if (request.method == "DELETE" && rest.empty())
+    return A::with(request, DoubleWire::tombstoneOf, [&](const DoubleWire::TombstoneRequest& in) {
+      return A::answer(service.objects().tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
+                                                   in.shareSeals),
+                       DoubleWire::revisionAnswer);
+    });
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+DoubleHttpAnswer dataRoutesUpload(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+                                  std::string_view rest) {
+  const std::string token = dataRoutesToken(request);
+  if (request.method == "POST" && rest == "commit")
+    return A::answer(service.objects().commitUpload(token, id), DoubleWire::revisionAnswer);
+  if (request.method == "POST" && rest == "parts")
+    return A::with(request, DoubleWire::partRangeOf, [&](const DoubleWire::PartRange& in) {
+      return A::answer(service.recordings().partAddresses(token, id, in.from, in.to), DoubleWire::partAddressesAnswer);
+    });
+  if (request.method == "GET" && rest.empty())
+    return A::answer(service.recordings().uploadedParts(token, id), DoubleWire::uploadedPartsAnswer);
+  if (request.method == "DELETE" && rest.empty()) return A::done(service.recordings().abortUpload(token, id));
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view token) {
+  const std::string address = service.storageAddress(token);
+  if (request.method == "PUT") {
+    auto put = service.objects().isPartAddress(address) ? service.recordings().putPart(request.body, address)
+                                                        : service.objects().putObject(request.body, address);
+    if (!put) return A::failure(put.error());
+    return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
+  }
+  if (request.method != "GET") return A::json(404, {{"code", "request.not_found"}});
+  if (!request.range) return A::bytes(service.objects().getObject(address));
+  auto range = dataRoutesRange(*request.range);
+  if (!range) return A::json(416, {{"code", "storage.range"}});
+  return A::bytes(service.recordings().getRange(address, *range), 206);
+}
+
+DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+                                  const std::vector<std::string_view>& rest) {
+  const std::string token = dataRoutesToken(request);
+  const std::string_view what = rest.empty() ? std::string_view() : rest[0];
+  if (rest.empty() && request.method == "GET")
+    return A::answer(service.reports().report(token, id), DoubleWire::reportDetailAnswer);
+  if (rest.empty() && request.method == "DELETE") return A::done(service.reports().withdrawReport(token, id));
+  if (rest.size() == 1 && what == "messages" && request.method == "GET") {
+    auto before = request.query.contains("before") ? Wire::id(request.query.at("before")) : std::nullopt;
+    if (!before) return A::unreadable();
+    return A::answer(service.reports().reportMessages(token, id, *before), DoubleWire::reportMessagesAnswer);
+  }
+  if (rest.size() == 1 && what == "messages" && request.method == "POST")
+    return A::with(request, DoubleWire::reportNewMessageOf, [&](const DoubleWire::ReportNewMessage& in) {
+      return A::answer(service.reports().addReportMessage(token, id, in.clientID, in.body),
+                       DoubleWire::reportMessageAnswer);
+    });
+  if (rest.size() == 1 && what == "seen" && request.method == "POST")
+    return A::done(service.reports().markReportSeen(token, id));
+  if (rest.size() == 1 && what == "transcript" && request.method == "PUT")
+    return A::with(request, DoubleWire::reportTranscriptOf, [&](const std::optional<std::string>& text) {
+      return A::done(service.reports().putReportTranscript(token, id, text));
+    });
+  if (rest.size() == 3 && what == "attachments" && rest[2] == "complete" && request.method == "POST") {
+    auto attachment = Wire::id(rest[1]);
+    if (!attachment) return A::json(404, {{"code", "request.not_found"}});
+    return A::done(service.reports().completeReportAttachment(token, id, *attachment));
+  }
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const DoubleHttpRequest& request,
+                                                  const std::vector<std::string_view>& segments) {
+  const std::string token = dataRoutesToken(request);
+  if (segments.size() == 2 && request.method == "POST")
+    return A::with(request, DoubleWire::reportBodyOf, [&](const ReportRequest& in) {
+      return A::answer(service.reports().createReport(token, in), DoubleWire::reportCreatedAnswer);
+    });
+  if (segments.size() == 2 && request.method == "GET") {
+    std::optional<ReportMoment> before;
+    if (request.query.contains("before")) {
+      before = Wire::moment(request.query.at("before"));
+      if (!before) return A::unreadable();
+    }
+    return A::answer(service.reports().reports(token, before), DoubleWire::reportListAnswer);
+  }
+  if (segments.size() == 3 && segments[2] == "unseen" && request.method == "GET")
+    return A::answer(service.reports().unseenReports(token), DoubleWire::unseenReportsAnswer);
+  if (segments.size() < 3) return std::nullopt;
+  auto id = Wire::id(segments[2]);
+  if (!id) return A::json(404, {{"code", "request.not_found"}});
+  return dataRoutesReport(service, request, *id, std::vector(segments.begin() + 3, segments.end()));
+}
+
+// Report uploads ("<report id>/<attachment id>") and reads ("read/<token>") on the front.
+DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpRequest& request,
+                                         std::string_view first, std::string_view second) {
+  const std::string address = service.reportStorageAddress(std::string(first) + "/" + std::string(second));
+  if (request.method == "PUT") {
+    auto put = service.reports().putReportAttachment(request.body, ReportCreated::Upload{address, {}});
+    if (!put) return A::failure(put.error());
+    return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
+  }
+  if (request.method == "GET" && first == "read")
+    return A::bytes(service.reports().reportAttachment(address, std::numeric_limits<std::int64_t>::max()));
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+DoubleHttpAnswer dataRoutesTranscription(FakeService& service, const DoubleHttpRequest& request) {
+  const std::string address = service.transcriptionBaseURL().value_or("") + "v1/transcriptions";
+  TransportRequest sent{request.body, "", address, dataRoutesToken(request), {}};
+  auto outcome = service.send(sent, {}, {});
+  const auto* reply = std::get_if<TransportReply>(&outcome);
+  if (!reply) return A::json(503, {{"code", "service.unavailable"}});
+  DoubleHttpAnswer answer{reply->status, reply->body, std::nullopt, "application/json", {}};
+  for (const auto& [name, value] : reply->headers) {
+    if (name == "Content-Type") continue;
+    if (name == "Retry-After")
+      answer.retryAfterSeconds = dataRoutesInteger(value);
+    else
+      answer.headers.emplace(name, value);
+  }
+  return answer;
+}
+
+std::optional<DoubleHttpAnswer> dataRoutesShares(FakeService& service, const DoubleHttpRequest& request,
+                                                 const std::vector<std::string_view>& segments) {
+  const std::string token = dataRoutesToken(request);
+  if (segments.size() == 2 && request.method == "POST")
+    return A::with(request, DoubleWire::shareCreateOf, [&](const ShareRequest& in) {
+      return A::answer(service.shares().createShare(token, in), DoubleWire::shareCreateAnswer);
+    });
+  if (segments.size() == 2 && request.method == "GET")
+    return A::answer(service.shares().shares(token), DoubleWire::sharesListAnswer);
+  if (segments.size() == 3 && segments[2] == "incoming" && request.method == "GET")
+    return A::answer(service.shares().incomingShares(token), DoubleWire::incomingSharesAnswer);
+  if (segments.size() < 3) return std::nullopt;
+  auto id = Wire::id(segments[2]);
+  if (!id) return A::json(404, {{"code", "request.not_found"}});
+  const std::string_view rest = segments.size() == 4 ? segments[3] : std::string_view();
+  if (segments.size() == 3 && request.method == "GET")
+    return A::answer(service.shares().share(*id), DoubleWire::shareOpenedAnswer);
+  if (segments.size() == 3 && request.method == "DELETE")
+    return A::with(request, DoubleWire::shareWithdrawOf, [&](const DoubleWire::ShareWithdrawRequest& in) {
+      return A::done(service.shares().withdrawShare(token, *id, in.keepMine, in.shareSeals));
+    });
+  if (rest == "commit" && request.method == "POST") {
+    auto committed = service.shares().commitShare(token, *id);
+    if (!committed) return A::failure(committed.error());
+    return A::json(200, DoubleWire::shareCommitAnswer(service.currentTime()));
+  }
+  if (rest == "claim" && request.method == "POST")
+    return A::with(request, DoubleWire::shareClaimOf, [&](const DoubleWire::ShareClaimRequest& in) {
+      return A::answer(
+          service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
+          DoubleWire::shareClaimAnswer);
+    });
+  return A::json(404, {{"code", "request.not_found"}});
+}
+
+}  // namespace
+
+std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request) {
+  const auto segments = dataRoutesSegments(request.path);
+  auto rest = [&](std::size_t from) { return segments.size() > from ? segments[from] : std::string_view(); };
+  if (segments.size() == 2 && segments[0] == "storage") return dataRoutesStorage(service, request, segments[1]);
+  if (segments.size() == 3 && segments[0] == "report-storage")
+    return dataRoutesReportStorage(service, request, segments[1], segments[2]);
+  if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
+  if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
+    return A::answer(service.shares().partners(dataRoutesToken(request)), [](const PartnersRow& row) {
+      marlowgate::JSONObject out{{"revision", row.revision}};
+      if (row.sealed) {
+        out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
+        out.emplace("nonce", Wire::base64url(row.sealed->nonce));
+      }
+      return out;
+    });
+  if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
+    return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
+      return A::answer(service.shares().writePartners(dataRoutesToken(request), in.sealed, in.baseRevision),
+                       DoubleWire::revisionAnswer);
+    });
+  if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
+    return A::answer(service.shares().accountTerms(dataRoutesToken(request)), [](const AccountTerms& terms) {
+      marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
+      if (terms.termsVersion) out.emplace("termsVersion", *terms.termsVersion);
+      if (terms.policyVersion) out.emplace("policyVersion", *terms.policyVersion);
+      if (terms.acceptedAt) out.emplace("acceptedAt", Wire::momentText(*terms.acceptedAt));
+      return out;
+    });
+  if (segments[1] == "sharing") {
+    const std::string token = dataRoutesToken(request);
+    if (segments.size() == 2 && request.method == "GET")
+      return A::answer(service.shares().sharing(token), DoubleWire::agreementsAnswer);
+    if (segments.size() == 3 && segments[2] == "asks" && request.method == "POST")
+      return A::with(request, DoubleWire::sharingAskOf, [&](const DoubleWire::SharingAskRequest& in) {
+        return A::answer(service.shares().askSharing(token, in.accountID, in.id, in.askProof, in.askedAt),
+                         DoubleWire::agreementAnswer);
+      });
+    if (segments.size() == 4 && request.method == "POST") {
+      auto id = Wire::id(segments[2]);
+      auto change = DoubleWire::sharingChangeOf(segments[3], request.body);
+      if (!id) return A::json(404, {{"code", "request.not_found"}});
+      if (!change) return A::unreadable();
+      return A::answer(service.shares().changeSharing(token, *id, change->change, change->agreementSeal),
+                       DoubleWire::agreementAnswer);
+    }
+    return std::nullopt;
+  }
+  if (segments[1] == "shares" && segments.size() <= 4) return dataRoutesShares(service, request, segments);
+  if (segments[1] == "reports" && segments.size() <= 6) return dataRoutesReports(service, request, segments);
+  if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
+    return dataRoutesTranscription(service, request);
+  if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" &&
+      request.method == "GET")
+    return A::answer(service.transcriptionAllowance(dataRoutesToken(request)),
+                     [](const TranscriptionAllowanceAnswer& in) {
+                       return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},
+                                                     {"capSeconds", in.capSeconds},
+                                                     {"monthEndsAt", Wire::momentText(in.monthEndsAt)}};
+                     });
+  if (segments.size() > 5) return std::nullopt;
+
+  if (segments[1] == "changes" && segments.size() == 2 && request.method == "GET") {
+    auto after = request.query.contains("after") ? dataRoutesInteger(request.query.at("after")) : std::nullopt;
+    auto limit = request.query.contains("limit") ? dataRoutesInteger(request.query.at("limit")) : std::nullopt;
+    if (!after || !limit) return A::unreadable();
+    return A::answer(service.objects().changes(dataRoutesToken(request), *after, *limit), DoubleWire::changesAnswer);
+  }
+  if (segments[1] == "objects" && (segments.size() == 4 || segments.size() == 5)) {
+    auto kind = base::fromText<SyncObjectKind>(segments[2]);
+    auto id = Wire::id(segments[3]);
+    if (!kind || !id) return A::json(404, {{"code", "request.not_found"}});
+    return dataRoutesObject(service, request, *kind, *id, rest(4));
+  }
+  if (segments[1] == "uploads" && (segments.size() == 3 || segments.size() == 4)) {
+    auto id = Wire::id(segments[2]);
+    if (!id) return A::json(404, {{"code", "request.not_found"}});
+    return dataRoutesUpload(service, request, *id, rest(3));
+  }
+  return std::nullopt;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,43 @@
+#include "core/ServiceRules/DoubleIntake.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::vector<base::Bytes> fakeServiceBodiesAt(const std::vector<DoubleRequest>& log, std::string_view path) {
+  std::vector<base::Bytes> bodies;
+  for (const auto& request : log)
+    if (request.path == path) bodies.push_back(request.body);
+  return bodies;
+}
+
+}  // namespace
+
+std::vector<marlowgate::JSONObject> DoubleIntake::storedEvents() const {
+  std::lock_guard held(service_.lock_);
+  return service_.tables_.storedEvents;
+}
+
+std::vector<base::Bytes> DoubleIntake::sentEventBodies() const {
+  std::lock_guard held(service_.lock_);
+  return fakeServiceBodiesAt(service_.tables_.log, "/v1/events");
+}
+
+std::vector<CrashReport> DoubleIntake::storedCrashReports() const {
+  std::lock_guard held(service_.lock_);
+  return service_.tables_.storedCrashReports;
+}
+
+std::vector<base::Bytes> DoubleIntake::sentDiagnosticsBodies() const {
+  std::lock_guard held(service_.lock_);
+  return fakeServiceBodiesAt(service_.tables_.log, "/v1/diagnostics");
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "core/Service/IntakeService.hpp"
+#include "core/ServiceRules/DoublePart.hpp"
+
+namespace tallowmere {
+
+// What the double's intake took in: usage events and crash reports, and the bodies sent.
+class DoubleIntake final : public DoublePart, public IntakeService {
+ public:
+  using DoublePart::DoublePart;
+
+  // The service's calls: the account's usage setting, usage events and crash reports.
+  ServiceResult<bool> usageReporting(const std::string& accessToken) override;
+  ServiceResult<bool> setUsageReporting(const std::string& accessToken, bool on) override;
+  ServiceResult<EventsAnswer> sendEvents(const std::optional<std::string>& accessToken,
+                                         const EventBatch& batch) override;
+  ServiceResult<DiagnosticsAnswer> postDiagnostics(const CrashReport& report,
+                                                   const std::optional<std::string>& accessToken) override;
+
+  std::vector<marlowgate::JSONObject> storedEvents() const;
+  std::vector<base::Bytes> sentEventBodies() const;
+  std::vector<CrashReport> storedCrashReports() const;
+  std::vector<base::Bytes> sentDiagnosticsBodies() const;
+};
+
+}  // namespace tallowmere

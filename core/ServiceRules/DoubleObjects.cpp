@@ -1,0 +1,160 @@
+#include "core/ServiceRules/DoubleObjects.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "base/EnumText.hpp"
+#include "core/Account/RecordingCipher.hpp"
+#include "core/Service/ObjectsWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+std::int64_t DoubleObjects::scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
+                                          const base::UUID& recordID, const RowEdit& edit) {
+  const std::string key = tableKey(kind, objectID);
+  auto& table = service_.data_.objects[account];
+  SyncObjectRow row;
+  std::optional<SharedBytes> bytes;
+  if (auto stored = table.find(key); stored != table.end()) {
+    row = stored->second.row;
+    bytes = stored->second.bytes;
+  } else {
+    row.kind = kind;
+    row.objectID = objectID;
+    row.recordID = recordID;
+    row.createdAt = Wire::momentText(service_.now_());
+    row.updatedAt = Wire::momentText(service_.now_());
+    row.deviceID = SyncObjectRow::serviceDeviceID();
+  }
+  if (edit) edit(row);
+  row.revision = service_.data_.nextRevision(account);
+  if (row.deletedAt) bytes.reset();
+  table.insert_or_assign(key, DoubleStored{row, std::move(bytes)});
+  return row.revision;
+}
+
+std::vector<SyncObjectRow> DoubleObjects::objectRows(const std::string& email) const {
+  std::lock_guard held(service_.lock_);
+  std::vector<SyncObjectRow> rows;
+  auto account = service_.accountIDAt(email);
+  if (!account) return rows;
+  if (auto table = service_.data_.objects.find(*account); table != service_.data_.objects.end())
+    for (const auto& [key, stored] : table->second) rows.push_back(stored.row);
+  std::ranges::stable_sort(rows, {}, &SyncObjectRow::revision);
+  return rows;
+}
+
+std::vector<base::Bytes> DoubleObjects::objectBodies() const {
+  std::lock_guard held(service_.lock_);
+  std::vector<base::Bytes> bodies;
+  bodies.reserve(service_.data_.storedBodies.size());
+  for (const auto& body : service_.data_.storedBodies) bodies.push_back(body.copy());
+  return bodies;
+}
+
+std::optional<DoubleObjects::ObjectSnapshot> DoubleObjects::snapshot(const std::string& email, SyncObjectKind kind,
+                                                                     const base::UUID& objectID) const {
+  std::lock_guard held(service_.lock_);
+  auto account = service_.accountIDAt(email);
+  if (!account) return std::nullopt;
+  auto table = service_.data_.objects.find(*account);
+  if (table == service_.data_.objects.end()) return std::nullopt;
+  auto stored = table->second.find(tableKey(kind, objectID));
+  if (stored == table->second.end()) return std::nullopt;
+  const auto& bytes = stored->second.bytes;
+  return ObjectSnapshot{stored->second.row, bytes ? std::optional(bytes->copy()) : std::nullopt};
+}
+
+void DoubleObjects::expireDownloads() {
+  std::lock_guard held(service_.lock_);
+  service_.data_.signedAddresses.expireDownloads();
+}
+
+void DoubleObjects::expireDownloadsInNextChanges(std::int64_t count) {
+  std::lock_guard held(service_.lock_);
+  service_.data_.expireAfterChanges = count;
+}
+
+std::int64_t DoubleObjects::scriptRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                                      const base::UUID& recordID, const RowEdit& edit) {
+  std::lock_guard held(service_.lock_);
+  auto account = service_.accountIDAt(email);
+  return account ? scriptRowHeld(*account, kind, objectID, recordID, edit) : 0;
+}
+
+std::int64_t DoubleObjects::scriptTombstone(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                                            const base::UUID& recordID, const base::UUID& deviceID,
+                                            const RowEdit& edit) {
+  std::string stamp;
+  {
+    std::lock_guard held(service_.lock_);
+    stamp = Wire::momentText(service_.now_());
+  }
+  return scriptRow(email, kind, objectID, recordID, [&](SyncObjectRow& row) {
+    row.deletedAt = stamp;
+    row.updatedAt = stamp;
+    row.deviceID = deviceID;
+    row.size = 0;
+    row.deletionSeal.reset();
+    row.deletionSealedAt.reset();
+    row.deletionKind.reset();
+    row.deletionShareID.reset();
+    row.deletionAgreementID.reset();
+    row.deletionBy.reset();
+    row.deletionSenderRecordID.reset();
+    if (edit) edit(row);
+  });
+}
+
+std::int64_t DoubleObjects::scriptServe(const std::string& email, const ObjectSnapshot& object) {
+  std::lock_guard held(service_.lock_);
+  auto account = service_.accountIDAt(email);
+  if (!account) return 0;
+  SyncObjectRow row = object.row;
+  row.revision = service_.data_.nextRevision(*account);
+  std::optional<SharedBytes> bytes;
+  if (object.bytes) bytes = SharedBytes(*object.bytes);
+  service_.data_.objects[*account].insert_or_assign(tableKeyOf(row), DoubleStored{row, std::move(bytes)});
+  return row.revision;
+}
+
+std::int64_t DoubleObjects::scriptChangesRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                                             const RowEdit& edit) {
+  std::lock_guard held(service_.lock_);
+  auto account = service_.accountIDAt(email);
+  if (!account) return 0;
+  auto table = service_.data_.objects.find(*account);
+  if (table == service_.data_.objects.end()) return 0;
+  auto stored = table->second.find(tableKey(kind, objectID));
+  if (stored == table->second.end()) return 0;
+  SyncObjectRow row = stored->second.row;
+  if (edit) edit(row);
+  row.revision = service_.data_.nextRevision(*account);
+  row.downloadURL.reset();
+  service_.data_.forgedChanges[*account].push_back(row);
+  return row.revision;
+}
+
+std::vector<DoublePartPut> DoubleObjects::partPuts() const {
+  std::lock_guard held(service_.lock_);
+  return service_.data_.partPutsSoFar;
+}
+
+std::int64_t DoubleObjects::recordingUploadsInProgress() const {
+  std::lock_guard held(service_.lock_);
+  return std::ssize(service_.data_.pendingRecordings);
+}
+
+bool DoubleObjects::isPartAddress(const std::string& url) const {
+  std::lock_guard held(service_.lock_);
+  auto token = storageTokenOf(url, service_.storageBase_);
+  return token && service_.data_.partAddressesSigned.contains(*token);
+}
+
+}  // namespace tallowmere

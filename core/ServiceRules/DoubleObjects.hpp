@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/ObjectService.hpp"
+#include "core/Service/RecordingService.hpp"
+#include "core/ServiceRules/DoublePart.hpp"
+
+namespace tallowmere {
+
+// The double's object store as tests see and script it: rows and bodies, download addresses,
+// planted and forged rows, and the recording uploads in parts. E-mail arguments as the accounts'.
+class DoubleObjects final : public DoublePart, public ObjectService, public RecordingService {
+ public:
+  using DoublePart::DoublePart;
+
+  // The service's calls: recording files in parts and ranged reads of stored objects.
+  ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
+                                                 const RecordingUpload& upload) override;
+  ServiceResult<std::vector<UploadPartAddress>> partAddresses(const std::string& accessToken,
+                                                              const base::UUID& uploadID, std::int64_t from,
+                                                              std::int64_t to) override;
+  ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
+                                                         const base::UUID& uploadID) override;
+  ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
+  ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
+
+  // The service's calls: synced objects: single-object uploads, rows, storage reads, the change feed, tombstones and
+  // deletion seals.
+  using ObjectService::tombstone;
+  ServiceResult<StartedUpload> startUpload(const std::string& accessToken, const SyncUpload& upload) override;
+  ServiceResult<std::int64_t> commitUpload(const std::string& accessToken, const base::UUID& uploadID) override;
+  ServiceResult<std::int64_t> tombstone(const std::string& accessToken, SyncObjectKind kind, const base::UUID& objectID,
+                                        const base::UUID& recordID, std::int64_t baseRevision,
+                                        const std::string& deletedAt, const std::optional<base::Bytes>& seal,
+                                        const std::vector<ShareDeletionSeal>& shareSeals) override;
+  ServiceResult<std::int64_t> sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                           const base::UUID& objectID, const base::Bytes& seal,
+                                           const std::string& deletedAt) override;
+  ServiceResult<SyncObjectRow> object(const std::string& accessToken, SyncObjectKind kind,
+                                      const base::UUID& objectID) override;
+  ServiceResult<SyncChangesPage> changes(const std::string& accessToken, std::int64_t after,
+                                         std::int64_t limit) override;
+  ServiceResult<std::int64_t> awaitChanges(const std::string& accessToken, std::int64_t after, std::int64_t waitSeconds,
+                                           std::stop_token stop) override;
+  ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
+  ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
+
+  // The object store, for tests. E-mail arguments as above.
+  struct ObjectSnapshot {
+    SyncObjectRow row;
+    std::optional<base::Bytes> bytes;
+    bool operator==(const ObjectSnapshot&) const = default;
+  };
+  // Every row of the account's table as stored (no download addresses), in revision order.
+  std::vector<SyncObjectRow> objectRows(const std::string& email) const;
+  // Every body a storage PUT accepted, in arrival order, as far as `keptBodyBytes` keeps them.
+  std::vector<base::Bytes> objectBodies() const;
+  std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
+                                         const base::UUID& objectID) const;
+  // The part PUTs taken so far, in order, and the recording uploads still open.
+  std::vector<DoublePartPut> partPuts() const;
+  std::int64_t recordingUploadsInProgress() const;
+  // Whether the address is a recording part's (the front sends its PUTs to `putPart`).
+  bool isPartAddress(const std::string& url) const;
+  // Every download address handed out so far reads nothing from now on.
+  void expireDownloads();
+  // The download addresses of the next `count` change pages expire as soon as they are handed out.
+  void expireDownloadsInNextChanges(std::int64_t count);
+  // Scripting: rows planted without a request or the upload rules, each with the account's next
+  // revision (the answer; 0 when nothing was written). Edits run under the lock and must not call
+  // the double.
+  using RowEdit = std::function<void(SyncObjectRow&)>;
+  // Edits the stored row (or a new one of the service's own device, times the double's clock,
+  // size 0) and stores it again under its key; a live row keeps its bytes.
+  std::int64_t scriptRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                         const base::UUID& recordID, const RowEdit& edit = {});
+  // `scriptRow` with the row made a tombstone of `deviceID` at the double's clock first.
+  std::int64_t scriptTombstone(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                               const base::UUID& recordID, const base::UUID& deviceID, const RowEdit& edit = {});
+  // Stores the row and bytes under the row's own key.
+  std::int64_t scriptServe(const std::string& email, const ObjectSnapshot& object);
+  // Adds a forged feed row: a copy of the stored row, edited, at a new revision, that the store
+  // itself never holds.
+  std::int64_t scriptChangesRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
+                                const RowEdit& edit = {});
+
+ private:
+  // The row edited and stored again under its key, with the account's next revision; with the lock held.
+  std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
+                             const base::UUID& recordID, const RowEdit& edit);
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,115 @@
+#include "core/ServiceRules/DoubleShareDesk.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <regex>
+#include <set>
+
+#include "base/Overloaded.hpp"
+#include "core/Service/SharesWire.hpp"
+#include "core/Service/SharingWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+DoubleAgreementState agreementsDoubleState(SharingState state) {
+  switch (state) {
+    case SharingState::asked:
+      return DoubleAgreementState::asked;
+    case SharingState::on:
+      return DoubleAgreementState::on;
+    case SharingState::paused:
+      return DoubleAgreementState::paused;
+    case SharingState::stopped:
+      return DoubleAgreementState::stopped;
+  }
+  return DoubleAgreementState::asked;
+}
+
+}  // namespace
+
+base::UUID DoubleShareDesk::scriptAgreement(const ScriptedAgreement& planted) {
+  std::lock_guard held(service_.lock_);
+  const DoubleMoment at = service_.now_();
+  const std::string key = pairKey(planted.between, planted.other);
+  DoubleAgreement agreement;
+  if (auto found = service_.data_.agreementsByPair.find(key); found != service_.data_.agreementsByPair.end()) {
+    agreement = found->second;
+  } else {
+    agreement.id = base::UUID::random();
+    agreement.firstAccount = planted.between;
+    agreement.secondAccount = planted.other;
+  }
+  agreement.state = agreementsDoubleState(planted.state);
+  agreement.askedBy = planted.askedBy;
+  agreement.askedAt = planted.askedAt ? *planted.askedAt : agreement.askedAt.value_or(at);
+  const base::UUID other = agreement.firstAccount == planted.askedBy ? agreement.secondAccount : agreement.firstAccount;
+
+  agreement.sides.clear();
+  agreement.sides[planted.askedBy] = DoubleAgreementSide{
+      planted.askProof, planted.askProof ? std::optional(Wire::momentText(*agreement.askedAt)) : std::nullopt,
+      std::nullopt,     std::nullopt,
+      planted.ackProof, planted.ackAgreeProof};
+  agreement.sides[other] = DoubleAgreementSide{
+      std::nullopt,       std::nullopt,
+      planted.agreeProof, planted.agreeProof ? std::optional(planted.agreeAskID.value_or(agreement.id)) : std::nullopt,
+      std::nullopt,       std::nullopt};
+
+  const bool paused = planted.state == SharingState::paused;
+  agreement.pausedBy = paused ? planted.pausedBy : std::nullopt;
+  agreement.pausedAt = paused ? std::optional(at) : std::nullopt;
+  const bool stopped = planted.state == SharingState::stopped;
+  agreement.stoppedBy = stopped && planted.stoppedBy ? std::optional(Wire::idText(*planted.stoppedBy)) : std::nullopt;
+  agreement.sharedDeleted = stopped && planted.sharedDeleted;
+  agreement.stoppedAt = stopped ? std::optional(planted.stoppedAt.value_or(at)) : std::nullopt;
+  agreement.agreedAt =
+      planted.state == SharingState::asked ? std::nullopt : std::optional(agreement.agreedAt.value_or(at));
+  service_.data_.agreementsByPair.insert_or_assign(key, agreement);
+  return agreement.id;
+}
+
+void DoubleShareDesk::landClaimAfterNextRead(const base::UUID& shareID, const base::UUID& accountID,
+                                             const base::UUID& recordID) {
+  std::lock_guard held(service_.lock_);
+  service_.data_.claimAfterNextRead = DoubleDataTables::ScriptedClaim{shareID, accountID, recordID};
+}
+
+void DoubleShareDesk::scriptClaimedStandingShare(const base::UUID& from, const base::UUID& to,
+                                                 const base::UUID& shareID, const base::UUID& claimedRecordID) {
+  std::lock_guard held(service_.lock_);
+  DoubleShare share;
+  share.id = shareID;
+  share.kind = ShareKind::standing;
+  share.senderAccountID = from;
+  share.senderRecordID = base::UUID::random();
+  share.recipientAccountID = to;
+  share.state = DoubleShareState::claimed;
+  share.createdAt = service_.now_();
+  share.committed = true;
+  share.claimedAt = service_.now_();
+  share.claimedByAccountID = to;
+  share.claimedRecordID = claimedRecordID;
+  service_.data_.sharesByID.insert_or_assign(shareID, std::move(share));
+}
+
+std::int64_t DoubleShareDesk::shareOpens() const {
+  std::lock_guard held(service_.lock_);
+  return std::ranges::count_if(service_.tables_.log, [](const DoubleRequest& request) {
+    return request.method == "GET" && request.path.starts_with("/v1/shares/") && request.path != "/v1/shares/incoming";
+  });
+}
+
+std::vector<base::Bytes> DoubleShareDesk::sharePartBytes() const {
+  std::lock_guard held(service_.lock_);
+  std::vector<base::Bytes> out;
+  for (const auto& [key, bytes] : service_.data_.shareParts) out.push_back(bytes.copy());
+  return out;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,259 @@
+#include "core/ServiceRules/DoubleSharesWire.hpp"
+
+#include "base/EnumText.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireReader.hpp"
+#include "core/ServiceRules/DoubleWireReading.hpp"
+
+namespace tallowmere::DoubleWire {
+
+using marlowgate::JSONArray;
+using marlowgate::JSONObject;
+
+namespace {
+
+template <typename T>
+void sharesWireOptional(JSONObject& out, const char* key, const std::optional<T>& value) {
+  if (!value) return;
+  if constexpr (std::is_same_v<T, base::UUID>)
+    out.emplace(key, Wire::idText(*value));
+  else if constexpr (std::is_same_v<T, ShareMoment>)
+    out.emplace(key, Wire::momentText(*value));
+  else if constexpr (std::is_same_v<T, base::Bytes>)
+    out.emplace(key, Wire::base64url(*value));
+  else
+    out.emplace(key, *value);
+}
+
+void sharesWireOtherDeletion(JSONObject& out, const std::optional<OtherDeletion>& deletion) {
+  if (!deletion) return;
+  out.emplace("otherDeletionSeal", Wire::base64url(deletion->seal));
+  sharesWireOptional(out, "otherDeletionKind", deletion->kind);
+  sharesWireOptional(out, "otherDeletionSealedAt", deletion->sealedAt);
+  sharesWireOptional(out, "otherDeletionBy", deletion->by);
+}
+
+JSONArray sharesWireParts(const std::vector<SharePartAddress>& parts) {
+  JSONArray out;
+  for (const auto& part : parts) out.emplace_back(JSONObject{{"name", part.name}, {"size", part.size}, {"url", part.url}});
+  return out;
+}
+
+}  // namespace
+
+std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    ShareRequest request;
+    request.id = readID(in, "id");
+    auto kind = base::fromText<ShareKind>(in.text("kind"));
+    if (!kind) in.fail();
+    request.kind = kind.value_or(ShareKind::link);
+    request.recordID = readID(in, "recordId");
+    request.asksOngoing = in.flag("asksOngoing");
+    if (auto recipient = in.optionalText("recipientAccountId")) {
+      request.recipientAccountID = Wire::id(*recipient);
+      if (!request.recipientAccountID) in.fail();
+    }
+    request.keyWrap = readOptionalBytes(in, "keyWrap");
+    request.claimTokenHash = readBytes(in, in.text("claimTokenHash"));
+    if (const JSONArray* parts = in.array("parts"))
+      for (const auto& element : *parts) {
+        if (!element.object()) {
+          in.fail();
+          break;
+        }
+        Wire::Reader part(*element.object());
+        request.parts.push_back({part.text("name"), part.integer("size")});
+        if (part.failed()) in.fail();
+      }
+    return request;
+  });
+}
+
+std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    ShareWithdrawRequest request;
+    request.keepMine = in.flag("keepMine");
+    if (const JSONArray* seals = in.optionalArray("shareSeals"))
+      for (const auto& element : *seals) {
+        if (!element.object()) {
+          in.fail();
+          break;
+        }
+        Wire::Reader seal(*element.object());
+        request.shareSeals.push_back({readID(seal, "shareId"), readBytes(seal, seal.text("seal"))});
+        if (seal.failed()) in.fail();
+      }
+    return request;
+  });
+}
+
+std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    ShareClaimRequest request;
+    request.recordID = readID(in, "recordId");
+    auto answer = base::fromText<ShareAnswerWord>(in.text("answer"));
+    if (!answer) in.fail();
+    request.answer = answer.value_or(ShareAnswerWord::notAsked);
+    request.receipt = readOptionalBytes(in, "receipt");
+    request.claimToken = readBytes(in, in.text("claimToken"));
+    request.agreeProof = readOptionalBytes(in, "agreeProof");
+    return request;
+  });
+}
+
+std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    PartnersWrite write;
+    write.sealed.ciphertext = readBytes(in, in.text("ciphertext"));
+    write.sealed.nonce = readBytes(in, in.text("nonce"));
+    write.baseRevision = in.integer("baseRevision");
+    return write;
+  });
+}
+
+std::optional<SharingAskRequest> sharingAskOf(base::ByteView body) {
+  return readBody(body, [](Wire::Reader& in) {
+    SharingAskRequest request;
+    request.accountID = readID(in, "accountId");
+    request.id = readID(in, "id");
+    request.askProof = readBytes(in, in.text("askProof"));
+    request.askedAt = in.text("askedAt");
+    return request;
+  });
+}
+
+std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base::ByteView body) {
+  if (verb == "decline") return SharingChangeRequest{{SharingChange::Decline{}}, std::nullopt};
+  if (verb == "pause") return SharingChangeRequest{{SharingChange::Pause{}}, std::nullopt};
+  if (verb == "resume") return SharingChangeRequest{{SharingChange::Resume{}}, std::nullopt};
+  if (verb == "agree")
+    return readBody(body, [](Wire::Reader& in) {
+      auto proof = readBytes(in, in.text("agreeProof"));
+      return SharingChangeRequest{{SharingChange::Agree{proof, readID(in, "askId")}}, std::nullopt};
+    });
+  if (verb == "ack")
+    return readBody(body, [](Wire::Reader& in) {
+      auto proof = readBytes(in, in.text("ackProof"));
+      return SharingChangeRequest{{SharingChange::Ack{proof, readBytes(in, in.text("agreeProof"))}}, std::nullopt};
+    });
+  if (verb == "stop")
+    return readBody(body, [](Wire::Reader& in) {
+      SharingChangeRequest request{{SharingChange::Stop{in.flag("deleteShared")}}, std::nullopt};
+      auto seal = readOptionalBytes(in, "agreementSeal");
+      auto sealedAt = in.optionalText("sealedAt");
+      if (seal && sealedAt) request.agreementSeal = MomentSeal{*seal, *sealedAt};
+      return request;
+    });
+  return std::nullopt;
+}
+
+JSONObject agreementAnswer(const SharingAgreement& agreement) {
+  auto actor = [](const std::optional<SharingAgreement::Actor>& who) -> std::optional<std::string> {
+    if (!who) return std::nullopt;
+    return std::string(base::toText(*who));
+  };
+  auto side = [](const SharingAgreement::Side& words) {
+    JSONObject out;
+    sharesWireOptional(out, "askProof", words.askProof);
+    sharesWireOptional(out, "askedAt", words.askedAtText);
+    sharesWireOptional(out, "agreeProof", words.agreeProof);
+    sharesWireOptional(out, "agreeAskId", words.agreeAskID);
+    sharesWireOptional(out, "ackProof", words.ackProof);
+    sharesWireOptional(out, "ackAgreeProof", words.ackAgreeProof);
+    return out;
+  };
+  JSONObject out{{"id", Wire::idText(agreement.id)},
+                 {"state", std::string(base::toText(agreement.state))},
+                 {"sharedDeleted", agreement.sharedDeleted},
+                 {"sent", agreement.sent},
+                 {"received", agreement.received},
+                 {"mine", side(agreement.mine)},
+                 {"theirs", side(agreement.theirs)}};
+  sharesWireOptional(out, "accountId", agreement.accountID);
+  sharesWireOptional(out, "askedBy", actor(agreement.askedBy));
+  sharesWireOptional(out, "pausedBy", actor(agreement.pausedBy));
+  sharesWireOptional(out, "stoppedBy", actor(agreement.stoppedBy));
+  sharesWireOptional(out, "askedAt", agreement.askedAt);
+  sharesWireOptional(out, "agreedAt", agreement.agreedAt);
+  sharesWireOptional(out, "pausedAt", agreement.pausedAt);
+  sharesWireOptional(out, "stoppedAt", agreement.stoppedAt);
+  if (agreement.stopSeal) {
+    out.emplace("stopSeal", Wire::base64url(agreement.stopSeal->seal));
+    out.emplace("stopSealedAt", agreement.stopSeal->sealedAt);
+  }
+  return out;
+}
+
+JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements) {
+  JSONArray out;
+  for (const auto& agreement : agreements) out.emplace_back(agreementAnswer(agreement));
+  return {{"agreements", std::move(out)}};
+}
+
+JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
+  JSONArray out;
+  for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});
+  return {{"uploads", std::move(out)}, {"expiresAt", "9999-12-31T23:59:59.999Z"}};
+}
+
+JSONObject shareCommitAnswer(ShareMoment committedAt) { return {{"committedAt", Wire::momentText(committedAt)}}; }
+
+JSONObject sharesListAnswer(const AccountShares& shares) {
+  JSONArray sent, claimed;
+  for (const auto& share : shares.sent) {
+    JSONObject row{{"id", Wire::idText(share.id)},
+                   {"kind", std::string(base::toText(share.kind))},
+                   {"recordId", Wire::idText(share.recordID)},
+                   {"state", std::string(base::toText(share.state))},
+                   {"committed", share.committed},
+                   {"asksOngoing", share.asksOngoing},
+                   {"createdAt", Wire::momentText(share.createdAt)}};
+    sharesWireOptional(row, "recipientAccountId", share.recipientAccountID);
+    sharesWireOptional(row, "firstOpenedAt", share.firstOpenedAt);
+    sharesWireOptional(row, "claimedAt", share.claimedAt);
+    sharesWireOptional(row, "claimedByAccountId", share.claimedByAccountID);
+    sharesWireOptional(row, "claimedRecordId", share.claimedRecordID);
+    sharesWireOptional(row, "receipt", share.receipt);
+    sharesWireOptional(row, "withdrawnAt", share.withdrawnAt);
+    sharesWireOptional(row, "otherDeletedAt", share.otherDeletedAt);
+    sharesWireOptional(row, "otherDeletedBy", share.otherDeletedBy);
+    sharesWireOtherDeletion(row, share.otherDeletion);
+    sent.emplace_back(std::move(row));
+  }
+  for (const auto& share : shares.claimed) {
+    JSONObject row{{"id", Wire::idText(share.id)},
+                   {"kind", std::string(base::toText(share.kind))},
+                   {"senderAccountId", Wire::idText(share.senderAccountID)},
+                   {"senderRecordId", Wire::idText(share.senderRecordID)},
+                   {"claimedRecordId", Wire::idText(share.claimedRecordID)},
+                   {"claimedAt", Wire::momentText(share.claimedAt)}};
+    sharesWireOptional(row, "otherDeletedAt", share.otherDeletedAt);
+    sharesWireOptional(row, "otherDeletedBy", share.otherDeletedBy);
+    sharesWireOtherDeletion(row, share.otherDeletion);
+    claimed.emplace_back(std::move(row));
+  }
+  return {{"sent", std::move(sent)}, {"claimed", std::move(claimed)}};
+}
+
+JSONObject shareClaimAnswer(ShareMoment claimedAt) { return {{"claimedAt", Wire::momentText(claimedAt)}}; }
+
+JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
+  JSONArray rows;
+  for (const auto& share : shares)
+    rows.emplace_back(JSONObject{{"id", Wire::idText(share.id)},
+                                 {"senderAccountId", Wire::idText(share.senderAccountID)},
+                                 {"senderRecordId", Wire::idText(share.senderRecordID)},
+                                 {"keyWrap", Wire::base64url(share.keyWrap)},
+                                 {"createdAt", Wire::momentText(share.createdAt)},
+                                 {"parts", sharesWireParts(share.parts)}});
+  return {{"shares", std::move(rows)}};
+}
+
+JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {
+  return {{"state", std::string(base::toText(opened.state))},
+          {"kind", "link"},
+          {"parts", sharesWireParts(opened.parts)}};
+}
+
+}  // namespace tallowmere::DoubleWire

@@ -1,0 +1,465 @@
+#include "core/ServiceRules/DoubleWire.hpp"
+
+#include "base/EnumText.hpp"
+
+#include "core/Service/AccountWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireReader.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "packages/formats/JSONCoding.hpp"
+
+namespace tallowmere::DoubleWire {
+
+using marlowgate::JSONArray;
+using marlowgate::JSONObject;
+using marlowgate::JSONValue;
+
+namespace {
+
+// The members of one request object, read by the service's rules; any member that does not read
+// fails the whole body.
+class DoubleWireIn {
+ public:
+  explicit DoubleWireIn(const JSONObject& object) : in_(object) {}
+
+  std::string text(std::string_view key) { return in_.text(key); }
+  // An address the service could mail: anything else fails the body before any rule sees it.
+  std::string email(std::string_view key) {
+    std::string read = in_.text(key);
+    if (!plausibleEmail(read)) in_.fail();
+    return read;
+  }
+  std::optional<std::string> optionalText(std::string_view key) { return in_.optionalText(key); }
+  bool flag(std::string_view key) { return in_.flag(key); }
+
+  base::Bytes bytes(std::string_view key) {
+    auto read = Wire::bytes(in_.text(key));
+    if (!read) in_.fail();
+    return read.value_or(base::Bytes{});
+  }
+  std::optional<base::Bytes> optionalBytes(std::string_view key) {
+    auto text = in_.optionalText(key);
+    if (!text) return std::nullopt;
+    auto read = Wire::bytes(*text);
+    if (!read) in_.fail();
+    return read;
+  }
+  base::UUID id(std::string_view key) { return idOf(in_.text(key)); }
+  std::optional<base::UUID> optionalID(std::string_view key) {
+    auto text = in_.optionalText(key);
+    if (!text) return std::nullopt;
+    return idOf(*text);
+  }
+  KDFParameters kdf(std::string_view key) {
+    const JSONObject* object = in_.object(key);
+    if (!object) return {};
+    auto read = marlowgate::fromJSON<KDFParameters>(JSONValue(*object));
+    if (!read) in_.fail();
+    return read.value_or(KDFParameters{});
+  }
+  KeyCopy copy(std::string_view key) { return copyOf(in_.object(key)); }
+  KeyCopy copyOf(const JSONObject* object) {
+    if (!object) return {};
+    bool unreadable = false;
+    auto read = Wire::keyCopy(*object, unreadable);
+    if (!read) in_.fail();
+    return read.value_or(KeyCopy{});
+  }
+  SealedBytes sealed(std::string_view key) { return sealedOf(in_.object(key)); }
+  std::optional<SealedBytes> optionalSealed(std::string_view key) {
+    const JSONObject* object = in_.optionalObject(key);
+    if (!object) return std::nullopt;
+    return sealedOf(object);
+  }
+  ServiceDevice device(std::string_view key) {
+    const JSONObject* object = in_.object(key);
+    if (!object) return {};
+    DoubleWireIn inner(*object);
+    ServiceDevice read;
+    read.id = inner.id("id");
+    read.kind = inner.text("kind");
+    read.model = inner.optionalText("model");
+    read.localUserID = inner.optionalID("localUserId");
+    read.installID = inner.optionalID("installId");
+    if (inner.failed()) in_.fail();
+    return read;
+  }
+  NewPassword newPassword() {
+    return NewPassword{bytes("newSignInSecret"), bytes("newPasswordSalt"), kdf("kdf"), copy("passwordCopy")};
+  }
+  const JSONObject* object(std::string_view key) { return in_.object(key); }
+  const JSONArray* array(std::string_view key) { return in_.array(key); }
+  const JSONArray* optionalArray(std::string_view key) { return in_.optionalArray(key); }
+
+  void fail() { in_.fail(); }
+  bool failed() const { return in_.failed(); }
+
+ private:
+  base::UUID idOf(const std::string& text) {
+    auto read = Wire::id(text);
+    if (!read) in_.fail();
+    return read.value_or(base::UUID{});
+  }
+  SealedBytes sealedOf(const JSONObject* object) {
+    if (!object) return {};
+    bool unreadable = false;
+    auto read = Wire::sealedBytes(*object, unreadable);
+    if (!read) in_.fail();
+    return read.value_or(SealedBytes{});
+  }
+
+  Wire::Reader in_;
+};
+
+// Reads the body as one object with `read`; none when it is not one or a member fails.
+template <typename Read>
+auto doubleWireRead(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<DoubleWireIn&>()))> {
+  auto object = Wire::objectOf(body);
+  if (!object) return std::nullopt;
+  DoubleWireIn in(*object);
+  auto value = read(in);
+  if (in.failed()) return std::nullopt;
+  return value;
+}
+
+JSONValue doubleWireSession(const ServiceSession& session) {
+  return JSONObject{{"accessToken", session.accessToken},
+                    {"accessExpiresAt", Wire::momentText(session.accessExpiresAt)},
+                    {"refreshToken", session.refreshToken},
+                    {"deviceId", Wire::idText(session.deviceID)}};
+}
+
+// The answer's words for the copies: the stored word of the recovery-key copy differs.
+std::string doubleWireCopyWord(KeyCopyKind kind) {
+  switch (kind) {
+    case KeyCopyKind::password: return "password";
+    case KeyCopyKind::recovery: return "recovery";
+    case KeyCopyKind::recoveryKey: return "recoveryKey";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<std::string> emailOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.email("email"); });
+}
+
+std::optional<base::UUID> challengeOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.id("challengeId"); });
+}
+
+std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    SignUpRequest read;
+    read.challengeID = in.id("challengeId");
+    read.code = in.text("code");
+    read.accountID = in.id("accountId");
+    read.passwordSalt = in.bytes("passwordSalt");
+    read.kdf = in.kdf("kdf");
+    read.signInSecret = in.bytes("signInSecret");
+    if (const JSONObject* copies = in.object("keyCopies")) {
+      Wire::Reader keyCopies(*copies);
+      read.passwordCopy = in.copyOf(keyCopies.object("password"));
+      read.recoveryCopy = in.copyOf(keyCopies.object("recovery"));
+      if (keyCopies.failed()) in.fail();
+    }
+    read.recoverySecret = in.bytes("recoverySecret");
+    read.publicKey = in.bytes("publicKey");
+    read.privateKeyCopy = in.sealed("privateKeyCopy");
+    read.device = in.device("device");
+    read.recoveryKeyCopy = in.optionalSealed("recoveryKeyCopy");
+    return read;
+  });
+}
+
+std::optional<SignInRequest> signInOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return SignInRequest{in.email("email"), in.bytes("signInSecret"), in.device("device")};
+  });
+}
+
+std::optional<std::string> refreshOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.text("refreshToken"); });
+}
+
+std::optional<PasswordRequest> keysPasswordOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    PasswordRequest read;
+    read.password = in.newPassword();
+    read.recoveryToken = in.optionalText("recoveryToken");
+    read.currentSignInSecret = in.optionalBytes("currentSignInSecret");
+    return read;
+  });
+}
+
+std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return RecoveryOpenRequest{in.email("email"), in.bytes("recoverySecret")};
+  });
+}
+
+std::optional<RecoveryCompleteRequest> recoveryCompleteOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    RecoveryCompleteRequest read;
+    read.recoveryToken = in.text("recoveryToken");
+    read.password = in.newPassword();
+    read.device = in.device("device");
+    return read;
+  });
+}
+
+std::optional<ResetCompleteRequest> resetCompleteOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    ResetCompleteRequest read;
+    read.challengeID = in.id("challengeId");
+    read.code = in.text("code");
+    read.signInSecret = in.bytes("newSignInSecret");
+    read.salt = in.bytes("newPasswordSalt");
+    read.kdf = in.kdf("kdf");
+    return read;
+  });
+}
+
+std::optional<base::Bytes> passwordProofOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("currentSignInSecret"); });
+}
+
+std::optional<DeleteRequest> accountDeleteOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    DeleteRequest read;
+    read.currentSignInSecret = in.bytes("currentSignInSecret");
+    read.sealedAt = in.optionalText("sealedAt");
+    if (const JSONArray* seals = in.optionalArray("accountSeals")) {
+      for (const auto& value : *seals) {
+        if (!value.object()) {
+          in.fail();
+          break;
+        }
+        DoubleWireIn seal(*value.object());
+        AccountDeletionSeal read1{seal.id("accountId"), seal.bytes("seal")};
+        if (seal.failed()) in.fail();
+        read.accountSeals.push_back(std::move(read1));
+      }
+    }
+    return read;
+  });
+}
+
+std::optional<NewRecoveryKey> keysRecoveryOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return NewRecoveryKey{in.bytes("recoverySecret"), in.copy("recoveryCopy"), in.sealed("recoveryKeyCopy")};
+  });
+}
+
+std::optional<SealedBytes> keysRecoveryKeyCopyOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.sealed("recoveryKeyCopy"); });
+}
+
+std::optional<bool> accountSettingsOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.flag("usageReporting"); });
+}
+
+std::optional<EventBatch> eventsOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    EventBatch read;
+    auto sentAt = Wire::moment(in.text("sentAt"));
+    if (!sentAt) in.fail();
+    read.sentAt = sentAt.value_or(EventBatch{}.sentAt);
+    if (const JSONArray* events = in.array("events")) {
+      for (const auto& event : *events) {
+        if (!event.object()) {
+          in.fail();
+          break;
+        }
+        read.events.push_back(*event.object());
+      }
+    }
+    return read;
+  });
+}
+
+std::optional<CrashReport> diagnosticsOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    const JSONObject* report = in.object("report");
+    if (!report) return CrashReport{};
+    auto read = marlowgate::fromJSON<CrashReport>(JSONValue(*report));
+    if (!read) in.fail();
+    return read.value_or(CrashReport{});
+  });
+}
+
+JSONObject challengeAnswer(const base::UUID& challengeID) { return Wire::challenge(challengeID); }
+
+JSONObject sessionAnswer(const ServiceSession& session) { return {{"session", doubleWireSession(session)}}; }
+
+JSONObject paramsAnswer(const SignInParameters& parameters) {
+  auto kdf = marlowgate::toJSON(parameters.kdf);
+  return {{"passwordSalt", Wire::base64url(parameters.salt)}, {"kdf", kdf ? std::move(*kdf) : JSONValue()}};
+}
+
+JSONObject signInAnswer(const SignedIn& signedIn) {
+  return {{"session", doubleWireSession(signedIn.session)},
+          {"account", JSONObject{{"id", Wire::idText(signedIn.accountID)},
+                                 {"email", signedIn.email},
+                                 {"passwordCopyStale", signedIn.passwordCopyStale}}}};
+}
+
+JSONObject keysAnswer(const ServiceKeys& keys) {
+  JSONObject out{{"passwordCopyStale", keys.passwordCopyStale}};
+  if (keys.passwordCopy) out.emplace("passwordCopy", Wire::copy(*keys.passwordCopy));
+  if (keys.recoveryCopy) out.emplace("recoveryCopy", Wire::copy(*keys.recoveryCopy));
+  if (keys.publicKey) out.emplace("publicKey", Wire::base64url(*keys.publicKey));
+  if (keys.privateKeyCopy) out.emplace("privateKeyCopy", Wire::sealed(*keys.privateKeyCopy));
+  if (keys.recoveryKeyCopy) out.emplace("recoveryKeyCopy", Wire::sealed(*keys.recoveryKeyCopy));
+  if (keys.recoveryKeyMadeAt) out.emplace("recoveryKeyMadeAt", Wire::momentText(*keys.recoveryKeyMadeAt));
+  if (keys.copies) {
+    JSONArray words;
+    for (auto kind : *keys.copies) words.emplace_back(doubleWireCopyWord(kind));
+    out.emplace("copies", std::move(words));
+  }
+  return out;
+}
+
+JSONObject recoveryOpenAnswer(const RecoveryOpened& opened) {
+  return {{"recoveryCopy", Wire::copy(opened.recoveryCopy)}, {"recoveryToken", opened.recoveryToken}};
+}
+
+JSONObject keysRecoveryAnswer(std::chrono::system_clock::time_point madeAt) {
+  return {{"recoveryKeyMadeAt", Wire::momentText(madeAt)}};
+}
+
+JSONObject accountSettingsAnswer(bool usageReporting) { return {{"usageReporting", usageReporting}}; }
+
+JSONObject eventsAnswer(const EventsAnswer& answer) {
+  JSONArray accepted;
+  for (const auto& id : answer.accepted) accepted.emplace_back(Wire::idText(id));
+  JSONArray rejected;
+  for (const auto& event : answer.rejected)
+    rejected.emplace_back(JSONObject{{"eventID", Wire::idText(event.eventID)}, {"reason", event.reason}});
+  JSONObject out{{"accepted", std::move(accepted)}, {"rejected", std::move(rejected)}};
+  if (answer.usageReporting) out.emplace("usageReporting", *answer.usageReporting);
+  return out;
+}
+
+JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) {
+  JSONObject out{{"stored", answer.stored}};
+  if (answer.usageReporting) out.emplace("usageReporting", *answer.usageReporting);
+  return out;
+}
+
+std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    ApprovalRequestBody read;
+    read.challengeID = in.id("challengeId");
+    read.code = in.text("code");
+    read.device = in.device("device");
+    read.srpA = in.bytes("srpA");
+    read.publicKey = in.bytes("publicKey");
+    return read;
+  });
+}
+
+std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return ApprovalOffer{in.bytes("salt"), in.bytes("srpB"), in.bytes("publicKey")};
+  });
+}
+
+std::optional<base::Bytes> approvalProveOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("srpM1"); });
+}
+
+std::optional<base::Bytes> approvalRetryOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("srpA"); });
+}
+
+std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return ApprovalGrant{in.bytes("srpM2"), in.bytes("sealedAccountKey"), in.bytes("nonce")};
+  });
+}
+
+std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body) {
+  auto reason = doubleWireRead(body, [](DoubleWireIn& in) { return in.text("reason"); });
+  if (!reason) return std::nullopt;
+  return base::fromText<ApprovalEndReason>(*reason);
+}
+
+std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) {
+  return doubleWireRead(body, [](DoubleWireIn& in) {
+    return HandoverRequest{in.bytes("sealedAccountKey"), in.bytes("nonce"), in.optionalID("recordId")};
+  });
+}
+
+JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) {
+  return {{"requestId", Wire::idText(ticket.id)},
+          {"requestToken", ticket.token},
+          {"expiresAt", Wire::momentText(ticket.expiresAt)}};
+}
+
+JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
+  JSONArray items;
+  for (const auto& request : pending) {
+    JSONObject item{{"id", Wire::idText(request.id)},
+                    {"deviceKind", request.deviceKind},
+                    {"requestedAt", Wire::momentText(request.requestedAt)}};
+    if (request.deviceModel) item.emplace("deviceModel", *request.deviceModel);
+    items.emplace_back(std::move(item));
+  }
+  return {{"requests", std::move(items)}};
+}
+
+JSONObject approvalAnswer(const ApprovalStatus& status) {
+  JSONObject out{{"state", std::string(base::toText(status.state))}, {"wrongCodes", status.wrongCodes}};
+  const auto text = [&](const char* key, const std::optional<std::string>& value) {
+    if (value) out.emplace(key, *value);
+  };
+  const auto bytes = [&](const char* key, const std::optional<base::Bytes>& value) {
+    if (value) out.emplace(key, Wire::base64url(*value));
+  };
+  text("endedReason", status.endedReason);
+  text("deviceKind", status.deviceKind);
+  text("deviceModel", status.deviceModel);
+  bytes("srpA", status.srpA);
+  bytes("publicKey", status.publicKey);
+  if (status.offer) {
+    bytes("salt", status.offer->salt);
+    bytes("srpB", status.offer->srpB);
+    bytes("approverPublicKey", status.offer->publicKey);
+  }
+  bytes("srpM1", status.srpM1);
+  if (status.grant) {
+    bytes("srpM2", status.grant->srpM2);
+    bytes("sealedAccountKey", status.grant->sealedAccountKey);
+    bytes("nonce", status.grant->nonce);
+  }
+  if (status.session) out.emplace("session", doubleWireSession(*status.session));
+  if (status.accountID && status.email)
+    out.emplace("account", JSONObject{{"id", Wire::idText(*status.accountID)}, {"email", *status.email}});
+  return out;
+}
+
+JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wrongCodes}}; }
+
+JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
+  JSONArray items;
+  for (const auto& device : devices) {
+    JSONObject item{{"id", Wire::idText(device.id)},
+                    {"kind", device.kind},
+                    {"firstSeenAt", Wire::momentText(device.firstSeenAt)},
+                    {"lastSeenAt", Wire::momentText(device.lastSeenAt)},
+                    {"current", device.current}};
+    if (device.model) item.emplace("model", *device.model);
+    if (device.approvedBy) item.emplace("approvedByDeviceId", Wire::idText(*device.approvedBy));
+    if (device.approvedAt) item.emplace("approvedAt", Wire::momentText(*device.approvedAt));
+    items.emplace_back(std::move(item));
+  }
+  return {{"devices", std::move(items)}};
+}
+
+JSONObject handoverAnswer(const std::string& code, std::chrono::system_clock::time_point expiresAt) {
+  return {{"code", code}, {"expiresAt", Wire::momentText(expiresAt)}};
+}
+
+}  // namespace tallowmere::DoubleWire

@@ -1,0 +1,262 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/ServiceClient.hpp"
+#include "core/ServiceRules/ChangeFeed.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/DoubleIntake.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/DoubleReportDesk.hpp"
+#include "core/ServiceRules/DoubleReportRecords.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/DoubleWaits.hpp"
+#include "core/ServiceRules/RecycledBuffers.hpp"
+#include "core/ServiceRules/ScriptedAgreement.hpp"
+#include "core/Transcription/TranscriptionTransport.hpp"
+
+namespace tallowmere {
+
+class AccountRules;
+class ScriptedApprover;
+
+// The maker's service in memory, for tests and debug builds: accounts, sessions, one-time codes,
+// sealed keys, recovery, password rules, intake of events and crash reports, and account deletion,
+// with the service's own refusals, limits and lifetimes. Knobs inject faults; inspection calls
+// show what it holds and what it was sent. See README.md.
+//
+// One non-recursive lock guards everything. Every service call first logs its request (and fails
+// there while `unreachable` is on), then runs its checks and changes as one critical section.
+// Nothing waits while holding the lock, and no callback is called with it held.
+class FakeService final : public ServiceClient,
+                          public TranscriptionTransport,
+                          public std::enable_shared_from_this<FakeService> {
+ public:
+  explicit FakeService(DoubleClock now);
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+  ~FakeService() override;
+
+  // The client's parts, one desk per concern: each carries that concern's calls and what tests see
+  // and script of it, lives as long as the double and takes its lock.
+  DoubleAccounts& account() override { return *accounts_; }
+  DoubleApprovals& approvals() override { return *approvals_; }
+  DoubleObjects& objects() override { return *objects_; }
+  DoubleObjects& recordings() override { return *objects_; }
+  DoubleShareDesk& shares() override { return *shareDesk_; }
+  DoubleReportDesk& reports() override { return *reportDesk_; }
+  DoubleIntake& intake() override { return *intake_; }
+
+  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
+
+  // From now on every long poll answers at once and every wait of the double ends (the loopback
+  // front, as it stops).
+  void releaseHolds();
+  static constexpr std::int64_t approvalSeconds = 600;
+  static constexpr std::int64_t longestApprovalWait = 25;
+  static constexpr std::chrono::milliseconds approvalLook{200};  // between looks of a long poll
+
+  // The largest recording files, and the most part addresses one request hands out.
+  static constexpr std::int64_t mostAudioBytes = 5'368'709'120;   // 5 GiB
+  static constexpr std::int64_t mostVideoBytes = 12'884'901'888;  // 12 GiB, screen and camera
+  static constexpr std::int64_t mostPartAddresses = 50;
+
+  // The largest single objects an upload may declare.
+  static constexpr std::int64_t mostImageBytes = 26'214'400;
+  static constexpr std::int64_t mostObjectBytes = 5'242'880;
+  static constexpr std::size_t mostShareSeals = 64;
+  static constexpr std::size_t ownSealBytes = 28;
+  static constexpr std::size_t shareSealBytes = 32;
+
+  // The double's own addresses: storage addresses are "fake-storage://<token>", report uploads and
+  // reads and the transcription route are on hosts of its own under ".invalid". Once a loopback
+  // front serves it at `address` ("https://127.0.0.1:<port>/"), all of them are on the front:
+  // "<address>storage/<token>", "<address>report-storage/…" and "<address>v1/transcriptions".
+  // Addresses handed out before stop working.
+  void serveAt(const std::string& address);
+  std::string storageAddress(std::string_view token) const;
+  // The double's clock, read under the lock.
+  DoubleMoment currentTime() const;
+  // The moment its answers' "Date" header carries while `dateOffsetSeconds` is set: the clock, set
+  // off by it. None: the front writes its own (the system's time, as a service does).
+  std::optional<DoubleMoment> answerDate() const;
+  std::string reportStorageAddress(std::string_view path) const;
+
+  // The problem reports' limits.
+  static constexpr std::int64_t reportsPerHour = 10;
+  static constexpr std::int64_t reportsPerPage = 50;
+  static constexpr std::int64_t messagesPerPage = 50;
+  static constexpr std::size_t firstWordsLength = 80;
+
+  // Transcription through the service: the allowance, and the double as the route's transport.
+  ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string& accessToken) override;
+  std::optional<std::string> transcriptionBaseURL() const override;
+  std::shared_ptr<TranscriptionTransport> transcriptionTransport() const override;
+  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token stop) override;
+  // The whole seconds (rounded up) of the MP4 whose movie header lies anywhere in the bytes.
+  static std::optional<std::int64_t> partSeconds(base::ByteView bytes);
+  static constexpr const char* transcribedPhrase = "Seven lanterns drift past the copper weir.";
+  static base::Bytes transcribedReply();
+
+  // The largest events and diagnostics request bodies taken.
+  static constexpr std::size_t eventsBodyLimit = 262'144;
+  static constexpr std::size_t diagnosticsBodyLimit = 262'144;
+
+  // The waits of `answerDelay`, `rangeDelay` and the long poll's looks; the system's steady clock
+  // unless a test puts its own in place (read under the lock by every wait).
+  void setWaits(std::shared_ptr<DoubleWaits> waits);
+
+  // Knobs, read and written under the lock. `change` runs with the lock held: it must not call
+  // the double.
+  DoubleKnobs knobs() const;
+  void changeKnobs(const std::function<void(DoubleKnobs&)>& change);
+
+  // Every request taken, oldest first.
+  std::vector<DoubleRequest> requests() const;
+  void setClock(DoubleClock now);
+
+  // The one-shot fault that answered the last request taken on this thread, if one did: the front
+  // writes its status and Retry-After, which an outage in process cannot carry.
+  static std::optional<DoubleFault> faultOnThisThread();
+
+  // Everything the double holds, copied under the lock.
+  struct Snapshot {
+    DoubleTables tables;
+    DoubleDataTables data;
+    DoubleReportTables reports;
+  };
+  Snapshot snapshot() const;
+  // For tests: puts records in place that no operation of the double makes yet (shares,
+  // agreements, objects, approvals). Runs with the lock held.
+  void seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
+  // Puts tables kept elsewhere in place of everything held (a service's store, at start); the
+  // request log and the knobs stay as they are.
+  void restore(Snapshot kept);
+
+ private:
+  friend class DoubleAccounts;
+  friend class DoubleApprovals;
+  friend class DoubleIntake;
+  friend class DoubleObjects;
+  friend class DoubleReportDesk;
+  friend class DoubleShareDesk;
+
+  // Waits `answerDelay` before a slow operation is logged; never with the lock held.
+  void answerDelay();
+  // Waits the seconds on the double's waits until they pass or the holds are released; takes the
+  // lock only to read the waits.
+  void wait(double seconds, std::stop_token stop);
+  std::shared_ptr<DoubleWaits> currentWaits() const;
+  // Logs the request with its body as the client writes it; fails while `unreachable` is on.
+  ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body);
+  // `take`, answering the body as logged.
+  ServiceResult<base::Bytes> takeBody(const char* method, std::string path,
+                                      const std::optional<marlowgate::JSONObject>& body);
+  // The answer of a data-side call, unless the lose-answer knob matches the request taken on this
+  // thread: then the call stands and its caller sees the service unreachable. Takes the lock.
+  template <typename T>
+  ServiceResult<T> delivered(ServiceResult<T> result);
+  ServiceDone delivered(ServiceDone result);
+  bool losesThisAnswer();
+  // The caller's account id and session device; with the lock held.
+  struct Caller {
+    base::UUID accountID;
+    base::UUID deviceID;
+  };
+  ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo);
+  // The account id under the address; with the lock held.
+  std::optional<base::UUID> accountIDAt(const std::string& email) const;
+  // The bytes a storage read through the address answers; with the lock held.
+  std::optional<base::Bytes> readStorage(const std::string& url) const;
+  // Enters a body a storage PUT accepted in the list `objectBodies` reads; with the lock held.
+  void keepBody(const SharedBytes& body);
+  // Whether the parts of the share named in the part key still take PUTs; with the lock held.
+  bool sharePartsOpen(const std::string& partKey) const;
+  // The commit of a recording upload pending under the id; none when there is none. With the lock.
+  std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID, const base::UUID& uploadID);
+  // Ends the account's uploads in parts of the file; with the lock held.
+  void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID);
+  // The report under the id when it is the caller's, after the gate of the report reads.
+  ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID);
+  ServiceResult<base::UUID> reportReader(const std::string& accessToken);
+  ReportCreated created(const DoubleReport& report) const;
+  // One agreement as the viewing account sees it; with the lock held.
+  SharingAgreement agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const;
+  // What a stop does to the pair's standing shares; with the lock held.
+  void stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
+                  const std::optional<MomentSeal>& seal);
+  // Read addresses of every part of the share, in name order; with the lock held.
+  std::vector<SharePartAddress> shareReadAddresses(const DoubleShare& share);
+  // A claimer's answer to a link's every-meeting ask, on the pair's agreement; with the lock held.
+  void answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
+                 const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID);
+  ReportSummary summary(const DoubleReport& report) const;
+  ReportDetail detail(const DoubleReport& report);
+  // Device approval's shared checks, with the lock held. The approval under the id, ended as
+  // expired first when its time is up; the caller as an approving computer of the approval's
+  // account (and its bound approver, once there is one); a scripted outage of an approving call.
+  ServiceResult<DoubleApproval*> lockedApproval(const base::UUID& id);
+  ServiceResult<Caller> approverSession(const DoubleApproval& approval, const std::string& accessToken);
+  ServiceDone failIfScripted(const std::string& call);
+  // The scripted approver's turns: an offer on a waiting request, a verdict on a proof.
+  void scriptOffer(const base::UUID& id);
+  void scriptCheck(const base::UUID& id);
+  // Records a not-me notice for the approval's account; the address to tell `noticeSent` of.
+  std::optional<DoubleNotice> noteNotMe(const DoubleApproval& approval);
+  void tellNoticeSent(const std::optional<DoubleNotice>& notice);
+  // The session and code rules over the tables; only with the lock held.
+  AccountRules rules();
+  // Tells `codeSent` of a code, with the lock released.
+  void tellCodeSent(const DoubleSentCode& sent);
+  const DoubleAccount* accountAt(const std::string& email) const;
+  // Removes the account and everything tied to it; the caller has checked the request.
+  void removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals);
+
+  mutable std::mutex lock_;
+  DoubleClock now_;
+  bool holdsReleased_ = false;
+  std::stop_source holds_;
+  std::shared_ptr<DoubleWaits> waits_ = std::make_shared<SteadyDoubleWaits>();
+  DoubleKnobs knobs_;
+  DoubleTables tables_;
+  DoubleDataTables data_;
+  // A replaced recording version's part buffers, for the parts of the next one (memory, not state).
+  RecycledBuffers recycledParts_;
+  DoubleReportTables reports_;
+  ChangeFeed feed_;
+  std::string storageBase_ = "fake-storage://";
+  std::string reportBase_ = "https://reports.double.invalid/";
+  std::string transcriptionBase_ = "https://transcription.double.invalid/";
+
+  std::unique_ptr<DoubleAccounts> accounts_;
+  std::unique_ptr<DoubleApprovals> approvals_;
+  std::unique_ptr<DoubleObjects> objects_;
+  std::unique_ptr<DoubleReportDesk> reportDesk_;
+  std::unique_ptr<DoubleShareDesk> shareDesk_;
+  std::unique_ptr<DoubleIntake> intake_;
+};
+
+template <typename T>
+ServiceResult<T> FakeService::delivered(ServiceResult<T> result) {
+  if (result && losesThisAnswer()) return std::unexpected(ServiceError(ServiceUnreachable{}));
+  return result;
+}
+
+}  // namespace tallowmere

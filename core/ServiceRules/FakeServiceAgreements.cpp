@@ -1,0 +1,265 @@
+// The double's every-meeting agreements: the list, the ask, the changes of one agreement, and
+// agreements planted by tests.
+
+#include <algorithm>
+#include <mutex>
+#include <regex>
+
+#include "base/Overloaded.hpp"
+#include "core/Service/SharingWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+using Actor = SharingAgreement::Actor;
+
+SharingAgreement::Side agreementsSide(const DoubleAgreementSide& side) {
+  return {side.askProof, side.askedAtText, side.agreeProof, side.agreeAskID, side.ackProof, side.ackAgreeProof};
+}
+
+SharingState agreementsState(DoubleAgreementState state) {
+  switch (state) {
+    case DoubleAgreementState::asked: return SharingState::asked;
+    case DoubleAgreementState::on: return SharingState::on;
+    case DoubleAgreementState::paused: return SharingState::paused;
+    case DoubleAgreementState::stopped: return SharingState::stopped;
+  }
+  return SharingState::asked;
+}
+
+bool agreementsIsSealMoment(const std::string& text) {
+  static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$)");
+  return std::regex_match(text, pattern);
+}
+
+}  // namespace
+
+SharingAgreement FakeService::agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const {
+  const base::UUID other = agreement.firstAccount == viewer ? agreement.secondAccount : agreement.firstAccount;
+  const bool otherGone = tables_.deletedAccounts.contains(other);
+  auto actor = [&](const std::optional<base::UUID>& who) -> std::optional<Actor> {
+    if (!who) return std::nullopt;
+    return *who == viewer ? Actor::me : Actor::them;
+  };
+  SharingAgreement view;
+  view.id = agreement.id;
+  if (!otherGone) view.accountID = other;
+  view.state = agreementsState(agreement.state);
+  view.askedBy = actor(agreement.askedBy);
+  view.pausedBy = actor(agreement.pausedBy);
+  if (agreement.stoppedBy)
+    view.stoppedBy = *agreement.stoppedBy == Wire::idText(viewer)  ? Actor::me
+                     : *agreement.stoppedBy == "account_deletion" ? Actor::accountDeletion
+                                                                   : Actor::them;
+  view.sharedDeleted = agreement.sharedDeleted;
+  if (!otherGone)
+    for (const auto& [id, share] : data_.sharesByID) {
+      if (share.kind != ShareKind::standing || share.state != DoubleShareState::claimed) continue;
+      if (share.senderAccountID == viewer && share.claimedByAccountID == other) ++view.sent;
+      if (share.senderAccountID == other && share.claimedByAccountID == viewer) ++view.received;
+    }
+  view.askedAt = agreement.askedAt;
+  view.agreedAt = agreement.agreedAt;
+  view.pausedAt = agreement.pausedAt;
+  view.stoppedAt = agreement.stoppedAt;
+  if (auto mine = agreement.sides.find(viewer); mine != agreement.sides.end()) view.mine = agreementsSide(mine->second);
+  if (auto theirs = agreement.sides.find(other); theirs != agreement.sides.end())
+    view.theirs = agreementsSide(theirs->second);
+  // A side never gets back the seal it sent; the other side gets it to prove the deletion.
+  if (agreement.stopSealedBy != viewer) view.stopSeal = agreement.stopSeal;
+  return view;
+}
+
+ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/sharing", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  std::vector<SharingAgreement> out;
+  for (const auto& [key, agreement] : service_.data_.agreementsByPair) {
+    if (!agreement.includes(who->accountID)) continue;
+    out.push_back(service_.agreementView(agreement, who->accountID));
+    if (auto lie = service_.knobs_.answersAgreementWith.find(agreement.id);
+        lie != service_.knobs_.answersAgreementWith.end())
+      out.back().accountID = lie->second;
+  }
+  return out;
+}
+
+ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& accessToken, const base::UUID& accountID,
+                                                            const base::UUID& id, const base::Bytes& askProof,
+                                                            const std::string& askedAt) {
+  if (auto logged = service_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt));
+      !logged)
+    return std::unexpected(logged.error());
+  const auto at = Wire::moment(askedAt);
+  std::lock_guard held(service_.lock_);
+  if (!at || *at - service_.now_() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  const bool share =
+      accountID != who->accountID && std::ranges::any_of(service_.data_.sharesByID, [&](const auto& entry) {
+        const DoubleShare& s = entry.second;
+        return s.state == DoubleShareState::claimed &&
+               ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
+                (s.senderAccountID == accountID && s.claimedByAccountID == who->accountID));
+      });
+  if (!share) return doubleRefusal(403, "sharing.no_share_between");
+  const std::string key = pairKey(who->accountID, accountID);
+  auto found = service_.data_.agreementsByPair.find(key);
+  DoubleAgreement agreement;
+  if (found != service_.data_.agreementsByPair.end()) {
+    agreement = found->second;
+    if (agreement.id != id) return doubleRefusal(409, "sharing.id_mismatch");
+    if (agreement.state == DoubleAgreementState::on) return doubleRefusal(409, "sharing.not_pending");
+    if (agreement.state == DoubleAgreementState::stopped) agreement.restartAsked();
+  } else {
+    if (std::ranges::any_of(service_.data_.agreementsByPair, [&](const auto& entry) { return entry.second.id == id; }))
+      return doubleRefusal(409, "sharing.id_mismatch");
+    agreement.id = id;
+    agreement.firstAccount = who->accountID;
+    agreement.secondAccount = accountID;
+    agreement.state = DoubleAgreementState::asked;
+  }
+  agreement.askedAt = *at;
+  agreement.askedBy = who->accountID;
+  DoubleAgreementSide& side = agreement.sides[who->accountID];
+  side.askProof = askProof;
+  side.askedAtText = askedAt;
+  service_.data_.agreementsByPair.insert_or_assign(key, agreement);
+  return service_.agreementView(agreement, who->accountID);
+}
+
+ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                               const SharingChange& change,
+                                                               const std::optional<MomentSeal>& agreementSeal) {
+  const auto body = Wire::sharingChange(change, agreementSeal);
+  if (auto logged = service_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body);
+      !logged)
+    return std::unexpected(logged.error());
+  const auto* stop = std::get_if<SharingChange::Stop>(&change.change);
+  const std::optional<MomentSeal> seal = stop && stop->deleteShared ? agreementSeal : std::nullopt;
+  if (seal && (seal->seal.size() != 32 || !agreementsIsSealMoment(seal->sealedAt)))
+    return doubleRefusal(400, "request.invalid");
+
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto found = std::ranges::find_if(service_.data_.agreementsByPair, [&](const auto& entry) {
+    return entry.second.id == id && entry.second.includes(who->accountID);
+  });
+  if (found == service_.data_.agreementsByPair.end()) return doubleRefusal(404, "request.not_found");
+  DoubleAgreement agreement = found->second;
+  using S = DoubleAgreementState;
+  const S state = agreement.state;
+  const base::UUID me = who->accountID;
+  // Words come from the side they belong to: the asked account agrees or declines, the asker
+  // acknowledges once the other agreed. The knob lets either side say anything, for tests of
+  // clients that must cope with a lax service.
+  const bool lax = service_.knobs_.agreementWordsFromEitherSide;
+  const bool asker = agreement.askedBy == me;
+  const base::UUID other = agreement.firstAccount == me ? agreement.secondAccount : agreement.firstAccount;
+  auto otherAgreed = [&] {
+    auto side = agreement.sides.find(other);
+    return side != agreement.sides.end() && side->second.agreeProof.has_value();
+  };
+
+  ServiceDone applied = std::visit(
+      base::Overloaded{
+          [&](const SharingChange::Agree& agree) -> ServiceDone {
+            if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
+            if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
+            agreement.agreedAt = service_.now_();
+            agreement.sides[me].agreeProof = agree.proof;
+            agreement.sides[me].agreeAskID = agree.askID;
+            return {};
+          },
+          [&](const SharingChange::Ack& ack) -> ServiceDone {
+            if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
+            if (!lax && (!asker || !otherAgreed())) return doubleRefusal(403, "sharing.wrong_side");
+            agreement.sides[me].ackProof = ack.proof;
+            agreement.sides[me].ackAgreeProof = ack.agreeProof;
+            if (state == S::asked) agreement.state = S::on;
+            if (!agreement.agreedAt) agreement.agreedAt = service_.now_();
+            return {};
+          },
+          [&](const SharingChange::Decline&) -> ServiceDone {
+            if (state != S::asked) return doubleRefusal(409, "sharing.not_pending");
+            if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
+            agreement.state = S::stopped;
+            agreement.stoppedAt = service_.now_();
+            agreement.stoppedBy = Wire::idText(me);
+            agreement.sides.clear();
+            return {};
+          },
+          [&](const SharingChange::Pause&) -> ServiceDone {
+            if (state == S::paused) return doubleRefusal(409, "sharing.paused");
+            if (state != S::on) return doubleRefusal(409, "sharing.not_on");
+            agreement.state = S::paused;
+            agreement.pausedAt = service_.now_();
+            agreement.pausedBy = me;
+            return {};
+          },
+          [&](const SharingChange::Resume&) -> ServiceDone {
+            if (state != S::paused) return doubleRefusal(409, "sharing.not_on");
+            agreement.state = S::on;
+            agreement.agreedAt = service_.now_();
+            agreement.pausedBy.reset();
+            return {};
+          },
+          [&](const SharingChange::Stop& stopping) -> ServiceDone {
+            if (state == S::stopped) return doubleRefusal(409, "sharing.not_on");
+            service_.stopShares(agreement, me, stopping.deleteShared, seal);
+            if (seal) {
+              agreement.stopSeal = seal;
+              agreement.stopSealedBy = me;
+            }
+            agreement.state = S::stopped;
+            agreement.stoppedAt = service_.now_();
+            agreement.stoppedBy = Wire::idText(me);
+            agreement.sharedDeleted = stopping.deleteShared;
+            agreement.pausedBy.reset();
+            agreement.sides.clear();
+            return {};
+          },
+      },
+      change.change);
+  if (!applied) return std::unexpected(applied.error());
+  found->second = agreement;
+  return service_.agreementView(agreement, me);
+}
+
+void FakeService::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
+                             const std::optional<MomentSeal>& seal) {
+  SharedCopies copies(data_, now_());
+  for (auto& [id, share] : data_.sharesByID) {
+    if (share.kind != ShareKind::standing || !agreement.includes(share.senderAccountID)) continue;
+    const base::UUID other =
+        agreement.firstAccount == share.senderAccountID ? agreement.secondAccount : agreement.firstAccount;
+    if (share.recipientAccountID != other && share.claimedByAccountID != other) continue;
+    if (share.state == DoubleShareState::waiting) {
+      share.state = DoubleShareState::withdrawn;
+      share.withdrawnAt = now_();
+      copies.removeParts(id);
+      continue;
+    }
+    if (share.state != DoubleShareState::claimed || !deleteShared || !share.claimedByAccountID ||
+        !share.claimedRecordID)
+      continue;
+    copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
+    copies.tombstoneRecord(share.senderAccountID, share.senderRecordID);
+    if (!seal) continue;
+    const bool callerClaimed = share.claimedByAccountID == caller;
+    const base::UUID onAccount = callerClaimed ? share.senderAccountID : *share.claimedByAccountID;
+    const base::UUID onRecord = callerClaimed ? share.senderRecordID : *share.claimedRecordID;
+    copies.storeSeal(caller, base::UUID::random(), onAccount, onRecord,
+                     PairSeals{caller, PairSeals::Agreement{agreement.id, *seal}});
+  }
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,132 @@
+// The double's device list, signing a device out, and the account key left for the web
+// application; and the scripted approving device that plays a signed-in computer by itself.
+
+#include <mutex>
+
+#include "core/Service/DevicesWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/ApprovalRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ScriptedApprover.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::size_t fakeDevicesSealedKeyBytes = 48;
+constexpr std::size_t fakeDevicesNonceBytes = 12;
+
+}  // namespace
+
+ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  std::set<base::UUID> signedIn;
+  for (const auto& [token, session] : service_.tables_.sessions)
+    if (session.accountID == who->accountID) signedIn.insert(session.deviceID);
+
+  const DoubleMoment at = service_.now_();
+  std::vector<ListedDeviceEntry> order;
+  for (const auto& [id, device] : service_.tables_.devices) {
+    if (device.accountID != who->accountID || !signedIn.contains(id)) continue;
+    auto facts = service_.tables_.deviceFacts.find(id);
+    order.push_back(ListedDeviceEntry{id, facts == service_.tables_.deviceFacts.end() ? at : facts->second.firstSeen});
+  }
+  orderDevices(order);
+  std::vector<AccountDevice> listed;
+  for (const auto& entry : order) {
+    AccountDevice device;
+    device.id = entry.id;
+    device.kind = service_.tables_.devices.at(entry.id).kind;
+    device.firstSeenAt = entry.firstSeenAt;
+    device.lastSeenAt = at;
+    if (auto facts = service_.tables_.deviceFacts.find(entry.id); facts != service_.tables_.deviceFacts.end()) {
+      device.model = facts->second.model;
+      device.approvedBy = facts->second.approvedBy;
+      device.approvedAt = facts->second.approvedAt;
+    }
+    device.current = entry.id == who->deviceID;
+    listed.push_back(std::move(device));
+  }
+  return listed;
+}
+
+ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
+  if (auto logged = service_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt);
+      !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto device = service_.tables_.devices.find(deviceID);
+  if (device == service_.tables_.devices.end() || device->second.accountID != who->accountID)
+    return doubleRefusal(404, "request.not_found");
+  // The caller's own device is not spared: signing out oneself ends one's own session too.
+  std::erase_if(service_.tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == deviceID; });
+  return {};
+}
+
+ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& accessToken,
+                                                         const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                                         const std::optional<base::UUID>& recordID) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID));
+      !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  if (service_.knobs_.refusesHandovers) return doubleRefusal(404, "request.not_found");
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto device = service_.tables_.devices.find(who->deviceID);
+  if (device == service_.tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+    return doubleRefusal(404, "request.not_found");
+  if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
+    return doubleRefusal(400, "request.invalid");
+  std::string code = doubleToken();
+  service_.tables_.madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
+  return code;
+}
+
+void FakeService::scriptOffer(const base::UUID& id) {
+  const auto& script = tables_.approverScript;
+  auto entry = tables_.approvals.find(id);
+  if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::waiting) return;
+  DoubleApproval& approval = entry->second;
+  if (script->refuses()) {
+    endApprovalRecord(approval, "not_me");
+    DoubleAccount* account = rules().accountWithID(approval.accountID);
+    // The hook is not told: nobody called a route that would have mailed it.
+    tables_.notices.push_back(DoubleNotice{account ? account->email : std::string(), approval.device.kind});
+    return;
+  }
+  auto& approvers = script->approvers();
+  auto approver = approvers.find(id);
+  if (approver == approvers.end()) approver = approvers.emplace(id, ApprovalApprover(id, script->code())).first;
+  auto offer = approver->second.offer();
+  if (!offer) return;
+  approval.offer = std::move(*offer);
+  approval.approver = script->deviceID();
+  approval.state = ApprovalState::offered;
+}
+
+void FakeService::scriptCheck(const base::UUID& id) {
+  const auto& script = tables_.approverScript;
+  auto entry = tables_.approvals.find(id);
+  if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::proving) return;
+  DoubleApproval& approval = entry->second;
+  auto approver = script->approvers().find(id);
+  if (approver == script->approvers().end() || !approval.srpM1 || !approval.srpA) return;
+  auto grant = approver->second.approve(*approval.srpM1, *approval.srpA, approval.publicKey, script->accountKey(),
+                                        approval.accountID);
+  if (grant) {
+    approval.grant = std::move(*grant);
+    approval.state = ApprovalState::approved;
+    return;
+  }
+  countWrongApprovalCode(approval);
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,134 @@
+// The double's remote configuration, the account's usage setting, and the intake of usage events
+// and crash reports.
+
+#include <algorithm>
+#include <mutex>
+
+#include "base/Overloaded.hpp"
+#include "core/Service/ReportsWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::string fakeServiceEventText(const marlowgate::JSONObject& event, const std::string& key) {
+  auto member = event.find(key);
+  if (member == event.end() || !member->second.string()) return {};
+  return *member->second.string();
+}
+
+}  // namespace
+
+ServiceResult<ConfigurationAnswer> FakeService::configuration(const std::optional<std::string>& entityTag) {
+  if (auto logged = take("GET", "/v1/configuration", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(lock_);
+  const auto& served = knobs_.servedConfiguration;
+  if (!served) return ConfigurationNotPublished{};
+  if (entityTag && *entityTag == served->version) return ConfigurationNotModified{};
+  return ConfigurationEnvelope{served->envelope};
+}
+
+ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/account/settings", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
+  if (!found) return std::unexpected(found.error());
+  return found->account->usageReporting;
+}
+
+ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessToken, bool on) {
+  if (auto logged = service_.take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
+  if (!found) return std::unexpected(found.error());
+  found->account->usageReporting = on;
+  return on;
+}
+
+ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::string>& accessToken,
+                                                     const EventBatch& batch) {
+  auto body = service_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
+  if (!body) return std::unexpected(body.error());
+  std::lock_guard held(service_.lock_);
+  if (body->size() > FakeService::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
+  std::optional<bool> setting;
+  if (accessToken) {
+    auto found = service_.rules().account(*accessToken, true);
+    if (!found) return std::unexpected(found.error());
+    setting = found->account->usageReporting;
+  }
+
+  EventsReject rejecting;
+  bool answerNothing = false;
+  std::optional<ServiceError> refused;
+  std::visit(base::Overloaded{
+                 [&](const EventsRefuse& refuse) {
+                   refused = refuse.status >= 500
+                                 ? ServiceError(ServiceUnreachable{})
+                                 : ServiceError(ServiceRefused{refuse.status, refuse.code, refuse.retryAfter});
+                 },
+                 [&](const EventsReject& reject) { rejecting = reject; },
+                 [&](const EventsStore&) {},
+                 [&](const EventsAnswerNothing&) { answerNothing = true; },
+             },
+             service_.knobs_.eventsScript);
+  if (refused) return std::unexpected(*refused);
+  EventsAnswer answer;
+  answer.usageReporting = setting;
+  if (answerNothing) return answer;
+
+  for (const auto& event : batch.events) {
+    const std::string name = fakeServiceEventText(event, "name");
+    const auto eventID = Wire::id(fakeServiceEventText(event, "eventID"));
+    if (rejecting.names.contains(name)) {
+      if (eventID) answer.rejected.push_back({*eventID, rejecting.reason});
+      continue;
+    }
+    if (eventID) answer.accepted.push_back(*eventID);
+    // An account that turned usage reporting off keeps only the event that records turning it off.
+    if (setting.value_or(true) || name == "usage_reporting_turned_off") service_.tables_.storedEvents.push_back(event);
+  }
+  return answer;
+}
+
+ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport& report,
+                                                               const std::optional<std::string>& accessToken) {
+  auto body = service_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
+  if (!body) return std::unexpected(body.error());
+  std::function<void(const base::Bytes&)> received;
+  {
+    std::lock_guard held(service_.lock_);
+    received = service_.knobs_.diagnosticsReceived;
+  }
+  // Outside the lock: the hook may use the double.
+  if (received) received(*body);
+
+  std::lock_guard held(service_.lock_);
+  if (body->size() > FakeService::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
+  if (const auto& refusal = service_.knobs_.refusesDiagnosticsWith) {
+    if (refusal->status >= 500) return doubleUnreachable();
+    return doubleRefusal(refusal->status, refusal->code);
+  }
+  // The encoder leaves "/" unescaped, so any path or address left in the report shows here.
+  if (std::ranges::find(*body, static_cast<std::uint8_t>('/')) != body->end())
+    return doubleRefusal(400, "diagnostics.invalid");
+  std::optional<bool> setting;
+  if (accessToken) {
+    auto found = service_.rules().account(*accessToken, false);
+    if (!found) return std::unexpected(found.error());
+    if (!found->account->usageReporting) return DiagnosticsAnswer{false, false};
+    setting = true;
+  }
+  const bool repeated = std::ranges::any_of(service_.tables_.storedCrashReports,
+                                            [&](const CrashReport& kept) { return kept.reportID == report.reportID; });
+  if (repeated) return DiagnosticsAnswer{false, setting};
+  service_.tables_.storedCrashReports.push_back(report);
+  return DiagnosticsAnswer{true, setting};
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,232 @@
+// The double's keys, recovery and password operations.
+
+#include <chrono>
+#include <mutex>
+
+#include "core/Service/AccountWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::chrono::seconds fakeServiceRecoverySeconds{600};
+
+// "<account id>.<expiry in whole milliseconds since 1970>.<32 random bytes>".
+std::string fakeServiceRecoveryToken(const base::UUID& accountID, DoubleMoment expiresAt) {
+  const auto milliseconds =
+      std::chrono::floor<std::chrono::milliseconds>(expiresAt.time_since_epoch()).count();
+  return Wire::idText(accountID) + "." + std::to_string(milliseconds) + "." + doubleToken();
+}
+
+std::vector<KeyCopyKind> fakeServiceCopyKinds(const DoubleAccount& account) {
+  std::vector<KeyCopyKind> kinds{KeyCopyKind::password, KeyCopyKind::recovery};
+  if (account.recoveryKeyCopy) kinds.push_back(KeyCopyKind::recoveryKey);
+  return kinds;
+}
+
+void fakeServiceStorePassword(DoubleAccount& account, const NewPassword& password) {
+  account.signInHash = doubleDigest(password.signInSecret);
+  account.salt = password.salt;
+  account.kdf = password.kdf;
+  account.passwordCopy = password.passwordCopy;
+  account.passwordCopyStale = false;
+}
+
+}  // namespace
+
+ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
+  if (!found) return std::unexpected(found.error());
+  const DoubleAccount& account = *found->account;
+  ServiceKeys keys;
+  keys.recoveryKeyMadeAt = account.recoveryReplacedAt.value_or(account.createdAt);
+  keys.copies = fakeServiceCopyKinds(account);
+  // A locked session learns only that the copy is stale: it gets no copy to open.
+  if (found->session->locked && account.passwordCopyStale) {
+    keys.passwordCopyStale = true;
+    return keys;
+  }
+  keys.passwordCopy = account.passwordCopy;
+  keys.recoveryCopy = account.recoveryCopy;
+  keys.publicKey = account.publicKey;
+  keys.privateKeyCopy = account.privateKeyCopy;
+  keys.passwordCopyStale = account.passwordCopyStale;
+  keys.recoveryKeyCopy = account.recoveryKeyCopy;
+  return keys;
+}
+
+ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::string& accessToken,
+                                                                const NewRecoveryKey& recoveryKey) {
+  service_.answerDelay();
+  if (auto logged = service_.take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
+    return std::unexpected(logged.error());
+  DoubleMoment storedAt;
+  bool dropAnswer = false;
+  {
+    std::lock_guard held(service_.lock_);
+    auto found = service_.rules().account(accessToken, false);
+    if (!found) return std::unexpected(found.error());
+    DoubleAccount& account = *found->account;
+    if (account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+    storedAt = service_.now_();
+    account.recoveryHash = doubleDigest(recoveryKey.recoverySecret);
+    account.recoveryCopy = recoveryKey.recoveryCopy;
+    account.recoveryKeyCopy = recoveryKey.recoveryKeyCopy;
+    account.recoveryReplacedAt = storedAt;
+    dropAnswer = std::exchange(service_.knobs_.commitThenDropAnswer, false);
+  }
+  // The change stays: only the answer is lost.
+  if (dropAnswer) return doubleUnreachable();
+  return storedAt;
+}
+
+ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
+  if (auto logged = service_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
+      !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, false);
+  if (!found) return std::unexpected(found.error());
+  DoubleAccount& account = *found->account;
+  if (account.recoveryKeyCopy) return doubleRefusal(409, "keys.copy_exists");
+  account.recoveryKeyCopy = recoveryKeyCopy;
+  return {};
+}
+
+ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
+                                                 const base::Bytes& currentSignInSecret) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret));
+      !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
+  auto found = rules.account(accessToken, false);
+  if (!found) return std::unexpected(found.error());
+  if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+  return rules.checkCurrentSecret(found->account->email, currentSignInSecret);
+}
+
+ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
+                                            const std::optional<std::string>& recoveryToken,
+                                            const std::optional<base::Bytes>& currentSignInSecret) {
+  service_.answerDelay();
+  if (auto logged =
+          service_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
+      !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
+  auto found = rules.account(accessToken, true);
+  if (!found) return std::unexpected(found.error());
+  DoubleAccount& account = *found->account;
+  DoubleSession& session = *found->session;
+
+  bool tokenHolds = false;
+  if (recoveryToken) {
+    auto entry = service_.tables_.recoveryTokens.find(*recoveryToken);
+    tokenHolds = entry != service_.tables_.recoveryTokens.end() && entry->second.accountID == account.id &&
+                 entry->second.expiresAt > service_.now_();
+  }
+  if (!tokenHolds) {
+    if (session.locked && account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+    if (auto proved = rules.checkCurrentSecret(account.email, currentSignInSecret); !proved) return proved;
+  }
+  session.locked = false;
+  rules.endOtherSessions(account.id, accessToken);
+  fakeServiceStorePassword(account, password);
+  return {};
+}
+
+ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email,
+                                                           const base::Bytes& recoverySecret) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
+  const std::string lowered = lowercasedEmail(email);
+  // The same failure record as sign-in: failed recoveries and sign-ins of one address add up.
+  if (auto waiting = rules.checkNotWaiting(lowered, "keys.recovery_wrong"); !waiting)
+    return std::unexpected(waiting.error());
+  auto entry = service_.tables_.accounts.find(lowered);
+  if (entry == service_.tables_.accounts.end() || !rules.secretMatches(recoverySecret, entry->second.recoveryHash)) {
+    rules.noteFailure(lowered);
+    return doubleRefusal(401, "keys.recovery_wrong");
+  }
+  service_.tables_.failures.erase(lowered);
+  const DoubleMoment expiresAt = service_.now_() + fakeServiceRecoverySeconds;
+  std::string token = fakeServiceRecoveryToken(entry->second.id, expiresAt);
+  service_.tables_.recoveryTokens[token] = DoubleRecoveryToken{entry->second.id, expiresAt};
+  return RecoveryOpened{entry->second.recoveryCopy, std::move(token)};
+}
+
+ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string& recoveryToken,
+                                                               const NewPassword& password,
+                                                               const ServiceDevice& device) {
+  if (auto logged =
+          service_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
+      !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  AccountRules rules = service_.rules();
+  auto entry = service_.tables_.recoveryTokens.find(recoveryToken);
+  if (entry == service_.tables_.recoveryTokens.end() || entry->second.expiresAt <= service_.now_())
+    return doubleRefusal(401, "keys.recovery_wrong");
+  DoubleAccount* account = rules.accountWithID(entry->second.accountID);
+  if (!account) return doubleRefusal(401, "keys.recovery_wrong");
+  fakeServiceStorePassword(*account, password);
+  service_.tables_.recoveryTokens.erase(entry);
+  const base::UUID accountID = account->id;
+  rules.endOtherSessions(accountID, std::nullopt);
+  return rules.makeSession(accountID, device, false);
+}
+
+ServiceResult<base::UUID> DoubleAccounts::passwordResetStart(const std::string& email) {
+  if (auto logged = service_.take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
+    return std::unexpected(logged.error());
+  AccountRules::SentCode sent;
+  {
+    std::lock_guard held(service_.lock_);
+    const std::string lowered = lowercasedEmail(email);
+    // An unknown address gets an answer of the same form, and no code goes anywhere.
+    if (!service_.tables_.accounts.contains(lowered)) return base::UUID::random();
+    auto code = service_.rules().sendCode(lowered, "password_reset");
+    if (!code) return std::unexpected(code.error());
+    sent = std::move(*code);
+  }
+  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
+  return sent.challengeID;
+}
+
+ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
+                                                  const base::Bytes& signInSecret, const base::Bytes& salt,
+                                                  const KDFParameters& kdf) {
+  if (auto logged = service_.take("POST", "/v1/password-reset/complete",
+                                  Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
+      !logged)
+    return logged;
+  std::lock_guard held(service_.lock_);
+  auto email = service_.rules().checkCode(challengeID, code, "password_reset");
+  if (!email) return std::unexpected(email.error());
+  auto entry = service_.tables_.accounts.find(*email);
+  if (entry == service_.tables_.accounts.end()) return doubleRefusal(400, "account.code_wrong");
+  DoubleAccount& account = entry->second;
+  // The copy stays sealed under the old password: it is stale until a device re-seals it.
+  account.signInHash = doubleDigest(signInSecret);
+  account.salt = salt;
+  account.kdf = kdf;
+  account.passwordCopyStale = true;
+  account.passwordResetAt = service_.now_();
+  const base::UUID id = account.id;
+  std::erase_if(service_.tables_.sessions,
+                [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
+  return {};
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,308 @@
+// The double's object store: single-object uploads, rows, storage reads and writes, tombstones and
+// deletion seals.
+
+#include <mutex>
+
+#include "base/EnumText.hpp"
+#include "core/Service/ObjectsWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::string fakeObjectsPath(SyncObjectKind kind, const base::UUID& objectID) {
+  return "/v1/objects/" + std::string(base::toText(kind)) + "/" + Wire::idText(objectID);
+}
+
+const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::UUID& account,
+                                      const std::string& key) {
+  auto table = data.objects.find(account);
+  if (table == data.objects.end()) return nullptr;
+  auto stored = table->second.find(key);
+  return stored == table->second.end() ? nullptr : &stored->second;
+}
+
+// The declared size and identity of a single-object upload.
+ServiceDone fakeObjectsCheckDeclared(const SyncUpload& upload) {
+  if (upload.kind == SyncObjectKind::image) {
+    if (upload.size > FakeService::mostImageBytes) return doubleRefusal(413, "sync.too_large");
+    return {};
+  }
+  if (upload.objectID != upload.recordID) return doubleRefusal(400, "request.invalid");
+  if (upload.size > FakeService::mostObjectBytes) return doubleRefusal(413, "sync.too_large");
+  return {};
+}
+
+ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal, const std::vector<ShareDeletionSeal>& shareSeals) {
+  if (shareSeals.size() > FakeService::mostShareSeals) return doubleRefusal(400, "request.invalid");
+  if (seal && seal->size() != FakeService::ownSealBytes) return doubleRefusal(400, "request.invalid");
+  for (const auto& shareSeal : shareSeals)
+    if (shareSeal.seal.size() != FakeService::shareSealBytes) return doubleRefusal(400, "request.invalid");
+  return {};
+}
+
+}  // namespace
+
+ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& accessToken, const SyncUpload& upload) {
+  std::function<void(const SyncUpload&)> starting;
+  {
+    std::lock_guard held(service_.lock_);
+    starting = service_.knobs_.uploadStarting;
+  }
+  if (starting) starting(upload);
+  if (auto logged =
+          service_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
+      !logged)
+    return std::unexpected(logged.error());
+
+  auto started = [&]() -> ServiceResult<StartedUpload> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
+    if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
+    const DoubleStored* existing =
+        fakeObjectsStored(service_.data_, who->accountID, tableKey(upload.kind, upload.objectID));
+    if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
+      return std::unexpected(base.error());
+
+    const base::UUID uploadID = base::UUID::random();
+    const std::string key = "uploads/" + Wire::idText(uploadID);
+    const std::string token =
+        signAddress(service_.data_, DoubleSigned{who->accountID, key, std::nullopt, false, DoubleAddressUse::upload});
+    service_.data_.pendingUploads[uploadID] = DoublePendingUpload{who->accountID, upload, who->deviceID, key};
+    return StartedUpload{uploadID, service_.storageBase_ + token};
+  }();
+  return service_.delivered(std::move(started));
+}
+
+ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string& url) {
+  std::function<void()> hold;
+  {
+    std::lock_guard held(service_.lock_);
+    hold = service_.knobs_.holdPuts;
+  }
+  if (hold) hold();
+  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  auto put = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto token = storageTokenOf(url, service_.storageBase_);
+    const auto entry = token ? service_.data_.signedAddresses.find(*token) : std::nullopt;
+    if (!entry) return doubleRefusal(403, "storage.refused");
+    const DoubleSigned& address = *entry;
+    // A read address never takes a write, and a share's parts stay as they were once it is sent on.
+    if (address.use == DoubleAddressUse::download || address.use == DoubleAddressUse::partRead)
+      return doubleRefusal(403, "storage.refused");
+    if (address.use == DoubleAddressUse::partWrite && !service_.sharePartsOpen(address.key))
+      return doubleRefusal(403, "storage.refused");
+    const SharedBytes body(bytes);
+    service_.keepBody(body);
+    if (address.use == DoubleAddressUse::partWrite)
+      service_.data_.shareParts.insert_or_assign(address.key, body);
+    else
+      service_.data_.staged.insert_or_assign(address.key, body);
+    return {};
+  }();
+  return service_.delivered(std::move(put));
+}
+
+ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& accessToken, const base::UUID& uploadID) {
+  if (auto logged = service_.take("POST", "/v1/uploads/" + Wire::idText(uploadID) + "/commit", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto committed = [&]() -> ServiceResult<std::int64_t> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    if (auto recording = service_.commitRecording(who->accountID, uploadID)) return std::move(*recording);
+
+    auto pending = service_.data_.pendingUploads.find(uploadID);
+    if (pending == service_.data_.pendingUploads.end() || pending->second.accountID != who->accountID)
+      return doubleRefusal(400, "sync.upload_missing");
+    const DoublePendingUpload upload = pending->second;
+    auto staged = service_.data_.staged.find(upload.token);
+    if (staged == service_.data_.staged.end()) return doubleRefusal(400, "sync.upload_missing");
+    const SharedBytes bytes = staged->second;
+    if (static_cast<std::int64_t>(bytes.size()) != upload.upload.size)
+      return doubleRefusal(400, "sync.upload_size_mismatch");
+
+    const std::string key = tableKey(upload.upload.kind, upload.upload.objectID);
+    const DoubleStored* existing = fakeObjectsStored(service_.data_, who->accountID, key);
+    auto base = checkBase(existing, upload.upload.kind, upload.upload.recordID, upload.upload.baseRevision);
+    service_.data_.pendingUploads.erase(uploadID);
+    service_.data_.staged.erase(upload.token);
+    if (!base) return std::unexpected(base.error());  // the client starts over
+
+    SyncObjectRow row;
+    row.kind = upload.upload.kind;
+    row.objectID = upload.upload.objectID;
+    row.recordID = upload.upload.recordID;
+    row.createdAt = upload.upload.createdAt;
+    row.updatedAt = upload.upload.updatedAt;
+    row.deviceID = upload.deviceID;
+    row.formatKind = upload.upload.formatKind;
+    row.formatVersion = upload.upload.formatVersion;
+    row.size = static_cast<std::int64_t>(bytes.size());
+    row.revision = service_.data_.nextRevision(who->accountID);
+    service_.data_.objects[who->accountID].insert_or_assign(key, DoubleStored{row, bytes});
+    return row.revision;
+  }();
+  return service_.delivered(std::move(committed));
+}
+
+ServiceResult<SyncObjectRow> DoubleObjects::object(const std::string& accessToken, SyncObjectKind kind,
+                                                   const base::UUID& objectID) {
+  if (auto logged = service_.take("GET", fakeObjectsPath(kind, objectID), std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto found = [&]() -> ServiceResult<SyncObjectRow> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    const DoubleStored* stored = fakeObjectsStored(service_.data_, who->accountID, tableKey(kind, objectID));
+    if (!stored) return doubleRefusal(404, "request.not_found");
+    return answerRow(service_.data_, stored->row, who->accountID, service_.storageBase_);
+  }();
+  return service_.delivered(std::move(found));
+}
+
+ServiceResult<std::optional<base::Bytes>> DoubleObjects::getObject(const std::string& url) {
+  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::optional<base::Bytes> answer;
+  std::function<void()> hold;
+  {
+    std::lock_guard held(service_.lock_);
+    answer = service_.readStorage(url);
+    hold = service_.knobs_.holdGets;
+  }
+  if (hold) hold();
+  return answer;
+}
+
+std::optional<base::Bytes> FakeService::readStorage(const std::string& url) const {
+  auto token = storageTokenOf(url, storageBase_);
+  const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
+  if (!entry || entry->expired) return std::nullopt;
+  const DoubleSigned& address = *entry;
+  if (address.use == DoubleAddressUse::partRead) {
+    auto part = data_.shareParts.find(address.key);
+    if (part == data_.shareParts.end()) return std::nullopt;
+    return part->second.copy();
+  }
+  if (address.use != DoubleAddressUse::download || !address.revision) return std::nullopt;
+  const DoubleStored* stored = fakeObjectsStored(data_, address.accountID, address.key);
+  if (!stored || stored->row.revision != *address.revision || !stored->bytes) return std::nullopt;
+  return stored->bytes->copy();
+}
+
+ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessToken, SyncObjectKind kind,
+                                                     const base::UUID& objectID, const base::UUID& recordID,
+                                                     std::int64_t baseRevision, const std::string& deletedAt,
+                                                     const std::optional<base::Bytes>& seal,
+                                                     const std::vector<ShareDeletionSeal>& shareSeals) {
+  if (auto logged = service_.take("DELETE", fakeObjectsPath(kind, objectID),
+                                  Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals));
+      !logged)
+    return std::unexpected(logged.error());
+  if (auto lengths = fakeObjectsCheckSeals(seal, shareSeals); !lengths) return std::unexpected(lengths.error());
+
+  auto deleted = [&]() -> ServiceResult<std::int64_t> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    if ((kind == SyncObjectKind::details || kind == SyncObjectKind::transcript) && objectID != recordID)
+      return doubleRefusal(400, "request.invalid");
+    if (auto ahead = refuseAhead(deletedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
+    // An upload of the file in parts ends with the file, whatever follows.
+    service_.dropRecordingUploads(who->accountID, objectID);
+
+    const std::string key = tableKey(kind, objectID);
+    const DoubleStored* existing = fakeObjectsStored(service_.data_, who->accountID, key);
+    if (existing && existing->row.deletedAt && existing->row.kind == kind && existing->row.recordID == recordID)
+      return existing->row.revision;  // a repeat changes nothing
+    if (auto base = checkBase(existing, kind, recordID, baseRevision); !base) return std::unexpected(base.error());
+
+    SyncObjectRow row;
+    if (existing) {
+      row = existing->row;
+    } else {
+      row.kind = kind;
+      row.objectID = objectID;
+      row.recordID = recordID;
+      row.createdAt = deletedAt;
+    }
+    row.updatedAt = deletedAt;
+    row.deletedAt = deletedAt;
+    row.deviceID = who->deviceID;
+    row.size = 0;
+    row.revision = service_.data_.nextRevision(who->accountID);
+    if (seal) {
+      row.deletionSeal = seal;
+      row.deletionSealedAt = deletedAt;
+    }
+    service_.data_.objects[who->accountID].insert_or_assign(key, DoubleStored{row, std::nullopt});
+
+    if (kind == SyncObjectKind::details) {
+      SharedCopies copies(service_.data_, service_.now_());
+      copies.dropRecordingUploads(who->accountID, recordID);
+      PairSeals::Record byShare;
+      for (const auto& shareSeal : shareSeals) byShare.byShare.try_emplace(shareSeal.shareID, shareSeal.seal);
+      copies.deleteShared(who->accountID, recordID, std::nullopt, PairSeals{who->accountID, std::move(byShare)});
+    }
+    return row.revision;
+  }();
+  return service_.delivered(std::move(deleted));
+}
+
+bool FakeService::sharePartsOpen(const std::string& partKey) const {
+  // "shares/<share id>/<part name>"
+  constexpr std::string_view prefix = "shares/";
+  if (!partKey.starts_with(prefix)) return false;
+  const std::string_view rest = std::string_view(partKey).substr(prefix.size());
+  auto shareID = Wire::id(rest.substr(0, rest.find('/')));
+  if (!shareID) return false;
+  auto share = data_.sharesByID.find(*shareID);
+  // Once committed, claimed or withdrawn, a share's parts stay as they are.
+  return share != data_.sharesByID.end() && share->second.state == DoubleShareState::waiting &&
+         !share->second.committed;
+}
+
+ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                                        const base::UUID& objectID, const base::Bytes& seal,
+                                                        const std::string& deletedAt) {
+  if (auto logged =
+          service_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
+      !logged)
+    return std::unexpected(logged.error());
+  if (seal.size() != FakeService::ownSealBytes) return doubleRefusal(400, "request.invalid");
+
+  auto sealed = [&]() -> ServiceResult<std::int64_t> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto table = service_.data_.objects.find(who->accountID);
+    if (table == service_.data_.objects.end()) return doubleRefusal(409, "sync.conflict");
+    auto stored = table->second.find(tableKey(kind, objectID));
+    if (stored == table->second.end()) return doubleRefusal(409, "sync.conflict");
+    SyncObjectRow& row = stored->second.row;
+    const bool ownSeal = row.deletionSeal && !row.deletionKind;
+    if (row.kind != kind || !row.deletedAt || *row.deletedAt != deletedAt || ownSeal)
+      return doubleRefusal(409, "sync.conflict");
+    row.revision = service_.data_.nextRevision(who->accountID);
+    row.deletionSeal = seal;
+    row.deletionSealedAt = deletedAt;
+    row.deletionKind.reset();
+    row.deletionShareID.reset();
+    row.deletionAgreementID.reset();
+    row.deletionBy.reset();
+    row.deletionSenderRecordID.reset();
+    stored->second.bytes.reset();
+    return row.revision;
+  }();
+  return service_.delivered(std::move(sealed));
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,58 @@
+// The double's account terms and the account's sealed partners file.
+
+#include <mutex>
+
+#include "core/Service/SharingWire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+
+namespace tallowmere {
+
+ServiceResult<AccountTerms> DoubleShareDesk::accountTerms(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/account/terms", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, false);
+  if (!found) return std::unexpected(found.error());
+  const DoubleAccount& account = *found->account;
+  AccountTerms terms{account.madeViaShare && !account.webTerms, account.madeViaShare, std::nullopt, std::nullopt,
+                     std::nullopt};
+  if (account.webTerms) {
+    terms.termsVersion = account.webTerms->termsVersion;
+    terms.policyVersion = account.webTerms->policyVersion;
+    terms.acceptedAt = account.webTerms->at;
+  }
+  return terms;
+}
+
+ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/partners", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  if (auto held = service_.knobs_.partnersServedTo.find(who->deviceID); held != service_.knobs_.partnersServedTo.end())
+    return PartnersRow{held->second.file, held->second.revision};
+  auto stored = service_.data_.partnersByAccount.find(who->accountID);
+  if (stored == service_.data_.partnersByAccount.end()) return PartnersRow{};
+  return PartnersRow{stored->second.file, stored->second.revision};
+}
+
+ServiceResult<std::int64_t> DoubleShareDesk::writePartners(const std::string& accessToken, const SealedBytes& sealed,
+                                                           std::int64_t baseRevision) {
+  if (auto logged = service_.take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
+    return std::unexpected(logged.error());
+  auto written = [&]() -> ServiceResult<std::int64_t> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto stored = service_.data_.partnersByAccount.find(who->accountID);
+    const std::int64_t current = stored == service_.data_.partnersByAccount.end() ? 0 : stored->second.revision;
+    // Two devices writing from the same revision: one wins, the other reads again.
+    if (baseRevision != current) return doubleRefusal(409, "partners.conflict");
+    service_.data_.partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
+    return current + 1;
+  }();
+  return service_.delivered(std::move(written));
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,248 @@
+// The double's recording files in parts, and ranged reads of stored objects.
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "base/EnumText.hpp"
+#include "core/Account/RecordingCipher.hpp"
+#include "core/Service/ObjectsWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+std::string fakeRecordingsPath(const base::UUID& uploadID) { return "/v1/uploads/" + Wire::idText(uploadID); }
+
+// The plain length of a sealed file of `size` bytes cut at `partSize`, when it is a sealed size:
+// a 76-byte header and n parts of 28 bytes more than their plain shares, n = max(1, ⌈L / S⌉).
+// Part sizes beyond what a file can be sealed with, and negative sizes, have no layout.
+std::optional<std::int64_t> fakeRecordingsPlainLength(std::int64_t size, std::int64_t partSize) {
+  using namespace RecordingCipher;
+  if (partSize < 1 || partSize > largestPartSize || size < 0) return std::nullopt;
+  // Both are small enough here (size within 12 GiB, part size within 32 bits) that nothing overflows.
+  const std::int64_t parts =
+      std::max<std::int64_t>(1, (size - headerCount + partSize + partOverhead - 1) / (partSize + partOverhead));
+  const std::int64_t length = size - headerCount - partOverhead * parts;
+  if (length < 0) return std::nullopt;
+  const std::int64_t needed = std::max<std::int64_t>(1, (length + partSize - 1) / partSize);
+  if (needed != parts) return std::nullopt;
+  return length;
+}
+
+std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
+  return kind == SyncObjectKind::audio ? FakeService::mostAudioBytes : FakeService::mostVideoBytes;
+}
+
+}  // namespace
+
+ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string& accessToken,
+                                                              const RecordingUpload& upload) {
+  if (auto logged = service_.take(
+          "POST",
+          "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" + Wire::idText(upload.fileID) + "/uploads",
+          Wire::recordingUploadStart(upload));
+      !logged)
+    return std::unexpected(logged.error());
+  auto started = [&]() -> ServiceResult<base::UUID> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    if (service_.knobs_.refusesRecordings || !isRecording(upload.kind)) return doubleRefusal(400, "sync.unknown_kind");
+    if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
+    if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
+    auto& table = service_.data_.objects[who->accountID];
+    auto existing = table.find(tableKey(upload.kind, upload.fileID));
+    if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
+                              upload.baseRevision);
+        !base)
+      return std::unexpected(base.error());
+    auto details = table.find(tableKey(SyncObjectKind::details, upload.recordID));
+    if (details == table.end() || details->second.row.deletedAt) return doubleRefusal(409, "sync.record_unknown");
+    auto length = fakeRecordingsPlainLength(upload.size, upload.partSize);
+    auto sizes = length ? RecordingCipher::uploadPartSizes(*length, upload.partSize) : std::nullopt;
+    if (!sizes) return doubleRefusal(400, "request.invalid");
+
+    const base::UUID uploadID = base::UUID::random();
+    service_.data_.pendingRecordings[uploadID] =
+        DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
+    return uploadID;
+  }();
+  return service_.delivered(std::move(started));
+}
+
+ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
+                                                                           const base::UUID& uploadID,
+                                                                           std::int64_t from, std::int64_t to) {
+  if (auto logged = service_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
+    return std::unexpected(logged.error());
+  auto signedParts = [&]() -> ServiceResult<std::vector<UploadPartAddress>> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto pending = service_.data_.pendingRecordings.find(uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+      return doubleRefusal(400, "sync.upload_missing");
+    const auto& sizes = pending->second.sizes;
+    if (from < 1 || to < from || to - from >= FakeService::mostPartAddresses || to > std::ssize(sizes))
+      return doubleRefusal(400, "request.invalid");
+    std::vector<UploadPartAddress> addresses;
+    for (std::int64_t part = from; part <= to; ++part) {
+      std::string token = doubleToken();
+      service_.data_.partAddressesSigned.insert_or_assign(
+          token, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
+      addresses.push_back({part, service_.storageBase_ + token});
+    }
+    return addresses;
+  }();
+  return service_.delivered(std::move(signedParts));
+}
+
+ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std::string& accessToken,
+                                                                      const base::UUID& uploadID) {
+  if (auto logged = service_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto listed = [&]() -> ServiceResult<std::vector<UploadedPart>> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto pending = service_.data_.pendingRecordings.find(uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+      return doubleRefusal(400, "sync.upload_missing");
+    std::vector<UploadedPart> parts;
+    for (const auto& [part, body] : pending->second.parts)
+      parts.push_back({part, static_cast<std::int64_t>(body.size())});
+    return parts;
+  }();
+  return service_.delivered(std::move(listed));
+}
+
+ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
+  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  auto put = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    if (auto& left = service_.knobs_.partsLeftBeforeOutage) {
+      if (*left <= 0) return doubleUnreachable();
+      --*left;
+    }
+    auto token = storageTokenOf(url, service_.storageBase_);
+    auto address = token ? service_.data_.partAddressesSigned.find(*token) : service_.data_.partAddressesSigned.end();
+    if (address == service_.data_.partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    auto pending = service_.data_.pendingRecordings.find(address->second.uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
+      return doubleRefusal(403, "storage.refused");
+    const SharedBytes body(service_.recycledParts_.copyOf(bytes));
+    service_.keepBody(body);
+    pending->second.parts.insert_or_assign(address->second.part, body);
+    service_.data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
+    return {};
+  }();
+  return service_.delivered(std::move(put));
+}
+
+ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
+  if (auto logged = service_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
+  auto aborted = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto pending = service_.data_.pendingRecordings.find(uploadID);
+    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+      return doubleRefusal(404, "request.not_found");
+    service_.data_.pendingRecordings.erase(pending);
+    return {};
+  }();
+  return service_.delivered(std::move(aborted));
+}
+
+std::optional<ServiceResult<std::int64_t>> FakeService::commitRecording(const base::UUID& accountID,
+                                                                        const base::UUID& uploadID) {
+  auto pending = data_.pendingRecordings.find(uploadID);
+  if (pending == data_.pendingRecordings.end()) return std::nullopt;
+  const DoublePendingRecording& recording = pending->second;
+  if (recording.accountID != accountID) return doubleRefusal(400, "sync.upload_missing");
+  // A record deleted meanwhile gains no live file.
+  auto& table = data_.objects[accountID];
+  auto details = table.find(tableKey(SyncObjectKind::details, recording.upload.recordID));
+  if (details == table.end() || details->second.row.deletedAt) {
+    data_.pendingRecordings.erase(pending);
+    return doubleRefusal(409, "sync.record_unknown");
+  }
+  const auto count = std::ssize(recording.sizes);
+  for (std::int64_t part = 1; part <= count; ++part)
+    if (!recording.parts.contains(part)) return doubleRefusal(400, "sync.part_missing");
+  std::vector<SharedBytes> bodies;
+  for (std::int64_t part = 1; part <= count; ++part) {
+    const SharedBytes& body = recording.parts.at(part);
+    if (static_cast<std::int64_t>(body.size()) != recording.sizes[static_cast<std::size_t>(part - 1)]) {
+      data_.pendingRecordings.erase(pending);
+      return doubleRefusal(400, "sync.parts_size_mismatch");
+    }
+    bodies.push_back(body);
+  }
+
+  const RecordingUpload upload = recording.upload;
+  const base::UUID deviceID = recording.deviceID;
+  const std::string key = tableKey(upload.kind, upload.fileID);
+  auto existing = table.find(key);
+  auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
+                        upload.baseRevision);
+  data_.pendingRecordings.erase(pending);
+  if (!base) return std::unexpected(base.error());
+
+  SyncObjectRow row;
+  row.kind = upload.kind;
+  row.objectID = upload.fileID;
+  row.recordID = upload.recordID;
+  row.createdAt = upload.createdAt;
+  row.updatedAt = upload.updatedAt;
+  row.deviceID = deviceID;
+  row.formatKind = upload.formatKind;
+  row.formatVersion = upload.formatVersion;
+  SharedBytes joined = SharedBytes::joined(bodies);
+  row.size = static_cast<std::int64_t>(joined.size());
+  row.revision = data_.nextRevision(accountID);
+  // The version replaced goes; its buffers wait for the parts of the next one.
+  if (existing != table.end() && existing->second.bytes)
+    recycledParts_.keep(std::move(*existing->second.bytes).release());
+  table.insert_or_assign(key, DoubleStored{row, std::move(joined)});
+  return ServiceResult<std::int64_t>(row.revision);
+}
+
+void FakeService::dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) {
+  std::erase_if(data_.pendingRecordings, [&](const auto& entry) {
+    return entry.second.accountID == accountID && entry.second.upload.fileID == fileID;
+  });
+}
+
+ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {
+  double delay = 0;
+  {
+    std::lock_guard held(service_.lock_);
+    delay = service_.knobs_.rangeDelay;
+  }
+  service_.wait(delay, service_.holds_.get_token());
+  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto token = storageTokenOf(url, service_.storageBase_);
+  const auto entry = token ? service_.data_.signedAddresses.find(*token) : std::nullopt;
+  if (!entry || entry->expired || !entry->revision || entry->use != DoubleAddressUse::download)
+    return std::optional<base::Bytes>();
+  auto table = service_.data_.objects.find(entry->accountID);
+  if (table == service_.data_.objects.end()) return std::optional<base::Bytes>();
+  auto stored = table->second.find(entry->key);
+  if (stored == table->second.end() || stored->second.row.revision != *entry->revision ||
+      !stored->second.bytes)
+    return std::optional<base::Bytes>();
+  const SharedBytes& bytes = *stored->second.bytes;
+  if (range.lower < 0 || range.upper < range.lower || range.upper > static_cast<std::int64_t>(bytes.size()))
+    return std::optional<base::Bytes>();
+  return std::optional(bytes.copy(static_cast<std::size_t>(range.lower), static_cast<std::size_t>(range.upper)));
+}
+
+}  // namespace tallowmere

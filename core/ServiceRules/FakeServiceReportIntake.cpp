@@ -1,0 +1,214 @@
+// The double's intake of problem reports: creation with declared attachments, their uploads and
+// completion against size and MD5, the transcript, and the reads of stored attachments.
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "base/Digest.hpp"
+#include "base/Hex.hpp"
+#include "core/Service/ProblemReportWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ReportWords.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+struct ReportIntakeRule {
+  std::vector<std::string> types;
+  std::int64_t maxBytes = 0;
+  std::int64_t maxCount = 0;
+};
+
+const ReportIntakeRule& reportIntakeRule(ReportAttachmentKind kind) {
+  static const ReportIntakeRule audio{{"audio/mp4"}, 8'388'608, 1};
+  static const ReportIntakeRule image{{"image/png", "image/jpeg"}, 10'485'760, 10};
+  static const ReportIntakeRule diagnostics{{"application/json"}, 5'242'880, 1};
+  switch (kind) {
+    case ReportAttachmentKind::audio: return audio;
+    case ReportAttachmentKind::image: return image;
+    case ReportAttachmentKind::diagnostics: return diagnostics;
+  }
+  return diagnostics;
+}
+
+ServiceDone reportIntakeCheckAttachments(const std::vector<ReportAttachmentDeclared>& attachments) {
+  std::map<ReportAttachmentKind, std::int64_t> counts;
+  for (const auto& attachment : attachments) {
+    const ReportIntakeRule& rule = reportIntakeRule(attachment.kind);
+    if (std::ranges::find(rule.types, attachment.contentType) == rule.types.end())
+      return doubleRefusal(400, "report.attachment_type");
+    if (attachment.bytes > rule.maxBytes || ++counts[attachment.kind] > rule.maxCount)
+      return doubleRefusal(400, "report.attachment_too_large");
+  }
+  return {};
+}
+
+bool reportIntakeDeclares(const ReportRequest& request, ReportAttachmentKind kind) {
+  return std::ranges::any_of(request.attachments, [&](const auto& a) { return a.kind == kind; });
+}
+
+// Ordinals count per kind from 1, in request order.
+std::vector<DoubleReportAttachment> reportIntakeAttachments(const std::vector<ReportAttachmentDeclared>& declared) {
+  std::map<ReportAttachmentKind, std::int64_t> ordinals;
+  std::vector<DoubleReportAttachment> out;
+  for (const auto& one : declared) out.push_back({base::UUID::random(), one, ++ordinals[one.kind], std::nullopt});
+  return out;
+}
+
+// "<report id>/<attachment id>" after the report base; none for any other path.
+std::optional<std::pair<base::UUID, base::UUID>> reportIntakeUploadPath(std::string_view address,
+                                                                        std::string_view base) {
+  if (!address.starts_with(base)) return std::nullopt;
+  std::string_view path = address.substr(base.size());
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  auto report = Wire::id(path.substr(0, slash)), attachment = Wire::id(path.substr(slash + 1));
+  if (!report || !attachment) return std::nullopt;
+  return std::pair(*report, *attachment);
+}
+
+}  // namespace
+
+ReportCreated FakeService::created(const DoubleReport& report) const {
+  ReportCreated out{report.id, SupportID::text(report.number), report.status, {}};
+  for (const auto& attachment : report.attachments) {
+    std::optional<ReportCreated::Upload> upload;
+    if (!attachment.data)
+      upload = ReportCreated::Upload{reportBase_ + Wire::idText(report.id) + "/" + Wire::idText(attachment.id),
+                                     {{"content-type", attachment.declared.contentType},
+                                      {"content-length", std::to_string(attachment.declared.bytes)}}};
+    out.attachments.push_back(
+        {attachment.id, attachment.declared.kind, attachment.ordinal, attachment.data.has_value(), std::move(upload)});
+  }
+  return out;
+}
+
+ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& accessToken,
+                                                            const ReportRequest& request) {
+  service_.answerDelay();
+  if (auto logged = service_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
+    return std::unexpected(logged.error());
+  auto made = [&]() -> ServiceResult<ReportCreated> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, true);
+    if (!who) return std::unexpected(who.error());
+    if (service_.knobs_.reportRefusal) return doubleRefusal(400, *service_.knobs_.reportRefusal);
+    for (const auto& [id, report] : service_.reports_.reportsByID)
+      if (report.accountID == who->accountID && report.clientID == request.clientID) return service_.created(report);
+    if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
+      return std::unexpected(checked.error());
+    if (ReportWords::trimmed(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
+        !reportIntakeDeclares(request, ReportAttachmentKind::image))
+      return doubleRefusal(400, "report.empty");
+    const DoubleMoment now = service_.now_();
+    const auto recent = std::ranges::count_if(service_.reports_.reportsByID, [&](const auto& entry) {
+      return entry.second.accountID == who->accountID && entry.second.createdAt > now - std::chrono::hours(1);
+    });
+    if (recent >= FakeService::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
+
+    DoubleReport report;
+    report.id = base::UUID::random();
+    report.accountID = who->accountID;
+    report.clientID = request.clientID;
+    report.number = ++service_.reports_.reportNumber;
+    report.request = request;
+    report.createdAt = now;
+    report.attachments = reportIntakeAttachments(request.attachments);
+    report.transcriptState =
+        request.transcriptExpected && reportIntakeDeclares(request, ReportAttachmentKind::audio) ? "pending" : "none";
+    report.history.push_back({ReportStatus::received, true, now});
+    const auto& stored = service_.reports_.reportsByID.emplace(report.id, std::move(report)).first->second;
+    return service_.created(stored);
+  }();
+  return service_.delivered(std::move(made));
+}
+
+ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
+  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  std::lock_guard held(service_.lock_);
+  if (service_.knobs_.reportUploadExpires > 0) {
+    --service_.knobs_.reportUploadExpires;
+    return doubleRefusal(403, "storage.refused");
+  }
+  auto ids = reportIntakeUploadPath(upload.url, service_.reportBase_);
+  auto report = ids ? service_.reports_.reportsByID.find(ids->first) : service_.reports_.reportsByID.end();
+  if (report == service_.reports_.reportsByID.end() ||
+      std::ranges::none_of(report->second.attachments, [&](const auto& a) { return a.id == ids->second; }))
+    return doubleRefusal(403, "storage.refused");
+  service_.reports_.reportUploads.insert_or_assign(ids->second, SharedBytes(bytes));
+  return {};
+}
+
+ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
+                                                       const base::UUID& attachmentID) {
+  if (auto logged = service_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
+    return logged;
+  auto completed = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, true);
+    if (!who) return std::unexpected(who.error());
+    auto report = service_.reports_.reportsByID.find(reportID);
+    if (report == service_.reports_.reportsByID.end() || report->second.accountID != who->accountID)
+      return doubleRefusal(404, "report.not_found");
+    auto& attachments = report->second.attachments;
+    auto attachment = std::ranges::find(attachments, attachmentID, &DoubleReportAttachment::id);
+    if (attachment == attachments.end()) return doubleRefusal(404, "report.not_found");
+    if (attachment->data) return {};
+    auto uploaded = service_.reports_.reportUploads.find(attachmentID);
+    if (uploaded == service_.reports_.reportUploads.end()) return doubleRefusal(409, "report.attachment_missing");
+    const base::Bytes bytes = uploaded->second.copy();
+    if (std::ssize(bytes) != attachment->declared.bytes || ReportChecksum::md5(bytes) != attachment->declared.md5) {
+      service_.reports_.reportUploads.erase(uploaded);
+      return doubleRefusal(422, "report.attachment_mismatch");
+    }
+    attachment->data = uploaded->second;
+    return {};
+  }();
+  return service_.delivered(std::move(completed));
+}
+
+ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
+                                                  const std::optional<std::string>& text) {
+  if (auto logged = service_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
+    return logged;
+  auto put = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, true);
+    if (!who) return std::unexpected(who.error());
+    auto report = service_.reports_.reportsByID.find(reportID);
+    if (report == service_.reports_.reportsByID.end() || report->second.accountID != who->accountID)
+      return doubleRefusal(404, "report.not_found");
+    DoubleReport& stored = report->second;
+    if (stored.transcriptState == "pending" || stored.transcriptState == "none") {
+      stored.transcriptState = text ? "attached" : "unavailable";
+      stored.transcriptText = text;
+    }
+    return {};
+  }();
+  return service_.delivered(std::move(put));
+}
+
+ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(const std::string& url,
+                                                                             std::int64_t mostBytes) {
+  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.
+  auto token = storageTokenOf(url, service_.reportBase_ + "read/");
+  auto read = token ? service_.reports_.reportReads.find(*token) : service_.reports_.reportReads.end();
+  if (read == service_.reports_.reportReads.end()) return std::optional<base::Bytes>();
+  for (const auto& [id, report] : service_.reports_.reportsByID) {
+    if (report.accountID != read->second.accountID) continue;
+    auto attachment = std::ranges::find(report.attachments, read->second.attachmentID, &DoubleReportAttachment::id);
+    if (attachment == report.attachments.end() || !attachment->data) continue;
+    if (std::ssize(*attachment->data) > std::max<std::int64_t>(mostBytes, 0)) return std::optional<base::Bytes>();
+    return std::optional(attachment->data->copy());
+  }
+  return std::optional<base::Bytes>();
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,225 @@
+// The double's reading side of problem reports: the person's list, a report's page, older
+// messages, replies, the seen mark, withdrawal, unseen changes, the e-mail preference, and the
+// staff side that answers and changes reports.
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/Service/ProblemReportWire.hpp"
+#include "core/Service/ReportsWire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ReportWords.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+ReportMessage reportReadingMessage(const DoubleReportMessage& message) {
+  return ReportMessage{message.id, message.byPerson ? ReportAuthor::you : ReportAuthor::tallowmere, message.body,
+                       message.at};
+}
+
+}  // namespace
+
+ServiceResult<base::UUID> FakeService::reportReader(const std::string& accessToken) {
+  if (knobs_.reportReadsLocked) return doubleRefusal(403, "keys.records_locked");
+  auto who = caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  return who->accountID;
+}
+
+ServiceResult<DoubleReport*> FakeService::ownReport(const std::string& accessToken, const base::UUID& reportID) {
+  auto reader = reportReader(accessToken);
+  if (!reader) return std::unexpected(reader.error());
+  auto report = reports_.reportsByID.find(reportID);
+  // Another account's report reads exactly as a missing one.
+  if (report == reports_.reportsByID.end() || report->second.accountID != *reader)
+    return doubleRefusal(404, "report.not_found");
+  return &report->second;
+}
+
+ReportSummary FakeService::summary(const DoubleReport& report) const {
+  return ReportSummary{report.id,
+                       SupportID::text(report.number),
+                       report.createdAt,
+                       ReportWords::firstWords(report.request.text, firstWordsLength),
+                       std::ranges::any_of(report.attachments,
+                                           [](const auto& a) { return a.declared.kind == ReportAttachmentKind::audio; }),
+                       report.status,
+                       report.fix,
+                       report.isChanged()};
+}
+
+ReportDetail FakeService::detail(const DoubleReport& report) {
+  ReportDetail out;
+  out.id = report.id;
+  out.supportID = SupportID::text(report.number);
+  out.createdAt = report.createdAt;
+  out.build = report.request.build;
+  out.appVersion = report.request.appVersion;
+  out.text = report.request.text;
+  out.status = report.status;
+  out.fixed = report.fix;
+  for (const auto& attachment : report.attachments) {
+    std::optional<std::string> url;
+    if (attachment.data) {
+      // A read address of its own for each answer, bound to the owner: the id alone reads nothing.
+      std::string token = doubleToken();
+      reports_.reportReads.insert_or_assign(token, DoubleReportRead{report.accountID, attachment.id});
+      url = reportBase_ + "read/" + token;
+    }
+    out.attachments.push_back({attachment.id, attachment.declared.kind, attachment.ordinal,
+                               attachment.declared.contentType, attachment.declared.bytes, std::move(url)});
+  }
+  const auto shown = std::min<std::ptrdiff_t>(std::ssize(report.messages), messagesPerPage);
+  for (auto message = report.messages.end() - shown; message != report.messages.end(); ++message)
+    out.messages.push_back(reportReadingMessage(*message));
+  out.olderMessages = std::ssize(report.messages) > messagesPerPage;
+  for (const auto& change : report.history) out.history.push_back({change.status, change.byPerson, change.at});
+  out.canWithdraw = std::ranges::all_of(report.messages, &DoubleReportMessage::byPerson);
+  return out;
+}
+
+ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessToken,
+                                                    const std::optional<ReportMoment>& before) {
+  service_.answerDelay();
+  if (auto logged = service_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
+  auto listed = [&]() -> ServiceResult<ReportList> {
+    std::lock_guard held(service_.lock_);
+    auto reader = service_.reportReader(accessToken);
+    if (!reader) return std::unexpected(reader.error());
+    std::vector<const DoubleReport*> own;
+    ReportList list;
+    for (const auto& [id, report] : service_.reports_.reportsByID) {
+      if (report.accountID != *reader) continue;
+      if (report.isChanged()) ++list.unseen;
+      if (!before || report.createdAt < *before) own.push_back(&report);
+    }
+    std::ranges::stable_sort(own, std::greater<>(), [](const DoubleReport* r) { return r->createdAt; });
+    if (std::ssize(own) > FakeService::reportsPerPage) own.resize(FakeService::reportsPerPage);
+    for (const auto* report : own) list.reports.push_back(service_.summary(*report));
+    return list;
+  }();
+  return service_.delivered(std::move(listed));
+}
+
+ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessToken, const base::UUID& id) {
+  service_.answerDelay();
+  if (auto logged = service_.take("GET", "/v1/reports/:id", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto page = [&]() -> ServiceResult<ReportDetail> {
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
+    if (!report) return std::unexpected(report.error());
+    return service_.detail(**report);
+  }();
+  return service_.delivered(std::move(page));
+}
+
+ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
+                                                                   const base::UUID& before) {
+  if (auto logged = service_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto page = [&]() -> ServiceResult<ReportMessagesPage> {
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
+    if (!report) return std::unexpected(report.error());
+    const auto& messages = (*report)->messages;
+    auto at = std::ranges::find(messages, before, &DoubleReportMessage::id);
+    if (at == messages.end()) return ReportMessagesPage{};
+    const auto position = at - messages.begin();
+    ReportMessagesPage out;
+    for (auto i = std::max<std::ptrdiff_t>(0, position - FakeService::messagesPerPage); i < position; ++i)
+      out.messages.push_back(reportReadingMessage(messages[static_cast<std::size_t>(i)]));
+    out.older = position > FakeService::messagesPerPage;
+    return out;
+  }();
+  return service_.delivered(std::move(page));
+}
+
+ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
+                                                                const base::UUID& clientID, const std::string& body) {
+  if (auto logged = service_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
+    return std::unexpected(logged.error());
+  auto added = [&]() -> ServiceResult<ReportMessage> {
+    std::lock_guard held(service_.lock_);
+    auto found = service_.ownReport(accessToken, id);
+    if (!found) return std::unexpected(found.error());
+    DoubleReport& report = **found;
+    auto earlier = std::ranges::find(report.messages, clientID, &DoubleReportMessage::clientID);
+    if (earlier != report.messages.end()) return reportReadingMessage(*earlier);  // sent once only
+    report.messages.push_back({base::UUID::random(), clientID, true, body, service_.now_()});
+    if (report.status == ReportStatus::closed) {
+      report.status = ReportStatus::received;
+      report.history.push_back({ReportStatus::received, true, service_.now_()});
+    }
+    return reportReadingMessage(report.messages.back());
+  }();
+  return service_.delivered(std::move(added));
+}
+
+ServiceDone DoubleReportDesk::markReportSeen(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
+  auto seen = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
+    if (!report) return std::unexpected(report.error());
+    (*report)->seenAt = service_.now_();
+    return {};
+  }();
+  return service_.delivered(std::move(seen));
+}
+
+ServiceDone DoubleReportDesk::withdrawReport(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
+  auto withdrawn = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto report = service_.ownReport(accessToken, id);
+    if (!report) return std::unexpected(report.error());
+    if (!std::ranges::all_of((*report)->messages, &DoubleReportMessage::byPerson))
+      return doubleRefusal(409, "report.has_reply");
+    service_.reports_.reportsByID.erase(id);
+    return {};
+  }();
+  return service_.delivered(std::move(withdrawn));
+}
+
+ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto unseen = [&]() -> ServiceResult<std::vector<UnseenReport>> {
+    std::lock_guard held(service_.lock_);
+    auto reader = service_.reportReader(accessToken);
+    if (!reader) return std::unexpected(reader.error());
+    std::vector<const DoubleReport*> changed;
+    for (const auto& [id, report] : service_.reports_.reportsByID)
+      if (report.accountID == *reader && report.isChanged()) changed.push_back(&report);
+    std::ranges::stable_sort(changed, std::greater<>(), [](const DoubleReport* r) { return *r->changedAt; });
+    std::vector<UnseenReport> out;
+    for (const auto* report : changed)
+      out.push_back({report->id, SupportID::text(report->number), report->change.value_or(ReportChange::status),
+                     *report->changedAt});
+    return out;
+  }();
+  return service_.delivered(std::move(unseen));
+}
+
+ServiceResult<bool> DoubleReportDesk::reportEmails(const std::string& accessToken) {
+  auto settings = service_.account().accountSettings(accessToken);
+  if (!settings) return std::unexpected(settings.error());
+  return settings->reportEmails;
+}
+
+ServiceResult<bool> DoubleReportDesk::setReportEmails(const std::string& accessToken, bool on) {
+  if (auto logged = service_.take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
+    return std::unexpected(logged.error());
+  std::lock_guard held(service_.lock_);
+  auto found = service_.rules().account(accessToken, true);
+  if (!found) return std::unexpected(found.error());
+  service_.reports_.reportEmailsByAccount[found->account->id] = on;
+  return on;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,372 @@
+// The double's shares: a sender's creation, commit, list and withdrawal, and a recipient's
+// claim, incoming list and the opening of a link.
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "core/Service/SharesWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::int64_t sharesMostImagePart = 26'214'400;
+constexpr std::int64_t sharesMostPart = 5'242'880;
+constexpr std::int64_t sharesMostTotal = 268'435'456;
+constexpr std::size_t sharesKeyWrapBytes = 125;
+constexpr std::size_t sharesClaimTokenBytes = 32;
+
+std::string sharesPath(const base::UUID& id) { return "/v1/shares/" + Wire::idText(id); }
+
+std::string sharesPartKey(const base::UUID& shareID, const std::string& name) {
+  return "shares/" + Wire::idText(shareID) + "/" + name;
+}
+
+ServiceDone sharesCheckParts(const std::vector<ShareRequest::Part>& parts) {
+  std::set<std::string> names;
+  for (const auto& part : parts)
+    if (!names.insert(part.name).second) return doubleRefusal(400, "request.invalid");
+  for (const char* needed : {"manifest", "details", "transcript"})
+    if (!names.contains(needed)) return doubleRefusal(400, "request.invalid");
+  std::int64_t total = 0;
+  for (const auto& part : parts) {
+    // A negative size is no size; each part is bounded, so the total cannot overflow.
+    if (part.size < 0) return doubleRefusal(400, "request.invalid");
+    if (part.size > (part.name.starts_with("image/") ? sharesMostImagePart : sharesMostPart))
+      return doubleRefusal(413, "share.too_large");
+    total += part.size;
+  }
+  if (total > sharesMostTotal) return doubleRefusal(413, "share.too_large");
+  return {};
+}
+
+// The other side's deletion as the caller sees it: never its own seal.
+std::optional<OtherDeletion> sharesOtherDeletion(const DoubleShare& share, const base::UUID& caller) {
+  if (!share.deletion || share.deletion->by == caller) return std::nullopt;
+  return OtherDeletion{share.deletion->seal, share.deletion->kind, share.deletion->sealedAt, share.deletion->by};
+}
+
+ShareServiceState sharesState(DoubleShareState state) {
+  switch (state) {
+    case DoubleShareState::waiting: return ShareServiceState::waiting;
+    case DoubleShareState::claimed: return ShareServiceState::claimed;
+    case DoubleShareState::withdrawn: return ShareServiceState::withdrawn;
+  }
+  return ShareServiceState::waiting;
+}
+
+}  // namespace
+
+std::vector<SharePartAddress> FakeService::shareReadAddresses(const DoubleShare& share) {
+  std::vector<SharePartAddress> out;
+  for (const auto& [name, size] : share.parts) {  // the map keeps them in name order
+    const std::string token = signAddress(
+        data_, DoubleSigned{share.senderAccountID, sharesPartKey(share.id, name), std::nullopt, false,
+                            DoubleAddressUse::partRead});
+    out.push_back({name, size, storageBase_ + token});
+  }
+  return out;
+}
+
+ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const std::string& accessToken,
+                                                                          const ShareRequest& request) {
+  if (auto logged = service_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
+    return std::unexpected(logged.error());
+  auto created = [&]() -> ServiceResult<std::vector<SharePartAddress>> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    if (service_.knobs_.refusesSharesWith) return doubleRefusal(409, *service_.knobs_.refusesSharesWith);
+    if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
+    if (request.kind == ShareKind::standing) {
+      if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
+        return doubleRefusal(400, "request.invalid");
+      auto agreement = service_.data_.agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
+      if (agreement != service_.data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+        return doubleRefusal(409, "share.paused");
+      if (agreement == service_.data_.agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
+        return doubleRefusal(403, "share.no_agreement");
+    }
+    if (auto earlier = service_.data_.sharesByID.find(request.id); earlier != service_.data_.sharesByID.end()) {
+      const DoubleShare& share = earlier->second;
+      if (share.senderAccountID != who->accountID || share.senderRecordID != request.recordID || share.committed ||
+          share.state != DoubleShareState::waiting)
+        return doubleRefusal(409, "share.exists");
+    }
+    DoubleShare share;
+    share.id = request.id;
+    share.kind = request.kind;
+    share.senderAccountID = who->accountID;
+    share.senderRecordID = request.recordID;
+    share.recipientAccountID = request.recipientAccountID;
+    share.keyWrap = request.keyWrap;
+    share.asksOngoing = request.asksOngoing;
+    share.claimTokenHash = request.claimTokenHash;
+    share.createdAt = service_.now_();
+    for (const auto& part : request.parts) share.parts[part.name] = part.size;
+    service_.data_.sharesByID.insert_or_assign(share.id, share);
+
+    std::vector<SharePartAddress> addresses;
+    for (const auto& part : request.parts) {
+      const std::string token =
+          signAddress(service_.data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt,
+                                                   false, DoubleAddressUse::partWrite});
+      addresses.push_back({part.name, part.size, service_.storageBase_ + token});
+    }
+    return addresses;
+  }();
+  return service_.delivered(std::move(created));
+}
+
+ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
+  if (auto logged = service_.take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto found = service_.data_.sharesByID.find(id);
+  if (found == service_.data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+    return doubleRefusal(404, "share.not_found");
+  DoubleShare& share = found->second;
+  if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
+  if (share.committed) return {};
+  for (const auto& [name, size] : share.parts) {
+    auto stored = service_.data_.shareParts.find(sharesPartKey(id, name));
+    if (stored == service_.data_.shareParts.end() || std::ssize(stored->second) != size)
+      return doubleRefusal(409, "share.part_missing");
+  }
+  share.committed = true;
+  // The commit stands; only its answer is lost.
+  if (std::exchange(service_.knobs_.losesNextCommitAnswer, false)) return doubleUnreachable();
+  return {};
+}
+
+ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
+  auto listed = [&]() -> ServiceResult<AccountShares> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    std::vector<const DoubleShare*> sent, claimed;
+    for (const auto& [id, share] : service_.data_.sharesByID) {
+      if (share.senderAccountID == who->accountID) sent.push_back(&share);
+      if (share.claimedByAccountID == who->accountID) claimed.push_back(&share);
+    }
+    if (service_.knobs_.hidesClaimsOf.contains(who->accountID)) claimed.clear();
+    std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
+    std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
+    AccountShares out;
+    for (const auto* share : sent)
+      out.sent.push_back({share->id, share->kind, share->senderRecordID, share->recipientAccountID,
+                          sharesState(share->state), share->committed, share->asksOngoing, share->createdAt,
+                          share->firstOpenedAt, share->claimedAt, share->claimedByAccountID, share->claimedRecordID,
+                          share->receipt, share->withdrawnAt, share->otherDeletedAt, share->otherDeletedBy,
+                          sharesOtherDeletion(*share, who->accountID)});
+    for (const auto* share : claimed)
+      out.claimed.push_back({share->id, share->kind, share->senderAccountID, share->senderRecordID,
+                             share->claimedRecordID.value_or(base::UUID{}), share->claimedAt.value_or(DoubleMoment{}),
+                             share->otherDeletedAt, share->otherDeletedBy, sharesOtherDeletion(*share, who->accountID)});
+
+    // A scripted claim lands on the claimer's read, after the lists are made.
+    if (const auto scripted = service_.data_.claimAfterNextRead; scripted && scripted->accountID == who->accountID) {
+      service_.data_.claimAfterNextRead.reset();
+      auto share = service_.data_.sharesByID.find(scripted->shareID);
+      if (share != service_.data_.sharesByID.end() && share->second.state == DoubleShareState::waiting) {
+        share->second.state = DoubleShareState::claimed;
+        share->second.claimedAt = service_.now_();
+        share->second.claimedByAccountID = scripted->accountID;
+        share->second.claimedRecordID = scripted->recordID;
+        SharedCopies(service_.data_, service_.now_()).removeParts(scripted->shareID);
+      }
+    }
+    return out;
+  }();
+  return service_.delivered(std::move(listed));
+}
+
+ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                                           const std::vector<ShareDeletionSeal>& shareSeals) {
+  if (auto logged = service_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
+    return logged;
+  if (shareSeals.size() > FakeService::mostShareSeals ||
+      std::ranges::any_of(shareSeals, [](const auto& seal) { return seal.seal.size() != FakeService::shareSealBytes; }))
+    return doubleRefusal(400, "request.invalid");
+  auto withdrawn = [&]() -> ServiceDone {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    auto found = service_.data_.sharesByID.find(id);
+    if (found == service_.data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+      return doubleRefusal(404, "share.not_found");
+    DoubleShare& share = found->second;
+    SharedCopies copies(service_.data_, service_.now_());
+    if (share.state == DoubleShareState::waiting) {
+      share.state = DoubleShareState::withdrawn;
+      share.withdrawnAt = service_.now_();
+      copies.removeParts(id);
+      return {};
+    }
+    if (share.state == DoubleShareState::withdrawn) {
+      copies.removeParts(id);
+      return {};
+    }
+    if (share.kind != ShareKind::standing || !keepMine || !share.claimedByAccountID || !share.claimedRecordID)
+      return doubleRefusal(409, "share.already_claimed");
+    copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
+    if (!share.otherDeletedAt) {
+      share.otherDeletedAt = service_.now_();
+      share.otherDeletedBy = "sender";
+    }
+    PairSeals::Record byShare;
+    for (const auto& seal : shareSeals) byShare.byShare.try_emplace(seal.shareID, seal.seal);
+    copies.storeSeal(share.senderAccountID, share.senderRecordID, *share.claimedByAccountID, *share.claimedRecordID,
+                     PairSeals{share.senderAccountID, std::move(byShare)});
+    share.state = DoubleShareState::withdrawn;
+    share.withdrawnAt = service_.now_();
+    return {};
+  }();
+  return service_.delivered(std::move(withdrawn));
+}
+
+void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
+                            const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) {
+  const std::string key = pairKey(sender, claimant);
+  auto found = data_.agreementsByPair.find(key);
+  DoubleAgreement agreement;
+  if (found == data_.agreementsByPair.end()) {
+    agreement.id = base::UUID::random();
+    agreement.firstAccount = sender;
+    agreement.secondAccount = claimant;
+    agreement.state = DoubleAgreementState::asked;
+    agreement.askedBy = sender;
+    agreement.askedAt = now_();
+  } else {
+    agreement = found->second;
+  }
+  if (agreement.state == DoubleAgreementState::on || agreement.state == DoubleAgreementState::paused) return;
+  if (agreement.state == DoubleAgreementState::stopped) {
+    agreement.restartAsked();
+    agreement.askedBy = sender;
+    agreement.askedAt = now_();
+  }
+  if (agree && agreeProof) {
+    agreement.agreedAt = now_();
+    DoubleAgreementSide& side = agreement.sides[claimant];
+    side.agreeProof = agreeProof;
+    side.agreeAskID = shareID;
+  }
+  data_.agreementsByPair.insert_or_assign(key, std::move(agreement));
+}
+
+ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& accessToken, const base::UUID& id,
+                                                       const base::UUID& recordID, ShareAnswerWord answer,
+                                                       const std::optional<base::Bytes>& receipt,
+                                                       const base::Bytes& claimToken,
+                                                       const std::optional<base::Bytes>& agreeProof) {
+  if (auto logged = service_.take("POST", sharesPath(id) + "/claim",
+                                  Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
+      !logged)
+    return std::unexpected(logged.error());
+  if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
+  bool fails = false;
+  {
+    std::lock_guard held(service_.lock_);
+    fails = std::exchange(service_.knobs_.failsNextClaim, false);
+  }
+  if (fails) return doubleUnreachable();
+  std::optional<std::string> refusal;
+  {
+    std::lock_guard held(service_.lock_);
+    refusal = std::exchange(service_.knobs_.refusesNextClaimWith, std::nullopt);
+  }
+  if (refusal) return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
+
+  std::lock_guard held(service_.lock_);
+  auto who = service_.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  if (claimToken.size() != sharesClaimTokenBytes) return doubleRefusal(400, "request.invalid");
+  auto found = service_.data_.sharesByID.find(id);
+  if (found == service_.data_.sharesByID.end()) return doubleRefusal(404, "share.not_found");
+  DoubleShare& share = found->second;
+  if (share.claimTokenHash.empty() || doubleDigest(claimToken) != share.claimTokenHash)
+    return doubleRefusal(403, "share.wrong_key");
+  if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
+  if (share.state == DoubleShareState::claimed) {
+    if (share.claimedByAccountID == who->accountID && share.claimedRecordID == recordID && share.claimedAt)
+      return *share.claimedAt;
+    return doubleRefusal(409, "share.already_claimed");
+  }
+  if (share.senderAccountID == who->accountID) return doubleRefusal(403, "share.not_for_you");
+  if (share.kind == ShareKind::standing) {
+    if (share.recipientAccountID != who->accountID) return doubleRefusal(403, "share.not_for_you");
+    if (!share.committed) return doubleRefusal(409, "share.not_committed");
+    auto agreement = service_.data_.agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
+    if (agreement != service_.data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+      return doubleRefusal(409, "share.paused");
+  } else if (!share.committed) {
+    return doubleRefusal(409, "share.not_committed");
+  }
+  const auto table = service_.data_.objects.find(who->accountID);
+  const bool recordHeld =
+      table != service_.data_.objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
+        const SyncObjectRow& row = entry.second.row;
+        return row.kind == SyncObjectKind::details && row.objectID == recordID && !row.deletedAt;
+      });
+  if (!recordHeld) return doubleRefusal(409, "share.record_missing");
+  if (share.kind == ShareKind::link && share.asksOngoing && answer != ShareAnswerWord::notAsked)
+    service_.answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
+  const DoubleMoment at = service_.now_();
+  share.state = DoubleShareState::claimed;
+  share.claimedAt = at;
+  share.claimedByAccountID = who->accountID;
+  share.claimedRecordID = recordID;
+  share.receipt = receipt;
+  SharedCopies(service_.data_, at).removeParts(id);
+  if (std::exchange(service_.knobs_.losesNextClaimAnswer, false)) return doubleUnreachable();  // the claim stands
+  return at;
+}
+
+ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const std::string& accessToken) {
+  if (auto logged = service_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
+    return std::unexpected(logged.error());
+  auto listed = [&]() -> ServiceResult<std::vector<IncomingShare>> {
+    std::lock_guard held(service_.lock_);
+    auto who = service_.caller(accessToken, false);
+    if (!who) return std::unexpected(who.error());
+    std::vector<const DoubleShare*> waiting;
+    for (const auto& [id, share] : service_.data_.sharesByID)
+      if (share.recipientAccountID == who->accountID && share.kind == ShareKind::standing &&
+          share.state == DoubleShareState::waiting && share.committed)
+        waiting.push_back(&share);
+    std::ranges::stable_sort(waiting, {}, [](const DoubleShare* s) { return s->createdAt; });
+    std::vector<IncomingShare> out;
+    for (const auto* share : waiting)
+      out.push_back({share->id, share->senderAccountID, share->senderRecordID, share->keyWrap.value_or(base::Bytes{}),
+                     share->createdAt, service_.shareReadAddresses(*share)});
+    return out;
+  }();
+  return service_.delivered(std::move(listed));
+}
+
+ServiceResult<ShareOpenedAnswer> DoubleShareDesk::share(const base::UUID& id) {
+  if (auto logged = service_.take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
+  auto opened = [&]() -> ServiceResult<ShareOpenedAnswer> {
+    std::lock_guard held(service_.lock_);
+    auto found = service_.data_.sharesByID.find(id);
+    if (found == service_.data_.sharesByID.end() || found->second.kind == ShareKind::standing)
+      return doubleRefusal(404, "share.not_found");
+    DoubleShare& share = found->second;
+    if (share.state != DoubleShareState::waiting) return ShareOpenedAnswer{sharesState(share.state), {}};
+    if (!share.committed) return doubleRefusal(409, "share.not_committed");
+    if (!share.firstOpenedAt) share.firstOpenedAt = service_.now_();
+    return ShareOpenedAnswer{ShareServiceState::waiting, service_.shareReadAddresses(share)};
+  }();
+  return service_.delivered(std::move(opened));
+}
+
+}  // namespace tallowmere

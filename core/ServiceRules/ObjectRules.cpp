@@ -1,0 +1,53 @@
+#include "core/ServiceRules/ObjectRules.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+ServiceDone checkBase(const DoubleStored* existing, SyncObjectKind kind, const base::UUID& recordID,
+                      std::int64_t baseRevision) {
+  if (existing && (existing->row.kind != kind || existing->row.recordID != recordID))
+    return doubleRefusal(400, "request.invalid");
+  if (existing && existing->row.deletedAt) return doubleRefusal(409, "sync.conflict");
+  if (existing && existing->row.revision != baseRevision) return doubleRefusal(409, "sync.conflict");
+  if (!existing && baseRevision != 0) return doubleRefusal(409, "sync.conflict");
+  return {};
+}
+
+ServiceDone refuseAhead(std::string_view clientTime, DoubleMoment now) {
+  auto moment = Wire::moment(clientTime);
+  if (!moment) return doubleRefusal(400, "request.invalid");
+  if (*moment - now > std::chrono::seconds(mostSecondsAhead)) return doubleRefusal(400, "sync.clock_ahead");
+  return {};
+}
+
+std::optional<std::string> storageTokenOf(std::string_view address, std::string_view base) {
+  if (base.empty() || !address.starts_with(base)) return std::nullopt;
+  std::string_view token = address.substr(base.size());
+  const bool alphabet = std::ranges::all_of(token, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+  if (token.empty() || !alphabet) return std::nullopt;
+  return std::string(token);
+}
+
+std::string signAddress(DoubleDataTables& data, DoubleSigned entry) {
+  return data.signedAddresses.sign(entry);
+}
+
+SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
+                        const std::string& storageBase) {
+  SyncObjectRow answered = row;
+  if (row.deletedAt) return answered;
+  answered.downloadURL = data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
+  return answered;
+}
+
+std::string tableKeyOf(const SyncObjectRow& row) { return tableKey(row.kind, row.objectID); }
+
+}  // namespace tallowmere

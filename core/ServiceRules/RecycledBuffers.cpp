@@ -1,0 +1,27 @@
+#include "core/ServiceRules/RecycledBuffers.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace tallowmere {
+
+void RecycledBuffers::keep(std::vector<base::Bytes> buffers) {
+  buffers_ = std::move(buffers);
+  keptBytes_ = 0;
+  for (const auto& buffer : buffers_) keptBytes_ += buffer.size();
+}
+
+base::Bytes RecycledBuffers::copyOf(base::ByteView bytes) {
+  auto kept = std::ranges::find_if(buffers_, [&](const base::Bytes& buffer) { return buffer.size() == bytes.size(); });
+  if (kept == buffers_.end() || bytes.empty()) return base::Bytes(bytes.begin(), bytes.end());
+  base::Bytes buffer = std::move(*kept);
+  // The last kept buffer fills the gap: the order of kept buffers does not matter.
+  if (kept != buffers_.end() - 1) *kept = std::move(buffers_.back());
+  buffers_.pop_back();
+  keptBytes_ -= buffer.size();
+  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  return buffer;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,12 @@
+#include "core/ServiceRules/RequestLimits.hpp"
+
+namespace tallowmere::RequestLimits {
+
+std::int64_t bodyLimitOf(std::string_view method, std::string_view path) {
+  if (method == "PUT" && path.starts_with("/storage/")) return storageBody;
+  if (method == "PUT" && path.starts_with("/report-storage/")) return reportStorageBody;
+  if (method == "POST" && path == "/v1/transcriptions") return transcriptionBody;
+  return jsonBody;
+}
+
+}  // namespace tallowmere::RequestLimits

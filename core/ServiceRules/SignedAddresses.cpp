@@ -1,0 +1,154 @@
+#include "core/ServiceRules/SignedAddresses.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "base/Random.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+constexpr std::string_view signedAddressLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// Tokens drawn from the system's random source at once: one call per this many signatures.
+constexpr std::size_t signedAddressTokensPerDraw = 64;
+
+int signedAddressValue(char letter) {
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  if (letter >= 'a' && letter <= 'z') return letter - 'a' + 26;
+  if (letter >= '0' && letter <= '9') return letter - '0' + 52;
+  if (letter == '-') return 62;
+  if (letter == '_') return 63;
+  return -1;
+}
+
+// The 32 bytes of a token's text; none unless it is exactly the text `signedAddressText` writes.
+template <typename Token>
+std::optional<Token> signedAddressBytes(std::string_view text) {
+  if (text.size() != SignedAddresses::tokenLength) return std::nullopt;
+  Token token{};
+  std::uint32_t bits = 0;
+  int held = 0;
+  std::size_t at = 0;
+  for (char letter : text) {
+    const int value = signedAddressValue(letter);
+    if (value < 0) return std::nullopt;
+    bits = (bits << 6) | static_cast<std::uint32_t>(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      token[at++] = static_cast<std::uint8_t>(bits >> held);
+    }
+  }
+  // 43 letters carry 258 bits: the last two must be zero, as the writer leaves them.
+  if ((bits & ((1u << held) - 1)) != 0) return std::nullopt;
+  return token;
+}
+
+template <typename Token>
+void signedAddressText(std::string& text, const Token& token) {
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (std::uint8_t byte : token) {
+    bits = (bits << 8) | byte;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text += signedAddressLetters[(bits >> held) & 63];
+    }
+  }
+  if (held > 0) text += signedAddressLetters[(bits << (6 - held)) & 63];
+}
+
+}  // namespace
+
+SignedAddresses& SignedAddresses::operator=(const SignedAddresses& other) {
+  if (this != &other) {
+    chunks_ = other.chunks_;
+    count_ = other.count_;
+    random_.clear();
+    used_ = 0;
+  }
+  return *this;
+}
+
+SignedAddresses::Secret SignedAddresses::freshSecret() {
+  if (used_ + secretBytes > random_.size()) {
+    random_ = base::randomBytes(secretBytes * signedAddressTokensPerDraw);
+    used_ = 0;
+  }
+  Secret secret;
+  std::copy_n(random_.begin() + static_cast<std::ptrdiff_t>(used_), secretBytes, secret.begin());
+  used_ += secretBytes;
+  return secret;
+}
+
+void SignedAddresses::enter(Entry entry, std::string& text) {
+  entry.secret = freshSecret();
+  const std::uint64_t number = count_;
+  std::array<std::uint8_t, tokenBytes> token{};
+  for (std::size_t at = 0; at < 8; ++at) token[at] = static_cast<std::uint8_t>(number >> (56 - 8 * at));
+  std::ranges::copy(entry.secret, token.begin() + 8);
+  signedAddressText(text, token);
+  if (count_ % entriesPerChunk == 0) chunks_.emplace_back().reserve(entriesPerChunk);
+  chunks_.back().push_back(std::move(entry));
+  ++count_;
+}
+
+std::string SignedAddresses::sign(const DoubleSigned& address) {
+  std::string token;
+  token.reserve(tokenLength);
+  enter(Entry{.accountID = address.accountID,
+              .use = address.use,
+              .expired = address.expired,
+              .revision = address.revision,
+              .key = address.key},
+        token);
+  return token;
+}
+
+std::string SignedAddresses::signDownload(std::string_view base, const base::UUID& accountID, SyncObjectKind kind,
+                                          const base::UUID& objectID, std::int64_t revision) {
+  std::string address;
+  address.reserve(base.size() + tokenLength);
+  address.append(base);
+  enter(Entry{.accountID = accountID, .revision = revision, .kind = kind, .objectID = objectID}, address);
+  return address;
+}
+
+std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) const {
+  auto bytes = signedAddressBytes<std::array<std::uint8_t, tokenBytes>>(token);
+  if (!bytes) return std::nullopt;
+  std::uint64_t number = 0;
+  for (std::size_t at = 0; at < 8; ++at) number = (number << 8) | (*bytes)[at];
+  if (number >= count_) return std::nullopt;
+  const Secret& secret = entry(number).secret;
+  // The number alone finds an entry; only its secret opens it.
+  if (!std::equal(secret.begin(), secret.end(), bytes->begin() + 8)) return std::nullopt;
+  return static_cast<std::size_t>(number);
+}
+
+std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const {
+  const auto number = numberOf(token);
+  if (!number) return std::nullopt;
+  const Entry& entry = this->entry(*number);
+  // A download entry keeps its object's kind and id; its key is written out only when it is read.
+  const bool byObject = entry.use == DoubleAddressUse::download && entry.key.empty();
+  return DoubleSigned{entry.accountID, byObject ? tableKey(entry.kind, entry.objectID) : entry.key, entry.revision,
+                      entry.expired, entry.use};
+}
+
+void SignedAddresses::expire(std::string_view token) {
+  if (const auto number = numberOf(token)) entry(*number).expired = true;
+}
+
+void SignedAddresses::expireDownloads() {
+  for (auto& chunk : chunks_)
+    for (auto& entry : chunk)
+      if (entry.revision) entry.expired = true;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/SyncObjectKind.hpp"
+#include "core/ServiceRules/DoubleSigned.hpp"
+
+namespace tallowmere {
+
+// Every storage address the double signed, under its token: 32 bytes written in unpadded base64url
+// (43 characters), the entry's number in the first 8 and 24 fresh random bytes after it. Every
+// live row of every change page signs a download address, so signing must cost little: an entry
+// is found by its number, with no table to search (a table keyed by random tokens costs a cache
+// miss per signature once it holds millions); a download entry keeps its object's kind and id
+// rather than the text of its key; and the random bytes, which make the address unguessable, are
+// drawn from the system's source a block at a time. No entry is removed. Used inside the double's
+// lock only.
+class SignedAddresses {
+ public:
+  static constexpr std::size_t tokenBytes = 32;
+  static constexpr std::size_t secretBytes = 24;  // the random part of a token
+  static constexpr std::size_t tokenLength = 43;
+
+  SignedAddresses() = default;
+  // A copy holds the same entries but none of the random bytes drawn for the original's next
+  // tokens, so that no two tables ever hand out the same secret.
+  SignedAddresses(const SignedAddresses& other) : chunks_(other.chunks_), count_(other.count_) {}
+  SignedAddresses& operator=(const SignedAddresses& other);
+  SignedAddresses(SignedAddresses&&) = default;
+  SignedAddresses& operator=(SignedAddresses&&) = default;
+
+  // Enters the address and answers its token's text.
+  std::string sign(const DoubleSigned& address);
+  // Enters a download address of one revision of the account's object and answers it whole:
+  // `base` followed by the token.
+  std::string signDownload(std::string_view base, const base::UUID& accountID, SyncObjectKind kind,
+                           const base::UUID& objectID, std::int64_t revision);
+  // What the token opens; none for text that is no token this table signed.
+  std::optional<DoubleSigned> find(std::string_view token) const;
+  // The address under the token reads nothing from now on; so does every download address.
+  void expire(std::string_view token);
+  void expireDownloads();
+  std::size_t size() const { return count_; }
+
+  bool operator==(const SignedAddresses& other) const { return chunks_ == other.chunks_; }
+
+ private:
+  using Secret = std::array<std::uint8_t, secretBytes>;
+  struct Entry {
+    Secret secret = {};
+    base::UUID accountID = {};
+    DoubleAddressUse use = DoubleAddressUse::download;
+    bool expired = false;
+    std::optional<std::int64_t> revision = {};
+    std::string key = {};                              // every use but a download
+    SyncObjectKind kind = SyncObjectKind::details;     // a download's object
+    base::UUID objectID = {};
+    bool operator==(const Entry&) const = default;
+  };
+
+  Secret freshSecret();
+  // Enters the entry under a fresh secret and writes its token after what `text` holds.
+  void enter(Entry entry, std::string& text);
+  // The number of the entry the token opens.
+  std::optional<std::size_t> numberOf(std::string_view token) const;
+  Entry& entry(std::size_t number) { return chunks_[number / entriesPerChunk][number % entriesPerChunk]; }
+  const Entry& entry(std::size_t number) const { return chunks_[number / entriesPerChunk][number % entriesPerChunk]; }
+
+  // The entries in signing order, numbered from 0, in chunks made whole at once: entries are kept
+  // for the double's life, and one small allocation each among the short-lived ones of every
+  // answer would leave the heap in pieces.
+  static constexpr std::size_t entriesPerChunk = 4096;
+  std::vector<std::vector<Entry>> chunks_;
+  std::size_t count_ = 0;
+  base::Bytes random_;         // drawn and not yet used, from `used_` on
+  std::size_t used_ = 0;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "core/Sync/SyncSetup.hpp"
+
+namespace tallowmere {
+
+// Holds the service's long poll of the account's changes, so that a change another computer made
+// starts this computer's pass at once instead of at the next poll. Each answer whose revision is
+// past what this computer has tells `changed`; the next poll then asks past that revision, so one
+// change is told once even while the pass it started still runs. A service that does not carry
+// the long poll (404) ends the watch until the next start, and the poll alone paces the passes.
+//
+// Threads: `start` and `stop` from any thread, never waiting. The poll runs on a thread of the
+// watch's own; `stop` ends the request under way at once (the transport's stop), and every thread
+// the watch started is joined when it goes, so none outlives it.
+class ChangeWatch {
+ public:
+  struct Setup {
+    std::shared_ptr<ServiceClient> service;
+    SyncSetup::Authorize authorize;
+    // The revision of the account's feed this computer has taken in.
+    std::function<std::int64_t()> revisionHeld;
+    // Told on the watch's thread: the account has changes this computer has not taken in.
+    std::function<void()> changed;
+    // The pauses after a failed poll (1 s, doubled up to 60 s).
+    std::shared_ptr<SyncSleeper> sleeper;
+    std::int64_t waitSeconds = 25;
+  };
+
+  static constexpr double firstPause = 1;
+  static constexpr double longestPause = 60;
+
+  explicit ChangeWatch(Setup setup);
+  ~ChangeWatch();
+  ChangeWatch(const ChangeWatch&) = delete;
+  ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+  void start();
+  void stop();
+  bool isRunning() const;
+  // Whether the last poll was refused as a route the service does not have.
+  bool serviceLacksIt() const;
+
+ private:
+  void run(std::stop_token stop);
+  // One long poll past `after`: the answered revision, or the failure.
+  ServiceResult<std::int64_t> poll(std::int64_t after, std::stop_token stop);
+
+  const Setup setup_;
+  mutable std::mutex mutex_;
+  std::optional<std::jthread> task_;
+  std::vector<std::jthread> ended_;  // stopped runs, joined when the watch goes
+  bool lacking_ = false;
+};
+
+}  // namespace tallowmere

@@ -1,0 +1,187 @@
+// The long poll of the account's changes: each change past what this computer has is told once, a
+// service without the long poll ends the watch, failures pause, and a stop ends a held poll.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/Sync/ChangeWatch.hpp"
+#include "core/Sync/tests/SteppedSleeper.hpp"
+#include "testsupport/Eventually.hpp"
+
+namespace tallowmere::synctest {
+namespace {
+
+// The double's waits when a hold lasts until it is stopped: a poll stays held for the test.
+class EndlessDoubleWaits final : public DoubleWaits {
+ public:
+  Duration elapsed() const override { return Duration{}; }
+  void sleep(Duration, std::stop_token stop) override {
+    std::unique_lock lock(mutex_);
+    ++holding_;
+    changed_.wait(lock, stop, [] { return false; });
+    --holding_;
+  }
+  int holding() const {
+    std::lock_guard lock(mutex_);
+    return holding_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable_any changed_;
+  int holding_ = 0;
+};
+
+// An object store that answers the long poll with a scripted failure.
+class RefusingChangeWaits final : public ServiceClient, public ObjectService {
+ public:
+  explicit RefusingChangeWaits(ServiceError error) : error_(std::move(error)) {}
+  ObjectService& objects() override { return *this; }
+  std::optional<std::string> transcriptionBaseURL() const override { return std::nullopt; }
+  ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>&) override {
+    return serviceUnreachable();
+  }
+  ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
+    return serviceUnreachable();
+  }
+  ServiceResult<std::int64_t> awaitChanges(const std::string&, std::int64_t, std::int64_t, std::stop_token) override {
+    std::lock_guard lock(mutex_);
+    ++asked_;
+    return std::unexpected(error_);
+  }
+  int asked() const {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  ServiceError error_;
+  mutable std::mutex mutex_;
+  int asked_ = 0;
+};
+
+class ChangeWatchTest : public testing::DataTest {
+ protected:
+  void SetUp() override {
+    token_ = ada_.token;
+    upload_ = [this](int n) { return storeDetails(ada_, base::UUID::random(), 0, "sealed " + std::to_string(n)); };
+  }
+
+  ChangeWatch::Setup setupOn(std::shared_ptr<ServiceClient> on) {
+    return ChangeWatch::Setup{
+        .service = std::move(on),
+        .authorize = [token = token_](const SyncSetup::Body& body) { return body(token); },
+        .revisionHeld = [this] { return held_.load(); },
+        .changed =
+            [this] {
+              std::lock_guard lock(mutex_);
+              ++told_;
+              changed_.notify_all();
+            },
+        .sleeper = sleeper,
+        .waitSeconds = 25};
+  }
+  bool toldAtLeast(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return told_ >= count; });
+  }
+  int told() {
+    std::lock_guard lock(mutex_);
+    return told_;
+  }
+  std::vector<std::string> polls() const {
+    std::vector<std::string> paths;
+    for (const auto& request : service->requests())
+      if (request.path.starts_with("/v1/changes/wait")) paths.push_back(request.path);
+    return paths;
+  }
+
+  Person ada_ = person("ada@example.com");
+  std::string token_;
+  std::function<std::int64_t(int)> upload_;
+  std::atomic<std::int64_t> held_{0};
+  std::shared_ptr<SteppedSleeper> sleeper = std::make_shared<SteppedSleeper>();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int told_ = 0;
+};
+
+TEST_F(ChangeWatchTest, EachChangePastWhatThisComputerHasIsToldOnceAndTheNextPollAsksPastIt) {
+  const auto first = upload_(1);
+  ChangeWatch watch(setupOn(service));
+  watch.start();
+  // Behind the account from the start: told at once, then held past the revision it was told.
+  ASSERT_TRUE(toldAtLeast(1));
+  ASSERT_TRUE(testsupport::eventually([&] { return polls().size() == 2; }));
+  EXPECT_EQ(polls(), (std::vector<std::string>{"/v1/changes/wait?after=0&wait=25",
+                                               "/v1/changes/wait?after=" + std::to_string(first) + "&wait=25"}));
+  EXPECT_EQ(told(), 1) << "the pass it started has not taken the change in yet: told once all the same";
+
+  // Another computer's change ends the hold; this computer's pass takes it in meanwhile.
+  const auto second = upload_(2);
+  ASSERT_TRUE(toldAtLeast(2));
+  held_ = second;
+  ASSERT_TRUE(testsupport::eventually([&] { return polls().size() == 3; }));
+  EXPECT_EQ(polls().back(), "/v1/changes/wait?after=" + std::to_string(second) + "&wait=25");
+  EXPECT_EQ(told(), 2);
+  EXPECT_TRUE(watch.isRunning());
+  EXPECT_FALSE(watch.serviceLacksIt());
+}
+
+TEST_F(ChangeWatchTest, AStopEndsAHeldPollAndTheWatchJoinsItsThreadWhenItGoes) {
+  auto endless = std::make_shared<EndlessDoubleWaits>();
+  service->setWaits(endless);
+  auto watch = std::make_unique<ChangeWatch>(setupOn(service));
+  watch->start();
+  ASSERT_TRUE(testsupport::eventually([&] { return endless->holding() == 1; }));
+  watch->stop();
+  EXPECT_FALSE(watch->isRunning());
+  // Started again while the stopped poll may still unwind: a new poll is held beside it.
+  watch->start();
+  ASSERT_TRUE(testsupport::eventually([&] { return endless->holding() >= 1 && polls().size() == 2; }));
+  // Held for good unless stopped: going returns only because every poll ended at its stop.
+  watch.reset();
+  EXPECT_EQ(endless->holding(), 0);
+  EXPECT_EQ(told(), 0);
+}
+
+TEST_F(ChangeWatchTest, AServiceWithoutTheLongPollEndsTheWatchAndFailuresPauseLongerEachTime) {
+  struct Case {
+    const char* what;
+    ServiceError error;
+    bool lacking;
+  } cases[] = {
+      {"an unknown route", ServiceRefused{404, "request.not_found", {}}, true},
+      {"a method it does not take", ServiceRefused{405, "request.failed", {}}, true},
+      {"not built", ServiceRefused{501, "request.failed", {}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto refusing = std::make_shared<RefusingChangeWaits>(c.error);
+    ChangeWatch watch(setupOn(refusing));
+    watch.start();
+    ASSERT_TRUE(testsupport::eventually([&] { return watch.serviceLacksIt(); }));
+    EXPECT_EQ(refusing->asked(), 1);
+    EXPECT_TRUE(sleeper->pending().empty());
+  }
+
+  // Unreachable (or any other refusal): asked again after 1 s, 2 s, 4 s...
+  auto unreachable = std::make_shared<RefusingChangeWaits>(ServiceUnreachable{});
+  ChangeWatch watch(setupOn(unreachable));
+  watch.start();
+  for (double pause : {1.0, 2.0, 4.0, 8.0}) {
+    ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{pause}; }))
+        << pause;
+    sleeper->advanceSeconds(pause);
+  }
+  EXPECT_TRUE(testsupport::eventually([&] { return unreachable->asked() == 5; }));
+  EXPECT_FALSE(watch.serviceLacksIt());
+  EXPECT_EQ(told(), 0);
+}
+
+}  // namespace
+}  // namespace tallowmere::synctest

@@ -1,0 +1,194 @@
+#include "platform/ServiceFront/BoundedFront.hpp"
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/RequestLimits.hpp"
+
+namespace tallowmere::platform {
+
+namespace {
+
+// What one request has brought so far; made when its head has been read, gone when it ends.
+struct BoundedFrontRequest {
+  std::int64_t limit = 0;
+  base::Bytes body;
+  bool overLimit = false;
+  bool answered = false;
+};
+
+DoubleHttpAnswer boundedFrontTooLarge() { return DoubleRouteAnswers::json(413, {{"code", "request.too_large"}}); }
+
+MHD_Result boundedFrontQueue(MHD_Connection* connection, const DoubleHttpAnswer& answer) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      answer.body.size(), const_cast<std::uint8_t*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  if (!answer.body.empty() || answer.status == 200 || answer.status == 206)
+    MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
+  if (answer.retryAfterSeconds)
+    MHD_add_response_header(response, "Retry-After", std::to_string(*answer.retryAfterSeconds).c_str());
+  for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+std::optional<std::string> boundedFrontHeader(MHD_Connection* connection, const char* name) {
+  const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+MHD_Result boundedFrontQueryValue(void* query, MHD_ValueKind, const char* key, const char* value) {
+  if (key) static_cast<std::map<std::string, std::string>*>(query)->try_emplace(key, value ? value : "");
+  return MHD_YES;
+}
+
+DoubleHttpRequest boundedFrontRequestOf(MHD_Connection* connection, const char* method, const char* path,
+                                        base::Bytes body) {
+  DoubleHttpRequest request;
+  request.method = method;
+  request.path = path;
+  if (auto authorization = boundedFrontHeader(connection, "Authorization"))
+    request.bearerToken = bearerTokenOf(*authorization);
+  if (auto tag = boundedFrontHeader(connection, "If-None-Match")) {
+    if (tag->size() >= 2 && tag->front() == '"' && tag->back() == '"') *tag = tag->substr(1, tag->size() - 2);
+    request.ifNoneMatch = std::move(tag);
+  }
+  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, boundedFrontQueryValue, &request.query);
+  request.range = boundedFrontHeader(connection, "Range");
+  request.body = std::move(body);
+  return request;
+}
+
+// A declared length past the limit; an unreadable one is the server's to refuse.
+bool boundedFrontDeclaresTooMuch(MHD_Connection* connection, std::int64_t limit) {
+  const auto declared = boundedFrontHeader(connection, "Content-Length");
+  if (!declared) return false;
+  std::uint64_t length = 0;
+  const auto [end, failed] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
+  return failed == std::errc() && length > static_cast<std::uint64_t>(limit);
+}
+
+// Takes a piece of the body; once the body passes its limit nothing more of it is kept.
+void boundedFrontTake(BoundedFrontRequest& request, const char* data, std::size_t size) {
+  if (request.overLimit) return;
+  if (static_cast<std::int64_t>(request.body.size() + size) > request.limit) {
+    request.overLimit = true;
+    base::Bytes().swap(request.body);
+    return;
+  }
+  request.body.insert(request.body.end(), data, data + size);
+}
+
+void boundedFrontEnded(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+  delete static_cast<BoundedFrontRequest*>(*slot);
+  *slot = nullptr;
+}
+
+// A listening socket of our own: address reuse lets a server start again at once on its port,
+// but never beside a server that still listens there.
+int boundedFrontListen(const BoundedFrontPlace& place) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(place.port));
+  if (place.port < 0 || place.port > 65535 || ::inet_pton(AF_INET, place.host.c_str(), &address.sin_addr) != 1)
+    throw std::runtime_error("not an address to serve at: " + place.host + ":" + std::to_string(place.port));
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) throw std::runtime_error("no socket to serve at");
+  int yes = 1;
+  ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 128) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::close(socket);
+    throw std::runtime_error("port " + std::to_string(place.port) + " on " + place.host +
+                             " is taken or cannot be used: " + reason);
+  }
+  return socket;
+}
+
+int boundedFrontPortOf(int socket) {
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return 0;
+  return ntohs(bound.sin_port);
+}
+
+}  // namespace
+
+struct BoundedFront::Daemon {
+  Answering answer;
+  std::string certificate;
+  std::string key;
+  MHD_Daemon* daemon = nullptr;
+  int port = 0;
+
+  static MHD_Result serve(void* self, MHD_Connection* connection, const char* path, const char* method,
+                          const char*, const char* data, std::size_t* size, void** slot) {
+    auto* request = static_cast<BoundedFrontRequest*>(*slot);
+    if (!request) {
+      // The head is read: the limit is known before any of the body is.
+      request = new BoundedFrontRequest{RequestLimits::bodyLimitOf(method, path), {}, false, false};
+      *slot = request;
+      if (boundedFrontDeclaresTooMuch(connection, request->limit)) {
+        request->answered = true;
+        return boundedFrontQueue(connection, boundedFrontTooLarge());
+      }
+      return MHD_YES;
+    }
+    if (*size > 0) {
+      boundedFrontTake(*request, data, *size);
+      *size = 0;
+      return MHD_YES;
+    }
+    if (request->answered) return MHD_YES;
+    request->answered = true;
+    if (request->overLimit) return boundedFrontQueue(connection, boundedFrontTooLarge());
+    const auto& answer = static_cast<Daemon*>(self)->answer;
+    return boundedFrontQueue(connection,
+                             answer(boundedFrontRequestOf(connection, method, path, std::move(request->body))));
+  }
+};
+
+BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::string certificatePEM, std::string keyPEM)
+    : daemon_(std::make_unique<Daemon>()) {
+  daemon_->answer = std::move(answer);
+  daemon_->certificate = std::move(certificatePEM);
+  daemon_->key = std::move(keyPEM);
+  const int socket = boundedFrontListen(place);
+  daemon_->port = boundedFrontPortOf(socket);
+  // One thread per connection: a long poll or a slow storage read holds its own connection only.
+  // The connection's memory holds its head: the request line and headers must fit in it.
+  daemon_->daemon = MHD_start_daemon(
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TLS, 0, nullptr, nullptr,
+      &Daemon::serve, daemon_.get(),                                                 //
+      MHD_OPTION_LISTEN_SOCKET, socket,                                              //
+      MHD_OPTION_HTTPS_MEM_CERT, daemon_->certificate.c_str(),                       //
+      MHD_OPTION_HTTPS_MEM_KEY, daemon_->key.c_str(),                                //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(RequestLimits::headBytes),  //
+      MHD_OPTION_CONNECTION_LIMIT, mostConnections,                                  //
+      MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                                    //
+      MHD_OPTION_NOTIFY_COMPLETED, &boundedFrontEnded, nullptr,                      //
+      MHD_OPTION_END);
+  if (!daemon_->daemon) {
+    ::close(socket);
+    throw std::runtime_error("the HTTPS server cannot start (TLS refused the certificate or key)");
+  }
+}
+
+BoundedFront::~BoundedFront() { MHD_stop_daemon(daemon_->daemon); }
+
+int BoundedFront::port() const { return daemon_->port; }
+
+}  // namespace tallowmere::platform

@@ -1,0 +1,75 @@
+#include "service/Program/ServiceConfig.hpp"
+
+#include "packages/formats/JSONValue.hpp"
+
+namespace tallowmere::service {
+
+namespace {
+
+using marlowgate::JSONValue;
+
+std::expected<void, std::string> serviceConfigText(const JSONValue& document, const char* name, std::string& out) {
+  const JSONValue* member = document.member(name);
+  if (!member) return {};
+  if (!member->string() || member->string()->empty()) return std::unexpected(std::string(name) + " must be a text");
+  out = *member->string();
+  return {};
+}
+
+std::expected<void, std::string> serviceConfigNames(const JSONValue& document, std::vector<std::string>& out) {
+  const JSONValue* member = document.member("certificateNames");
+  if (!member) return {};
+  if (!member->array() || member->array()->empty()) return std::unexpected("certificateNames must be a list of texts");
+  out.clear();
+  for (const auto& name : *member->array()) {
+    if (!name.string() || name.string()->empty()) return std::unexpected("certificateNames must be a list of texts");
+    out.push_back(*name.string());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ServiceConfig::clientAddress() const {
+  return address.value_or("https://" + host + ":" + std::to_string(port) + "/");
+}
+
+std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& text) {
+  auto document = JSONValue::parse(text);
+  if (!document || !document->object()) return std::unexpected("service.json is not a JSON object");
+  ServiceConfig config;
+  std::string certificate = config.certificate.string();
+  std::string key = config.key.string();
+  std::string address;
+  for (auto [name, out] : {std::pair{"host", &config.host}, std::pair{"certificate", &certificate},
+                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address}})
+    if (auto read = serviceConfigText(*document, name, *out); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigNames(*document, config.certificateNames); !read) return std::unexpected(read.error());
+  if (const JSONValue* port = document->member("port")) {
+    if (!port->integer() || *port->integer() < 1 || *port->integer() > 65535)
+      return std::unexpected("port must be a whole number from 1 to 65535");
+    config.port = static_cast<int>(*port->integer());
+  }
+  if (!address.empty()) {
+    if (!address.starts_with("https://") || !address.ends_with("/"))
+      return std::unexpected("address must begin with https:// and end with /");
+    config.address = address;
+  }
+  if (config.codes != "log") return std::unexpected("codes must be \"log\"");
+  config.certificate = certificate;
+  config.key = key;
+  return config;
+}
+
+std::string defaultServiceConfigText() {
+  return "{\n"
+         "  \"host\": \"127.0.0.1\",\n"
+         "  \"port\": 47390,\n"
+         "  \"certificate\": \"certificate.pem\",\n"
+         "  \"key\": \"key.pem\",\n"
+         "  \"certificateNames\": [\"localhost\", \"127.0.0.1\"],\n"
+         "  \"codes\": \"log\"\n"
+         "}\n";
+}
+
+}  // namespace tallowmere::service

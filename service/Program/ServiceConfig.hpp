@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallowmere::service {
+
+// What "service.json" in the data folder says (service/README.md documents every member).
+struct ServiceConfig {
+  // Where the service listens: loopback unless told otherwise.
+  std::string host = "127.0.0.1";
+  int port = 47390;
+  // The address clients are given for storage reads and writes; "https://<host>:<port>/" unless set
+  // (a service listening on 0.0.0.0 names the address its computers reach it by).
+  std::optional<std::string> address;
+  // The TLS certificate and key, relative to the data folder unless absolute; made at first start
+  // when neither exists, for `certificateNames`.
+  std::filesystem::path certificate = "certificate.pem";
+  std::filesystem::path key = "key.pem";
+  std::vector<std::string> certificateNames = {"localhost", "127.0.0.1"};
+  // Where one-time codes go: "log" (printed to standard output, for a person running it alone).
+  std::string codes = "log";
+
+  bool operator==(const ServiceConfig&) const = default;
+
+  // The address clients are given.
+  std::string clientAddress() const;
+};
+
+// The configuration in the text; the failure names the member that is wrong.
+std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& text);
+
+// The text of a configuration with every member at its default, for a first start.
+std::string defaultServiceConfigText();
+
+}  // namespace tallowmere::service

@@ -1,0 +1,115 @@
+// tallowmere-service: the service a person runs and keeps. It speaks the client's API over HTTPS on
+// the bounded front and keeps what it is given in its data folder (service/README.md).
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Files.hpp"
+#include "platform/ServiceFront/BoundedFront.hpp"
+#include "service/Keeping/KeptService.hpp"
+#include "service/Program/ServiceCertificate.hpp"
+#include "service/Program/ServiceConfig.hpp"
+#include "service/Program/ServiceProgram.hpp"
+#include "service/Store/PrivateFolder.hpp"
+#include "service/Store/SQLiteServiceStore.hpp"
+
+namespace {
+
+namespace service = tallowmere::service;
+
+void serviceMainSay(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int serviceMainFail(const std::string& why) {
+  std::fprintf(stderr, "tallowmere-service: %s\n", why.c_str());
+  return 1;
+}
+
+std::filesystem::path serviceMainInFolder(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  return path.is_absolute() ? path : folder / path;
+}
+
+// The configuration in the folder, written with its defaults at first start.
+std::expected<service::ServiceConfig, std::string> serviceMainConfig(const std::filesystem::path& folder) {
+  const auto file = folder / "service.json";
+  if (!base::files::exists(file)) {
+    if (auto written = base::files::writeAtomically(file, std::string_view(service::defaultServiceConfigText())); !written)
+      return std::unexpected("service.json cannot be written: " + written.error().message());
+  }
+  auto text = base::files::readText(file);
+  if (!text) return std::unexpected(file.string() + ": " + text.error().message());
+  auto config = service::readServiceConfig(*text);
+  if (!config) return std::unexpected(file.string() + ": " + config.error());
+  return config;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const auto options = service::readServiceProgramArguments(arguments);
+  if (!options) {
+    std::fprintf(stderr, "tallowmere-service: %s\nusage: tallowmere-service [--data DIR]\n", options.error().c_str());
+    return 2;
+  }
+  // Blocked before the server's threads start, which inherit the mask, so that only the wait
+  // below takes them.
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  const auto folder = service::serviceDataFolder(*options);
+  if (auto made = service::makePrivateFolder(folder); !made) return serviceMainFail(made.error());
+  auto config = serviceMainConfig(folder);
+  if (!config) return serviceMainFail(config.error());
+  auto certificate = service::serviceCertificate(serviceMainInFolder(folder, config->certificate),
+                                                 serviceMainInFolder(folder, config->key), config->certificateNames);
+  if (!certificate) return serviceMainFail(certificate.error());
+  auto store = service::SQLiteServiceStore::open(folder);
+  if (!store) return serviceMainFail(store.error().reason);
+
+  // The one-time codes go to the log on purpose (codes = "log"): the person running the service
+  // alone reads them there. Nothing else of a request is ever printed.
+  auto kept = service::KeptService::open(std::move(*store), config->clientAddress(),
+                                         [](const tallowmere::DoubleSentCode& sent) {
+                                           serviceMainSay("code for " + sent.email + " (" + sent.purpose +
+                                                          "): " + sent.code);
+                                         });
+  if (!kept) return serviceMainFail(kept.error());
+  service::KeptService& keptService = **kept;
+  std::unique_ptr<tallowmere::platform::BoundedFront> front;
+  try {
+    front = std::make_unique<tallowmere::platform::BoundedFront>(
+        [&keptService](const tallowmere::DoubleHttpRequest& request) {
+          auto answer = keptService.serve(request);
+          if (answer.status == 503) {
+            if (auto why = keptService.lastFailure(); !why.empty()) serviceMainSay("a change could not be kept: " + why);
+          }
+          return answer;
+        },
+        tallowmere::platform::BoundedFrontPlace{config->host, config->port}, certificate->certificatePEM,
+        certificate->keyPEM);
+  } catch (const std::exception& failed) {
+    return serviceMainFail(failed.what());
+  }
+  serviceMainSay("tallowmere-service keeps its data in " + folder.string());
+  serviceMainSay("tallowmere-service serves at " + config->clientAddress());
+  serviceMainSay("certificate: " + serviceMainInFolder(folder, config->certificate).string());
+  serviceMainSay("certificate fingerprint (SHA-256): " + certificate->fingerprint);
+
+  int signal = 0;
+  sigwait(&ending, &signal);
+  keptService.releaseHolds();
+  front.reset();
+  serviceMainSay("tallowmere-service ended");
+  return 0;
+}

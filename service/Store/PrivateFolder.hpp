@@ -1,0 +1,18 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace tallowmere::service {
+
+// Makes the folder (and its parents) when missing and holds it to what the service keeps there: a
+// real folder, not a link, owned by this user, readable by no one else (mode 0700, set when it is
+// laxer). The failure says why, for the log.
+std::expected<void, std::string> makePrivateFolder(const std::filesystem::path& folder);
+
+// Whether the name is a plain entry of a folder: not empty, no "/", not "." or "..", no control
+// character.
+bool isPlainName(const std::string& name);
+
+}  // namespace tallowmere::service

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "service/Store/ServiceStore.hpp"
+
+namespace tallowmere {
+class SQLiteConnection;
+}
+
+namespace tallowmere::service {
+
+// The embedded store: one SQLite database ("service.sqlite", write-ahead log, every commit synced
+// to the disk before it answers) and a folder of bodies ("bodies/", one file per digest, written
+// whole to a fresh file, synced and renamed into place), both in a private data folder (0700).
+class SQLiteServiceStore final : public ServiceStore {
+ public:
+  // Opens (or makes) the store in the folder; the failure says why.
+  static StoreResult<std::unique_ptr<SQLiteServiceStore>> open(const std::filesystem::path& folder);
+  ~SQLiteServiceStore() override;
+
+  StoreResult<std::vector<ServiceRow>> rows() override;
+  StoreResult<void> commit(const ServiceChange& change) override;
+  StoreResult<SharedBytes> body(const std::string& digest) override;
+  StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
+
+ private:
+  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, std::filesystem::path bodies);
+  StoreResult<void> writeBody(const ServiceBody& body);
+
+  std::unique_ptr<SQLiteConnection> database_;
+  std::filesystem::path bodies_;
+};
+
+}  // namespace tallowmere::service

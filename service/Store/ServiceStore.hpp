@@ -1,0 +1,37 @@
+#pragma once
+
+#include <expected>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "service/Store/ServiceRows.hpp"
+
+namespace tallowmere::service {
+
+// Why the store could not do what it was asked, in words for the log (never a row's content).
+struct StoreFailure {
+  std::string reason;
+  bool operator==(const StoreFailure&) const = default;
+};
+
+template <typename T>
+using StoreResult = std::expected<T, StoreFailure>;
+
+// Where the service keeps what it is given. A change is durable once `commit` answers: its bodies
+// are on the disk before its rows, and its rows and removals land together or not at all, so that
+// a process killed at any moment leaves either the state before the change or the state after it.
+class ServiceStore {
+ public:
+  virtual ~ServiceStore() = default;
+
+  // Every row kept, at start.
+  virtual StoreResult<std::vector<ServiceRow>> rows() = 0;
+  virtual StoreResult<void> commit(const ServiceChange& change) = 0;
+  // The body kept under the digest; a failure when there is none or it does not match its digest.
+  virtual StoreResult<SharedBytes> body(const std::string& digest) = 0;
+  // Removes every body no row names any more (after a start has read them all).
+  virtual StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) = 0;
+};
+
+}  // namespace tallowmere::service

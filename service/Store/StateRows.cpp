@@ -1,0 +1,490 @@
+// The one file of the service that codes with nlohmann-json: a record's fields are listed once
+// (NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT), so that its row is written and read from the
+// same list, and a field added later reads as its default from rows written before it.
+#include "service/Store/StateRows.hpp"
+
+#include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "base/Base64.hpp"
+#include "base/EnumText.hpp"
+#include "base/Hex.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
+#include "packages/formats/JSONCoding.hpp"
+
+namespace tallowmere::service::stateRows {
+namespace {
+// While rows are written: where the bodies they name go. While rows are read: how a body is found,
+// and the digests named so far.
+thread_local std::vector<ServiceBody>* stateRowsBodiesOut = nullptr;
+thread_local const BodyReader* stateRowsBodyReader = nullptr;
+thread_local std::set<std::string>* stateRowsBodiesNamed = nullptr;
+}  // namespace
+}  // namespace tallowmere::service::stateRows
+
+namespace nlohmann {
+
+template <>
+struct adl_serializer<base::UUID> {
+  static void to_json(json& j, const base::UUID& id) { j = id.text(); }
+  static void from_json(const json& j, base::UUID& id) {
+    auto read = base::UUID::fromText(j.get<std::string>());
+    if (!read) throw std::invalid_argument("not a UUID");
+    id = *read;
+  }
+};
+
+template <>
+struct adl_serializer<base::Bytes> {
+  static void to_json(json& j, const base::Bytes& bytes) { j = base::base64::encode(bytes); }
+  static void from_json(const json& j, base::Bytes& bytes) {
+    auto read = base::base64::decode(j.get<std::string>());
+    if (!read) throw std::invalid_argument("not base64");
+    bytes = std::move(*read);
+  }
+};
+
+template <typename T>
+struct adl_serializer<std::optional<T>> {
+  static void to_json(json& j, const std::optional<T>& value) {
+    if (value)
+      j = *value;
+    else
+      j = nullptr;
+  }
+  static void from_json(const json& j, std::optional<T>& value) {
+    if (j.is_null())
+      value.reset();
+    else
+      value = j.get<T>();
+  }
+};
+
+template <>
+struct adl_serializer<std::chrono::system_clock::time_point> {
+  using Moment = std::chrono::system_clock::time_point;
+  static void to_json(json& j, const Moment& moment) { j = std::int64_t(moment.time_since_epoch().count()); }
+  static void from_json(const json& j, Moment& moment) { moment = Moment(Moment::duration(j.get<std::int64_t>())); }
+};
+
+template <typename E>
+struct adl_serializer<E, std::enable_if_t<base::HasEnumTexts<E>>> {
+  static void to_json(json& j, const E& value) { j = std::string(base::toText(value)); }
+  static void from_json(const json& j, E& value) {
+    auto read = base::fromText<E>(j.get<std::string>());
+    if (!read) throw std::invalid_argument("not a known case");
+    value = *read;
+  }
+};
+
+// A body is kept beside the row, named by its digest.
+template <>
+struct adl_serializer<tallowmere::SharedBytes> {
+  static void to_json(json& j, const tallowmere::SharedBytes& bytes) {
+    using namespace tallowmere::service::stateRows;
+    std::string digest = digestOf(bytes);
+    if (stateRowsBodiesOut) stateRowsBodiesOut->push_back({digest, bytes});
+    j = json{{"body", digest}, {"size", bytes.size()}};
+  }
+  static void from_json(const json& j, tallowmere::SharedBytes& bytes) {
+    using namespace tallowmere::service::stateRows;
+    const auto digest = j.at("body").get<std::string>();
+    if (stateRowsBodiesNamed) stateRowsBodiesNamed->insert(digest);
+    auto read = stateRowsBodyReader ? (*stateRowsBodyReader)(digest) : std::nullopt;
+    if (!read || read->size() != j.at("size").get<std::size_t>()) throw std::invalid_argument("body missing: " + digest);
+    bytes = std::move(*read);
+  }
+};
+
+// Documents the program already codes (events, crash reports) are kept as their own JSON text.
+template <>
+struct adl_serializer<marlowgate::JSONObject> {
+  static void to_json(json& j, const marlowgate::JSONObject& object) {
+    j = marlowgate::JSONValue(object).print(marlowgate::JSONStyle::compact).value_or("{}");
+  }
+  static void from_json(const json& j, marlowgate::JSONObject& object) {
+    auto parsed = marlowgate::JSONValue::parse(j.get<std::string>());
+    if (!parsed || !parsed->object()) throw std::invalid_argument("not a JSON object");
+    object = *parsed->object();
+  }
+};
+
+template <>
+struct adl_serializer<tallowmere::CrashReport> {
+  static void to_json(json& j, const tallowmere::CrashReport& report) {
+    auto text = marlowgate::encodeJSON(report, marlowgate::JSONStyle::compact);
+    if (!text) throw std::invalid_argument("crash report does not write");
+    j = *text;
+  }
+  static void from_json(const json& j, tallowmere::CrashReport& report) {
+    auto read = marlowgate::decodeJSON<tallowmere::CrashReport>(j.get<std::string>());
+    if (!read) throw std::invalid_argument("crash report does not read");
+    report = std::move(*read);
+  }
+};
+
+}  // namespace nlohmann
+
+namespace tallowmere {
+
+NLOHMANN_JSON_SERIALIZE_ENUM(DoubleShareState, {{DoubleShareState::waiting, "waiting"},
+                                                {DoubleShareState::claimed, "claimed"},
+                                                {DoubleShareState::withdrawn, "withdrawn"}})
+NLOHMANN_JSON_SERIALIZE_ENUM(DoubleAgreementState, {{DoubleAgreementState::asked, "asked"},
+                                                    {DoubleAgreementState::on, "on"},
+                                                    {DoubleAgreementState::paused, "paused"},
+                                                    {DoubleAgreementState::stopped, "stopped"}})
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KDFParameters, algorithm, version, memoryKiB, iterations, parallelism)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeyCopy, ciphertext, nonce, kdf, salt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SealedBytes, ciphertext, nonce)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAccount::WebTerms, termsVersion, policyVersion, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAccount, id, email, salt, kdf, signInHash, passwordCopy,
+                                                recoveryCopy, recoveryHash, publicKey, privateKeyCopy,
+                                                passwordCopyStale, passwordResetAt, recoveryKeyCopy, createdAt,
+                                                recoveryReplacedAt, usageReporting, madeViaShare, webTerms)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleChallenge, email, purpose, code, attempts, expiresAt, consumed)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleSession, accountID, deviceID, refreshToken, createdAt,
+                                                accessExpiresAt, locked, signedInAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleRecoveryToken, accountID, expiresAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleFailures, count, last, until)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleWrongCodes, count, since, blockedUntil)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleDevice, accountID, kind, localUserID, installID)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleDeviceFacts, model, approvedBy, approvedAt, firstSeen)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServiceDevice, id, kind, localUserID, installID, model)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApprovalOffer, salt, srpB, publicKey)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApprovalGrant, srpM2, sealedAccountKey, nonce)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleApproval, accountID, state, wrongCodes, createdAt, expiresAt,
+                                                endedReason, tokenHash, device, srpA, publicKey, approver, offer,
+                                                srpM1, grant)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleNotice, email, deviceKind)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleHandover, accountID, sealedAccountKey, nonce, recordID)
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleOtherDeletion, seal, kind, sealedAt, by)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleShare, id, senderAccountID, senderRecordID, recipientAccountID,
+                                                state, claimedByAccountID, claimedRecordID, withdrawnAt,
+                                                otherDeletedAt, otherDeletedBy, deletion, kind, keyWrap, asksOngoing,
+                                                createdAt, committed, firstOpenedAt, claimedAt, receipt, parts,
+                                                claimTokenHash)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAgreementSide, askProof, askedAtText, agreeProof, agreeAskID,
+                                                ackProof, ackAgreeProof)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MomentSeal, seal, sealedAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAgreement, id, firstAccount, secondAccount, state, pausedBy,
+                                                stoppedBy, stoppedAt, sides, sharedDeleted, askedBy, askedAt,
+                                                agreedAt, pausedAt, stopSeal, stopSealedBy)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncObjectRow, kind, objectID, recordID, createdAt, updatedAt,
+                                                deletedAt, deviceID, formatKind, formatVersion, size, revision,
+                                                downloadURL, deletionSeal, deletionSealedAt, deletionKind,
+                                                deletionShareID, deletionAgreementID, deletionBy,
+                                                deletionSenderRecordID)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleStored, row, bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncUpload, kind, objectID, recordID, createdAt, updatedAt, formatKind,
+                                                formatVersion, size, baseRevision)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePendingUpload, accountID, upload, deviceID, token)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePartners, file, revision)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RecordingUpload, kind, fileID, recordID, createdAt, updatedAt,
+                                                formatKind, formatVersion, size, baseRevision, partSize)
+// Its parts are rows of their own ("recordingParts"), so that a part PUT writes one part.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePendingRecording, accountID, upload, deviceID, sizes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePartAddress, uploadID, part, size)
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportAttachmentDeclared, kind, contentType, bytes, md5)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportRequest, clientID, text, build, appVersion, deviceModel,
+                                                osVersion, wordsVersion, transcriptExpected, attachments)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportFix, build, version, notes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportAttachment, id, declared, ordinal, data)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportMessage, id, clientID, byPerson, body, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportChange, status, byPerson, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReport, id, accountID, clientID, number, request, createdAt,
+                                                status, attachments, transcriptState, transcriptText, messages,
+                                                history, changedAt, change, seenAt, fix)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportRead, accountID, attachmentID)
+
+}  // namespace tallowmere
+
+namespace tallowmere::service::stateRows {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Keys as row keys: texts as they are, ids as their text, numbers in decimal.
+std::string stateRowsKey(const std::string& key) { return key; }
+std::string stateRowsKey(const base::UUID& key) { return key.text(); }
+std::string stateRowsKey(std::int64_t key) { return std::to_string(key); }
+
+template <typename K>
+K stateRowsKeyFrom(const std::string& text) {
+  if constexpr (std::is_same_v<K, std::string>) {
+    return text;
+  } else if constexpr (std::is_same_v<K, base::UUID>) {
+    auto read = base::UUID::fromText(text);
+    if (!read) throw std::invalid_argument("key is not a UUID");
+    return *read;
+  } else {
+    return std::stoll(text);
+  }
+}
+
+template <typename V>
+std::string stateRowsValue(const V& value) {
+  return Json(value).dump();
+}
+
+// The written and removed rows of one table that goes from `before` to `after` (both sorted maps).
+template <typename Map>
+void stateRowsDiff(const std::string& table, const Map& before, const Map& after, ServiceChange& out,
+                   const std::string& prefix = {}) {
+  auto old = before.begin();
+  for (const auto& [key, value] : after) {
+    while (old != before.end() && old->first < key) out.removed.push_back({table, prefix + stateRowsKey((old++)->first)});
+    const bool same = old != before.end() && !(key < old->first) && old->second == value;
+    if (old != before.end() && !(key < old->first)) ++old;
+    if (!same) out.written.push_back({table, prefix + stateRowsKey(key), stateRowsValue(value)});
+  }
+  for (; old != before.end(); ++old) out.removed.push_back({table, prefix + stateRowsKey(old->first)});
+}
+
+template <typename K>
+std::map<K, bool> stateRowsSetAsMap(const std::set<K>& set) {
+  std::map<K, bool> map;
+  for (const auto& key : set) map.emplace(key, true);
+  return map;
+}
+
+template <typename V>
+std::map<std::int64_t, V> stateRowsListAsMap(const std::vector<V>& list) {
+  std::map<std::int64_t, V> map;
+  for (std::size_t i = 0; i < list.size(); ++i) map.emplace(std::int64_t(i), list[i]);
+  return map;
+}
+
+// What is kept of the tables, each table as a map from key to record.
+struct StateRowsScalars {
+  std::optional<base::UUID> approvedBy;
+  std::int64_t reportNumber = 1000;
+  bool operator==(const StateRowsScalars&) const = default;
+};
+
+std::map<std::string, Json> stateRowsScalarMap(const Tables& tables) {
+  return {{"approvedBy", Json(tables.tables.approvedBy)}, {"reportNumber", Json(tables.reports.reportNumber)}};
+}
+
+using Parts = std::map<std::string, SharedBytes>;
+Parts stateRowsParts(const DoubleDataTables& data) {
+  Parts parts;
+  for (const auto& [uploadID, pending] : data.pendingRecordings)
+    for (const auto& [number, bytes] : pending.parts) parts.emplace(uploadID.text() + "/" + std::to_string(number), bytes);
+  return parts;
+}
+
+std::map<base::UUID, DoublePendingRecording> stateRowsRecordingsWithoutParts(const DoubleDataTables& data) {
+  std::map<base::UUID, DoublePendingRecording> recordings;
+  for (const auto& [uploadID, pending] : data.pendingRecordings) {
+    auto kept = pending;
+    kept.parts.clear();
+    recordings.emplace(uploadID, std::move(kept));
+  }
+  return recordings;
+}
+
+void stateRowsObjects(const Tables& before, const Tables& after, ServiceChange& out) {
+  static const std::map<std::string, DoubleStored> none;
+  std::set<base::UUID> accounts;
+  for (const auto& [account, _] : before.data.objects) accounts.insert(account);
+  for (const auto& [account, _] : after.data.objects) accounts.insert(account);
+  for (const auto& account : accounts) {
+    auto was = before.data.objects.find(account);
+    auto is = after.data.objects.find(account);
+    stateRowsDiff("objects", was == before.data.objects.end() ? none : was->second,
+                  is == after.data.objects.end() ? none : is->second, out, account.text() + "/");
+  }
+}
+
+// A row's value into its place in the tables.
+template <typename Map>
+void stateRowsPut(Map& map, const ServiceRow& row) {
+  using K = typename Map::key_type;
+  using V = typename Map::mapped_type;
+  map.insert_or_assign(stateRowsKeyFrom<K>(row.key), Json::parse(row.value).get<V>());
+}
+
+template <typename V>
+void stateRowsAppend(std::map<std::int64_t, V>& list, const ServiceRow& row) {
+  list.insert_or_assign(std::stoll(row.key), Json::parse(row.value).get<V>());
+}
+
+template <typename V>
+std::vector<V> stateRowsListOf(std::map<std::int64_t, V> map) {
+  std::vector<V> list;
+  for (auto& [_, value] : map) list.push_back(std::move(value));
+  return list;
+}
+
+void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std::int64_t, DoubleNotice>& notices,
+                   std::map<std::int64_t, marlowgate::JSONObject>& events,
+                   std::map<std::int64_t, CrashReport>& crashes) {
+  auto& a = t.tables;
+  auto& d = t.data;
+  auto& r = t.reports;
+  const auto& name = row.table;
+  if (name == "accounts") return stateRowsPut(a.accounts, row);
+  if (name == "challenges") return stateRowsPut(a.challenges, row);
+  if (name == "sessions") return stateRowsPut(a.sessions, row);
+  if (name == "recoveryTokens") return stateRowsPut(a.recoveryTokens, row);
+  if (name == "codesSent") return stateRowsPut(a.codesSent, row);
+  if (name == "failures") return stateRowsPut(a.failures, row);
+  if (name == "wrongCodes") return stateRowsPut(a.wrongCodes, row);
+  if (name == "devices") return stateRowsPut(a.devices, row);
+  if (name == "deviceFacts") return stateRowsPut(a.deviceFacts, row);
+  if (name == "disabledAccounts") return void(a.disabledAccounts.insert(stateRowsKeyFrom<base::UUID>(row.key)));
+  if (name == "deletedAccounts") return void(a.deletedAccounts.insert(stateRowsKeyFrom<base::UUID>(row.key)));
+  if (name == "approvals") return stateRowsPut(a.approvals, row);
+  if (name == "notices") return stateRowsAppend(notices, row);
+  if (name == "madeHandovers") return stateRowsPut(a.madeHandovers, row);
+  if (name == "storedEvents") return stateRowsAppend(events, row);
+  if (name == "storedCrashReports") return stateRowsAppend(crashes, row);
+  if (name == "objects") {
+    const auto slash = row.key.find('/');
+    if (slash == std::string::npos) throw std::invalid_argument("object key without its account");
+    auto& table = d.objects[stateRowsKeyFrom<base::UUID>(row.key.substr(0, slash))];
+    table.insert_or_assign(row.key.substr(slash + 1), Json::parse(row.value).get<DoubleStored>());
+    return;
+  }
+  if (name == "lastRevision") return stateRowsPut(d.lastRevision, row);
+  if (name == "sharesByID") return stateRowsPut(d.sharesByID, row);
+  if (name == "shareParts") return stateRowsPut(d.shareParts, row);
+  if (name == "agreementsByPair") return stateRowsPut(d.agreementsByPair, row);
+  if (name == "partnersByAccount") return stateRowsPut(d.partnersByAccount, row);
+  if (name == "pendingUploads") return stateRowsPut(d.pendingUploads, row);
+  if (name == "staged") return stateRowsPut(d.staged, row);
+  if (name == "pendingRecordings") return stateRowsPut(d.pendingRecordings, row);
+  if (name == "recordingParts") return stateRowsPut(parts, row);
+  if (name == "partAddressesSigned") return stateRowsPut(d.partAddressesSigned, row);
+  if (name == "reportsByID") return stateRowsPut(r.reportsByID, row);
+  if (name == "reportUploads") return stateRowsPut(r.reportUploads, row);
+  if (name == "reportReads") return stateRowsPut(r.reportReads, row);
+  if (name == "reportEmailsByAccount") return stateRowsPut(r.reportEmailsByAccount, row);
+  if (name == "transcriptionSecondsUsed") return stateRowsPut(r.transcriptionSecondsUsed, row);
+  if (name == "scalars") {
+    const auto value = Json::parse(row.value);
+    if (row.key == "approvedBy") a.approvedBy = value.get<std::optional<base::UUID>>();
+    if (row.key == "reportNumber") r.reportNumber = value.get<std::int64_t>();
+    return;
+  }
+  throw std::invalid_argument("a table this service does not know");
+}
+
+// Each part row back into its upload; a part of an upload that is gone is left out.
+void stateRowsJoinParts(DoubleDataTables& data, const Parts& parts) {
+  for (const auto& [key, bytes] : parts) {
+    const auto slash = key.find('/');
+    auto pending = data.pendingRecordings.find(stateRowsKeyFrom<base::UUID>(key.substr(0, slash)));
+    if (slash == std::string::npos || pending == data.pendingRecordings.end()) continue;
+    pending->second.parts.insert_or_assign(std::stoll(key.substr(slash + 1)), bytes);
+  }
+}
+
+}  // namespace
+
+std::string digestOf(const SharedBytes& bytes) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) throw std::runtime_error("no SHA-256");
+  // In windows, so that a body of many pieces is never copied whole.
+  constexpr std::size_t window = 4 << 20;
+  for (std::size_t from = 0; from < bytes.size(); from += window) {
+    const auto piece = bytes.copy(from, std::min(bytes.size(), from + window));
+    EVP_DigestUpdate(context.get(), piece.data(), piece.size());
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &length);
+  return base::hex::encode(base::ByteView(digest, length));
+}
+
+ServiceChange changes(const Tables& before, const Tables& after) {
+  ServiceChange out;
+  stateRowsBodiesOut = &out.bodies;
+  const auto& a0 = before.tables;
+  const auto& a1 = after.tables;
+  stateRowsDiff("accounts", a0.accounts, a1.accounts, out);
+  stateRowsDiff("challenges", a0.challenges, a1.challenges, out);
+  stateRowsDiff("sessions", a0.sessions, a1.sessions, out);
+  stateRowsDiff("recoveryTokens", a0.recoveryTokens, a1.recoveryTokens, out);
+  stateRowsDiff("codesSent", a0.codesSent, a1.codesSent, out);
+  stateRowsDiff("failures", a0.failures, a1.failures, out);
+  stateRowsDiff("wrongCodes", a0.wrongCodes, a1.wrongCodes, out);
+  stateRowsDiff("devices", a0.devices, a1.devices, out);
+  stateRowsDiff("deviceFacts", a0.deviceFacts, a1.deviceFacts, out);
+  stateRowsDiff("disabledAccounts", stateRowsSetAsMap(a0.disabledAccounts), stateRowsSetAsMap(a1.disabledAccounts), out);
+  stateRowsDiff("deletedAccounts", stateRowsSetAsMap(a0.deletedAccounts), stateRowsSetAsMap(a1.deletedAccounts), out);
+  stateRowsDiff("approvals", a0.approvals, a1.approvals, out);
+  stateRowsDiff("notices", stateRowsListAsMap(a0.notices), stateRowsListAsMap(a1.notices), out);
+  stateRowsDiff("madeHandovers", a0.madeHandovers, a1.madeHandovers, out);
+  stateRowsDiff("storedEvents", stateRowsListAsMap(a0.storedEvents), stateRowsListAsMap(a1.storedEvents), out);
+  stateRowsDiff("storedCrashReports", stateRowsListAsMap(a0.storedCrashReports),
+                stateRowsListAsMap(a1.storedCrashReports), out);
+  const auto& d0 = before.data;
+  const auto& d1 = after.data;
+  stateRowsObjects(before, after, out);
+  stateRowsDiff("lastRevision", d0.lastRevision, d1.lastRevision, out);
+  stateRowsDiff("sharesByID", d0.sharesByID, d1.sharesByID, out);
+  stateRowsDiff("shareParts", d0.shareParts, d1.shareParts, out);
+  stateRowsDiff("agreementsByPair", d0.agreementsByPair, d1.agreementsByPair, out);
+  stateRowsDiff("partnersByAccount", d0.partnersByAccount, d1.partnersByAccount, out);
+  stateRowsDiff("pendingUploads", d0.pendingUploads, d1.pendingUploads, out);
+  stateRowsDiff("staged", d0.staged, d1.staged, out);
+  stateRowsDiff("pendingRecordings", stateRowsRecordingsWithoutParts(d0), stateRowsRecordingsWithoutParts(d1), out);
+  stateRowsDiff("recordingParts", stateRowsParts(d0), stateRowsParts(d1), out);
+  stateRowsDiff("partAddressesSigned", d0.partAddressesSigned, d1.partAddressesSigned, out);
+  const auto& r0 = before.reports;
+  const auto& r1 = after.reports;
+  stateRowsDiff("reportsByID", r0.reportsByID, r1.reportsByID, out);
+  stateRowsDiff("reportUploads", r0.reportUploads, r1.reportUploads, out);
+  stateRowsDiff("reportReads", r0.reportReads, r1.reportReads, out);
+  stateRowsDiff("reportEmailsByAccount", r0.reportEmailsByAccount, r1.reportEmailsByAccount, out);
+  stateRowsDiff("transcriptionSecondsUsed", r0.transcriptionSecondsUsed, r1.transcriptionSecondsUsed, out);
+  stateRowsDiff("scalars", stateRowsScalarMap(before), stateRowsScalarMap(after), out);
+  stateRowsBodiesOut = nullptr;
+  // A body named twice (the same bytes in two rows) is written once.
+  std::sort(out.bodies.begin(), out.bodies.end(), [](const auto& x, const auto& y) { return x.digest < y.digest; });
+  out.bodies.erase(std::unique(out.bodies.begin(), out.bodies.end(),
+                               [](const auto& x, const auto& y) { return x.digest == y.digest; }),
+                   out.bodies.end());
+  return out;
+}
+
+std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
+  Loaded loaded;
+  Parts parts;
+  std::map<std::int64_t, DoubleNotice> notices;
+  std::map<std::int64_t, marlowgate::JSONObject> events;
+  std::map<std::int64_t, CrashReport> crashes;
+  stateRowsBodyReader = &body;
+  stateRowsBodiesNamed = &loaded.bodies;
+  for (const auto& row : rows) {
+    try {
+      stateRowsRead(loaded.tables, row, parts, notices, events, crashes);
+    } catch (const std::exception& failed) {
+      stateRowsBodyReader = nullptr;
+      stateRowsBodiesNamed = nullptr;
+      return std::unexpected(row.table + " " + row.key + ": " + failed.what());
+    }
+  }
+  stateRowsBodyReader = nullptr;
+  stateRowsBodiesNamed = nullptr;
+  stateRowsJoinParts(loaded.tables.data, parts);
+  loaded.tables.tables.notices = stateRowsListOf(std::move(notices));
+  loaded.tables.tables.storedEvents = stateRowsListOf(std::move(events));
+  loaded.tables.tables.storedCrashReports = stateRowsListOf(std::move(crashes));
+  return loaded;
+}
+
+}  // namespace tallowmere::service::stateRows

@@ -1,0 +1,140 @@
+// The service program killed with SIGKILL while a client writes, and started again: every write it
+// acknowledged is there, and an upload in parts goes on from the parts it holds.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/Service/Wire.hpp"
+#include "service/tests/ServiceProcess.hpp"
+
+namespace tallowmere::service::testing {
+namespace {
+
+const ServiceDevice keptLaptop{*base::UUID::fromText("11111111-2222-4333-8444-555555555555"), "linux", std::nullopt,
+                               std::nullopt, "Framework 13"};
+
+std::string keptNow() { return Wire::momentText(std::chrono::system_clock::now()); }
+
+class KeptAcrossKills : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-kept-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    service = std::make_unique<ServiceProcess>(root / "data");
+    ASSERT_TRUE(service->start()) << service->failure;
+    token = signUp("ada@example.org");
+    ASSERT_FALSE(token.empty());
+  }
+  void TearDown() override {
+    service.reset();
+    std::filesystem::remove_all(root);
+  }
+
+  std::string signUp(const std::string& email) {
+    auto session = service->signUp(email, base::bytesOf("first secret"), keptLaptop, base::UUID::random());
+    return session ? session->accessToken : std::string();
+  }
+
+  // A details object of its own record, uploaded whole: its revision, or none.
+  std::optional<std::int64_t> storeDetails(const base::UUID& record, const base::Bytes& bytes) {
+    auto& objects = service->client().objects();
+    const SyncUpload upload{SyncObjectKind::details, record, record, keptNow(), keptNow(), "sealed", 1,
+                            std::ssize(bytes), 0};
+    auto started = objects.startUpload(token, upload);
+    if (!started || !objects.putObject(bytes, started->url)) return std::nullopt;
+    auto revision = objects.commitUpload(token, started->uploadID);
+    return revision ? std::optional(*revision) : std::nullopt;
+  }
+
+  // The body stored under the object now, read the way a second computer reads it.
+  std::optional<base::Bytes> bodyOf(SyncObjectKind kind, const base::UUID& id) {
+    auto row = service->client().objects().object(token, kind, id);
+    if (!row || !row->downloadURL) return std::nullopt;
+    auto body = service->client().objects().getObject(*row->downloadURL);
+    return body ? *body : std::nullopt;
+  }
+
+  std::filesystem::path root;
+  std::unique_ptr<ServiceProcess> service;
+  std::string token;
+};
+
+struct KeptWrite {
+  base::UUID record;
+  base::Bytes bytes;
+};
+
+TEST_F(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting) {
+  std::vector<KeptWrite> acknowledged;
+  // Kills land after these many further acknowledged writes, while the next one is in flight.
+  for (const std::size_t more : {1u, 4u, 9u}) {
+    std::mutex lock;
+    std::condition_variable told;
+    const std::size_t target = acknowledged.size() + more;
+    std::thread writer([&] {
+      for (int i = 0;; ++i) {
+        const auto record = base::UUID::random();
+        const auto bytes = base::bytesOf("details " + record.text());
+        if (!storeDetails(record, bytes)) return;  // the service is gone
+        std::lock_guard held(lock);
+        acknowledged.push_back({record, bytes});
+        told.notify_all();
+      }
+    });
+    {
+      std::unique_lock held(lock);
+      ASSERT_TRUE(told.wait_for(held, std::chrono::minutes(2), [&] { return acknowledged.size() >= target; }));
+    }
+    service->kill();
+    writer.join();
+    ASSERT_TRUE(service->start()) << service->failure;
+    for (const auto& write : acknowledged)
+      EXPECT_EQ(bodyOf(SyncObjectKind::details, write.record), std::optional(write.bytes)) << write.record.text();
+  }
+  // The session outlived the kills too, and the change feed lists every write.
+  auto page = service->client().objects().changes(token, 0, 500);
+  ASSERT_TRUE(page);
+  EXPECT_GE(page->changes.size(), acknowledged.size());
+}
+
+TEST_F(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {
+  const auto record = base::UUID::random();
+  ASSERT_TRUE(storeDetails(record, base::bytesOf("details")));
+  // Two parts of a 100-byte part size: 104 + 100 bytes, then 28 + 20.
+  const std::int64_t partSize = 100;
+  base::Bytes file(252);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const auto fileID = base::UUID::random();
+  auto& recordings = service->client().recordings();
+  auto uploadID = recordings.startRecordingUpload(
+      token, RecordingUpload{SyncObjectKind::audio, fileID, record, keptNow(), keptNow(), "m4a", 1, std::ssize(file), 0,
+                             partSize});
+  ASSERT_TRUE(uploadID);
+  auto addresses = recordings.partAddresses(token, *uploadID, 1, 2);
+  ASSERT_TRUE(addresses);
+  ASSERT_EQ(addresses->size(), 2u);
+  const base::Bytes first(file.begin(), file.begin() + 204);
+  const base::Bytes second(file.begin() + 204, file.end());
+  ASSERT_TRUE(recordings.putPart(first, (*addresses)[0].url));
+
+  service->kill();
+  ASSERT_TRUE(service->start()) << service->failure;
+  auto& again = service->client().recordings();
+  auto held = again.uploadedParts(token, *uploadID);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(*held, (std::vector<UploadedPart>{{1, 204}}));
+  // The address handed out before the restart still takes its part.
+  ASSERT_TRUE(again.putPart(second, (*addresses)[1].url));
+  ASSERT_TRUE(service->client().objects().commitUpload(token, *uploadID));
+
+  ASSERT_EQ(service->stop(), 0);
+  ASSERT_TRUE(service->start()) << service->failure;
+  EXPECT_EQ(bodyOf(SyncObjectKind::audio, fileID), std::optional(file));
+}
+
+}  // namespace
+}  // namespace tallowmere::service::testing

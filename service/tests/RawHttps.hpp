@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tallowmere::service::testing {
+
+// What a server answered to bytes written as they stand: its status and body.
+struct RawAnswer {
+  int status = 0;
+  std::string body;
+  bool operator==(const RawAnswer&) const = default;
+};
+
+// Writes the request's bytes over TLS to 127.0.0.1:port as they are (a test's own malformed,
+// oversized or unauthenticated requests, which no HTTP library sends), then `tail` bytes of
+// filler in pieces and `end`, and reads the answer; none when no answer comes within half a minute.
+std::optional<RawAnswer> rawHttps(int port, const std::string& request, std::size_t tail = 0,
+                                  const std::string& end = {});
+
+}  // namespace tallowmere::service::testing

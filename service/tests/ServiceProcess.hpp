@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/Service/HttpsServiceClient.hpp"
+
+namespace tallowmere::service::testing {
+
+// The tallowmere-service program started on a data folder of the test's, on a port of its own:
+// its lines read as it prints them, the real client (libcurl) pointed at it and trusting its
+// certificate. Killed (SIGKILL) or stopped (SIGTERM) and started again on the same folder and port.
+class ServiceProcess {
+ public:
+  explicit ServiceProcess(std::filesystem::path folder);
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  // Starts the program and waits until it serves; false (with the reason in `failure`) when it
+  // ends or says nothing within a minute.
+  bool start();
+  // SIGKILL, and waits for the process to end.
+  void kill();
+  // SIGTERM, and waits for the process to end; its exit status.
+  int stop();
+
+  // Waits for the next line that begins with the text; the line, or empty after a minute.
+  std::string lineStartingWith(const std::string& start);
+  // The one-time code printed for the address.
+  std::string codeFor(const std::string& email);
+
+  // Signs the address up through the client with the secret, on the device: its session, or none.
+  std::optional<ServiceSession> signUp(const std::string& email, const base::Bytes& signInSecret,
+                                       const ServiceDevice& device, const base::UUID& accountID);
+
+  const std::string& address() const { return address_; }
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  HttpsServiceClient& client();
+  std::string failure;
+
+ private:
+  void choosePort();
+  bool run();
+
+  std::filesystem::path folder_;
+  int port_ = 0;
+  std::string address_;
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  std::unique_ptr<HttpsServiceClient> client_;
+};
+
+}  // namespace tallowmere::service::testing

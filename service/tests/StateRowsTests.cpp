@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "service/Store/StateRows.hpp"
+
+namespace tallowmere::service {
+namespace {
+
+using Tables = stateRows::Tables;
+
+base::UUID stateRowsTestID(const char* text) { return *base::UUID::fromText(text); }
+
+Tables stateRowsTestTables() {
+  Tables t;
+  DoubleAccount account;
+  account.id = stateRowsTestID("00000000-0000-4000-8000-000000000001");
+  account.email = "a@example.org";
+  account.salt = {1, 2, 3};
+  account.kdf = KDFParameters::standard();
+  account.createdAt = DoubleMoment(std::chrono::seconds(1'800'000'000));
+  account.webTerms = DoubleAccount::WebTerms{2, 3, account.createdAt};
+  t.tables.accounts.emplace(account.email, account);
+  t.tables.sessions.emplace("token", DoubleSession{account.id, account.id, "refresh", account.createdAt,
+                                                   account.createdAt, false, account.createdAt});
+  t.tables.disabledAccounts.insert(account.id);
+  t.tables.notices.push_back({"a@example.org", "linux"});
+  t.tables.storedEvents.push_back({{"name", marlowgate::JSONValue("app.launched")}});
+  DoubleStored stored;
+  stored.row.objectID = account.id;
+  stored.row.revision = 4;
+  stored.row.kind = SyncObjectKind::audio;
+  stored.bytes = SharedBytes(base::Bytes{9, 8, 7});
+  t.data.objects[account.id].emplace("audio/1", stored);
+  t.data.lastRevision[account.id] = 4;
+  DoublePendingRecording recording;
+  recording.accountID = account.id;
+  recording.sizes = {3, 2};
+  recording.parts.emplace(1, SharedBytes(base::Bytes{1, 1, 1}));
+  recording.parts.emplace(2, SharedBytes(base::Bytes{2, 2}));
+  t.data.pendingRecordings.emplace(stateRowsTestID("00000000-0000-4000-8000-000000000002"), recording);
+  t.data.partAddressesSigned.emplace("part-token", DoublePartAddress{recording.accountID, 2, 2});
+  DoubleShare share;
+  share.id = account.id;
+  share.state = DoubleShareState::claimed;
+  share.parts = {{"audio", 3}};
+  t.data.sharesByID.emplace(share.id, share);
+  DoubleReport report;
+  report.id = account.id;
+  report.number = 1001;
+  report.messages.push_back({account.id, account.id, true, "hello", account.createdAt});
+  t.reports.reportsByID.emplace(report.id, report);
+  t.reports.reportNumber = 1001;
+  return t;
+}
+
+// Rows applied the way a store applies them.
+std::vector<ServiceRow> stateRowsTestApply(std::vector<ServiceRow> rows, const ServiceChange& change) {
+  std::map<std::pair<std::string, std::string>, std::string> kept;
+  for (auto& row : rows) kept[{row.table, row.key}] = row.value;
+  for (const auto& row : change.written) kept[{row.table, row.key}] = row.value;
+  for (const auto& place : change.removed) kept.erase({place.table, place.key});
+  rows.clear();
+  for (const auto& [place, value] : kept) rows.push_back({place.first, place.second, value});
+  return rows;
+}
+
+struct StateRowsTestLoad {
+  std::map<std::string, SharedBytes> bodies;
+  std::expected<stateRows::Loaded, std::string> load(const std::vector<ServiceRow>& rows) const {
+    return stateRows::tables(rows, [this](const std::string& digest) -> std::optional<SharedBytes> {
+      auto found = bodies.find(digest);
+      return found == bodies.end() ? std::nullopt : std::optional(found->second);
+    });
+  }
+  void take(const ServiceChange& change) {
+    for (const auto& body : change.bodies) bodies.insert_or_assign(body.digest, body.bytes);
+  }
+};
+
+TEST(StateRowsTest, TablesReadBackFromTheirRowsAndBodies) {
+  const Tables tables = stateRowsTestTables();
+  const auto change = stateRows::changes(Tables{}, tables);
+  StateRowsTestLoad load;
+  load.take(change);
+  auto loaded = load.load(stateRowsTestApply({}, change));
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->tables.tables.accounts, tables.tables.accounts);
+  EXPECT_EQ(loaded->tables.tables.sessions, tables.tables.sessions);
+  EXPECT_EQ(loaded->tables.tables.disabledAccounts, tables.tables.disabledAccounts);
+  EXPECT_EQ(loaded->tables.tables.notices, tables.tables.notices);
+  EXPECT_EQ(loaded->tables.tables.storedEvents, tables.tables.storedEvents);
+  EXPECT_EQ(loaded->tables.data, tables.data);
+  EXPECT_EQ(loaded->tables.reports, tables.reports);
+  EXPECT_EQ(loaded->bodies.size(), 3u);  // the object and the two parts
+}
+
+TEST(StateRowsTest, AChangeWritesOnlyTheRecordsItTouched) {
+  const Tables before = stateRowsTestTables();
+  Tables after = before;
+  auto& pending = after.data.pendingRecordings.begin()->second;
+  pending.parts.emplace(3, SharedBytes(base::Bytes{3}));
+  after.tables.sessions.erase("token");
+  const auto change = stateRows::changes(before, after);
+  ASSERT_EQ(change.written.size(), 1u);
+  EXPECT_EQ(change.written[0].table, "recordingParts");
+  EXPECT_EQ(change.written[0].key, "00000000-0000-4000-8000-000000000002/3");
+  EXPECT_EQ(change.removed, (std::vector<ServiceRowPlace>{{"sessions", "token"}}));
+  ASSERT_EQ(change.bodies.size(), 1u);  // the new part alone, not the parts before it
+  EXPECT_TRUE(stateRows::changes(after, after).empty());
+}
+
+TEST(StateRowsTest, ARowWhoseBodyIsMissingStopsTheLoadAndSaysWhere) {
+  const auto change = stateRows::changes(Tables{}, stateRowsTestTables());
+  auto loaded = StateRowsTestLoad{}.load(stateRowsTestApply({}, change));
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("body missing"), std::string::npos) << loaded.error();
+}
+
+}  // namespace
+}  // namespace tallowmere::service

@@ -1,0 +1,99 @@
+// Two computers of one account syncing through tallowmere-service, the program, with the
+// program's own HTTPS client and libcurl; the service is stopped, killed and started again between
+// the steps, and both computers still list and sync everything that was there.
+#include <gtest/gtest.h>
+
+#include "core/Sync/tests/TwoComputers.hpp"
+#include "service/tests/ServiceProcess.hpp"
+
+namespace tallowmere::synctest {
+namespace {
+
+class TwoComputersOnTheService : public TwoComputersTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-road-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    process_ = std::make_unique<service::testing::ServiceProcess>(root_ / "service");
+    ASSERT_TRUE(process_->start()) << process_->failure;
+    const auto onA = device();
+    account_ = base::UUID::random();
+    auto session = process_->signUp(email, signInSecretOf(email), onA, account_);
+    ASSERT_TRUE(session);
+    const auto onB = device();
+    auto signedIn = process_->client().account().signIn(email, signInSecretOf(email), onB);
+    ASSERT_TRUE(signedIn);
+    setUp(a, "a", onA.id, session->accessToken);
+    setUp(b, "b", onB.id, signedIn->session.accessToken);
+    wire();
+  }
+  void TearDown() override {
+    TwoComputersTest::TearDown();
+    process_.reset();
+  }
+
+  // Both computers' engines on the service's client as it is now (a client of a process that
+  // ended holds dead connections).
+  void wire() {
+    for (auto* computer : {&a, &b}) {
+      auto setup = setupFor(*computer);
+      setup.service = std::shared_ptr<ServiceClient>(std::shared_ptr<ServiceClient>{}, &process_->client());
+      computer->engine = std::make_unique<SyncEngine>(std::move(setup));
+    }
+  }
+  void restart(bool kill) {
+    if (kill)
+      process_->kill();
+    else
+      ASSERT_EQ(process_->stop(), 0);
+    ASSERT_TRUE(process_->start()) << process_->failure;
+    wire();
+  }
+  static std::string titleOn(SyncComputer& computer, int n) {
+    auto record = computer.store->record(syncID(n));
+    return record ? record->title : "<not listed>";
+  }
+
+  std::unique_ptr<service::testing::ServiceProcess> process_;
+};
+
+TEST_F(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestartsOfTheService) {
+  a.makeRecord(1, 1'700'000'100, {1});
+  a.makeRecord(2, 1'700'000'200, {}, "Review");
+  auto sent = a.pass();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->sent, 5);  // two details, two transcripts, one image
+
+  restart(false);
+  auto received = b.pass();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->received, 5);
+  EXPECT_EQ(titleOn(b, 1), "Planning");
+  EXPECT_EQ(titleOn(b, 2), "Review");
+  EXPECT_EQ(base::files::readText(b.store->record(syncID(1))->folder() / "images" / "image-1.png").value_or(""),
+            "png bytes of 1");
+
+  // B renames record 2; the service is killed once B was told, and A still gets the new title.
+  auto renamed = b.details(2);
+  renamed.title = "Review, renamed on B";
+  renamed.updatedAt = marlowgate::Timestamp{1'700'000'300'000, 3600};
+  b.writeDetails(b.store->record(syncID(2))->folder(), renamed);
+  ASSERT_TRUE(b.pass());
+  restart(true);
+  ASSERT_TRUE(a.pass());
+  EXPECT_EQ(titleOn(a, 2), "Review, renamed on B");
+
+  // Once more from the start: nothing is lost and nothing moves.
+  restart(true);
+  for (auto* computer : {&a, &b}) {
+    auto quiet = computer->pass();
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->sent, 0) << computer->data;
+    EXPECT_EQ(quiet->received, 0) << computer->data;
+    EXPECT_EQ(titleOn(*computer, 1), "Planning") << computer->data;
+    EXPECT_EQ(titleOn(*computer, 2), "Review, renamed on B") << computer->data;
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::synctest
