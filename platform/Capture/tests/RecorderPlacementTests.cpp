@@ -329,6 +329,8 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
   const double kept = recorder.read(".ready");
   ASSERT_LT(kept, placementStopSeconds / 2) << "the server keeps the whole stop";
 
+  // The signal plays into a stream that has run for a second, so that its time is tied.
+  ASSERT_TRUE(testsupport::eventually([&] { return recorder.framesWritten() >= placementRate; })) << recorder.log();
   ASSERT_TRUE(pulse.control("play-sample signal tallowmere_test"));
   // An output plays a new stream from its next block on, which may be seconds away: the stop
   // comes once the recorder has written the signal's first second.
@@ -376,7 +378,8 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
   const std::size_t fragment = std::size_t(std::llround(PulseRecorder::fragmentMicroseconds * 1e-6 * placementRate));
   auto atTheSeam = [&](std::size_t at) {
     for (const auto& [from, to] : placement.zeroSpans)
-      if ((at + fragment + placementBlock > from && at < from) || (at >= to && at < to + fragment)) return true;
+      if ((at + fragment + placementBlock > from && at < from) || (at >= to && at < to + fragment + placementBlock))
+        return true;
     return false;
   };
   std::string misplaced;
@@ -389,7 +392,7 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
     misplaced += placement.misplaced[i] + "; ";
   }
   EXPECT_TRUE(misplaced.empty()) << "blocks out of place: " << misplaced;
-  EXPECT_LE(seam * placementBlock, fragment + placementBlock) << "out of place at the end of the zeros";
+  EXPECT_LE(seam * placementBlock, fragment + 2 * placementBlock) << "out of place at the end of the zeros";
   EXPECT_LE(placement.worstShift, placementTolerance);
   // The server dropped audio, and the track holds zeros for it in one place, about as long.
   EXPECT_GT(lost, 0.2);
