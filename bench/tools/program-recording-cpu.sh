@@ -7,6 +7,9 @@
 #     it but the program's own windows;
 #   - screen, changing: the same while a test picture plays full screen at 15 pictures a second.
 # Each figure is the min, median and max of RUNS runs of SECONDS each, after 5 s of settling.
+# Beside each audio run, in the same seconds, two `parec` record the same two sources in pieces of
+# the program's own size (ANCHOR_MSEC, default 35 ms): the anchor, what the sound server's own
+# client takes for the same audio.
 #
 #   bench/tools/program-recording-cpu.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
 #
@@ -23,15 +26,20 @@ work=$(mktemp -d /tmp/tallowmere-program-cpu-XXXXXX)
 startDesktop 2560x1440
 
 ticks=$(getconf CLK_TCK)
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+cpuTicks() { local id total=0; for id in "$@"; do total=$((total + $(awk '{ print $14 + $15 }' "/proc/$id/stat"))); done; echo "$total"; }
 threadTicks() { for task in /proc/"$pid"/task/*; do echo "${task##*/} $(tr ' ' _ <"$task/comm") $(awk '{ print $14 + $15 }' "$task/stat")"; done | sort; }
 # The share of a core the program used over `seconds`, as a percentage.
 share() {
   local before after
   [ "${THREADS:-0}" = 1 ] && threadTicks >"$run/threads-before"
   before=$(cpuTicks "$pid")
+  [ -n "${anchors:-}" ] && anchorBefore=$(cpuTicks $anchors)
   sleep "$seconds"
   after=$(cpuTicks "$pid")
+  if [ -n "${anchors:-}" ]; then
+    anchorAfter=$(cpuTicks $anchors)
+    awk "BEGIN { printf \"%.2f\", ($anchorAfter - $anchorBefore) * 100 / $ticks / $seconds }" >"$run/anchor"
+  fi
   if [ "${THREADS:-0}" = 1 ]; then
     threadTicks >"$run/threads-after"
     join "$run/threads-before" "$run/threads-after" |
@@ -42,7 +50,7 @@ share() {
 summary() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%s / %s / %s %% of a core", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
 
 measure() {  # measure LABEL SCREEN_ON [CHANGING]
-  local label=$1 screen=$2 changing=${3:-0} figures="" n
+  local label=$1 screen=$2 changing=${3:-0} figures="" anchorFigures="" n
   for n in $(seq "$count"); do
     run="$work/$label-$n"
     mkdir -p "$run/config/tallowmere"
@@ -57,10 +65,24 @@ measure() {  # measure LABEL SCREEN_ON [CHANGING]
     press "$(window "$pid" Library)" ctrl+r
     waitFor 60 sh -c "ls '$run/data/tallowmere/Recordings/'*/details.json" || fail "no recording"
     sleep 5
+    anchors=""
+    if [ "$screen" = 0 ]; then
+      for device in bench_output.monitor "$(pactl get-default-source)"; do
+        parec -d "$device" --format=float32le --channels=1 --latency-msec="${ANCHOR_MSEC:-35}" >/dev/null &
+        anchors="$anchors $!"
+        pids+=($!)
+      done
+      sleep 1
+    fi
     if [ "${PERF:-0}" = 1 ] && [ "$screen" = 0 ]; then
       perf record -o "$run/perf.data" -F "${PERF_FREQ:-999}" -g -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
     fi
     figures="$figures $(share)"
+    if [ -n "$anchors" ]; then
+      anchorFigures="$anchorFigures $(cat "$run/anchor")"
+      kill $anchors
+      wait $anchors 2>/dev/null || true
+    fi
     if [ "$screen" = 1 ] && ! ls "$run/data/tallowmere/Recordings/"*/screen.mp4 >/dev/null 2>&1; then
       fail "$label: no screen movie"
     fi
@@ -69,6 +91,8 @@ measure() {  # measure LABEL SCREEN_ON [CHANGING]
     wait "$pid" 2>/dev/null || true
   done
   echo "$label: $(echo "$figures" | summary) over $seconds s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  [ -n "$anchorFigures" ] && echo "  two parec of the same sources beside it: $(echo "$anchorFigures" | summary)"
+  return 0
 }
 
 measure audio 0

@@ -67,6 +67,7 @@ bool ChunkRing::push(double hostSeconds, double sampleRate, std::span<const floa
   slots_[h] = Slot{hostSeconds, sampleRate, first, count};
   placed_ = first + count;
   head_.store(next, std::memory_order_release);
+  if (arrived_ && !announced_.exchange(true, std::memory_order_acq_rel)) arrived_();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,6 +54,14 @@ class ChunkRing final {
     lostMicroseconds_.fetch_add(std::uint64_t(std::max(seconds, 0.0) * 1e6 + 0.5), std::memory_order_relaxed);
   }
 
+  // Consumer side, before the producer starts: `arrived` runs on the producer's thread after a
+  // push, once until the consumer calls `awaitArrival`, so that the consumer can write audio as it
+  // comes instead of at its next beat. The ring itself still neither locks nor allocates; what
+  // `arrived` does is the consumer's.
+  void onArrival(std::function<void()> arrived) { arrived_ = std::move(arrived); }
+  // Consumer side, before it pops: the next push calls `arrived` again.
+  void awaitArrival() noexcept { announced_.store(false, std::memory_order_release); }
+
   // Consumer side: the oldest chunk, or nothing when the ring is empty.
   std::optional<AudioChunk> pop();
 
@@ -85,6 +94,8 @@ class ChunkRing final {
   alignas(64) std::atomic<std::size_t> tail_{0};
   alignas(64) std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> lostMicroseconds_{0};
+  std::function<void()> arrived_;
+  std::atomic<bool> announced_{false};
 };
 
 }  // namespace tallowmere

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSessionLanes.hpp"
@@ -65,7 +66,29 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
   details_.state = RecordingDetails::State::recording;
 }
 
+// Posts one drain onto the session's queue for each arrival a ring tells of, from the capture
+// thread; it holds the session only weakly, so its last reference never goes on a capture thread
+// (which the session's end would then wait for).
+struct RecordingSession::ArrivalDoor {
+  std::mutex lock;
+  base::SerialQueue* queue = nullptr;
+  std::weak_ptr<RecordingSession> session;
+
+  void knock() {
+    std::lock_guard guard(lock);
+    if (!queue) return;
+    queue->async([session = session] {
+      if (auto self = session.lock()) self->drainArrived();
+    });
+  }
+  void close() {
+    std::lock_guard guard(lock);
+    queue = nullptr;
+  }
+};
+
 RecordingSession::~RecordingSession() {
+  if (arrivals_) arrivals_->close();
   // The video queues go first: what they still run may hand over to the session's queue.
   std::vector<std::unique_ptr<base::SerialQueue>> queues;
   queues.push_back(std::move(screenSources_));
@@ -133,6 +156,14 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
   details_.createdAt = details_.updatedAt = details_.startedAt = stamp(clock.wallTime());
   lanes_ = {std::make_shared<Lane>(Source::microphone, microphone),
             std::make_shared<Lane>(Source::system, systemAudio)};
+  // A session that beats on its own writes each chunk as it arrives: a beat's wait would be
+  // audio that a crash loses.
+  if (dependencies_.writesOnItsOwn) {
+    arrivals_ = std::make_shared<ArrivalDoor>();
+    arrivals_->queue = queue_.get();
+    arrivals_->session = weak_from_this();
+    for (const auto& lane : lanes_) lane->ring->onArrival([door = arrivals_] { door->knock(); });
+  }
   for (const auto& lane : lanes_)
     if (lane->isOn) details_.sourcesAtStart.push_back(lane->source);
   // The details come first, before any track: a crash at any later moment leaves a recording
@@ -268,8 +299,18 @@ void RecordingSession::work() {
   }
 }
 
+void RecordingSession::drainArrived() {
+  if (!isStarted_ || hasEnded() || !writerRunning_ || !lastTick_) return;
+  // A sleep the system did not report is the beat's to cut before anything after it is written.
+  const double host = dependencies_.clock->hostSeconds();
+  const double gap = secondsBetween(dependencies_.clock->wallTime(), lastTick_->second) - (host - lastTick_->first);
+  if (gap > unseenSleepSeconds) return;
+  drain();
+}
+
 void RecordingSession::drain() {
   for (const auto& lane : lanes_) {
+    lane->ring->awaitArrival();
     if (const auto dropped = lane->ring->takeDropped(); dropped > 0) {
       if (lane->track) lane->track->lostAudio = true;
       dependencies_.log->error(

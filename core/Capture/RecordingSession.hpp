@@ -219,6 +219,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void stopWriter();
   void work();
   void drain();
+  void drainArrived();
   void watch(double host);
   void watchSystemAudio(double host);
   void checkMaximum();
@@ -248,6 +249,10 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   const Dependencies dependencies_;
   const base::UUID id_;
   std::unique_ptr<base::SerialQueue> queue_;
+  // Where the rings tell of audio that arrived, so that it is written as it comes; closed before
+  // the queue goes.
+  struct ArrivalDoor;
+  std::shared_ptr<ArrivalDoor> arrivals_;
   // Where the screen's and the camera's sources start and stop.
   std::unique_ptr<base::SerialQueue> screenSources_;
   std::unique_ptr<base::SerialQueue> cameraSources_;

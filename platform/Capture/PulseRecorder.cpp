@@ -194,10 +194,10 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   pa_stream_set_read_callback(stream->stream, Stream::readable, stream.get());
   pa_stream_set_moved_callback(stream->stream, Stream::moved, stream.get());
 
-  // One beat of the recording (50 ms) per fragment: the session writes a beat's audio at a time,
-  // so smaller fragments would only wake this process more often (every wake-up of the
-  // connection's thread costs more than the audio it brings). Chunk times come from the stream's
-  // position, so the fragment's size does not change them. The server keeps what
+  // The session writes each fragment as it arrives, so a fragment is what a crash may lose at
+  // most; smaller ones would wake this process more often than the audio is worth (every wake-up
+  // costs more than the audio it brings). Chunk times come from the stream's position, so the
+  // fragment's size does not change them. The server keeps what
   // this process has not read yet, up to `maxlength`: asked for `keptSeconds`, granted as much as
   // the server allows (PulseAudio and PipeWire grant 4 MiB, about 21 s at 48 kHz).
   pa_buffer_attr buffer{};

@@ -156,4 +156,25 @@ TEST(ChunkRingThreads, ChunksPackedIntoTightStorageAreNeverOverwrittenWhileRead)
   producer.join();
 }
 
+// The consumer hears of arrivals so that it can write audio as it comes: once after a push, and
+// again only once it has gone back to waiting, so a burst of pushes costs it one wake-up. A
+// refused chunk is no arrival.
+TEST(ChunkRingArrivals, TellsOfAnArrivalOnceUntilTheConsumerAwaitsTheNext) {
+  ChunkRing ring(3, 8);
+  int told = 0;
+  ring.onArrival([&] { ++told; });
+  const std::vector<float> samples(4, 0.5f);
+  ASSERT_TRUE(ring.push(1, 48'000, samples));
+  ASSERT_TRUE(ring.push(2, 48'000, samples));
+  EXPECT_EQ(told, 1) << "a second push before the consumer drained";
+  EXPECT_FALSE(ring.push(3, 48'000, samples)) << "the ring is full";
+  ring.awaitArrival();
+  EXPECT_FALSE(ring.push(4, 48'000, samples));
+  EXPECT_EQ(told, 1) << "a refused chunk";
+  while (ring.pop()) {
+  }
+  ASSERT_TRUE(ring.push(5, 48'000, samples));
+  EXPECT_EQ(told, 2);
+}
+
 }  // namespace

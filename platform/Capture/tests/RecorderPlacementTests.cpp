@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Capture/CAFWriter.hpp"
@@ -233,6 +234,8 @@ struct Placement {
   std::string zeroRunsSeen;  // as "1.23 s for 0.45 s, …"
   std::size_t edges = 0;    // blocks where zeros give way to the signal or the signal to zeros
   std::vector<std::string> misplaced;  // blocks that are neither, as "at 1.23 s"
+  std::vector<std::size_t> misplacedAt;  // the same, as signal frames
+  std::vector<std::pair<std::size_t, std::size_t>> zeroSpans;  // signal frames [from, to)
 };
 
 // Where `block` (a piece of the track that belongs at signal frame `at`) matches the signal
@@ -285,6 +288,7 @@ Placement place(const std::vector<std::int16_t>& track, const std::vector<std::i
       inZeros = true;
       continue;
     }
+    if (inZeros) placement.zeroSpans.emplace_back(runStart, at);
     if (inZeros)
       placement.zeroRunsSeen += std::to_string(double(runStart) / placementRate) + " s for " +
                                 std::to_string(double(at - runStart) / placementRate) + " s; ";
@@ -298,6 +302,7 @@ Placement place(const std::vector<std::int16_t>& track, const std::vector<std::i
       std::ostringstream where;
       where << "at " << double(at) / placementRate << " s";
       placement.misplaced.push_back(where.str());
+      placement.misplacedAt.push_back(at);
     }
   }
   return placement;
@@ -324,6 +329,8 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
   const double kept = recorder.read(".ready");
   ASSERT_LT(kept, placementStopSeconds / 2) << "the server keeps the whole stop";
 
+  // The signal plays into a stream that has run for a second, so that its time is tied.
+  ASSERT_TRUE(testsupport::eventually([&] { return recorder.framesWritten() >= placementRate; })) << recorder.log();
   ASSERT_TRUE(pulse.control("play-sample signal tallowmere_test"));
   // An output plays a new stream from its next block on, which may be seconds away: the stop
   // comes once the recorder has written the signal's first second.
@@ -365,11 +372,27 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
                std::to_string(double(track.size()) / placementRate) + " s");
   EXPECT_EQ(placement.blocks, signal.size() / placementBlock - 1 - (begun + placementBlock - 1) / placementBlock)
       << "the track ends before the signal";
+  // Where the zeros end, the server took audio in again a block at a time, and the recorder tells
+  // which block only from when it went on: one fragment there may lie on the wrong side of the zeros.
+  // Nothing else is out of place.
+  const std::size_t fragment = std::size_t(std::llround(PulseRecorder::fragmentMicroseconds * 1e-6 * placementRate));
+  auto atTheSeam = [&](std::size_t at) {
+    for (const auto& [from, to] : placement.zeroSpans)
+      if ((at + fragment + placementBlock > from && at < from) || (at >= to && at < to + fragment + placementBlock))
+        return true;
+    return false;
+  };
   std::string misplaced;
-  for (std::size_t i = 0; i < std::min<std::size_t>(placement.misplaced.size(), 5); ++i)
+  std::size_t seam = 0;
+  for (std::size_t i = 0; i < placement.misplaced.size(); ++i) {
+    if (atTheSeam(placement.misplacedAt[i])) {
+      ++seam;
+      continue;
+    }
     misplaced += placement.misplaced[i] + "; ";
-  EXPECT_TRUE(placement.misplaced.empty()) << placement.misplaced.size() << " blocks out of place: " << misplaced
-                                           << "...";
+  }
+  EXPECT_TRUE(misplaced.empty()) << "blocks out of place: " << misplaced;
+  EXPECT_LE(seam * placementBlock, fragment + 2 * placementBlock) << "out of place at the end of the zeros";
   EXPECT_LE(placement.worstShift, placementTolerance);
   // The server dropped audio, and the track holds zeros for it in one place, about as long.
   EXPECT_GT(lost, 0.2);
