@@ -309,7 +309,7 @@ Placement place(const std::vector<std::int16_t>& track, const std::vector<std::i
 }
 
 TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWasLostAndTheRestInPlace) {
-  PulseServer pulse;
+  testing::PulseServer pulse;
   ASSERT_TRUE(pulse.ready()) << pulse.log();
   char pattern[] = "/tmp/tallowmere-placement-XXXXXX";
   const std::filesystem::path folder = ::mkdtemp(pattern);
