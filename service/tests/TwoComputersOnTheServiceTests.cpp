@@ -65,6 +65,7 @@ TEST_F(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestart
   EXPECT_EQ(sent->sent, 5);  // two details, two transcripts, one image
 
   restart(false);
+  if (HasFatalFailure()) return;
   auto received = b.pass();
   ASSERT_TRUE(received);
   EXPECT_EQ(received->received, 5);
@@ -80,11 +81,13 @@ TEST_F(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestart
   b.writeDetails(b.store->record(syncID(2))->folder(), renamed);
   ASSERT_TRUE(b.pass());
   restart(true);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(a.pass());
   EXPECT_EQ(titleOn(a, 2), "Review, renamed on B");
 
   // Once more from the start: nothing is lost and nothing moves.
   restart(true);
+  if (HasFatalFailure()) return;
   for (auto* computer : {&a, &b}) {
     auto quiet = computer->pass();
     ASSERT_TRUE(quiet);
