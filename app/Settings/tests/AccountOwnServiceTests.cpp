@@ -11,6 +11,7 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/UI/ElidedLabel.hpp"
 #include "core/Environment/OwnServiceChoice.hpp"
+#include "core/Localization/Keys.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "platform/Network/CurlCertificateCheck.hpp"
