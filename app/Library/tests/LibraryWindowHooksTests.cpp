@@ -231,6 +231,14 @@ void paintHooksPicture(const std::filesystem::path& file, int width, int height,
   ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
 }
 
+// The transcript's row that shows the image `id`, or -1.
+int hooksImageRow(const TranscriptLinesModel& rows, const base::UUID& id) {
+  for (std::size_t i = 0; i < rows.lines().size(); ++i)
+    if (const auto* image = std::get_if<RecordingDetails::Image>(&rows.lines()[i].content); image && image->id == id)
+      return int(i);
+  return -1;
+}
+
 bool hooksNear(QColor seen, QColor meant) {
   return std::abs(seen.red() - meant.red()) < 24 && std::abs(seen.green() - meant.green()) < 24 &&
          std::abs(seen.blue() - meant.blue()) < 24;
@@ -249,13 +257,7 @@ TEST_F(LibraryWindowHooksTest, TheTranscriptShowsEachImagesPictureAndAPlaceholde
   ASSERT_TRUE(lines);
   ASSERT_TRUE(waitFor([&] { return lines->isVisible(); }));
   auto* rows = qobject_cast<TranscriptLinesModel*>(lines->model());
-  auto rowOf = [&](const base::UUID& id) {
-    for (std::size_t i = 0; i < rows->lines().size(); ++i)
-      if (const auto* image = std::get_if<RecordingDetails::Image>(&rows->lines()[i].content); image && image->id == id)
-        return int(i);
-    return -1;
-  };
-  const int screenshot = rowOf(imageID(1)), gone = rowOf(imageID(2));
+  const int screenshot = hooksImageRow(*rows, imageID(1)), gone = hooksImageRow(*rows, imageID(2));
   ASSERT_GE(screenshot, 0);
   ASSERT_GE(gone, 0);
 
@@ -296,9 +298,9 @@ TEST_F(LibraryWindowHooksTest, ScreenReadersMeetEachImageOfTheTranscriptWithTheM
   ASSERT_TRUE(lines);
   ASSERT_TRUE(waitFor([&] { return lines->isVisible(); }));
   auto* rows = qobject_cast<TranscriptLinesModel*>(lines->model());
-  for (std::size_t i = 0; i < rows->lines().size(); ++i)
-    if (const auto* image = std::get_if<RecordingDetails::Image>(&rows->lines()[i].content); image && image->id == imageID(1))
-      lines->scrollTo(rows->index(int(i)), QAbstractItemView::PositionAtTop);
+  const int screenshotRow = hooksImageRow(*rows, imageID(1));
+  ASSERT_GE(screenshotRow, 0);
+  lines->scrollTo(rows->index(screenshotRow), QAbstractItemView::PositionAtTop);
   settle();
   auto* overlay = w.findChild<QWidget*>("library.speakers.labels");
   ASSERT_NE(overlay, nullptr);
