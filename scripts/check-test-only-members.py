@@ -115,8 +115,8 @@ def declared_function(statement, class_name):
     return name
 
 
-def public_members(path, text):
-    """(class, member) for each public member function declared in a header."""
+def member_functions(text):
+    """(class, member, access) for each member function a header declares in a class or struct."""
     members = []
     for head in CLASS_HEAD.finditer(text):
         kind, class_name = head.group(1), head.group(2)
@@ -124,9 +124,9 @@ def public_members(path, text):
         body = text[opening + 1:closing_brace(text, opening)]
         default_access = "public" if kind == "struct" else "private"
         for access, statement in top_level_statements(body, default_access):
-            name = declared_function(statement, class_name) if access == "public" else None
+            name = declared_function(statement, class_name)
             if name:
-                members.append((class_name, name))
+                members.append((class_name, name, access))
     return members
 
 
@@ -152,7 +152,8 @@ def test_only_members():
     members = set()
     for path, text in product.items():
         if path.endswith(".hpp") and path.startswith(SCANNED):
-            members.update(public_members(path, text))
+            members.update((class_name, name) for class_name, name, access in member_functions(text)
+                           if access == "public")
     names = {name for _, name in members}
     classes_of = {}
     for class_name, name in members:
@@ -165,7 +166,7 @@ def test_only_members():
     own = {name: 0 for name in names}
     for path, text in product.items():
         if path.endswith(".hpp"):
-            for class_name, name in public_members(path, text) + private_members(path, text):
+            for _, name, _ in member_functions(text):
                 if name in own:
                     own[name] += 1
         for match in re.finditer(r"(?<![&\w:])(?:\w+::)*([A-Za-z_]\w*)::(~?[A-Za-z_]\w*)\s*\(", text):
@@ -176,22 +177,6 @@ def test_only_members():
         if product_words.get(name, 0) - own[name] <= 0 and test_words.get(name, 0) > 0:
             found.add(f"{class_name}::{name}")
     return sorted(found)
-
-
-def private_members(path, text):
-    """(class, member) for each function declared outside a class's public part (it shares a name count)."""
-    members = []
-    for head in CLASS_HEAD.finditer(text):
-        kind, class_name = head.group(1), head.group(2)
-        opening = head.end() - 1
-        body = text[opening + 1:closing_brace(text, opening)]
-        default_access = "public" if kind == "struct" else "private"
-        for access, statement in top_level_statements(body, default_access):
-            if access != "public":
-                name = declared_function(statement, class_name)
-                if name:
-                    members.append((class_name, name))
-    return members
 
 
 def known_members():
