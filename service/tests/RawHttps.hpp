@@ -9,6 +9,7 @@ namespace tallowmere::service::testing {
 struct RawAnswer {
   int status = 0;
   std::string body;
+  std::string head = {};  // the status line and the headers, as they came
   bool operator==(const RawAnswer&) const = default;
 };
 
