@@ -67,13 +67,14 @@ const std::string_view script = R"JS('use strict';
   };
   const jsonOf = (bytes) => JSON.parse(new TextDecoder('utf-8', {fatal: true}).decode(bytes));
 
-  // Each voice's name: the newest live name given to it, else "Voice <n>".
+  // Each voice's name: the last live name given to it, else "Voice <n>". Ids in either case.
+  const idKey = (id) => String(id).toLowerCase();
   const voiceNames = (transcript) => {
     const names = new Map();
-    for (const voice of transcript.voices || []) names.set(voice.id, 'Voice ' + voice.number);
+    for (const voice of transcript.voices || []) names.set(idKey(voice.id), 'Voice ' + voice.number);
     for (const entry of transcript.names || [])
       if (!entry.deletedAt && !entry.notParticipant && typeof entry.name === 'string' && entry.name)
-        names.set(entry.voiceID, entry.name);
+        names.set(idKey(entry.voiceID), entry.name);
     return names;
   };
   const showTranscript = (transcript) => {
@@ -83,7 +84,7 @@ const std::string_view script = R"JS('use strict';
       if (typeof turn.text !== 'string') continue;
       const line = document.createElement('p');
       const speaker = document.createElement('strong');
-      speaker.textContent = (names.get(turn.voiceID) || 'Voice') + ': ';
+      speaker.textContent = (names.get(idKey(turn.voiceID)) || 'Voice') + ': ';
       line.append(speaker, document.createTextNode(turn.text));
       list.append(line);
     }

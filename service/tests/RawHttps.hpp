@@ -10,7 +10,8 @@ struct RawAnswer {
   int status = 0;
   std::string body;
   std::string head = {};  // the status line and the headers, as they came
-  bool operator==(const RawAnswer&) const = default;
+  // Two answers are alike in their status and body: heads differ in their dates.
+  bool operator==(const RawAnswer& other) const { return status == other.status && body == other.body; }
 };
 
 // Writes the request's bytes over TLS to 127.0.0.1:port as they are (a test's own malformed,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Account/AESGCM.hpp"
+#include "core/Account/LowerIDText.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/SharesPass.hpp"
@@ -21,6 +22,8 @@
 #include "core/Sharing/ShareTransfer.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
+#include "platform/ServiceDouble/DoubleFront.hpp"
+#include "service/tests/PageInNode.hpp"
 #include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
@@ -112,11 +115,11 @@ class ShareLinkOnTheService : public TwoComputersTest {
   }
 
   // A committed link share of a record of Ada's, made here and not through her computers.
-  receivingtest::ReceivingWorld::Sent shareOfAdas() {
+  receivingtest::ReceivingWorld::Sent shareOfAdas(int images = 0) {
     receivingtest::ReceivingFolder folder;
-    const auto record = receivingtest::ReceivingWorld::writeRecordFolder(folder.path());
+    const auto record = receivingtest::ReceivingWorld::writeRecordFolder(folder.path(), images);
     receivingtest::ReceivingWorld::Sent sent{base::UUID::random(), ShareKey::make()};
-    auto copy = ShareCopy::make(record, false, ShareKind::link,
+    auto copy = ShareCopy::make(record, images > 0, ShareKind::link,
                                 ShareManifest::Sender{ada.id, Wire::base64url(ada.pair.publicKey()), "Ada"}, false,
                                 ada.id, tallowmere::testing::at(2000), sent.shareID, sent.key);
     EXPECT_TRUE(copy);
@@ -159,9 +162,16 @@ TEST_F(ShareLinkOnTheService, TheLinkOpensOneFixedPageUnderAStrictPolicyWhatever
       {"/s/%3Cscript%3Ealert(1)%3C%2Fscript%3E", 404, SharePage::notALink, "text/html; charset=utf-8"},
       {"/s/<img%20src=x%20onerror=alert(1)>", 404, SharePage::notALink, "text/html; charset=utf-8"},
   };
+  // The double serves the same page, so a debug build's links open as the service's do.
+  auto rules = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  platform::DoubleFront front{rules};
   for (const auto& c : cases) {
     auto answer = service::testing::rawHttps(process_->port(), shareLinkGet(c.path));
     ASSERT_TRUE(answer) << c.path;
+    auto fromDouble = service::testing::rawHttps(front.port(), shareLinkGet(c.path));
+    ASSERT_TRUE(fromDouble) << c.path;
+    EXPECT_EQ(*fromDouble, *answer) << c.path;
+    EXPECT_NE(fromDouble->head.find(SharePage::contentSecurityPolicy), std::string::npos) << c.path;
     EXPECT_EQ(answer->status, c.status) << c.path;
     EXPECT_EQ(answer->body, c.document) << c.path;
     EXPECT_NE(answer->head.find(std::string("Content-Type: ") + c.contentType), std::string::npos) << c.path;
@@ -254,6 +264,71 @@ TEST_F(ShareLinkOnTheService, ALinkShareIsClaimedOnceByAnAccountThatHoldsItsKeyA
 }
 
 
+
+// The page's own script, run on the link as a browser runs it: it opens the share with the key of
+// the fragment alone, shows what the share holds, and sends the key nowhere.
+TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNowhere) {
+  const auto node = service::testing::nodeProgram();
+  if (!node) GTEST_SKIP() << "no Node to run the page's script with";
+  const auto sent = shareOfAdas(1);
+  const auto link = ShareLink::make(process_->address(), sent.shareID, sent.key);
+  int run = 0;
+  auto shown = [&](const std::string& opened) {
+    std::string failure;
+    auto page = service::testing::openPageInNode(*node, opened, process_->folder() / "certificate.pem",
+                                                 root_ / ("page-" + std::to_string(++run)), failure);
+    EXPECT_TRUE(page) << failure;
+    return page.value_or(service::testing::PageShown{});
+  };
+
+  const auto page = shown(link);
+  EXPECT_EQ(page.title, "Planning");
+  EXPECT_EQ(page.from, "Shared by Ada");
+  EXPECT_EQ(page.status, "");
+  EXPECT_EQ(page.lines, (std::vector<std::string>{"Voice 1: Hello", "Voice 2: Hi"}));
+  EXPECT_EQ(page.images, 1);
+  ASSERT_FALSE(page.requests.empty());
+  EXPECT_EQ(page.requests[0], process_->address() + "v1/shares/" + lowerIDText(sent.shareID));
+  for (const auto& request : page.requests) {
+    EXPECT_TRUE(request.starts_with(process_->address())) << request;
+    EXPECT_EQ(request.find(sent.key.base64url()), std::string::npos) << request;
+    EXPECT_EQ(request.find('#'), std::string::npos) << request;
+  }
+
+  struct Case {
+    const char* shows;
+    std::string link;
+    std::string status;
+  };
+  const auto unknown = ShareLink::make(process_->address(), base::UUID::random(), sent.key);
+  const auto otherKey = ShareLink::make(process_->address(), sent.shareID, ShareKey::make());
+  const std::vector<Case> cases{
+      {"a link without its key", link.substr(0, link.find('#')),
+       "This link is missing its key. Open the whole link, as it was sent to you."},
+      {"a key cut short", link.substr(0, link.size() - 1),
+       "This link is missing its key. Open the whole link, as it was sent to you."},
+      {"another share's key", otherKey, "This recording cannot be opened with the key of this link."},
+      {"a share the service does not have", unknown, "There is no shared recording at this link."},
+  };
+  for (const auto& c : cases) {
+    const auto refused = shown(c.link);
+    EXPECT_EQ(refused.status, c.status) << c.shows;
+    EXPECT_EQ(refused.title, "Shared recording") << c.shows;
+    EXPECT_TRUE(refused.lines.empty()) << c.shows;
+  }
+
+  // Once an account has claimed it, the page says so and is given nothing to open.
+  const auto bobsRecord = base::UUID::random();
+  putDetailsObject(bob, bobsRecord);
+  const auto token = sent.key.claimToken(sent.shareID);
+  ASSERT_TRUE(process_->client().shares().claimShare(bob.token, sent.shareID, bobsRecord, ShareAnswerWord::notAsked,
+                                                     std::nullopt, base::Bytes(token.begin(), token.end()),
+                                                     std::nullopt));
+  const auto claimed = shown(link);
+  EXPECT_EQ(claimed.status, "This recording has already been received into an account.");
+  EXPECT_EQ(claimed.requests.size(), 1u);
+}
+
 // Two accounts on three computers: Ada's first computer shares a record by link, Bob opens the
 // link and claims the share as his own over the routes the page uses, his computer lists the
 // record as received by link, and Ada's second computer, which has the record through her own
@@ -297,6 +372,15 @@ TEST_F(ShareLinkOnTheService, ALinkShareGoesFromOneAccountToAnotherAndBothSidesS
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->body, SharePage::page);
+  if (const auto node = service::testing::nodeProgram()) {
+    std::string failure;
+    const auto shown = service::testing::openPageInNode(*node, made->link, process_->folder() / "certificate.pem",
+                                                        root_ / "bobs-browser", failure);
+    ASSERT_TRUE(shown) << failure;
+    EXPECT_EQ(shown->title, "Planning");
+    EXPECT_EQ(shown->from, "Shared by " + ada.email);
+    EXPECT_EQ(shown->images, 1);
+  }
   const auto opened = process_->client().shares().share(link->shareID);
   ASSERT_TRUE(opened);
   ASSERT_EQ(opened->state, ShareServiceState::waiting);
