@@ -9,9 +9,11 @@ namespace tallowmere::service {
 
 namespace {
 
-// Reads of stored bodies change nothing, and are the requests that move the most bytes.
+// Reads of stored bodies change nothing, and are the requests that move the most bytes; the share
+// link's page is a fixed document.
 bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
-  return request.method == "GET" && (request.path.starts_with("/storage/") || request.path.starts_with("/report-storage/"));
+  return request.method == "GET" && (request.path.starts_with("/storage/") ||
+                                     request.path.starts_with("/report-storage/") || request.path.starts_with("/s/"));
 }
 
 }  // namespace
