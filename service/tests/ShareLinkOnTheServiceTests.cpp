@@ -265,6 +265,68 @@ TEST_F(ShareLinkOnTheService, ALinkShareIsClaimedOnceByAnAccountThatHoldsItsKeyA
 
 
 
+
+// A standing share is meant for the one account it names: another account holding its key
+// still cannot claim it.
+TEST_F(ShareLinkOnTheService, AShareMeantForAnotherAccountIsNotClaimedByThisOne) {
+  // Ada and Cleo share every meeting: a claimed link share between them, an ask, Cleo's word and
+  // Ada's acknowledgement, as their programs send them.
+  const auto linked = shareOfAdas();
+  const auto cleosCopy = base::UUID::random();
+  putDetailsObject(cleo, cleosCopy);
+  if (HasFatalFailure()) return;
+  const auto linkToken = linked.key.claimToken(linked.shareID);
+  auto& shares = process_->client().shares();
+  ASSERT_TRUE(shares.claimShare(cleo.token, linked.shareID, cleosCopy, ShareAnswerWord::notAsked, std::nullopt,
+                                base::Bytes(linkToken.begin(), linkToken.end()), std::nullopt));
+  const auto agreement = base::UUID::random();
+  const auto askedAt = Wire::momentText(std::chrono::system_clock::now() - std::chrono::seconds(5));
+  ASSERT_TRUE(shares.askSharing(ada.token, cleo.id, agreement, base::bytesOf("ask proof"), askedAt));
+  ASSERT_TRUE(shares.changeSharing(cleo.token, agreement,
+                                   {SharingChange::Agree{base::bytesOf("agree proof"), base::UUID::random()}},
+                                   std::nullopt));
+  auto on = shares.changeSharing(ada.token, agreement,
+                                 {SharingChange::Ack{base::bytesOf("ack proof"), base::bytesOf("agree proof")}},
+                                 std::nullopt);
+  ASSERT_TRUE(on);
+  ASSERT_EQ(on->state, SharingAgreement::State::on);
+
+  // A standing share of Ada's for Cleo, its key wrapped for her alone.
+  receivingtest::ReceivingFolder folder;
+  const auto record = receivingtest::ReceivingWorld::writeRecordFolder(folder.path());
+  const auto shareID = base::UUID::random();
+  const auto key = ShareKey::make();
+  auto copy = ShareCopy::make(record, false, ShareKind::standing,
+                              ShareManifest::Sender{ada.id, Wire::base64url(ada.pair.publicKey()), "Ada"}, false,
+                              ada.id, tallowmere::testing::at(2000), shareID, key);
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(ShareTransfer::upload(*copy, *client_, ada.token, cleo.id, base::Bytes(125, 1)));
+
+  // Bob holds the key (say Cleo forwarded it) and has his copy up: still not his to claim.
+  const auto bobsRecord = base::UUID::random();
+  putDetailsObject(bob, bobsRecord);
+  const auto token = key.claimToken(shareID);
+  const auto bobs = shares.claimShare(bob.token, shareID, bobsRecord, ShareAnswerWord::notAsked, std::nullopt,
+                                      base::Bytes(token.begin(), token.end()), std::nullopt);
+  ASSERT_FALSE(bobs);
+  const auto* refused = std::get_if<ServiceRefused>(&bobs.error());
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->status, 403);
+  EXPECT_EQ(refused->code, "share.not_for_you");
+  // Nor can the link page open it: a standing share has no link.
+  const auto opened = shares.share(shareID);
+  ASSERT_FALSE(opened);
+  const auto* notALink = std::get_if<ServiceRefused>(&opened.error());
+  ASSERT_NE(notALink, nullptr);
+  EXPECT_EQ(notALink->code, "share.not_found");
+  // It waits for Cleo, and only for her.
+  const auto incoming = shares.incomingShares(cleo.token);
+  ASSERT_TRUE(incoming);
+  ASSERT_EQ(incoming->size(), 1u);
+  EXPECT_EQ((*incoming)[0].id, shareID);
+  EXPECT_TRUE(shares.incomingShares(bob.token)->empty());
+}
+
 // The page's own script, run on the link as a browser runs it: it opens the share with the key of
 // the fragment alone, shows what the share holds, and sends the key nowhere.
 TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNowhere) {
