@@ -61,6 +61,10 @@ packages=(
   # whole-program measurements (bench/tools): the recorded tracks compared with a listener's; the
   # generated library's screenshots
   python3-numpy zlib1g-dev
+  # the service's share page: its own script run over real links in the service's tests
+  nodejs
+  # the source's format, checked in CI
+  clang-format
 )
 
 missing=()
