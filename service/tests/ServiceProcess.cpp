@@ -49,8 +49,13 @@ ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move
 void ServiceProcess::choosePort() {
   port_ = serviceProcessFreePort();
   address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
-  const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) + "}\n";
-  (void)base::files::writeAtomically(folder_ / "service.json", std::string_view(config));
+  const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) +
+                             (configMembers.empty() ? "" : ", " + configMembers) + "}\n";
+  const auto file = folder_ / "service.json";
+  (void)base::files::writeAtomically(file, std::string_view(config));
+  std::error_code ignored;
+  std::filesystem::permissions(file, configPrivate ? std::filesystem::perms(0600) : std::filesystem::perms(0644),
+                               ignored);
 }
 
 ServiceProcess::~ServiceProcess() {
@@ -96,6 +101,13 @@ void ServiceProcess::kill() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+  drainOutput();
+}
+
+void ServiceProcess::drainOutput() {
+  char buffer[4096];
+  for (auto count = ::read(output_, buffer, sizeof(buffer)); count > 0; count = ::read(output_, buffer, sizeof(buffer)))
+    printed_.append(buffer, static_cast<std::size_t>(count));
   ::close(output_);
   output_ = -1;
 }
@@ -106,8 +118,7 @@ int ServiceProcess::stop() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
-  ::close(output_);
-  output_ = -1;
+  drainOutput();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -125,6 +136,7 @@ std::string ServiceProcess::lineStartingWith(const std::string& start) {
     const auto count = ::read(output_, buffer, sizeof(buffer));
     if (count <= 0) return {};  // the program ended
     pending_.append(buffer, static_cast<std::size_t>(count));
+    printed_.append(buffer, static_cast<std::size_t>(count));
   }
   return {};
 }
@@ -136,7 +148,8 @@ std::string ServiceProcess::codeFor(const std::string& email) {
 }
 
 std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, const base::Bytes& signInSecret,
-                                                     const ServiceDevice& device, const base::UUID& accountID) {
+                                                     const ServiceDevice& device, const base::UUID& accountID,
+                                                     const std::function<std::string()>& code) {
   const auto copy = [](const std::string& name) {
     return KeyCopy{base::bytesOf(name), base::bytesOf("nonce " + name), KDFParameters::standard(),
                    base::bytesOf("salt " + name)};
@@ -145,7 +158,7 @@ std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, c
   if (!challenge) return std::nullopt;
   SignUpRequest request;
   request.challengeID = *challenge;
-  request.code = codeFor(email);
+  request.code = code ? code() : codeFor(email);
   request.accountID = accountID;
   request.passwordSalt = base::bytesOf("sixteen byte salt");
   request.kdf = KDFParameters::standard();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,19 +37,29 @@ class ServiceProcess {
   std::string codeFor(const std::string& email);
 
   // Signs the address up through the client with the secret, on the device: its session, or none.
+  // The code is the one printed for the address, or the one `code` gives.
   std::optional<ServiceSession> signUp(const std::string& email, const base::Bytes& signInSecret,
-                                       const ServiceDevice& device, const base::UUID& accountID);
+                                       const ServiceDevice& device, const base::UUID& accountID,
+                                       const std::function<std::string()>& code = nullptr);
 
   const std::string& address() const { return address_; }
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_; }
   HttpsServiceClient& client();
+  // Everything the program printed so far (to its end, once it was stopped or killed).
+  const std::string& printed() const { return printed_; }
   std::string failure;
+  // More members of service.json, as JSON text ("\"codes\": \"log\""), written with the port.
+  std::string configMembers;
+  // service.json is written private (0600), as the service writes it; off: readable by all (0644).
+  bool configPrivate = true;
 
  private:
   void choosePort();
   bool run();
+  // Reads what the program still printed, until it closes its end; then closes ours.
+  void drainOutput();
 
   std::filesystem::path folder_;
   int port_ = 0;
@@ -56,6 +67,7 @@ class ServiceProcess {
   pid_t pid_ = -1;
   int output_ = -1;
   std::string pending_;
+  std::string printed_;
   std::unique_ptr<HttpsServiceClient> client_;
 };
 
