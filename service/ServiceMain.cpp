@@ -16,8 +16,8 @@
 #include "service/Program/ServiceConfig.hpp"
 #include "service/Program/ServiceLog.hpp"
 #include "service/Program/ServiceProgram.hpp"
+#include "service/Program/ServiceStoreChoice.hpp"
 #include "service/Store/PrivateFolder.hpp"
-#include "service/Store/SQLiteServiceStore.hpp"
 
 namespace {
 
@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
   auto certificate = service::serviceCertificate(serviceMainInFolder(folder, config->certificate),
                                                  serviceMainInFolder(folder, config->key), config->certificateNames);
   if (!certificate) return serviceMainFail(certificate.error());
-  auto store = service::SQLiteServiceStore::open(folder);
-  if (!store) return serviceMainFail(store.error().reason);
+  auto store = service::openConfiguredStore(*config, folder);
+  if (!store) return serviceMainFail(store.error());
 
   // The one-time codes go to standard output on purpose (codes = "log"): the person running the
   // service alone reads them there. Nothing else of a request is ever printed.
   service::ServiceLog log;
-  auto kept = service::KeptService::open(std::move(*store), config->clientAddress(),
+  auto kept = service::KeptService::open(std::move(store->store), config->clientAddress(),
                                          [&log](const tallowmere::DoubleSentCode& sent) {
                                            log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " +
                                                        sent.code);
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     return serviceMainFail(failed.what());
   }
   log.say("tallowmere-service keeps its data in " + folder.string());
+  log.say("tallowmere-service keeps its rows in " + store->where);
   log.say("tallowmere-service serves at " + config->clientAddress());
   log.say("certificate: " + serviceMainInFolder(folder, config->certificate).string());
   log.say("certificate fingerprint (SHA-256): " + certificate->fingerprint);

@@ -28,6 +28,16 @@ std::expected<void, std::string> serviceConfigNames(const JSONValue& document, s
   return {};
 }
 
+std::expected<void, std::string> serviceConfigStore(const std::string& database, const std::string& sharedBodies,
+                                                   ServiceConfig& config) {
+  if (!database.empty()) config.database = database;
+  if (sharedBodies.empty()) return {};
+  if (!config.database) return std::unexpected("sharedBodies needs a database");
+  if (!std::filesystem::path(sharedBodies).is_absolute()) return std::unexpected("sharedBodies must be an absolute folder");
+  config.sharedBodies = sharedBodies;
+  return {};
+}
+
 }  // namespace
 
 std::string ServiceConfig::clientAddress() const {
@@ -41,8 +51,11 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
   std::string certificate = config.certificate.string();
   std::string key = config.key.string();
   std::string address;
+  std::string database;
+  std::string sharedBodies;
   for (auto [name, out] : {std::pair{"host", &config.host}, std::pair{"certificate", &certificate},
-                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address}})
+                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address},
+                           std::pair{"database", &database}, std::pair{"sharedBodies", &sharedBodies}})
     if (auto read = serviceConfigText(*document, name, *out); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigNames(*document, config.certificateNames); !read) return std::unexpected(read.error());
   if (const JSONValue* port = document->member("port")) {
@@ -56,6 +69,7 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
     config.address = address;
   }
   if (config.codes != "log") return std::unexpected("codes must be \"log\"");
+  if (auto read = serviceConfigStore(database, sharedBodies, config); !read) return std::unexpected(read.error());
   config.certificate = certificate;
   config.key = key;
   return config;

@@ -23,6 +23,12 @@ struct ServiceConfig {
   std::vector<std::string> certificateNames = {"localhost", "127.0.0.1"};
   // Where one-time codes go: "log" (printed to standard output, for a person running it alone).
   std::string codes = "log";
+  // Where the rows go: none keeps them in "service.sqlite" in the data folder; a libpq connection
+  // string or a postgresql:// URL keeps them in that PostgreSQL database.
+  std::optional<std::string> database;
+  // With `database`: an absolute folder (one several computers may share) that keeps the bodies
+  // instead of the database.
+  std::optional<std::filesystem::path> sharedBodies;
 
   bool operator==(const ServiceConfig&) const = default;
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,14 +43,16 @@ int serviceProcessFreePort() {
 
 }  // namespace
 
-ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
+ServiceProcess::ServiceProcess(std::filesystem::path folder, std::string storeMembers)
+    : folder_(std::move(folder)), storeMembers_(std::move(storeMembers)) {
   std::filesystem::create_directories(folder_);
 }
 
 void ServiceProcess::choosePort() {
   port_ = serviceProcessFreePort();
   address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
-  const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) + "}\n";
+  const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) +
+                             (storeMembers_.empty() ? "" : ", " + storeMembers_) + "}\n";
   (void)base::files::writeAtomically(folder_ / "service.json", std::string_view(config));
 }
 
@@ -72,10 +75,14 @@ bool ServiceProcess::start() {
 bool ServiceProcess::run() {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  const std::string data = folder_.string();
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
-    const std::string data = folder_.string();
+    // A test program that dies leaves no service behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(125);
     ::execl(TALLOWMERE_SERVICE_PROGRAM, TALLOWMERE_SERVICE_PROGRAM, "--data", data.c_str(), nullptr);
     ::_exit(127);
   }
@@ -96,6 +103,7 @@ void ServiceProcess::kill() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+  drainOutput();
   ::close(output_);
   output_ = -1;
 }
@@ -106,9 +114,20 @@ int ServiceProcess::stop() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
+  drainOutput();
   ::close(output_);
   output_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ServiceProcess::drainOutput() {
+  // The program has ended: what it printed last is in the pipe, then its end.
+  char buffer[4096];
+  for (pollfd waiting{output_, POLLIN, 0}; ::poll(&waiting, 1, 0) > 0; waiting.revents = 0) {
+    const auto count = ::read(output_, buffer, sizeof(buffer));
+    if (count <= 0) return;
+    printed_.append(buffer, static_cast<std::size_t>(count));
+  }
 }
 
 std::string ServiceProcess::lineStartingWith(const std::string& start) {
@@ -125,6 +144,7 @@ std::string ServiceProcess::lineStartingWith(const std::string& start) {
     const auto count = ::read(output_, buffer, sizeof(buffer));
     if (count <= 0) return {};  // the program ended
     pending_.append(buffer, static_cast<std::size_t>(count));
+    printed_.append(buffer, static_cast<std::size_t>(count));
   }
   return {};
 }

@@ -15,9 +15,10 @@ namespace tallowmere::service::testing {
 // The tallowmere-service program started on a data folder of the test's, on a port of its own:
 // its lines read as it prints them, the real client (libcurl) pointed at it and trusting its
 // certificate. Killed (SIGKILL) or stopped (SIGTERM) and started again on the same folder and port.
+// The store members, when given, are added to its service.json as they stand (`"database": "…"`).
 class ServiceProcess {
  public:
-  explicit ServiceProcess(std::filesystem::path folder);
+  explicit ServiceProcess(std::filesystem::path folder, std::string storeMembers = {});
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -32,6 +33,8 @@ class ServiceProcess {
 
   // Waits for the next line that begins with the text; the line, or empty after a minute.
   std::string lineStartingWith(const std::string& start);
+  // Everything the program printed that has been read so far, across its starts.
+  const std::string& printed() const { return printed_; }
   // The one-time code printed for the address.
   std::string codeFor(const std::string& email);
 
@@ -49,8 +52,11 @@ class ServiceProcess {
  private:
   void choosePort();
   bool run();
+  void drainOutput();
 
   std::filesystem::path folder_;
+  std::string storeMembers_;
+  std::string printed_;
   int port_ = 0;
   std::string address_;
   pid_t pid_ = -1;
