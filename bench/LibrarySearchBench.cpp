@@ -12,6 +12,7 @@
 
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -79,12 +80,12 @@ void BM_LibrarySearchKeyTypedInTheWindow(benchmark::State& state) {
   app::LibraryWindow window(model, {}, qtbench::english(), {});
   window.present(false);
   if (!qtbench::exposed(window)) state.SkipWithError("the window was never exposed");
-  auto& list = window.list();
+  auto& list = partsOf(window).list();
   const QString text = QStringLiteral("planning 1234");
   qsizetype typed = 0;
   for (auto _ : state) {
     typed = typed % text.size() + 1;
-    window.searchField().setText(text.left(typed));
+    partsOf(window).searchField().setText(text.left(typed));
     main.drain();
     window.refresh();
     list.viewport()->repaint();

@@ -9,6 +9,7 @@
 
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -35,10 +36,10 @@ void BM_LibraryWindowFirstPaint(benchmark::State& state) {
     app::LibraryWindow window(model, {}, english(), {});
     window.present(false);
     // The first screen of the list, drawn.
-    const QImage painted = window.list().viewport()->grab().toImage();
+    const QImage painted = partsOf(window).list().viewport()->grab().toImage();
     benchmark::DoNotOptimize(painted.constBits());
     state.PauseTiming();
-    state.counters["items"] = window.list().model()->rowCount();
+    state.counters["items"] = partsOf(window).list().model()->rowCount();
     state.ResumeTiming();
   }
 }
@@ -63,7 +64,7 @@ struct ShownWindow {
 void BM_LibraryListScrollOnePage(benchmark::State& state) {
   ShownWindow shown;
   if (!shown.exposedAtStart) state.SkipWithError("the window was never exposed");
-  auto& list = shown.window.list();
+  auto& list = partsOf(shown.window).list();
   while (list.model()->rowCount() > 0 && list.verticalScrollBar()->maximum() == 0) QApplication::processEvents();
   int at = 0;
   for (auto _ : state) {
@@ -79,7 +80,7 @@ BENCHMARK(BM_LibraryListScrollOnePage)->Unit(benchmark::kMicrosecond);
 void BM_LibrarySelectOneRow(benchmark::State& state) {
   ShownWindow shown;
   if (!shown.exposedAtStart) state.SkipWithError("the window was never exposed");
-  auto& list = shown.window.list();
+  auto& list = partsOf(shown.window).list();
   int row = 1;
   for (auto _ : state) {
     row = row == 1 ? 2 : 1;

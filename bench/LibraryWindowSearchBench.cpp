@@ -21,6 +21,7 @@
 
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "base/Clock.hpp"
 #include "base/MainQueue.hpp"
 #include "bench/LibraryBenchSupport.hpp"
@@ -111,7 +112,7 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   auto model = windowSearchModel(main, app);
   app::LibraryWindow window(model, {}, qtbench::english(), {});
   showWindowSearchWindow(state, window);
-  auto& list = window.list();
+  auto& list = partsOf(window).list();
   const QString text = QString::fromUtf8(windowSearchTexts[state.range(0)]);
   qsizetype typed = 0;
   std::int64_t keys = 0;
@@ -119,7 +120,7 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
     typed = typed % text.size() + 1;
-    window.searchField().setText(text.left(typed));
+    partsOf(window).searchField().setText(text.left(typed));
     main.drain();
     window.refresh();
     list.viewport()->repaint();
@@ -153,9 +154,9 @@ void BM_LibraryWindowFirstKeyAfterOpening(benchmark::State& state) {
       showWindowSearchWindow(state, window);
       QApplication::processEvents(QEventLoop::AllEvents, 50);
       malloc_trim(0);
-      auto& list = window.list();
+      auto& list = partsOf(window).list();
       const auto started = std::chrono::steady_clock::now();
-      window.searchField().setText(text.left(1));
+      partsOf(window).searchField().setText(text.left(1));
       main.drain();
       window.refresh();
       list.viewport()->repaint();

@@ -53,7 +53,7 @@ if [ "$whole_ci" = yes ]; then
     (cd "$folder" && CI=true taskset -c "$cores" bash .ci/run < /dev/null > "$logs/ci-$pass.log" 2>&1) || status=$?
     took=$(($(date +%s) - start))
     echo "$pass .ci/run on two cores: $((took / 60)) min $((took % 60)) s wall (status $status), load at its end: $(cut -d' ' -f1-3 /proc/loadavg)"
-    grep -E '^(repeat|check-|[0-9]+% tests passed|Total Test time)' "$logs/ci-$pass.log" | sed 's/^/    /' || true
+    grep -E '^(ci:|repeat|check-|[0-9]+% tests passed|Total Test time)' "$logs/ci-$pass.log" | sed 's/^/    /' || true
     if ((status)); then
       tail -n 40 "$logs/ci-$pass.log"
       exit 1

@@ -2,6 +2,7 @@
 // the bounded front and keeps what it is given in its data folder (service/README.md).
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "base/Files.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "service/Keeping/KeptService.hpp"
+#include "service/Program/EndpointRelay.hpp"
+#include "service/Program/PrivateFile.hpp"
 #include "service/Program/ServiceCertificate.hpp"
 #include "service/Program/ServiceConfig.hpp"
 #include "service/Program/ServiceLog.hpp"
@@ -46,6 +49,28 @@ std::expected<service::ServiceConfig, std::string> serviceMainConfig(const std::
   return config;
 }
 
+// The transcription route the configuration names: its endpoint with the owner's key, read from
+// service.json (which must then be private) or from a private file of its own.
+std::expected<service::ServiceTranscription, std::string> serviceMainTranscription(
+    const std::filesystem::path& folder, const service::ServiceConfig& config) {
+  if (!config.transcriptionEndpoint) return service::ServiceTranscription{};
+  std::string key;
+  if (config.transcriptionKeyFile) {
+    auto read = service::readPrivateSecret(serviceMainInFolder(folder, *config.transcriptionKeyFile));
+    if (!read) return std::unexpected(read.error());
+    key = std::move(*read);
+  } else {
+    if (auto checked = service::checkPrivateFile(folder / "service.json"); !checked)
+      return std::unexpected(checked.error());
+    key = *config.transcriptionKey;
+  }
+  service::TranscriptionEndpoint endpoint{*config.transcriptionEndpoint, std::move(key), std::nullopt};
+  if (config.transcriptionCertificate)
+    endpoint.certificateAuthorities = serviceMainInFolder(folder, *config.transcriptionCertificate);
+  return service::ServiceTranscription{std::make_shared<service::EndpointRelay>(std::move(endpoint)),
+                                             config.transcriptionSecondsPerMonth};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +88,8 @@ int main(int argc, char** argv) {
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
+  // Whatever the service makes is its own alone (service.json may hold a key).
+  ::umask(077);
   const auto folder = service::serviceDataFolder(*options);
   if (auto made = service::makePrivateFolder(folder); !made) return serviceMainFail(made.error());
   auto config = serviceMainConfig(folder);
@@ -70,6 +97,9 @@ int main(int argc, char** argv) {
   auto certificate = service::serviceCertificate(serviceMainInFolder(folder, config->certificate),
                                                  serviceMainInFolder(folder, config->key), config->certificateNames);
   if (!certificate) return serviceMainFail(certificate.error());
+  auto transcription = serviceMainTranscription(folder, *config);
+  if (!transcription) return serviceMainFail(transcription.error());
+  const bool transcribes = transcription->relay != nullptr;
   auto store = service::openConfiguredStore(*config, folder);
   if (!store) return serviceMainFail(store.error());
 
@@ -80,7 +110,8 @@ int main(int argc, char** argv) {
                                          [&log](const tallowmere::DoubleSentCode& sent) {
                                            log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " +
                                                        sent.code);
-                                         });
+                                         },
+                                         std::move(*transcription));
   if (!kept) return serviceMainFail(kept.error());
   service::KeptService& keptService = **kept;
   std::unique_ptr<tallowmere::platform::BoundedFront> front;
@@ -103,6 +134,11 @@ int main(int argc, char** argv) {
   log.say("tallowmere-service serves at " + config->clientAddress());
   log.say("certificate: " + serviceMainInFolder(folder, config->certificate).string());
   log.say("certificate fingerprint (SHA-256): " + certificate->fingerprint);
+  if (transcribes)
+    log.say("transcription: forwarded to " + *config->transcriptionEndpoint + ", " +
+            std::to_string(config->transcriptionSecondsPerMonth) + " seconds a month for each account");
+  else
+    log.say("transcription: not offered (no transcriptionEndpoint in service.json)");
 
   int signal = 0;
   sigwait(&ending, &signal);

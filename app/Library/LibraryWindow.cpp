@@ -196,8 +196,6 @@ void LibraryWindow::setDesktop(std::shared_ptr<FileDialogs> dialogs, std::shared
   wholeExport_.reset();
 }
 
-ImagePreview* LibraryWindow::imagePreview() const { return preview_; }
-
 void LibraryWindow::openImages(const std::vector<base::UUID>& images) {
   const auto& open = library_->open();
   if (!open) return;
@@ -546,9 +544,6 @@ void LibraryWindow::refreshBand() {
          A::text("text", library_->records().searchText.get())});
   band_->setText(QString::fromStdString(text));
 }
-
-QWidget* LibraryWindow::middlePage() const { return pages_->currentWidget(); }
-QString LibraryWindow::bandText() const { return band_->text(); }
 
 QAction* LibraryWindow::toolbarAction(const char* identifier) const {
   return findChild<QAction*>(QString::fromLatin1(identifier));

@@ -68,16 +68,15 @@ class StateView;
 // and closed many times. Main thread only.
 class LibraryWindow final : public QMainWindow {
   Q_OBJECT
+  // The tests' way to the window's parts (app/Library/tests/LibraryWindowParts.hpp).
+  friend class LibraryWindowParts;
 
  public:
   LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions, const L10n::Strings& strings,
                 Appearance appearance, QWidget* parent = nullptr);
   ~LibraryWindow() override;
-  // The facts pane of the facts column.
-  FactsPane& factsPane() const { return *factsPane_; }
   // The one window that shows a movie of the open record larger; made on first use.
   VideoWindow& videoWindow();
-  RecordView& recordView() const { return *record_; }
 
   // Redraws after the notices of another model the window reads (the application model), at most
   // every fifth of a second, so a recording's beats do not rebuild the list.
@@ -92,22 +91,7 @@ class LibraryWindow final : public QMainWindow {
   void refresh();
 
   LibraryModel& library() const { return *library_; }
-  const LibraryLayout& layout() const { return layout_; }
-  RecordsListModel& listModel() const { return *listModel_; }
-  RecordsListView& list() const { return *list_; }
-  RecordQuestions& questions() const { return *questions_; }
-  LibraryWindowKeys& keys() const { return *keys_; }
-  LibraryImports& imports() const { return *imports_; }
-  // What the window's views may ask of the program, the window's own questions included.
-  const LibraryActions& actions() const { return actions_; }
-  QString bandText() const;
-  QLineEdit& searchField() const { return *search_; }
-  QWidget* middlePage() const;
   QAction* toolbarAction(const char* identifier) const;
-  // The people screen and the people questions, where the window's model has a people side.
-  PeopleScreen* peopleScreen() const { return people_; }
-  SeriesScreen* seriesScreen() const { return series_; }
-  PeopleQuestions* peopleQuestions() const { return peopleQuestions_.get(); }
   // Shows the open record's images from this one on, each full size with its caption; nothing
   // when it is not an image of the open record whose file is there.
   void openImage(const base::UUID& image);
@@ -118,24 +102,15 @@ class LibraryWindow final : public QMainWindow {
   void exportRecord();
   // Exports the whole library in a window of its own; brings that window forward when it is open.
   void exportEverything();
-  RecordExport& recordExport() const { return *recordExport_; }
-  // The current export of the whole library; none before the first.
-  WholeExportWindow* wholeExport() const { return wholeExport_.get(); }
   // Shares the open record, when it can be shared (first asking for the consent to sharing).
   void shareRecord();
   // Opens the web application, on the record or on the library; a handover the service refused or
   // could not answer is told in an alert over this window (LibraryWindowCommands.cpp).
   void viewOnWeb(std::optional<base::UUID> record, WebOpenSource from);
-  // The alert of the last handover that did not open, while it is up.
-  QWidget* webAlert() const { return webAlert_; }
-  // The window's sharing sheets and link menu (LibraryWindowSharing.cpp).
-  ShareFlow& shareFlow() const { return *shareFlow_; }
   // How a share's link reaches the mail program; tests give their own.
   void setLinkSender(std::shared_ptr<LinkSender> sender);
   // Shows the images of the open record (those whose files are here), in that order, in one viewer.
   void openImages(const std::vector<base::UUID>& images);
-  // The preview on screen, if any.
-  ImagePreview* imagePreview() const;
 
   void toggleRail();
   // Hides the sidebar, or shows it again (View > Hide Sidebar); the list and the rail stay as they are.

@@ -77,6 +77,9 @@ struct DoubleReportTables {
   std::map<std::string, DoubleReportRead> reportReads;  // token → what it reads
   std::map<base::UUID, bool> reportEmailsByAccount;
   std::map<base::UUID, std::int64_t> transcriptionSecondsUsed;
+  // The end of the month the seconds above count (seconds since 1970); 0 before the first count.
+  // A part or allowance read after it starts the new month at nothing used.
+  std::int64_t transcriptionMonthEnds = 0;
   bool operator==(const DoubleReportTables&) const = default;
 };
 

@@ -14,6 +14,7 @@
 #include "core/ServiceRules/DoubleClientBody.hpp"
 #include "core/ServiceRules/DoubleWire.hpp"
 #include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/SharePage.hpp"
 
 namespace tallowmere {
 
@@ -251,6 +252,7 @@ DoubleHttpAnswer doubleRoutesServed(FakeService& service, const DoubleHttpReques
   // The double logs the client's own bytes, not its re-encoding of what they were read as.
   DoubleClientBody clientBody(request.body);
   if (route != routes.end()) return route->second(service, request);
+  if (auto answer = serveSharePage(request)) return std::move(*answer);
   if (auto answer = serveDoubleChangeWaitRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleApprovalRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);

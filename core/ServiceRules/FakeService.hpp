@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/Bytes.hpp"
@@ -30,6 +31,7 @@
 #include "core/ServiceRules/DoubleWaits.hpp"
 #include "core/ServiceRules/RecycledBuffers.hpp"
 #include "core/ServiceRules/ScriptedAgreement.hpp"
+#include "core/ServiceRules/TranscriptionRelay.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 
 namespace tallowmere {
@@ -114,6 +116,12 @@ class FakeService final : public ServiceClient,
   static std::optional<std::int64_t> partSeconds(base::ByteView bytes);
   static constexpr const char* transcribedPhrase = "Seven lanterns drift past the copper weir.";
   static base::Bytes transcribedReply();
+  // Where counted parts are transcribed; none (the default): the double answers `transcribedReply`
+  // itself. A part the relay does not transcribe is given back to the allowance, and the client is
+  // told what became of it without a word of the endpoint's own answer (which may name the key).
+  void setTranscriptionRelay(std::shared_ptr<TranscriptionRelay> relay);
+  // The answer to the client for what the relay made of a part, before the allowance header.
+  static TransportReply relayedAnswer(const TransportOutcome& relayed);
 
   // The largest events and diagnostics request bodies taken.
   static constexpr std::size_t eventsBodyLimit = 262'144;
@@ -221,6 +229,20 @@ class FakeService final : public ServiceClient,
   // Records a not-me notice for the approval's account; the address to tell `noticeSent` of.
   std::optional<DoubleNotice> noteNotMe(const DoubleApproval& approval);
   void tellNoticeSent(const std::optional<DoubleNotice>& notice);
+  // A part counted against its account's allowance while the relay transcribes it.
+  struct CountedPart {
+    base::UUID accountID;
+    std::int64_t seconds = 0;
+    std::int64_t total = 0;  // the account's seconds with this part's
+    std::int64_t cap = 0;
+    std::int64_t monthEnds = 0;
+  };
+  // The refusal of a part, or the part counted; with the lock held.
+  std::variant<TransportReply, CountedPart> countPart(const TransportRequest& request);
+  // The answer once the relay has had the part; a part not transcribed is given back. Takes the lock.
+  TransportReply settlePart(const CountedPart& part, const TransportOutcome& relayed);
+  // Starts a new allowance month at nothing used once the counted one is over; with the lock held.
+  void startMonthWhenOver();
   // The session and code rules over the tables; only with the lock held.
   AccountRules rules();
   // Tells `codeSent` of a code, with the lock released.
@@ -244,6 +266,7 @@ class FakeService final : public ServiceClient,
   std::string storageBase_ = "fake-storage://";
   std::string reportBase_ = "https://reports.double.invalid/";
   std::string transcriptionBase_ = "https://transcription.double.invalid/";
+  std::shared_ptr<TranscriptionRelay> transcriptionRelay_;
 
   std::unique_ptr<DoubleAccounts> accounts_;
   std::unique_ptr<DoubleApprovals> approvals_;

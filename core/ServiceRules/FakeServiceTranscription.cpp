@@ -1,9 +1,12 @@
-// The double's transcription allowance, and the double as the transport of the maker's
-// transcription route: it counts each audio part against the account's monthly seconds and
-// answers one fixed diarised transcription.
+// The transcription allowance, and the rules as the transport of the maker's transcription route:
+// each audio part is counted against the account's seconds of the calendar month, then
+// transcribed by the relay (the double answers one fixed diarised transcription itself).
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <limits>
 #include <mutex>
 
@@ -35,6 +38,24 @@ std::string_view transcriptionPath(std::string_view address) {
   if (slash == std::string_view::npos) return {};
   address.remove_prefix(slash);
   return address.substr(0, address.find_first_of("?#"));
+}
+
+std::int64_t transcriptionEpochSeconds(std::chrono::system_clock::time_point moment) {
+  return std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+}
+
+// A "Retry-After" of whole seconds (any letter case of the name); a date or anything else: none.
+std::optional<std::int64_t> transcriptionRetryAfter(const std::map<std::string, std::string>& headers) {
+  for (const auto& [name, value] : headers) {
+    if (name.size() != 11 || !std::equal(name.begin(), name.end(), "retry-after", [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        }))
+      continue;
+    if (value.empty() || value.size() > 6 || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    return std::stoll(value);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,9 +98,17 @@ ServiceResult<TranscriptionAllowanceAnswer> FakeService::transcriptionAllowance(
   std::lock_guard held(lock_);
   auto who = caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
+  startMonthWhenOver();
   auto used = reports_.transcriptionSecondsUsed.find(who->accountID);
   return TranscriptionAllowanceAnswer{used == reports_.transcriptionSecondsUsed.end() ? 0 : used->second,
                                       knobs_.capSeconds, TranscriptionAllowanceAnswer::monthEnd(now_())};
+}
+
+void FakeService::startMonthWhenOver() {
+  const auto monthEnds = transcriptionEpochSeconds(TranscriptionAllowanceAnswer::monthEnd(now_()));
+  if (reports_.transcriptionMonthEnds == monthEnds) return;
+  reports_.transcriptionSecondsUsed.clear();
+  reports_.transcriptionMonthEnds = monthEnds;
 }
 
 std::optional<std::string> FakeService::transcriptionBaseURL() const {
@@ -93,6 +122,11 @@ std::shared_ptr<TranscriptionTransport> FakeService::transcriptionTransport() co
   return std::shared_ptr<TranscriptionTransport>(weak_from_this().lock(), static_cast<TranscriptionTransport*>(self));
 }
 
+void FakeService::setTranscriptionRelay(std::shared_ptr<TranscriptionRelay> relay) {
+  std::lock_guard held(lock_);
+  transcriptionRelay_ = std::move(relay);
+}
+
 TransportOutcome FakeService::send(const TransportRequest& request, const Progress& progress, std::stop_token stop) {
   double delay = 0;
   {
@@ -103,9 +137,24 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
   }
   if (progress) progress(1.0);
   // A cancelled wait is no reason to leave the request unanswered.
-  wait(delay, std::move(stop));
+  wait(delay, stop);
 
-  std::lock_guard held(lock_);
+  std::shared_ptr<TranscriptionRelay> relay;
+  std::variant<TransportReply, CountedPart> counted;
+  {
+    std::lock_guard held(lock_);
+    counted = countPart(request);
+    relay = transcriptionRelay_;
+  }
+  if (const auto* refused = std::get_if<TransportReply>(&counted)) return *refused;
+  const auto& part = std::get<CountedPart>(counted);
+  const TransportOutcome relayed =
+      relay ? relay->relay(request.body, std::move(stop))
+            : TransportOutcome(TransportReply{200, transcribedReply(), {{"Content-Type", "application/json"}}, std::nullopt});
+  return settlePart(part, relayed);
+}
+
+std::variant<TransportReply, FakeService::CountedPart> FakeService::countPart(const TransportRequest& request) {
   auto who = caller(request.bearer, false);
   if (!who) {
     // A locked session is told as the allowance call tells it: not a signed-out one.
@@ -122,16 +171,52 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
   const auto seconds = partSeconds(request.body);
   if (!transcriptionPath(request.address).ends_with("/v1/transcriptions") || !seconds)
     return transcriptionReply(400, "transcription.bad_part");
+  startMonthWhenOver();
   std::int64_t& used = reports_.transcriptionSecondsUsed[who->accountID];
   std::int64_t total = 0;
   if (__builtin_add_overflow(used, *seconds, &total) || total > knobs_.capSeconds)
     return transcriptionReply(429, "transcription.allowance_used");
+  // Counted before the relay runs, so that two parts racing for the last seconds cannot both pass.
   used = total;
-  return TransportReply{200,
-                        transcribedReply(),
-                        {{"Content-Type", "application/json"},
-                         {"X-Tallowmere-Allowance", std::to_string(total) + "/" + std::to_string(knobs_.capSeconds)}},
-                        std::nullopt};
+  return CountedPart{who->accountID, *seconds, total, knobs_.capSeconds, reports_.transcriptionMonthEnds};
+}
+
+TransportReply FakeService::settlePart(const CountedPart& part, const TransportOutcome& relayed) {
+  TransportReply answer = relayedAnswer(relayed);
+  if (answer.status >= 200 && answer.status < 300) {
+    answer.headers.insert_or_assign("X-Tallowmere-Allowance",
+                                    std::to_string(part.total) + "/" + std::to_string(part.cap));
+    return answer;
+  }
+  std::lock_guard held(lock_);
+  // Given back only within the month it was counted in: a new month starts at nothing used anyway.
+  auto used = reports_.transcriptionSecondsUsed.find(part.accountID);
+  if (reports_.transcriptionMonthEnds == part.monthEnds && used != reports_.transcriptionSecondsUsed.end())
+    used->second = std::max<std::int64_t>(0, used->second - part.seconds);
+  return answer;
+}
+
+TransportReply FakeService::relayedAnswer(const TransportOutcome& relayed) {
+  if (std::holds_alternative<TransportTimedOutAfterUpload>(relayed))
+    return transcriptionReply(504, "transcription.endpoint_timed_out");
+  const auto* reply = std::get_if<TransportReply>(&relayed);
+  if (!reply) return transcriptionReply(502, "transcription.endpoint_unreachable");
+  const int status = reply->status;
+  if (status >= 200 && status < 300)
+    return TransportReply{status, reply->body, {{"Content-Type", "application/json"}}, std::nullopt};
+  // A part the endpoint cannot take is the client's to know; asking again cannot mend it.
+  if (status == 400 || status == 413 || status == 415 || status == 422)
+    return transcriptionReply(400, "transcription.bad_part");
+  // The endpoint's rate limit is this service being busy: the client waits as asked and sends again.
+  if (status == 429) {
+    TransportReply busy = transcriptionReply(503, "transcription.busy");
+    if (auto wait = transcriptionRetryAfter(reply->headers)) busy.headers.emplace("Retry-After", std::to_string(*wait));
+    return busy;
+  }
+  if (status == 408 || status == 504) return transcriptionReply(504, "transcription.endpoint_timed_out");
+  // The owner's key refused is the owner's to mend, never the client's session: no 401 goes back.
+  if (status == 401 || status == 403) return transcriptionReply(502, "transcription.endpoint_refused");
+  return transcriptionReply(502, "transcription.endpoint_failed");
 }
 
 }  // namespace tallowmere

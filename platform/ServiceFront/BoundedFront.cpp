@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/RequestLimits.hpp"
+#include "platform/ServiceFront/SlowRequestWatch.hpp"
 
 namespace tallowmere::platform {
 
@@ -26,6 +28,8 @@ struct BoundedFrontRequest {
   base::Bytes body;
   bool overLimit = false;
   bool answered = false;
+  SlowRequestWatch::Clock::time_point headIn{};
+  std::int64_t bodyBytesIn = 0;  // kept or not
 };
 
 DoubleHttpAnswer boundedFrontTooLarge() { return DoubleRouteAnswers::json(413, {{"code", "request.too_large"}}); }
@@ -92,9 +96,17 @@ void boundedFrontTake(BoundedFrontRequest& request, const char* data, std::size_
   request.body.insert(request.body.end(), data, data + size);
 }
 
-void boundedFrontEnded(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
-  delete static_cast<BoundedFrontRequest*>(*slot);
-  *slot = nullptr;
+// The connection's entry in the watch, made when it opened.
+SlowRequestWatch::Watched* boundedFrontWatched(MHD_Connection* connection) {
+  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<SlowRequestWatch::Watched*>(info->socket_context) : nullptr;
+}
+
+// When the body brought so far must be in: past the first allowance, at the least rate.
+SlowRequestWatch::Clock::time_point boundedFrontBodyDeadline(const BoundedFrontRequest& request,
+                                                             const BoundedFrontBounds& bounds) {
+  const auto earned = std::chrono::milliseconds(request.bodyBytesIn * 1000 / std::max<std::int64_t>(1, bounds.leastBodyBytesPerSecond));
+  return request.headIn + bounds.head + earned;
 }
 
 // A listening socket of our own: address reuse lets a server start again at once on its port,
@@ -131,39 +143,79 @@ struct BoundedFront::Daemon {
   Answering answer;
   std::string certificate;
   std::string key;
+  BoundedFrontBounds bounds;
+  SlowRequestWatch watch;
   MHD_Daemon* daemon = nullptr;
   int port = 0;
 
+  void setDeadline(MHD_Connection* connection, std::optional<SlowRequestWatch::Clock::time_point> deadline) {
+    if (auto* watched = boundedFrontWatched(connection)) watch.setDeadline(watched, deadline);
+  }
+
+  // A connection opened must bring its first head in time; one closed leaves the watch before its
+  // socket is closed.
+  static void connectionChanged(void* self, MHD_Connection* connection, void** context,
+                                MHD_ConnectionNotificationCode code) {
+    auto& daemon = *static_cast<Daemon*>(self);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      if (info) *context = daemon.watch.watch(info->connect_fd, SlowRequestWatch::Clock::now() + daemon.bounds.head);
+      return;
+    }
+    if (*context) daemon.watch.forget(static_cast<SlowRequestWatch::Watched*>(*context));
+    *context = nullptr;
+  }
+
+  // A request ended: a kept-alive connection must bring the next one's head within the idle time.
+  static void requestEnded(void* self, MHD_Connection* connection, void** slot, MHD_RequestTerminationCode) {
+    auto& daemon = *static_cast<Daemon*>(self);
+    delete static_cast<BoundedFrontRequest*>(*slot);
+    *slot = nullptr;
+    daemon.setDeadline(connection, SlowRequestWatch::Clock::now() + daemon.bounds.idle);
+  }
+
   static MHD_Result serve(void* self, MHD_Connection* connection, const char* path, const char* method,
                           const char*, const char* data, std::size_t* size, void** slot) {
+    auto& daemon = *static_cast<Daemon*>(self);
     auto* request = static_cast<BoundedFrontRequest*>(*slot);
     if (!request) {
       // The head is read: the limit is known before any of the body is.
-      request = new BoundedFrontRequest{RequestLimits::bodyLimitOf(method, path), {}, false, false};
+      request = new BoundedFrontRequest{RequestLimits::bodyLimitOf(method, path), {}, false, false,
+                                        SlowRequestWatch::Clock::now(), 0};
       *slot = request;
       if (boundedFrontDeclaresTooMuch(connection, request->limit)) {
         request->answered = true;
+        daemon.setDeadline(connection, std::nullopt);
         return boundedFrontQueue(connection, boundedFrontTooLarge());
       }
+      daemon.setDeadline(connection, boundedFrontBodyDeadline(*request, daemon.bounds));
       return MHD_YES;
     }
     if (*size > 0) {
       boundedFrontTake(*request, data, *size);
+      request->bodyBytesIn += static_cast<std::int64_t>(*size);
       *size = 0;
+      daemon.setDeadline(connection, boundedFrontBodyDeadline(*request, daemon.bounds));
       return MHD_YES;
     }
     if (request->answered) return MHD_YES;
     request->answered = true;
+    // The request is in: its answer may take as long as it takes (a long poll holds on purpose).
+    daemon.setDeadline(connection, std::nullopt);
     if (request->overLimit) return boundedFrontQueue(connection, boundedFrontTooLarge());
-    const auto& answer = static_cast<Daemon*>(self)->answer;
+    const auto& answer = daemon.answer;
     return boundedFrontQueue(connection,
                              answer(boundedFrontRequestOf(connection, method, path, std::move(request->body))));
   }
 };
 
-BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::string certificatePEM, std::string keyPEM)
+BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::string certificatePEM, std::string keyPEM,
+                           BoundedFrontBounds bounds)
     : daemon_(std::make_unique<Daemon>()) {
   daemon_->answer = std::move(answer);
+  daemon_->bounds = bounds;
+  // The server counts quiet time in whole seconds.
+  const auto idleSeconds = static_cast<unsigned>(std::max<std::int64_t>(1, (bounds.idle.count() + 999) / 1000));
   daemon_->certificate = std::move(certificatePEM);
   daemon_->key = std::move(keyPEM);
   const int socket = boundedFrontListen(place);
@@ -177,9 +229,10 @@ BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::strin
       MHD_OPTION_HTTPS_MEM_CERT, daemon_->certificate.c_str(),                       //
       MHD_OPTION_HTTPS_MEM_KEY, daemon_->key.c_str(),                                //
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(RequestLimits::headBytes),  //
-      MHD_OPTION_CONNECTION_LIMIT, mostConnections,                                  //
+      MHD_OPTION_CONNECTION_LIMIT, bounds.mostConnections,                           //
       MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                                    //
-      MHD_OPTION_NOTIFY_COMPLETED, &boundedFrontEnded, nullptr,                      //
+      MHD_OPTION_NOTIFY_COMPLETED, &Daemon::requestEnded, daemon_.get(),             //
+      MHD_OPTION_NOTIFY_CONNECTION, &Daemon::connectionChanged, daemon_.get(),       //
       MHD_OPTION_END);
   if (!daemon_->daemon) {
     ::close(socket);
@@ -190,5 +243,12 @@ BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::strin
 BoundedFront::~BoundedFront() { MHD_stop_daemon(daemon_->daemon); }
 
 int BoundedFront::port() const { return daemon_->port; }
+
+unsigned BoundedFront::openConnections() const {
+  const auto* info = MHD_get_daemon_info(daemon_->daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+  return info ? info->num_connections : 0;
+}
+
+long BoundedFront::slowConnectionsCut() const { return daemon_->watch.cuts(); }
 
 }  // namespace tallowmere::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,30 +18,51 @@ struct BoundedFrontPlace {
   bool operator==(const BoundedFrontPlace&) const = default;
 };
 
+// How long a connection may take over its request, and how many may be open at once. The defaults
+// are the service's; a test sets them short.
+struct BoundedFrontBounds {
+  // At most this many connections at once; each takes a thread while it is open. One more is
+  // closed as it is accepted.
+  unsigned mostConnections = 256;
+  // A connection quiet for this long is closed, and a kept-alive connection must bring its next
+  // request line and headers within this long of the last answer.
+  std::chrono::milliseconds idle{60'000};
+  // A new connection must bring its TLS handshake, request line and headers within this long,
+  // however it trickles them.
+  std::chrono::milliseconds head{20'000};
+  // After its head, a body must come at this many bytes a second on average, past a first
+  // allowance of `head`: a 64 MiB storage write at 8 KiB/s still goes through, a byte a second
+  // is cut once the allowance is spent.
+  std::int64_t leastBodyBytesPerSecond = 8'192;
+  bool operator==(const BoundedFrontBounds&) const = default;
+};
+
 // An HTTPS server that reads each request within `RequestLimits` and hands it to `answer` on a
 // thread of its own connection: the request line and headers together are held to
 // `RequestLimits::headBytes` (past it the request is answered 431 or 414 unread), and a body to
 // its route's limit (a declared length past it is answered 413 "request.too_large" before a byte
 // of the body is read; a chunked body past it is dropped as it comes and answered so). Connections
-// are counted and idle ones closed, so that neither many clients nor slow ones hold more than a
-// bounded share of memory. The double's front and the service both serve through it.
+// are counted, idle ones closed and slow ones cut (`BoundedFrontBounds`), so that neither many
+// clients nor slow ones hold more than a bounded share of memory or keep others from an answer.
+// The double's front and the service both serve through it.
 class BoundedFront {
  public:
   using Answering = std::function<DoubleHttpAnswer(const DoubleHttpRequest&)>;
-  // At most this many connections at once; each takes a thread while it is open.
-  static constexpr unsigned mostConnections = 256;
-  // A connection quiet for this long is closed.
-  static constexpr unsigned idleSeconds = 60;
 
   // Starts serving at once with the PEM certificate and key. Throws std::runtime_error when it
   // cannot (the address or port unusable or taken, TLS refused).
-  BoundedFront(Answering answer, BoundedFrontPlace place, std::string certificatePEM, std::string keyPEM);
+  BoundedFront(Answering answer, BoundedFrontPlace place, std::string certificatePEM, std::string keyPEM,
+               BoundedFrontBounds bounds = {});
   // Stops listening and waits for the requests in flight.
   ~BoundedFront();
   BoundedFront(const BoundedFront&) = delete;
   BoundedFront& operator=(const BoundedFront&) = delete;
 
   int port() const;
+  // Connections open now.
+  unsigned openConnections() const;
+  // Connections cut so far for bringing their request too slowly.
+  long slowConnectionsCut() const;
 
  private:
   struct Daemon;

@@ -9,9 +9,11 @@ namespace tallowmere::service {
 
 namespace {
 
-// Reads of stored bodies change nothing, and are the requests that move the most bytes.
+// Reads of stored bodies change nothing, and are the requests that move the most bytes; the share
+// link's page is a fixed document.
 bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
-  return request.method == "GET" && (request.path.starts_with("/storage/") || request.path.starts_with("/report-storage/"));
+  return request.method == "GET" && (request.path.starts_with("/storage/") ||
+                                     request.path.starts_with("/report-storage/") || request.path.starts_with("/s/"));
 }
 
 }  // namespace
@@ -24,7 +26,8 @@ KeptService::~KeptService() = default;
 
 std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::unique_ptr<ServiceStore> store,
                                                                            const std::string& address,
-                                                                           CodeSent codeSent) {
+                                                                           CodeSent codeSent,
+                                                                           ServiceTranscription transcription) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
   ServiceStore& bodies = *store;
@@ -38,14 +41,15 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
   auto rules = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   rules->serveAt(address);
   rules->changeKnobs([&](DoubleKnobs& knobs) {
-    // A service keeps no log of the bodies it was sent, serves no transcription of its own and
+    // A service keeps no log of the bodies it was sent, transcribes only through its endpoint and
     // keeps no list of recent bodies beyond the newest.
     knobs.keepsRequestLog = false;
-    knobs.offersTranscription = false;
-    knobs.capSeconds = 0;
+    knobs.offersTranscription = transcription.relay != nullptr;
+    knobs.capSeconds = transcription.relay ? transcription.secondsPerMonth : 0;
     knobs.keptBodyBytes = 0;
     knobs.codeSent = std::move(codeSent);
   });
+  if (transcription.relay) rules->setTranscriptionRelay(std::move(transcription.relay));
   rules->restore(loaded->tables);
   return std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(loaded->tables)));
 }

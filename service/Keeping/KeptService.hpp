@@ -12,6 +12,13 @@
 
 namespace tallowmere::service {
 
+// The service's transcription route: where counted parts go (none: the route is not offered) and
+// each account's seconds a month.
+struct ServiceTranscription {
+  std::shared_ptr<TranscriptionRelay> relay;
+  std::int64_t secondsPerMonth = 0;
+};
+
 // The service's rules over a store: the tables are the working state in memory, loaded whole from
 // the store at start; after each request the rows it changed (and the bodies they name) are
 // committed to the store before its answer goes out, so that whatever a client was told happened
@@ -25,7 +32,8 @@ class KeptService {
   // Loads what the store keeps (a body that is missing or does not match its digest stops the
   // start), then removes bodies no row names. The failure says why.
   static std::expected<std::unique_ptr<KeptService>, std::string> open(std::unique_ptr<ServiceStore> store,
-                                                                       const std::string& address, CodeSent codeSent);
+                                                                       const std::string& address, CodeSent codeSent,
+                                                                       ServiceTranscription transcription = {});
   ~KeptService();
   KeptService(const KeptService&) = delete;
   KeptService& operator=(const KeptService&) = delete;

@@ -1,5 +1,8 @@
 #include "service/Program/ServiceConfig.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere::service {
@@ -38,6 +41,57 @@ std::expected<void, std::string> serviceConfigStore(const std::string& database,
   return {};
 }
 
+std::expected<void, std::string> serviceConfigOptionalText(const JSONValue& document, const char* name,
+                                                           std::optional<std::string>& out) {
+  if (!document.member(name)) return {};
+  std::string text;
+  if (auto read = serviceConfigText(document, name, text); !read) return read;
+  out = std::move(text);
+  return {};
+}
+
+// An https address ending in "/" with a host and no user name or password in it (the log names the
+// endpoint; its key has a member of its own).
+bool serviceConfigEndpointAddress(std::string_view address) {
+  constexpr std::string_view scheme = "https://";
+  if (!address.starts_with(scheme) || !address.ends_with("/")) return false;
+  const auto host = address.substr(scheme.size(), address.find('/', scheme.size()) - scheme.size());
+  const bool plain = std::none_of(address.begin(), address.end(), [](char c) { return c <= ' ' || c >= 0x7f; });
+  return !host.empty() && host.find('@') == std::string_view::npos && plain;
+}
+
+std::expected<void, std::string> serviceConfigTranscription(const JSONValue& document, ServiceConfig& config) {
+  std::optional<std::string> keyFile;
+  std::optional<std::string> certificate;
+  for (auto [name, out] : {std::pair{"transcriptionEndpoint", &config.transcriptionEndpoint},
+                           std::pair{"transcriptionKey", &config.transcriptionKey},
+                           std::pair{"transcriptionKeyFile", &keyFile},
+                           std::pair{"transcriptionCertificate", &certificate}})
+    if (auto read = serviceConfigOptionalText(document, name, *out); !read) return read;
+  if (const JSONValue* seconds = document.member("transcriptionSecondsPerMonth")) {
+    if (!seconds->integer() || *seconds->integer() < 0)
+      return std::unexpected("transcriptionSecondsPerMonth must be a whole number of 0 or more");
+    config.transcriptionSecondsPerMonth = *seconds->integer();
+  }
+  if (keyFile) config.transcriptionKeyFile = *keyFile;
+  if (certificate) config.transcriptionCertificate = *certificate;
+  const bool keyed = config.transcriptionKey || config.transcriptionKeyFile;
+  if (!config.transcriptionEndpoint) {
+    if (keyed || certificate) return std::unexpected("a transcription key or certificate needs transcriptionEndpoint");
+    return {};
+  }
+  if (!serviceConfigEndpointAddress(*config.transcriptionEndpoint))
+    return std::unexpected("transcriptionEndpoint must begin with https:// and end with /, without a user name");
+  if (config.transcriptionKey.has_value() == config.transcriptionKeyFile.has_value())
+    return std::unexpected("transcriptionEndpoint needs one of transcriptionKey and transcriptionKeyFile");
+  if (config.transcriptionKey) {
+    const auto& key = *config.transcriptionKey;
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+      return std::unexpected("transcriptionKey must be visible text without spaces");
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ServiceConfig::clientAddress() const {
@@ -69,6 +123,7 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
     config.address = address;
   }
   if (config.codes != "log") return std::unexpected("codes must be \"log\"");
+  if (auto read = serviceConfigTranscription(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigStore(database, sharedBodies, config); !read) return std::unexpected(read.error());
   config.certificate = certificate;
   config.key = key;
@@ -82,7 +137,8 @@ std::string defaultServiceConfigText() {
          "  \"certificate\": \"certificate.pem\",\n"
          "  \"key\": \"key.pem\",\n"
          "  \"certificateNames\": [\"localhost\", \"127.0.0.1\"],\n"
-         "  \"codes\": \"log\"\n"
+         "  \"codes\": \"log\",\n"
+         "  \"transcriptionSecondsPerMonth\": 72000\n"
          "}\n";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,18 @@ struct ServiceConfig {
   // With `database`: an absolute folder (one several computers may share) that keeps the bodies
   // instead of the database.
   std::optional<std::filesystem::path> sharedBodies;
+
+  // The speech-to-text endpoint (OpenAI-compatible) that the transcription route forwards each
+  // counted part to, as "https://…/"; none: the service offers no transcription.
+  std::optional<std::string> transcriptionEndpoint;
+  // The owner's key for the endpoint: here (service.json must then be private, 0600), or in a
+  // private file of its own, relative to the data folder unless absolute. Never sent to a client.
+  std::optional<std::string> transcriptionKey;
+  std::optional<std::filesystem::path> transcriptionKeyFile;
+  // Certificates to trust for the endpoint in place of the system's (an endpoint of one's own).
+  std::optional<std::filesystem::path> transcriptionCertificate;
+  // The seconds of audio each account may have transcribed in a calendar month (UTC).
+  std::int64_t transcriptionSecondsPerMonth = 72'000;
 
   bool operator==(const ServiceConfig&) const = default;
 

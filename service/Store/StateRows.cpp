@@ -274,7 +274,9 @@ struct StateRowsScalars {
 };
 
 std::map<std::string, Json> stateRowsScalarMap(const Tables& tables) {
-  return {{"approvedBy", Json(tables.tables.approvedBy)}, {"reportNumber", Json(tables.reports.reportNumber)}};
+  return {{"approvedBy", Json(tables.tables.approvedBy)},
+          {"reportNumber", Json(tables.reports.reportNumber)},
+          {"transcriptionMonthEnds", Json(tables.reports.transcriptionMonthEnds)}};
 }
 
 using Parts = std::map<std::string, SharedBytes>;
@@ -377,6 +379,7 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
     const auto value = Json::parse(row.value);
     if (row.key == "approvedBy") a.approvedBy = value.get<std::optional<base::UUID>>();
     if (row.key == "reportNumber") r.reportNumber = value.get<std::int64_t>();
+    if (row.key == "transcriptionMonthEnds") r.transcriptionMonthEnds = value.get<std::int64_t>();
     return;
   }
   throw std::invalid_argument("a table this service does not know");

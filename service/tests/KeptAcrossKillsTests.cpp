@@ -39,7 +39,8 @@ class KeptAcrossKills : public ::testing::TestWithParam<KeptStore> {
       (*server)->emptyDatabase();
       storeMembers = "\"database\": \"" + (*server)->socketConnection() + "\"";
     }
-    service = std::make_unique<ServiceProcess>(root / "data", storeMembers);
+    service = std::make_unique<ServiceProcess>(root / "data");
+    service->configMembers = storeMembers;
     ASSERT_TRUE(service->start()) << service->failure;
     token = signUp("ada@example.org");
     ASSERT_FALSE(token.empty());

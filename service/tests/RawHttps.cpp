@@ -27,6 +27,7 @@ std::optional<RawAnswer> rawHttpsComplete(const std::string& read) {
   }
   if (read.size() < headEnd + 4 + length) return std::nullopt;
   answer.body = read.substr(headEnd + 4, length);
+  answer.head = head;
   return answer;
 }
 

@@ -9,7 +9,9 @@ namespace tallowmere::service::testing {
 struct RawAnswer {
   int status = 0;
   std::string body;
-  bool operator==(const RawAnswer&) const = default;
+  std::string head = {};  // the status line and the headers, as they came
+  // Two answers are alike in their status and body: heads differ in their dates.
+  bool operator==(const RawAnswer& other) const { return status == other.status && body == other.body; }
 };
 
 // Writes the request's bytes over TLS to 127.0.0.1:port as they are (a test's own malformed,

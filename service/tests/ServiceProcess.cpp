@@ -43,8 +43,7 @@ int serviceProcessFreePort() {
 
 }  // namespace
 
-ServiceProcess::ServiceProcess(std::filesystem::path folder, std::string storeMembers)
-    : folder_(std::move(folder)), storeMembers_(std::move(storeMembers)) {
+ServiceProcess::ServiceProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
   std::filesystem::create_directories(folder_);
 }
 
@@ -52,8 +51,12 @@ void ServiceProcess::choosePort() {
   port_ = serviceProcessFreePort();
   address_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
   const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port_) +
-                             (storeMembers_.empty() ? "" : ", " + storeMembers_) + "}\n";
-  (void)base::files::writeAtomically(folder_ / "service.json", std::string_view(config));
+                             (configMembers.empty() ? "" : ", " + configMembers) + "}\n";
+  const auto file = folder_ / "service.json";
+  (void)base::files::writeAtomically(file, std::string_view(config));
+  std::error_code ignored;
+  std::filesystem::permissions(file, configPrivate ? std::filesystem::perms(0600) : std::filesystem::perms(0644),
+                               ignored);
 }
 
 ServiceProcess::~ServiceProcess() {
@@ -104,6 +107,12 @@ void ServiceProcess::kill() {
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
   drainOutput();
+}
+
+void ServiceProcess::drainOutput() {
+  char buffer[4096];
+  for (auto count = ::read(output_, buffer, sizeof(buffer)); count > 0; count = ::read(output_, buffer, sizeof(buffer)))
+    printed_.append(buffer, static_cast<std::size_t>(count));
   ::close(output_);
   output_ = -1;
 }
@@ -115,19 +124,7 @@ int ServiceProcess::stop() {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   drainOutput();
-  ::close(output_);
-  output_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void ServiceProcess::drainOutput() {
-  // The program has ended: what it printed last is in the pipe, then its end.
-  char buffer[4096];
-  for (pollfd waiting{output_, POLLIN, 0}; ::poll(&waiting, 1, 0) > 0; waiting.revents = 0) {
-    const auto count = ::read(output_, buffer, sizeof(buffer));
-    if (count <= 0) return;
-    printed_.append(buffer, static_cast<std::size_t>(count));
-  }
 }
 
 std::string ServiceProcess::lineStartingWith(const std::string& start) {

@@ -15,10 +15,9 @@ namespace tallowmere::service::testing {
 // The tallowmere-service program started on a data folder of the test's, on a port of its own:
 // its lines read as it prints them, the real client (libcurl) pointed at it and trusting its
 // certificate. Killed (SIGKILL) or stopped (SIGTERM) and started again on the same folder and port.
-// The store members, when given, are added to its service.json as they stand (`"database": "…"`).
 class ServiceProcess {
  public:
-  explicit ServiceProcess(std::filesystem::path folder, std::string storeMembers = {});
+  explicit ServiceProcess(std::filesystem::path folder);
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -33,8 +32,6 @@ class ServiceProcess {
 
   // Waits for the next line that begins with the text; the line, or empty after a minute.
   std::string lineStartingWith(const std::string& start);
-  // Everything the program printed that has been read so far, across its starts.
-  const std::string& printed() const { return printed_; }
   // The one-time code printed for the address.
   std::string codeFor(const std::string& email);
 
@@ -47,21 +44,27 @@ class ServiceProcess {
   pid_t pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_; }
   HttpsServiceClient& client();
+  // Everything the program printed so far (to its end, once it was stopped or killed).
+  const std::string& printed() const { return printed_; }
   std::string failure;
+  // More members of service.json, as JSON text ("\"codes\": \"log\""), written with the port.
+  std::string configMembers;
+  // service.json is written private (0600), as the service writes it; off: readable by all (0644).
+  bool configPrivate = true;
 
  private:
   void choosePort();
   bool run();
+  // Reads what the program still printed, until it closes its end; then closes ours.
   void drainOutput();
 
   std::filesystem::path folder_;
-  std::string storeMembers_;
-  std::string printed_;
   int port_ = 0;
   std::string address_;
   pid_t pid_ = -1;
   int output_ = -1;
   std::string pending_;
+  std::string printed_;
   std::unique_ptr<HttpsServiceClient> client_;
 };
 

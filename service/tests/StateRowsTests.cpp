@@ -51,6 +51,8 @@ Tables stateRowsTestTables() {
   report.messages.push_back({account.id, account.id, true, "hello", account.createdAt});
   t.reports.reportsByID.emplace(report.id, report);
   t.reports.reportNumber = 1001;
+  t.reports.transcriptionSecondsUsed.emplace(account.id, 600);
+  t.reports.transcriptionMonthEnds = 1'801'000'000;
   return t;
 }
 

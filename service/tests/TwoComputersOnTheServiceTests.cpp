@@ -25,7 +25,8 @@ class TwoComputersOnTheService : public TwoComputersTest, public ::testing::With
       (*server)->emptyDatabase();
       storeMembers = "\"database\": \"" + (*server)->passwordURL() + "\"";
     }
-    process_ = std::make_unique<service::testing::ServiceProcess>(root_ / "service", storeMembers);
+    process_ = std::make_unique<service::testing::ServiceProcess>(root_ / "service");
+    process_->configMembers = storeMembers;
     ASSERT_TRUE(process_->start()) << process_->failure;
     const auto onA = device();
     account_ = base::UUID::random();

@@ -18,6 +18,7 @@
 #include "app/Export/RecordExportSheet.hpp"
 #include "app/Export/WholeExportWindow.hpp"
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/tests/ScopedEnvironment.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
@@ -110,7 +111,7 @@ class ExportWindows : public library::NamingTest {
     return true;
   }
 
-  RecordExportSheet* sheet() const { return window->recordExport().sheet(); }
+  RecordExportSheet* sheet() const { return partsOf(*window).recordExport().sheet(); }
   std::string sheetText(const char* name) const {
     auto* label = sheet() ? sheet()->findChild<QLabel*>(name) : nullptr;
     return label && label->isVisibleTo(sheet()) ? label->text().toStdString() : "";
@@ -226,9 +227,9 @@ TEST_F(ExportWindows, TheExportCommandsAreOfferedWhereTheyCanActAndOpenTheirView
   exportRecord->trigger();
   EXPECT_EQ(sheet(), nullptr);
   exportEverything->trigger();
-  ASSERT_NE(window->wholeExport(), nullptr);
-  EXPECT_TRUE(window->wholeExport()->isVisible());
-  EXPECT_EQ(window->wholeExport()->parentWidget(), window.get()) << "transient for the library window";
+  ASSERT_NE(partsOf(*window).wholeExport(), nullptr);
+  EXPECT_TRUE(partsOf(*window).wholeExport()->isVisible());
+  EXPECT_EQ(partsOf(*window).wholeExport()->parentWidget(), window.get()) << "transient for the library window";
 }
 
 TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
@@ -294,7 +295,7 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
     (c.pdf ? sheet()->pdfChoice() : sheet()->markdownChoice())->click();
     sheet()->includeChoice()->setChecked(c.include);
     sheet()->primaryButton()->click();
-    ASSERT_TRUE(until([&] { return !sheet() || !window->recordExport().flow()->lastAttempt(); }));
+    ASSERT_TRUE(until([&] { return !sheet() || !partsOf(*window).recordExport().flow()->lastAttempt(); }));
     ASSERT_TRUE(until([&] { return !sheet(); })) << "no sheet stays after a success";
     EXPECT_EQ(dialogs->asked, c.asked);
     EXPECT_TRUE(fs::exists(c.written));
@@ -395,8 +396,8 @@ class WholeExportWindowTest : public ExportWindows {
   }
   WholeExportWindow& start() {
     window->exportEverything();
-    EXPECT_TRUE(until([&] { return !window->wholeExport()->flow().stage().is<WindowStage::Reading>(); }));
-    return *window->wholeExport();
+    EXPECT_TRUE(until([&] { return !partsOf(*window).wholeExport()->flow().stage().is<WindowStage::Reading>(); }));
+    return *partsOf(*window).wholeExport();
   }
   static std::string text(QLabel* label) {
     return label->isVisibleTo(label->window()) ? label->text().toStdString() : "";
@@ -473,7 +474,7 @@ TEST_F(WholeExportWindowTest, StopPartWayEndsWithTheRecordsWrittenAndTheManifest
 TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibraryOffersOnlyDone) {
   auto& w = start();
   window->exportEverything();
-  EXPECT_EQ(window->wholeExport(), &w) << "the open export comes forward; no second one";
+  EXPECT_EQ(partsOf(*window).wholeExport(), &w) << "the open export comes forward; no second one";
   w.cancelButton()->click();
   EXPECT_FALSE(w.isVisible());
 

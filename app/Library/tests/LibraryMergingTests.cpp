@@ -16,6 +16,7 @@
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -111,10 +112,10 @@ class LibraryMergingTest : public LibraryWindowTest {
 
   // Selects the records as Ctrl-clicks in the list do.
   void choose(const std::vector<std::string>& titles) {
-    auto& list = window->list();
+    auto& list = partsOf(*window).list();
     bool first = true;
     for (const auto& title : titles) {
-      const QRect row = list.visualRect(window->listModel().index(window->listModel().indexOf(ids.at(title))));
+      const QRect row = list.visualRect(partsOf(*window).listModel().index(partsOf(*window).listModel().indexOf(ids.at(title))));
       QTest::mouseClick(list.viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, row.center());
       first = false;
     }
@@ -125,12 +126,12 @@ class LibraryMergingTest : public LibraryWindowTest {
     for (const auto& title : titles) set.insert(ids.at(title));
     return set;
   }
-  DestructiveQuestionSheet* question() const { return window->questions().shown(); }
+  DestructiveQuestionSheet* question() const { return partsOf(*window).questions().shown(); }
   QString said(const char* label) const { return question()->findChild<QLabel*>(label)->text(); }
   std::vector<std::string> listedTitles() const {
     std::vector<std::string> titles;
-    for (int i = 0; i < window->listModel().rowCount(); ++i)
-      if (const auto* row = std::get_if<LibraryRow>(&window->listModel().entry(i).value)) titles.push_back(row->title);
+    for (int i = 0; i < partsOf(*window).listModel().rowCount(); ++i)
+      if (const auto* row = std::get_if<LibraryRow>(&partsOf(*window).listModel().entry(i).value)) titles.push_back(row->title);
     return titles;
   }
   void waitForMerge() {
@@ -202,7 +203,7 @@ TEST_F(LibraryMergingTest, TheMergeCommandIsOfferedOnlyForRecordsThatCanBeMerged
     const auto& rows = model->records().rows();
     const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[0]); });
     const auto items =
-        RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), w.actions(), w.list().rowActs);
+        RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(), partsOf(w).list().rowActs);
     if (c.titles.size() > 1) {
       ASSERT_GE(items.size(), 3u);
       EXPECT_EQ(items[0].words.literal, "menu.mergeRecords");
@@ -265,7 +266,7 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     if (c.fromRowMenu) {
       const auto& rows = model->records().rows();
       const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[1]); });
-      RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), w.actions(), w.list().rowActs)
+      RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(), partsOf(w).list().rowActs)
           .front()
           .act();
     } else {
@@ -301,8 +302,8 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
   QCoreApplication::processEvents();
   w.refresh();
   ASSERT_TRUE(model->output().merging->has_value());
-  ASSERT_EQ(w.middlePage()->objectName(), "library.merge.progress");
-  const auto& progress = static_cast<const MergeProgressView&>(*w.middlePage());
+  ASSERT_EQ(partsOf(w).middlePage()->objectName(), "library.merge.progress");
+  const auto& progress = static_cast<const MergeProgressView&>(*partsOf(w).middlePage());
   EXPECT_EQ(progress.sentence().toStdString(), "Merging 0 of 2…");
   EXPECT_EQ(progress.opensHere().toStdString(), "“Planning” opens here when the merge is done.");
   EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Planning", ""})) << "one row stands for the merge";
@@ -312,7 +313,7 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
   const auto merged = (*model->openRecord().selectedRecords).begin();
   ASSERT_TRUE(model->open());
   EXPECT_EQ(model->open()->id, *merged);
-  EXPECT_EQ(w.middlePage()->objectName(), "library.page.record");
+  EXPECT_EQ(partsOf(w).middlePage()->objectName(), "library.page.record");
   EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Planning", ""}));
 
   activate();
@@ -332,15 +333,15 @@ TEST_F(LibraryMergingTest, AMergeWithoutRoomOnTheDiskSaysHowMuchMoreItNeedsAndMe
   command("mergeRecords")->trigger();
   ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
   question()->actButton()->click();
-  ASSERT_TRUE(waitFor([&] { return window->questions().notice() && window->questions().notice()->isVisible(); }));
-  auto* notice = window->questions().notice();
+  ASSERT_TRUE(waitFor([&] { return partsOf(*window).questions().notice() && partsOf(*window).questions().notice()->isVisible(); }));
+  auto* notice = partsOf(*window).questions().notice();
   EXPECT_EQ(notice->text().toStdString(), "Not enough room to merge");
   EXPECT_TRUE(notice->informativeText().endsWith(" more room is needed.")) << notice->informativeText().toStdString();
   EXPECT_FALSE(model->output().mergeRefused.get()) << "told once, by the notice alone";
   EXPECT_FALSE(model->output().merging->has_value());
   EXPECT_EQ(mergetest::tree(recordings), before);
   notice->buttons().front()->click();
-  ASSERT_TRUE(waitFor([&] { return !window->questions().notice(); }));
+  ASSERT_TRUE(waitFor([&] { return !partsOf(*window).questions().notice(); }));
 }
 
 TEST_F(LibraryMergingTest, TheProgressBarFillsByTheShareOfRecordsJoined) {

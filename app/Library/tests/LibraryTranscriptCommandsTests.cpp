@@ -13,6 +13,7 @@
 #include "app/Library/LibraryWindowKeys.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
@@ -252,10 +253,10 @@ TEST_F(LibraryTranscriptCommandsTest, CtrlASelectsEveryTurnAndCtrlCCopiesThemWhi
         focused = &transcriptView();
         break;
       case Focus::list:
-        focused = &w.list();
+        focused = &partsOf(w).list();
         break;
       case Focus::search:
-        focused = &w.searchField();
+        focused = &partsOf(w).searchField();
         break;
       case Focus::selectedNote:
         focused = note;
@@ -288,7 +289,7 @@ TEST_F(LibraryTranscriptCommandsTest, AClickOnTheTranscriptsEmptySpaceEndsTheTur
   show({1});
   const auto turns = model->lines().turnIDs();
   ASSERT_EQ(turns.size(), 4u);
-  auto* view = qobject_cast<RecordView*>(w.middlePage());
+  auto* view = qobject_cast<RecordView*>(partsOf(w).middlePage());
   ASSERT_NE(view, nullptr);
   TurnHits& hits = view->hits();
   struct Case {
@@ -349,8 +350,8 @@ TEST_F(LibraryTranscriptCommandsTest, PasteIsOfferedForAnImageTheOpenRecordMayKe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     show(c.shown);
-    focus(c.typing ? static_cast<QWidget&>(w.searchField()) : static_cast<QWidget&>(w));
-    w.keys().clipboard = [&] { return c.clipboard; };
+    focus(c.typing ? static_cast<QWidget&>(partsOf(w).searchField()) : static_cast<QWidget&>(w));
+    partsOf(w).keys().clipboard = [&] { return c.clipboard; };
     w.refresh();
     EXPECT_EQ(command("paste")->isEnabled(), c.offered);
   }

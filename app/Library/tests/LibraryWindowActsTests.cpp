@@ -25,6 +25,7 @@
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Shell/MainMenu.hpp"
@@ -80,12 +81,12 @@ class LibraryWindowActsTest : public LibraryWindowTest {
   std::string titleOnDisk(int n) const { return DetailsStore::read(folder(n)).value_or(RecordingDetails{}).title; }
 
   void click(int record, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    auto& list = window->list();
-    const QRect row = list.visualRect(window->listModel().index(window->listModel().indexOf(recordID(record))));
+    auto& list = partsOf(*window).list();
+    const QRect row = list.visualRect(partsOf(*window).listModel().index(partsOf(*window).listModel().indexOf(recordID(record))));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, row.center());
     settle();
   }
-  DestructiveQuestionSheet* question() const { return window->questions().shown(); }
+  DestructiveQuestionSheet* question() const { return partsOf(*window).questions().shown(); }
   int opened(const base::UUID& id) const {
     int count = 0;
     for (const auto& event : events())
@@ -102,10 +103,10 @@ TEST_F(LibraryWindowActsTest, AClickOrAnArrowOpensOneRecordAndSeveralSelectedOpe
   click(2);
   ASSERT_TRUE(model->open());
   EXPECT_EQ(model->open()->id, recordID(2));
-  EXPECT_EQ(w.middlePage()->objectName(), "library.page.record");
+  EXPECT_EQ(partsOf(w).middlePage()->objectName(), "library.page.record");
   EXPECT_EQ(opened(recordID(2)), 1) << "opened from the list";
 
-  QTest::keyClick(&w.list(), Qt::Key_Down);
+  QTest::keyClick(&partsOf(w).list(), Qt::Key_Down);
   settle();
   ASSERT_TRUE(model->open());
   EXPECT_EQ(model->open()->id, recordID(3));
@@ -113,7 +114,7 @@ TEST_F(LibraryWindowActsTest, AClickOrAnArrowOpensOneRecordAndSeveralSelectedOpe
   click(1, Qt::ControlModifier);
   EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(1), recordID(3)}));
   EXPECT_FALSE(model->open());
-  EXPECT_EQ(w.middlePage()->objectName(), "library.page.several");
+  EXPECT_EQ(partsOf(w).middlePage()->objectName(), "library.page.several");
 
   click(4);
   EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(4)});
@@ -153,7 +154,7 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
          const auto& rows = model->records().rows();
          const auto row =
              std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
-         const auto items = RecordRowMenu::items(*row, {recordID(1)}, window->actions());
+         const auto items = RecordRowMenu::items(*row, {recordID(1)}, partsOf(*window).actions());
          items.back().act();
          EXPECT_EQ(model->open()->id, recordID(3));
        },
@@ -202,7 +203,7 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
        [this] {
          click(1);
          click(4, Qt::ControlModifier);
-         QTest::keyClick(&window->list(), Qt::Key_Delete);
+         QTest::keyClick(&partsOf(*window).list(), Qt::Key_Delete);
        },
        true,
        "Delete 2 records?",
@@ -211,7 +212,7 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
       {"the open record, with the Delete key in the list",
        [this] {
          click(2);
-         QTest::keyClick(&window->list(), Qt::Key_Delete);
+         QTest::keyClick(&partsOf(*window).list(), Qt::Key_Delete);
        },
        true,
        "Delete “Stand-up”?",
@@ -277,7 +278,7 @@ TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSay
          const auto row =
              std::find_if(rows.begin(), rows.end(), [](const LibraryRow& r) { return r.id == recordID(3); });
          for (const auto& item : RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(),
-                                                      window->actions(), window->list().rowActs))
+                                                      partsOf(*window).actions(), partsOf(*window).list().rowActs))
            if (item.words.literal == L10n::cameraRemove.literal) item.act();
          EXPECT_EQ(model->open()->id, recordID(3));
        },
@@ -320,7 +321,7 @@ TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSay
     settle();
     EXPECT_EQ(std::filesystem::exists(screen), !c.screenGone);
     EXPECT_EQ(std::filesystem::exists(camera), !c.cameraGone);
-    auto* notice = window->questions().notice();
+    auto* notice = partsOf(*window).questions().notice();
     EXPECT_EQ(notice ? notice->text().toStdString() : "", c.notice);
   }
 }
@@ -331,16 +332,16 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
   snapshot[2].state = RecordRow::State::failed;
   auto& w = openWithMenu();
   click(1);
-  auto& pill = w.list().pill();
+  auto& pill = partsOf(w).list().pill();
   auto pointAt = [&](int record) {
-    const QRect row = w.list().visualRect(w.listModel().index(w.listModel().indexOf(recordID(record))));
-    QTest::mouseMove(w.list().viewport(), row.center());
+    const QRect row = partsOf(w).list().visualRect(partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(record))));
+    QTest::mouseMove(partsOf(w).list().viewport(), row.center());
     EXPECT_TRUE(waitFor([&] { return pill.isVisible(); }));
     // Inside the row's top trailing corner, beside the row's date and title, never over them.
     EXPECT_TRUE(row.contains(pill.geometry()));
     EXPECT_EQ(pill.geometry().right(), row.right() - 14);
-    auto& rows = w.list().rowDelegate();
-    const int index = w.listModel().indexOf(recordID(record));
+    auto& rows = partsOf(w).list().rowDelegate();
+    const int index = partsOf(w).listModel().indexOf(recordID(record));
     const QRect date = rows.dateRect(row, index, true);
     EXPECT_FALSE(date.isEmpty()) << "the date stays while the pointer is over the row";
     EXPECT_FALSE(date.intersects(pill.geometry()));
@@ -399,7 +400,7 @@ TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAF
     std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
     Turns before, after;
   };
-  QLineEdit& field = w.searchField();
+  QLineEdit& field = partsOf(w).searchField();
   const std::vector<Case> cases = {
       {"down moves the selection", nullptr, {{Qt::Key_Down, Qt::NoModifier}}, {turns[1]}, {turns[2]}},
       {"up moves it back", nullptr, {{Qt::Key_Up, Qt::NoModifier}}, {turns[1]}, {turns[0]}},
@@ -619,8 +620,8 @@ TEST_F(LibraryWindowActsTest, EditUndoAndRedoTakeBackTheLibrarysEditsUnlessAText
   settle();
   EXPECT_EQ(titleOnDisk(1), "Weekly planning");
 
-  w.list().setFocus();
-  ASSERT_TRUE(waitFor([&] { return w.list().hasFocus(); }));
+  partsOf(w).list().setFocus();
+  ASSERT_TRUE(waitFor([&] { return partsOf(w).list().hasFocus(); }));
   w.refresh();
   undo->trigger();
   settle();
@@ -641,7 +642,7 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
     for (const auto& item :
-         RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), w.actions(), w.list().rowActs))
+         RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(), partsOf(w).list().rowActs))
       if (item.words.literal == words) {
         ASSERT_TRUE(item.enabled()) << words;
         item.act();
@@ -661,11 +662,11 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
 TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) {
   auto& w = openWithMenu();
   app->hits["agenda"] = {recordID(2), recordID(2)};
-  auto& field = w.searchField();
+  auto& field = partsOf(w).searchField();
   auto shownRecords = [&] {
     std::vector<base::UUID> shown;
-    for (int i = 0; i < w.listModel().rowCount(); ++i)
-      if (const auto* row = std::get_if<LibraryRow>(&w.listModel().entry(i).value)) shown.push_back(row->id);
+    for (int i = 0; i < partsOf(w).listModel().rowCount(); ++i)
+      if (const auto* row = std::get_if<LibraryRow>(&partsOf(w).listModel().entry(i).value)) shown.push_back(row->id);
     return shown;
   };
   // The field's clear button, shown only while there is something to clear.
@@ -697,7 +698,7 @@ TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) 
     std::vector<base::UUID> expected;
     for (int n : steps[i].records) expected.push_back(recordID(n));
     EXPECT_EQ(shownRecords(), expected);
-    EXPECT_EQ(w.bandText().toStdString(), steps[i].band);
+    EXPECT_EQ(partsOf(w).bandText().toStdString(), steps[i].band);
     EXPECT_EQ(clearButton->isVisible(), steps[i].clearShown);
   }
   writeScreenshot(w.grab().toImage(), "library-window-search");
@@ -709,7 +710,7 @@ TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImport
     EXPECT_FALSE(command("importFiles")->isEnabled()) << "without an import queue nothing is offered";
     command("importFiles")->trigger();
     settle();
-    EXPECT_EQ(w.imports().chooser(), nullptr);
+    EXPECT_EQ(partsOf(w).imports().chooser(), nullptr);
   }
   TearDown();
   SetUp();
@@ -730,8 +731,8 @@ TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImport
   environment.set("XDG_CONFIG_HOME", (home / ".config").string());
   ASSERT_TRUE(command("importFiles")->isEnabled());
   command("importFiles")->trigger();
-  ASSERT_TRUE(waitFor([&] { return w.imports().chooser() && w.imports().chooser()->isVisible(); }));
-  auto* chooser = w.imports().chooser();
+  ASSERT_TRUE(waitFor([&] { return partsOf(w).imports().chooser() && partsOf(w).imports().chooser()->isVisible(); }));
+  auto* chooser = partsOf(w).imports().chooser();
   EXPECT_TRUE(chooser->isModal());
   EXPECT_EQ(chooser->directory().absolutePath().toStdString(), (home / "Documents").string());
   chooser->setDirectory(QString::fromStdString(root.string()));
@@ -756,7 +757,7 @@ TEST_F(LibraryWindowActsTest, TheEmptyLibrarysImportLinkOpensTheChooser) {
     };
     auto& w = openWithMenu(std::move(actions));
     settle();
-    ASSERT_EQ(w.middlePage()->objectName(), "library.page.empty");
+    ASSERT_EQ(partsOf(w).middlePage()->objectName(), "library.page.empty");
     auto* link = w.findChild<QPushButton*>("library.empty.import");
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->isVisibleTo(&w));
@@ -764,12 +765,12 @@ TEST_F(LibraryWindowActsTest, TheEmptyLibrarysImportLinkOpensTheChooser) {
     QTest::mouseClick(link, Qt::LeftButton);
     settle();
     if (!importer) {
-      EXPECT_EQ(w.imports().chooser(), nullptr);
+      EXPECT_EQ(partsOf(w).imports().chooser(), nullptr);
       continue;
     }
     writeScreenshot(w.grab().toImage(), "library-window-empty");
-    ASSERT_TRUE(waitFor([&] { return w.imports().chooser() && w.imports().chooser()->isVisible(); }));
-    w.imports().chooser()->reject();
+    ASSERT_TRUE(waitFor([&] { return partsOf(w).imports().chooser() && partsOf(w).imports().chooser()->isVisible(); }));
+    partsOf(w).imports().chooser()->reject();
   }
 }
 
@@ -779,7 +780,7 @@ TEST_F(LibraryWindowActsTest, ARefusedFileIsToldOnceAndWaitsBehindAnotherQuestio
   actions.importRefusal = [&] { return refusal; };
   actions.clearImportRefusal = [&] { refusal.reset(); };
   auto& w = openWithMenu(std::move(actions));
-  auto sheet = [&] { return w.imports().refusalSheet(); };
+  auto sheet = [&] { return partsOf(w).imports().refusalSheet(); };
 
   struct Case {
     std::string refused;
@@ -864,9 +865,9 @@ TEST_F(LibraryWindowActsTest, APastedImageIsKeptInTheOpenRecordOnlyWhileItsTrans
       {"an image into the transcript: kept and read for names", nullptr, false, &image, false, {Kind::attendees}},
       {"from the Edit menu, the same", nullptr, false, &image, true, {Kind::attendees}},
       {"an image into the images view: placed by its time", nullptr, true, &image, false, {Kind::dropped}},
-      {"while the records list has the keyboard", &w.list(), false, &image, false, {}},
-      {"from the menu while the list has it", &w.list(), false, &image, true, {}},
-      {"while the search field has it", &w.searchField(), false, &image, false, {}},
+      {"while the records list has the keyboard", &partsOf(w).list(), false, &image, false, {}},
+      {"from the menu while the list has it", &partsOf(w).list(), false, &image, true, {}},
+      {"while the search field has it", &partsOf(w).searchField(), false, &image, false, {}},
       {"words, not an image", nullptr, false, &words, false, {}},
   };
   for (const auto& c : cases) {
@@ -875,7 +876,7 @@ TEST_F(LibraryWindowActsTest, APastedImageIsKeptInTheOpenRecordOnlyWhileItsTrans
     focus->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == focus; }));
     model->media().imagesViewFocused = c.imagesView;
-    w.keys().clipboard = [&] { return c.clipboard; };
+    partsOf(w).keys().clipboard = [&] { return c.clipboard; };
     const auto before = DetailsStore::read(folder(1))->images.size();
     if (c.fromMenu)
       command("paste")->trigger();
@@ -899,20 +900,20 @@ TEST_F(LibraryWindowActsTest, SelectAllIsTheImagesViewsWhileItHasTheKeyboardAndO
   auto& w = openWithMenu();
   click(1);
   auto* selectAll = command("selectAll");
-  w.list().setFocus();
-  ASSERT_TRUE(waitFor([&] { return w.list().hasFocus(); }));
+  partsOf(w).list().setFocus();
+  ASSERT_TRUE(waitFor([&] { return partsOf(w).list().hasFocus(); }));
   EXPECT_FALSE(selectAll->isEnabled());
-  QTest::keyClick(&w.list(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&partsOf(w).list(), Qt::Key_A, Qt::ControlModifier);
   settle();
   EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(1), recordID(2), recordID(3), recordID(4)}))
       << "the list selects every record itself";
 
-  QTest::keyClicks(&w.searchField(), "rev");
-  w.searchField().setFocus();
-  ASSERT_TRUE(waitFor([&] { return w.searchField().hasFocus(); }));
+  QTest::keyClicks(&partsOf(w).searchField(), "rev");
+  partsOf(w).searchField().setFocus();
+  ASSERT_TRUE(waitFor([&] { return partsOf(w).searchField().hasFocus(); }));
   EXPECT_TRUE(selectAll->isEnabled()) << "a text field takes the command";
-  QTest::keyClick(&w.searchField(), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(w.searchField().selectedText(), "rev");
+  QTest::keyClick(&partsOf(w).searchField(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(partsOf(w).searchField().selectedText(), "rev");
 
   w.setFocus();
   model->media().imagesViewFocused = true;
@@ -925,7 +926,7 @@ TEST_F(LibraryWindowActsTest, AClickOutsideTheNamingFieldKeepsTheNameTypedAndOne
   giveTranscript(*app, folder(1), snapshot[0]);
   auto& w = openWithMenu();
   click(1);
-  auto* view = qobject_cast<RecordView*>(w.middlePage());
+  auto* view = qobject_cast<RecordView*>(partsOf(w).middlePage());
   ASSERT_NE(view, nullptr);
   TurnHits& hits = view->hits();
   struct Case {
@@ -1013,7 +1014,7 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
     EXPECT_EQ(rowShown, std::string(c.factsRow) != "");
     EXPECT_EQ(rowShown && w.findChild<QWidget*>("facts.notSynced"), std::string(c.factsRow) == "notSynced");
     EXPECT_EQ(rowShown && w.findChild<QPushButton*>("facts.viewOnWeb"), std::string(c.factsRow) == "link");
-    const auto items = RecordRowMenu::items(model->records().rows()[1], {}, actions, w.list().rowActs);
+    const auto items = RecordRowMenu::items(model->records().rows()[1], {}, actions, partsOf(w).list().rowActs);
     const bool offered = std::ranges::any_of(items, [](const RecordRowMenu::Item& item) {
       return item.words.literal == L10n::accountViewOnWeb.literal && item.enabled();
     });
@@ -1028,7 +1029,7 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
   settle();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(2), WebOpenSource::recordView}));
-  auto* alert = qobject_cast<QMessageBox*>(w.webAlert());
+  auto* alert = qobject_cast<QMessageBox*>(partsOf(w).webAlert());
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->text().toStdString(), english().words(L10n::alertViewOnWebTitle));
   EXPECT_EQ(alert->informativeText().toStdString(), english().words(L10n::alertViewOnWebBody));
@@ -1046,9 +1047,9 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
   settle();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{std::nullopt, WebOpenSource::menu}));
-  EXPECT_EQ(w.webAlert(), nullptr);
+  EXPECT_EQ(partsOf(w).webAlert(), nullptr);
   // The row menu's item opens the row's record.
-  const auto items = RecordRowMenu::items(model->records().rows()[0], {}, actions, w.list().rowActs);
+  const auto items = RecordRowMenu::items(model->records().rows()[0], {}, actions, partsOf(w).list().rowActs);
   const auto web = std::ranges::find_if(items, [](const RecordRowMenu::Item& item) { return item.words.literal == L10n::accountViewOnWeb.literal; });
   ASSERT_NE(web, items.end());
   web->act();

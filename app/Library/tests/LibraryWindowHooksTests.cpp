@@ -14,6 +14,7 @@
 #include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
@@ -121,11 +122,11 @@ TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreT
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.opened);
-    if (auto* open = w.imagePreview()) open->close();
-    ASSERT_TRUE(waitFor([&] { return w.imagePreview() == nullptr; }));
+    if (auto* open = partsOf(w).imagePreview()) open->close();
+    ASSERT_TRUE(waitFor([&] { return partsOf(w).imagePreview() == nullptr; }));
     const int before = imagesOpened();
     model->media().presentImage(c.image);
-    auto* preview = w.imagePreview();
+    auto* preview = partsOf(w).imagePreview();
     ASSERT_EQ(preview != nullptr, c.shows);
     EXPECT_EQ(imagesOpened() - before, c.shows ? 1 : 0);
     if (!preview) continue;
@@ -139,12 +140,12 @@ TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreT
 TEST_F(LibraryWindowHooksTest, OpeningAnotherImageWhileOneIsShownJumpsToIt) {
   auto& w = openRecord();
   model->media().presentImage(imageID(1));
-  ASSERT_TRUE(w.imagePreview());
-  QTest::keyClick(w.imagePreview(), Qt::Key_Right);
-  EXPECT_EQ(w.imagePreview()->current(), 1u);
-  writeScreenshot(w.imagePreview()->grab().toImage(), "library-image-preview");
+  ASSERT_TRUE(partsOf(w).imagePreview());
+  QTest::keyClick(partsOf(w).imagePreview(), Qt::Key_Right);
+  EXPECT_EQ(partsOf(w).imagePreview()->current(), 1u);
+  writeScreenshot(partsOf(w).imagePreview()->grab().toImage(), "library-image-preview");
   model->media().presentImage(imageID(4));
-  ASSERT_TRUE(waitFor([&] { return w.imagePreview() && w.imagePreview()->current() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return partsOf(w).imagePreview() && partsOf(w).imagePreview()->current() == 2; }));
   int shown = 0;
   for (auto* preview : w.findChildren<ImagePreview*>()) shown += preview->isVisible();
   EXPECT_EQ(shown, 1) << "one preview at a time";
@@ -168,7 +169,7 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     model->media().askToRemoveImage(c.image);
-    auto* sheet = w.questions().shown();
+    auto* sheet = partsOf(w).questions().shown();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }));
     EXPECT_EQ(sheet->findChild<QLabel*>("question.title")->text(), c.title);
@@ -177,10 +178,10 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
     const auto images = DetailsStore::read(folder())->images;
     const bool kept = std::any_of(images.begin(), images.end(), [&](const auto& i) { return i.id == c.image; });
     EXPECT_EQ(kept, !c.removed);
-    ASSERT_TRUE(waitFor([&] { return w.questions().shown() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return partsOf(w).questions().shown() == nullptr; }));
   }
   model->media().askToRemoveImage(imageID(9));
-  EXPECT_EQ(w.questions().shown(), nullptr) << "an image of no record asks nothing";
+  EXPECT_EQ(partsOf(w).questions().shown(), nullptr) << "an image of no record asks nothing";
 }
 
 TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptChoosesItAndADoubleClickShowsIt) {
@@ -202,12 +203,12 @@ TEST_F(LibraryWindowHooksTest, AClickOnAnImagesRowInTheTranscriptChoosesItAndADo
   QTest::mouseClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   settle();
   EXPECT_EQ(model->media().selectedImage.get(), imageID(1)) << "one click chooses the image";
-  EXPECT_FALSE(w.imagePreview()) << "one click does not open it";
+  EXPECT_FALSE(partsOf(w).imagePreview()) << "one click does not open it";
   QTest::mouseDClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseRelease(lines->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   settle();
-  ASSERT_TRUE(w.imagePreview()) << "the second click of a double click opens it";
-  EXPECT_EQ(w.imagePreview()->caption(), "Screenshot, 00:00:29") << "the moment as the transcript shows it";
+  ASSERT_TRUE(partsOf(w).imagePreview()) << "the second click of a double click opens it";
+  EXPECT_EQ(partsOf(w).imagePreview()->caption(), "Screenshot, 00:00:29") << "the moment as the transcript shows it";
 }
 
 TEST_F(LibraryWindowHooksTest, ARenameIsToldToScreenReadersInTheWindow) {
@@ -340,8 +341,8 @@ TEST_F(LibraryWindowHooksTest, ScreenReadersMeetEachImageOfTheTranscriptWithTheM
   EXPECT_TRUE(screenshot->state().selected);
   screenshot->actionInterface()->doAction("Open");
   settle();
-  ASSERT_NE(w.imagePreview(), nullptr) << "Open shows the image";
-  EXPECT_TRUE(w.imagePreview()->isVisible());
+  ASSERT_NE(partsOf(w).imagePreview(), nullptr) << "Open shows the image";
+  EXPECT_TRUE(partsOf(w).imagePreview()->isVisible());
   writeScreenshot(w.grab().toImage(), "library-transcript-image-opened");
 }
 
@@ -351,7 +352,7 @@ TEST_F(LibraryWindowHooksTest, ARecordWithImagesShowsThemStackedInItsRowOnceThei
   paintHooksPicture(folder() / "images" / details.images[2].fileName, 400, 260, amber);
   for (int n : {1, 3, 4}) row.imageStack.push_back({imageID(n), imageID(n).text() + ".png"});
   auto& w = openRecord();
-  auto& list = w.list();
+  auto& list = partsOf(w).list();
   const QModelIndex first = list.model()->index(0, 0);
   ASSERT_TRUE(first.isValid());
   auto* delegate = qobject_cast<RecordRowDelegate*>(list.itemDelegate());

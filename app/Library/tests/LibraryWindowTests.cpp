@@ -22,6 +22,7 @@
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
@@ -87,16 +88,16 @@ class LibraryWindowTests : public LibraryWindowTest {
 
 TEST_F(LibraryWindowTests, TheBandCountsTheListedRecords) {
   auto& w = open();
-  EXPECT_EQ(w.bandText(), "0 records");
+  EXPECT_EQ(partsOf(w).bandText(), "0 records");
   publish(dozen());
-  EXPECT_EQ(w.bandText(), "12 records");
-  EXPECT_EQ(w.listModel().rowCount(), 12);
+  EXPECT_EQ(partsOf(w).bandText(), "12 records");
+  EXPECT_EQ(partsOf(w).listModel().rowCount(), 12);
   // The recording under way is never listed, nor counted.
   auto records = dozen();
   records[0].state = State::recording;
   app->running = records[0].id;
   publish(records);
-  EXPECT_EQ(w.bandText(), "11 records");
+  EXPECT_EQ(partsOf(w).bandText(), "11 records");
 }
 
 // "All Records" counts the library: a search that finds nothing, or a list narrowed to one person,
@@ -110,15 +111,15 @@ TEST_F(LibraryWindowTests, AllRecordsCountsTheLibraryWhateverTheListShows) {
   publish(records);
   const auto* all = window->findChild<LibrarySidebar*>()->allRecords();
   EXPECT_EQ(all->countText(), "11");
-  QTest::keyClicks(&w.searchField(), "nothing like this");
+  QTest::keyClicks(&partsOf(w).searchField(), "nothing like this");
   settle();
-  EXPECT_EQ(w.listModel().recordCount(), 0) << "the search finds nothing";
+  EXPECT_EQ(partsOf(w).listModel().recordCount(), 0) << "the search finds nothing";
   EXPECT_EQ(all->countText(), "11");
-  w.searchField().clear();
+  partsOf(w).searchField().clear();
   model->records().listFilter.set(
       LibraryListFilter{LibraryListFilter::Person{base::UUID::nameBased({}, "Grace Hopper")}});
   settle();
-  EXPECT_EQ(w.listModel().recordCount(), 1);
+  EXPECT_EQ(partsOf(w).listModel().recordCount(), 1);
   EXPECT_EQ(all->countText(), "11");
 }
 
@@ -149,7 +150,7 @@ TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
     auto& w = open();
     c.arrange();
     settle();
-    EXPECT_EQ(w.middlePage()->objectName().toStdString(), c.page);
+    EXPECT_EQ(partsOf(w).middlePage()->objectName().toStdString(), c.page);
   }
   EXPECT_EQ(window->findChild<QLabel*>("library.state", Qt::FindChildrenRecursively) != nullptr, true);
 }
@@ -158,18 +159,18 @@ TEST_F(LibraryWindowTests, SelectingRowsInTheListSelectsTheirRecordsInTheModel) 
   auto& w = open();
   model->records().setShowsDayHeadings(true);
   publish(dozen());
-  auto& list = w.list();
-  const int second = w.listModel().indexOf(recordID(2));
-  const int fourth = w.listModel().indexOf(recordID(4));
-  list.selectionModel()->select(w.listModel().index(second), QItemSelectionModel::ClearAndSelect);
+  auto& list = partsOf(w).list();
+  const int second = partsOf(w).listModel().indexOf(recordID(2));
+  const int fourth = partsOf(w).listModel().indexOf(recordID(4));
+  list.selectionModel()->select(partsOf(w).listModel().index(second), QItemSelectionModel::ClearAndSelect);
   EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(2)}));
-  list.selectionModel()->select(w.listModel().index(fourth), QItemSelectionModel::Select);
+  list.selectionModel()->select(partsOf(w).listModel().index(fourth), QItemSelectionModel::Select);
   settle();
   EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(2), recordID(4)}));
-  EXPECT_EQ(w.middlePage()->objectName(), "library.page.several");
+  EXPECT_EQ(partsOf(w).middlePage()->objectName(), "library.page.several");
   // A day heading is not a record and cannot be selected.
-  list.selectionModel()->select(w.listModel().index(0), QItemSelectionModel::ClearAndSelect);
-  EXPECT_FALSE(list.selectionModel()->isSelected(w.listModel().index(0)));
+  list.selectionModel()->select(partsOf(w).listModel().index(0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_FALSE(list.selectionModel()->isSelected(partsOf(w).listModel().index(0)));
 }
 
 // A record that arrives (synced from another computer) while the person's button is down on a
@@ -181,8 +182,8 @@ TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed)
   auto records = dozen();
   publish(records);
   settle();
-  auto& list = w.list();
-  const QPoint at = list.visualRect(w.listModel().index(w.listModel().indexOf(recordID(4)))).center();
+  auto& list = partsOf(w).list();
+  const QPoint at = list.visualRect(partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(4)))).center();
   struct Case {
     const char* arrives;
     RecordRow record;
@@ -206,7 +207,7 @@ TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed)
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(1, 0));
     settle();
     EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(4)}));
-    EXPECT_NE(w.listModel().indexOf(c.record.id), -1) << "the arrival is listed after the click";
+    EXPECT_NE(partsOf(w).listModel().indexOf(c.record.id), -1) << "the arrival is listed after the click";
   }
 }
 
@@ -230,7 +231,7 @@ TEST_F(LibraryWindowTests, AStartThatWaitsForTheTermsSaysSoAndOffersThem) {
     EXPECT_EQ(record->isEnabled(), !waits);
     const QString reason = QString::fromStdString(english().words(L10n::panelTermsPressed));
     EXPECT_EQ(record->toolTip(), waits ? reason : QString());
-    ASSERT_EQ(w.middlePage()->objectName(), "library.page.empty");
+    ASSERT_EQ(partsOf(w).middlePage()->objectName(), "library.page.empty");
     auto* line = w.findChild<QWidget*>("library.empty.terms");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->isVisibleTo(&w), waits);
@@ -288,15 +289,15 @@ TEST_F(LibraryWindowTests, TheFactsToggleOverlaysTheFactsOnlyWhileTheyGaveWay) {
   auto& w = open();
   w.resize(1100, 700);
   settle();
-  ASSERT_TRUE(w.layout().factsGaveWay);
+  ASSERT_TRUE(partsOf(w).layout().factsGaveWay);
   const bool shown = model->factsPaneShown.get();
   w.toggleFacts();
-  EXPECT_TRUE(w.layout().factsOverWords);
+  EXPECT_TRUE(partsOf(w).layout().factsOverWords);
   EXPECT_EQ(model->factsPaneShown.get(), shown);
   EXPECT_TRUE(w.findChild<QWidget*>("library.facts.overlay")->isVisible());
   w.resize(1400, 800);
   settle();
-  EXPECT_FALSE(w.layout().factsGaveWay);
+  EXPECT_FALSE(partsOf(w).layout().factsGaveWay);
   EXPECT_FALSE(w.findChild<QWidget*>("library.facts.overlay")->isVisible());
   w.toggleFacts();
   EXPECT_EQ(model->factsPaneShown.get(), !shown);
@@ -306,10 +307,10 @@ TEST_F(LibraryWindowTests, ToolbarTogglesFollowTheLayout) {
   auto& w = open();
   auto* rail = w.toolbarAction("library.toolbarItem.rail");
   rail->trigger();
-  EXPECT_TRUE(w.layout().rail);
+  EXPECT_TRUE(partsOf(w).layout().rail);
   // The rail's library item is a way back, beside the toolbar's own button.
   QTest::mouseClick(w.findChild<QWidget*>("library.rail.library"), Qt::LeftButton);
-  EXPECT_FALSE(w.layout().rail);
+  EXPECT_FALSE(partsOf(w).layout().rail);
 
   auto* list = w.toolbarAction("library.toolbarItem.list");
   EXPECT_EQ(list->toolTip(), "Hide the list");
@@ -341,7 +342,7 @@ TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
   // its place in the toolbar to unfold it again.
   rail->trigger();
   settle();
-  EXPECT_TRUE(w.layout().rail);
+  EXPECT_TRUE(partsOf(w).layout().rail);
   EXPECT_EQ(sidebar->width(), LibrarySidebar::railWidth);
   EXPECT_TRUE(toolbar->widgetForAction(rail)->isVisible());
   for (const char* item : {"library.rail.library", "library.rail.people", "library.rail.series",
@@ -357,7 +358,7 @@ TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
   writeScreenshot(w.grab().toImage(), "library-window-rail");
   rail->trigger();
   settle();
-  EXPECT_FALSE(w.layout().rail);
+  EXPECT_FALSE(partsOf(w).layout().rail);
   EXPECT_EQ(sidebar->width(), LibrarySidebar::treeWidth);
 
   // View > Hide Sidebar hides the sidebar; the records list stays.
@@ -366,12 +367,12 @@ TEST_F(LibraryWindowTests, TheSidebarFoldsToANarrowRailAndTheViewMenuHidesIt) {
   hide->trigger();
   settle();
   EXPECT_FALSE(sidebar->isVisible());
-  EXPECT_TRUE(w.list().isVisible());
+  EXPECT_TRUE(partsOf(w).list().isVisible());
   EXPECT_EQ(hide->text(), "Show Sidebar");
   hide->trigger();
   settle();
   EXPECT_TRUE(sidebar->isVisible());
-  EXPECT_TRUE(w.list().isVisible());
+  EXPECT_TRUE(partsOf(w).list().isVisible());
 }
 
 TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheProgramCan) {
@@ -753,7 +754,7 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
     app->importsTaken = static_cast<std::int64_t>(c.imported.size());
     window.reset();
     auto& w = open(actions);
-    auto& list = w.list();
+    auto& list = partsOf(w).list();
     std::unique_ptr<QMimeData> mime(filesNamed(c.names));
     const QPoint at = list.viewport()->rect().center();
 
@@ -797,7 +798,7 @@ TEST_F(LibraryWindowTests, APeopleLineTooLongForTheDatesSideTakesTheWholeLineAnd
   records[0].voices = 3;
   records[0].voicesNamed = 2;
   publish(records);
-  auto& list = w.list();
+  auto& list = partsOf(w).list();
   auto& rows = list.rowDelegate();
   struct Case {
     const char* shows;
@@ -810,8 +811,8 @@ TEST_F(LibraryWindowTests, APeopleLineTooLongForTheDatesSideTakesTheWholeLineAnd
       {"a short line keeps the date beside it", 2, "Ada Lovelace", true},
   };
   for (const auto& c : cases) {
-    const int index = w.listModel().indexOf(recordID(c.record));
-    const QRect row = list.visualRect(w.listModel().index(index));
+    const int index = partsOf(w).listModel().indexOf(recordID(c.record));
+    const QRect row = list.visualRect(partsOf(w).listModel().index(index));
     for (const bool hovered : {false, true}) {
       const auto lines = rows.bodyLines(row, index, hovered);
       EXPECT_EQ(lines.peopleWords, c.people) << c.shows << (hovered ? " (hovered)" : "");
@@ -838,11 +839,11 @@ TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
     window.reset();
     auto& w = open(actions, Appearance{.dark = dark});
     publish(dozen());
-    w.list().selectionModel()->select(w.listModel().index(w.listModel().indexOf(recordID(4))),
+    partsOf(w).list().selectionModel()->select(partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(4))),
                                       QItemSelectionModel::ClearAndSelect);
-    w.list().setFocus();
+    partsOf(w).list().setFocus();
     settle();
-    EXPECT_EQ(w.bandText(), "12 records");
+    EXPECT_EQ(partsOf(w).bandText(), "12 records");
     writeScreenshot(w.grab().toImage(), dark ? "library-window-dark" : "library-window");
   }
 }

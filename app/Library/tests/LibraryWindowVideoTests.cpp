@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include "app/Library/tests/LibraryWindowFixture.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Video/VideoPaneView.hpp"
 #include "app/Record/Video/VideoTile.hpp"
@@ -67,7 +68,7 @@ TEST_F(LibraryWindowVideo, ARecordWithAScreenMovieShowsItAndItsButtonOpensTheVid
   publish({screenRecord(1)});
   model->openRecord().select(recordID(1));
   settle();
-  RecordView& record = w.recordView();
+  RecordView& record = partsOf(w).recordView();
   VideoPaneView& pane = record.videoPane();
   ASSERT_TRUE(pane.isVisible());
   ASSERT_EQ(pane.tiles().size(), 1u);

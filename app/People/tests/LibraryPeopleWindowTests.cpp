@@ -11,6 +11,7 @@
 
 #include "app/Library/LibrarySidebar.hpp"
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/People/MergePersonSheet.hpp"
 #include "app/People/PeopleLineView.hpp"
@@ -40,7 +41,7 @@ class LibraryPeopleWindowTest : public LiveLibraryWindowTest {
 
   std::vector<std::string> rowNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : window->peopleScreen()->rows().entries()) names.push_back(entry.name);
+    for (const auto& entry : partsOf(*window).peopleScreen()->rows().entries()) names.push_back(entry.name);
     return names;
   }
   bool listed(const std::string& name) const {
@@ -48,7 +49,7 @@ class LibraryPeopleWindowTest : public LiveLibraryWindowTest {
     return std::find(names.begin(), names.end(), name) != names.end();
   }
   base::UUID idOf(const std::string& name) const {
-    for (const auto& entry : window->peopleScreen()->rows().entries())
+    for (const auto& entry : partsOf(*window).peopleScreen()->rows().entries())
       if (entry.name == name) return entry.id;
     ADD_FAILURE() << name;
     return {};
@@ -72,10 +73,10 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   QTest::mouseClick(row, Qt::LeftButton);
   pump();
   EXPECT_EQ(*library->screen, LibraryScreen::people);
-  EXPECT_EQ(window->middlePage(), window->peopleScreen());
+  EXPECT_EQ(partsOf(*window).middlePage(), partsOf(*window).peopleScreen());
   EXPECT_TRUE(row->chosen());
   EXPECT_FALSE(listPane->isVisible()) << "the records list folds away";
-  EXPECT_LE(leftEdge(*window->peopleScreen()), leftEdge(*sidebar) + sidebar->width() + 2)  // the hairlines between
+  EXPECT_LE(leftEdge(*partsOf(*window).peopleScreen()), leftEdge(*sidebar) + sidebar->width() + 2)  // the hairlines between
       << "the people screen takes the place the list gave up: no blank column beside it";
   EXPECT_TRUE(listed("Ann") && listed("Bob"));
   auto* facts = window->findChild<QWidget*>("library.people.facts");
@@ -83,18 +84,18 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   EXPECT_TRUE(facts->isVisible());
   Helpers::writeScreenshot(window->grab().toImage(), "library-people-screen");
 
-  QTest::mouseClick(&window->peopleScreen()->head().backButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(*window).peopleScreen()->head().backButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(*library->screen, LibraryScreen::records);
-  EXPECT_NE(window->middlePage(), window->peopleScreen());
+  EXPECT_NE(partsOf(*window).middlePage(), partsOf(*window).peopleScreen());
   EXPECT_TRUE(listPane->isVisible()) << "the list comes back";
   EXPECT_EQ(listPane->width(), listWidth) << "as wide as it was";
 
   QTest::mouseClick(window->findChild<SidebarRow*>("library.sidebar.series"), Qt::LeftButton);
   pump();
-  EXPECT_EQ(window->middlePage(), window->seriesScreen());
-  EXPECT_TRUE(window->seriesScreen()->empty().isVisible()) << "no meeting repeats in this library";
-  EXPECT_EQ(window->seriesScreen()->head().head(), "0 series, 0 of 2 records");
+  EXPECT_EQ(partsOf(*window).middlePage(), partsOf(*window).seriesScreen());
+  EXPECT_TRUE(partsOf(*window).seriesScreen()->empty().isVisible()) << "no meeting repeats in this library";
+  EXPECT_EQ(partsOf(*window).seriesScreen()->head().head(), "0 series, 0 of 2 records");
   Helpers::writeScreenshot(window->grab().toImage(), "library-series-screen");
 }
 
@@ -108,7 +109,7 @@ TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAn
   show->click();
   pump();
   EXPECT_EQ(*library->screen, LibraryScreen::records);
-  EXPECT_EQ(window->bandText().toStdString(), "2 of 2 records, Ann");
+  EXPECT_EQ(partsOf(*window).bandText().toStdString(), "2 of 2 records, Ann");
   auto* showAll = window->findChild<QPushButton*>("library.list.showAll");
   ASSERT_NE(showAll, nullptr);
   ASSERT_TRUE(showAll->isVisible());
@@ -129,7 +130,7 @@ TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAn
   QTest::mouseClick(showAll, Qt::LeftButton);
   pump();
   EXPECT_FALSE(library->records().listFilter.get());
-  EXPECT_EQ(window->bandText().toStdString(), "2 records");
+  EXPECT_EQ(partsOf(*window).bandText().toStdString(), "2 records");
   EXPECT_FALSE(showAll->isVisible());
 }
 
@@ -139,16 +140,16 @@ TEST_F(LibraryPeopleWindowTest, RenamingBobToAnnMergesThemThroughTheWindowsQuest
   const auto bob = idOf("Bob");
   people->model().beginPersonRename(bob);
   pump();
-  auto* editor = window->peopleScreen()->editor();
+  auto* editor = partsOf(*window).peopleScreen()->editor();
   ASSERT_NE(editor, nullptr);
   editor->field().selectAll();
   QTest::keyClicks(&editor->field(), "ann");
   pump();
-  ASSERT_NE(window->peopleScreen()->editor(), nullptr);
-  EXPECT_TRUE(window->peopleScreen()->editor()->offer().isVisible());
-  QTest::keyClick(&window->peopleScreen()->editor()->field(), Qt::Key_Return);
+  ASSERT_NE(partsOf(*window).peopleScreen()->editor(), nullptr);
+  EXPECT_TRUE(partsOf(*window).peopleScreen()->editor()->offer().isVisible());
+  QTest::keyClick(&partsOf(*window).peopleScreen()->editor()->field(), Qt::Key_Return);
   pump();
-  auto* sheet = qobject_cast<MergePersonSheet*>(window->peopleQuestions()->shown());
+  auto* sheet = qobject_cast<MergePersonSheet*>(partsOf(*window).peopleQuestions()->shown());
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->parentWidget(), window.get()) << "a sheet of the library window";
   QTest::keyClick(sheet, Qt::Key_Return);
@@ -156,7 +157,7 @@ TEST_F(LibraryPeopleWindowTest, RenamingBobToAnnMergesThemThroughTheWindowsQuest
   EXPECT_FALSE(listed("Bob"));
   EXPECT_EQ(disk->attendees(1), std::vector<std::string>{"Ann"}) << "the record's own list changed";
 
-  QTest::mouseClick(&window->peopleScreen()->line().undoButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(*window).peopleScreen()->line().undoButton(), Qt::LeftButton);
   pump();
   EXPECT_TRUE(listed("Bob")) << "undone";
   EXPECT_EQ(disk->attendees(1), (std::vector<std::string>{"Ann", "Bob"}));

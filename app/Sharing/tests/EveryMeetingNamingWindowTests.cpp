@@ -15,6 +15,7 @@
 
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/RecordView.hpp"
@@ -272,7 +273,7 @@ TEST_F(EveryMeetingNamingWindowTest, NamingTheLastVoiceInTheWindowSendsTheMeetin
   auto& w = openLibrary(record);
   EXPECT_TRUE(model->records().recordStore()->shares().shares(record).empty()) << "held: nothing goes yet";
 
-  auto& view = w.recordView();
+  auto& view = partsOf(w).recordView();
   const auto& labels = view.hits().labels;
   ASSERT_EQ(labels.size(), 1u) << "one voice speaks";
   QWidget* viewport = view.transcript().viewport();

@@ -8,6 +8,7 @@
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
@@ -30,7 +31,7 @@ namespace {
 
 class LibrarySharingViewsTest : public SharingWindowTest {
  protected:
-  RecordHeading& heading() const { return window->recordView().heading(); }
+  RecordHeading& heading() const { return partsOf(*window).recordView().heading(); }
   void settle() {
     main.drain();
     QApplication::processEvents();
@@ -78,11 +79,11 @@ TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLi
   settle();
   ASSERT_TRUE(heading().sentLine().isVisibleTo(&heading()));
   EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz");
-  window->shareFlow().menu().shown()->findChild<QAction*>("share.menu.copyLink")->trigger();
+  partsOf(*window).shareFlow().menu().shown()->findChild<QAction*>("share.menu.copyLink")->trigger();
   settle();
   EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz by a copied link; sent once online")
       << "the pass could not send it";
-  Helpers::writeScreenshot(window->recordView().grab().toImage(), "record-heading-sent-line");
+  Helpers::writeScreenshot(partsOf(*window).recordView().grab().toImage(), "record-heading-sent-line");
 }
 
 TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheLinksFact) {
@@ -202,7 +203,7 @@ TEST_F(LibrarySharingViewsTest, TheHeadingSaysWhoseAnswerIsAwaitedAndCancelStops
   EXPECT_FALSE(stop->deleteShared);
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
   EXPECT_TRUE(lines->failureLine().isVisibleTo(lines));
-  Helpers::writeScreenshot(window->recordView().grab().toImage(), "record-heading-every-meeting-waiting");
+  Helpers::writeScreenshot(partsOf(*window).recordView().grab().toImage(), "record-heading-every-meeting-waiting");
 }
 
 TEST_F(LibrarySharingViewsTest, RenamedAwaySharesAreAskedOneAfterTheOther) {
@@ -227,7 +228,7 @@ TEST_F(LibrarySharingViewsTest, RenamedAwaySharesAreAskedOneAfterTheOther) {
   next->leaveButton().click();
   settle();
   EXPECT_TRUE(store->shares().share(second.id)->leftWithThemAt);
-  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "no more to ask";
+  EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr) << "no more to ask";
 }
 
 TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
@@ -296,7 +297,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     MainMenu::command(*menu, "deleteRecord")->trigger();
     settle();
-    return window->questions().shown();
+    return partsOf(*window).questions().shown();
   };
   auto words = [](DestructiveQuestionSheet& sheet) {
     return sheet.findChild<QLabel*>("question.message")->text().toStdString();
@@ -318,7 +319,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   ASSERT_EQ(pass->waiting.size(), 1u) << "the waiting link is withdrawn";
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
   settle();
-  auto* notice = window->questions().notice();
+  auto* notice = partsOf(*window).questions().notice();
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->text(), "The share could not be withdrawn.");
   notice->accept();
@@ -333,7 +334,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   ASSERT_EQ(pass->waiting.size(), 1u) << "asked again";
   pass->answer();
   settle();
-  EXPECT_EQ(window->questions().notice(), nullptr);
+  EXPECT_EQ(partsOf(*window).questions().notice(), nullptr);
   EXPECT_TRUE(pass->waiting.empty());
   EXPECT_TRUE(store->record(record) && !store->record(record)->deletedAt) << "the record is kept";
 

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Sharing/EveryMeetingAskSheet.hpp"
 #include "app/Sharing/ShareAskSheet.hpp"
 #include "app/Sharing/ShareSheet.hpp"
@@ -48,7 +49,7 @@ TEST_F(ShareFlowTest, TheAskComesFirstNotNowRecordsTheDeclineAndContinueLeadsToT
   EXPECT_EQ(ask->parentWidget(), window.get());
   ask->notNowButton().click();
   EXPECT_EQ(sharingConsent(), marlowgate::ConsentState::declined);
-  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr);
+  EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr);
 
   model->sharing().requestShare();
   ask = shown<ShareAskSheet>();
@@ -86,15 +87,15 @@ TEST_F(ShareFlowTest, ASentShareOpensTheLinkMenuAndCopyingPutsTheLinkOnTheClipbo
   EXPECT_FALSE(pass->lastAsksOngoing);
   pass->answer();
   QApplication::processEvents();
-  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
+  EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
   ASSERT_TRUE(model->sharing().sentLine.get());
   EXPECT_EQ(model->sharing().sentLine.get()->name, "Ines Moreau");
   EXPECT_FALSE(model->sharing().sentLine.get()->offline) << "the pass sent it";
 
-  auto* menu = window->shareFlow().menu().shown();
+  auto* menu = partsOf(*window).shareFlow().menu().shown();
   ASSERT_NE(menu, nullptr);
-  ASSERT_TRUE(window->shareFlow().link());
-  const auto link = *window->shareFlow().link();
+  ASSERT_TRUE(partsOf(*window).shareFlow().link());
+  const auto link = *partsOf(*window).shareFlow().link();
   menu->findChild<QAction*>("share.menu.copyLink")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toStdString(), link);
   ASSERT_EQ(pass->sentVia.size(), 1u);
@@ -112,10 +113,10 @@ TEST_F(ShareFlowTest, EmailHandsTheRecordsTitleAndTheLinkToTheMailProgram) {
   sheet.sendButton().click();
   EXPECT_TRUE(pass->lastAsksOngoing) << "every meeting is asked for by default";
   pass->answer();
-  window->shareFlow().menu().shown()->findChild<QAction*>("share.menu.email")->trigger();
+  partsOf(*window).shareFlow().menu().shown()->findChild<QAction*>("share.menu.email")->trigger();
   ASSERT_EQ(sender->mails.size(), 1u);
   EXPECT_EQ(sender->mails.front().subject, "Meeting 2");
-  EXPECT_EQ(sender->mails.front().link, *window->shareFlow().link());
+  EXPECT_EQ(sender->mails.front().link, *partsOf(*window).shareFlow().link());
   EXPECT_EQ(pass->sentVia.back().second, ShareSentVia::mail);
 }
 
@@ -148,7 +149,7 @@ TEST_F(ShareFlowTest, AFailedShareKeepsTheSheetWithWordsThatSayWhy) {
     EXPECT_EQ(shown<ShareSheet>(), &sheet) << c.name;
     EXPECT_TRUE(sheet.failureLine().isVisibleTo(&sheet)) << c.name;
     EXPECT_EQ(sheet.failureLine().text(), c.words) << c.name;
-    EXPECT_EQ(window->shareFlow().menu().shown(), nullptr) << c.name;
+    EXPECT_EQ(partsOf(*window).shareFlow().menu().shown(), nullptr) << c.name;
   }
 }
 
@@ -185,7 +186,7 @@ TEST_F(ShareFlowTest, AskingSomeoneWhoIsNoPartnerShowsNothingAndLeavesTheSheetUp
   ASSERT_EQ(pass->asked, std::vector<base::UUID>{library::account(1)});
   pass->answer();
   QApplication::processEvents();
-  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the ask went: the sheet ends";
+  EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr) << "the ask went: the sheet ends";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -155,7 +156,7 @@ class SharingWindowTest : public library::LibrarySharingTest {
   // The window as a person sees it, with the sheet shown over it.
   QImage windowWithSheet() const {
     QImage picture = window->grab().toImage();
-    if (auto* sheet = window->shareFlow().sheets().shown()) {
+    if (auto* sheet = partsOf(*window).shareFlow().sheets().shown()) {
       QPainter painter(&picture);
       const QPoint at = sheet->geometry().topLeft() - window->geometry().topLeft();
       painter.drawPixmap(at.x() < 0 ? (picture.width() - sheet->width()) / 2 : at.x(), std::max(at.y(), 0),
@@ -165,7 +166,7 @@ class SharingWindowTest : public library::LibrarySharingTest {
   }
   template <typename Sheet>
   Sheet* shown() const {
-    return dynamic_cast<Sheet*>(window->shareFlow().sheets().shown());
+    return dynamic_cast<Sheet*>(partsOf(*window).shareFlow().sheets().shown());
   }
 
   std::shared_ptr<FakeSharesPass> pass;

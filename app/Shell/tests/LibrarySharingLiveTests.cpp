@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
@@ -92,7 +93,7 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   ASSERT_EQ(library->sharing().shareAvailability(), ShareAvailability::available);
 
   library->sharing().requestShare();
-  auto* sheet = dynamic_cast<ShareSheet*>(window->shareFlow().sheets().shown());
+  auto* sheet = dynamic_cast<ShareSheet*>(partsOf(*window).shareFlow().sheets().shown());
   ASSERT_NE(sheet, nullptr);
   const auto grace = model->records().recordStore()->persons().findOrMakePerson("Grace Hopper",
                                                                       marlowgate::Timestamp::inLocalZone(clock->now()));
@@ -118,7 +119,7 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   EXPECT_EQ(row->state, ShareState::sent) << row->lastCode.value_or("");
   EXPECT_EQ(row->recordID, disk->records[0]);
   EXPECT_TRUE(fake->shares().share(line.shareID)) << "the service holds the committed share";
-  EXPECT_EQ(window->shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
+  EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr) << "the sheet ends once the share is made";
   // The pass answers on the main thread after it wrote the row, and the window redraws on the turn
   // after that: only then does the facts pane's fact say what the store says.
   auto factState = [&] {

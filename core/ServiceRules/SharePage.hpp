@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "core/ServiceRules/DoubleRoutes.hpp"
+
+namespace tallowmere {
+
+// The page a share link opens: "GET /s/<share id>" answers one fixed HTML document, and its
+// script and style sheet come from "/s/page.js" and "/s/page.css" on the same service. The key
+// travels in the link's fragment, which a browser never sends: only the page's own script reads
+// it, opens the share over the service's own routes ("GET /v1/shares/<id>" and the part
+// addresses it answers) and unseals the parts in the browser. Nothing of a request goes into a
+// document; every answer carries a policy that lets the page run only its own script and talk
+// only to its own service. Any other path under "/s/" answers the fixed not-a-link document.
+// Paths outside "/s/" are not the page's: none.
+std::optional<DoubleHttpAnswer> serveSharePage(const DoubleHttpRequest& request);
+
+namespace SharePage {
+
+// What every answer of the page carries, the policy first.
+inline constexpr const char* contentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src blob:; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+}  // namespace SharePage
+
+}  // namespace tallowmere
