@@ -45,7 +45,8 @@ if [ "$whole_ci" = yes ]; then
   logs=${LOGS:-$work}
   mkdir -p "$logs"
   for pass in cold warm; do
-    [ "$pass" = warm ] && git clone --quiet "$source_root" "$work/clone-warm"
+    # The cold clone's build folders go first (the cache stays): the disk holds one test build at a time.
+    [ "$pass" = warm ] && rm -rf "$work/clone/build" && git clone --quiet "$source_root" "$work/clone-warm"
     folder="$work/clone"
     [ "$pass" = warm ] && folder="$work/clone-warm"
     start=$(date +%s)

@@ -14,6 +14,8 @@ packages=(
   mold
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # make run-double asks its double's health route
+  curl
   # base and packages layers
   libssl-dev nlohmann-json3-dev libsystemd-dev
   # core layer; Argon2id stretches account passwords

@@ -184,6 +184,7 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   components.crashReportStore = shell->watch_->store();
   components.crashReportsThrough = crashReports;
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
+  components.documentEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(0); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
   components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
   components.openWebAddress = [self](const std::string& address) {

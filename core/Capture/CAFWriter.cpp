@@ -148,8 +148,15 @@ std::vector<std::uint8_t> cafSampleBytes(std::span<const std::int16_t> samples) 
 
 files::FileResult<void> CAFWriter::append(std::span<const std::int16_t> samples) {
   if (samples.empty()) return {};
-  const auto bytes = cafSampleBytes(samples);
-  if (auto written = writeAtEnd(bytes.data(), bytes.size()); !written) return written;
+  // Every chunk of a recording comes through here: on a little-endian machine the samples already
+  // are the file's bytes, and are written as they lie.
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+    if (auto written = writeAtEnd(bytes, samples.size_bytes()); !written) return written;
+  } else {
+    const auto bytes = cafSampleBytes(samples);
+    if (auto written = writeAtEnd(bytes.data(), bytes.size()); !written) return written;
+  }
   framesWritten_ += static_cast<std::int64_t>(samples.size());
   return {};
 }

@@ -1,5 +1,6 @@
 #include "service/Program/ServiceStoreChoice.hpp"
 
+#include "service/Program/PrivateFile.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -16,6 +17,10 @@ std::expected<ChosenStore, std::string> openConfiguredStore(const ServiceConfig&
   }
   auto described = describePostgresConnection(*config.database);
   if (!described) return std::unexpected(described.error());
+  // A password in the connection string is a secret in service.json, which must then be private.
+  if (postgresConnectionHasPassword(*config.database)) {
+    if (auto checked = checkPrivateFile(folder / "service.json"); !checked) return std::unexpected(checked.error());
+  }
   auto store = PostgresServiceStore::open({*config.database, config.sharedBodies});
   if (!store) return std::unexpected(store.error().reason);
   return ChosenStore{std::move(*store), "PostgreSQL (" + *described + "), bodies in " +

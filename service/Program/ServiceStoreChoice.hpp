@@ -17,8 +17,9 @@ struct ChosenStore {
   std::string where;
 };
 
-// The SQLite store in the data folder unless the configuration names a database; the failure says
-// why, never quoting the connection string.
+// The SQLite store in the data folder unless the configuration names a database; a connection
+// string with a password in it needs service.json private (0600). The failure says why, never
+// quoting the connection string.
 std::expected<ChosenStore, std::string> openConfiguredStore(const ServiceConfig& config,
                                                             const std::filesystem::path& folder);
 

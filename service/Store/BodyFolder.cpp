@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 #include "base/FolderSync.hpp"
+#include "base/UUID.hpp"
 #include "service/Store/PrivateFolder.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -17,22 +19,42 @@ namespace tallowmere::service {
 
 namespace {
 
-// A body file read whole, refusing anything but a plain file (never through a link).
-StoreResult<base::Bytes> bodyFolderReadFile(const std::filesystem::path& file) {
+// The size of a body file, refusing anything but a plain file (never through a link).
+StoreResult<std::size_t> bodyFolderFileSize(const std::filesystem::path& file) {
   base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be opened"});
   struct stat facts {};
   if (::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
     return std::unexpected(StoreFailure{"body " + file.filename().string() + " is not a file"});
-  base::Bytes bytes(static_cast<std::size_t>(facts.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto count = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be read"});
-    done += static_cast<std::size_t>(count);
+  return static_cast<std::size_t>(facts.st_size);
+}
+
+// Writes the body whole to a fresh file beside its place, a window at a time (a body of many
+// pieces, such as a recording joined from its parts, is never copied whole into memory), syncs
+// it and renames it into place; the folder's entry is synced by the caller.
+StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, const SharedBytes& bytes) {
+  const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
+  const auto failed = [&](const std::string& what) {
+    ::unlink(fresh.c_str());
+    return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " +
+                                        std::strerror(errno)});
+  };
+  base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be made"});
+  constexpr std::size_t window = 4 << 20;
+  for (std::size_t from = 0; from < bytes.size(); from += window) {
+    const auto piece = bytes.copy(from, std::min(bytes.size(), from + window));
+    if (piece.empty()) return failed("read");
+    for (std::size_t done = 0; done < piece.size();) {
+      const auto count = ::write(fd.get(), piece.data() + done, piece.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return failed("written");
+      done += static_cast<std::size_t>(count);
+    }
   }
-  return bytes;
+  if (::fsync(fd.get()) != 0) return failed("synced");
+  if (::rename(fresh.c_str(), file.c_str()) != 0) return failed("renamed");
+  return {};
 }
 
 }  // namespace
@@ -48,28 +70,39 @@ StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {
   return BodyFolder(folder);
 }
 
-StoreResult<void> BodyFolder::write(const ServiceBody& body) const {
-  if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  const auto file = folder_ / body.digest;
-  struct stat facts {};
-  // The same digest is the same bytes: a body kept already is kept.
-  if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
-      static_cast<std::size_t>(facts.st_size) == body.bytes.size())
-    return {};
-  auto written = base::files::writeAtomically(file, body.bytes.copy(), base::files::Durability::synced);
-  if (!written)
-    return std::unexpected(StoreFailure{"body " + body.digest + " cannot be written: " + written.error().message()});
+StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) const {
+  bool wrote = false;
+  for (const auto& body : bodies) {
+    if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+    const auto file = folder_ / body.digest;
+    struct stat facts {};
+    // The same digest is the same bytes: a body kept already is kept.
+    if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+        static_cast<std::size_t>(facts.st_size) == body.bytes.size())
+      continue;
+    if (auto written = bodyFolderWriteFile(file, body.bytes); !written) return written;
+    wrote = true;
+  }
+  // The new names are on the disk before any row names them.
+  if (wrote) {
+    if (auto synced = base::files::syncFolder(folder_); !synced)
+      return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
+  }
+  // Every body is in its file now: whoever holds it reads it from there and its memory goes.
+  for (const auto& body : bodies) body.bytes.keepInFile((folder_ / body.digest).string());
   return {};
 }
 
 StoreResult<SharedBytes> BodyFolder::read(const std::string& digest) const {
   if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  auto bytes = bodyFolderReadFile(folder_ / digest);
-  if (!bytes) return std::unexpected(bytes.error());
-  SharedBytes shared(std::move(*bytes));
-  if (stateRows::digestOf(shared) != digest)
+  const auto file = folder_ / digest;
+  auto size = bodyFolderFileSize(file);
+  if (!size) return std::unexpected(size.error());
+  // Read from its file whenever it is asked for, never held: checked here a window at a time.
+  auto kept = SharedBytes::inFile(file.string(), *size);
+  if (stateRows::digestOf(kept) != digest)
     return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-  return shared;
+  return kept;
 }
 
 StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "service/Store/ServiceStore.hpp"
 
@@ -17,9 +18,12 @@ class BodyFolder {
   // Makes the folder private (0700, this user's, not a link) or says why it cannot be.
   static StoreResult<BodyFolder> open(const std::filesystem::path& folder);
 
-  // On the disk before it answers; a body kept already (the same digest) is not written again.
-  StoreResult<void> write(const ServiceBody& body) const;
-  // The body under the digest; a failure when there is none or it does not match its digest.
+  // The bodies on the disk, and their names in the folder synced, before it answers; a body kept
+  // already (the same digest) is not written again. Every holder of a body then reads it from its
+  // file (`SharedBytes::keepInFile`) and its memory goes.
+  StoreResult<void> write(const std::vector<ServiceBody>& bodies) const;
+  // The body under the digest, read from its file whenever it is asked for; a failure when there
+  // is none or it does not match its digest.
   StoreResult<SharedBytes> read(const std::string& digest) const;
   // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
   // writes a stopped process left.

@@ -58,6 +58,8 @@ std::expected<std::string, std::string> describePostgresConnection(const std::st
   return description.empty() ? std::string("libpq's defaults") : description;
 }
 
+bool postgresConnectionHasPassword(const std::string& connection) { return !postgresPassword(connection).empty(); }
+
 std::string withoutSecret(std::string message, const std::string& secret) {
   if (secret.empty()) return message;
   for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 3))

@@ -45,6 +45,9 @@ class PostgresRows {
 // does not quote it, since any piece of it may be the password.
 std::expected<std::string, std::string> describePostgresConnection(const std::string& connection);
 
+// Whether the connection string or URL carries a password of its own.
+bool postgresConnectionHasPassword(const std::string& connection);
+
 // Takes every copy of the secret out of a message.
 std::string withoutSecret(std::string message, const std::string& secret);
 

@@ -111,8 +111,7 @@ StoreResult<std::vector<ServiceRow>> PostgresServiceStore::rows() {
 
 StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) {
   if (bodies_) {
-    for (const auto& body : change.bodies)
-      if (auto written = bodies_->write(body); !written) return written;
+    if (auto written = bodies_->write(change.bodies); !written) return written;
     if (change.empty()) return {};
   }
   return inTransaction([&]() -> StoreResult<void> {

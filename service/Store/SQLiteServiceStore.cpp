@@ -54,8 +54,7 @@ StoreResult<std::vector<ServiceRow>> SQLiteServiceStore::rows() {
 }
 
 StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
-  for (const auto& body : change.bodies)
-    if (auto written = bodies_.write(body); !written) return written;
+  if (auto written = bodies_.write(change.bodies); !written) return written;
   if (change.empty()) return {};
   auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
     for (const auto& row : change.written)

@@ -153,7 +153,8 @@ std::string ServiceProcess::codeFor(const std::string& email) {
 }
 
 std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, const base::Bytes& signInSecret,
-                                                     const ServiceDevice& device, const base::UUID& accountID) {
+                                                     const ServiceDevice& device, const base::UUID& accountID,
+                                                     const std::function<std::string()>& code) {
   const auto copy = [](const std::string& name) {
     return KeyCopy{base::bytesOf(name), base::bytesOf("nonce " + name), KDFParameters::standard(),
                    base::bytesOf("salt " + name)};
@@ -162,7 +163,7 @@ std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, c
   if (!challenge) return std::nullopt;
   SignUpRequest request;
   request.challengeID = *challenge;
-  request.code = codeFor(email);
+  request.code = code ? code() : codeFor(email);
   request.accountID = accountID;
   request.passwordSalt = base::bytesOf("sixteen byte salt");
   request.kdf = KDFParameters::standard();

@@ -2,6 +2,7 @@
 // with it (its bodies in the database, or in "sharedBodies"), named in the log without a password.
 #include <gtest/gtest.h>
 
+#include "base/Files.hpp"
 #include "service/Program/ServiceStoreChoice.hpp"
 #include "service/tests/PostgresServer.hpp"
 
@@ -63,6 +64,14 @@ TEST_F(ServiceStoreChoiceOpening, OpensTheStoreTheConfigurationNamesAndSaysWhere
   (*server)->emptyDatabase();
   config.database = (*server)->passwordURL();
   config.sharedBodies = root / "shared";
+  // The password makes service.json a file of secrets: one others may read stops the start.
+  const auto file = root / "data" / "service.json";
+  ASSERT_TRUE(base::files::writeAtomically(file, std::string_view("{}")));
+  std::filesystem::permissions(file, std::filesystem::perms(0644));
+  auto readable = openConfiguredStore(config, root / "data");
+  ASSERT_FALSE(readable);
+  EXPECT_NE(readable.error().find("may be read by others"), std::string::npos) << readable.error();
+  std::filesystem::permissions(file, std::filesystem::perms(0600));
   auto postgres = openConfiguredStore(config, root / "data");
   ASSERT_TRUE(postgres) << postgres.error();
   EXPECT_TRUE(postgres->where.starts_with("PostgreSQL (host=127.0.0.1 port=")) << postgres->where;

@@ -127,7 +127,9 @@ class SettingsWindowTest : public WindowOverModelTest {
     if (loginItem) env.loginItem = loginItem;
     if (environmentEdit) environmentEdit(env);
     events = env.events;
-    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    AppModel::Components components{transcriptions, sender, nullptr, nullptr};
+    components.documentEvents = documentEvents;
+    model = AppModel::make(env, main, std::move(components));
     model->appDidLaunch(false);
     main.drain();
   }
@@ -199,6 +201,8 @@ class SettingsWindowTest : public WindowOverModelTest {
   std::shared_ptr<tallowmere::LoginItem> loginItem;  // none: the environment's own
   // Last changes to the environment the model is made with (which service it is, its look at certificates).
   std::function<void(AppEnvironment&)> environmentEdit;
+  // The events of the folder of the program's documents; none: the documents are read at launch only.
+  std::function<std::unique_ptr<tallowmere::FolderEventStream>()> documentEvents;
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::vector<std::string> opened;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements;
