@@ -34,6 +34,8 @@ packages=(
   # the HTTPS front of the service double (test and debug builds) and of the service: bounded heads
   # and bodies
   libmicrohttpd-dev
+  # the service's store on PostgreSQL: its client library, and the server its tests start
+  libpq-dev postgresql-15
   # platform software updates: release archives unpacked with libarchive
   libarchive-dev
   # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts
