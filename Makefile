@@ -18,8 +18,8 @@ run: setup build/app/build.ninja
 # A debug build without a service address, pointed at the service double as a program of its own
 # (`tallowmere-double`, on loopback HTTPS at DOUBLE_PORT), which is started once, in a session of
 # its own so that Ctrl+C in this terminal leaves it running, and prints here every code it sends.
-# Whatever else answers on that port is refused: only the double this folder started (its pid
-# file naming this folder's double program) is taken as its own.
+# Whatever else answers on that port is refused: only a double that answers its health route with
+# the token this folder gave it (scripts/start-double.sh) is taken as its own.
 # SECOND=1 starts another program on the same double as a second computer: its own data folder,
 # settings, keyring items and single-instance name. `make stop-double` ends the double.
 DOUBLE_PORT ?= 47380
@@ -31,22 +31,7 @@ build/double/build.ninja: | setup
 
 run-double: setup build/double/build.ninja
 	cmake --build build/double -j $(JOBS) --target tallowmere tallowmere-double
-	@if [ -s $(DOUBLE_FOLDER)/pid ] && [ "$$(readlink /proc/$$(cat $(DOUBLE_FOLDER)/pid)/exe 2>/dev/null)" = "$(DOUBLE_PROGRAM)" ] \
-	  && bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null; then \
-	  : the double this folder started is serving; \
-	elif bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null; then \
-	  echo "Port $(DOUBLE_PORT) answers, but not for this folder's service double; choose another with DOUBLE_PORT=..." >&2; \
-	  exit 1; \
-	else \
-	  mkdir -p $(DOUBLE_FOLDER); \
-	  setsid $(DOUBLE_PROGRAM) --port $(DOUBLE_PORT) --folder $(DOUBLE_FOLDER) & \
-	  echo $$! > $(DOUBLE_FOLDER)/pid; \
-	  for wait in $$(seq 100); do \
-	    bash -c 'exec 3<>/dev/tcp/127.0.0.1/$(DOUBLE_PORT)' 2>/dev/null && break; \
-	    kill -0 $$(cat $(DOUBLE_FOLDER)/pid) 2>/dev/null || exit 1; \
-	    sleep 0.1; \
-	  done; \
-	fi
+	@scripts/start-double.sh $(DOUBLE_PROGRAM) $(DOUBLE_FOLDER) $(DOUBLE_PORT)
 	TALLOWMERE_DOUBLE_ADDRESS=https://127.0.0.1:$(DOUBLE_PORT)/ TALLOWMERE_DOUBLE_CERTIFICATE=$(DOUBLE_FOLDER)/certificate.pem \
 	  $(if $(SECOND),TALLOWMERE_INSTANCE=second) ./build/double/app/tallowmere
 

@@ -9,6 +9,23 @@ set(TALLOWMERE_APP_ID app.tallowmere.Tallowmere)
 set(tallowmere_resources ${CMAKE_INSTALL_DATADIR}/tallowmere)
 
 install(TARGETS tallowmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tallowmere)
+# The installed program carries no debug information: it is kept apart in bin/.debug/tallowmere.debug
+# (compressed), which the program names in its .gnu_debuglink, so that a debugger or a crash
+# report's symbolisation finds it beside the program whatever the prefix. The build folder's program
+# keeps everything.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tallowmere\")
+    get_filename_component(program_folder \"\${program}\" DIRECTORY)
+    set(debug_file \"\${program_folder}/.debug/tallowmere.debug\")
+    file(MAKE_DIRECTORY \"\${program_folder}/.debug\")
+    message(STATUS \"Keeping debug information apart: \${debug_file}\")
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug --compress-debug-sections=zlib
+                            \"\${program}\" \"\${debug_file}\" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug --strip-unneeded
+                            \"--add-gnu-debuglink=\${debug_file}\" \"\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+  " COMPONENT tallowmere)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/RemoteConfig.json ${CMAKE_SOURCE_DIR}/resources/OpenAIModels.json
               ${CMAKE_SOURCE_DIR}/resources/Acknowledgements.txt
         DESTINATION ${tallowmere_resources} COMPONENT tallowmere)

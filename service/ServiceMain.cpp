@@ -13,14 +13,15 @@
 #include "base/Files.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "service/Keeping/KeptService.hpp"
+#include "service/Program/CodeMailer.hpp"
 #include "service/Program/EndpointRelay.hpp"
 #include "service/Program/PrivateFile.hpp"
 #include "service/Program/ServiceCertificate.hpp"
 #include "service/Program/ServiceConfig.hpp"
 #include "service/Program/ServiceLog.hpp"
 #include "service/Program/ServiceProgram.hpp"
+#include "service/Program/ServiceStoreChoice.hpp"
 #include "service/Store/PrivateFolder.hpp"
-#include "service/Store/SQLiteServiceStore.hpp"
 
 namespace {
 
@@ -49,26 +50,44 @@ std::expected<service::ServiceConfig, std::string> serviceMainConfig(const std::
   return config;
 }
 
+// The secret a member names: in service.json itself (which must then be private) or in a private
+// file of its own.
+std::expected<std::string, std::string> serviceMainSecret(const std::filesystem::path& folder,
+                                                          const std::optional<std::string>& inConfig,
+                                                          const std::optional<std::filesystem::path>& file) {
+  if (file) return service::readPrivateSecret(serviceMainInFolder(folder, *file));
+  if (auto checked = service::checkPrivateFile(folder / "service.json"); !checked) return std::unexpected(checked.error());
+  return inConfig.value_or("");
+}
+
 // The transcription route the configuration names: its endpoint with the owner's key, read from
 // service.json (which must then be private) or from a private file of its own.
 std::expected<service::ServiceTranscription, std::string> serviceMainTranscription(
     const std::filesystem::path& folder, const service::ServiceConfig& config) {
   if (!config.transcriptionEndpoint) return service::ServiceTranscription{};
-  std::string key;
-  if (config.transcriptionKeyFile) {
-    auto read = service::readPrivateSecret(serviceMainInFolder(folder, *config.transcriptionKeyFile));
-    if (!read) return std::unexpected(read.error());
-    key = std::move(*read);
-  } else {
-    if (auto checked = service::checkPrivateFile(folder / "service.json"); !checked)
-      return std::unexpected(checked.error());
-    key = *config.transcriptionKey;
-  }
-  service::TranscriptionEndpoint endpoint{*config.transcriptionEndpoint, std::move(key), std::nullopt};
+  auto key = serviceMainSecret(folder, config.transcriptionKey, config.transcriptionKeyFile);
+  if (!key) return std::unexpected(key.error());
+  service::TranscriptionEndpoint endpoint{*config.transcriptionEndpoint, std::move(*key), std::nullopt};
   if (config.transcriptionCertificate)
     endpoint.certificateAuthorities = serviceMainInFolder(folder, *config.transcriptionCertificate);
   return service::ServiceTranscription{std::make_shared<service::EndpointRelay>(std::move(endpoint)),
                                              config.transcriptionSecondsPerMonth};
+}
+
+// The mailer of one-time codes the configuration names; none when codes go to the log.
+std::expected<std::unique_ptr<service::CodeMailer>, std::string> serviceMainMailer(const std::filesystem::path& folder,
+                                                                                  const service::ServiceConfig& config,
+                                                                                  service::ServiceLog& log) {
+  if (config.codes != "smtp") return nullptr;
+  service::CodeMailServer server{*config.smtpServer, *config.smtpFrom, config.smtpUser.value_or(""), {}, std::nullopt};
+  if (config.smtpUser) {
+    auto password = serviceMainSecret(folder, config.smtpPassword, config.smtpPasswordFile);
+    if (!password) return std::unexpected(password.error());
+    server.password = std::move(*password);
+  }
+  if (config.smtpCertificate) server.certificateAuthorities = serviceMainInFolder(folder, *config.smtpCertificate);
+  return std::make_unique<service::CodeMailer>(
+      std::move(server), [&log](const std::string& why) { log.sayFault("a one-time code could not be mailed: " + why); });
 }
 
 }  // namespace
@@ -100,16 +119,23 @@ int main(int argc, char** argv) {
   auto transcription = serviceMainTranscription(folder, *config);
   if (!transcription) return serviceMainFail(transcription.error());
   const bool transcribes = transcription->relay != nullptr;
-  auto store = service::SQLiteServiceStore::open(folder);
-  if (!store) return serviceMainFail(store.error().reason);
+  auto store = service::openConfiguredStore(*config, folder);
+  if (!store) return serviceMainFail(store.error());
 
-  // The one-time codes go to standard output on purpose (codes = "log"): the person running the
-  // service alone reads them there. Nothing else of a request is ever printed.
+  // The one-time codes are mailed (codes = "smtp"), or go to standard output on purpose (codes =
+  // "log"): the person running the service alone reads them there. Nothing else of a request is
+  // ever printed.
   service::ServiceLog log;
-  auto kept = service::KeptService::open(std::move(*store), config->clientAddress(),
-                                         [&log](const tallowmere::DoubleSentCode& sent) {
-                                           log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " +
-                                                       sent.code);
+  auto mailer = serviceMainMailer(folder, *config, log);
+  if (!mailer) return serviceMainFail(mailer.error());
+  service::CodeMailer* mailing = mailer->get();
+  auto kept = service::KeptService::open(std::move(store->store), config->clientAddress(),
+                                         [&log, mailing](const tallowmere::DoubleSentCode& sent) {
+                                           if (mailing)
+                                             mailing->post(sent);
+                                           else
+                                             log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " +
+                                                         sent.code);
                                          },
                                          std::move(*transcription));
   if (!kept) return serviceMainFail(kept.error());
@@ -125,14 +151,19 @@ int main(int argc, char** argv) {
           return answer;
         },
         tallowmere::platform::BoundedFrontPlace{config->host, config->port}, certificate->certificatePEM,
-        certificate->keyPEM);
+        certificate->keyPEM, config->limits);
   } catch (const std::exception& failed) {
     return serviceMainFail(failed.what());
   }
   log.say("tallowmere-service keeps its data in " + folder.string());
+  log.say("tallowmere-service keeps its rows in " + store->where);
   log.say("tallowmere-service serves at " + config->clientAddress());
   log.say("certificate: " + serviceMainInFolder(folder, config->certificate).string());
   log.say("certificate fingerprint (SHA-256): " + certificate->fingerprint);
+  if (mailing)
+    log.say("one-time codes: mailed through " + *config->smtpServer + " from " + *config->smtpFrom);
+  else
+    log.say("one-time codes: printed here");
   if (transcribes)
     log.say("transcription: forwarded to " + *config->transcriptionEndpoint + ", " +
             std::to_string(config->transcriptionSecondsPerMonth) + " seconds a month for each account");

@@ -33,6 +33,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
+#include "core/Transcription/OpenAIModelsWatch.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "packages/logging/Log.hpp"
@@ -57,6 +58,7 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       transcriptions_(std::move(components.transcriptions)),
       copier_(std::move(components.copier)),
       folderEvents_(std::move(components.folderEvents)),
+      documentEvents_(std::move(components.documentEvents)),
       launchRecovery_(std::move(components.launchRecovery)),
       webBaseURL_(std::move(components.webBaseURL)),
       openWebAddress_(std::move(components.openWebAddress)) {
@@ -116,6 +118,7 @@ void AppModel::build() {
   state_ = AppModelState::initial(env.settings, MicrophonePermission::notAsked);
   scanner_ = ScanWorker::make(store_, scanSettleSeconds);
   setup_ = std::make_unique<SetupModel>(env, store_, mainQueue_);
+  watchModelsDocument();
   // From here on a usage event waits for the terms: what happens before they are agreed is not kept.
   env.eventsAwaitTerms->store(true);
   consent_ = std::make_unique<ConsentModel>(ConsentModel::Dependencies{
@@ -148,6 +151,19 @@ void AppModel::build() {
   makeAccount();
   senders_->make({weak, account_, signedInSenders(), meetingTimers_, clock_});
   followSetupForReports();
+}
+
+void AppModel::watchModelsDocument() {
+  const auto& folder = environment_.transcription.openAIModelsFolder;
+  if (folder.empty() || !documentEvents_) return;
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  modelsWatch_ = std::make_unique<OpenAIModelsWatch>(
+      folder, environment_.transcription.openAIModels, documentEvents_(),
+      [weak, main = &mainQueue_](const OpenAIModels::Shipped&) {
+        main->post([weak] {
+          if (auto model = weak.lock()) model->setup_->modelsDocumentChanged();
+        });
+      });
 }
 
 marlowgate::Timestamp AppModel::now() const {

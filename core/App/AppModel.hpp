@@ -42,6 +42,7 @@ class RecordPlayer;
 class ConsentModel;
 class LaunchRecovery;
 class MarkdownCopierLink;
+class OpenAIModelsWatch;
 class OwnWrites;
 class RecordingStore;
 class ScanWorker;
@@ -228,6 +229,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void makeApprovalWatcher();
   // Gives the transcription route and the setup their signed-in calls (AppModelSignedIn.cpp).
   void wireSignedInCalls();
+  // Follows the installed models document, when the environment names its folder.
+  void watchModelsDocument();
 
   AppEnvironment environment_;
   base::MainQueue& mainQueue_;
@@ -240,6 +243,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   std::shared_ptr<RecordingStore> store_;
   std::shared_ptr<ScanWorker> scanner_;
   std::unique_ptr<SetupModel> setup_;
+  // Re-reads the installed models document when it changes; goes before the setup it tells.
+  std::unique_ptr<OpenAIModelsWatch> modelsWatch_;
   std::unique_ptr<ConsentModel> consent_;
   std::shared_ptr<AccountModel> account_;
   std::unique_ptr<ApprovalWatcher> approvalWatcher_;
@@ -248,6 +253,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   base::Observation setupSeenForReports_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;
+  std::function<std::unique_ptr<FolderEventStream>()> documentEvents_;
   std::shared_ptr<LaunchRecovery> launchRecovery_;
   std::optional<std::string> webBaseURL_;
   std::function<void(const std::string&)> openWebAddress_;

@@ -49,6 +49,9 @@ struct AppModelComponents {
   // the launch hands it on; absent, the reports wait in their store.
   std::shared_ptr<CrashReportStore> crashReportStore = nullptr;
   std::shared_ptr<ForwardingCrashReportSending> crashReportsThrough = nullptr;
+  // The events of the folder of the program's own documents (its top level only); absent: the
+  // models document is read at launch and never again.
+  std::function<std::unique_ptr<FolderEventStream>()> documentEvents = nullptr;
 };
 
 }  // namespace tallowmere

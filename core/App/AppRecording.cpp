@@ -442,7 +442,9 @@ void AppRecording::releaseFolder() {
 void AppRecording::refresh(bool metersAreVisible) {
   if (!session_) return;
   auto session = session_;
-  session->tick();
+  // A session that beats on its own has done the beat's work within its last 50 ms; beating it
+  // again from here would only wake its queue twice as often.
+  if (!environment_.recording.recordingWritesOnItsOwn) session->tick();
   const auto snapshot = session->snapshot();
   if (snapshot.ending) return ended(session);
 

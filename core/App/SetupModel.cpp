@@ -461,6 +461,47 @@ void SetupModel::markKeyWorked() {
   changed();
 }
 
+void SetupModel::modelsDocumentChanged() {
+  changed();
+  if (!key_.isSaved() || key_.state != OpenAIKeyState::unchecked) return;
+  auto bytes = environment_.secrets->read(SecretAccount::openAIKey);
+  if (!bytes || !*bytes || (*bytes)->empty()) return;
+  background([main = &mainQueue_, weak = std::weak_ptr(self_), check = environment_.transcription.keyCheck,
+              text = base::textOf(**bytes), lastFour = key_.lastFour] {
+    auto outcome = check ? check->check(text) : KeyCheckOutcome::couldNotCheck;
+    main->post([weak, lastFour, outcome] {
+      auto alive = weak.lock();
+      if (alive && *alive) (*alive)->savedKeyRechecked(lastFour, outcome);
+    });
+  });
+}
+
+void SetupModel::savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome) {
+  // The person replaced or removed the key meanwhile: the answer is about a key no longer shown.
+  if (!key_.isSaved() || key_.state != OpenAIKeyState::unchecked || key_.lastFour != lastFour) return;
+  using Why = KeyField::Unchecked;
+  switch (outcome) {
+    case KeyCheckOutcome::valid:
+      environment_.settings.transcription().setOpenAIKeyState(OpenAIKeyState::valid);
+      key_ = KeyField::saved(lastFour, OpenAIKeyState::valid);
+      changed();
+      transcriptionSetupChanged();
+      return;
+    case KeyCheckOutcome::rejected:
+      environment_.log->error(LogCategories::interface, ErrorCode::openAIKeyRejected);
+      markKeyRejected();
+      return;
+    case KeyCheckOutcome::couldNotCheck:
+    case KeyCheckOutcome::noAnswer:
+    case KeyCheckOutcome::certificateRefused:
+      key_.unchecked = outcome == KeyCheckOutcome::certificateRefused ? Why::certificateRefused
+                       : outcome == KeyCheckOutcome::noAnswer        ? Why::noAnswer
+                                                                     : Why::unknown;
+      changed();
+      return;
+  }
+}
+
 // The allowance.
 
 bool SetupModel::allowanceHeld() const {

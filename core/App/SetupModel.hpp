@@ -148,6 +148,9 @@ class SetupModel {
   void markKeyRejected();
   // A transcription through the own key went through: an unchecked key is valid after all.
   void markKeyWorked();
+  // The models document changed on disk: a saved key that could not be checked is checked again,
+  // at the address the document names now.
+  void modelsDocumentChanged();
 
   // The screen's quality and the camera.
   SetupCapture& capture() { return *capture_; }
@@ -175,6 +178,7 @@ class SetupModel {
   void save(const std::string& key, OpenAIKeyState state, KeyField::Unchecked why = KeyField::Unchecked::unknown);
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
   void uncheckedKeyKept(const std::string& key, KeyCheckOutcome outcome);
+  void savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome);
   void settingChanged(usage::ChangedSetting setting);
   Date now() const;
   void changed() { notifier_.notifyChanged(); }

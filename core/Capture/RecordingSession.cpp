@@ -74,12 +74,25 @@ struct RecordingSession::ArrivalDoor {
   base::SerialQueue* queue = nullptr;
   std::weak_ptr<RecordingSession> session;
 
+  // Both rings may knock for one drain: a knock while a drain waits to run adds none, since that
+  // drain takes what either ring holds.
+  bool posted = false;
+
   void knock() {
     std::lock_guard guard(lock);
-    if (!queue) return;
+    if (!queue || posted) return;
+    posted = true;
     queue->async([session = session] {
-      if (auto self = session.lock()) self->drainArrived();
+      if (auto self = session.lock()) {
+        self->arrivals_->opened();
+        self->drainArrived();
+      }
     });
+  }
+  // On the session's queue, as a drain begins: what arrives from now on knocks again.
+  void opened() {
+    std::lock_guard guard(lock);
+    posted = false;
   }
   void close() {
     std::lock_guard guard(lock);
@@ -236,9 +249,14 @@ void RecordingSession::startWriter() {
     if (!self || self->writerGeneration_ != generation) return;
     self->work();
     if (auto next = weakBeat.lock(); next && self->writerGeneration_ == generation)
-      self->queue_->asyncAfter(std::chrono::milliseconds(50), [next] { (*next)(); });
+      self->queue_->asyncAfter(self->beatInterval(), [next] { (*next)(); });
   };
-  queue_->asyncAfter(std::chrono::milliseconds(50), [beat] { (*beat)(); });
+  queue_->asyncAfter(beatInterval(), [beat] { (*beat)(); });
+}
+
+std::chrono::milliseconds RecordingSession::beatInterval() const {
+  const bool video = (screen_ && screen_->isOn) || (camera_ && camera_->isOn);
+  return std::chrono::milliseconds(std::llround((video ? beatSeconds : audioBeatSeconds) * 1000));
 }
 
 void RecordingSession::stopWriter() {

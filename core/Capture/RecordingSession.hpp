@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -64,6 +65,10 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   using StartFailure = RecordingStartFailure;
 
   static constexpr double beatSeconds = 0.05;
+  // The beat of a session without screen or camera: its audio is written as it arrives, and the
+  // beat only watches (quiet sources, the maximum, a sleep nobody reported), for which a quarter
+  // second is soon enough; a faster one would wake the queue for nothing.
+  static constexpr double audioBeatSeconds = 0.25;
   static constexpr double housekeepingSeconds = 10;
   static constexpr double unseenSleepSeconds = 5;
   static constexpr std::int64_t diskFullBytes = 50'000'000;  // below this the recording stops
@@ -217,6 +222,7 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
 
   void startWriter();
   void stopWriter();
+  std::chrono::milliseconds beatInterval() const;
   void work();
   void drain();
   void drainArrived();

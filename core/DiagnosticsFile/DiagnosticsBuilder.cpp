@@ -170,7 +170,7 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
   setup.hasReceivedSystemAudio = settings.recording().hasReceivedSystemAudio();
   setup.microphoneOn = settings.recording().microphoneOn();
   setup.systemAudioOn = settings.recording().systemAudioOn();
-  setup.openAIModelsLoaded = environment.transcription.openAIModelsLoaded;
+  setup.openAIModelsLoaded = environment.transcription.openAIModels->loaded();
   setup.maximumRecordingHours = settings.recording().maximumRecordingHours();
   setup.screenOn = settings.recording().screenOn();
   if (environment.recording.capture)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,7 +8,7 @@
 
 #include "core/Settings/MachineClass.hpp"
 #include "core/Settings/TranscriptionEngine.hpp"
-#include "core/Transcription/OpenAIModels.hpp"
+#include "core/Transcription/OpenAIModelsInForce.hpp"
 
 namespace tallowmere {
 
@@ -23,8 +24,10 @@ class TranscriptionTransport;
 struct TranscriptionEnvironment {
   std::shared_ptr<OpenAIKeyChecking> keyCheck;
   std::shared_ptr<SpeechModels> speechModels;
-  OpenAIModels openAIModels = OpenAIModels::builtIn();
-  bool openAIModelsLoaded = false;
+  // The models document in force, shared by every copy of the environment; the folder it is
+  // installed in, watched for changes while the program runs (empty: the built-in document, kept).
+  std::shared_ptr<OpenAIModelsInForce> openAIModels = std::make_shared<OpenAIModelsInForce>();
+  std::filesystem::path openAIModelsFolder;
   std::shared_ptr<TranscriptionTransport> transcriptionTransport;
   // Fixed: set by `make` only, shared between all copies.
   std::shared_ptr<TranscriptionRouteHolder> transcriptionRoute;

@@ -25,7 +25,7 @@ std::optional<std::string> ReportTranscription::transcribe(const std::filesystem
   if (!details) return std::nullopt;
   std::error_code ignored;
   std::filesystem::create_directories(transcriptFolder, ignored);
-  TranscriptionJob job{clientID, audioFolder, *details, copy.transcription.openAIModels};
+  TranscriptionJob job{clientID, audioFolder, *details, copy.transcription.openAIModels->models()};
   ResultStore store(*copy.files.fileLocks, transcriptFolder, copy.identifiers.userID, nullptr);
   try {
     transcriber->transcribe(job, store, [](const TranscriptionProgress&) {}, std::stop_token{});

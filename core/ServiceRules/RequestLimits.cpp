@@ -2,7 +2,9 @@
 
 namespace tallowmere::RequestLimits {
 
-std::int64_t bodyLimitOf(std::string_view method, std::string_view path) {
+std::int64_t bodyLimitOf(std::string_view method, std::string_view path) { return Bounds{}.bodyLimitOf(method, path); }
+
+std::int64_t Bounds::bodyLimitOf(std::string_view method, std::string_view path) const {
   if (method == "PUT" && path.starts_with("/storage/")) return storageBody;
   if (method == "PUT" && path.starts_with("/report-storage/")) return reportStorageBody;
   if (method == "POST" && path == "/v1/transcriptions") return transcriptionBody;

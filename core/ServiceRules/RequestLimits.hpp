@@ -27,4 +27,17 @@ inline constexpr std::int64_t transcriptionBody = std::int64_t{32} << 20;
 // The largest body the route of this method and path ("/v1/sessions", "/storage/<token>") takes.
 std::int64_t bodyLimitOf(std::string_view method, std::string_view path);
 
+// The same bounds as values, for a front whose owner sets them (the service's configuration);
+// each starts at the constant above.
+struct Bounds {
+  std::size_t headBytes = RequestLimits::headBytes;
+  std::int64_t jsonBody = RequestLimits::jsonBody;
+  std::int64_t storageBody = RequestLimits::storageBody;
+  std::int64_t reportStorageBody = RequestLimits::reportStorageBody;
+  std::int64_t transcriptionBody = RequestLimits::transcriptionBody;
+  bool operator==(const Bounds&) const = default;
+
+  std::int64_t bodyLimitOf(std::string_view method, std::string_view path) const;
+};
+
 }  // namespace tallowmere::RequestLimits

@@ -1,14 +1,53 @@
 #include "core/ServiceRules/SharedBytes.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
+
+#include "base/FileDescriptor.hpp"
 
 namespace tallowmere {
 
+// One buffer of bytes, in memory or, once kept on the disk, a stretch of a file. Its lock lets a
+// reader and the move to the file meet safely; the bytes themselves never change.
+struct SharedBytes::Piece {
+  explicit Piece(base::Bytes held) : bytes(std::move(held)), size(bytes.size()) {}
+  Piece(std::string inFile, std::size_t count) : file(std::move(inFile)), wholeFile(true), size(count) {}
+
+  mutable std::mutex lock;
+  base::Bytes bytes;  // while in memory
+  std::string file;   // once kept on the disk: empty before
+  bool wholeFile = false;  // the file holds this piece and nothing else
+  std::size_t offset = 0;
+  const std::size_t size;
+
+  // `count` bytes from `at` within the piece into `out`; false when its file cannot be read.
+  bool read(std::size_t at, std::size_t count, std::uint8_t* out) const {
+    std::lock_guard held(lock);
+    if (file.empty()) {
+      std::memcpy(out, bytes.data() + at, count);
+      return true;
+    }
+    base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    for (std::size_t done = 0; done < count;) {
+      const auto got = ::pread(fd.get(), out + done, count - done, static_cast<off_t>(offset + at + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+};
+
 SharedBytes::SharedBytes(base::Bytes bytes) {
   size_ = bytes.size();
-  pieces_.push_back(std::make_shared<base::Bytes>(std::move(bytes)));
+  pieces_.push_back(std::make_shared<Piece>(std::move(bytes)));
   ends_.push_back(size_);
 }
 
@@ -16,21 +55,20 @@ SharedBytes SharedBytes::joined(const std::vector<SharedBytes>& pieces) {
   SharedBytes whole;
   for (const auto& piece : pieces)
     for (const auto& buffer : piece.pieces_) {
-      if (buffer->empty()) continue;
-      whole.size_ += buffer->size();
+      if (buffer->size == 0) continue;
+      whole.size_ += buffer->size;
       whole.pieces_.push_back(buffer);
       whole.ends_.push_back(whole.size_);
     }
   return whole;
 }
 
-SharedBytes SharedBytes::view(const base::Bytes& bytes) {
-  // Borrowed for one comparison only: the deleter does nothing.
-  SharedBytes borrowed;
-  borrowed.size_ = bytes.size();
-  borrowed.pieces_.push_back(std::shared_ptr<const base::Bytes>(&bytes, [](const base::Bytes*) {}));
-  borrowed.ends_.push_back(borrowed.size_);
-  return borrowed;
+SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) {
+  SharedBytes kept;
+  kept.size_ = size;
+  kept.pieces_.push_back(std::make_shared<Piece>(file, size));
+  kept.ends_.push_back(size);
+  return kept;
 }
 
 base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
@@ -43,19 +81,63 @@ base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
   auto piece = std::ranges::upper_bound(ends_, from);
   for (auto index = static_cast<std::size_t>(piece - ends_.begin()); written < out.size(); ++index) {
     const std::size_t start = index == 0 ? 0 : ends_[index - 1];
-    const base::Bytes& buffer = *pieces_[index];
+    const Piece& buffer = *pieces_[index];
     const std::size_t offset = from + written - start;
-    const std::size_t count = std::min(buffer.size() - offset, out.size() - written);
-    std::memcpy(out.data() + written, buffer.data() + offset, count);
+    const std::size_t count = std::min(buffer.size - offset, out.size() - written);
+    if (!buffer.read(offset, count, out.data() + written)) return {};
     written += count;
   }
   return out;
 }
 
+void SharedBytes::keepInFile(const std::string& file) const {
+  for (std::size_t index = 0; index < pieces_.size(); ++index) {
+    Piece& piece = *pieces_[index];
+    std::lock_guard held(piece.lock);
+    // A piece kept in a file already reads from there (the same bytes, maybe as part of another whole).
+    if (!piece.file.empty()) continue;
+    piece.file = file;
+    piece.wholeFile = pieces_.size() == 1;
+    piece.offset = index == 0 ? 0 : ends_[index - 1];
+    base::Bytes().swap(piece.bytes);
+  }
+}
+
+std::optional<std::string> SharedBytes::keptFile() const {
+  if (pieces_.size() != 1) return std::nullopt;
+  std::lock_guard held(pieces_.front()->lock);
+  if (pieces_.front()->file.empty() || !pieces_.front()->wholeFile) return std::nullopt;
+  return pieces_.front()->file;
+}
+
+std::vector<SharedBytes> SharedBytes::pieces() const {
+  std::vector<SharedBytes> each;
+  for (const auto& piece : pieces_) {
+    SharedBytes one;
+    one.size_ = piece->size;
+    one.pieces_.push_back(piece);
+    one.ends_.push_back(piece->size);
+    each.push_back(std::move(one));
+  }
+  return each;
+}
+
+std::size_t SharedBytes::bytesInMemory() const {
+  std::size_t held = 0;
+  for (const auto& piece : pieces_) {
+    std::lock_guard locked(piece->lock);
+    held += piece->bytes.size();
+  }
+  return held;
+}
+
 std::vector<base::Bytes> SharedBytes::release() && {
   std::vector<base::Bytes> buffers;
-  for (auto& piece : pieces_)
-    if (piece.use_count() == 1) buffers.push_back(std::move(*std::const_pointer_cast<base::Bytes>(piece)));
+  for (auto& piece : pieces_) {
+    if (piece.use_count() != 1) continue;
+    std::lock_guard held(piece->lock);
+    if (piece->file.empty()) buffers.push_back(std::move(piece->bytes));
+  }
   pieces_.clear();
   ends_.clear();
   size_ = 0;

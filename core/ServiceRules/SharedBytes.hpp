@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/Bytes.hpp"
@@ -12,31 +14,47 @@ namespace tallowmere {
 // same buffer in the staging table, the list of accepted bodies and the stored object, and a
 // recording's parts are joined into its object without a copy. Immutable; equal when the bytes
 // are equal.
+//
+// A keeper of the bytes on the disk (the service's store) may let their memory go once they are
+// in a file: every holder of these bytes then reads them from there, so that a service holds its
+// bodies on the disk only, whatever tables name them.
 class SharedBytes {
  public:
   SharedBytes() = default;
   SharedBytes(base::Bytes bytes);  // NOLINT(google-explicit-constructor): bytes are bytes
   // The pieces one after the other, sharing their buffers.
   static SharedBytes joined(const std::vector<SharedBytes>& pieces);
+  // The `size` bytes that the file holds from its start, read from it whenever they are asked for
+  // (the file must stay as it is while any holder lives).
+  static SharedBytes inFile(const std::string& file, std::size_t size);
 
   std::size_t size() const { return size_; }
   base::Bytes copy() const { return copy(0, size_); }
-  // The bytes from `from` up to, not including, `to`; both within the size.
+  // The bytes from `from` up to, not including, `to`; both within the size. Bytes kept in a file
+  // that can no longer be read come back short (empty).
   base::Bytes copy(std::size_t from, std::size_t to) const;
 
+  // These bytes are now in `file` whole, from its start: each piece still in memory lets it go
+  // and reads its bytes from there, for every holder that shares it. Const: the bytes stay the same.
+  void keepInFile(const std::string& file) const;
+  // Bytes held in memory, counted once per piece (for tests of the keeping).
+  std::size_t bytesInMemory() const;
+  // The file that holds these bytes and nothing else, when they are one piece kept so (by
+  // `inFile`, or by `keepInFile` of these bytes alone): the keeper names such files itself.
+  std::optional<std::string> keptFile() const;
+  // Each piece as bytes of its own, in order (a recording joined from its parts: its parts).
+  std::vector<SharedBytes> pieces() const;
+
   // The buffers nothing else holds, handed over whole for bytes of the same sizes to come; the
-  // buffers still shared are let go. Empty afterwards.
+  // buffers still shared, or kept in a file, are let go. Empty afterwards.
   std::vector<base::Bytes> release() &&;
 
   bool operator==(const SharedBytes& other) const;
-  bool operator==(const base::Bytes& other) const { return *this == SharedBytes::view(other); }
+  bool operator==(const base::Bytes& other) const { return size_ == other.size() && copy() == other; }
 
  private:
-  static SharedBytes view(const base::Bytes& bytes);
-
-  // Every buffer made here is a mutable one seen through a const pointer, so a sole holder may
-  // hand it on; only the borrowed view of a comparison is truly const, and it is never released.
-  std::vector<std::shared_ptr<const base::Bytes>> pieces_;
+  struct Piece;
+  std::vector<std::shared_ptr<Piece>> pieces_;
   std::vector<std::size_t> ends_;  // where each piece ends in the whole
   std::size_t size_ = 0;
 };

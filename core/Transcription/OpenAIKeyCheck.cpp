@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Transcription/OpenAIModelsInForce.hpp"
 #include "core/Transcription/SecureAddress.hpp"
 
 namespace tallowmere {
@@ -9,12 +10,17 @@ namespace tallowmere {
 OpenAIKeyCheck::OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport, std::string_view baseURL)
     : transport_(std::move(transport)), address_(appendingPath(baseURL, "v1/models")) {}
 
+OpenAIKeyCheck::OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport,
+                               std::shared_ptr<const OpenAIModelsInForce> models)
+    : transport_(std::move(transport)), models_(std::move(models)) {}
+
 KeyCheckOutcome OpenAIKeyCheck::check(const std::string& key) {
   const bool sendable = !key.empty() && std::ranges::all_of(key, [](char c) { return c > 0x20 && c < 0x7f; });
   if (!sendable) return KeyCheckOutcome::rejected;
+  const auto address = models_ ? appendingPath(models_->models().baseURL, "v1/models") : address_;
   // The key goes only to an https address.
-  if (!isSecureAddress(address_)) return KeyCheckOutcome::couldNotCheck;
-  return outcome(transport_->ask(address_, key));
+  if (!isSecureAddress(address)) return KeyCheckOutcome::couldNotCheck;
+  return outcome(transport_->ask(address, key));
 }
 
 KeyCheckOutcome OpenAIKeyCheck::outcome(const KeyCheckTransport::Answer& answer) {

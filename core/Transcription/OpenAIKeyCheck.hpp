@@ -10,6 +10,8 @@
 
 namespace tallowmere {
 
+class OpenAIModelsInForce;
+
 // Checks the person's own key by asking the speech-to-text service's models list with it: a
 // success status means valid, 401 rejected, anything else (or no answer) could not check. It
 // always asks the service directly, never through the maker's service.
@@ -22,6 +24,9 @@ class OpenAIKeyCheck final : public OpenAIKeyChecking {
   // Asks the models list of the service at `baseURL`, the models document's address, so that the
   // key is checked where it will be used.
   OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport, std::string_view baseURL);
+  // Asks at the address of the models document in force when the check runs, so that a document
+  // changed since launch is where the next check goes.
+  OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport, std::shared_ptr<const OpenAIModelsInForce> models);
 
   // A key that is not visible ASCII is rejected unasked: it cannot go into a header, and the
   // service never issues one.
@@ -32,6 +37,7 @@ class OpenAIKeyCheck final : public OpenAIKeyChecking {
  private:
   std::shared_ptr<KeyCheckTransport> transport_;
   std::string address_;
+  std::shared_ptr<const OpenAIModelsInForce> models_;  // when given, the address comes from it
 };
 
 }  // namespace tallowmere

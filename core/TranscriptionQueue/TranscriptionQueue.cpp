@@ -224,7 +224,7 @@ void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold 
   progress_.set(TranscriptionProgress{TranscriptionProgress::Parts{}});
 
   auto model = environment_.configuration.remoteConfig->applied().transcriptionModel();
-  TranscriptionJob job{id, pick.folder, pick.details, environment_.transcription.openAIModels.with(model)};
+  TranscriptionJob job{id, pick.folder, pick.details, environment_.transcription.openAIModels->models().with(model)};
   auto onWrite = resultWritten;
   auto store = std::make_shared<ResultStore>(*environment_.files.fileLocks, pick.folder,
                                              environment_.identifiers.userID, onWrite);

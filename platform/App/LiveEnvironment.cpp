@@ -143,8 +143,8 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   // Transcription through the outside service with the person's own key, by the models document
   // among the program's documents; its key is checked at the same address.
   const auto models = OpenAIModels::shipped(resources);
-  env.transcription.openAIModels = models.models;
-  env.transcription.openAIModelsLoaded = models.loaded;
+  env.transcription.openAIModels->replace(models);
+  env.transcription.openAIModelsFolder = resources;
   if (!models.loaded) env.log->error(LogCategories::engine, ErrorCode::formatUnreadable);
   const auto trusted = TransportTrust::certificateAuthorities();
   CurlSettings transfers;
@@ -153,7 +153,7 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   checks.certificateAuthorities = trusted;
   env.transcription.transcriptionTransport = std::make_shared<CurlTranscriptionTransport>(transfers);
   env.transcription.keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks),
-                                                                env.transcription.openAIModels.baseURL);
+                                                                env.transcription.openAIModels);
   env.transcription.makeTranscriber = TranscriberFactory::make;
   // Playback of several tracks through the sound server.
   env.media.trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<PulseAudioSink>());

@@ -9,12 +9,9 @@ namespace {
 
 void signalLoop(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
 
-// Wakes waiters regularly so that `waitUntil` can look at its deadline.
-void wakeAgain(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* loop) {
+// Ends a wait at its deadline, so that a wait for an answer that never comes ends too.
+void wakeWaiter(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* loop) {
   pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-  struct timeval next {};
-  pa_timeval_add(pa_gettimeofday(&next), 100'000);
-  api->time_restart(event, &next);
 }
 
 }  // namespace
@@ -36,10 +33,7 @@ std::expected<std::unique_ptr<PulseConnection>, int> PulseConnection::open(const
     return std::unexpected(pa_context_errno(connection->context_));
   if (pa_threaded_mainloop_start(connection->loop_) < 0) return std::unexpected(-1);
 
-  struct timeval first {};
-  pa_timeval_add(pa_gettimeofday(&first), 100'000);
   Lock lock(*connection);
-  api->time_new(api, &first, wakeAgain, connection->loop_);
   const double deadline = deadlineFromNow();
   for (;;) {
     const auto state = pa_context_get_state(connection->context_);
@@ -74,8 +68,16 @@ PulseConnection::Lock::Lock(const PulseConnection& connection) : loop_(connectio
 PulseConnection::Lock::~Lock() { pa_threaded_mainloop_unlock(loop_); }
 
 bool PulseConnection::waitUntil(double deadline) const {
-  if (monotonicSeconds() >= deadline) return false;
+  const double now = monotonicSeconds();
+  if (now >= deadline) return false;
+  // Armed for this wait only: a timer that woke the loop regularly would wake this thread ten
+  // times a second for the whole recording.
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+  struct timeval at {};
+  pa_timeval_add(pa_gettimeofday(&at), pa_usec_t((deadline - now) * 1e6) + 1);
+  pa_time_event* alarm = api->time_new(api, &at, wakeWaiter, loop_);
   pa_threaded_mainloop_wait(loop_);
+  if (alarm) api->time_free(alarm);
   return true;
 }
 

@@ -46,6 +46,11 @@ struct PulseRecorder::Stream {
   std::vector<float> scratch;
   bool sawReady = false;
   std::optional<StreamClock> clock;
+  // Frames the server handed over (holes included): its own count of the stream, which the clock's
+  // position leaves once it skips frames the server dropped.
+  std::int64_t received = 0;
+  // The question to the server after a stall, while it is under way.
+  pa_operation* askingServer = nullptr;
 
   static void stateChanged(pa_stream* stream, void* data) {
     auto* self = static_cast<Stream*>(data);
@@ -120,6 +125,27 @@ struct PulseRecorder::Stream {
     held.clear();
   }
 
+  // Asks the server how far it had taken audio in, as the reader goes on after a stall that may
+  // have lost some (`StreamClock::serverKeptUntil`).
+  void askWhereTheServerStopped(pa_stream* stream) {
+    dropQuestion();
+    askingServer = pa_stream_update_timing_info(stream, serverAnswered, this);
+  }
+  static void serverAnswered(pa_stream* stream, int success, void* data) {
+    auto* self = static_cast<Stream*>(data);
+    const pa_timing_info* info = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (!info || info->write_index_corrupt || info->write_index < 0) return;
+    const auto frameBytes = std::int64_t(pa_frame_size(pa_stream_get_sample_spec(stream)));
+    const std::int64_t taken = info->write_index / frameBytes;
+    self->clock->serverKeptUntil(taken + self->clock->position() - self->received);
+  }
+  void dropQuestion() {
+    if (!askingServer) return;
+    if (pa_operation_get_state(askingServer) == PA_OPERATION_RUNNING) pa_operation_cancel(askingServer);
+    pa_operation_unref(askingServer);
+    askingServer = nullptr;
+  }
+
   // Reads every fragment the server has ready; runs on the connection's thread. Each is timed by
   // its position in the stream, however late it is read.
   static void readable(pa_stream* stream, size_t, void* data) {
@@ -136,7 +162,9 @@ struct PulseRecorder::Stream {
         // After a stall the server takes audio in again once this read has made room, in blocks
         // of about a fragment: the first it takes began up to a fragment before the read.
         const double resumed = now - double(fragmentMicroseconds) / 2e6;
+        const bool stalledBefore = self->clock->mayHaveLost();
         const auto timed = self->clock->next(measuredStart(stream, now), caughtUp, resumed);
+        if (!stalledBefore && self->clock->mayHaveLost()) self->askWhereTheServerStopped(stream);
         if (timed.lostFrames > 0) self->placeAroundLoss(timed);
         const std::int64_t position = self->clock->position();
         self->clock->advance(frames);
@@ -146,6 +174,7 @@ struct PulseRecorder::Stream {
         self->clock->skip(frames);
         self->lost(frames);
       }
+      self->received += frames;
       pa_stream_drop(stream);
     }
   }
@@ -244,6 +273,7 @@ PulseRecorder::~PulseRecorder() {
     pa_stream_set_state_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_moved_callback(stream_->stream, nullptr, nullptr);
+    stream_->dropQuestion();
     // No callback runs while the lock is held, so this thread is the ring's one producer now.
     stream_->flush();
     pa_stream_disconnect(stream_->stream);

@@ -16,6 +16,7 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resu
       stallResumedAt_ = resumedAt;
       stallPosition_ = position_;
       readsSinceStall_.clear();
+      serverKeptUntil_.reset();
     }
     mayHaveLost_ = true;
     stretchStart_ = measured;
@@ -62,12 +63,13 @@ StreamClock::Timed StreamClock::next(double measured, bool caughtUp, double resu
         // The audio that came after the stall began when the server took audio in again; before it
         // lies what the server kept. Never before the stall nor past what was read since.
         const auto resumed = std::llround((stallResumedAt_ - *origin_) * rate_) - timed.lostFrames;
-        timed.lostAt = nearestReadTo(std::clamp<std::int64_t>(resumed, stallPosition_, position_));
+        timed.lostAt = seamNear(nearestReadTo(std::clamp<std::int64_t>(resumed, stallPosition_, position_)));
         position_ += timed.lostFrames;
         recent_.clear();
         mayHaveLost_ = false;
         earliestBefore_.reset();
         readsSinceStall_.clear();
+        serverKeptUntil_.reset();
       } else {
         // Caught up with nothing lost: what comes late from now on is a busy machine.
         if (caughtUpAgain) mayHaveLost_ = false;
@@ -104,8 +106,19 @@ std::int64_t StreamClock::nearestReadTo(std::int64_t position) const {
   return nearest;
 }
 
+std::int64_t StreamClock::seamNear(std::int64_t fromTime) const {
+  if (!serverKeptUntil_ || *serverKeptUntil_ > position_) return fromTime;
+  const auto agreed = std::llround(serverAgreement * rate_);
+  return std::abs(*serverKeptUntil_ - fromTime) <= agreed ? *serverKeptUntil_ : fromTime;
+}
+
+void StreamClock::serverKeptUntil(std::int64_t position) {
+  if (mayHaveLost_ && position >= stallPosition_) serverKeptUntil_ = position;
+}
+
 void StreamClock::restart() {
   origin_.reset();
+  serverKeptUntil_.reset();
   mayHaveLost_ = false;
   earliestBefore_.reset();
   readsSinceStall_.clear();

@@ -39,6 +39,9 @@ class StreamClock {
   static constexpr double lostSeconds = 0.05;
   static constexpr double agreement = 0.06;  // measurements of a stretch this close agree
   static constexpr int raiseStretches = 4;
+  // The server's account of where the loss lies is taken when it lies this close to where the
+  // time of the reader's going on puts it (`serverKeptUntil`).
+  static constexpr double serverAgreement = 0.1;
 
   // `keptSeconds`: how much unread audio the server keeps for the stream.
   StreamClock(double rate, double keptSeconds) : rate_(rate), kept_(keptSeconds) {}
@@ -60,6 +63,15 @@ class StreamClock {
   // not yet seen whether it did: a reader that wants the audio after a loss in its place holds
   // what it reads meanwhile.
   bool mayHaveLost() const { return mayHaveLost_; }
+  // The server's own account, asked for as the reader went on after a stall that may have lost
+  // audio: it had taken audio in up to `position` (in this clock's positions). It drops what does
+  // not fit whole into its full queue and makes room again only by sending what it kept, which
+  // waits for the reader to empty the socket; so an answer given before that is exactly the end of
+  // what it kept, where the loss lies, which the time of the reader's going on tells only to within
+  // a fragment read. An answer given later lies a server block or more past it; one that lies
+  // further than `serverAgreement` from the time's (another server's count, say), before the
+  // stall, or past what has been read when the loss is found, is not taken.
+  void serverKeptUntil(std::int64_t position);
   // The fragment just timed held `frames` frames.
   void advance(std::int64_t frames) { position_ += frames; }
   // The server skipped `frames` frames (a hole in the stream).
@@ -77,6 +89,8 @@ class StreamClock {
 
  private:
   std::int64_t nearestReadTo(std::int64_t position) const;
+  // Where the loss lies: the server's account where it agrees with `fromTime`, else `fromTime`.
+  std::int64_t seamNear(std::int64_t fromTime) const;
   bool tying() const {
     return double(position_ - firstPosition_) / rate_ < tieSeconds || lastMeasured_.value_or(0) - tiedAt_ < tieSeconds;
   }
@@ -101,6 +115,8 @@ class StreamClock {
   // Since a stall, the position of each fragment read: the server takes audio in again a whole
   // block at a time, so the loss ends where one of them begins.
   std::vector<std::int64_t> readsSinceStall_;
+  // Since a stall, where the server said the audio it kept ends.
+  std::optional<std::int64_t> serverKeptUntil_;
   // The earliest implied origins of the last stretches, the newest last.
   std::vector<double> recent_;
 };

@@ -41,8 +41,12 @@ struct DoubleFront::Server {
 };
 
 DoubleFront::DoubleFront(std::shared_ptr<FakeService> service, Place place)
-    : DoubleFront(Answering([service](const DoubleHttpRequest& request) { return serveDoubleRequest(*service, request); }),
-                  std::move(place)) {
+    : DoubleFront(Answering([service, token = place.healthToken](const DoubleHttpRequest& request) {
+                    if (token && request.method == "GET" && request.path == healthPath)
+                      return DoubleHttpAnswer{200, base::bytesOf(*token), std::nullopt, "text/plain"};
+                    return serveDoubleRequest(*service, request);
+                  }),
+                  place) {
   // The double hands out its storage, report and transcription addresses on this front.
   service->serveAt(address());
   server_->releaseHolds = [service] { service->releaseHolds(); };

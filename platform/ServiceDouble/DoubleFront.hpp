@@ -21,6 +21,8 @@ struct DoubleFrontPlace {
   // Where the certificate is written for other programs to trust ("certificate.pem"), and removed
   // again when the front goes; none: only the front's private folder holds it.
   std::optional<std::filesystem::path> certificateFolder;
+  // What GET `DoubleFront::healthPath` answers, as plain text; none: the route is not served.
+  std::optional<std::string> healthToken = std::nullopt;
 };
 
 // The service double served over HTTPS on loopback, so that the real client (libcurl included)
@@ -31,6 +33,9 @@ struct DoubleFrontPlace {
 class DoubleFront {
  public:
   using Place = DoubleFrontPlace;
+  // The double program's own route, beside the service's: it answers the token it was started
+  // with, so that the one who started it knows the port answers with this double.
+  static constexpr const char* healthPath = "/double/health";
 
   // Starts serving at once. Throws std::runtime_error when it cannot (no certificate, the port
   // taken or refused).

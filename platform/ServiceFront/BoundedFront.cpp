@@ -180,7 +180,7 @@ struct BoundedFront::Daemon {
     auto* request = static_cast<BoundedFrontRequest*>(*slot);
     if (!request) {
       // The head is read: the limit is known before any of the body is.
-      request = new BoundedFrontRequest{RequestLimits::bodyLimitOf(method, path), {}, false, false,
+      request = new BoundedFrontRequest{daemon.bounds.request.bodyLimitOf(method, path), {}, false, false,
                                         SlowRequestWatch::Clock::now(), 0};
       *slot = request;
       if (boundedFrontDeclaresTooMuch(connection, request->limit)) {
@@ -228,8 +228,9 @@ BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::strin
       MHD_OPTION_LISTEN_SOCKET, socket,                                              //
       MHD_OPTION_HTTPS_MEM_CERT, daemon_->certificate.c_str(),                       //
       MHD_OPTION_HTTPS_MEM_KEY, daemon_->key.c_str(),                                //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(RequestLimits::headBytes),  //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, bounds.request.headBytes,                  //
       MHD_OPTION_CONNECTION_LIMIT, bounds.mostConnections,                           //
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, bounds.connectionsPerAddress,              //
       MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                                    //
       MHD_OPTION_NOTIFY_COMPLETED, &Daemon::requestEnded, daemon_.get(),             //
       MHD_OPTION_NOTIFY_CONNECTION, &Daemon::connectionChanged, daemon_.get(),       //

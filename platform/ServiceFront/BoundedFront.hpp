@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RequestLimits.hpp"
 
 namespace tallowmere::platform {
 
@@ -34,6 +35,10 @@ struct BoundedFrontBounds {
   // allowance of `head`: a 64 MiB storage write at 8 KiB/s still goes through, a byte a second
   // is cut once the allowance is spent.
   std::int64_t leastBodyBytesPerSecond = 8'192;
+  // What a request's head and body (by route) may hold.
+  RequestLimits::Bounds request;
+  // At most this many connections from one address at once; 0: only `mostConnections` bounds them.
+  unsigned connectionsPerAddress = 0;
   bool operator==(const BoundedFrontBounds&) const = default;
 };
 

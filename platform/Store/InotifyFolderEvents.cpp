@@ -65,7 +65,7 @@ void InotifyFolderEvents::watchTree(const std::filesystem::path& folder, int lev
   int wd = ::inotify_add_watch(inotify_, folder.c_str(), eventMask);
   if (wd < 0) return;  // gone already, not a folder, a link, or out of watches: the scan still sees it
   watches_[wd] = {folder, level};
-  if (level >= depth) return;
+  if (level >= depth_) return;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     // symlink_status: a link to a folder is not a folder of ours.
@@ -123,7 +123,7 @@ void InotifyFolderEvents::handle(const char* buffer, std::size_t length, Batch& 
         }
       }
     }
-    if (isDirectory && (event->mask & (IN_CREATE | IN_MOVED_TO)) && level < depth) watchTree(path, level + 1);
+    if (isDirectory && (event->mask & (IN_CREATE | IN_MOVED_TO)) && level < depth_) watchTree(path, level + 1);
     batch.push_back({path.string(), isDirectory, false});
   }
 }

@@ -20,9 +20,10 @@ namespace tallowmere::platform {
 class InotifyFolderEvents final : public FolderEventStream {
  public:
   // How deep below a root folders are watched: record folder, its subfolders and theirs.
-  static constexpr int depth = 3;
+  static constexpr int recordsDepth = 3;
 
-  InotifyFolderEvents() = default;
+  // `depth` 0 watches the roots alone (a folder of documents, not a tree of records).
+  explicit InotifyFolderEvents(int depth = recordsDepth) : depth_(depth) {}
   ~InotifyFolderEvents() override;
 
   bool start(const std::vector<std::filesystem::path>& roots, std::function<void(Batch)> post) override;
@@ -33,6 +34,7 @@ class InotifyFolderEvents final : public FolderEventStream {
   void watchTree(const std::filesystem::path& folder, int level);
   void handle(const char* buffer, std::size_t length, Batch& batch);
 
+  const int depth_;
   int inotify_ = -1;
   int wake_ = -1;  // an eventfd that ends the reading thread
   std::function<void(Batch)> post_;

@@ -20,9 +20,16 @@ bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<FakeService> rules,
                          FakeService::Snapshot kept)
-    : store_(std::move(store)), rules_(std::move(rules)), kept_(std::move(kept)) {}
+    : store_(std::move(store)), rules_(std::move(rules)), kept_(std::move(kept)), committer_([this] { commitWhileAsked(); }) {}
 
-KeptService::~KeptService() = default;
+KeptService::~KeptService() {
+  {
+    std::lock_guard held(keeping_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  committer_.join();
+}
 
 std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::unique_ptr<ServiceStore> store,
                                                                            const std::string& address,
@@ -62,16 +69,46 @@ DoubleHttpAnswer KeptService::serve(const DoubleHttpRequest& request) {
 }
 
 bool KeptService::keep() {
-  std::lock_guard held(keeping_);
+  std::unique_lock held(keeping_);
+  // The request's change is in the tables already: any commit that takes its copy from here on holds it.
+  const auto mine = ++asked_;
+  changed_.notify_all();
+  changed_.wait(held, [&] { return done_ >= mine; });
+  return keptUpTo_ >= mine;
+}
+
+void KeptService::commitWhileAsked() {
+  std::unique_lock held(keeping_);
+  while (true) {
+    changed_.wait(held, [&] { return stopping_ || asked_ > done_; });
+    // Requests still waiting when the service stops are kept first: they changed the tables.
+    if (asked_ == done_) return;
+    const auto upTo = asked_;
+    held.unlock();
+    std::string failure;
+    const bool kept = commitNow();
+    if (!kept) failure = lastCommitFailure_;
+    held.lock();
+    done_ = upTo;
+    if (kept) {
+      keptUpTo_ = upTo;
+      lastFailure_.clear();
+    } else {
+      lastFailure_ = failure;
+    }
+    changed_.notify_all();
+  }
+}
+
+bool KeptService::commitNow() {
   auto now = rules_->snapshot();
   const auto change = stateRows::changes(kept_, now);
   if (change.empty() && change.bodies.empty()) return true;
   if (auto committed = store_->commit(change); !committed) {
-    lastFailure_ = committed.error().reason;
+    lastCommitFailure_ = committed.error().reason;
     return false;
   }
   kept_ = std::move(now);
-  lastFailure_.clear();
   return true;
 }
 

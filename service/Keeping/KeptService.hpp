@@ -1,10 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/FakeService.hpp"
@@ -24,6 +27,12 @@ struct ServiceTranscription {
 // committed to the store before its answer goes out, so that whatever a client was told happened
 // has happened on the disk. A commit that fails answers 503 "service.unavailable" and is written
 // again with the next one.
+//
+// The commits run on one thread of their own, each for every request that finished its change
+// while the one before was on the disk: many clients at once share one comparison of the tables
+// and one flush of the log instead of waiting in line for a flush each, and the comparison's
+// copies of the tables are all made and freed by that one thread (made by each connection's
+// thread, the memory allocator kept a pool of freed copies for every one of them).
 class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
@@ -51,15 +60,28 @@ class KeptService {
 
  private:
   KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<FakeService> rules, FakeService::Snapshot kept);
+  // Waits until a commit made after the request's change has ended: whether it was kept.
   bool keep();
+  void commitWhileAsked();
+  // One commit of what the tables hold now over `kept_`: whether it was kept.
+  bool commitNow();
 
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<FakeService> rules_;
-  // What the store holds: the tables as of the last commit. Guarded by `keeping_`, which also puts
-  // the commits one after another.
-  mutable std::mutex keeping_;
+  // What the store holds: the tables as of the last commit, and why the last commit failed.
+  // Touched by the commit thread only.
   FakeService::Snapshot kept_;
+  std::string lastCommitFailure_;
+  // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
+  // next number `asked_`; a commit that began after it ends with `done_` at least that number.
+  mutable std::mutex keeping_;
+  std::condition_variable changed_;
+  std::uint64_t asked_ = 0;
+  std::uint64_t done_ = 0;
+  std::uint64_t keptUpTo_ = 0;  // the last number whose commit succeeded
+  bool stopping_ = false;
   std::string lastFailure_;
+  std::thread committer_;
 };
 
 }  // namespace tallowmere::service

@@ -1,6 +1,9 @@
 #include "service/Program/ServiceConfig.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <iterator>
 #include <string_view>
 
 #include "packages/formats/JSONValue.hpp"
@@ -28,6 +31,16 @@ std::expected<void, std::string> serviceConfigNames(const JSONValue& document, s
     if (!name.string() || name.string()->empty()) return std::unexpected("certificateNames must be a list of texts");
     out.push_back(*name.string());
   }
+  return {};
+}
+
+std::expected<void, std::string> serviceConfigStore(const std::string& database, const std::string& sharedBodies,
+                                                   ServiceConfig& config) {
+  if (!database.empty()) config.database = database;
+  if (sharedBodies.empty()) return {};
+  if (!config.database) return std::unexpected("sharedBodies needs a database");
+  if (!std::filesystem::path(sharedBodies).is_absolute()) return std::unexpected("sharedBodies must be an absolute folder");
+  config.sharedBodies = sharedBodies;
   return {};
 }
 
@@ -82,6 +95,91 @@ std::expected<void, std::string> serviceConfigTranscription(const JSONValue& doc
   return {};
 }
 
+// "smtps://host[:port]" or "smtp://host[:port]", with an optional "/" and no user name in it.
+bool serviceConfigMailAddress(std::string_view address) {
+  for (std::string_view scheme : {"smtps://", "smtp://"}) {
+    if (!address.starts_with(scheme)) continue;
+    auto host = address.substr(scheme.size());
+    if (host.ends_with("/")) host.remove_suffix(1);
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+  }
+  return false;
+}
+
+bool serviceConfigPlainText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+std::expected<void, std::string> serviceConfigMail(const JSONValue& document, ServiceConfig& config) {
+  std::optional<std::string> passwordFile;
+  std::optional<std::string> certificate;
+  for (auto [name, out] : {std::pair{"smtpServer", &config.smtpServer}, std::pair{"smtpFrom", &config.smtpFrom},
+                           std::pair{"smtpUser", &config.smtpUser}, std::pair{"smtpPassword", &config.smtpPassword},
+                           std::pair{"smtpPasswordFile", &passwordFile}, std::pair{"smtpCertificate", &certificate}})
+    if (auto read = serviceConfigOptionalText(document, name, *out); !read) return read;
+  if (passwordFile) config.smtpPasswordFile = *passwordFile;
+  if (certificate) config.smtpCertificate = *certificate;
+  const bool named = config.smtpServer || config.smtpFrom || config.smtpUser || config.smtpPassword || passwordFile ||
+                     certificate;
+  if (config.codes == "log") {
+    if (named) return std::unexpected("the smtp members need codes = \"smtp\"");
+    return {};
+  }
+  if (config.codes != "smtp") return std::unexpected("codes must be \"log\" or \"smtp\"");
+  if (!config.smtpServer || !serviceConfigMailAddress(*config.smtpServer))
+    return std::unexpected("smtpServer must be smtps://host[:port] or smtp://host[:port]");
+  if (!config.smtpFrom || !serviceConfigPlainText(*config.smtpFrom) ||
+      std::count(config.smtpFrom->begin(), config.smtpFrom->end(), '@') != 1)
+    return std::unexpected("smtpFrom must be the address codes are sent from");
+  const bool secret = config.smtpPassword || config.smtpPasswordFile;
+  if (config.smtpUser.has_value() != secret || (config.smtpPassword && config.smtpPasswordFile))
+    return std::unexpected("smtpUser needs one of smtpPassword and smtpPasswordFile, and they need it");
+  if (config.smtpUser && !serviceConfigPlainText(*config.smtpUser))
+    return std::unexpected("smtpUser must be visible text without spaces");
+  return {};
+}
+
+// One whole number of "limits" within its range.
+struct ServiceConfigLimit {
+  const char* name;
+  std::int64_t least;
+  std::int64_t most;
+  std::function<void(platform::BoundedFrontBounds&, std::int64_t)> put;
+};
+
+std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, platform::BoundedFrontBounds& out) {
+  const JSONValue* member = document.member("limits");
+  if (!member) return {};
+  if (!member->object()) return std::unexpected("limits must be an object");
+  constexpr std::int64_t mebibyte = 1 << 20;
+  const ServiceConfigLimit limits[] = {
+      {"headBytes", 4096, mebibyte, [](auto& l, std::int64_t v) { l.request.headBytes = static_cast<std::size_t>(v); }},
+      {"jsonBodyBytes", 65536, 256 * mebibyte, [](auto& l, std::int64_t v) { l.request.jsonBody = v; }},
+      {"storageBodyBytes", mebibyte, 1024 * mebibyte, [](auto& l, std::int64_t v) { l.request.storageBody = v; }},
+      {"reportBodyBytes", mebibyte, 1024 * mebibyte, [](auto& l, std::int64_t v) { l.request.reportStorageBody = v; }},
+      {"transcriptionBodyBytes", mebibyte, 1024 * mebibyte,
+       [](auto& l, std::int64_t v) { l.request.transcriptionBody = v; }},
+      {"connections", 1, 10'000, [](auto& l, std::int64_t v) { l.mostConnections = static_cast<unsigned>(v); }},
+      {"connectionsPerAddress", 0, 10'000, [](auto& l, std::int64_t v) { l.connectionsPerAddress = static_cast<unsigned>(v); }},
+      {"idleSeconds", 5, 3600, [](auto& l, std::int64_t v) { l.idle = std::chrono::seconds(v); }},
+      {"headSeconds", 1, 600, [](auto& l, std::int64_t v) { l.head = std::chrono::seconds(v); }},
+      {"leastBodyBytesPerSecond", 1, 1024 * mebibyte, [](auto& l, std::int64_t v) { l.leastBodyBytesPerSecond = v; }},
+  };
+  for (const auto& [name, value] : *member->object()) {
+    const auto* limit = std::find_if(std::begin(limits), std::end(limits), [&](const auto& l) { return name == l.name; });
+    if (limit == std::end(limits)) return std::unexpected("limits has no member " + name);
+    if (!value.integer() || *value.integer() < limit->least || *value.integer() > limit->most)
+      return std::unexpected("limits." + name + " must be a whole number from " + std::to_string(limit->least) +
+                             " to " + std::to_string(limit->most));
+    limit->put(out, *value.integer());
+  }
+  if (out.connectionsPerAddress > out.mostConnections)
+    return std::unexpected("limits.connectionsPerAddress must not be above limits.connections");
+  return {};
+}
+
 }  // namespace
 
 std::string ServiceConfig::clientAddress() const {
@@ -95,8 +193,11 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
   std::string certificate = config.certificate.string();
   std::string key = config.key.string();
   std::string address;
+  std::string database;
+  std::string sharedBodies;
   for (auto [name, out] : {std::pair{"host", &config.host}, std::pair{"certificate", &certificate},
-                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address}})
+                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address},
+                           std::pair{"database", &database}, std::pair{"sharedBodies", &sharedBodies}})
     if (auto read = serviceConfigText(*document, name, *out); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigNames(*document, config.certificateNames); !read) return std::unexpected(read.error());
   if (const JSONValue* port = document->member("port")) {
@@ -109,8 +210,10 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
       return std::unexpected("address must begin with https:// and end with /");
     config.address = address;
   }
-  if (config.codes != "log") return std::unexpected("codes must be \"log\"");
+  if (auto read = serviceConfigMail(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigTranscription(*document, config); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigLimits(*document, config.limits); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigStore(database, sharedBodies, config); !read) return std::unexpected(read.error());
   config.certificate = certificate;
   config.key = key;
   return config;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ServiceFront/BoundedFront.hpp"
+
 namespace tallowmere::service {
 
 // What "service.json" in the data folder says (service/README.md documents every member).
@@ -22,8 +24,25 @@ struct ServiceConfig {
   std::filesystem::path certificate = "certificate.pem";
   std::filesystem::path key = "key.pem";
   std::vector<std::string> certificateNames = {"localhost", "127.0.0.1"};
-  // Where one-time codes go: "log" (printed to standard output, for a person running it alone).
+  // Where one-time codes go: "log" (printed to standard output, for a person running it alone) or
+  // "smtp" (mailed through the server below).
   std::string codes = "log";
+  // The mail server: "smtps://host[:port]" or "smtp://host[:port]" (which must offer STARTTLS).
+  std::optional<std::string> smtpServer;
+  std::optional<std::string> smtpFrom;
+  // Signing in to it: the user and the password, here (service.json must then be private) or in a
+  // private file of its own.
+  std::optional<std::string> smtpUser;
+  std::optional<std::string> smtpPassword;
+  std::optional<std::filesystem::path> smtpPasswordFile;
+  // Certificates to trust for it in place of the system's.
+  std::optional<std::filesystem::path> smtpCertificate;
+  // Where the rows go: none keeps them in "service.sqlite" in the data folder; a libpq connection
+  // string or a postgresql:// URL keeps them in that PostgreSQL database.
+  std::optional<std::string> database;
+  // With `database`: an absolute folder (one several computers may share) that keeps the bodies
+  // instead of the database.
+  std::optional<std::filesystem::path> sharedBodies;
 
   // The speech-to-text endpoint (OpenAI-compatible) that the transcription route forwards each
   // counted part to, as "https://…/"; none: the service offers no transcription.
@@ -36,6 +55,11 @@ struct ServiceConfig {
   std::optional<std::filesystem::path> transcriptionCertificate;
   // The seconds of audio each account may have transcribed in a calendar month (UTC).
   std::int64_t transcriptionSecondsPerMonth = 72'000;
+
+  // What the front takes at most ("limits": headBytes, jsonBodyBytes, storageBodyBytes,
+  // reportBodyBytes, transcriptionBodyBytes, connections, connectionsPerAddress, idleSeconds,
+  // headSeconds, leastBodyBytesPerSecond).
+  platform::BoundedFrontBounds limits;
 
   bool operator==(const ServiceConfig&) const = default;
 

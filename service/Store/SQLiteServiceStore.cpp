@@ -1,17 +1,9 @@
 #include "service/Store/SQLiteServiceStore.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-
-#include "base/FileDescriptor.hpp"
-#include "base/Files.hpp"
-#include "base/FolderSync.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "service/Store/PrivateFolder.hpp"
-#include "service/Store/StateRows.hpp"
 
 namespace tallowmere::service {
 
@@ -21,40 +13,17 @@ StoreFailure sqliteStoreFailure(const std::string& what, const SQLiteFailure& fa
   return StoreFailure{what + " (SQLite " + std::to_string(failure.status) + ")"};
 }
 
-bool sqliteStoreIsDigest(const std::string& name) {
-  return name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
-}
-
-// A body file read whole, refusing anything but a plain file (never through a link).
-StoreResult<base::Bytes> sqliteStoreReadBody(const std::filesystem::path& file) {
-  base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be opened"});
-  struct stat facts {};
-  if (::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
-    return std::unexpected(StoreFailure{"body " + file.filename().string() + " is not a file"});
-  base::Bytes bytes(static_cast<std::size_t>(facts.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto count = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be read"});
-    done += static_cast<std::size_t>(count);
-  }
-  return bytes;
-}
-
 }  // namespace
 
-SQLiteServiceStore::SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, std::filesystem::path bodies)
+SQLiteServiceStore::SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies)
     : database_(std::move(database)), bodies_(std::move(bodies)) {}
 
 SQLiteServiceStore::~SQLiteServiceStore() = default;
 
 StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const std::filesystem::path& folder) {
-  for (const auto& made : {folder, folder / "bodies"})
-    if (auto kept = makePrivateFolder(made); !kept) return std::unexpected(StoreFailure{kept.error()});
+  if (auto kept = makePrivateFolder(folder); !kept) return std::unexpected(StoreFailure{kept.error()});
+  auto bodies = BodyFolder::open(folder / "bodies");
+  if (!bodies) return std::unexpected(bodies.error());
   const auto file = folder / "service.sqlite";
   struct stat facts {};
   if (::lstat(file.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
@@ -71,7 +40,7 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
           "PRIMARY KEY (tbl, key)) WITHOUT ROWID");
       !made)
     return std::unexpected(sqliteStoreFailure("the rows table cannot be made", made.error()));
-  return std::unique_ptr<SQLiteServiceStore>(new SQLiteServiceStore(std::move(*database), folder / "bodies"));
+  return std::unique_ptr<SQLiteServiceStore>(new SQLiteServiceStore(std::move(*database), std::move(*bodies)));
 }
 
 StoreResult<std::vector<ServiceRow>> SQLiteServiceStore::rows() {
@@ -84,22 +53,8 @@ StoreResult<std::vector<ServiceRow>> SQLiteServiceStore::rows() {
   return rows;
 }
 
-StoreResult<void> SQLiteServiceStore::writeBody(const ServiceBody& body) {
-  if (!sqliteStoreIsDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  const auto file = bodies_ / body.digest;
-  struct stat facts {};
-  // The same digest is the same bytes: a body kept already is kept.
-  if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
-      static_cast<std::size_t>(facts.st_size) == body.bytes.size())
-    return {};
-  auto written = base::files::writeAtomically(file, body.bytes.copy(), base::files::Durability::synced);
-  if (!written) return std::unexpected(StoreFailure{"body " + body.digest + " cannot be written: " + written.error().message()});
-  return {};
-}
-
 StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
-  for (const auto& body : change.bodies)
-    if (auto written = writeBody(body); !written) return written;
+  if (auto written = bodies_.write(change.bodies); !written) return written;
   if (change.empty()) return {};
   auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
     for (const auto& row : change.written)
@@ -114,28 +69,10 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   return {};
 }
 
-StoreResult<SharedBytes> SQLiteServiceStore::body(const std::string& digest) {
-  if (!sqliteStoreIsDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  auto bytes = sqliteStoreReadBody(bodies_ / digest);
-  if (!bytes) return std::unexpected(bytes.error());
-  SharedBytes shared(std::move(*bytes));
-  if (stateRows::digestOf(shared) != digest) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-  return shared;
-}
+StoreResult<SharedBytes> SQLiteServiceStore::body(const std::string& digest) { return bodies_.read(digest); }
 
 StoreResult<void> SQLiteServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
-  auto names = base::files::listFolder(bodies_);
-  if (!names) return std::unexpected(StoreFailure{"the bodies cannot be listed: " + names.error().message()});
-  bool removed = false;
-  for (const auto& name : *names) {
-    if (named.contains(name)) continue;
-    // Bodies no row names, and the fresh files of writes a stopped process left.
-    if (auto gone = base::files::removeItem(bodies_ / name); !gone)
-      return std::unexpected(StoreFailure{"body " + name + " cannot be removed: " + gone.error().message()});
-    removed = true;
-  }
-  if (removed) (void)base::files::syncFolder(bodies_);
-  return {};
+  return bodies_.keepOnly(named);
 }
 
 }  // namespace tallowmere::service

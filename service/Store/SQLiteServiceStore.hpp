@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "service/Store/BodyFolder.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere {
@@ -14,6 +15,8 @@ namespace tallowmere::service {
 // The embedded store: one SQLite database ("service.sqlite", write-ahead log, every commit synced
 // to the disk before it answers) and a folder of bodies ("bodies/", one file per digest, written
 // whole to a fresh file, synced and renamed into place), both in a private data folder (0700).
+// Bodies live on the disk only: once a commit has written one, every table that names it reads
+// it from its file (`SharedBytes::keepInFile`), and the bodies read at start are never loaded.
 class SQLiteServiceStore final : public ServiceStore {
  public:
   // Opens (or makes) the store in the folder; the failure says why.
@@ -26,11 +29,10 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
 
  private:
-  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, std::filesystem::path bodies);
-  StoreResult<void> writeBody(const ServiceBody& body);
+  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);
 
   std::unique_ptr<SQLiteConnection> database_;
-  std::filesystem::path bodies_;
+  BodyFolder bodies_;
 };
 
 }  // namespace tallowmere::service

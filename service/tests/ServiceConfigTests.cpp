@@ -8,6 +8,7 @@
 
 #include "service/Program/PrivateFile.hpp"
 #include "service/Program/ServiceConfig.hpp"
+#include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
 namespace tallowmere::service {
@@ -56,6 +57,110 @@ TEST(ServiceConfigTest, TheTranscriptionRouteNeedsAnHttpsEndpointAndExactlyOneKe
   EXPECT_EQ(read->transcriptionCertificate, std::filesystem::path("/etc/speech.pem"));
   EXPECT_EQ(read->transcriptionSecondsPerMonth, 3600);
   EXPECT_EQ(readServiceConfig(defaultServiceConfigText()), ServiceConfig{});
+}
+
+TEST(ServiceConfigTest, CodesGoToTheLogOrThroughAMailServerOverTls) {
+  const std::string mail = R"("codes": "smtp", "smtpServer": "smtps://mail.example:465", "smtpFrom": "codes@box.example")";
+  struct Case {
+    const char* name;
+    std::string members;
+    std::string failure;  // a part of the failure's text; empty: read
+  } cases[] = {
+      {"the log", R"("codes": "log")", ""},
+      {"a mail server taking mail without signing in", mail, ""},
+      {"signed in with a password file", mail + R"(, "smtpUser": "codes", "smtpPasswordFile": "p")", ""},
+      {"STARTTLS", R"("codes": "smtp", "smtpServer": "smtp://mail.example:587/", "smtpFrom": "c@box.example")", ""},
+      {"somewhere else", R"("codes": "pigeon")", "codes must be"},
+      {"a mail server for codes that go to the log", R"("smtpServer": "smtps://mail.example")", "need codes"},
+      {"no mail server", R"("codes": "smtp", "smtpFrom": "codes@box.example")", "smtpServer"},
+      {"a mail server over http", R"("codes": "smtp", "smtpServer": "https://mail.example", "smtpFrom": "c@b.example")",
+       "smtpServer"},
+      {"a user name in the server's address",
+       R"("codes": "smtp", "smtpServer": "smtps://me:pw@mail.example", "smtpFrom": "c@b.example")", "smtpServer"},
+      {"no sender", R"("codes": "smtp", "smtpServer": "smtps://mail.example")", "smtpFrom"},
+      {"a user without a password", mail + R"(, "smtpUser": "codes")", "smtpUser needs"},
+      {"a password without a user", mail + R"(, "smtpPassword": "pw")", "smtpUser needs"},
+      {"both passwords", mail + R"(, "smtpUser": "codes", "smtpPassword": "pw", "smtpPasswordFile": "p")", "smtpUser needs"},
+  };
+  for (const auto& c : cases) {
+    auto config = readServiceConfig("{" + c.members + "}");
+    if (c.failure.empty()) {
+      EXPECT_TRUE(config) << c.name << ": " << config.error();
+    } else {
+      ASSERT_FALSE(config) << c.name;
+      EXPECT_NE(config.error().find(c.failure), std::string::npos) << c.name << ": " << config.error();
+    }
+  }
+}
+
+TEST(ServiceConfigTest, LimitsAreWholeNumbersWithinTheirRanges) {
+  struct Case {
+    const char* name;
+    std::string limits;
+    std::string failure;  // a part of the failure's text; empty: read
+  } cases[] = {
+      {"every limit", R"({"headBytes": 8192, "jsonBodyBytes": 65536, "storageBodyBytes": 1048576,)"
+                      R"( "reportBodyBytes": 2097152, "transcriptionBodyBytes": 4194304, "connections": 20,)"
+                      R"( "connectionsPerAddress": 4, "idleSeconds": 30, "headSeconds": 10,)"
+                      R"( "leastBodyBytesPerSecond": 1024})", ""},
+      {"none", "{}", ""},
+      {"not an object", "12", "limits must be an object"},
+      {"a name it does not have", R"({"bodyBytes": 65536})", "no member bodyBytes"},
+      {"a head too small to hold a request", R"({"headBytes": 100})", "limits.headBytes"},
+      {"a storage body too large", R"({"storageBodyBytes": 4294967296})", "limits.storageBodyBytes"},
+      {"no connections", R"({"connections": 0})", "limits.connections"},
+      {"a text", R"({"idleSeconds": "60"})", "limits.idleSeconds"},
+      {"more from one address than in all", R"({"connections": 4, "connectionsPerAddress": 5})", "above"},
+  };
+  for (const auto& c : cases) {
+    auto config = readServiceConfig(R"({"limits": )" + c.limits + "}");
+    if (c.failure.empty()) {
+      EXPECT_TRUE(config) << c.name << ": " << config.error();
+    } else {
+      ASSERT_FALSE(config) << c.name;
+      EXPECT_NE(config.error().find(c.failure), std::string::npos) << c.name << ": " << config.error();
+    }
+  }
+  const auto every = readServiceConfig(std::string(R"({"limits": )") + cases[0].limits + "}");
+  ASSERT_TRUE(every);
+  platform::BoundedFrontBounds expected;
+  expected.request = {8192, 65536, 1048576, 2097152, 4194304};
+  expected.mostConnections = 20;
+  expected.connectionsPerAddress = 4;
+  expected.idle = std::chrono::seconds(30);
+  expected.head = std::chrono::seconds(10);
+  expected.leastBodyBytesPerSecond = 1024;
+  EXPECT_EQ(every->limits, expected);
+  EXPECT_EQ(readServiceConfig("{}")->limits, platform::BoundedFrontBounds{});
+}
+
+TEST(ServiceConfigTest, TheFrontTakesNoMoreThanTheLimitsSay) {
+  char pattern[] = "/tmp/tallowmere-limits-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  testing::ServiceProcess process(root / "service");
+  process.configMembers = R"("limits": {"headBytes": 4096, "jsonBodyBytes": 65536})";
+  ASSERT_TRUE(process.start()) << process.failure;
+  // The body is sent only when it is within the limit: one past it is refused on its declared
+  // length alone, and a body still being written then would meet a closed connection.
+  const auto post = [&](const std::string& headers, std::size_t bodyBytes, bool sendsBody) {
+    const std::string body = "{\"email\": \"" + std::string(bodyBytes, 'a') + "@example.org\"}";
+    return testing::rawHttps(process.port(), "POST /v1/sign-up/start HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                                 headers + "Content-Type: application/json\r\nContent-Length: " +
+                                                 std::to_string(body.size()) + "\r\n\r\n" + (sendsBody ? body : ""));
+  };
+  // Under the limits the request is read and judged by its rule; past them it is refused unread.
+  const auto small = post("", 100, true);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 200);
+  const auto large = post("", 70'000, false);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(*large, (testing::RawAnswer{413, R"({"code":"request.too_large"})"}));
+  const auto longHead = post("X-Long: " + std::string(5000, 'h') + "\r\n", 100, false);
+  ASSERT_TRUE(longHead);
+  EXPECT_EQ(longHead->status, 431);
+  EXPECT_EQ(process.stop(), 0);
+  std::filesystem::remove_all(root);
 }
 
 class PrivateFileTest : public ::testing::Test {

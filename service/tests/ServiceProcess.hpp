@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,10 @@ class ServiceProcess {
   std::string codeFor(const std::string& email);
 
   // Signs the address up through the client with the secret, on the device: its session, or none.
+  // The code is the one printed for the address, or the one `code` gives.
   std::optional<ServiceSession> signUp(const std::string& email, const base::Bytes& signInSecret,
-                                       const ServiceDevice& device, const base::UUID& accountID);
+                                       const ServiceDevice& device, const base::UUID& accountID,
+                                       const std::function<std::string()>& code = nullptr);
 
   const std::string& address() const { return address_; }
   int port() const { return port_; }

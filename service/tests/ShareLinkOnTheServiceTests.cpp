@@ -10,12 +10,12 @@
 
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/ServiceRules/SharePage.hpp"
+#include "core/ServiceRules/SharePageDocuments.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
-#include "core/ServiceRules/SharePage.hpp"
-#include "core/ServiceRules/SharePageDocuments.hpp"
 #include "core/Sharing/ShareClaimer.hpp"
 #include "core/Sharing/ShareLink.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
@@ -23,6 +23,7 @@
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
+#include "service/tests/PageInBrowser.hpp"
 #include "service/tests/PageInNode.hpp"
 #include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
@@ -187,7 +188,8 @@ TEST_F(ShareLinkOnTheService, TheLinkOpensOneFixedPageUnderAStrictPolicyWhatever
     EXPECT_EQ(SharePage::page.find(inline_), std::string::npos) << inline_;
 
   const auto posted = service::testing::rawHttps(
-      process_->port(), "POST /s/" + id + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+      process_->port(),
+      "POST /s/" + id + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->status, 405);
   EXPECT_EQ(posted->body, SharePage::notALink);
@@ -263,7 +265,65 @@ TEST_F(ShareLinkOnTheService, ALinkShareIsClaimedOnceByAnAccountThatHoldsItsKeyA
   EXPECT_EQ(refusal(claim(cleo.token, cleosRecord, tokenBytes)), "409 share.already_claimed");
 }
 
+// A standing share is meant for the one account it names: another account holding its key
+// still cannot claim it.
+TEST_F(ShareLinkOnTheService, AShareMeantForAnotherAccountIsNotClaimedByThisOne) {
+  // Ada and Cleo share every meeting: a claimed link share between them, an ask, Cleo's word and
+  // Ada's acknowledgement, as their programs send them.
+  const auto linked = shareOfAdas();
+  const auto cleosCopy = base::UUID::random();
+  putDetailsObject(cleo, cleosCopy);
+  if (HasFatalFailure()) return;
+  const auto linkToken = linked.key.claimToken(linked.shareID);
+  auto& shares = process_->client().shares();
+  ASSERT_TRUE(shares.claimShare(cleo.token, linked.shareID, cleosCopy, ShareAnswerWord::notAsked, std::nullopt,
+                                base::Bytes(linkToken.begin(), linkToken.end()), std::nullopt));
+  const auto agreement = base::UUID::random();
+  const auto askedAt = Wire::momentText(std::chrono::system_clock::now() - std::chrono::seconds(5));
+  ASSERT_TRUE(shares.askSharing(ada.token, cleo.id, agreement, base::bytesOf("ask proof"), askedAt));
+  ASSERT_TRUE(shares.changeSharing(
+      cleo.token, agreement, {SharingChange::Agree{base::bytesOf("agree proof"), base::UUID::random()}}, std::nullopt));
+  auto on = shares.changeSharing(ada.token, agreement,
+                                 {SharingChange::Ack{base::bytesOf("ack proof"), base::bytesOf("agree proof")}},
+                                 std::nullopt);
+  ASSERT_TRUE(on);
+  ASSERT_EQ(on->state, SharingAgreement::State::on);
 
+  // A standing share of Ada's for Cleo, its key wrapped for her alone.
+  receivingtest::ReceivingFolder folder;
+  const auto record = receivingtest::ReceivingWorld::writeRecordFolder(folder.path());
+  const auto shareID = base::UUID::random();
+  const auto key = ShareKey::make();
+  auto copy = ShareCopy::make(record, false, ShareKind::standing,
+                              ShareManifest::Sender{ada.id, Wire::base64url(ada.pair.publicKey()), "Ada"}, false,
+                              ada.id, tallowmere::testing::at(2000), shareID, key);
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(ShareTransfer::upload(*copy, *client_, ada.token, cleo.id, base::Bytes(125, 1)));
+
+  // Bob holds the key (say Cleo forwarded it) and has his copy up: still not his to claim.
+  const auto bobsRecord = base::UUID::random();
+  putDetailsObject(bob, bobsRecord);
+  const auto token = key.claimToken(shareID);
+  const auto bobs = shares.claimShare(bob.token, shareID, bobsRecord, ShareAnswerWord::notAsked, std::nullopt,
+                                      base::Bytes(token.begin(), token.end()), std::nullopt);
+  ASSERT_FALSE(bobs);
+  const auto* refused = std::get_if<ServiceRefused>(&bobs.error());
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->status, 403);
+  EXPECT_EQ(refused->code, "share.not_for_you");
+  // Nor can the link page open it: a standing share has no link.
+  const auto opened = shares.share(shareID);
+  ASSERT_FALSE(opened);
+  const auto* notALink = std::get_if<ServiceRefused>(&opened.error());
+  ASSERT_NE(notALink, nullptr);
+  EXPECT_EQ(notALink->code, "share.not_found");
+  // It waits for Cleo, and only for her.
+  const auto incoming = shares.incomingShares(cleo.token);
+  ASSERT_TRUE(incoming);
+  ASSERT_EQ(incoming->size(), 1u);
+  EXPECT_EQ((*incoming)[0].id, shareID);
+  EXPECT_TRUE(shares.incomingShares(bob.token)->empty());
+}
 
 // The page's own script, run on the link as a browser runs it: it opens the share with the key of
 // the fragment alone, shows what the share holds, and sends the key nowhere.
@@ -329,6 +389,25 @@ TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNo
   EXPECT_EQ(claimed.requests.size(), 1u);
 }
 
+// The page in a real browser, under its own policy: the policy lets the page's script, its requests
+// and its pictures through, and the picture it draws goes beside the tests' output.
+TEST_F(ShareLinkOnTheService, ThePageShowsTheShareInABrowserUnderItsOwnPolicy) {
+  const auto chromium = service::testing::chromiumProgram();
+  if (!chromium) GTEST_SKIP() << "no Chromium to open the page in";
+  const auto sent = shareOfAdas(1);
+  const auto link = ShareLink::make(process_->address(), sent.shareID, sent.key);
+  std::string failure;
+  const auto picture = std::filesystem::current_path() / "share-page.png";
+  const auto dom = service::testing::openPageInChromium(*chromium, link, root_ / "browser", picture, failure);
+  ASSERT_TRUE(dom) << failure;
+  EXPECT_NE(dom->find("<h1 id=\"title\">Planning</h1>"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("Shared by Ada"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("<strong>Voice 1: </strong>Hello"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("<img alt=\"\" src=\"blob:"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("<p id=\"status\" role=\"status\" hidden=\"\">"), std::string::npos) << *dom;
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
 // Two accounts on three computers: Ada's first computer shares a record by link, Bob opens the
 // link and claims the share as his own over the routes the page uses, his computer lists the
 // record as received by link, and Ada's second computer, which has the record through her own
@@ -355,7 +434,8 @@ TEST_F(ShareLinkOnTheService, ALinkShareGoesFromOneAccountToAnotherAndBothSidesS
   ASSERT_EQ(adaFirst.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = RecordRows::insertPerson(db, person); !done) return std::unexpected(done.error());
     return false;
-  }), RecordStore::Outcome::done);
+  }),
+            RecordStore::Outcome::done);
   SharesPass adasShares(sharesSetupOf(ada, adaFirst.store));
   const auto made = adasShares.makeLinkShare(syncID(1), person.id, true, false, process_->address());
   ASSERT_TRUE(made);

@@ -9,9 +9,12 @@
 #include "app/Settings/TranscriptionTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
 #include "base/Bytes.hpp"
+#include "base/Files.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Secrets/SecretAccount.hpp"
 #include "core/Settings/TranscriptionSettings.hpp"
+#include "core/Transcription/OpenAIModels.hpp"
+#include "platform/Store/InotifyFolderEvents.hpp"
 
 namespace settingstest {
 namespace {
@@ -176,6 +179,73 @@ TEST_F(KeyRowTest, TheOwnKeyShortcutOpensTheTabWithTheFieldFocused) {
   EXPECT_EQ(window->tab(), SettingsTab::transcription);
   field = find<QLineEdit>("settings.key.field");
   ASSERT_TRUE(settleUntil([&] { return field->hasFocus(); }));
+}
+
+// The key check's transport of a computer that trusts the certificate of one service address
+// only: every other address refuses its certificate. It keeps the addresses asked.
+class OneTrustedAddress final : public tallowmere::KeyCheckTransport {
+ public:
+  explicit OneTrustedAddress(std::string trusted) : trusted_(std::move(trusted)) {}
+  Answer ask(const std::string& address, const std::string&) override {
+    std::lock_guard held(lock_);
+    asked_.push_back(address);
+    return address == trusted_ ? Answer{200, false} : Answer{std::nullopt, true};
+  }
+  std::vector<std::string> asked() const {
+    std::lock_guard held(lock_);
+    return asked_;
+  }
+
+ private:
+  const std::string trusted_;
+  mutable std::mutex lock_;
+  std::vector<std::string> asked_;
+};
+
+// The installed models document is followed while the program runs: a key that could not be
+// checked at the address it named is checked again, and found good, once the document names
+// another address (the person or their administrator corrected the document).
+TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentChanges) {
+  const auto documents = root / "program";
+  fs::create_directories(documents);
+  auto document = [&](const std::string& baseURL) {
+    auto models = tallowmere::OpenAIModels::builtIn();
+    models.baseURL = baseURL;
+    return models.encoded();
+  };
+  // Written whole beside it and moved over it, as an installer replaces a file.
+  auto install = [&](const std::string& text) {
+    ASSERT_TRUE(base::files::writeAtomically(documents / tallowmere::OpenAIModels::fileName, text));
+  };
+  install(document("https://speech.untrusted.test/"));
+  auto transport = std::make_shared<OneTrustedAddress>("https://speech.trusted.test/v1/models");
+  environmentEdit = [&](AppEnvironment& env) {
+    env.transcription.openAIModels->replace(tallowmere::OpenAIModels::shipped(documents));
+    env.transcription.openAIModelsFolder = documents;
+    env.transcription.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(transport, env.transcription.openAIModels);
+  };
+  documentEvents = [] { return std::make_unique<tallowmere::platform::InotifyFolderEvents>(0); };
+  openOnKey();
+  paste(wholeKey);
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().kind != Key::Case::checking; }));
+  settle();
+  EXPECT_EQ(model->setup().key(), Key::saved("WXYZ", OpenAIKeyState::unchecked, Key::Unchecked::certificateRefused));
+  EXPECT_EQ(line()->text().toStdString(), words(tallowmere::L10n::keyCertificateRefused));
+  screenshot("settings-transcription-key-unchecked");
+
+  // Another file of the folder changing leaves the check as it was; the document changing asks again.
+  ASSERT_TRUE(base::files::writeAtomically(documents / "RemoteConfig.json", std::string_view("{}")));
+  install(document("https://speech.trusted.test/"));
+  ASSERT_TRUE(settleUntil([&] { return model->setup().key().state == OpenAIKeyState::valid; }))
+      << "the key row still says: " << line()->text().toStdString();
+  settle();
+  EXPECT_EQ(model->setup().key(), Key::saved("WXYZ", OpenAIKeyState::valid));
+  EXPECT_EQ(stored().transcription().openAIKeyState(), OpenAIKeyState::valid);
+  EXPECT_FALSE(line()->isVisibleTo(window.get())) << "no word of a failed check is left";
+  EXPECT_EQ(model->environment().transcription.openAIModels->models().baseURL, "https://speech.trusted.test/");
+  EXPECT_EQ(transport->asked(), (std::vector<std::string>{"https://speech.untrusted.test/v1/models",
+                                                         "https://speech.trusted.test/v1/models"}));
+  screenshot("settings-transcription-key-checked-again");
 }
 
 TEST_F(KeyRowTest, PicturesOfTheTab) {

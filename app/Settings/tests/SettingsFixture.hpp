@@ -24,6 +24,7 @@
 #include "platform/Store/PathFolderAccess.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Environment/LoginItem.hpp"
+#include "core/Environment/ServiceInUse.hpp"
 #include "platform/Transcription/CurlKeyCheckTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
@@ -122,12 +123,19 @@ class SettingsWindowTest : public WindowOverModelTest {
     env.notifier = notifier;
     env.transcription.keyCheck =
         std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server, keyCheckTrustsServer));
-    if (service) env.account.service = service;
+    // A service given here is the double on this computer (behind its loopback front, through the
+    // program's own client), as a debug build pointed at the double program has it.
+    if (service) {
+      env.account.service = service;
+      env.account.serviceInUse = {tallowmere::ServiceInUse::Kind::onThisComputer, std::nullopt};
+    }
     if (loginCheck) env.loginCheck = loginCheck;
     if (loginItem) env.loginItem = loginItem;
     if (environmentEdit) environmentEdit(env);
     events = env.events;
-    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    AppModel::Components components{transcriptions, sender, nullptr, nullptr};
+    components.documentEvents = documentEvents;
+    model = AppModel::make(env, main, std::move(components));
     model->appDidLaunch(false);
     main.drain();
   }
@@ -199,6 +207,8 @@ class SettingsWindowTest : public WindowOverModelTest {
   std::shared_ptr<tallowmere::LoginItem> loginItem;  // none: the environment's own
   // Last changes to the environment the model is made with (which service it is, its look at certificates).
   std::function<void(AppEnvironment&)> environmentEdit;
+  // The events of the folder of the program's documents; none: the documents are read at launch only.
+  std::function<std::unique_ptr<tallowmere::FolderEventStream>()> documentEvents;
   std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
   std::vector<std::string> opened;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/TranscriptionRelay.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 
@@ -126,6 +127,49 @@ TEST_F(TranscriptionTest, PartsCountAgainstTheAllowanceUpToTheCap) {
             R"("text":"past the copper weir.","type":"transcript.text.segment"}],)"
             R"("text":"Seven lanterns drift past the copper weir.",)"
             R"("usage":{"input_tokens":40,"output_tokens":12,"type":"tokens"}})");
+}
+
+TEST_F(TranscriptionTest, ANewMonthStartsAtNothingUsed) {
+  clock.setNow(*Wire::moment("2026-01-31T23:59:00.000Z"));
+  ada.token = signIn(ada.email).session.accessToken;
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.capSeconds = 100; });
+  EXPECT_EQ(replyText(post(transcriptionMovieHeader(1000, 100'000), ada.token)), "200 X-Tallowmere-Allowance: 100/100");
+  EXPECT_EQ(replyText(post(transcriptionMovieHeader(1000, 1'000), ada.token)),
+            R"(429 {"code":"transcription.allowance_used"})");
+  clock.setNow(*Wire::moment("2026-02-01T00:00:01.000Z"));
+  EXPECT_EQ(service->transcriptionAllowance(ada.token),
+            (TranscriptionAllowanceAnswer{0, 100, *Wire::moment("2026-03-01T00:00:00.000Z")}));
+  EXPECT_EQ(replyText(post(transcriptionMovieHeader(1000, 1'000), ada.token)), "200 X-Tallowmere-Allowance: 1/100");
+}
+
+// A relay standing for the endpoint: answers what it is given and keeps what it was sent.
+class TranscriptionTestRelay final : public TranscriptionRelay {
+ public:
+  explicit TranscriptionTestRelay(TransportOutcome answer) : answer_(std::move(answer)) {}
+  TransportOutcome relay(base::ByteView body, std::stop_token) override {
+    bodies.emplace_back(body.begin(), body.end());
+    return answer_;
+  }
+  std::vector<base::Bytes> bodies;
+
+ private:
+  TransportOutcome answer_;
+};
+
+TEST_F(TranscriptionTest, APartTheRelayDoesNotTranscribeIsGivenBack) {
+  service->changeKnobs([](DoubleKnobs& knobs) { knobs.capSeconds = 100; });
+  const base::Bytes part = transcriptionMovieHeader(1000, 60'000);
+  auto failing = std::make_shared<TranscriptionTestRelay>(TransportReply{500, base::bytesOf("sk-secret"), {}, std::nullopt});
+  service->setTranscriptionRelay(failing);
+  EXPECT_EQ(replyText(post(part, ada.token)), R"(502 {"code":"transcription.endpoint_failed"})");
+  EXPECT_EQ(failing->bodies, std::vector<base::Bytes>{part});
+  EXPECT_EQ(service->account().transcriptionSeconds(ada.email), 0);
+
+  auto transcribing = std::make_shared<TranscriptionTestRelay>(
+      TransportReply{200, base::bytesOf(R"({"segments":[]})"), {{"X-Endpoint", "1"}}, std::nullopt});
+  service->setTranscriptionRelay(transcribing);
+  EXPECT_EQ(replyText(post(part, ada.token)), "200 X-Tallowmere-Allowance: 60/100");
+  EXPECT_EQ(service->account().transcriptionSeconds(ada.email), 60);
 }
 
 TEST_F(TranscriptionTest, TheFirstRuleThatAppliesAnswersThePart) {

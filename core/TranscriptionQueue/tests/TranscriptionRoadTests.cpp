@@ -31,7 +31,9 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   EngineParts engine(transport);
   environment_->transcription.makeTranscriber =
       [&](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> { return engine.transcriber(); };
-  environment_->transcription.openAIModels.partSeconds = TwoTrackRecording::partSeconds;
+  auto models = environment_->transcription.openAIModels->models();
+  models.partSeconds = TwoTrackRecording::partSeconds;
+  environment_->transcription.openAIModels->use(models);
   makeQueue();
 
   std::shared_ptr<const base::Clock> clock = std::make_shared<base::SystemClock>();

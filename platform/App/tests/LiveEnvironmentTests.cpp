@@ -189,8 +189,8 @@ TEST_F(LiveEnvironmentTest, TheModelsDocumentBesideTheProgramIsReadAtLaunchAndAF
     fs::remove_all(root_ / "data");
     if (c.text) installModels(*c.text);
     const auto env = make();
-    EXPECT_EQ(env.transcription.openAIModelsLoaded, c.loaded);
-    EXPECT_EQ(env.transcription.openAIModels, c.models);
+    EXPECT_EQ(env.transcription.openAIModels->loaded(), c.loaded);
+    EXPECT_EQ(env.transcription.openAIModels->models(), c.models);
     EXPECT_EQ(loggedLines(env, "engine", "format.unreadable"), c.loaded ? 0 : 1);
   }
 }

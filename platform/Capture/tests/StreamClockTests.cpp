@@ -93,11 +93,18 @@ TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
     const char* what;
     int lateEvery = 0;  // after the stall, every this many reads comes late
     double lateBy = 0;
+    // How late, after the server took audio in again, the reader tells it went on.
+    double wentOnLateBy = 0.02 / 3;
+    // Where the server says the audio it kept ends, against where it does (seconds).
+    std::optional<double> serverSaysOffBy;
   };
   const std::vector<Case> cases = {
-      {"reads on time after the stall"},
-      {"every seventh read 100 ms late after the stall", 7, 0.1},
-      {"every third read 150 ms late after the stall", 3, 0.15},
+      {"reads on time after the stall", 0, 0, 0.02 / 3, std::nullopt},
+      {"every seventh read 100 ms late after the stall", 7, 0.1, 0.02 / 3, std::nullopt},
+      {"every third read 150 ms late after the stall", 3, 0.15, 0.02 / 3, std::nullopt},
+      {"the reader goes on a fragment late, the server says where the loss lies", 0, 0, 0.02 + 0.02 / 3, 0},
+      {"the server's account far from the reader's time is not taken", 0, 0, 0.02 / 3, 0.3},
+      {"nor one before the stall", 0, 0, 0.02 / 3, -13},
   };
   constexpr double rate = 1000, fragment = 0.02, tolerance = 0.002;
   const double stallAt = 5, stall = 20, kept = 12, seconds = 40;
@@ -125,8 +132,12 @@ TEST(StreamClockTest, FramesTheServerDroppedAreSkippedOnceTheReaderCaughtUp) {
         cursor += 0.0002;
         caughtUp = ++burst % 10 == 0;
       }
-      // The reader tells when that fragment began only to within half a fragment (here a third off).
-      const auto timed = clock.next(measured, caughtUp, 10 + stallAt + stall + fragment / 3);
+      // The reader tells when that fragment began only to within half a fragment (by default a
+      // third off).
+      const bool stalledBefore = clock.mayHaveLost();
+      const auto timed = clock.next(measured, caughtUp, 10 + stallAt + stall + c.wentOnLateBy);
+      if (!stalledBefore && clock.mayHaveLost() && c.serverSaysOffBy)
+        clock.serverKeptUntil(std::llround((stallAt + kept + *c.serverSaysOffBy) * rate));
       lost += timed.lostFrames;
       if (timed.lostFrames > 0) {
         lostAt = timed.lostAt;

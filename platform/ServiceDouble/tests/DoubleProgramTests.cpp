@@ -1,3 +1,4 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,6 +41,30 @@ std::unique_ptr<HttpsServiceClient> clientOf(const std::string& address, const f
                                               std::make_shared<platform::CurlServiceTransport>(settings));
 }
 
+// One request with libcurl, trusting this certificate only: the status and the body, or none when
+// no HTTP answer came.
+std::optional<std::pair<long, std::string>> doubleProgramAsk(const std::string& address, const fs::path& certificate,
+                                                             const char* method) {
+  CURL* handle = curl_easy_init();
+  if (!handle) return std::nullopt;
+  std::string body;
+  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(handle, CURLOPT_CAINFO, certificate.c_str());
+  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* into) {
+    static_cast<std::string*>(into)->append(data, size * count);
+    return size * count;
+  });
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+  const auto done = curl_easy_perform(handle);
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(handle);
+  if (done != CURLE_OK) return std::nullopt;
+  return std::make_pair(status, body);
+}
+
 // A folder of the test's own, gone with it.
 struct ScratchFolder {
   fs::path path = fs::temp_directory_path() / ("tallowmere-double-program-" + base::UUID::random().text());
@@ -54,6 +79,7 @@ TEST(DoubleProgram, TheCommandLineNamesAPortAndAFolderAndAnythingElseIsSaidToBeW
     std::vector<std::string_view> arguments;
     std::optional<DoubleProgramOptions> options;  // none: refused
   };
+  const std::string overlong(129, 'a');
   const Case cases[] = {
       {{}, DoubleProgramOptions{}},
       {{"--port", "5443"}, DoubleProgramOptions{5443, std::nullopt}},
@@ -65,6 +91,12 @@ TEST(DoubleProgram, TheCommandLineNamesAPortAndAFolderAndAnythingElseIsSaidToBeW
       {{"--port", "-1"}, std::nullopt},
       {{"--folder", ""}, std::nullopt},
       {{"--verbose"}, std::nullopt},
+      {{"--health-token", "0123456789abcdef-_XY"}, DoubleProgramOptions{47380, std::nullopt, "0123456789abcdef-_XY"}},
+      {{"--health-token", "0123456789abcde"}, std::nullopt},  // too short to tell one start from another
+      {{"--health-token", overlong}, std::nullopt},
+      {{"--health-token", "0123456789abcdef 01"}, std::nullopt},
+      {{"--health-token", "0123456789abcdef\r\nX-Other: 1"}, std::nullopt},
+      {{"--health-token"}, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto read = platform::readDoubleProgramArguments(c.arguments);
@@ -96,6 +128,38 @@ TEST(DoubleProgram, AFrontOnAFixedPortRefusesAPortThatIsTakenAndTakesItOnceFree)
   DoubleFront again(doubleOnTheWallClock(), {.port = port, .certificateFolder = std::nullopt});
   EXPECT_EQ(again.port(), port);
   EXPECT_EQ(again.address(), "https://127.0.0.1:" + std::to_string(port) + "/");
+}
+
+// The health route answers the token the double was started with, over its own certificate, so
+// that whoever started it can tell it from another server on the port; a front started without one
+// does not have the route.
+TEST(DoubleProgram, TheHealthRouteAnswersTheTokenTheDoubleWasStartedWith) {
+  ScratchFolder folder;
+  const std::string token = "a1b2c3d4e5f60718293a4b5c";
+  DoubleFront front(doubleOnTheWallClock(), {.port = 0, .certificateFolder = folder.path, .healthToken = token});
+  DoubleFront without(doubleOnTheWallClock(), {.port = 0, .certificateFolder = std::nullopt});
+  struct Case {
+    const DoubleFront* front;
+    const char* method;
+    const char* path;
+    long status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {&front, "GET", DoubleFront::healthPath, 200, token},
+      {&front, "POST", DoubleFront::healthPath, 404, ""},
+      {&front, "GET", "/double/health/", 404, ""},
+      {&without, "GET", DoubleFront::healthPath, 404, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    const auto answer = doubleProgramAsk(c.front->address() + std::string(c.path).substr(1), c.front->certificateFile(), c.method);
+    ASSERT_TRUE(answer.has_value()) << "the front answers over its own certificate";
+    EXPECT_EQ(answer->first, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(answer->second, c.body);
+    }
+  }
 }
 
 // The certificate goes into the folder asked for, where another program reads it to trust the

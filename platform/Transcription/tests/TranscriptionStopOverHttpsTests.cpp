@@ -65,8 +65,10 @@ class TranscriptionStopTest : public AppModelTest {
     platform::CurlSettings trusting;
     trusting.certificateAuthorities = server.certificateFile();
     env.transcription.transcriptionTransport = std::make_shared<platform::CurlTranscriptionTransport>(trusting);
-    env.transcription.openAIModels.baseURL = server.address();
-    env.transcription.openAIModels.partSeconds = TwoTrackRecording::partSeconds;
+    auto models = env.transcription.openAIModels->models();
+    models.baseURL = server.address();
+    models.partSeconds = TwoTrackRecording::partSeconds;
+    env.transcription.openAIModels->use(models);
     env.transcription.consentToSend = [] { return true; };
     env.transcription.makeTranscriber = TranscriberFactory::make;
     events = env.events;
