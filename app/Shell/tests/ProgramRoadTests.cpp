@@ -623,8 +623,15 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
     EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(library = framedWindow(display.name(), "Library"), height); },
                         roadPatience))
         << "the library window ends at " << (library ? library->y + library->height : -1) << "\n" << running.output();
-    ASSERT_TRUE(commandOutput("DISPLAY=" + display.name() +
-                              " xdotool search --onlyvisible --name '^Library' windowactivate --sync key ctrl+r 2>/dev/null"));
+    // The activation is asked again until the window manager grants it: on a busy machine the first
+    // ask can come while the window is still being framed.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return commandOutput("DISPLAY=" + display.name() +
+                               " xdotool search --onlyvisible --name '^Library' windowactivate --sync key ctrl+r 2>/dev/null")
+              .has_value();
+        },
+        roadPatience));
     std::optional<ProgramWindow> meeting;
     EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(meeting = framedWindow(display.name(), "Meeting"), height); },
                         roadPatience))
