@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "app/UI/QtColour.hpp"
@@ -72,15 +73,28 @@ FactRow::FactRow(const QString& label, const QString& value, const PaletteColour
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  auto* name = factWords(label, Palette::librarySecondaryText, appearance, this, false);
-  name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  value_ = factWords(value, colour, appearance, this);
+  name_ = factWords(label, Palette::librarySecondaryText, appearance, this, false);
+  name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  value_ = factWords(value, colour, appearance, this, false);
   value_->setAlignment(Qt::AlignRight | Qt::AlignTop);
   value_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  row->addWidget(name, 0, Qt::AlignTop);
+  // Never wider than the pane gives it: while it is one line, a longer text wraps at the next resize.
+  value_->setMinimumWidth(1);
+  row->addWidget(name_, 0, Qt::AlignTop);
   row->addWidget(value_, 1, Qt::AlignTop);
   // Read as one phrase.
   setAccessibleName(label + ": " + value);
+}
+
+void FactRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitValue();
+}
+
+void FactRow::fitValue() {
+  const int room = width() - name_->sizeHint().width() - layout()->spacing();
+  const bool wraps = value_->fontMetrics().horizontalAdvance(value_->text()) > room;
+  if (value_->wordWrap() != wraps) value_->setWordWrap(wraps);
 }
 
 }  // namespace tallowmere::app

@@ -55,7 +55,15 @@ class FactRow final : public QWidget {
           QWidget* parent = nullptr);
   QString value() const { return value_->text(); }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // The value wraps only when it does not fit beside its label: a wrapping label asks for the
+  // height of two lines whatever its width, which left a blank line under a long one-line value.
+  void fitValue();
+
+  QLabel* name_;
   QLabel* value_;
 };
 

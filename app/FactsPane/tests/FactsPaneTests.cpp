@@ -671,6 +671,19 @@ TEST_F(FactsPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone) {
   auto* microphone = pane->findChild<QWidget*>("library.factsPane.microphone");
   ASSERT_NE(microphone, nullptr);
   EXPECT_TRUE(microphone->isVisible());
+  // Each fact that fits on one line takes one line: no blank line under a long one-line value.
+  auto* when = pane->findChild<QWidget*>("library.facts.whenAndHowLong");
+  ASSERT_NE(when, nullptr);
+  for (auto* row : when->findChildren<FactRow*>()) {
+    const auto values = row->findChildren<QLabel*>();
+    ASSERT_EQ(values.size(), 2);
+    const int line = values.back()->fontMetrics().height();
+    const bool fits = values.back()->fontMetrics().horizontalAdvance(row->value()) <
+                      row->width() - values.front()->width() - 10;
+    if (fits) {
+      EXPECT_LT(row->height(), line * 3 / 2) << row->value().toStdString() << " takes more than its one line";
+    }
+  }
   writeScreenshot(pane->grab().toImage(), "facts-pane-facts");
 }
 

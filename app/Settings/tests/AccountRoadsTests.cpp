@@ -69,6 +69,9 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   EXPECT_FALSE(clipboard->held) << "closing the key takes the copy back";
   ASSERT_TRUE(settleUntil([&] { return window->account().emailLine() != nullptr; }));
   EXPECT_EQ(window->account().emailLine()->text().toStdString(), roadEmail);
+  EXPECT_EQ(window->account().findChild<QLabel*>("account.service.inUse")->text().toStdString(),
+            words(tallowmere::L10n::accountServiceOnThisComputer))
+      << "the double this computer talks to, never a build without a service";
   screenshot("settings-account-signed-in");
 
   pressInTab("account.signOut");

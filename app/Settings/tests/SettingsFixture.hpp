@@ -24,6 +24,7 @@
 #include "platform/Store/PathFolderAccess.hpp"
 #include "core/Environment/LoginCheck.hpp"
 #include "core/Environment/LoginItem.hpp"
+#include "core/Environment/ServiceInUse.hpp"
 #include "platform/Transcription/CurlKeyCheckTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
@@ -122,7 +123,12 @@ class SettingsWindowTest : public WindowOverModelTest {
     env.notifier = notifier;
     env.transcription.keyCheck =
         std::make_shared<tallowmere::OpenAIKeyCheck>(std::make_shared<LoopbackKeyCheck>(server, keyCheckTrustsServer));
-    if (service) env.account.service = service;
+    // A service given here is the double on this computer (behind its loopback front, through the
+    // program's own client), as a debug build pointed at the double program has it.
+    if (service) {
+      env.account.service = service;
+      env.account.serviceInUse = {tallowmere::ServiceInUse::Kind::onThisComputer, std::nullopt};
+    }
     if (loginCheck) env.loginCheck = loginCheck;
     if (loginItem) env.loginItem = loginItem;
     if (environmentEdit) environmentEdit(env);
