@@ -88,14 +88,21 @@ SQL
   elapsed=$(seconds "$started" "$ended")
 }
 
-# The store's size once the adoption's packing of the file has ended: no journal beside it and the
-# same size for three seconds in a row (at most ten minutes).
+# The store's size once the adoption's packing of the file has ended: smaller than when every record
+# was listed (the packing first builds its copy elsewhere, leaving the file as it was meanwhile, then
+# writes the copy back over it), no journal beside it and the same size for three seconds in a row
+# (at most ten minutes).
 packedSize() {
-  local file=$1 size= same=0
+  local file=$1 size= same=0 unpacked
+  unpacked=$(stat -c %s "$file")
   for _ in $(seq 600); do
     local now
     now=$(stat -c %s "$file")
-    if [ ! -e "$file-journal" ] && [ "$now" = "$size" ]; then same=$((same + 1)); else same=0; fi
+    if [ ! -e "$file-journal" ] && [ "$now" = "$size" ] && [ "$now" -lt "$unpacked" ]; then
+      same=$((same + 1))
+    else
+      same=0
+    fi
     size=$now
     [ $same -ge 3 ] && break
     sleep 1
