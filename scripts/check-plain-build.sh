@@ -30,7 +30,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= 
   -DTALLOWMERE_SERVICE_DOUBLE=OFF -DTALLOWMERE_SANITIZE=OFF -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF > /dev/null
 
 # Each source's object is <layer>/CMakeFiles/<target>.dir/<path below the layer>.o
-declare -A wanted
+declare -A wanted autogen_targets
 for source in "${sources[@]}"; do wanted[$source]=1; done
 objects=()
 while read -r object; do
@@ -43,4 +43,23 @@ if ((${#objects[@]} == 0)); then
   exit 0
 fi
 echo "check-plain-build: compiling ${#objects[@]} sources each on its own"
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${objects[@]}"
+# Each object's own compile command, run by itself: asked of ninja, an object would first wait for
+# all that its target waits for (the service's tests wait for the service program, and so for every
+# library, which a cold cache would then compile once more). Only a target's moc step comes first,
+# for the sources that include its output; it waits for nothing else.
+autogen=()
+declare -A seen
+while read -r name; do autogen_targets[$name]=1; done < <(cmake --build "$build" -- -t targets all | sed -n 's/^\([A-Za-z0-9_-]*_autogen\): phony$/\1/p')
+for object in "${objects[@]}"; do
+  target=${object#*/CMakeFiles/}
+  target=${target%%.dir/*}
+  if [ -n "${autogen_targets[${target}_autogen]:-}" ] && [ -z "${seen[$target]:-}" ]; then
+    autogen+=("${target}_autogen")
+    seen[$target]=1
+  fi
+done
+if ((${#autogen[@]})); then cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${autogen[@]}" > /dev/null; fi
+for object in "${objects[@]}"; do
+  mkdir -p "$build/$(dirname "$object")"
+  ninja -C "$build" -t commands -s "$object"
+done | (cd "$build" && xargs -d '\n' -P "${JOBS:-$(nproc)}" -I{} bash -c '{}')

@@ -34,6 +34,8 @@ packages=(
   # the HTTPS front of the service double (test and debug builds) and of the service: bounded heads
   # and bodies
   libmicrohttpd-dev
+  # the service's store on PostgreSQL: its client library, and the server its tests start
+  libpq-dev postgresql-15
   # platform software updates: release archives unpacked with libarchive
   libarchive-dev
   # benchmarks: the ffmpeg command line, timed beside our own conversion of audio parts
@@ -61,6 +63,10 @@ packages=(
   # whole-program measurements (bench/tools): the recorded tracks compared with a listener's; the
   # generated library's screenshots
   python3-numpy zlib1g-dev
+  # the service's share page: its own script run over real links in the service's tests
+  nodejs
+  # the source's format, checked in CI
+  clang-format
 )
 
 missing=()

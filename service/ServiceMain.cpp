@@ -20,8 +20,8 @@
 #include "service/Program/ServiceConfig.hpp"
 #include "service/Program/ServiceLog.hpp"
 #include "service/Program/ServiceProgram.hpp"
+#include "service/Program/ServiceStoreChoice.hpp"
 #include "service/Store/PrivateFolder.hpp"
-#include "service/Store/SQLiteServiceStore.hpp"
 
 namespace {
 
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
   auto transcription = serviceMainTranscription(folder, *config);
   if (!transcription) return serviceMainFail(transcription.error());
   const bool transcribes = transcription->relay != nullptr;
-  auto store = service::SQLiteServiceStore::open(folder);
-  if (!store) return serviceMainFail(store.error().reason);
+  auto store = service::openConfiguredStore(*config, folder);
+  if (!store) return serviceMainFail(store.error());
 
   // The one-time codes are mailed (codes = "smtp"), or go to standard output on purpose (codes =
   // "log"): the person running the service alone reads them there. Nothing else of a request is
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   auto mailer = serviceMainMailer(folder, *config, log);
   if (!mailer) return serviceMainFail(mailer.error());
   service::CodeMailer* mailing = mailer->get();
-  auto kept = service::KeptService::open(std::move(*store), config->clientAddress(),
+  auto kept = service::KeptService::open(std::move(store->store), config->clientAddress(),
                                          [&log, mailing](const tallowmere::DoubleSentCode& sent) {
                                            if (mailing)
                                              mailing->post(sent);
@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     return serviceMainFail(failed.what());
   }
   log.say("tallowmere-service keeps its data in " + folder.string());
+  log.say("tallowmere-service keeps its rows in " + store->where);
   log.say("tallowmere-service serves at " + config->clientAddress());
   log.say("certificate: " + serviceMainInFolder(folder, config->certificate).string());
   log.say("certificate fingerprint (SHA-256): " + certificate->fingerprint);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/UUID.hpp"
@@ -53,6 +54,8 @@ struct LibraryActions {
   std::function<std::optional<bool>(const base::UUID&)> webRow;
   std::function<void(std::optional<base::UUID>, WebOpenSource, std::function<void(WebOpenOutcome)>)> viewOnWeb;
   std::function<std::optional<L10n::Key>()> webUnavailableWhy;
+  // The site a share's link points at (the maker's when not given).
+  std::string shareSite;
 };
 
 }  // namespace tallowmere::app

@@ -21,7 +21,8 @@ void LibraryWindow::makeSharing() {
                                 .strings = &strings_,
                                 .appearance = appearance_,
                                 .sender = std::make_shared<platform::PortalLinkSender>(),
-                                .site = LegalDocuments::site(std::nullopt)});
+                                .site = actions_.shareSite.empty() ? LegalDocuments::site(std::nullopt)
+                                                                      : actions_.shareSite});
   std::weak_ptr<ShareFlow> flow = shareFlow_;
   library_->sharing().shareAskRequested = [flow] {
     if (auto held = flow.lock()) held->ask();

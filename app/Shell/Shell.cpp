@@ -73,6 +73,7 @@
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
 #include "core/Settings/LaunchSettings.hpp"
+#include "core/Shares/ShareLinkSite.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
@@ -592,6 +593,7 @@ void Shell::openLibrary(bool byLaunch) {
     actions.openReportBug = [this] { openReportWindow(); };
     actions.openMyReports = [this] { openMyReports(std::nullopt); };
     addWebActions(actions);
+    actions.shareSite = shareLinkSite(model_->environment().account.serviceInUse);
     library->openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); };
     library->openDownloadedRecordings = [this] { openSettings(settings::SettingsTab::general); };
     library_ = std::make_unique<LibraryWindow>(std::move(library), std::move(actions), *strings_,

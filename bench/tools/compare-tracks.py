@@ -8,7 +8,8 @@ independent listener heard.
 The signal is a chirp (200 Hz rising by 30 Hz a second), so no stretch of it repeats and audio out
 of place cannot match by chance. The listener's recording is tied to each track at the start of
 the signal; then every 10 ms of the track, where the listener heard the signal, is either kept in
-place (within one 16-bit step, allowing the track a shift of at most 1 ms), zeros, or other audio.
+place (within one 16-bit step, allowing the track a shift of at most 1 ms), zeros, or other audio;
+for a stretch of other audio that the listener heard elsewhere, how far from its place it lies.
 """
 import json
 import math
@@ -52,6 +53,21 @@ def heard(block):
     return np.sqrt(np.mean(block.astype(float) ** 2)) > 300
 
 
+def misplacement(track, listener, tie, at, length):
+    """Where the middle of a stretch of other audio (100 ms of it, or all of a shorter one) lies in
+    the listener's recording, as a placement error: the seconds it belongs later than it lies.
+    Empty when it matches nothing the listener heard."""
+    size = max(BLOCK, min(10 * BLOCK, int(length * RATE)))
+    start = max(0, int((at + length / 2) * RATE) - size // 2)
+    excerpt = track[start:start + size]
+    if len(excerpt) < size or not heard(excerpt):
+        return ''
+    found = offset_of(excerpt, listener)
+    if np.max(np.abs(listener[found:found + size] - excerpt)) > 2:
+        return ''
+    return f', belongs {(found + tie - start) / RATE:+.4f} s from where it lies'
+
+
 def compare(listener_path, folder):
     listener = np.fromfile(listener_path, dtype='<i2').astype(np.int32)
     onset = next(i for i in range(0, len(listener) - BLOCK, BLOCK) if heard(listener[i:i + BLOCK]))
@@ -78,6 +94,9 @@ def compare(listener_path, folder):
             block = track[at:at + BLOCK]
             if np.max(np.abs(block)) <= 1:
                 zeros += 1
+                if other_run:
+                    other_runs.append(other_run)
+                    other_run = None
                 run = run or [(at) / RATE, 0]
                 run[1] += BLOCK / RATE
                 continue
@@ -108,7 +127,7 @@ def compare(listener_path, folder):
             if length >= 0.05:
                 print(f'  zeros at {at:.2f} s for {length:.2f} s')
         for at, length in other_runs:
-            print(f'  other audio at {at:.2f} s for {length:.2f} s')
+            print(f'  other audio at {at:.2f} s for {length:.2f} s{misplacement(track, listener, tie, at, length)}')
         print(f'  silences listed: {silences}')
 
 

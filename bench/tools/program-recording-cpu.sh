@@ -14,7 +14,8 @@
 #   bench/tools/program-recording-cpu.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
 #
 # PROGRAM is a Release `tallowmere`. PERF=1 also keeps a `perf record` of the audio runs in the
-# work folder (KEEP=1 keeps the folder); THREADS=1 prints each run's busiest threads.
+# work folder (KEEP=1 keeps the folder); THREADS=1 prints each run's busiest threads, with how often
+# each woke.
 set -eu
 
 program=$(realpath "$1")
@@ -27,7 +28,12 @@ startDesktop 2560x1440
 
 ticks=$(getconf CLK_TCK)
 cpuTicks() { local id total=0; for id in "$@"; do total=$((total + $(awk '{ print $14 + $15 }' "/proc/$id/stat"))); done; echo "$total"; }
-threadTicks() { for task in /proc/"$pid"/task/*; do echo "${task##*/} $(tr ' ' _ <"$task/comm") $(awk '{ print $14 + $15 }' "$task/stat")"; done | sort; }
+# Per thread: its id, name, CPU ticks and the times it went to sleep (each a wake-up later).
+threadTicks() {
+  for task in /proc/"$pid"/task/*; do
+    echo "${task##*/} $(tr ' ' _ <"$task/comm") $(awk '{ print $14 + $15 }' "$task/stat") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
+  done | sort
+}
 # The share of a core the program used over `seconds`, as a percentage.
 share() {
   local before after
@@ -43,7 +49,8 @@ share() {
   if [ "${THREADS:-0}" = 1 ]; then
     threadTicks >"$run/threads-after"
     join "$run/threads-before" "$run/threads-after" |
-      awk -v t="$ticks" -v s="$seconds" '$5 > $3 { printf "  %s %.2f %%\n", $2, ($5 - $3) * 100 / t / s }' | sort -k2 -rn | head -8 >&2
+      awk -v t="$ticks" -v s="$seconds" '$6 > $3 { printf "  %s %.2f %%, %.0f wake-ups a second\n", $2, ($6 - $3) * 100 / t / s, ($7 - $4) / s }' |
+      sort -k2 -rn | head -8 >&2
   fi
   awk "BEGIN { printf \"%.2f\", ($after - $before) * 100 / $ticks / $seconds }"
 }

@@ -24,7 +24,6 @@ namespace files = base::files;
 namespace {
 
 constexpr std::int64_t dataSizeOffset = 56;
-constexpr std::int64_t sampleRateOffset = 20;
 constexpr std::size_t paddingPiece = 1024 * 1024;
 // Our own errno for "not a readable track": no system call reports it, so it cannot be mistaken.
 constexpr int corruptFileCode = EBADMSG;
@@ -197,6 +196,40 @@ files::FileResult<void> CAFWriter::finish() {
   return {};
 }
 
+namespace {
+
+constexpr std::uint32_t floatFlag = 1;          // the samples are floating point
+constexpr std::uint32_t littleEndianFlag = 2;  // integer samples are little-endian
+constexpr std::int64_t descSize = 32;
+constexpr std::int64_t editCountSize = 4;
+// A file of countless empty chunks must not hold a scan up.
+constexpr int mostChunksBeforeData = 64;
+
+// The description of a track's samples, from its "desc" chunk's 32 bytes; nothing for a format
+// the program cannot read as it lies.
+std::optional<CAFWriter::Facts> describedFormat(const std::uint8_t* desc) {
+  CAFWriter::Facts facts;
+  facts.sampleRate = std::bit_cast<double>(readBigEndian(desc, 8));
+  const std::uint64_t flags = readBigEndian(desc + 12, 4);
+  const auto bytesPerPacket = static_cast<std::int64_t>(readBigEndian(desc + 16, 4));
+  const auto framesPerPacket = readBigEndian(desc + 20, 4);
+  facts.channels = static_cast<std::int64_t>(readBigEndian(desc + 24, 4));
+  facts.bitsPerChannel = static_cast<std::int64_t>(readBigEndian(desc + 28, 4));
+  facts.isFloat = (flags & floatFlag) != 0;
+  facts.isBigEndian = (flags & littleEndianFlag) == 0 && facts.bitsPerChannel > 8;
+  // Also refuses zero, negative and not-a-number rates.
+  if (!(facts.sampleRate >= CAFWriter::lowestSampleRate && facts.sampleRate <= CAFWriter::highestSampleRate))
+    return std::nullopt;
+  if (std::memcmp(desc + 8, "lpcm", 4) != 0 || framesPerPacket != 1) return std::nullopt;
+  if (facts.channels < 1 || facts.channels > 64 || facts.bitsPerChannel % 8 != 0) return std::nullopt;
+  const bool wholeSamples = facts.isFloat ? facts.bitsPerChannel == 32 || facts.bitsPerChannel == 64
+                                          : facts.bitsPerChannel >= 8 && facts.bitsPerChannel <= 32;
+  if (!wholeSamples || bytesPerPacket != facts.channels * facts.bitsPerChannel / 8) return std::nullopt;
+  return facts;
+}
+
+}  // namespace
+
 std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
   // Without waiting: a pipe or device under a track's name would otherwise hold the open (and the
   // scan) until someone writes into it. The check below then turns it away.
@@ -204,23 +237,49 @@ std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
   if (fd.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::uint8_t h[headerSize];
+  const std::int64_t size = info.st_size;
+  std::uint8_t h[8 + 12 + descSize];
   std::size_t got = 0;
   if (!readAll(fd.get(), h, sizeof h, got) || got < sizeof h) return std::nullopt;
-  if (std::memcmp(h, "caff", 4) != 0) return std::nullopt;
-  off_t size = ::lseek(fd.get(), 0, SEEK_END);
-  if (size < 0) return std::nullopt;
-  double rate = std::bit_cast<double>(readBigEndian(&h[sampleRateOffset], 8));
-  // Also refuses zero, negative and not-a-number rates.
-  if (!(rate >= lowestSampleRate && rate <= highestSampleRate)) return std::nullopt;
-  return Facts{rate, (static_cast<std::int64_t>(size) - headerSize) / 2};
+  // The description comes first, as every CAF has it.
+  if (std::memcmp(h, "caff", 4) != 0 || std::memcmp(h + 8, "desc", 4) != 0) return std::nullopt;
+  if (static_cast<std::int64_t>(readBigEndian(h + 12, 8)) != descSize) return std::nullopt;
+  auto facts = describedFormat(h + 20);
+  if (!facts) return std::nullopt;
+  const std::int64_t frameBytes = facts->channels * facts->bitsPerChannel / 8;
+  // Then chunks up to the samples' one.
+  std::int64_t at = 8 + 12 + descSize;
+  for (int chunks = 0; chunks < mostChunksBeforeData; ++chunks) {
+    std::uint8_t chunk[12];
+    if (::pread(fd.get(), chunk, sizeof chunk, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof chunk))
+      return std::nullopt;
+    const auto length = static_cast<std::int64_t>(readBigEndian(chunk + 4, 8));
+    const std::int64_t body = at + 12;
+    if (std::memcmp(chunk, "data", 4) == 0) {
+      facts->dataOffset = body + editCountSize;
+      if (facts->dataOffset > size) return std::nullopt;
+      std::int64_t bytes = size - facts->dataOffset;
+      // A data size of -1 runs to the end of the file (a track still written, or left by a crash);
+      // the program's own tracks count what the file holds whatever the size says.
+      if (length != -1 && !facts->isProgramsOwn()) {
+        if (length < editCountSize) return std::nullopt;
+        bytes = std::min(bytes, length - editCountSize);
+      }
+      facts->frames = bytes / frameBytes;
+      return facts;
+    }
+    // Only the samples' chunk may run to the end of the file.
+    if (length < 0 || length > size - body) return std::nullopt;
+    at = body + length;
+  }
+  return std::nullopt;
 }
 
 bool CAFWriter::isCorruptFile(const files::FileError& error) { return error.code == corruptFileCode; }
 
 files::FileResult<void> CAFWriter::repair(const files::Path& url, std::int64_t frames, const FreeSpace& freeSpace) {
   auto facts = inspect(url);
-  if (!facts) return failure("repair", url, corruptFileCode);
+  if (!facts || !facts->isProgramsOwn()) return failure("repair", url, corruptFileCode);
   if (frames < 0 || frames > (std::numeric_limits<std::int64_t>::max() - headerSize) / 2)
     return failure("repair", url, EFBIG);
   base::FileDescriptor fd(::open(url.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));

@@ -29,10 +29,18 @@ class CAFWriter {
   static constexpr double lowestSampleRate = 1'000;
   static constexpr double highestSampleRate = 768'000;
 
+  // What a track file holds, read from its own description: by default the program's own format.
   struct Facts {
     double sampleRate = 0;
     std::int64_t frames = 0;
+    std::int64_t channels = 1;
+    std::int64_t bitsPerChannel = 16;
+    bool isFloat = false;
+    bool isBigEndian = false;
+    std::int64_t dataOffset = headerSize;  // where the first sample lies
     bool operator==(const Facts&) const = default;
+    // Mono 16-bit little-endian integers right after the 68-byte header, as `create` writes.
+    bool isProgramsOwn() const { return channels == 1 && bitsPerChannel == 16 && !isFloat && !isBigEndian && dataOffset == headerSize; }
   };
 
   // Free bytes on the volume that holds a path; nothing when it cannot be told.
@@ -62,10 +70,14 @@ class CAFWriter {
   // Writes the data size and closes the file; when writing the size fails the file stays open.
   [[nodiscard]] base::files::FileResult<void> finish();
 
-  // The rate and frame count of a track file, or nothing when it is not a readable track.
-  // A symbolic link is not followed.
+  // The format and frame count of a track file, or nothing when it is not a readable track (linear
+  // PCM of whole bytes, one frame a packet). The program's own tracks count every whole frame the
+  // file holds, also past a data size a crash left behind; another CAF's frames are its data
+  // chunk's bytes over the bytes of a frame, up to what the file holds. A symbolic link is not
+  // followed.
   static std::optional<Facts> inspect(const base::files::Path& url);
-  // Makes the file hold exactly `frames` frames and a correct data size. Growing is refused
+  // Makes the file, one of the program's own format, hold exactly `frames` frames and a correct
+  // data size (a track of another format is not a readable track here). Growing is refused
   // (ENOSPC) when it would leave less than `repairReserveBytes` free; a growth that fails part way
   // takes its padding back.
   [[nodiscard]] static base::files::FileResult<void> repair(const base::files::Path& url, std::int64_t frames,

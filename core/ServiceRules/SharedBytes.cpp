@@ -17,11 +17,12 @@ namespace tallowmere {
 // reader and the move to the file meet safely; the bytes themselves never change.
 struct SharedBytes::Piece {
   explicit Piece(base::Bytes held) : bytes(std::move(held)), size(bytes.size()) {}
-  Piece(std::string inFile, std::size_t at, std::size_t count) : file(std::move(inFile)), offset(at), size(count) {}
+  Piece(std::string inFile, std::size_t count) : file(std::move(inFile)), wholeFile(true), size(count) {}
 
   mutable std::mutex lock;
   base::Bytes bytes;  // while in memory
   std::string file;   // once kept on the disk: empty before
+  bool wholeFile = false;  // the file holds this piece and nothing else
   std::size_t offset = 0;
   const std::size_t size;
 
@@ -65,7 +66,7 @@ SharedBytes SharedBytes::joined(const std::vector<SharedBytes>& pieces) {
 SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) {
   SharedBytes kept;
   kept.size_ = size;
-  kept.pieces_.push_back(std::make_shared<Piece>(file, 0, size));
+  kept.pieces_.push_back(std::make_shared<Piece>(file, size));
   kept.ends_.push_back(size);
   return kept;
 }
@@ -96,9 +97,29 @@ void SharedBytes::keepInFile(const std::string& file) const {
     // A piece kept in a file already reads from there (the same bytes, maybe as part of another whole).
     if (!piece.file.empty()) continue;
     piece.file = file;
+    piece.wholeFile = pieces_.size() == 1;
     piece.offset = index == 0 ? 0 : ends_[index - 1];
     base::Bytes().swap(piece.bytes);
   }
+}
+
+std::optional<std::string> SharedBytes::keptFile() const {
+  if (pieces_.size() != 1) return std::nullopt;
+  std::lock_guard held(pieces_.front()->lock);
+  if (pieces_.front()->file.empty() || !pieces_.front()->wholeFile) return std::nullopt;
+  return pieces_.front()->file;
+}
+
+std::vector<SharedBytes> SharedBytes::pieces() const {
+  std::vector<SharedBytes> each;
+  for (const auto& piece : pieces_) {
+    SharedBytes one;
+    one.size_ = piece->size;
+    one.pieces_.push_back(piece);
+    one.ends_.push_back(piece->size);
+    each.push_back(std::move(one));
+  }
+  return each;
 }
 
 std::size_t SharedBytes::bytesInMemory() const {

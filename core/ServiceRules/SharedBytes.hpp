@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ class SharedBytes {
   void keepInFile(const std::string& file) const;
   // Bytes held in memory, counted once per piece (for tests of the keeping).
   std::size_t bytesInMemory() const;
+  // The file that holds these bytes and nothing else, when they are one piece kept so (by
+  // `inFile`, or by `keepInFile` of these bytes alone): the keeper names such files itself.
+  std::optional<std::string> keptFile() const;
+  // Each piece as bytes of its own, in order (a recording joined from its parts: its parts).
+  std::vector<SharedBytes> pieces() const;
 
   // The buffers nothing else holds, handed over whole for bytes of the same sizes to come; the
   // buffers still shared, or kept in a file, are let go. Empty afterwards.

@@ -118,6 +118,11 @@ class RecordStore final {
   // while it runs.
   void keepCachedUpTo(std::int64_t kibibytes);
   static constexpr std::int64_t cacheKibibytes = 65536;
+  // On the queue, outside a transaction: while a whole library is written (a first launch), the
+  // connection's temporary tables (the batches waiting for the full-text tables) are kept in
+  // memory rather than written to a file of their own and read back. Off again before the file is
+  // packed, whose copy would otherwise be built in memory too.
+  void keepTemporaryTablesInMemory(bool inMemory);
   static constexpr std::int64_t onePassCacheKibibytes = 8192;
   static constexpr std::int64_t rewriteCacheKibibytes = 2048;
 

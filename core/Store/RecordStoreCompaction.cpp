@@ -30,6 +30,11 @@ void RecordStore::keepCachedUpTo(std::int64_t kibibytes) {
   (void)connection_->execute("PRAGMA cache_size = -" + std::to_string(kibibytes));
 }
 
+void RecordStore::keepTemporaryTablesInMemory(bool inMemory) {
+  // Changing it drops the connection's temporary tables: the batches' are empty between batches.
+  (void)connection_->execute(inMemory ? "PRAGMA temp_store = MEMORY" : "PRAGMA temp_store = DEFAULT");
+}
+
 bool RecordStore::isWorthCompacting(std::int64_t freePages, std::int64_t pages, std::int64_t pageSize) {
   return pages > 0 && freePages * 4 >= pages && freePages * pageSize >= compactionFloorBytes;
 }

@@ -34,6 +34,16 @@ std::expected<void, std::string> serviceConfigNames(const JSONValue& document, s
   return {};
 }
 
+std::expected<void, std::string> serviceConfigStore(const std::string& database, const std::string& sharedBodies,
+                                                   ServiceConfig& config) {
+  if (!database.empty()) config.database = database;
+  if (sharedBodies.empty()) return {};
+  if (!config.database) return std::unexpected("sharedBodies needs a database");
+  if (!std::filesystem::path(sharedBodies).is_absolute()) return std::unexpected("sharedBodies must be an absolute folder");
+  config.sharedBodies = sharedBodies;
+  return {};
+}
+
 std::expected<void, std::string> serviceConfigOptionalText(const JSONValue& document, const char* name,
                                                            std::optional<std::string>& out) {
   if (!document.member(name)) return {};
@@ -183,8 +193,11 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
   std::string certificate = config.certificate.string();
   std::string key = config.key.string();
   std::string address;
+  std::string database;
+  std::string sharedBodies;
   for (auto [name, out] : {std::pair{"host", &config.host}, std::pair{"certificate", &certificate},
-                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address}})
+                           std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address},
+                           std::pair{"database", &database}, std::pair{"sharedBodies", &sharedBodies}})
     if (auto read = serviceConfigText(*document, name, *out); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigNames(*document, config.certificateNames); !read) return std::unexpected(read.error());
   if (const JSONValue* port = document->member("port")) {
@@ -200,6 +213,7 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
   if (auto read = serviceConfigMail(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigTranscription(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigLimits(*document, config.limits); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigStore(database, sharedBodies, config); !read) return std::unexpected(read.error());
   config.certificate = certificate;
   config.key = key;
   return config;

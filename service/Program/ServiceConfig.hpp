@@ -37,6 +37,12 @@ struct ServiceConfig {
   std::optional<std::filesystem::path> smtpPasswordFile;
   // Certificates to trust for it in place of the system's.
   std::optional<std::filesystem::path> smtpCertificate;
+  // Where the rows go: none keeps them in "service.sqlite" in the data folder; a libpq connection
+  // string or a postgresql:// URL keeps them in that PostgreSQL database.
+  std::optional<std::string> database;
+  // With `database`: an absolute folder (one several computers may share) that keeps the bodies
+  // instead of the database.
+  std::optional<std::filesystem::path> sharedBodies;
 
   // The speech-to-text endpoint (OpenAI-compatible) that the transcription route forwards each
   // counted part to, as "https://…/"; none: the service offers no transcription.

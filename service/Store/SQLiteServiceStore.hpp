@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "service/Store/BodyFolder.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere {
@@ -28,12 +29,10 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
 
  private:
-  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, std::filesystem::path bodies);
-  // Whether the body had to be written (false: its file was there).
-  StoreResult<bool> writeBody(const ServiceBody& body);
+  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);
 
   std::unique_ptr<SQLiteConnection> database_;
-  std::filesystem::path bodies_;
+  BodyFolder bodies_;
 };
 
 }  // namespace tallowmere::service

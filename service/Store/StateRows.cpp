@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -84,22 +85,43 @@ struct adl_serializer<E, std::enable_if_t<base::HasEnumTexts<E>>> {
   }
 };
 
-// A body is kept beside the row, named by its digest.
+// A body is kept beside the row, named by its digest; a body of several pieces (a recording
+// joined from its parts) as the list of its pieces' bodies, so that joining the parts a store
+// holds already writes nothing again.
 template <>
 struct adl_serializer<tallowmere::SharedBytes> {
-  static void to_json(json& j, const tallowmere::SharedBytes& bytes) {
+  static std::string named(const tallowmere::SharedBytes& bytes) {
     using namespace tallowmere::service::stateRows;
-    std::string digest = digestOf(bytes);
+    std::string digest = keptDigestOf(bytes);
     if (stateRowsBodiesOut) stateRowsBodiesOut->push_back({digest, bytes});
-    j = json{{"body", digest}, {"size", bytes.size()}};
+    return digest;
   }
-  static void from_json(const json& j, tallowmere::SharedBytes& bytes) {
+  static void to_json(json& j, const tallowmere::SharedBytes& bytes) {
+    const auto pieces = bytes.pieces();
+    if (pieces.size() <= 1) {
+      j = json{{"body", named(bytes)}, {"size", bytes.size()}};
+      return;
+    }
+    json names = json::array();
+    for (const auto& piece : pieces) names.push_back(named(piece));
+    j = json{{"bodies", names}, {"size", bytes.size()}};
+  }
+  static tallowmere::SharedBytes read(const std::string& digest) {
     using namespace tallowmere::service::stateRows;
-    const auto digest = j.at("body").get<std::string>();
     if (stateRowsBodiesNamed) stateRowsBodiesNamed->insert(digest);
     auto read = stateRowsBodyReader ? (*stateRowsBodyReader)(digest) : std::nullopt;
-    if (!read || read->size() != j.at("size").get<std::size_t>()) throw std::invalid_argument("body missing: " + digest);
-    bytes = std::move(*read);
+    if (!read) throw std::invalid_argument("body missing: " + digest);
+    return std::move(*read);
+  }
+  static void from_json(const json& j, tallowmere::SharedBytes& bytes) {
+    if (j.contains("bodies")) {
+      std::vector<tallowmere::SharedBytes> pieces;
+      for (const auto& name : j.at("bodies")) pieces.push_back(read(name.get<std::string>()));
+      bytes = tallowmere::SharedBytes::joined(pieces);
+    } else {
+      bytes = read(j.at("body").get<std::string>());
+    }
+    if (bytes.size() != j.at("size").get<std::size_t>()) throw std::invalid_argument("a body of another size");
   }
 };
 
@@ -410,6 +432,18 @@ std::string digestOf(const SharedBytes& bytes) {
   unsigned length = 0;
   EVP_DigestFinal_ex(context.get(), digest, &length);
   return base::hex::encode(base::ByteView(digest, length));
+}
+
+std::string keptDigestOf(const SharedBytes& bytes) {
+  // The store names each body file by its digest when it writes it, or checks it at start.
+  if (const auto file = bytes.keptFile()) {
+    const auto name = std::filesystem::path(*file).filename().string();
+    if (name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+      return name;
+  }
+  return digestOf(bytes);
 }
 
 ServiceChange changes(const Tables& before, const Tables& after) {

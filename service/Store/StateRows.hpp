@@ -35,6 +35,9 @@ std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, c
 
 // The lower-case hex SHA-256 of the bytes.
 std::string digestOf(const SharedBytes& bytes);
+// The same, taken from the name of the body file the bytes are kept in when they are (the store
+// names each by its digest), so that bytes kept already are not read again to be named.
+std::string keptDigestOf(const SharedBytes& bytes);
 
 }  // namespace stateRows
 

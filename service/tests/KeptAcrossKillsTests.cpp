@@ -1,5 +1,6 @@
 // The service program killed with SIGKILL while a client writes, and started again: every write it
-// acknowledged is there, and an upload in parts goes on from the parts it holds.
+// acknowledged is there, and an upload in parts goes on from the parts it holds. On each store: the
+// embedded SQLite one, and PostgreSQL (a server the test program starts).
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/Service/Wire.hpp"
+#include "service/tests/PostgresServer.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
 namespace tallowmere::service::testing {
@@ -18,13 +20,27 @@ const ServiceDevice keptLaptop{*base::UUID::fromText("11111111-2222-4333-8444-55
 
 std::string keptNow() { return Wire::momentText(std::chrono::system_clock::now()); }
 
-class KeptAcrossKills : public ::testing::Test {
+// The store the service keeps its rows in, by the members of service.json that choose it.
+struct KeptStore {
+  const char* name;
+  bool postgres;
+};
+
+class KeptAcrossKills : public ::testing::TestWithParam<KeptStore> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/tallowmere-kept-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
+    std::string storeMembers;
+    if (GetParam().postgres) {
+      auto server = PostgresServer::shared();
+      ASSERT_TRUE(server) << server.error();
+      (*server)->emptyDatabase();
+      storeMembers = "\"database\": \"" + (*server)->socketConnection() + "\"";
+    }
     service = std::make_unique<ServiceProcess>(root / "data");
+    service->configMembers = storeMembers;
     ASSERT_TRUE(service->start()) << service->failure;
     token = signUp("ada@example.org");
     ASSERT_FALSE(token.empty());
@@ -68,7 +84,7 @@ struct KeptWrite {
   base::Bytes bytes;
 };
 
-TEST_F(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting) {
+TEST_P(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting) {
   std::vector<KeptWrite> acknowledged;
   // Kills land after these many further acknowledged writes, while the next one is in flight.
   for (const std::size_t more : {1u, 4u, 9u}) {
@@ -101,7 +117,7 @@ TEST_F(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting)
   EXPECT_GE(page->changes.size(), acknowledged.size());
 }
 
-TEST_F(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {
+TEST_P(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {
   const auto record = base::UUID::random();
   ASSERT_TRUE(storeDetails(record, base::bytesOf("details")));
   // Two parts of a 100-byte part size: 104 + 100 bytes, then 28 + 20.
@@ -135,6 +151,9 @@ TEST_F(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {
   ASSERT_TRUE(service->start()) << service->failure;
   EXPECT_EQ(bodyOf(SyncObjectKind::audio, fileID), std::optional(file));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeptAcrossKills, ::testing::Values(KeptStore{"SQLite", false}, KeptStore{"PostgreSQL", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowmere::service::testing

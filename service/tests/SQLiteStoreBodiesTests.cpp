@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -78,6 +79,55 @@ TEST_F(SQLiteStoreBodies, ABodyReadAtStartIsCheckedAndLeftOnTheDisk) {
   EXPECT_EQ(read->bytesInMemory(), 0u);
   EXPECT_EQ(read->size(), body.size());
   EXPECT_EQ(*read, SharedBytes(base::Bytes(3 << 20, 7)));
+}
+
+// A recording completed from parts the store holds names their bodies: nothing is hashed or
+// written again, and the object reads back whole after a restart.
+TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBodyAgain) {
+  const base::UUID account = base::UUID::random();
+  const SharedBytes first(sqliteBodiesText("first part|"));
+  const SharedBytes second(sqliteBodiesText("second part"));
+  stateRows::Tables before;
+  DoublePendingRecording recording;
+  recording.accountID = account;
+  recording.sizes = {11, 11};
+  recording.parts = {{1, first}, {2, second}};
+  before.data.pendingRecordings.emplace(base::UUID::random(), recording);
+  auto store = open();
+  const auto parts = stateRows::changes({}, before);
+  ASSERT_EQ(parts.bodies.size(), 2u);
+  ASSERT_TRUE(store->commit(parts));
+
+  stateRows::Tables after;
+  DoubleStored stored;
+  stored.row.objectID = account;
+  stored.row.kind = SyncObjectKind::audio;
+  stored.bytes = SharedBytes::joined({first, second});
+  after.data.objects[account].emplace("audio/1", stored);
+  const auto completed = stateRows::changes(before, after);
+  std::set<std::string> named;
+  for (const auto& body : completed.bodies) named.insert(body.digest);
+  EXPECT_EQ(named, (std::set<std::string>{stateRows::digestOf(first), stateRows::digestOf(second)}))
+      << "only the parts' bodies, already kept";
+  const auto filesBefore = std::distance(std::filesystem::directory_iterator(root / "data" / "bodies"), {});
+  ASSERT_TRUE(store->commit(completed));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "data" / "bodies"), {}), filesBefore);
+
+  auto rows = open()->rows();
+  ASSERT_TRUE(rows);
+  std::vector<ServiceRow> objectRows;
+  for (const auto& row : *rows)
+    if (row.table == "objects") objectRows.push_back(row);
+  auto reopened = open();
+  auto loaded = stateRows::tables(objectRows, [&](const std::string& digest) -> std::optional<SharedBytes> {
+    auto body = reopened->body(digest);
+    return body ? std::optional(std::move(*body)) : std::nullopt;
+  });
+  ASSERT_TRUE(loaded) << loaded.error();
+  const auto& back = loaded->tables.data.objects.at(account).at("audio/1").bytes;
+  ASSERT_TRUE(back);
+  EXPECT_EQ(sqliteBodiesRead(*back, 0, 22), "first part|second part");
+  EXPECT_EQ(back->bytesInMemory(), 0u);
 }
 
 }  // namespace

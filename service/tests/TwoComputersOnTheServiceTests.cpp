@@ -1,20 +1,32 @@
 // Two computers of one account syncing through tallowmere-service, the program, with the
 // program's own HTTPS client and libcurl; the service is stopped, killed and started again between
-// the steps, and both computers still list and sync everything that was there.
+// the steps, and both computers still list and sync everything that was there. Once on the embedded
+// store, once on PostgreSQL (reached over TCP with a password, which the service never prints).
 #include <gtest/gtest.h>
 
 #include "core/Sync/tests/TwoComputers.hpp"
+#include "service/tests/PostgresServer.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
 namespace tallowmere::synctest {
 namespace {
 
-class TwoComputersOnTheService : public TwoComputersTest {
+enum class RoadStore { sqlite, postgres };
+
+class TwoComputersOnTheService : public TwoComputersTest, public ::testing::WithParamInterface<RoadStore> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/tallowmere-road-XXXXXX";
     root_ = ::mkdtemp(pattern);
+    std::string storeMembers;
+    if (GetParam() == RoadStore::postgres) {
+      auto server = service::testing::PostgresServer::shared();
+      ASSERT_TRUE(server) << server.error();
+      (*server)->emptyDatabase();
+      storeMembers = "\"database\": \"" + (*server)->passwordURL() + "\"";
+    }
     process_ = std::make_unique<service::testing::ServiceProcess>(root_ / "service");
+    process_->configMembers = storeMembers;
     ASSERT_TRUE(process_->start()) << process_->failure;
     const auto onA = device();
     account_ = base::UUID::random();
@@ -57,7 +69,7 @@ class TwoComputersOnTheService : public TwoComputersTest {
   std::unique_ptr<service::testing::ServiceProcess> process_;
 };
 
-TEST_F(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestartsOfTheService) {
+TEST_P(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestartsOfTheService) {
   a.makeRecord(1, 1'700'000'100, {1});
   a.makeRecord(2, 1'700'000'200, {}, "Review");
   auto sent = a.pass();
@@ -96,7 +108,16 @@ TEST_F(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestart
     EXPECT_EQ(titleOn(*computer, 1), "Planning") << computer->data;
     EXPECT_EQ(titleOn(*computer, 2), "Review, renamed on B") << computer->data;
   }
+  ASSERT_EQ(process_->stop(), 0);
+  const std::string kept = GetParam() == RoadStore::postgres ? "PostgreSQL (host=127.0.0.1 "
+                                                              : (root_ / "service" / "service.sqlite").string();
+  EXPECT_NE(process_->printed().find("tallowmere-service keeps its rows in " + kept), std::string::npos)
+      << process_->printed();
+  EXPECT_EQ(process_->printed().find(service::testing::PostgresServer::password), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, TwoComputersOnTheService, ::testing::Values(RoadStore::sqlite, RoadStore::postgres),
+                         [](const auto& info) { return std::string(info.param == RoadStore::sqlite ? "SQLite" : "PostgreSQL"); });
 
 }  // namespace
 }  // namespace tallowmere::synctest

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "base/Files.hpp"
 #include "core/Capture/CAFWriter.hpp"
@@ -284,3 +285,104 @@ TEST_F(CAFWriterTest, RepairRefusesToGrowAFileIntoTheLastFreeSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A CAF of linear PCM as other programs write it: the description, chunks of their own before
+// the samples, a data size (or -1) and what follows the samples.
+struct ForeignTrack {
+  const char* what;
+  std::uint32_t flags;  // 1: floating point, 2: little-endian
+  std::uint32_t channels;
+  std::uint32_t bits;
+  std::size_t sampleBytes;
+  std::int64_t dataSize = -1;  // as the header says, edit count included
+  bool chunkBefore = false;    // a "free" chunk between the description and the samples
+  std::size_t trailingBytes = 0;
+  std::uint32_t bytesPerPacket = 0;  // 0: as the format needs
+  const char* formatID = "lpcm";
+};
+
+base::Bytes foreignTrackBytes(const ForeignTrack& t) {
+  base::Bytes b;
+  auto put = [&](std::uint64_t v, int size) {
+    for (int i = size - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto text = [&](const char* s) { b.insert(b.end(), s, s + 4); };
+  text("caff");
+  put(1, 2);
+  put(0, 2);
+  text("desc");
+  put(32, 8);
+  put(std::bit_cast<std::uint64_t>(44'100.0), 8);
+  text(t.formatID);
+  put(t.flags, 4);
+  put(t.bytesPerPacket ? t.bytesPerPacket : t.channels * t.bits / 8, 4);
+  put(1, 4);
+  put(t.channels, 4);
+  put(t.bits, 4);
+  if (t.chunkBefore) {
+    text("free");
+    put(10, 8);
+    b.insert(b.end(), 10, 0);
+  }
+  text("data");
+  put(static_cast<std::uint64_t>(t.dataSize), 8);
+  put(0, 4);  // edit count
+  b.insert(b.end(), t.sampleBytes + t.trailingBytes, 0x11);
+  return b;
+}
+
+}  // namespace
+
+// Another computer's track is read by its own description: its frames are its samples' bytes over
+// a frame's bytes, never the program's own 2 bytes a frame after a 68-byte header; and it is not
+// repaired as one of the program's own.
+TEST_F(CAFWriterTest, InspectReadsEachTracksOwnFormat) {
+  struct Case {
+    ForeignTrack track;
+    std::optional<std::int64_t> frames;  // nothing: not a readable track
+    std::int64_t channels = 1;
+    std::int64_t bits = 16;
+    bool isFloat = false;
+    bool isBigEndian = false;
+    std::int64_t dataOffset = 68;
+  };
+  const Case cases[] = {
+      {{"mono 16-bit, data to the end", 2, 1, 16, 200}, 100},
+      {{"stereo 16-bit", 2, 2, 16, 400}, 100, 2},
+      {{"mono 8-bit", 0, 1, 8, 100}, 100, 1, 8},
+      {{"stereo 24-bit big-endian", 0, 2, 24, 600}, 100, 2, 24, false, true},
+      {{"stereo 32-bit float", 3, 2, 32, 800}, 100, 2, 32, true},
+      {{"mono 64-bit float", 3, 1, 64, 800}, 100, 1, 64, true},
+      {{"a chunk before the samples", 3, 2, 32, 800, -1, true}, 100, 2, 32, true, false, 68 + 22},
+      {{"a data size, and a chunk after the samples", 3, 2, 32, 800, 804, false, 50}, 100, 2, 32, true},
+      {{"a data size past the end of the file", 2, 2, 16, 400, 4'000'004}, 100, 2},
+      {{"half a frame at the end", 3, 2, 32, 804}, 100, 2, 32, true},
+      {{"compressed", 2, 1, 16, 200, -1, false, 0, 0, "aac "}, std::nullopt},
+      {{"no channels", 2, 0, 16, 200, -1, false, 0, 2}, std::nullopt},
+      {{"a packet that is not a frame", 2, 2, 16, 400, -1, false, 0, 2}, std::nullopt},
+      {{"12-bit samples", 2, 1, 12, 200, -1, false, 0, 2}, std::nullopt},
+      {{"16-bit float", 3, 1, 16, 200}, std::nullopt},
+      {{"a data size below its edit count", 2, 2, 16, 400, 2}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto path = folder_ / "foreign.caf";
+    ASSERT_TRUE(files::writeAtomically(path, base::ByteView(foreignTrackBytes(c.track))));
+    const auto facts = CAFWriter::inspect(path);
+    if (!c.frames) {
+      EXPECT_EQ(facts, std::nullopt) << c.track.what;
+      continue;
+    }
+    ASSERT_TRUE(facts.has_value()) << c.track.what;
+    EXPECT_EQ(*facts, (CAFWriter::Facts{44'100, *c.frames, c.channels, c.bits, c.isFloat, c.isBigEndian, c.dataOffset}))
+        << c.track.what;
+    if (!facts->isProgramsOwn()) {
+      const auto before = bytes(path);
+      auto repaired = CAFWriter::repair(path, 5, plenty());
+      ASSERT_FALSE(repaired) << c.track.what;
+      EXPECT_TRUE(CAFWriter::isCorruptFile(repaired.error())) << c.track.what;
+      EXPECT_EQ(bytes(path), before) << c.track.what;
+    }
+  }
+}

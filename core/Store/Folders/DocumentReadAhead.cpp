@@ -22,8 +22,18 @@ DocumentReadAhead::~DocumentReadAhead() {
 void DocumentReadAhead::readOn() {
   std::unique_lock guard(lock_);
   for (;;) {
-    changed_.wait(guard, [&] { return stopping_ || nextToRead_ >= count_ || nextToRead_ < taken_ + ahead_; });
-    if (stopping_ || nextToRead_ >= count_) return;
+    changed_.wait(guard, [&] {
+      return stopping_ || !givenBack_.empty() || (nextToRead_ < count_ && nextToRead_ < taken_ + ahead_);
+    });
+    if (stopping_) return;
+    if (!givenBack_.empty()) {
+      auto freed = std::move(givenBack_);
+      givenBack_.clear();
+      guard.unlock();
+      freed.clear();
+      guard.lock();
+      continue;
+    }
     const std::size_t i = nextToRead_++;
     guard.unlock();
     auto documents = read_(i);
@@ -31,6 +41,14 @@ void DocumentReadAhead::readOn() {
     if (i >= taken_) ready_[i] = std::move(documents);  // else it was passed over meanwhile
     changed_.notify_all();
   }
+}
+
+void DocumentReadAhead::keepToFree(std::shared_ptr<void> taken) {
+  {
+    std::lock_guard guard(lock_);
+    givenBack_.push_back(std::move(taken));
+  }
+  changed_.notify_all();  // the taker waits on the same condition
 }
 
 DocumentReadAhead::Documents DocumentReadAhead::take(std::size_t i) {

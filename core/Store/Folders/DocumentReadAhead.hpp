@@ -3,11 +3,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 #include "core/Transcript/TranscriptionState.hpp"
 
@@ -24,6 +26,10 @@ class DocumentReadAhead {
   struct Documents {
     std::optional<TranscriptionState> state;
     std::optional<SavedTranscript> old;
+    // The state's transcript laid out as the index keeps its lines, when it has one.
+    std::optional<std::vector<RecordStoreIndex::SpokenLine>> spoken = std::nullopt;
+    // Those lines as the record's row of which records say which words holds them.
+    std::optional<RecordWords::Row> row = std::nullopt;
   };
   // Reads the documents of entry i (0 to count - 1); called on the reading threads.
   using Read = std::function<Documents(std::size_t)>;
@@ -36,9 +42,17 @@ class DocumentReadAhead {
   // Waits until entry i is read and hands its documents over. Entries are taken in rising order;
   // the ones passed over are dropped (and not read, when they were not yet begun).
   Documents take(std::size_t i);
+  // Hands what was taken (the documents, or what was made of them) back to be freed on the
+  // reading threads: a record's documents are thousands of allocations made there, and freeing
+  // them on the taker's thread was a tenth of its work.
+  template <typename Taken>
+  void giveBack(Taken taken) {
+    keepToFree(std::make_shared<Taken>(std::move(taken)));
+  }
 
  private:
   void readOn();
+  void keepToFree(std::shared_ptr<void> taken);
 
   const std::size_t count_;
   const Read read_;
@@ -46,6 +60,7 @@ class DocumentReadAhead {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<std::optional<Documents>> ready_;
+  std::vector<std::shared_ptr<void>> givenBack_;
   std::size_t nextToRead_ = 0;
   std::size_t taken_ = 0;  // every entry below has been taken or passed over
   bool stopping_ = false;

@@ -8,12 +8,14 @@
 #include "core/Store/Folders/DocumentReadAhead.hpp"
 #include "core/Store/Folders/ReceivedBlock.hpp"
 #include "core/Store/Folders/RecordDerivation.hpp"
+#include "core/Store/Folders/StateDocuments.hpp"
 #include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/RecordStoreSpeakers.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/RecordStoreImages.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
 
@@ -84,9 +86,15 @@ struct Reconciler::Run {
     const auto& transcripts = owner.transcripts_;
     documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts](std::size_t i) {
       const auto& found = *toRead[i];
-      return DocumentReadAhead::Documents{
+      DocumentReadAhead::Documents read{
           RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
           SavedTranscriptFile::read(found.folder)};
+      if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr)
+      {
+        read.spoken = RecordStoreIndex::spokenLines(*transcript, found.details.cuts, found.details.length.value);
+        read.row = TurnIndexKeys::rowOf(*read.spoken);
+      }
+      return read;
     });
   }
 
@@ -159,11 +167,15 @@ struct Reconciler::Run {
     in.details = found.details;
     if (auto state = scan.states.find(id); state != scan.states.end()) in.state = state->second;
     if (auto old = scan.oldRecords.find(id); old != scan.oldRecords.end()) in.old = old->second;
+    std::optional<std::vector<RecordStoreIndex::SpokenLine>> spoken;
+    std::optional<RecordWords::Row> wordsRow;
     if (readIndex && documents) {
       // Left for this run to read: the record's documents are held only while it is taken.
       auto read = documents->take(*readIndex);
       in.state = std::move(read.state);
       in.old = std::move(read.old);
+      spoken = std::move(read.spoken);
+      wordsRow = std::move(read.row);
     }
     in.folder = found.folder;
     if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
@@ -171,12 +183,20 @@ struct Reconciler::Run {
     in.deviceID = deviceID;
     if (existing != stored.end()) in.existing = existing->second;
     in.markdownCopyOn = markdownCopyOn;
+    // The documents read ahead are freed where they were read, once the record is written.
+    struct GiveBack {
+      DocumentReadAhead* to;
+      RecordDerivation::Inputs& in;
+      ~GiveBack() {
+        if (to) to->giveBack(std::pair(std::move(in.state), std::move(in.old)));
+      }
+    } giveBack{readIndex ? documents.get() : nullptr, in};
     auto row = RecordDerivation::row(in, owner.transcripts_);
 
     if (existing == stored.end()) {
       ++outcome.adopted;
       RETURN_IF_FAILED(RecordRows::insertRecord(db, row));
-      return followed(follow(db, row, in));
+      return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr));
     }
     const auto& old = existing->second;
     if (old.deletedAt) {
@@ -196,10 +216,10 @@ struct Reconciler::Run {
       auto same = row;
       same.updatedAt = old.updatedAt;
       same.deviceID = old.deviceID;
-      if (same == old) return followed(follow(db, row, in));
+      if (same == old) return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr));
     }
     RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
-    return followed(follow(db, row, in));
+    return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr));
   }
 
   static SQLResult<bool> followed(SQLResult<void> done) {
@@ -208,7 +228,10 @@ struct Reconciler::Run {
   }
 
   // What follows a written row: its links and images, and its transcript's index entries.
-  SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in) {
+  // `spoken`: the transcript's lines, when they were laid out ahead.
+  SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in,
+                         std::optional<std::vector<RecordStoreIndex::SpokenLine>> spoken,
+                         const RecordWords::Row* wordsRow) {
     const auto& details = in.details;
     const auto& state = in.state;
     if (auto stamp = scan.stamps.find(details.id); stamp != scan.stamps.end())
@@ -217,17 +240,23 @@ struct Reconciler::Run {
     RETURN_IF_FAILED(speakers.syncLinks(db, row, details, state, in.old, userName, now));
     RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));
     RETURN_IF_FAILED(owner.store_->shares().syncReceived(details.id, receivedBlock(details), db));
-    auto transcript = state ? state->transcript() : std::nullopt;
+    const Transcript* transcript = state ? StateDocuments::transcriptIn(*state) : nullptr;
     if (!transcript || !RecordStoreIndex::needsEntries(row)) return {};
     auto people = RecordStoreIndex::peopleFor(db, *transcript);
     if (!people) return std::unexpected(people.error());
-    auto turns = RecordStoreIndex::turns(*transcript, details.cuts, details.length.value, *people);
+    if (!spoken) {
+      spoken = RecordStoreIndex::spokenLines(*transcript, details.cuts, details.length.value);
+      wordsRow = nullptr;  // made of the lines laid out ahead, if at all
+    }
+    auto turns = RecordStoreIndex::turns(*transcript, std::move(*spoken), *people);
     if (scan.unread.contains(details.id)) {
       // A record read by this run is indexed inside it: queued, the lines of every record of a
       // library adopted whole would wait in memory until the run ends. A new record's lines wait
       // for the end of the batch, written with the other new records' in one statement a table.
       ++indexedInRun;
-      return RecordStoreIndex::replace(db, details.id, turns, *row.transcriptUpdatedAt, true);
+      auto replaced = RecordStoreIndex::replace(db, details.id, turns, *row.transcriptUpdatedAt, true, wordsRow);
+      if (documents) documents->giveBack(std::move(turns));
+      return replaced;
     }
     toIndex.push_back({details.id, std::move(turns), *row.transcriptUpdatedAt});
     return {};
@@ -324,7 +353,10 @@ void Reconciler::takeBatch(Run& run) {
   const bool first = run.batches == 0;
   const auto limit = batchRecords(run.batches++);
   const auto& recordings = run.scan.recordings;
-  if (first && run.writesALibrary) store_->keepCachedUpTo(RecordStore::onePassCacheKibibytes);
+  if (first && run.writesALibrary) {
+    store_->keepCachedUpTo(RecordStore::onePassCacheKibibytes);
+    store_->keepTemporaryTablesInMemory(true);
+  }
   bool last = false;
   const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (first) {
@@ -334,6 +366,7 @@ void Reconciler::takeBatch(Run& run) {
       }
       run.peopleBefore = peopleCount(db);
       RETURN_IF_FAILED(run.readStored(db));
+      if (run.writesALibrary) RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
     }
     std::int64_t written = 0;
     for (; run.next < recordings.size() && written < limit; ++run.next) {
@@ -356,6 +389,7 @@ void Reconciler::takeBatch(Run& run) {
     }
     RETURN_IF_FAILED(run.appearances.settle(db, run.deviceID, run.now));
     if (last) {
+      if (run.writesALibrary) RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
       RETURN_IF_FAILED(db.run("UPDATE store SET lastReconciledAt = ?", {stored::moment(run.now)}));
       run.peopleAfter = peopleCount(db);
       auto held = heldCount(db);
@@ -395,7 +429,10 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
          "storage.migrated",
          {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
   if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
-  if (run.writesALibrary) store_->keepCachedUpTo(RecordStore::cacheKibibytes);
+  if (run.writesALibrary) {
+    store_->keepCachedUpTo(RecordStore::cacheKibibytes);
+    store_->keepTemporaryTablesInMemory(false);
+  }
   // A run that read and indexed records itself wrote every page of them through the cache.
   if (run.indexedInRun > 0) store_->releaseCachedPages();
   if (!result.failed && run.indexedInRun >= packAfterRecords) store_->packLater();

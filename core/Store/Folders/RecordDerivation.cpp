@@ -1,5 +1,7 @@
 #include "core/Store/Folders/RecordDerivation.hpp"
 
+#include "core/Store/Folders/StateDocuments.hpp"
+
 #include <algorithm>
 #include <system_error>
 
@@ -86,7 +88,7 @@ Facts transcriptionFacts(const RecordDerivation::Inputs& in, const TranscriptSto
     takeTranscript(facts, only->transcript);
     return facts;
   }
-  auto result = in.state->result();
+  const auto* result = StateDocuments::resultIn(*in.state);
   if (!result) return facts;
   facts.engine = result->engine;
   facts.voices = static_cast<std::int64_t>(TranscriptionState::voicesNeedingAttention(*result).size());

@@ -1,5 +1,7 @@
 #include "core/Store/People/RecordStoreSpeakers.hpp"
 
+#include "core/Store/Folders/StateDocuments.hpp"
+
 #include <algorithm>
 #include <set>
 
@@ -87,8 +89,8 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
   const RecordStorePeople people{deviceID, appearances};
   RETURN_IF_FAILED(people.syncAttendeeLinks(db, row.id, details, at));
 
-  const auto transcript = state ? state->transcript() : std::nullopt;
-  const auto result = state ? state->result() : std::nullopt;
+  const Transcript* transcript = state ? StateDocuments::transcriptIn(*state) : nullptr;
+  const TranscriptionResult* result = state ? StateDocuments::resultIn(*state) : nullptr;
   if (transcript) {
     RETURN_IF_FAILED(syncSpeakerLinks(db, row.id, *transcript, at));
   } else if (old && result && result->state == TranscriptionResult::State::complete) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tallowmere::IndexTokens {
@@ -32,6 +33,7 @@ struct Words {
 struct RecordLines {
   Words words;
   Fts5Tokenizer* inner = nullptr;
+  std::vector<std::string> said = {};  // the words of the line being read, kept for the next line's
 };
 
 // The place no query reaches, between two lines: a control character is never part of a word.
@@ -57,20 +59,41 @@ void deleteRecordLines(Fts5Tokenizer* made) {
 // The words of one line, handed on: the first takes the line's place, the rest the same one.
 // A word the line said already is left out: the place says it once, and the index keeps the
 // place once.
+// `said` is the tokenizer's own list, emptied for each line: a record has hundreds of lines, and
+// a list made for each cost more than the words' comparisons.
 struct Line {
   void* context;
   TokenCallback token;
   int offset;  // the line's first byte in the whole text
-  std::vector<std::string> said = {};
+  std::vector<std::string>& said;
+  std::size_t count = 0;       // the words of this line in `said`
+  std::uint64_t heard = 0;     // a bit for each word's length and letters: a clear bit means a new word
 };
+
+// Which bit of `Line::heard` a word sets.
+std::uint64_t bitOf(std::string_view word) {
+  if (word.empty()) return 1;
+  const auto mixed = word.size() * 131 + static_cast<unsigned char>(word.front()) * 31 +
+                     static_cast<unsigned char>(word.back());
+  return std::uint64_t{1} << (mixed % 64);
+}
 
 int wordOfLine(void* line, int, const char* token, int length, int start, int end) {
   auto* at = static_cast<Line*>(line);
   const std::string_view word(token, static_cast<std::size_t>(length));
-  for (const auto& before : at->said)
-    if (before == word) return SQLITE_OK;
-  const int flags = at->said.empty() ? 0 : FTS5_TOKEN_COLOCATED;
-  at->said.emplace_back(word);
+  // Most words of a line are new to it, and their bit tells so without comparing them.
+  const auto bit = bitOf(word);
+  if (at->heard & bit) {
+    for (std::size_t i = 0; i < at->count; ++i)
+      if (at->said[i] == word) return SQLITE_OK;
+  }
+  at->heard |= bit;
+  const int flags = at->count == 0 ? 0 : FTS5_TOKEN_COLOCATED;
+  if (at->count < at->said.size())
+    at->said[at->count].assign(word);
+  else
+    at->said.emplace_back(word);
+  ++at->count;
   return at->token(at->context, flags, token, length, start + at->offset, end + at->offset);
 }
 
@@ -83,7 +106,7 @@ int tokenizeRecordLines(Fts5Tokenizer* made, void* context, int flags, const cha
     const int end = lineBreak ? static_cast<int>(lineBreak - text) : length;
     if (from > 0)
       if (int status = token(context, 0, between, 1, from, from); status != SQLITE_OK) return status;
-    Line line{context, token, from};
+    Line line{context, token, from, lines->said};
     if (int status = lines->words.kind.xTokenize(lines->inner, &line, flags, text + from, end - from, wordOfLine);
         status != SQLITE_OK)
       return status;

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/Store/Search/IndexTokens.hpp"
@@ -12,10 +14,16 @@ namespace tallowmere::LineWords {
 
 namespace {
 
+// Looked up by the piece as it lies in the line, without a copy of it.
+struct PieceHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view piece) const { return std::hash<std::string_view>{}(piece); }
+};
+
 // The pieces one connection has met, by text and by number.
 struct Pieces {
   bool loaded = false;
-  std::unordered_map<std::string, std::int64_t> numbers;
+  std::unordered_map<std::string, std::int64_t, PieceHash, std::equal_to<>> numbers;
   std::vector<std::optional<std::string>> texts;  // at each number
 
   void clear() {
@@ -121,7 +129,7 @@ SQLResult<base::Bytes> words(SQLiteConnection& db, std::string_view text) {
     if (int status = kept->load(db.handle()); status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
   std::vector<std::int64_t> numbers;
   for (const auto piece : pieces(text)) {
-    auto found = kept->numbers.find(std::string(piece));
+    auto found = kept->numbers.find(piece);
     if (found != kept->numbers.end()) {
       numbers.push_back(found->second);
       continue;

@@ -42,20 +42,36 @@ struct Speakers {
 std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& transcript,
                                                             const std::vector<RecordingDetails::Cut>& cuts,
                                                             double length, const std::vector<PersonRow>& people) {
+  return turns(transcript, spokenLines(transcript, cuts, length), people);
+}
+
+std::vector<RecordStoreIndex::SpokenLine> RecordStoreIndex::spokenLines(const Transcript& transcript,
+                                                                        const std::vector<RecordingDetails::Cut>& cuts,
+                                                                        double length) {
+  const auto input = TranscriptInput::fromTranscript(transcript, "", marlowgate::Timestamp{}, "", {}, cuts, length, {});
+  std::vector<SpokenLine> lines;
+  // Joined lines, as the Markdown and PDF copies show them; pauses, silences and gaps say nothing.
+  for (auto& line : TranscriptRenderer::lines(input, true, {})) {
+    auto* turn = std::get_if<DisplayLine::Turn>(&line.content);
+    if (!turn || turn->voiceIDs.empty()) continue;
+    lines.push_back({turn->start, turn->voiceIDs.front(), std::move(turn->text)});
+  }
+  return lines;
+}
+
+std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& transcript,
+                                                            std::vector<SpokenLine> lines,
+                                                            const std::vector<PersonRow>& people) {
   const Speakers speakers(people);
   const auto choices = transcript.presentChoices();
-  const auto input = TranscriptInput::fromTranscript(transcript, "", marlowgate::Timestamp{}, "", {}, cuts, length, {});
-
-  std::vector<Turn> entries;
-  // Joined lines, as the Markdown and PDF copies show them; pauses, silences and gaps say nothing.
-  for (const auto& line : TranscriptRenderer::lines(input, true, {})) {
-    const auto* turn = line.turn();
-    if (!turn || turn->voiceIDs.empty()) continue;
-    const auto& voiceID = turn->voiceIDs.front();
+  // Each voice's key once: a transcript has a few voices and hundreds of lines.
+  std::map<base::UUID, std::string> keys;
+  auto keyOf = [&](const base::UUID& voiceID) -> const std::string& {
+    auto known = keys.find(voiceID);
+    if (known != keys.end()) return known->second;
     const Transcript::Voice* voice = nullptr;
     for (const auto& v : transcript.voices)
       if (v.id == voiceID) voice = &v;
-
     std::optional<base::UUID> person;
     if (voice && voice->isUser && speakers.user) {
       person = speakers.user;
@@ -63,9 +79,12 @@ std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& tr
                choice != choices.end() && !choice->second.notParticipant && !choice->second.name.empty()) {
       person = speakers.personFor(choice->second);
     }
-    auto speaker = person ? person->text() : "voice:" + std::to_string(voice ? voice->number : 0);
-    entries.push_back({turn->start, std::move(speaker), turn->text});
-  }
+    auto key = person ? person->text() : "voice:" + std::to_string(voice ? voice->number : 0);
+    return keys.emplace(voiceID, std::move(key)).first->second;
+  };
+  std::vector<Turn> entries;
+  entries.reserve(lines.size());
+  for (auto& line : lines) entries.push_back({line.start, keyOf(line.voiceID), std::move(line.text)});
   return entries;
 }
 
@@ -105,19 +124,27 @@ SQLResult<std::vector<PersonRow>> RecordStoreIndex::peopleFor(SQLiteConnection& 
 SQLResult<void> RecordStoreIndex::replace(SQLiteConnection& db, const base::UUID& recordID,
                                           const std::vector<Turn>& entries,
                                           const marlowgate::Timestamp& transcriptUpdatedAt,
-                                          bool leavingNewLinesWaiting) {
+                                          bool leavingNewLinesWaiting, const RecordWords::Row* row) {
   auto start = TurnIndexKeys::startOf(db, recordID);
   if (!start) return std::unexpected(start.error());
   if (!*start) return {};
   TurnIndexKeys keys;
   keys.leavesNewLinesWaiting = leavingNewLinesWaiting;
   if (auto done = keys.remove(db, recordID, **start); !done) return done;
-  if (auto done = keys.add(db, recordID, **start, entries); !done) return done;
+  if (auto done = keys.add(db, recordID, **start, entries, row); !done) return done;
   return db.run("UPDATE records SET indexedAt = ? WHERE id = ?",
                 {stored::moment(transcriptUpdatedAt), stored::id(recordID)});
 }
 
 SQLResult<void> RecordStoreIndex::writeWaiting(SQLiteConnection& db) { return TurnIndexKeys::writeWaiting(db); }
+
+SQLResult<void> RecordStoreIndex::gatherUpTo(SQLiteConnection& db, std::int64_t bytes) {
+  for (const std::string table : {"turnIndex", "recordWords", "wordRecords"})
+    if (auto done = db.run("INSERT INTO " + table + " (" + table + ", rank) VALUES ('hashsize', ?)", {SQLValue(bytes)});
+        !done)
+      return done;
+  return {};
+}
 
 SQLResult<bool> RecordStoreIndex::replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,
                                                      const std::vector<Turn>& entries,

@@ -9,6 +9,7 @@
 #include "core/Store/Rows/PersonRow.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Search/IndexTurn.hpp"
+#include "core/Store/Search/RecordWordsRow.hpp"
 #include "core/Transcript/Transcript.hpp"
 #include "packages/formats/Timestamp.hpp"
 
@@ -25,6 +26,19 @@ struct RecordStoreIndex {
   // lists them; they decide the speaker keys. Touches no store state.
   static std::vector<Turn> turns(const Transcript& transcript, const std::vector<RecordingDetails::Cut>& cuts,
                                  double length, const std::vector<PersonRow>& people);
+  // The same in two steps: laying the lines out (most of the work, which needs nothing of the
+  // store and so is done on the threads that read a first launch's documents), then naming each
+  // line's speaker from the people.
+  struct SpokenLine {
+    double start = 0;
+    base::UUID voiceID;
+    std::string text;
+    bool operator==(const SpokenLine&) const = default;
+  };
+  static std::vector<SpokenLine> spokenLines(const Transcript& transcript,
+                                             const std::vector<RecordingDetails::Cut>& cuts, double length);
+  static std::vector<Turn> turns(const Transcript& transcript, std::vector<SpokenLine> lines,
+                                 const std::vector<PersonRow>& people);
   // Of the live people, those `turns` can name for this transcript (the people its names choose,
   // those of its names' keys, the user), in the store's order: `turns` answers the same with them
   // as with every live person, and reading them costs the same in a library of any size.
@@ -38,9 +52,17 @@ struct RecordStoreIndex {
   [[nodiscard]] static SQLResult<void> replace(SQLiteConnection& db, const base::UUID& recordID,
                                                const std::vector<Turn>& entries,
                                                const marlowgate::Timestamp& transcriptUpdatedAt,
-                                               bool leavingNewLinesWaiting = false);
+                                               bool leavingNewLinesWaiting = false,
+                                               const RecordWords::Row* row = nullptr);
   // Writes the lines `replace` left waiting; the caller's transaction must not end before.
   [[nodiscard]] static SQLResult<void> writeWaiting(SQLiteConnection& db);
+
+  // How much the full-text tables gather in memory before writing it out as a segment of its own
+  // (FTS5's "hashsize"): FTS5's own megabyte, or while a whole library is written in batches, more
+  // than a batch's words, so that each batch leaves one segment a table to merge, not a dozen.
+  static constexpr std::int64_t gatheredBytes = std::int64_t{1} << 20;
+  static constexpr std::int64_t gatheredBytesOfALibrary = std::int64_t{64} << 20;
+  [[nodiscard]] static SQLResult<void> gatherUpTo(SQLiteConnection& db, std::int64_t bytes);
 
   // The same, for entries built some time before they are written (the index work queued after a
   // reconciliation): when the record's entries already come from a transcript at least as new,

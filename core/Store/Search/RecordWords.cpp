@@ -86,8 +86,9 @@ std::string eachWordOnce(std::string_view text) {
   std::string words;
   std::size_t from = 0;
   while (from <= text.size()) {
-    auto end = text.find_first_of(" \n", from);
-    if (end == std::string_view::npos) end = text.size();
+    // A plain walk: find_first_of asks the two separators of every letter.
+    auto end = from;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
     const auto piece = text.substr(from, end - from);
     if (!piece.empty() && seen.insert(piece).second) {
       if (!words.empty()) words += ' ';
@@ -108,9 +109,19 @@ std::string eachWordOnce(std::string_view text) {
 }
 
 SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const std::string& text) {
+  return wait(db, record, Row{text, eachWordOnce(text)});
+}
+
+Row rowOf(const std::vector<std::string_view>& lines) {
+  auto text = textOfLines(lines);
+  auto words = eachWordOnce(text);
+  return {std::move(text), std::move(words)};
+}
+
+SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const Row& row) {
   if (auto made = db.execute(createWaitingTexts); !made) return made;
   return db.run("INSERT INTO temp.waitingTexts (id, text, words) VALUES (?, ?, ?)",
-                {record, SQLValue(text), SQLValue(eachWordOnce(text))});
+                {record, SQLValue(row.text), SQLValue(row.words)});
 }
 
 SQLResult<void> writeWaiting(SQLiteConnection& db) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Store/Search/RecordWordsRow.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 
 namespace tallowmere {
@@ -37,6 +38,7 @@ namespace RecordWords {
 // `leavesNewLinesWaiting`), given the text of its lines (`textOfLines`); `writeWaiting` writes
 // every waiting row, each table in one statement.
 [[nodiscard]] SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const std::string& text);
+[[nodiscard]] SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const Row& row);
 [[nodiscard]] SQLResult<void> writeWaiting(SQLiteConnection& db);
 
 // A row's text from its lines' texts, as the rows are written from `turns`: one line after

@@ -180,8 +180,15 @@ SQLResult<std::optional<std::int64_t>> TurnIndexKeys::startOf(SQLiteConnection& 
   return rows->front()[0].integer().value_or(0);
 }
 
+std::vector<std::size_t> TurnIndexKeys::byStart(std::size_t count, const std::function<double(std::size_t)>& startOf) {
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::stable_sort(order, {}, startOf);
+  return order;
+}
+
 SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recordID, std::int64_t startedAtMilliseconds,
-                                   const std::vector<IndexTurn>& entries) const {
+                                   const std::vector<IndexTurn>& entries, const RecordWords::Row* row) const {
   if (entries.empty()) return {};
   const auto lines = static_cast<std::int64_t>(entries.size());
   const auto into = block(startedAtMilliseconds);
@@ -207,9 +214,7 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   std::map<std::string, std::int64_t> speakers;  // a transcript has few
   // Lines by start: equal starts keep the order they were given in. The first line takes the
   // highest key.
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return entries[i].start; });
+  const auto order = byStart(entries.size(), [&](std::size_t i) { return entries[i].start; });
   if (auto forgotten = RecordWords::forget(db, *record, into); !forgotten) return forgotten;
   std::vector<KeyedLine> written;
   written.reserve(order.size());
@@ -229,10 +234,7 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   if (leftWaiting) {
     // The record's rows of which records say which words, from the lines as given: the same text
     // the lines give back once written.
-    std::vector<std::string_view> texts;
-    texts.reserve(order.size());
-    for (const auto i : std::views::reverse(order)) texts.push_back(entries[i].text);
-    if (auto waiting = RecordWords::wait(db, *record, RecordWords::textOfLines(texts)); !waiting) return waiting;
+    if (auto waiting = RecordWords::wait(db, *record, row ? *row : rowOf(entries)); !waiting) return waiting;
     return leaveKeyedDown(db, into.last - *used, written);
   }
   if (auto done = writeKeyedDown(db, into.last - *used, written); !done) return done;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <optional>
 #include <vector>
 
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Store/Search/IndexTurn.hpp"
+#include "core/Store/Search/RecordWordsRow.hpp"
 
 namespace tallowmere {
 
@@ -52,8 +55,23 @@ struct TurnIndexKeys {
   // Adds the record's entries below those already in its block, ordered by their start. A full
   // block is packed first (gaps left by replaced entries closed); when the lines still do not
   // fit, the answer is SQLITE_FULL and nothing is written.
+  // `row`, when given, is `rowOf(entries)` made ahead.
   [[nodiscard]] SQLResult<void> add(SQLiteConnection& db, const base::UUID& recordID,
-                                    std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries) const;
+                                    std::int64_t startedAtMilliseconds, const std::vector<IndexTurn>& entries,
+                                    const RecordWords::Row* row = nullptr) const;
+  // The row of which records say which words that `add` leaves waiting for these lines (a start and
+  // a text each): needs nothing of the store.
+  template <typename Line>
+  static RecordWords::Row rowOf(const std::vector<Line>& lines) {
+    const auto order = byStart(lines.size(), [&](std::size_t i) { return lines[i].start; });
+    std::vector<std::string_view> texts;
+    texts.reserve(order.size());
+    // The first line takes the highest key, and the row reads the lines from the lowest.
+    for (auto i = order.rbegin(); i != order.rend(); ++i) texts.push_back(lines[*i].text);
+    return RecordWords::rowOf(texts);
+  }
+  // The lines' places by start, equal starts in the order given.
+  static std::vector<std::size_t> byStart(std::size_t count, const std::function<double(std::size_t)>& startOf);
 
   // Writes the lines `add` left waiting, and the rows of `recordWords` of their records, each table
   // in one statement.

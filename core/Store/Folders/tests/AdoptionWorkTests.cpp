@@ -227,6 +227,13 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
   reconcile(60);
   EXPECT_LT(unusedShare(), 0.03) << "before packing: " << unpacked;
   EXPECT_EQ(*value("PRAGMA cache_size"), SQLValue(-RecordStore::cacheKibibytes)) << "searches keep the store's cache";
+  // The full-text tables gathered whole batches while the library went in, and gather what FTS5
+  // gathers again for the writes of every day; the temporary tables are kept as before.
+  for (const char* table : {"turnIndex", "recordWords", "wordRecords"})
+    EXPECT_EQ(*value(std::string("SELECT v FROM ") + table + "_config WHERE k = 'hashsize'"),
+              SQLValue(RecordStoreIndex::gatheredBytes))
+        << table;
+  EXPECT_EQ(*value("PRAGMA temp_store"), SQLValue(std::int64_t{0}));
   EXPECT_EQ(*value("SELECT count(*) FROM turns"), SQLValue(std::int64_t{120 * 120}));
   exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");  // the index matches its lines
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/Store/Folders/DocumentReadAhead.hpp"
 
@@ -72,6 +77,53 @@ TEST(DocumentReadAhead, GoesAwayWithEntriesLeftUntaken) {
     EXPECT_EQ(entryOf(documents.take(0)), "entry 0");
   }
   EXPECT_LE(reads.load(), 9u + 2u) << "the window and the reads under way when it went";
+}
+
+// What the taker is done with goes back to the reading threads to be freed, while they read on and
+// after the last entry was read; whatever is still given back when the reader goes is freed with it.
+TEST(DocumentReadAhead, WhatIsGivenBackIsFreedOnAReadingThreadNeverTheTakers) {
+  struct Freed {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::thread::id> on;
+  };
+  struct Noting {
+    Freed* freed;
+    explicit Noting(Freed& into) : freed(&into) {}
+    Noting(Noting&& other) noexcept : freed(std::exchange(other.freed, nullptr)) {}
+    ~Noting() {
+      if (!freed) return;
+      std::lock_guard guard(freed->lock);
+      freed->on.push_back(std::this_thread::get_id());
+      freed->changed.notify_all();
+    }
+  };
+  Freed freed;
+  auto waitForFreed = [&](std::size_t count) {
+    std::unique_lock guard(freed.lock);
+    freed.changed.wait(guard, [&] { return freed.on.size() >= count; });
+  };
+  constexpr std::size_t count = 30;
+  {
+    DocumentReadAhead documents(count, documentsOf, 4, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(entryOf(documents.take(i)), "entry " + std::to_string(i));
+      documents.giveBack(Noting(freed));
+    }
+    waitForFreed(count);  // every entry has been read: the readers still free what comes back
+    documents.giveBack(Noting(freed));
+    waitForFreed(count + 1);
+  }
+  ASSERT_EQ(freed.on.size(), count + 1);
+  for (const auto& id : freed.on) EXPECT_NE(id, std::this_thread::get_id());
+
+  Freed left;
+  {
+    // No reading thread at all for no entries: what is given back goes with the reader.
+    DocumentReadAhead documents(0, documentsOf, 4, 2);
+    documents.giveBack(Noting(left));
+  }
+  EXPECT_EQ(left.on.size(), 1u);
 }
 
 }  // namespace

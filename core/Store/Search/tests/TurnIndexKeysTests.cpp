@@ -308,6 +308,57 @@ TEST_F(TurnIndexKeysTest, LinesLeftWaitingForTheirBatchAreFoundAndReplacedAsIfWr
     });
 }
 
+// A first launch makes each record's row of which records say which words on the threads that
+// read its documents, from the lines laid out there. Those tables keep no content: the row must
+// hold the very words its lines give back when the record is replaced, or words stay behind.
+TEST_F(TurnIndexKeysTest, ARowMadeAheadOfItsBatchHoldsTheWordsItsLinesGiveBackWhenReplaced) {
+  const auto voice = uuid(90);
+  struct Case {
+    const char* name;
+    std::vector<RecordStoreIndex::SpokenLine> lines;
+    std::vector<std::string> words;  // each said by this record alone
+  };
+  const std::vector<Case> cases{
+      {"lines out of order", {{30, voice, "late alpha"}, {10, voice, "early bravo"}, {20, voice, "middle"}},
+       {"alpha", "bravo", "middle"}},
+      {"equal starts", {{5, voice, "charlie first"}, {5, voice, "delta second"}}, {"charlie", "delta"}},
+      {"a line break inside a line", {{1, voice, "echo\nfoxtrot"}, {2, voice, "golf"}}, {"echo", "foxtrot", "golf"}},
+      {"a word twice, runs of spaces", {{1, voice, "hotel  india hotel"}, {2, voice, " juliet "}},
+       {"hotel", "india", "juliet"}},
+      {"words alike in length and letters", {{1, voice, "kilo kolo kilo kelo"}}, {"kilo", "kolo", "kelo"}},
+  };
+  auto saidBy = [&](const std::string& word) {
+    std::vector<int> records;
+    for (const auto& id : store_->index().recordsSaying(word))
+      for (int n = 1; n <= static_cast<int>(cases.size()); ++n)
+        if (id == uuid(n)) records.push_back(n);
+    return records;
+  };
+  for (int n = 1; n <= static_cast<int>(cases.size()); ++n) putRecord(n, 1'781'000'000'000 + n);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    for (int n = 1; n <= static_cast<int>(cases.size()); ++n) {
+      const auto& lines = cases[static_cast<std::size_t>(n - 1)].lines;
+      std::vector<IndexTurn> turns;
+      for (const auto& line : lines) turns.push_back({line.start, "voice:1", line.text});
+      const auto row = TurnIndexKeys::rowOf(lines);
+      if (auto done = RecordStoreIndex::replace(db, uuid(n), turns, at(50), true, &row); !done) return done;
+    }
+    return RecordStoreIndex::writeWaiting(db);
+  });
+  for (int n = 1; n <= static_cast<int>(cases.size()); ++n)
+    for (const auto& word : cases[static_cast<std::size_t>(n - 1)].words)
+      EXPECT_EQ(saidBy(word), std::vector<int>{n}) << cases[static_cast<std::size_t>(n - 1)].name << ": " << word;
+
+  for (int n = 1; n <= static_cast<int>(cases.size()); ++n) index(n, {{1, "fresh"}});
+  for (const auto& c : cases)
+    for (const auto& word : c.words) EXPECT_EQ(saidBy(word), std::vector<int>{}) << c.name << ": " << word;
+  EXPECT_EQ(saidBy("fresh").size(), cases.size());
+  for (const char* table : {"turnIndex", "recordWords", "wordRecords"})
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      return db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')");
+    });
+}
+
 TEST_F(TurnIndexKeysTest, ARecordTheStoreHasNoRowForGetsNoEntries) {
   index(7, {{1, "words without a record"}});
   EXPECT_EQ(count("SELECT count(*) FROM turns"), 0);

@@ -1,0 +1,383 @@
+// A 200 MB recording file through tallowmere-service (the rules over its SQLite store and folder of
+// bodies, behind its bounded front on loopback HTTPS), each way beside libcurl moving the same
+// bytes to and from the same service, the two taking turns in one run:
+// - sent by the program's recording-file sync (read part by part, sealed, two parts at a time,
+//   each part committed by the service to its disk before it answers) beside libcurl PUTting as
+//   many of the file's bytes in parts of the same sizes to part addresses of an upload of the same
+//   size, one after another (goal: at least 0.7 of its throughput);
+// - fetched by the program's recording-file fetch (ranges, each opened and written to the copy,
+//   its count kept) beside libcurl GETting the sealed object in the same ranges into a file
+//   (goal: at least 0.7).
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "base/Clock.hpp"
+#include "base/FileLocks.hpp"
+#include "bench/DoubleBenchSignUp.hpp"
+#include "bench/KeptServiceOnLoopback.hpp"
+#include "bench/PairedRounds.hpp"
+#include "core/Account/AccountKey.hpp"
+#include "core/Account/RecordingFileID.hpp"
+#include "core/Capture/DiskSpace.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/OwnWrites.hpp"
+#include "core/Formats/RecordingDetails.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/FakeService.hpp"
+#include "core/Store/Folders/RecordFileApplier.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/StoreLog.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
+#include "core/Store/Sync/SyncObjectState.hpp"
+#include "core/Sync/RecordingFileFetch.hpp"
+#include "core/Sync/RecordingSync.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
+#include "packages/formats/VersionedFile.hpp"
+#include "packages/logging/Log.hpp"
+#include "packages/logging/SystemLog.hpp"
+
+namespace {
+
+using namespace tallowmere;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t serviceRecordingBytes = 200'000'000;
+constexpr std::int64_t serviceRecordingPartSize = 8'388'608;
+
+class ServiceRecordingStoreLog final : public StoreLog {
+ public:
+  void record(const StoreLogLine&) override {}
+};
+
+class ServiceRecordingSystemLog final : public marlowgate::SystemLog {
+ public:
+  bool isEnabled(marlowgate::LogLevel) const override { return false; }
+  void write(std::string_view, std::string_view, marlowgate::LogLevel, std::string_view) override {}
+};
+
+class ServiceRecordingDisk final : public DiskSpace {
+ public:
+  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override { return std::nullopt; }
+};
+
+size_t serviceRecordingDiscard(char*, size_t size, size_t count, void*) { return size * count; }
+
+struct ServiceRecordingUpload {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+};
+
+size_t serviceRecordingRead(char* buffer, size_t size, size_t count, void* context) {
+  auto* upload = static_cast<ServiceRecordingUpload*>(context);
+  const std::size_t length = std::min(size * count, upload->size - upload->offset);
+  if (length > 0) std::memcpy(buffer, upload->bytes + upload->offset, length);
+  upload->offset += length;
+  return length;
+}
+
+size_t serviceRecordingWrite(char* data, size_t size, size_t count, void* file) {
+  return std::fwrite(data, 1, size * count, static_cast<std::FILE*>(file));
+}
+
+// A file's pages written out, so that the disk's work one side left never lands in the other's turn.
+void serviceRecordingSettle(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+void serviceRecordingForget(const fs::path& copy) {
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  serviceRecordingSettle(copy.parent_path());
+}
+
+// One account on the service, a computer's store with one record whose details reached the
+// service, and its 200 MB microphone track on disk.
+struct ServiceRecordingWorld {
+  bench::KeptServiceOnLoopback service;
+  std::shared_ptr<HttpsServiceClient> client = service.client();
+  std::shared_ptr<base::SystemClock> clock = std::make_shared<base::SystemClock>();
+  fs::path root;
+  std::string token;
+  base::UUID account = base::UUID::random();
+  AccountKey key = AccountKey::make();
+  base::UUID record = base::UUID::random();
+  std::shared_ptr<OwnWrites> ownWrites = std::make_shared<OwnWrites>(*clock);
+  base::FileLocks locks;
+  std::shared_ptr<RecordStore> store;
+  std::shared_ptr<TranscriptStore> transcripts;
+  std::shared_ptr<RecordFileApplier> applier;
+
+  ServiceRecordingWorld() {
+    char pattern[] = "/tmp/tallowmere-servicerec-XXXXXX";
+    root = ::mkdtemp(pattern);
+    token = bench::signUpOnTheDouble(service.rules(), "ada@example.com", account);
+    auto opening =
+        RecordStore::open(root / "store.sqlite", base::UUID::random(), std::make_shared<ServiceRecordingStoreLog>(), clock);
+    if (!std::holds_alternative<RecordStore::Ready>(opening)) std::abort();
+    store = std::get<RecordStore::Ready>(opening).store;
+    transcripts = std::make_shared<TranscriptStore>(*ownWrites, *clock, locks);
+    applier = std::make_shared<RecordFileApplier>(store, *ownWrites, clock, *transcripts);
+    makeRecord();
+  }
+  ~ServiceRecordingWorld() {
+    applier.reset();
+    store.reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  fs::path folder() const { return root / "record"; }
+  fs::path trackFile() const { return folder() / "microphone.caf"; }
+
+  void makeRecord() {
+    fs::create_directories(folder());
+    RecordingDetails details;
+    details.id = record;
+    details.createdAt = details.startedAt = details.updatedAt = marlowgate::Timestamp{1'700'000'000'000, 0};
+    details.state = RecordingDetails::State::finished;
+    auto text = marlowgate::VersionedFile::encode(details, FileKinds::recordingDetails(), base::UUID::random());
+    if (!text || !base::files::writeAtomically(folder() / "details.json", *text)) std::abort();
+    applier->applyFileWritten({RecordFileApplier::FileChange::Details{details, folder()}}, std::nullopt);
+    // The details on the service, which a recording upload needs to belong to.
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    const auto bytes = base::bytesOf(*text);
+    auto& rules = service.rules();
+    auto started = rules.objects().startUpload(
+        token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
+    if (!started || !rules.objects().putObject(bytes, started->url) || !rules.objects().commitUpload(token, started->uploadID))
+      std::abort();
+    SyncObjectState state;
+    state.objectID = state.recordID = record;
+    state.revision = 1;
+    (void)store->sync().putSyncObject(state, marlowgate::Timestamp{});
+    base::Bytes piece(static_cast<std::size_t>(serviceRecordingPartSize));
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 131 + 17);
+    std::FILE* file = std::fopen(trackFile().c_str(), "wb");
+    for (std::int64_t written = 0; written < serviceRecordingBytes; written += serviceRecordingPartSize)
+      std::fwrite(piece.data(), 1, static_cast<std::size_t>(std::min(serviceRecordingPartSize, serviceRecordingBytes - written)), file);
+    std::fclose(file);
+  }
+
+  SyncSetup syncSetup() {
+    SyncSetup setup;
+    setup.store = store;
+    setup.service = client;
+    setup.accountID = account;
+    setup.accountKey = key;
+    setup.authorize = [token = token](const SyncSetup::Body& body) { return body(token); };
+    setup.log = std::make_shared<marlowgate::Log>(
+        marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; },
+        [](const marlowgate::LogLine&) {}, std::make_shared<ServiceRecordingSystemLog>());
+    setup.clock = clock;
+    setup.downloadedRecordings = root / "Downloaded Recordings";
+    return setup;
+  }
+
+  base::UUID track() const { return RecordingFileID::make(record, "audio", "microphone.caf"); }
+};
+
+// libcurl moving the file's bytes: PUT part by part to an upload's part addresses, and the sealed
+// object GET by ranges into a file.
+struct ServiceRecordingCurl {
+  ServiceRecordingWorld& world;
+  CURL* handle = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  base::Bytes part = base::Bytes(static_cast<std::size_t>(serviceRecordingPartSize) + 76 + 28);
+  std::optional<base::UUID> upload;
+  std::vector<UploadPartAddress> addresses;
+
+  explicit ServiceRecordingCurl(ServiceRecordingWorld& of) : world(of) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, world.service.certificateFile().c_str());
+  }
+  ~ServiceRecordingCurl() {
+    curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+  }
+
+  static std::int64_t parts() { return (serviceRecordingBytes + serviceRecordingPartSize - 1) / serviceRecordingPartSize; }
+  // The sealed part's size, as the program's sealing makes it: its plain bytes, the 12-byte nonce
+  // and 16-byte tag, and the file's 76-byte header before the first.
+  static std::size_t partBytes(std::int64_t part) {
+    const auto plain = std::min(serviceRecordingPartSize, serviceRecordingBytes - (part - 1) * serviceRecordingPartSize);
+    return static_cast<std::size_t>(plain + 28 + (part == 1 ? 76 : 0));
+  }
+  static std::int64_t sealedBytes() { return serviceRecordingBytes + 76 + 28 * parts(); }
+
+  // An upload of the file's size started and its part addresses asked for, outside the time.
+  bool startUpload() {
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    auto& rules = world.service.rules();
+    const auto sent = rules.objects().object(world.token, SyncObjectKind::audio, world.track());
+    auto started = rules.recordings().startRecordingUpload(
+        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
+                                     sealedBytes(), sent ? sent->revision : 0, serviceRecordingPartSize});
+    if (!started) return false;
+    upload = *started;
+    addresses.clear();
+    for (std::int64_t from = 1; from <= parts(); from += 50) {
+      auto batch = world.client->recordings().partAddresses(world.token, *upload, from, std::min(parts(), from + 49));
+      if (!batch) return false;
+      addresses.insert(addresses.end(), batch->begin(), batch->end());
+    }
+    return true;
+  }
+  void abortUpload() {
+    if (upload) (void)world.service.rules().recordings().abortUpload(world.token, *upload);
+    upload.reset();
+  }
+
+  bool send() {
+    std::FILE* file = std::fopen(world.trackFile().c_str(), "rb");
+    if (!file) return false;
+    bool sent = true;
+    for (const auto& address : addresses) {
+      // The same count of bytes the program puts, read from the file (its last few beyond the
+      // file's end are zeros).
+      const std::size_t size = partBytes(address.part);
+      std::fill(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(size), 0);
+      const std::size_t read = std::fread(part.data(), 1, size, file);
+      ServiceRecordingUpload put{part.data(), size};
+      curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
+      curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+      curl_easy_setopt(handle, CURLOPT_READFUNCTION, serviceRecordingRead);
+      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, serviceRecordingDiscard);
+      curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+      curl_easy_setopt(handle, CURLOPT_READDATA, &put);
+      long status = 0;
+      if ((read == 0 && address.part == 1) || curl_easy_perform(handle) != CURLE_OK ||
+          curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status / 100 != 2) {
+        sent = false;
+        break;
+      }
+    }
+    std::fclose(file);
+    return sent;
+  }
+
+  fs::path copy() const { return world.root / "curl copy.caf"; }
+
+  bool fetch(const std::string& url, std::int64_t sealedSize) {
+    std::FILE* copy = std::fopen(this->copy().c_str(), "wb");
+    if (!copy) return false;
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, serviceRecordingWrite);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, copy);
+    bool fetched = true;
+    // The program's ranges: one sealed part each.
+    const std::int64_t step = serviceRecordingPartSize + 28;
+    for (std::int64_t lower = 0; lower < sealedSize && fetched; lower += step) {
+      const auto range = std::to_string(lower) + "-" + std::to_string(std::min(sealedSize, lower + step) - 1);
+      curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
+      fetched = curl_easy_perform(handle) == CURLE_OK;
+    }
+    curl_easy_setopt(handle, CURLOPT_RANGE, nullptr);
+    fetched = std::fclose(copy) == 0 && fetched;
+    return fetched && static_cast<std::int64_t>(fs::file_size(this->copy())) == sealedSize;
+  }
+};
+
+void sendingARecordingFileToTheService(benchmark::State& state) {
+  ServiceRecordingWorld world;
+  RecordingSyncSetup setup;
+  setup.syncSetup = world.syncSetup();
+  setup.allowed = [] { return true; };
+  RecordingSync sync(setup);
+  auto own = sync.onQueue([&] { return sync.ownFiles(); });
+  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  ServiceRecordingCurl curl(world);
+  RecordingFileRow row;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+                            state.SkipWithError("the track was not sent");
+                        },
+                    .prepare =
+                        [&] {
+                          row = *world.store->sync().recordingFile(world.track());
+                          row.state = RecordingFileState::waiting;
+                          row.uploadID.reset();
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                        }},
+                   {.step =
+                        [&] {
+                          if (!curl.send()) state.SkipWithError("libcurl's parts were not put");
+                        },
+                    .prepare =
+                        [&] {
+                          if (!curl.startUpload()) state.SkipWithError("libcurl's upload was not started");
+                        },
+                    .tidy = [&] { curl.abortUpload(); }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
+}
+BENCHMARK(sendingARecordingFileToTheService)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void fetchingARecordingFileFromTheService(benchmark::State& state) {
+  ServiceRecordingWorld world;
+  RecordingFileRow row;
+  {
+    RecordingSyncSetup setup;
+    setup.syncSetup = world.syncSetup();
+    setup.allowed = [] { return true; };
+    RecordingSync sync(setup);
+    auto own = sync.onQueue([&] { return sync.ownFiles(); });
+    if (!own || own->size() != 1 || !sync.onQueue([&] { return sync.send(own->front(), 1, 0); }))
+      return state.SkipWithError("the track was not sent");
+    // Seen from elsewhere: the file is only on the service.
+    row = *world.store->sync().recordingFile(world.track());
+    row.source.reset();
+    row.state = RecordingFileState::onService;
+  }
+  RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
+                                                                   std::make_shared<ServiceRecordingDisk>(), world.clock,
+                                                                   [](const TallowmereEvent&) {}));
+  auto object = world.client->objects().object(world.token, SyncObjectKind::audio, world.track());
+  if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
+  ServiceRecordingCurl curl(world);
+  const auto copy = *DownloadedRecordings::place(row, world.root / "Downloaded Recordings");
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
+                              RecordingFetchOutcome::downloaded)
+                            state.SkipWithError("the track was not fetched");
+                        },
+                    .prepare =
+                        [&] {
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                          serviceRecordingForget(copy);
+                        },
+                    .tidy = [&] { serviceRecordingSettle(copy); }},
+                   {.step =
+                        [&] {
+                          if (!curl.fetch(*object->downloadURL, object->size))
+                            state.SkipWithError("libcurl's ranges did not come");
+                        },
+                    .prepare = [&] { serviceRecordingForget(curl.copy()); },
+                    .tidy = [&] { serviceRecordingSettle(curl.copy()); }},
+                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
+}
+BENCHMARK(fetchingARecordingFileFromTheService)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

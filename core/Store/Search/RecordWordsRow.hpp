@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowmere::RecordWords {
+
+// A record's row of which records say which words (RecordWords), made from its lines ahead of
+// writing it, on a thread of its own: `text` as `textOfLines` gives it, `words` as `eachWordOnce`
+// gives them of it.
+struct Row {
+  std::string text;
+  std::string words;
+  bool operator==(const Row&) const = default;
+};
+// Of the lines in the order a record's row holds them (TurnIndexKeys::rowOf).
+Row rowOf(const std::vector<std::string_view>& lines);
+
+}  // namespace tallowmere::RecordWords

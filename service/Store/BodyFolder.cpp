@@ -1,0 +1,122 @@
+#include "service/Store/BodyFolder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/FileDescriptor.hpp"
+#include "base/Files.hpp"
+#include "base/FolderSync.hpp"
+#include "base/UUID.hpp"
+#include "service/Store/PrivateFolder.hpp"
+#include "service/Store/StateRows.hpp"
+
+namespace tallowmere::service {
+
+namespace {
+
+// The size of a body file, refusing anything but a plain file (never through a link).
+StoreResult<std::size_t> bodyFolderFileSize(const std::filesystem::path& file) {
+  base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be opened"});
+  struct stat facts {};
+  if (::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
+    return std::unexpected(StoreFailure{"body " + file.filename().string() + " is not a file"});
+  return static_cast<std::size_t>(facts.st_size);
+}
+
+// Writes the body whole to a fresh file beside its place, a window at a time (a body of many
+// pieces, such as a recording joined from its parts, is never copied whole into memory), syncs
+// it and renames it into place; the folder's entry is synced by the caller.
+StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, const SharedBytes& bytes) {
+  const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
+  const auto failed = [&](const std::string& what) {
+    ::unlink(fresh.c_str());
+    return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " +
+                                        std::strerror(errno)});
+  };
+  base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be made"});
+  constexpr std::size_t window = 4 << 20;
+  for (std::size_t from = 0; from < bytes.size(); from += window) {
+    const auto piece = bytes.copy(from, std::min(bytes.size(), from + window));
+    if (piece.empty()) return failed("read");
+    for (std::size_t done = 0; done < piece.size();) {
+      const auto count = ::write(fd.get(), piece.data() + done, piece.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return failed("written");
+      done += static_cast<std::size_t>(count);
+    }
+  }
+  if (::fsync(fd.get()) != 0) return failed("synced");
+  if (::rename(fresh.c_str(), file.c_str()) != 0) return failed("renamed");
+  return {};
+}
+
+}  // namespace
+
+bool isBodyDigest(const std::string& name) {
+  return name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {
+  if (auto kept = makePrivateFolder(folder); !kept) return std::unexpected(StoreFailure{kept.error()});
+  return BodyFolder(folder);
+}
+
+StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) const {
+  bool wrote = false;
+  for (const auto& body : bodies) {
+    if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+    const auto file = folder_ / body.digest;
+    struct stat facts {};
+    // The same digest is the same bytes: a body kept already is kept.
+    if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+        static_cast<std::size_t>(facts.st_size) == body.bytes.size())
+      continue;
+    if (auto written = bodyFolderWriteFile(file, body.bytes); !written) return written;
+    wrote = true;
+  }
+  // The new names are on the disk before any row names them.
+  if (wrote) {
+    if (auto synced = base::files::syncFolder(folder_); !synced)
+      return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
+  }
+  // Every body is in its file now: whoever holds it reads it from there and its memory goes.
+  for (const auto& body : bodies) body.bytes.keepInFile((folder_ / body.digest).string());
+  return {};
+}
+
+StoreResult<SharedBytes> BodyFolder::read(const std::string& digest) const {
+  if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+  const auto file = folder_ / digest;
+  auto size = bodyFolderFileSize(file);
+  if (!size) return std::unexpected(size.error());
+  // Read from its file whenever it is asked for, never held: checked here a window at a time.
+  auto kept = SharedBytes::inFile(file.string(), *size);
+  if (stateRows::digestOf(kept) != digest)
+    return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
+  return kept;
+}
+
+StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const {
+  auto names = base::files::listFolder(folder_);
+  if (!names) return std::unexpected(StoreFailure{"the bodies cannot be listed: " + names.error().message()});
+  bool removed = false;
+  for (const auto& name : *names) {
+    if (named.contains(name)) continue;
+    if (auto gone = base::files::removeItem(folder_ / name); !gone)
+      return std::unexpected(StoreFailure{"body " + name + " cannot be removed: " + gone.error().message()});
+    removed = true;
+  }
+  if (removed) (void)base::files::syncFolder(folder_);
+  return {};
+}
+
+}  // namespace tallowmere::service

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "service/Store/ServiceStore.hpp"
+
+namespace tallowmere::service {
+
+// A private folder of bodies, one file per body named by the digest of its bytes: written whole to
+// a fresh file, synced and renamed into place (the folder synced too), never read or written
+// through a link. The SQLite store keeps its bodies in one; the PostgreSQL store may keep them in
+// one that several computers share.
+class BodyFolder {
+ public:
+  // Makes the folder private (0700, this user's, not a link) or says why it cannot be.
+  static StoreResult<BodyFolder> open(const std::filesystem::path& folder);
+
+  // The bodies on the disk, and their names in the folder synced, before it answers; a body kept
+  // already (the same digest) is not written again. Every holder of a body then reads it from its
+  // file (`SharedBytes::keepInFile`) and its memory goes.
+  StoreResult<void> write(const std::vector<ServiceBody>& bodies) const;
+  // The body under the digest, read from its file whenever it is asked for; a failure when there
+  // is none or it does not match its digest.
+  StoreResult<SharedBytes> read(const std::string& digest) const;
+  // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
+  // writes a stopped process left.
+  StoreResult<void> keepOnly(const std::set<std::string>& named) const;
+
+  const std::filesystem::path& path() const { return folder_; }
+
+ private:
+  explicit BodyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::filesystem::path folder_;
+};
+
+// Whether the text is a body's name: the lower-case hex SHA-256 of its bytes.
+bool isBodyDigest(const std::string& name);
+
+}  // namespace tallowmere::service

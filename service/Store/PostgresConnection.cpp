@@ -1,0 +1,128 @@
+#include "service/Store/PostgresConnection.hpp"
+
+#include <libpq-fe.h>
+
+#include <limits>
+#include <memory>
+
+namespace tallowmere::service {
+
+namespace {
+
+using PostgresOptions = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+
+PostgresOptions postgresParsed(const std::string& connection) {
+  char* failed = nullptr;
+  PostgresOptions options(PQconninfoParse(connection.c_str(), &failed), &PQconninfoFree);
+  // libpq's words about a string it cannot read may quote a piece of it.
+  if (failed) PQfreemem(failed);
+  return options;
+}
+
+std::string postgresPassword(const std::string& connection) {
+  auto options = postgresParsed(connection);
+  if (!options) return {};
+  for (const PQconninfoOption* option = options.get(); option->keyword; ++option)
+    if (std::string_view(option->keyword) == "password" && option->val) return option->val;
+  return {};
+}
+
+}  // namespace
+
+PostgresRows::PostgresRows(pg_result* result) : result_(result) {}
+PostgresRows::~PostgresRows() {
+  if (result_) PQclear(result_);
+}
+PostgresRows::PostgresRows(PostgresRows&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+
+int PostgresRows::count() const { return PQntuples(result_); }
+
+std::string_view PostgresRows::at(int row, int column) const {
+  if (PQgetisnull(result_, row, column)) return {};
+  return {PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column))};
+}
+
+std::expected<std::string, std::string> describePostgresConnection(const std::string& connection) {
+  auto options = postgresParsed(connection);
+  if (!options)
+    return std::unexpected(std::string("the database connection does not read as a libpq connection string or "
+                                       "postgresql:// URL (its text is not shown: it may hold a password)"));
+  std::string description;
+  for (const std::string_view shown : {"host", "hostaddr", "port", "dbname", "user", "sslmode"}) {
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+      if (option->keyword != shown || !option->val || !*option->val) continue;
+      if (!description.empty()) description += ' ';
+      description += std::string(shown) + "=" + option->val;
+    }
+  }
+  return description.empty() ? std::string("libpq's defaults") : description;
+}
+
+bool postgresConnectionHasPassword(const std::string& connection) { return !postgresPassword(connection).empty(); }
+
+std::string withoutSecret(std::string message, const std::string& secret) {
+  if (secret.empty()) return message;
+  for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 3))
+    message.replace(at, secret.size(), "…");
+  return message;
+}
+
+PostgresConnection::PostgresConnection(pg_conn* connection, std::string password)
+    : connection_(connection), password_(std::move(password)) {}
+
+PostgresConnection::~PostgresConnection() { PQfinish(connection_); }
+
+PostgresOutcome<std::unique_ptr<PostgresConnection>> PostgresConnection::open(const std::string& connection,
+                                                                              const std::string& applicationName) {
+  if (auto described = describePostgresConnection(connection); !described)
+    return std::unexpected(PostgresFailure{described.error(), ""});
+  // The string is the first "dbname", which libpq reads as a whole connection string or URL.
+  const char* keywords[] = {"dbname", "fallback_application_name", nullptr};
+  const char* values[] = {connection.c_str(), applicationName.c_str(), nullptr};
+  pg_conn* made = PQconnectdbParams(keywords, values, 1);
+  if (!made) return std::unexpected(PostgresFailure{"libpq has no memory for a connection", ""});
+  // The server's notices ("already exists, skipping") are not the service's to print.
+  PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);
+  std::unique_ptr<PostgresConnection> opened(new PostgresConnection(made, postgresPassword(connection)));
+  if (!opened->standing()) return std::unexpected(opened->connectionFailure());
+  return opened;
+}
+
+PostgresFailure PostgresConnection::connectionFailure() const {
+  std::string message = PQerrorMessage(connection_);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return PostgresFailure{withoutSecret(message.empty() ? "the connection failed" : message, password_), ""};
+}
+
+bool PostgresConnection::standing() const { return PQstatus(connection_) == CONNECTION_OK; }
+
+PostgresOutcome<void> PostgresConnection::reconnect() {
+  PQreset(connection_);
+  if (!standing()) return std::unexpected(connectionFailure());
+  return {};
+}
+
+PostgresOutcome<PostgresRows> PostgresConnection::run(const char* sql, const std::vector<std::string_view>& values) {
+  std::vector<const char*> pointers;
+  std::vector<int> lengths;
+  const std::vector<int> formats(values.size(), 1);
+  for (const auto& value : values) {
+    if (value.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+      return std::unexpected(PostgresFailure{"a value past what one parameter carries", ""});
+    // A zero-length value still needs a pointer, or libpq sends NULL.
+    pointers.push_back(value.data() ? value.data() : "");
+    lengths.push_back(static_cast<int>(value.size()));
+  }
+  PostgresRows answered(PQexecParams(connection_, sql, static_cast<int>(values.size()), nullptr, pointers.data(),
+                                     lengths.data(), formats.data(), 1));
+  pg_result* result = answered.result_;
+  if (!result) return std::unexpected(connectionFailure());
+  const auto status = PQresultStatus(result);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return answered;
+  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  if (!primary) return std::unexpected(connectionFailure());
+  return std::unexpected(PostgresFailure{withoutSecret(primary, password_), state ? state : ""});
+}
+
+}  // namespace tallowmere::service

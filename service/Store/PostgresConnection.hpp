@@ -1,0 +1,80 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace tallowmere::service {
+
+// Why a call into PostgreSQL failed, in words fit for the log: the server's primary message and
+// its SQLSTATE code (never the detail, which may quote a row), or libpq's own words about the
+// connection with the connection's password taken out.
+struct PostgresFailure {
+  std::string message;
+  std::string state;  // five characters from the server; empty when the connection failed
+  bool operator==(const PostgresFailure&) const = default;
+};
+
+template <typename T>
+using PostgresOutcome = std::expected<T, PostgresFailure>;
+
+// The rows a statement answered, every column read as its bytes (binary results).
+class PostgresRows {
+ public:
+  explicit PostgresRows(pg_result* result);
+  ~PostgresRows();
+  PostgresRows(PostgresRows&& other) noexcept;
+  PostgresRows& operator=(PostgresRows&&) = delete;
+  PostgresRows(const PostgresRows&) = delete;
+
+  int count() const;
+  std::string_view at(int row, int column) const;
+
+ private:
+  friend class PostgresConnection;
+  pg_result* result_;
+};
+
+// What a connection string or URL names, without its password: "host=… port=… dbname=… user=…"
+// (only the members it sets), for the log. A string libpq cannot read answers a failure that
+// does not quote it, since any piece of it may be the password.
+std::expected<std::string, std::string> describePostgresConnection(const std::string& connection);
+
+// Whether the connection string or URL carries a password of its own.
+bool postgresConnectionHasPassword(const std::string& connection);
+
+// Takes every copy of the secret out of a message.
+std::string withoutSecret(std::string message, const std::string& secret);
+
+// One libpq connection, used by one thread at a time. Every value is sent as a bound parameter
+// in binary form (its bytes, for bytea and text columns alike); SQL texts are the program's own.
+class PostgresConnection {
+ public:
+  // Connects with a libpq connection string or a postgresql:// URL, named to the server by the
+  // application name unless the string names one.
+  static PostgresOutcome<std::unique_ptr<PostgresConnection>> open(const std::string& connection,
+                                                                   const std::string& applicationName);
+  ~PostgresConnection();
+  PostgresConnection(const PostgresConnection&) = delete;
+  PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+  PostgresOutcome<PostgresRows> run(const char* sql, const std::vector<std::string_view>& values = {});
+  // Whether the connection still stands (a server that went away or ended it leaves it broken).
+  bool standing() const;
+  // Connects again with the same settings, after the connection broke.
+  PostgresOutcome<void> reconnect();
+
+ private:
+  PostgresConnection(pg_conn* connection, std::string password);
+  PostgresFailure connectionFailure() const;
+
+  pg_conn* connection_;
+  std::string password_;
+};
+
+}  // namespace tallowmere::service

@@ -1,0 +1,185 @@
+#include "service/Store/PostgresServiceStore.hpp"
+
+#include "service/Store/PostgresConnection.hpp"
+#include "service/Store/StateRows.hpp"
+
+namespace tallowmere::service {
+
+namespace {
+
+// The lock a service holds on its database while connected: one number of the program's own.
+constexpr const char* postgresStoreTakeHold = "SELECT pg_advisory_lock(8386103194122939749)";
+constexpr const char* postgresLockNotAvailable = "55P03";
+
+StoreFailure postgresStoreFailure(const std::string& what, const PostgresFailure& failure) {
+  return StoreFailure{what + ": " + failure.message + (failure.state.empty() ? "" : " (" + failure.state + ")")};
+}
+
+}  // namespace
+
+PostgresServiceStore::PostgresServiceStore(std::unique_ptr<PostgresConnection> database,
+                                           std::optional<BodyFolder> bodies, std::chrono::milliseconds holdWait)
+    : database_(std::move(database)), bodies_(std::move(bodies)), holdWait_(holdWait) {}
+
+PostgresServiceStore::~PostgresServiceStore() = default;
+
+StoreResult<std::unique_ptr<PostgresServiceStore>> PostgresServiceStore::open(const Settings& settings) {
+  std::optional<BodyFolder> bodies;
+  if (settings.sharedBodies) {
+    auto folder = BodyFolder::open(*settings.sharedBodies);
+    if (!folder) return std::unexpected(folder.error());
+    bodies = std::move(*folder);
+  }
+  auto database = PostgresConnection::open(settings.connection, "tallowmere-service");
+  if (!database) return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
+  std::unique_ptr<PostgresServiceStore> store(
+      new PostgresServiceStore(std::move(*database), std::move(bodies), settings.holdWait));
+  if (auto prepared = store->prepareSession(); !prepared) return std::unexpected(prepared.error());
+  return store;
+}
+
+// Run on every new connection: the database's hold, a commit that waits for the server's disk, and
+// the tables.
+StoreResult<void> PostgresServiceStore::prepareSession() {
+  const std::string wait = std::to_string(holdWait_.count()) + "ms";
+  if (auto set = database_->run("SELECT set_config('lock_timeout', $1, false)", {wait}); !set)
+    return std::unexpected(postgresStoreFailure("the database refuses a lock time-out", set.error()));
+  if (auto held = database_->run(postgresStoreTakeHold); !held) {
+    if (held.error().state == postgresLockNotAvailable)
+      return std::unexpected(StoreFailure{"another tallowmere-service keeps its rows in this database"});
+    return std::unexpected(postgresStoreFailure("the database's lock cannot be taken", held.error()));
+  }
+  if (auto set = database_->run("SELECT set_config('lock_timeout', '0', false)"); !set)
+    return std::unexpected(postgresStoreFailure("the database refuses a lock time-out", set.error()));
+  // "off" answers a commit before the server has it on its disk; every other value waits for it.
+  auto synchronous = database_->run("SHOW synchronous_commit");
+  if (!synchronous) return std::unexpected(postgresStoreFailure("the database does not answer", synchronous.error()));
+  if (synchronous->count() == 1 && synchronous->at(0, 0) == "off") {
+    if (auto set = database_->run("SET synchronous_commit TO on"); !set)
+      return std::unexpected(postgresStoreFailure("the database refuses synchronous commits", set.error()));
+  }
+  // Keys and values are kept as their bytes: any text a client sends is kept whole, and rows sort
+  // by their bytes as they do in the SQLite store.
+  for (const char* table :
+       {"CREATE TABLE IF NOT EXISTS service_rows (tbl bytea NOT NULL, key bytea NOT NULL, value bytea NOT NULL, "
+        "PRIMARY KEY (tbl, key))",
+        "CREATE TABLE IF NOT EXISTS service_bodies (digest text PRIMARY KEY, bytes bytea NOT NULL)"})
+    if (auto made = database_->run(table); !made)
+      return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
+  return {};
+}
+
+// The call, and once more on a fresh connection when the server ended this one meanwhile.
+template <typename Call>
+auto PostgresServiceStore::withSession(Call call) -> decltype(call()) {
+  std::lock_guard held(calls_);
+  for (int attempt = 0;; ++attempt) {
+    if (!database_->standing()) {
+      if (auto again = database_->reconnect(); !again)
+        return std::unexpected(postgresStoreFailure("the database cannot be reached", again.error()));
+      if (auto prepared = prepareSession(); !prepared) return std::unexpected(prepared.error());
+    }
+    auto answer = call();
+    if (answer || database_->standing() || attempt == 1) return answer;
+  }
+}
+
+StoreResult<void> PostgresServiceStore::inTransaction(const std::function<StoreResult<void>()>& steps) {
+  if (auto begun = database_->run("BEGIN"); !begun)
+    return std::unexpected(postgresStoreFailure("the change cannot begin", begun.error()));
+  auto done = steps();
+  if (done) {
+    if (auto committed = database_->run("COMMIT"); !committed)
+      return std::unexpected(postgresStoreFailure("the change cannot be committed", committed.error()));
+    return {};
+  }
+  if (database_->standing()) (void)database_->run("ROLLBACK");
+  return done;
+}
+
+StoreResult<std::vector<ServiceRow>> PostgresServiceStore::rows() {
+  return withSession([&]() -> StoreResult<std::vector<ServiceRow>> {
+    auto read = database_->run("SELECT tbl, key, value FROM service_rows ORDER BY tbl, key");
+    if (!read) return std::unexpected(postgresStoreFailure("the rows cannot be read", read.error()));
+    std::vector<ServiceRow> rows;
+    rows.reserve(static_cast<std::size_t>(read->count()));
+    for (int i = 0; i < read->count(); ++i)
+      rows.push_back({std::string(read->at(i, 0)), std::string(read->at(i, 1)), std::string(read->at(i, 2))});
+    return rows;
+  });
+}
+
+StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) {
+  if (bodies_) {
+    if (auto written = bodies_->write(change.bodies); !written) return written;
+    if (change.empty()) return {};
+  }
+  return inTransaction([&]() -> StoreResult<void> {
+    if (!bodies_) {
+      for (const auto& body : change.bodies) {
+        if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+        // The same digest is the same bytes: a body kept already is not sent again.
+        auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
+        if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
+        if (kept->count() > 0) continue;
+        const auto bytes = body.bytes.copy();
+        const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (auto put = database_->run("INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) "
+                                      "ON CONFLICT (digest) DO NOTHING",
+                                      {body.digest, view});
+            !put)
+          return std::unexpected(postgresStoreFailure("body " + body.digest + " cannot be written", put.error()));
+      }
+    }
+    for (const auto& row : change.written)
+      if (auto put = database_->run("INSERT INTO service_rows (tbl, key, value) VALUES ($1, $2, $3) "
+                                    "ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value",
+                                    {row.table, row.key, row.value});
+          !put)
+        return std::unexpected(postgresStoreFailure("a row cannot be written", put.error()));
+    for (const auto& place : change.removed)
+      if (auto gone = database_->run("DELETE FROM service_rows WHERE tbl = $1 AND key = $2", {place.table, place.key});
+          !gone)
+        return std::unexpected(postgresStoreFailure("a row cannot be removed", gone.error()));
+    return {};
+  });
+}
+
+StoreResult<void> PostgresServiceStore::commit(const ServiceChange& change) {
+  if (change.empty() && change.bodies.empty()) return {};
+  return withSession([&] { return commitOnce(change); });
+}
+
+StoreResult<SharedBytes> PostgresServiceStore::body(const std::string& digest) {
+  if (bodies_) return bodies_->read(digest);
+  if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+  return withSession([&]() -> StoreResult<SharedBytes> {
+    auto read = database_->run("SELECT bytes FROM service_bodies WHERE digest = $1", {digest});
+    if (!read) return std::unexpected(postgresStoreFailure("body " + digest + " cannot be read", read.error()));
+    if (read->count() != 1) return std::unexpected(StoreFailure{"body " + digest + " is not kept"});
+    const auto bytes = read->at(0, 0);
+    SharedBytes shared(base::Bytes(bytes.begin(), bytes.end()));
+    if (stateRows::digestOf(shared) != digest)
+      return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
+    return shared;
+  });
+}
+
+StoreResult<void> PostgresServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
+  if (bodies_) return bodies_->keepOnly(named);
+  return withSession([&] {
+    return inTransaction([&]() -> StoreResult<void> {
+      auto kept = database_->run("SELECT digest FROM service_bodies");
+      if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be listed", kept.error()));
+      for (int i = 0; i < kept->count(); ++i) {
+        const std::string digest(kept->at(i, 0));
+        if (named.contains(digest)) continue;
+        if (auto gone = database_->run("DELETE FROM service_bodies WHERE digest = $1", {digest}); !gone)
+          return std::unexpected(postgresStoreFailure("body " + digest + " cannot be removed", gone.error()));
+      }
+      return {};
+    });
+  });
+}
+
+}  // namespace tallowmere::service

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "service/Store/BodyFolder.hpp"
+#include "service/Store/ServiceStore.hpp"
+
+namespace tallowmere::service {
+
+class PostgresConnection;
+struct PostgresFailure;
+
+// The store on a PostgreSQL database, for a service whose data lives beyond one machine: the rows
+// in one table ("service_rows"), a change committed in one transaction before it answers (with
+// synchronous commit, so the server has it on its disk), and the bodies in a table of their own
+// ("service_bodies", in the same transaction) or in a private folder several computers share.
+// One service keeps one database: it holds a lock of the database's as long as it is connected,
+// and a second service waits for it, then gives up. A connection the server ended is made again
+// once per call, which then runs again (every write is a replacement, so running one twice is
+// harmless).
+class PostgresServiceStore final : public ServiceStore {
+ public:
+  struct Settings {
+    // A libpq connection string or a postgresql:// URL.
+    std::string connection;
+    // Where bodies go instead of the database.
+    std::optional<std::filesystem::path> sharedBodies;
+    // How long a start waits for another service to let the database go.
+    std::chrono::milliseconds holdWait = std::chrono::seconds(30);
+  };
+
+  static StoreResult<std::unique_ptr<PostgresServiceStore>> open(const Settings& settings);
+  ~PostgresServiceStore() override;
+
+  StoreResult<std::vector<ServiceRow>> rows() override;
+  StoreResult<void> commit(const ServiceChange& change) override;
+  StoreResult<SharedBytes> body(const std::string& digest) override;
+  StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
+
+ private:
+  PostgresServiceStore(std::unique_ptr<PostgresConnection> database, std::optional<BodyFolder> bodies,
+                       std::chrono::milliseconds holdWait);
+  StoreResult<void> prepareSession();
+  template <typename Call>
+  auto withSession(Call call) -> decltype(call());
+  StoreResult<void> inTransaction(const std::function<StoreResult<void>()>& steps);
+  StoreResult<void> commitOnce(const ServiceChange& change);
+
+  std::mutex calls_;
+  std::unique_ptr<PostgresConnection> database_;
+  std::optional<BodyFolder> bodies_;
+  std::chrono::milliseconds holdWait_;
+};
+
+}  // namespace tallowmere::service

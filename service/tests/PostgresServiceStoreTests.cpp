@@ -1,0 +1,137 @@
+// What the PostgreSQL store does beyond the behaviour every store keeps: one service to a database,
+// a connection the server ended made again, a refused change leaving nothing behind, and a
+// connection's password never in what it says.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "service/Store/PostgresConnection.hpp"
+#include "service/Store/PostgresServiceStore.hpp"
+#include "service/tests/PostgresServer.hpp"
+
+namespace tallowmere::service {
+namespace {
+
+using testing::PostgresServer;
+
+class PostgresStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto shared = PostgresServer::shared();
+    ASSERT_TRUE(shared) << shared.error();
+    server = *shared;
+    server->emptyDatabase();
+  }
+
+  StoreResult<std::unique_ptr<PostgresServiceStore>> open(
+      std::chrono::milliseconds holdWait = std::chrono::minutes(2)) const {
+    return PostgresServiceStore::open({server->socketConnection(), std::nullopt, holdWait});
+  }
+
+  void adminRun(const char* sql) const {
+    auto admin = PostgresConnection::open(server->socketConnection(), "tallowmere-tests");
+    ASSERT_TRUE(admin) << admin.error().message;
+    auto ran = (*admin)->run(sql);
+    ASSERT_TRUE(ran) << ran.error().message;
+  }
+
+  PostgresServer* server = nullptr;
+};
+
+TEST_F(PostgresStore, ASecondServiceWaitsForTheDatabaseAndGivesUpWhileTheFirstHoldsIt) {
+  auto first = open();
+  ASSERT_TRUE(first) << first.error().reason;
+  auto second = open(std::chrono::milliseconds(300));
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().reason, "another tallowmere-service keeps its rows in this database");
+
+  // One that waits long enough opens once the first lets go, whenever that is.
+  StoreResult<std::unique_ptr<PostgresServiceStore>> third = std::unexpected(StoreFailure{"not opened"});
+  std::thread opening([&] { third = open(); });
+  first->reset();
+  opening.join();
+  ASSERT_TRUE(third) << third.error().reason;
+}
+
+TEST_F(PostgresStore, AConnectionTheServerEndedIsMadeAgainAndTheChangeLandsWithTheHoldRetaken) {
+  auto store = open();
+  ASSERT_TRUE(store) << store.error().reason;
+  ASSERT_TRUE((*store)->commit({{}, {{"accounts", "a", "1"}}, {}}));
+  server->endServiceConnections();
+  auto committed = (*store)->commit({{}, {{"accounts", "b", "2"}}, {}});
+  ASSERT_TRUE(committed) << committed.error().reason;
+  auto rows = (*store)->rows();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(*rows, (std::vector<ServiceRow>{{"accounts", "a", "1"}, {"accounts", "b", "2"}}));
+  EXPECT_FALSE(open(std::chrono::milliseconds(300)));
+}
+
+TEST_F(PostgresStore, AChangeTheServerRefusesLeavesNothingAndTheNextOneLands) {
+  auto store = open();
+  ASSERT_TRUE(store) << store.error().reason;
+  adminRun("ALTER TABLE service_rows ADD CONSTRAINT refused_key CHECK (key <> 'refused'::bytea)");
+  auto refused = (*store)->commit({{}, {{"sessions", "kept", "token-kept"}, {"sessions", "refused", "token-7f3e"}}, {}});
+  ASSERT_FALSE(refused);
+  // The server's detail quotes the row; the store's reason does not.
+  EXPECT_EQ(refused.error().reason.find("token-7f3e"), std::string::npos) << refused.error().reason;
+  EXPECT_NE(refused.error().reason.find("23514"), std::string::npos) << refused.error().reason;
+  auto rows = (*store)->rows();
+  ASSERT_TRUE(rows) << rows.error().reason;
+  EXPECT_TRUE(rows->empty());
+  ASSERT_TRUE((*store)->commit({{}, {{"sessions", "kept", "token-kept"}}, {}}));
+  rows = (*store)->rows();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(*rows, (std::vector<ServiceRow>{{"sessions", "kept", "token-kept"}}));
+}
+
+struct PostgresDescribed {
+  const char* connection;
+  const char* shown;  // none: it does not read
+  const char* secret;
+};
+
+TEST(PostgresConnectionWords, NameTheDatabaseWithoutThePassword) {
+  const PostgresDescribed cases[] = {
+      {"postgresql://ada:s3cr3t-Pw@db.example.org:5433/tallowmere?sslmode=verify-full",
+       "host=db.example.org port=5433 dbname=tallowmere user=ada sslmode=verify-full", "s3cr3t-Pw"},
+      {"postgresql://ada:s3cr%33t@db.example.org/tallowmere", "host=db.example.org dbname=tallowmere user=ada", "s3cr"},
+      {"host=db.example.org dbname=tallowmere user=ada password='s3cr3t Pw'",
+       "host=db.example.org dbname=tallowmere user=ada", "s3cr3t"},
+      {"dbname=tallowmere", "dbname=tallowmere", ""},
+      {"", "libpq's defaults", ""},
+      // Any piece of a string that does not read may be the password.
+      {"host=db.example.org password=s3cr3t Pw-tail", nullptr, "Pw-tail"},
+      {"postgresql://ada:s3cr3t@[db.example.org/tallowmere", nullptr, "s3cr3t"},
+  };
+  for (const auto& c : cases) {
+    const auto described = describePostgresConnection(c.connection);
+    const std::string said = described ? *described : described.error();
+    if (c.shown) {
+      EXPECT_EQ(described.value_or("<does not read>"), c.shown) << c.connection;
+    } else {
+      EXPECT_FALSE(described) << c.connection;
+    }
+    if (*c.secret) {
+      EXPECT_EQ(said.find(c.secret), std::string::npos) << said;
+    }
+  }
+  EXPECT_EQ(withoutSecret("password \"pw\" for pw rejected", "pw"), "password \"…\" for … rejected");
+}
+
+TEST_F(PostgresStore, TakesThePasswordOverTCPAndNeverSaysIt) {
+  auto opened = PostgresServiceStore::open({server->passwordURL(), std::nullopt});
+  ASSERT_TRUE(opened) << opened.error().reason;
+  opened->reset();
+
+  const std::string wrong = "wrong-Pw-4471";
+  std::string url = server->passwordURL();
+  url.replace(url.find(PostgresServer::password), std::string(PostgresServer::password).size(), wrong);
+  auto refused = PostgresServiceStore::open({url, std::nullopt});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().reason.find("password authentication failed"), std::string::npos)
+      << refused.error().reason;
+  EXPECT_EQ(refused.error().reason.find(wrong), std::string::npos) << refused.error().reason;
+}
+
+}  // namespace
+}  // namespace tallowmere::service
