@@ -251,7 +251,13 @@ void PlayerBar::placeMessage() {
     }
   words += std::max(0, beside - 1) * messageGroup_->layout()->spacing();
   const bool below = !message_->isHidden() && controls + row_->spacing() + words > width();
-  if (below == messageBelow_) return;
+  if (below != messageBelow_) putMessage(below);
+  // The sum above goes by what each part asks for at least; laid out, the row can still leave the
+  // words less than they need (they would run under the link): then they go below after all.
+  if (!messageBelow_ && !message_->isHidden() && messageSqueezedInRow()) putMessage(true);
+}
+
+void PlayerBar::putMessage(bool below) {
   messageBelow_ = below;
   if (below)
     static_cast<QHBoxLayout*>(messageLine_->layout())->insertWidget(0, messageGroup_);
@@ -259,6 +265,13 @@ void PlayerBar::placeMessage() {
     row_->insertWidget(row_->indexOf(stripSlot_) + 1, messageGroup_);
   messageGroup_->show();
   messageLine_->setVisible(below);
+}
+
+bool PlayerBar::messageSqueezedInRow() {
+  row_->activate();
+  for (QWidget* part : std::initializer_list<QWidget*>{message_, showEveryone_})
+    if (!part->isHidden() && part->width() < part->sizeHint().width()) return true;
+  return false;
 }
 
 void PlayerBar::setStrip(QWidget* strip) { stripSlot_->layout()->addWidget(strip); }

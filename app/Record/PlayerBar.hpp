@@ -70,6 +70,9 @@ class PlayerBar final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showMessage();
   void placeMessage();
+  void putMessage(bool below);
+  // Whether, laid out in the row, the message or its link gets less width than its words need.
+  bool messageSqueezedInRow();
   void restyleMessage(PlayerMessage::Message::Kind kind);
   void showToggles();
   void showVideoToggle();

@@ -242,6 +242,31 @@ TEST_F(PlayerBarFetching, ANarrowBarGivesTheMessageALineOfItsOwnUnderTheControls
   }
 }
 
+// Whatever the width of the view, the message naming the speaker shown and its "Show Everyone"
+// link are read whole, side by side, inside the bar: in the row or on the line under it.
+TEST_F(PlayerBarBehaviour, TheSpeakerShownAndShowEveryoneNeverOverlapAtAnyWidth) {
+  view->setMinimumWidth(LibraryLayout::middleMinimum);
+  model->naming().selectedVoice.set(fixtures::voice(2));
+  settle();
+  ASSERT_TRUE(bar().showEveryone().isVisible());
+  auto placeIn = [&](const QWidget& part) { return QRect(part.mapTo(&bar(), QPoint(0, 0)), part.size()); };
+  for (const bool lanes : {true, false}) {
+    model->lines().setLanesExpanded(lanes);
+    for (int width = LibraryLayout::middleMinimum; width <= 760; ++width) {
+      view->resize(width, 720);
+      settle();
+      const auto& message = bar().message();
+      const QRect words = placeIn(message);
+      const QRect link = placeIn(bar().showEveryone());
+      const auto at = std::to_string(width) + " px, lanes " + (lanes ? "shown" : "folded");
+      ASSERT_FALSE(words.intersects(link)) << at << ": \"" << message.text().toStdString() << "\" under the link";
+      ASSERT_GE(message.width(), message.fontMetrics().horizontalAdvance(message.text())) << at << ": read whole";
+      ASSERT_TRUE(bar().rect().contains(words) && bar().rect().contains(link)) << at << ": inside the bar";
+      if (width == 527 && lanes) writeScreenshot(view->grab().toImage(), "player-bar-showing-527");
+    }
+  }
+}
+
 TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {
   ASSERT_TRUE(model->lines().lanesExpanded.get());
   ASSERT_TRUE(bar().lanesToggle().isVisible());
