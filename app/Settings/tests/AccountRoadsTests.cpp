@@ -8,6 +8,7 @@
 #include "app/UI/ElidedLabel.hpp"
 #include "base/Files.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/Localization/Keys.hpp"
 
 namespace accountviewstest {
 namespace {
