@@ -5,8 +5,8 @@
 #include "app/Shell/Application.hpp"
 #include "app/Shell/GraphicalSession.hpp"
 #include "platform/App/HeapArenas.hpp"
-#include "platform/Crash/NoCoreDumps.hpp"
 #include "platform/App/TerminationSignals.hpp"
+#include "platform/Crash/NoCoreDumps.hpp"
 #include "platform/Updates/Relaunch.hpp"
 
 int main(int argc, char** argv) {

@@ -36,9 +36,9 @@ class ManualClock final : public Clock {
   Duration uptime() const override;
   Duration continuousUptime() const override;
 
-  void advance(Duration by);             // the machine is awake: every reading moves
-  void sleepThrough(Duration by);        // the machine sleeps: uptime stands still
-  void setNow(WallTime wall);            // the wall clock is set, e.g. by the person
+  void advance(Duration by);       // the machine is awake: every reading moves
+  void sleepThrough(Duration by);  // the machine sleeps: uptime stands still
+  void setNow(WallTime wall);      // the wall clock is set, e.g. by the person
 
  private:
   mutable std::mutex mutex_;

@@ -217,8 +217,7 @@ void openObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
                                     AESGCM::randomNonce());
   PlainAESGCMOnce plain{plaintext};
   bench::runPaired(
-      state,
-      {[&] {
+      state, {[&] {
         auto opened = ObjectCipher::open(sealed, binding, accountKey);
         if (!opened) return state.SkipWithError("the object did not open");
         benchmark::DoNotOptimize(opened->data());
@@ -236,14 +235,15 @@ void sealObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto binding = objectBenchBinding();
   auto accountKey = AccountKey::make();
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(state, {[&] {
-                     benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
-                                                                 AESGCM::randomNonce(), AESGCM::randomNonce()));
-                   }},
-                   {[&] {
-                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-                   }},
-                   {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "sealObject"});
+  bench::runPaired(
+      state, {[&] {
+        benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
+                                                    AESGCM::randomNonce(), AESGCM::randomNonce()));
+      }},
+      {[&] {
+        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+      }},
+      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "sealObject"});
 }
 BENCHMARK(sealObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -298,21 +298,22 @@ void sealRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto accountKey = AccountKey::make();
   auto fileKey = SymmetricKey::make();
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(state, {[&] {
-                     auto sealed = RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize,
-                                                         fileKey, AESGCM::randomNonce());
-                     if (!sealed) return state.SkipWithError("the recording file was not sealed");
-                     benchmark::DoNotOptimize(sealed->data());
-                   }},
-                   {[&] {
-                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-                   }},
-                   {.rounds = 9,
-                    .throughput = true,
-                    .bytesPerStep = std::int64_t(plaintext.size()),
-                    .bounds = "sealRecordingFile"});
+  bench::runPaired(
+      state, {[&] {
+        auto sealed = RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, fileKey,
+                                            AESGCM::randomNonce());
+        if (!sealed) return state.SkipWithError("the recording file was not sealed");
+        benchmark::DoNotOptimize(sealed->data());
+      }},
+      {[&] {
+        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+      }},
+      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "sealRecordingFile"});
 }
-BENCHMARK(sealRecordingFileBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(sealRecordingFileBesideAPlainLoopIntoNewMemory)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void openRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   const auto& plaintext = accountBenchPlaintext(cipherBenchRecordingBytes);
@@ -321,19 +322,20 @@ void openRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
                                        AESGCM::randomNonce());
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(state, {[&] {
-                     auto opened = RecordingCipher::open(sealed, binding, accountKey);
-                     if (!opened) return state.SkipWithError("the recording file did not open");
-                     benchmark::DoNotOptimize(opened->data());
-                   }},
-                   {[&] {
-                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-                   }},
-                   {.rounds = 9,
-                    .throughput = true,
-                    .bytesPerStep = std::int64_t(plaintext.size()),
-                    .bounds = "openRecordingFile"});
+  bench::runPaired(
+      state, {[&] {
+        auto opened = RecordingCipher::open(sealed, binding, accountKey);
+        if (!opened) return state.SkipWithError("the recording file did not open");
+        benchmark::DoNotOptimize(opened->data());
+      }},
+      {[&] {
+        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+      }},
+      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "openRecordingFile"});
 }
-BENCHMARK(openRecordingFileBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(openRecordingFileBesideAPlainLoopIntoNewMemory)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

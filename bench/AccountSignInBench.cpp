@@ -56,7 +56,8 @@ void SignInAgainstTheInProcessDouble(benchmark::State& state) {
   env.account.service = fake;
   env.account.accountKeys = std::make_shared<FakeKeychainCloud::LocalOnly>();
   {
-    auto held = AccountModel::make(env, [] {}, main);
+    auto held = AccountModel::make(
+        env, [] {}, main);
     AccountModel& model = *held;
     auto await = [&](const std::function<void(AccountModel::Done)>& start) {
       std::optional<AccountOutcome> got;

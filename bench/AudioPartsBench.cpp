@@ -70,8 +70,8 @@ BENCHMARK(BM_ConvertPartInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_ConvertPartWithFFmpegCommandLine(benchmark::State& state) {
   auto& f = fixture();
   const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -i '" +
-                              (f.folder / "microphone.caf").string() +
-                              "' -ac 1 -ar 16000 -c:a aac -b:a 32k -f ipod '" + (f.folder / "cli.m4a").string() + "'";
+                              (f.folder / "microphone.caf").string() + "' -ac 1 -ar 16000 -c:a aac -b:a 32k -f ipod '" +
+                              (f.folder / "cli.m4a").string() + "'";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("the ffmpeg command line failed (is it installed?)");
   state.counters["audioSecondsPerSecond"] =

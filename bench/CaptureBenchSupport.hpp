@@ -3,7 +3,6 @@
 // The stand-ins the capture benchmarks record through: audio sources whose rings the benchmark
 // fills itself, an optional screen, plenty of disk and a log that writes nothing.
 
-
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -101,11 +101,10 @@ void diagnosticsFileOf1000Recordings(benchmark::State& state) {
   RecordingStore store(library.root, std::make_shared<DiagnosticsBenchFolders>(), std::make_shared<NoFolderAccess>(),
                        std::make_shared<DiagnosticsBenchLog>(), library.owner,
                        std::make_shared<tallowmere::SystemClock>(), std::make_shared<base::FileLocks>());
-  DiagnosticsBuilder::State made{.environment = AppEnvironment::make(
-                                     library.root / "data", std::make_shared<MemoryStore>(),
-                                     std::make_shared<MemorySecretStore>(),
-                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                     AppInfo{"1.4", "140", "abc", false}, false)};
+  DiagnosticsBuilder::State made{
+      .environment = AppEnvironment::make(
+          library.root / "data", std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
+          std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1.4", "140", "abc", false}, false)};
   for (auto _ : state) {
     made.scan = store.scan(std::nullopt, false, ScanTrigger::request);
     const std::string text = DiagnosticsBuilder::make(made).text();

@@ -42,7 +42,8 @@ inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std
   request.recoverySecret = base::bytesOf("recovery secret of " + email);
   request.publicKey = keys.publicKey;
   request.privateKeyCopy = keys.privateKeyCopy;
-  request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
+  request.device =
+      ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
   auto session = service.account().signUpComplete(request);
   if (!session) std::abort();
   return session->accessToken;

@@ -67,8 +67,8 @@ struct ScaleLibrary {
   int count;
 
   ScaleLibrary(int records, bool recurring)
-      : root(bench::runFolder("tallowmere-library-scale-bench") / ((recurring ? "recurring-" : "spread-") +
-                                                                  std::to_string(records))),
+      : root(bench::runFolder("tallowmere-library-scale-bench") /
+             ((recurring ? "recurring-" : "spread-") + std::to_string(records))),
         count(records) {
     std::filesystem::create_directories(root / "Recordings");
     for (int n = 0; n < records; ++n)
@@ -83,8 +83,8 @@ struct ScaleLibrary {
   }
 
   std::shared_ptr<RecordStore> openStore(const Path& file) const {
-    auto opening = RecordStore::open(file, owner, std::make_shared<ScaleBenchStoreLog>(),
-                                     std::make_shared<base::SystemClock>());
+    auto opening =
+        RecordStore::open(file, owner, std::make_shared<ScaleBenchStoreLog>(), std::make_shared<base::SystemClock>());
     if (auto* ready = std::get_if<RecordStore::Ready>(&opening)) return ready->store;
     return nullptr;
   }

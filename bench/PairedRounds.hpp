@@ -140,8 +140,8 @@ inline void runPaired(benchmark::State& state, const PairedSide& program, const 
     if (options.goal > 0) showGoal(state, options.throughput ? 1 / ratio : ratio, options.goal, options.throughput);
     if (options.bounds) {
       char text[160];
-      std::snprintf(text, sizeof text, "bounds %s: %s %.3g", options.bounds, options.throughput ? "throughput" : "ratio",
-                    options.throughput ? 1 / ratio : ratio);
+      std::snprintf(text, sizeof text, "bounds %s: %s %.3g", options.bounds,
+                    options.throughput ? "throughput" : "ratio", options.throughput ? 1 / ratio : ratio);
       state.SetLabel(text);
     }
     if (options.bytesPerStep > 0) {

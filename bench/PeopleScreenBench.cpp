@@ -118,7 +118,10 @@ BENCHMARK(BM_PeopleFindScreen)->Unit(benchmark::kMicrosecond);
 std::vector<StripPlace> voiceStripBenchPlaces() {
   std::vector<StripPlace> places;
   for (int n = 0; n < 5000; ++n)
-    places.push_back({std::int64_t(n) * 2, n * 2.16, {}, {},
+    places.push_back({std::int64_t(n) * 2,
+                      n * 2.16,
+                      {},
+                      {},
                       n % 3 ? VoiceState{VoiceState::Unnamed{}} : VoiceState{VoiceState::Suggested{"Ann", 1}}});
   return places;
 }

@@ -35,10 +35,10 @@ inline bool exposed(QWidget& window) {
 }
 
 inline const tallowmere::L10n::Strings& english() {
-  static const auto strings = tallowmere::L10n::Strings::load(
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" /
-          tallowmere::L10n::Strings::folderName,
-      {"en_US"});
+  static const auto strings =
+      tallowmere::L10n::Strings::load(std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                                          "app" / tallowmere::L10n::Strings::folderName,
+                                      {"en_US"});
   return *strings;
 }
 

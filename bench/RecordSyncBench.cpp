@@ -302,8 +302,8 @@ struct RecordSyncBenchIdle {
     for (int pass = 0; pass < 5 && sent < 2 * recordSyncIdleRecords; ++pass)
       if (auto outcome = computer->tryUploadPass()) sent += outcome->sent;
     if (sent != 2 * recordSyncIdleRecords) std::abort();
-    const auto ids = account.account.text() + "\n" + kept.device->text() + "\n" +
-                     base::hex::encode(account.key.bytes()) + "\n";
+    const auto ids =
+        account.account.text() + "\n" + kept.device->text() + "\n" + base::hex::encode(account.key.bytes()) + "\n";
     if (!base::files::writeAtomically(RecordSyncBenchKept::idsFile(kept.folder), std::string_view(ids))) std::abort();
     computer.reset();
   }

@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -163,7 +163,8 @@ struct RecordingBenchWorld {
     const auto bytes = base::bytesOf(*text);
     auto started = service->objects().startUpload(
         token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
-    if (!started || !service->objects().putObject(bytes, started->url) || !service->objects().commitUpload(token, started->uploadID))
+    if (!started || !service->objects().putObject(bytes, started->url) ||
+        !service->objects().commitUpload(token, started->uploadID))
       std::abort();
     SyncObjectState state;
     state.objectID = state.recordID = record;
@@ -333,30 +334,31 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
   if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
   RecordingBenchPlain plain(world);
   RecordingFileRow row;
-  bench::runPaired(state,
-                   {.step =
-                        [&] {
-                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
-                            state.SkipWithError("the track was not sent");
-                        },
-                    .prepare =
-                        [&] {
-                          row = *world.store->sync().recordingFile(world.track());
-                          row.state = RecordingFileState::waiting;
-                          row.uploadID.reset();
-                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-                        }},
-                   {.step =
-                        [&] {
-                          if (!plain.send()) state.SkipWithError("the plain parts were not put");
-                        },
-                    .prepare =
-                        [&] {
-                          if (!plain.startUpload()) state.SkipWithError("the plain upload was not started");
-                        },
-                    .tidy = [&] { plain.abortUpload(); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.8});
+  bench::runPaired(
+      state,
+      {.step =
+           [&] {
+             if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                 world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+               state.SkipWithError("the track was not sent");
+           },
+       .prepare =
+           [&] {
+             row = *world.store->sync().recordingFile(world.track());
+             row.state = RecordingFileState::waiting;
+             row.uploadID.reset();
+             (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+           }},
+      {.step =
+           [&] {
+             if (!plain.send()) state.SkipWithError("the plain parts were not put");
+           },
+       .prepare =
+           [&] {
+             if (!plain.startUpload()) state.SkipWithError("the plain upload was not started");
+           },
+       .tidy = [&] { plain.abortUpload(); }},
+      {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.8});
 }
 BENCHMARK(sendingATrackThroughTheRecordingSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -388,27 +390,28 @@ void fetchTheTrackBesidePlainRanges(benchmark::State& state, bool durable) {
   if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
   RecordingBenchPlain plain(world);
   const auto copy = *DownloadedRecordings::place(fetched.row, world.root / "Downloaded Recordings");
-  bench::runPaired(state,
-                   {.step =
-                        [&] {
-                          if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
-                              RecordingFetchOutcome::downloaded)
-                            state.SkipWithError("the track was not fetched");
-                        },
-                    .prepare =
-                        [&] {
-                          // As forgetting a copy leaves the row and its folder.
-                          (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{});
-                          recordingBenchForget(copy);
-                        }},
-                   {.step =
-                        [&] {
-                          if (!plain.fetch(*object->downloadURL, object->size, durable))
-                            state.SkipWithError("the plain ranges did not come");
-                        },
-                    .prepare = [&] { recordingBenchForget(plain.copy()); },
-                    .tidy = [&] { recordingBenchSettle(plain.copy()); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.7});
+  bench::runPaired(
+      state,
+      {.step =
+           [&] {
+             if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
+                 RecordingFetchOutcome::downloaded)
+               state.SkipWithError("the track was not fetched");
+           },
+       .prepare =
+           [&] {
+             // As forgetting a copy leaves the row and its folder.
+             (void)world.store->sync().putRecordingFile(fetched.row, marlowgate::Timestamp{});
+             recordingBenchForget(copy);
+           }},
+      {.step =
+           [&] {
+             if (!plain.fetch(*object->downloadURL, object->size, durable))
+               state.SkipWithError("the plain ranges did not come");
+           },
+       .prepare = [&] { recordingBenchForget(plain.copy()); },
+       .tidy = [&] { recordingBenchSettle(plain.copy()); }},
+      {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.7});
 }
 
 void fetchingTheTrackByRanges(benchmark::State& state) { fetchTheTrackBesidePlainRanges(state, false); }

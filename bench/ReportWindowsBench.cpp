@@ -165,16 +165,19 @@ void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
   std::vector<const QPixmap*> pictures;
   for (const auto& image : reportWindowsBenchDraft().model->draft().images)
     pictures.push_back(section.thumbnails().picture(image.id));
-  reportWindowsBenchRedrawBeside(state, section, [&](QPainter& painter) {
-    int index = 0;
-    for (const auto* picture : pictures) {
-      if (picture)
-        painter.drawPixmap(
-            QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
-            *picture);
-      ++index;
-    }
-  }, {.goal = 1.5});
+  reportWindowsBenchRedrawBeside(
+      state, section,
+      [&](QPainter& painter) {
+        int index = 0;
+        for (const auto* picture : pictures) {
+          if (picture)
+            painter.drawPixmap(
+                QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
+                *picture);
+          ++index;
+        }
+      },
+      {.goal = 1.5});
 }
 BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -219,51 +222,54 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   const QFont headingFont = app::Typography::weighted(app::Typography::body(), QFont::DemiBold);
   const QFont small = app::Typography::subheadline();
   const QFont callout = app::Typography::callout();
-  reportWindowsBenchRedrawBeside(state, section, [&](QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
-    painter.setFont(headingFont);
-    painter.setPen(look.colour(Palette::label));
-    painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
-    painter.setPen(QPen(look.colour(Palette::separator), 1));
-    painter.setBrush(look.colour(Palette::cardFill));
-    painter.drawRoundedRect(QRectF(buttonPlace).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.setFont(bodyFont);
-    painter.setPen(look.colour(Palette::label));
-    painter.drawText(buttonPlace, Qt::AlignCenter, button->text());
-    painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
-    painter.setBrush(look.colour(Palette::cardFill));
-    painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
-    for (const auto& cell : cells) {
-      painter.save();
-      QPainterPath clip;
-      clip.addRoundedRect(QRectF(cell.box), 4, 4);
-      painter.setClipPath(clip);
-      if (cell.picture) {
-        const QSizeF drawn =
-            cell.picture->deviceIndependentSize().scaled(QSizeF(cell.box.size()), Qt::KeepAspectRatioByExpanding);
-        painter.drawPixmap(QRectF(QPointF(cell.box.center()) - QPointF(drawn.width(), drawn.height()) / 2, drawn),
-                           *cell.picture, QRectF(cell.picture->rect()));
-      }
-      painter.restore();
-      const QRectF mark(cell.box.left() + 2, cell.box.top() + 2, 16, 16);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(look.colour(Palette::cardSecondaryText));
-      painter.drawEllipse(mark);
-      QFont markFont = bodyFont;
-      markFont.setPixelSize(9);
-      painter.setFont(markFont);
-      painter.setPen(look.colour(Palette::windowBackground));
-      painter.drawText(mark, Qt::AlignCenter, QStringLiteral("\u2715"));
-      painter.setFont(small);
-      painter.setPen(look.colour(Palette::cardSecondaryText));
-      painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,
-                       QFontMetrics(small).elidedText(cell.words, Qt::ElideRight, cell.name.width()));
-    }
-    painter.setFont(callout);
-    painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
-  }, {.bounds = "ReportFormRedrawWithTenLargePictures"});
+  reportWindowsBenchRedrawBeside(
+      state, section,
+      [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
+        painter.setFont(headingFont);
+        painter.setPen(look.colour(Palette::label));
+        painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
+        painter.setPen(QPen(look.colour(Palette::separator), 1));
+        painter.setBrush(look.colour(Palette::cardFill));
+        painter.drawRoundedRect(QRectF(buttonPlace).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.setFont(bodyFont);
+        painter.setPen(look.colour(Palette::label));
+        painter.drawText(buttonPlace, Qt::AlignCenter, button->text());
+        painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
+        painter.setBrush(look.colour(Palette::cardFill));
+        painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+        for (const auto& cell : cells) {
+          painter.save();
+          QPainterPath clip;
+          clip.addRoundedRect(QRectF(cell.box), 4, 4);
+          painter.setClipPath(clip);
+          if (cell.picture) {
+            const QSizeF drawn =
+                cell.picture->deviceIndependentSize().scaled(QSizeF(cell.box.size()), Qt::KeepAspectRatioByExpanding);
+            painter.drawPixmap(QRectF(QPointF(cell.box.center()) - QPointF(drawn.width(), drawn.height()) / 2, drawn),
+                               *cell.picture, QRectF(cell.picture->rect()));
+          }
+          painter.restore();
+          const QRectF mark(cell.box.left() + 2, cell.box.top() + 2, 16, 16);
+          painter.setPen(Qt::NoPen);
+          painter.setBrush(look.colour(Palette::cardSecondaryText));
+          painter.drawEllipse(mark);
+          QFont markFont = bodyFont;
+          markFont.setPixelSize(9);
+          painter.setFont(markFont);
+          painter.setPen(look.colour(Palette::windowBackground));
+          painter.drawText(mark, Qt::AlignCenter, QStringLiteral("\u2715"));
+          painter.setFont(small);
+          painter.setPen(look.colour(Palette::cardSecondaryText));
+          painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,
+                           QFontMetrics(small).elidedText(cell.words, Qt::ElideRight, cell.name.width()));
+        }
+        painter.setFont(callout);
+        painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
+      },
+      {.bounds = "ReportFormRedrawWithTenLargePictures"});
 }
 BENCHMARK(ReportFormRedrawBesidePaintingWhatItShows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

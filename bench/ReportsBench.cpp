@@ -78,7 +78,8 @@ void attachmentPutsThroughTheClient(benchmark::State& state) {
     state.PauseTiming();
     for (int i = 0; i < reportsBenchPuts; ++i) server.answer({200, {}, ""});
     state.ResumeTiming();
-    for (int i = 0; i < reportsBenchPuts; ++i) benchmark::DoNotOptimize(client.reports().putReportAttachment(bytes, upload));
+    for (int i = 0; i < reportsBenchPuts; ++i)
+      benchmark::DoNotOptimize(client.reports().putReportAttachment(bytes, upload));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reportsBenchPuts *
                           std::int64_t(reportsBenchAttachmentSize));

@@ -41,11 +41,11 @@ inline std::string scaleSentence(std::size_t seed) {
 // 1/r as often as the commonest), six to eighteen words a sentence.
 inline const std::vector<std::string>& realisticWords() {
   static const std::vector<std::string> words = [] {
-    std::vector<std::string> list = {"the",  "to",   "and",  "we",   "a",    "of",   "that", "it",   "is",   "you",
-                                     "in",   "i",    "for",  "so",   "this", "on",   "be",   "have", "with", "not",
-                                     "yeah", "but",  "can",  "just", "think", "do",  "are",  "what", "if",   "they",
-                                     "okay", "was",  "at",   "there", "like", "going", "would", "right", "know", "one",
-                                     "get",  "all",  "then", "about", "will", "our",  "need", "or"};
+    std::vector<std::string> list = {"the",  "to",  "and",  "we",    "a",     "of",    "that",  "it",    "is",   "you",
+                                     "in",   "i",   "for",  "so",    "this",  "on",    "be",    "have",  "with", "not",
+                                     "yeah", "but", "can",  "just",  "think", "do",    "are",   "what",  "if",   "they",
+                                     "okay", "was", "at",   "there", "like",  "going", "would", "right", "know", "one",
+                                     "get",  "all", "then", "about", "will",  "our",   "need",  "or"};
     const char* const onsets[] = {"b", "c", "d", "f", "g", "l", "m", "p", "r", "s", "t", "v"};
     const char* const vowels[] = {"a", "e", "i", "o", "u", "ai", "ea", "ou", "io", "ie", "oa", "y"};
     const char* const codas[] = {"n", "r", "s", "t", "l", "nd", "st", "ck", "ng", "rm", "ct", "ble"};
@@ -139,7 +139,8 @@ inline Result scaleResult(const base::UUID& recordID, const Timestamp& at, Vocab
       const double t = p * 600.0 + i * 7.2;
       const auto seed = static_cast<std::size_t>(p * 100 + i) + (words == Vocabulary::realistic ? record * 1'000 : 0);
       sysPart.segments.push_back({Seconds(t), Seconds(t + 3), sentence(words, seed), i % 2 ? "B" : "A", std::nullopt});
-      micPart.segments.push_back({Seconds(t + 3.6), Seconds(t + 6.6), sentence(words, seed * 31 + 5), "A", std::nullopt});
+      micPart.segments.push_back(
+          {Seconds(t + 3.6), Seconds(t + 6.6), sentence(words, seed * 31 + 5), "A", std::nullopt});
     }
     mic.parts.push_back(std::move(micPart));
     sys.parts.push_back(std::move(sysPart));

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench/RunFolder.hpp"
 #include "base/Clock.hpp"
+#include "bench/RunFolder.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formatting/RecordingFolderName.hpp"

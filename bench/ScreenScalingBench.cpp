@@ -59,8 +59,11 @@ void screenScaledBesideACopy(benchmark::State& state) {
   state.counters["copy_ms"] = copied / n;
   state.counters["ratio_to_copy"] = scaled / copied;
 }
-BENCHMARK(screenScaledBesideACopy)->Args({1280, 720})->Args({1920, 1080})->Args({1366, 768})->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(screenScaledBesideACopy)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Args({1366, 768})
+    ->Unit(benchmark::kMillisecond);
 
 // libswscale at the same work (BGRA to BGRA, area averaging), interleaved with our own.
 void libswscaleBesideOurScaling(benchmark::State& state) {

@@ -31,7 +31,8 @@ std::unique_ptr<tallowmere::HttpsServiceClient> doubleBenchClient(const DoubleFr
 
 void doubleBenchCallsOf(tallowmere::HttpsServiceClient& client, benchmark::State& state) {
   for (auto _ : state)
-    for (int i = 0; i < doubleBenchCalls; ++i) benchmark::DoNotOptimize(client.account().signInParameters("ada@example.com"));
+    for (int i = 0; i < doubleBenchCalls; ++i)
+      benchmark::DoNotOptimize(client.account().signInParameters("ada@example.com"));
 }
 
 void signInParametersThroughTheDouble(benchmark::State& state) {
@@ -64,7 +65,8 @@ void signInParametersByTheRoutesAlone(benchmark::State& state) {
   const tallowmere::DoubleHttpRequest request{"POST", "/v1/sign-in/params", std::nullopt, std::nullopt,
                                               *tallowmere::Wire::encode(tallowmere::Wire::email("ada@example.com"))};
   for (auto _ : state)
-    for (int i = 0; i < doubleBenchCalls; ++i) benchmark::DoNotOptimize(tallowmere::serveDoubleRequest(service, request));
+    for (int i = 0; i < doubleBenchCalls; ++i)
+      benchmark::DoNotOptimize(tallowmere::serveDoubleRequest(service, request));
 }
 BENCHMARK(signInParametersByTheRoutesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

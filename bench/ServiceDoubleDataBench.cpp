@@ -54,7 +54,8 @@ struct DataBenchAccount {
     const auto text = base::bytesOf("details");
     auto started = service->objects().startUpload(
         token, SyncUpload{SyncObjectKind::details, record, record, now(), now(), "sealed", 1, std::ssize(text), 0});
-    if (!started || !service->objects().putObject(text, started->url) || !service->objects().commitUpload(token, started->uploadID))
+    if (!started || !service->objects().putObject(text, started->url) ||
+        !service->objects().commitUpload(token, started->uploadID))
       std::abort();
   }
 };
@@ -112,44 +113,44 @@ void committingAndReadingARecording(benchmark::State& state) {
   const auto file = base::UUID::random();
   const base::Bytes part(static_cast<std::size_t>(dataBenchPartSize + 104), 0x5A);
   base::Bytes held(static_cast<std::size_t>(dataBenchRecordingBytes + 28 * 32 + 76));
-  bench::runPaired(
-      state, {[&] {
-        auto id = account.service->recordings().startRecordingUpload(
-            account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(), account.now(),
-                                           "m4a", 1, sealedSize, base, dataBenchPartSize});
-        if (!id) return state.SkipWithError("the double refused the recording");
-        for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
-          auto addresses = account.service->recordings().partAddresses(account.token, *id, from,
-                                                          std::min(parts, from + FakeService::mostPartAddresses - 1));
-          if (!addresses) return state.SkipWithError("the double refused the recording");
-          for (const auto& address : *addresses) {
-            const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
-            if (!account.service->recordings().putPart(body, address.url))
-              return state.SkipWithError("the double refused the recording");
-          }
-        }
-        auto revision = account.service->objects().commitUpload(account.token, *id);
-        if (!revision) return state.SkipWithError("the double refused the recording");
-        base = *revision;
-        auto row = account.service->objects().object(account.token, SyncObjectKind::audio, file);
-        if (!row || !row->downloadURL) return state.SkipWithError("the double refused the recording");
-        for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
-          auto range =
-              account.service->recordings().getRange(*row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
-          if (!range || !*range) return state.SkipWithError("the double refused the recording");
-          benchmark::DoNotOptimize((*range)->data());
-        }
-      }},
-      {[&] {
-        for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize))
-          std::memcpy(held.data() + at, part.data(), std::min(held.size() - at, part.size()));
-        for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize)) {
-          base::Bytes out(held.begin() + static_cast<std::ptrdiff_t>(at),
-                          held.begin() + static_cast<std::ptrdiff_t>(std::min(held.size(), at + dataBenchPartSize)));
-          benchmark::DoNotOptimize(out.data());
-        }
-      }},
-      {.bytesPerStep = dataBenchRecordingBytes, .goal = 2});
+  bench::runPaired(state, {[&] {
+                     auto id = account.service->recordings().startRecordingUpload(
+                         account.token, RecordingUpload{SyncObjectKind::audio, file, account.record, account.now(),
+                                                        account.now(), "m4a", 1, sealedSize, base, dataBenchPartSize});
+                     if (!id) return state.SkipWithError("the double refused the recording");
+                     for (std::int64_t from = 1; from <= parts; from += FakeService::mostPartAddresses) {
+                       auto addresses = account.service->recordings().partAddresses(
+                           account.token, *id, from, std::min(parts, from + FakeService::mostPartAddresses - 1));
+                       if (!addresses) return state.SkipWithError("the double refused the recording");
+                       for (const auto& address : *addresses) {
+                         const auto& body = bodies.at(address.part == 1 ? 1 : address.part == parts ? parts : 2);
+                         if (!account.service->recordings().putPart(body, address.url))
+                           return state.SkipWithError("the double refused the recording");
+                       }
+                     }
+                     auto revision = account.service->objects().commitUpload(account.token, *id);
+                     if (!revision) return state.SkipWithError("the double refused the recording");
+                     base = *revision;
+                     auto row = account.service->objects().object(account.token, SyncObjectKind::audio, file);
+                     if (!row || !row->downloadURL) return state.SkipWithError("the double refused the recording");
+                     for (std::int64_t lower = 0; lower < sealedSize; lower += dataBenchPartSize) {
+                       auto range = account.service->recordings().getRange(
+                           *row->downloadURL, {lower, std::min(sealedSize, lower + dataBenchPartSize)});
+                       if (!range || !*range) return state.SkipWithError("the double refused the recording");
+                       benchmark::DoNotOptimize((*range)->data());
+                     }
+                   }},
+                   {[&] {
+                     for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize))
+                       std::memcpy(held.data() + at, part.data(), std::min(held.size() - at, part.size()));
+                     for (std::size_t at = 0; at < held.size(); at += static_cast<std::size_t>(dataBenchPartSize)) {
+                       base::Bytes out(
+                           held.begin() + static_cast<std::ptrdiff_t>(at),
+                           held.begin() + static_cast<std::ptrdiff_t>(std::min(held.size(), at + dataBenchPartSize)));
+                       benchmark::DoNotOptimize(out.data());
+                     }
+                   }},
+                   {.bytesPerStep = dataBenchRecordingBytes, .goal = 2});
   state.counters["peakMiB"] = dataBenchPeakMiB();
 }
 BENCHMARK(committingAndReadingARecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -65,9 +65,9 @@ base::Bytes serviceLoadBody(std::size_t size, int seed) {
 void serviceLoadPlant(FakeService& rules, const std::string& token, const base::UUID& record, bool transcript, int n) {
   const auto now = Wire::momentText(std::chrono::system_clock::now());
   const auto bytes = serviceLoadBody(transcript ? 48 * 1024 : 2 * 1024, n);
-  auto started = rules.objects().startUpload(
-      token, SyncUpload{transcript ? SyncObjectKind::transcript : SyncObjectKind::details, record, record,
-                        now, now, "sealed", 1, std::ssize(bytes), 0});
+  auto started =
+      rules.objects().startUpload(token, SyncUpload{transcript ? SyncObjectKind::transcript : SyncObjectKind::details,
+                                                    record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
   if (!started || !rules.objects().putObject(bytes, started->url) ||
       !rules.objects().commitUpload(token, started->uploadID))
     std::abort();
@@ -232,18 +232,16 @@ void serviceLoadClient(const ServiceLoadProgram& program, int n, ServiceLoadTime
       const auto now = Wire::momentText(std::chrono::system_clock::now());
       const auto record = base::UUID::random();
       StartedUpload started;
-      const bool sent =
-          times.time("uploadStart",
-                     [&] {
-                       auto asked = client->objects().startUpload(
-                           token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1,
-                                             std::ssize(bytes), 0});
-                       if (asked) started = *asked;
-                       return asked.has_value();
-                     }) &&
-          times.time("uploadWrite", [&] { return client->objects().putObject(bytes, started.url).has_value(); }) &&
-          times.time("uploadCommit",
-                     [&] { return client->objects().commitUpload(token, started.uploadID).has_value(); });
+      const bool sent = times.time("uploadStart", [&] {
+        auto asked = client->objects().startUpload(
+            token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
+        if (asked) started = *asked;
+        return asked.has_value();
+      }) && times.time("uploadWrite", [&] {
+        return client->objects().putObject(bytes, started.url).has_value();
+      }) && times.time("uploadCommit", [&] {
+        return client->objects().commitUpload(token, started.uploadID).has_value();
+      });
       if (!sent) return;
     }
   }

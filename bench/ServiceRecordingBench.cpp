@@ -127,8 +127,8 @@ struct ServiceRecordingWorld {
     char pattern[] = "/tmp/tallowmere-servicerec-XXXXXX";
     root = ::mkdtemp(pattern);
     token = bench::signUpOnTheDouble(service.rules(), "ada@example.com", account);
-    auto opening =
-        RecordStore::open(root / "store.sqlite", base::UUID::random(), std::make_shared<ServiceRecordingStoreLog>(), clock);
+    auto opening = RecordStore::open(root / "store.sqlite", base::UUID::random(),
+                                     std::make_shared<ServiceRecordingStoreLog>(), clock);
     if (!std::holds_alternative<RecordStore::Ready>(opening)) std::abort();
     store = std::get<RecordStore::Ready>(opening).store;
     transcripts = std::make_shared<TranscriptStore>(*ownWrites, *clock, locks);
@@ -160,7 +160,8 @@ struct ServiceRecordingWorld {
     auto& rules = service.rules();
     auto started = rules.objects().startUpload(
         token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
-    if (!started || !rules.objects().putObject(bytes, started->url) || !rules.objects().commitUpload(token, started->uploadID))
+    if (!started || !rules.objects().putObject(bytes, started->url) ||
+        !rules.objects().commitUpload(token, started->uploadID))
       std::abort();
     SyncObjectState state;
     state.objectID = state.recordID = record;
@@ -170,7 +171,8 @@ struct ServiceRecordingWorld {
     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 131 + 17);
     std::FILE* file = std::fopen(trackFile().c_str(), "wb");
     for (std::int64_t written = 0; written < serviceRecordingBytes; written += serviceRecordingPartSize)
-      std::fwrite(piece.data(), 1, static_cast<std::size_t>(std::min(serviceRecordingPartSize, serviceRecordingBytes - written)), file);
+      std::fwrite(piece.data(), 1,
+                  static_cast<std::size_t>(std::min(serviceRecordingPartSize, serviceRecordingBytes - written)), file);
     std::fclose(file);
   }
 
@@ -210,11 +212,14 @@ struct ServiceRecordingCurl {
     curl_slist_free_all(headers);
   }
 
-  static std::int64_t parts() { return (serviceRecordingBytes + serviceRecordingPartSize - 1) / serviceRecordingPartSize; }
+  static std::int64_t parts() {
+    return (serviceRecordingBytes + serviceRecordingPartSize - 1) / serviceRecordingPartSize;
+  }
   // The sealed part's size, as the program's sealing makes it: its plain bytes, the 12-byte nonce
   // and 16-byte tag, and the file's 76-byte header before the first.
   static std::size_t partBytes(std::int64_t part) {
-    const auto plain = std::min(serviceRecordingPartSize, serviceRecordingBytes - (part - 1) * serviceRecordingPartSize);
+    const auto plain =
+        std::min(serviceRecordingPartSize, serviceRecordingBytes - (part - 1) * serviceRecordingPartSize);
     return static_cast<std::size_t>(plain + 28 + (part == 1 ? 76 : 0));
   }
   static std::int64_t sealedBytes() { return serviceRecordingBytes + 76 + 28 * parts(); }
@@ -306,30 +311,31 @@ void sendingARecordingFileToTheService(benchmark::State& state) {
   if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
   ServiceRecordingCurl curl(world);
   RecordingFileRow row;
-  bench::runPaired(state,
-                   {.step =
-                        [&] {
-                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
-                            state.SkipWithError("the track was not sent");
-                        },
-                    .prepare =
-                        [&] {
-                          row = *world.store->sync().recordingFile(world.track());
-                          row.state = RecordingFileState::waiting;
-                          row.uploadID.reset();
-                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-                        }},
-                   {.step =
-                        [&] {
-                          if (!curl.send()) state.SkipWithError("libcurl's parts were not put");
-                        },
-                    .prepare =
-                        [&] {
-                          if (!curl.startUpload()) state.SkipWithError("libcurl's upload was not started");
-                        },
-                    .tidy = [&] { curl.abortUpload(); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
+  bench::runPaired(
+      state,
+      {.step =
+           [&] {
+             if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                 world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+               state.SkipWithError("the track was not sent");
+           },
+       .prepare =
+           [&] {
+             row = *world.store->sync().recordingFile(world.track());
+             row.state = RecordingFileState::waiting;
+             row.uploadID.reset();
+             (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+           }},
+      {.step =
+           [&] {
+             if (!curl.send()) state.SkipWithError("libcurl's parts were not put");
+           },
+       .prepare =
+           [&] {
+             if (!curl.startUpload()) state.SkipWithError("libcurl's upload was not started");
+           },
+       .tidy = [&] { curl.abortUpload(); }},
+      {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
 }
 BENCHMARK(sendingARecordingFileToTheService)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -350,33 +356,33 @@ void fetchingARecordingFileFromTheService(benchmark::State& state) {
     row.state = RecordingFileState::onService;
   }
   RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
-                                                                   std::make_shared<ServiceRecordingDisk>(), world.clock,
-                                                                   [](const TallowmereEvent&) {}));
+                                                                   std::make_shared<ServiceRecordingDisk>(),
+                                                                   world.clock, [](const TallowmereEvent&) {}));
   auto object = world.client->objects().object(world.token, SyncObjectKind::audio, world.track());
   if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
   ServiceRecordingCurl curl(world);
   const auto copy = *DownloadedRecordings::place(row, world.root / "Downloaded Recordings");
-  bench::runPaired(state,
-                   {.step =
-                        [&] {
-                          if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
-                              RecordingFetchOutcome::downloaded)
-                            state.SkipWithError("the track was not fetched");
-                        },
-                    .prepare =
-                        [&] {
-                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-                          serviceRecordingForget(copy);
-                        },
-                    .tidy = [&] { serviceRecordingSettle(copy); }},
-                   {.step =
-                        [&] {
-                          if (!curl.fetch(*object->downloadURL, object->size))
-                            state.SkipWithError("libcurl's ranges did not come");
-                        },
-                    .prepare = [&] { serviceRecordingForget(curl.copy()); },
-                    .tidy = [&] { serviceRecordingSettle(curl.copy()); }},
-                   {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
+  bench::runPaired(
+      state,
+      {.step =
+           [&] {
+             if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
+                 RecordingFetchOutcome::downloaded)
+               state.SkipWithError("the track was not fetched");
+           },
+       .prepare =
+           [&] {
+             (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+             serviceRecordingForget(copy);
+           },
+       .tidy = [&] { serviceRecordingSettle(copy); }},
+      {.step =
+           [&] {
+             if (!curl.fetch(*object->downloadURL, object->size)) state.SkipWithError("libcurl's ranges did not come");
+           },
+       .prepare = [&] { serviceRecordingForget(curl.copy()); },
+       .tidy = [&] { serviceRecordingSettle(curl.copy()); }},
+      {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
 }
 BENCHMARK(fetchingARecordingFileFromTheService)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -165,6 +165,9 @@ void ShareSheetTypingKeyDrawnEachBesidePlainWidgets(benchmark::State& state) {
   benchmark::DoNotOptimize(shown.sheet->listed().size());
   state.counters["keysPerStep"] = double(2 * shareTypedName.size());
 }
-BENCHMARK(ShareSheetTypingKeyDrawnEachBesidePlainWidgets)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShareSheetTypingKeyDrawnEachBesidePlainWidgets)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,9 +5,9 @@
 // - verifying 10,000 ask proofs with the pair key, beside a plain HMAC-SHA256 loop over the very
 //   same messages (goal: within 1.3 times its time).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -45,9 +45,9 @@ struct SignedInAccountTab {
     qtbench::qtApplication();
     auto settings = std::make_shared<MemoryStore>();
     settings->setBoolean(true, "syncOn");
-    auto env = AppEnvironment::make(root, settings, std::make_shared<MemorySecretStore>(),
-                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1", "1", "b", false},
-                                    false, [] { return std::chrono::system_clock::now(); });
+    auto env = AppEnvironment::make(
+        root, settings, std::make_shared<MemorySecretStore>(), std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+        AppInfo{"1", "1", "b", false}, false, [] { return std::chrono::system_clock::now(); });
     env.account.service = service;
     model = AppModel::make(env, main);
     const std::string password = "a long enough password";
@@ -57,8 +57,8 @@ struct SignedInAccountTab {
     main.drain();
     if (beforeTab) beforeTab(*this, model->account().session()->accountID);
     sheets = std::make_unique<AccountSheets>(main);
-    tab = std::make_unique<app::settings::AccountTab>(app::settings::Look{qtbench::english(), Appearance{}}, model,
-                                                      *sheets, [] {}, main);
+    tab = std::make_unique<app::settings::AccountTab>(
+        app::settings::Look{qtbench::english(), Appearance{}}, model, *sheets, [] {}, main);
     tab->show();
     QCoreApplication::processEvents();
     main.drain();
@@ -85,9 +85,9 @@ struct SignedInAccountTab {
 
 // The words of the same report set on a bare label: what a report cannot cost less than.
 inline void setBareLabel(QLabel& label, std::int64_t done) {
-  label.setText(QString::fromStdString(tallowmere::AccountTabWords::syncState(
-      tallowmere::SyncStatus{tallowmere::SyncStatus::Syncing{done % 1000, 1000}}, std::chrono::system_clock::now(),
-      qtbench::english())));
+  label.setText(QString::fromStdString(
+      tallowmere::AccountTabWords::syncState(tallowmere::SyncStatus{tallowmere::SyncStatus::Syncing{done % 1000, 1000}},
+                                             std::chrono::system_clock::now(), qtbench::english())));
 }
 
 }  // namespace accounttabbench

@@ -124,7 +124,8 @@ const std::filesystem::path& searchFile() {
 std::shared_ptr<RecordStore> searchStore() {
   static std::shared_ptr<RecordStore> store = [] {
     const auto& file = searchFile();
-    auto opening = RecordStore::open(file, device, std::make_shared<SearchQuietLog>(), std::make_shared<base::SystemClock>());
+    auto opening =
+        RecordStore::open(file, device, std::make_shared<SearchQuietLog>(), std::make_shared<base::SystemClock>());
     return std::get<RecordStore::Ready>(opening).store;
   }();
   return store;
@@ -203,8 +204,8 @@ void storeSearchJustOpened(benchmark::State& state) {
     std::size_t search() { return store->index().search(text).size(); }
   };
   timeFirstSearches(state, [&] {
-    auto opening =
-        RecordStore::open(searchFile(), device, std::make_shared<SearchQuietLog>(), std::make_shared<base::SystemClock>());
+    auto opening = RecordStore::open(searchFile(), device, std::make_shared<SearchQuietLog>(),
+                                     std::make_shared<base::SystemClock>());
     return Opened{std::get<RecordStore::Ready>(opening).store, queries[state.range(0)]};
   });
 }

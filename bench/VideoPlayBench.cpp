@@ -38,10 +38,10 @@ const PlayBenchMovies& playBenchMovies() {
     const auto folder = fs::temp_directory_path() / ("tallowmere-bench-play-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     PlayBenchMovies made{folder / "screen.mp4", folder / "camera.mp4"};
-    playbacktest::write(made.screen, {.width = 1920, .height = 1080, .perSecond = 30, .keyEvery = 120, .first = 0,
-                                      .count = 1800});
-    playbacktest::write(made.camera, {.width = 1280, .height = 720, .perSecond = 30, .keyEvery = 120, .first = 0,
-                                      .count = 1800});
+    playbacktest::write(made.screen,
+                        {.width = 1920, .height = 1080, .perSecond = 30, .keyEvery = 120, .first = 0, .count = 1800});
+    playbacktest::write(made.camera,
+                        {.width = 1280, .height = 720, .perSecond = 30, .keyEvery = 120, .first = 0, .count = 1800});
     return made;
   }();
   return movies;
@@ -50,7 +50,8 @@ const PlayBenchMovies& playBenchMovies() {
 double processSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void aMinuteOfScreenAndCameraPlayed(benchmark::State& state) {

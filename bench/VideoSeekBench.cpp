@@ -33,8 +33,8 @@ const fs::path& seekBenchMovie() {
   static const fs::path movie = [] {
     av_log_set_level(AV_LOG_ERROR);
     const auto url = fs::temp_directory_path() / ("tallowmere-bench-seeks-" + std::to_string(::getpid()) + ".mp4");
-    playbacktest::GreyMovie shape{.width = 1920, .height = 1080, .perSecond = 25, .keyEvery = 125, .first = 0,
-                                  .count = 1000};
+    playbacktest::GreyMovie shape{
+        .width = 1920, .height = 1080, .perSecond = 25, .keyEvery = 125, .first = 0, .count = 1000};
     if (!playbacktest::write(url, shape)) fs::remove(url);
     return url;
   }();

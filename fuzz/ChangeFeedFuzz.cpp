@@ -52,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto sealed = changeFeedSealed(bytes, 81);
   const auto again = ObjectCipher::open(sealed, fuzz::samples::objectBinding(81), fuzz::samples::accountKey());
   require(again && *again == base::Bytes(bytes.begin(), bytes.end()), "sealed bytes open to themselves");
-  require(!ObjectCipher::open(sealed, fuzz::samples::objectBinding(83), fuzz::samples::accountKey()), "a sealed object opens for its own row only");
+  require(!ObjectCipher::open(sealed, fuzz::samples::objectBinding(83), fuzz::samples::accountKey()),
+          "a sealed object opens for its own row only");
   sealed[size % sealed.size()] ^= std::uint8_t(1u << (size % 8));
-  require(!ObjectCipher::open(sealed, fuzz::samples::objectBinding(81), fuzz::samples::accountKey()), "a changed seal opens to nothing");
+  require(!ObjectCipher::open(sealed, fuzz::samples::objectBinding(81), fuzz::samples::accountKey()),
+          "a changed seal opens to nothing");
   return 0;
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto capture = CrashCapture::read(text)) {
     context.occurredAt = capture->endedAt();
     const auto payload = capture->payload();
-    require(marlowgate::JSONValue::parse(payload).has_value() && payload != "{}", "a capture's payload is written whole");
+    require(marlowgate::JSONValue::parse(payload).has_value() && payload != "{}",
+            "a capture's payload is written whole");
     const auto reports = CrashReportStripper::reports(payload, context);
     require(reports.has_value(), "the stripping rules read every capture's payload");
     for (const auto& report : *reports) {

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const EventQueueFolder folder;
   const auto queue = folder.path() / "queue.jsonl";
   const auto copy = folder.path() / "copy.jsonl";
-  std::ofstream(queue, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  std::ofstream(queue, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   const auto loaded = JSONLinesFile::load(queue, Events::kind());
   if (!loaded) return 0;
   require(JSONLinesFile::replace(loaded->lines, copy, Events::kind(), base::UUID{}).has_value(),

@@ -146,7 +146,8 @@ inline CrashReport crashReport() {
 
 inline ReportDraft reportDraft() {
   ReportDraft draft;
-  draft.images = {{id(60), id(60).text() + ".png", "screen.png", ReportDraft::Image::Source::dropped, "image/png", 2048}};
+  draft.images = {
+      {id(60), id(60).text() + ".png", "screen.png", ReportDraft::Image::Source::dropped, "image/png", 2048}};
   draft.recording = ReportDraft::Recording{12.5};
   draft.attachments = {{id(60).text(), ReportAttachmentKind::image, id(61), 2048, std::string(32, 'f'), true}};
   return draft;

@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   l_int32 read = 0, width = 0, height = 0, bits = 0, samples = 0, mapped = 0;
   if (pixReadHeaderMem(data, size, &read, &width, &height, &bits, &samples, &mapped) != 0) return 0;
-  require(width <= facts->pixelWidth && height <= facts->pixelHeight,
-          "the decoder's header reads no larger than ours");
+  require(width <= facts->pixelWidth && height <= facts->pixelHeight, "the decoder's header reads no larger than ours");
   return 0;
 }

@@ -69,7 +69,8 @@ struct ServiceRequestFuzzService {
     request.recoverySecret = base::bytesOf("recovery secret");
     request.publicKey = base::bytesOf("public key");
     request.privateKeyCopy = SealedBytes{base::bytesOf("private key"), base::bytesOf("nonce")};
-    request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
+    request.device =
+        ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
     auto session = account.signUpComplete(request);
     require(session.has_value(), "the fuzz account signs up");
     return session->accessToken;
@@ -108,7 +109,8 @@ std::map<std::string, std::string> serviceRequestFuzzQuery(std::string_view text
     const auto end = text.find('&');
     const auto pair = text.substr(0, end);
     const auto equals = pair.find('=');
-    query[std::string(pair.substr(0, equals))] = equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1));
+    query[std::string(pair.substr(0, equals))] =
+        equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
   return query;

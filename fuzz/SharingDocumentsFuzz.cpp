@@ -26,8 +26,9 @@ void sharingLinkRoundTrips(std::string_view text) {
   const auto link = ShareLink::parse(text);
   if (!link) return;
   const auto again = ShareLink::parse(ShareLink::make("https://tallowmere.example/", link->shareID, link->key));
-  require(again && again->shareID == link->shareID && base::Bytes(again->key.bytes().begin(), again->key.bytes().end()) ==
-                                                         base::Bytes(link->key.bytes().begin(), link->key.bytes().end()),
+  require(again && again->shareID == link->shareID &&
+              base::Bytes(again->key.bytes().begin(), again->key.bytes().end()) ==
+                  base::Bytes(link->key.bytes().begin(), link->key.bytes().end()),
           "a link's share and key read back exactly");
 }
 

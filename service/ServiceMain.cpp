@@ -40,7 +40,8 @@ std::filesystem::path serviceMainInFolder(const std::filesystem::path& folder, c
 std::expected<service::ServiceConfig, std::string> serviceMainConfig(const std::filesystem::path& folder) {
   const auto file = folder / "service.json";
   if (!base::files::exists(file)) {
-    if (auto written = base::files::writeAtomically(file, std::string_view(service::defaultServiceConfigText())); !written)
+    if (auto written = base::files::writeAtomically(file, std::string_view(service::defaultServiceConfigText()));
+        !written)
       return std::unexpected("service.json cannot be written: " + written.error().message());
   }
   auto text = base::files::readText(file);
@@ -56,7 +57,8 @@ std::expected<std::string, std::string> serviceMainSecret(const std::filesystem:
                                                           const std::optional<std::string>& inConfig,
                                                           const std::optional<std::filesystem::path>& file) {
   if (file) return service::readPrivateSecret(serviceMainInFolder(folder, *file));
-  if (auto checked = service::checkPrivateFile(folder / "service.json"); !checked) return std::unexpected(checked.error());
+  if (auto checked = service::checkPrivateFile(folder / "service.json"); !checked)
+    return std::unexpected(checked.error());
   return inConfig.value_or("");
 }
 
@@ -71,13 +73,13 @@ std::expected<service::ServiceTranscription, std::string> serviceMainTranscripti
   if (config.transcriptionCertificate)
     endpoint.certificateAuthorities = serviceMainInFolder(folder, *config.transcriptionCertificate);
   return service::ServiceTranscription{std::make_shared<service::EndpointRelay>(std::move(endpoint)),
-                                             config.transcriptionSecondsPerMonth};
+                                       config.transcriptionSecondsPerMonth};
 }
 
 // The mailer of one-time codes the configuration names; none when codes go to the log.
 std::expected<std::unique_ptr<service::CodeMailer>, std::string> serviceMainMailer(const std::filesystem::path& folder,
-                                                                                  const service::ServiceConfig& config,
-                                                                                  service::ServiceLog& log) {
+                                                                                   const service::ServiceConfig& config,
+                                                                                   service::ServiceLog& log) {
   if (config.codes != "smtp") return nullptr;
   service::CodeMailServer server{*config.smtpServer, *config.smtpFrom, config.smtpUser.value_or(""), {}, std::nullopt};
   if (config.smtpUser) {
@@ -86,8 +88,9 @@ std::expected<std::unique_ptr<service::CodeMailer>, std::string> serviceMainMail
     server.password = std::move(*password);
   }
   if (config.smtpCertificate) server.certificateAuthorities = serviceMainInFolder(folder, *config.smtpCertificate);
-  return std::make_unique<service::CodeMailer>(
-      std::move(server), [&log](const std::string& why) { log.sayFault("a one-time code could not be mailed: " + why); });
+  return std::make_unique<service::CodeMailer>(std::move(server), [&log](const std::string& why) {
+    log.sayFault("a one-time code could not be mailed: " + why);
+  });
 }
 
 }  // namespace
@@ -129,15 +132,15 @@ int main(int argc, char** argv) {
   auto mailer = serviceMainMailer(folder, *config, log);
   if (!mailer) return serviceMainFail(mailer.error());
   service::CodeMailer* mailing = mailer->get();
-  auto kept = service::KeptService::open(std::move(store->store), config->clientAddress(),
-                                         [&log, mailing](const tallowmere::DoubleSentCode& sent) {
-                                           if (mailing)
-                                             mailing->post(sent);
-                                           else
-                                             log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " +
-                                                         sent.code);
-                                         },
-                                         std::move(*transcription));
+  auto kept = service::KeptService::open(
+      std::move(store->store), config->clientAddress(),
+      [&log, mailing](const tallowmere::DoubleSentCode& sent) {
+        if (mailing)
+          mailing->post(sent);
+        else
+          log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " + sent.code);
+      },
+      std::move(*transcription));
   if (!kept) return serviceMainFail(kept.error());
   service::KeptService& keptService = **kept;
   std::unique_ptr<tallowmere::platform::BoundedFront> front;

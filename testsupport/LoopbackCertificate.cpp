@@ -60,10 +60,11 @@ LoopbackCertificate::LoopbackCertificate() {
                                0);
     X509_set_issuer_name(c, name);
     X509_set_pubkey(c, key_);
-    loopbackCertificateRequire(loopbackCertificateExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
-                                   loopbackCertificateExtension(c, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
-                                   loopbackCertificateExtension(c, NID_subject_key_identifier, "hash"),
-                               "no extensions");
+    loopbackCertificateRequire(
+        loopbackCertificateExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
+            loopbackCertificateExtension(c, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+            loopbackCertificateExtension(c, NID_subject_key_identifier, "hash"),
+        "no extensions");
     loopbackCertificateRequire(X509_sign(c, key_, EVP_sha256()) > 0, "not signed");
 
     FILE* file = loopbackCertificateCreate(certificateFile_, 0644);

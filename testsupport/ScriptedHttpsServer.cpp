@@ -29,15 +29,24 @@ void require(bool condition, const char* what) {
 
 const char* reasonOf(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 302:
+      return "Found";
+    case 401:
+      return "Unauthorized";
+    case 404:
+      return "Not Found";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -201,9 +210,8 @@ void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep)
   }
   auto readSome = [&](std::string& into, std::size_t most) {
     char buffer[16384];
-    const int got = drive(ssl, socket, stopFd, [&] {
-      return SSL_read(ssl, buffer, static_cast<int>(std::min(most, sizeof buffer)));
-    });
+    const int got = drive(ssl, socket, stopFd,
+                          [&] { return SSL_read(ssl, buffer, static_cast<int>(std::min(most, sizeof buffer))); });
     if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
     return got > 0;
   };
@@ -242,8 +250,8 @@ void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep)
       if (auto length = request.headers.find("content-length"); length != request.headers.end())
         contentLength = std::stoul(length->second);
       // While stalling, the body is left unread once a little of it came in.
-      const std::size_t wanted = step.fault == Fault::stallWhileReading ? std::min<std::size_t>(contentLength, 16384)
-                                                                        : contentLength;
+      const std::size_t wanted =
+          step.fault == Fault::stallWhileReading ? std::min<std::size_t>(contentLength, 16384) : contentLength;
       while (received.size() < wanted)
         if (!readSome(received, wanted - received.size())) break;
       const std::size_t taken = std::min(wanted, received.size());

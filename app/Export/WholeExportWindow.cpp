@@ -262,12 +262,11 @@ void WholeExportWindow::drawContent() {
              notHad(stopped->notDownloaded);
   } else if (const auto* failed = stage.as<WholeStage::Failed>()) {
     // What the failure left behind: nothing, or the records already in the folder.
-    detail = failed->written < 1
-                 ? strings_.words(L10n::exportAllFailedNothing)
-                 : strings_.fill(L10n::exportAllFailedWhyFormat,
-                                 {WholeArgument::count("written", failed->written),
-                                  WholeArgument::text("folder", failed->folder.filename().string()),
-                                  WholeArgument::text("in", wholeExportPlace(failed->folder))});
+    detail = failed->written < 1 ? strings_.words(L10n::exportAllFailedNothing)
+                                 : strings_.fill(L10n::exportAllFailedWhyFormat,
+                                                 {WholeArgument::count("written", failed->written),
+                                                  WholeArgument::text("folder", failed->folder.filename().string()),
+                                                  WholeArgument::text("in", wholeExportPlace(failed->folder))});
     detail += notHad(failed->notDownloaded);
   } else if (const auto* space = stage.as<WholeStage::NotEnoughSpace>()) {
     detail = strings_.fill(L10n::exportAllNoSpaceWhyFormat, {WholeArgument::text("size", size(space->transcripts))});

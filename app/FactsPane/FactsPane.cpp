@@ -27,8 +27,8 @@ QString paneWords(const L10n::Strings& strings, L10n::Key key) { return QString:
 
 }  // namespace
 
-FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
-                             Appearance appearance, Acts acts, Views views, QWidget* parent)
+FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
+                     Acts acts, Views views, QWidget* parent)
     : QWidget(parent),
       library_(std::move(library)),
       strings_(strings),

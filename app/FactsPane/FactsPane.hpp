@@ -45,7 +45,7 @@ class FactsPane final : public QWidget {
   using Acts = RecordFactsView::Acts;
 
   FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
-                Views views = {}, QWidget* parent = nullptr);
+            Views views = {}, QWidget* parent = nullptr);
   ~FactsPane() override;
 
   // Reads the model again; changes only what differs.

@@ -28,7 +28,9 @@ class TabStripRadio final : public QAccessibleInterface, public QAccessibleActio
   bool isValid() const override { return strip_ != nullptr; }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return strip_ ? QAccessible::queryAccessibleInterface(strip_) : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return strip_ ? QAccessible::queryAccessibleInterface(strip_) : nullptr;
+  }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }

@@ -63,8 +63,7 @@ QHBoxLayout* historyTakeBack(const L10n::Strings& strings, const ConflictCopy& c
 }  // namespace
 
 HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start,
-                         double length, const std::optional<CopyLine>& copy,
-                         const std::vector<ConflictCopy>& conflicts,
+                         double length, const std::optional<CopyLine>& copy, const std::vector<ConflictCopy>& conflicts,
                          std::function<void(const ConflictCopy&)> takeBack, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.history");

@@ -22,8 +22,8 @@ class HistoryView final : public QWidget {
  public:
   // `takeBack` makes this computer's version in a copy the record's again; each copy of this
   // computer's edit offers it under its line.
-  HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start,
-              double length, const std::optional<CopyLine>& copy, const std::vector<ConflictCopy>& conflicts = {},
+  HistoryView(const L10n::Strings& strings, Appearance appearance, const marlowgate::Timestamp& start, double length,
+              const std::optional<CopyLine>& copy, const std::vector<ConflictCopy>& conflicts = {},
               std::function<void(const ConflictCopy&)> takeBack = {}, QWidget* parent = nullptr);
 };
 

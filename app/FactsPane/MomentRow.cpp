@@ -69,7 +69,8 @@ MomentRow::MomentRow(const Mark& mark, Acts acts, const L10n::Strings& strings, 
     named->setObjectName("library.moment.name");
     first->addWidget(named, 1);
   }
-  setAccessibleName(momentText(strings.fill(L10n::markLineSpokenFormat, {A::text("time", time), A::text("name", mark.name)})));
+  setAccessibleName(
+      momentText(strings.fill(L10n::markLineSpokenFormat, {A::text("time", time), A::text("name", mark.name)})));
   column->addLayout(first);
 
   auto* second = new QHBoxLayout;
@@ -97,7 +98,8 @@ void MomentRow::chooseTarget(QWidget* from) {
   auto* menu = new QMenu(this);
   menu->setObjectName("library.moment.targets");
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSection(momentText(strings_.fill(L10n::moveTitleFormat, {A::text("time", ElapsedClock::panel(mark_.time))})));
+  menu->addSection(
+      momentText(strings_.fill(L10n::moveTitleFormat, {A::text("time", ElapsedClock::panel(mark_.time))})));
   for (const auto& attendee : acts_.targets ? acts_.targets() : std::vector<RecordingDetails::Attendee>{}) {
     auto* item = menu->addAction(momentText(attendee.name));
     item->setObjectName(momentText("library.moment.target." + attendee.name));

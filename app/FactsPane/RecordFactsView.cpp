@@ -341,10 +341,13 @@ void RecordFactsView::buildSpeakers() {
       const auto removal = people->remover().removal(id);
       remove->setEnabled(removal == RecordPeopleRemoval::allowed);
       if (removal == RecordPeopleRemoval::speaks)
-        remove->setToolTip(factText(strings_.fill(L10n::personRemoveSpeaksFormat, {A::text("name", name.toStdString())})).toHtmlEscaped());
+        remove->setToolTip(
+            factText(strings_.fill(L10n::personRemoveSpeaksFormat, {A::text("name", name.toStdString())}))
+                .toHtmlEscaped());
       else if (removal == RecordPeopleRemoval::hasMoments)
         remove->setToolTip(
-            factText(strings_.fill(L10n::personRemoveHasMomentsFormat, {A::text("name", name.toStdString())})).toHtmlEscaped());
+            factText(strings_.fill(L10n::personRemoveHasMomentsFormat, {A::text("name", name.toStdString())}))
+                .toHtmlEscaped());
       menu.exec(row->mapToGlobal(at));
     });
     listColumn_->addWidget(row);
@@ -412,7 +415,8 @@ void RecordFactsView::buildHappened() {
                                           .exportAvailable = happened.exportAvailable,
                                           .webRow = happened.web.has_value()};
   if (!rows.shown() && happened.shares.empty() && happened.offers.empty()) return;
-  auto* group = new FactsGroup(factText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
+  auto* group =
+      new FactsGroup(factText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
   group->setObjectName("library.facts.whatHasHappened");
   if (happened.copy) {
     auto* row = new QHBoxLayout;
@@ -478,9 +482,10 @@ void RecordFactsView::addKeptBack(FactsGroup& group, const KeptBackLine& line) {
                                 Palette::label, appearance_, block));
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  auto* words = factWords(factText(line.keptBack ? strings_.fill(L10n::factsKeptBackFromFormat, {A::text("names", names)})
-                                                 : strings_.words(L10n::factsKeptBackWill)),
-                          Palette::librarySecondaryText, appearance_, block);
+  auto* words =
+      factWords(factText(line.keptBack ? strings_.fill(L10n::factsKeptBackFromFormat, {A::text("names", names)})
+                                       : strings_.words(L10n::factsKeptBackWill)),
+                Palette::librarySecondaryText, appearance_, block);
   words->setFont(Typography::callout());
   row->addWidget(words, 1);
   auto* toggle = new LinkButton(
@@ -508,7 +513,8 @@ void RecordFactsView::addWebRow(FactsGroup& group, bool onTheWeb) {
   line->addWidget(label);
   QString spoken = label->text();
   if (onTheWeb) {
-    auto* link = new LinkButton(factText(strings_.words(L10n::accountViewOnWeb)), Typography::callout(), appearance_, row);
+    auto* link =
+        new LinkButton(factText(strings_.words(L10n::accountViewOnWeb)), Typography::callout(), appearance_, row);
     link->setObjectName("facts.viewOnWeb");
     link->setAccessibleName(factText(strings_.words(L10n::recordViewOnWebLabel)));
     connect(link, &QPushButton::clicked, this, [this] {
@@ -541,16 +547,15 @@ void RecordFactsView::addSharing(FactsGroup& group) {
     if (partner && partner->agreement && acts_.sheets) {
       stopWith = partner->name;
       acts.stop = [this, weak, partner = *partner] {
-        StopSharingSheet::present(*acts_.sheets, window(),
-                                  {.name = partner.name, .sent = partner.agreement->sent, .received = partner.agreement->received},
-                                  strings_, appearance_,
-                                  [weak, id = partner.agreement->id, person = partner.personID](bool deleteShared,
-                                                                                                 SharingDone done) {
-                                    if (auto model = weak.lock())
-                                      model->sharing().changeEveryMeeting(
-                                          id, {SharingChange::Stop{.deleteShared = deleteShared}}, person,
-                                          LibrarySharingViews::answered(std::move(done)));
-                                  });
+        StopSharingSheet::present(
+            *acts_.sheets, window(),
+            {.name = partner.name, .sent = partner.agreement->sent, .received = partner.agreement->received}, strings_,
+            appearance_,
+            [weak, id = partner.agreement->id, person = partner.personID](bool deleteShared, SharingDone done) {
+              if (auto model = weak.lock())
+                model->sharing().changeEveryMeeting(id, {SharingChange::Stop{.deleteShared = deleteShared}}, person,
+                                                    LibrarySharingViews::answered(std::move(done)));
+            });
       };
     }
     auto* row = new ShareFactRow(fact, stopWith, strings_, dates, appearance_, std::move(acts), &group);
@@ -641,11 +646,11 @@ void RecordFactsView::showRows() {
                                                              {A::count("count", std::int64_t(line.voiceIDs.size()))})),
                              A::text("state", stats)})
             : stats;
-    look.second = factText(line.voiceIDs.size() == 1 && (line.isUser || line.turns > 0)
-                               ? strings_.fill(L10n::libraryHeadingStateFormat,
-                                               {A::text("length", strings_.words(L10n::personSpoke)),
-                                                A::text("state", withVoices)})
-                               : withVoices);
+    look.second = factText(
+        line.voiceIDs.size() == 1 && (line.isUser || line.turns > 0)
+            ? strings_.fill(L10n::libraryHeadingStateFormat,
+                            {A::text("length", strings_.words(L10n::personSpoke)), A::text("state", withVoices)})
+            : withVoices);
     look.spoken = factText(LibraryWords::spokenSpeaker(strings_, look.name.toStdString(), line.state));
     look.state = line.state;
     look.isUser = line.isUser;
@@ -738,8 +743,7 @@ bool RecordFactsView::listKey(QKeyEvent* event) {
     return true;
   }
   const QString text = event->text();
-  if (text.isEmpty() || !(text.at(0).isLetterOrNumber() || text.at(0).isPunct() || text.at(0).isSymbol()))
-    return false;
+  if (text.isEmpty() || !(text.at(0).isLetterOrNumber() || text.at(0).isPunct() || text.at(0).isSymbol())) return false;
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   if (editing && library_->namingField().namingInSpeakersView.get()) {
     if (field_->hasFocus()) return false;

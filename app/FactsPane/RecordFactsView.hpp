@@ -51,8 +51,8 @@ class RecordFactsView final : public QScrollArea {
     std::function<void(const base::UUID&)> viewOnWeb;
   };
 
-  RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
-                  Acts acts, QWidget* parent = nullptr);
+  RecordFactsView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance, Acts acts,
+                  QWidget* parent = nullptr);
   ~RecordFactsView() override;
 
   void refresh();

@@ -151,18 +151,22 @@ std::optional<SpeakerPane::Facts> SpeakerPane::read(LibraryModel& library, const
 
 SpeakerPane::SpeakerPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
                          Facts facts, QWidget* parent)
-    : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance), facts_(std::move(facts)) {
+    : QWidget(parent),
+      library_(std::move(library)),
+      strings_(strings),
+      appearance_(appearance),
+      facts_(std::move(facts)) {
   setObjectName("library.pane");
   setAccessibleName(title());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 10, 14, 10);
   column->setSpacing(6);
   const auto& evidence = facts_.evidence;
-  column->addWidget(paneWords(paneText(strings_.fill(L10n::evidenceSubtitleFormat,
-                                                     {A::text("heard", joinedNumbers(strings_, evidence.numbers)),
-                                                      A::text("length", statsOf(strings_, evidence.turns, evidence.seconds))})),
-                              Typography::subheadline(), Palette::librarySecondaryText, appearance_, this,
-                              "library.pane.subtitle"));
+  column->addWidget(
+      paneWords(paneText(strings_.fill(L10n::evidenceSubtitleFormat,
+                                       {A::text("heard", joinedNumbers(strings_, evidence.numbers)),
+                                        A::text("length", statsOf(strings_, evidence.turns, evidence.seconds))})),
+                Typography::subheadline(), Palette::librarySecondaryText, appearance_, this, "library.pane.subtitle"));
   addProposal(*column);
   if (!evidence.moments.empty()) addMoments(*column);
   if (!facts_.unlanded.empty()) addUnlanded(*column);
@@ -206,7 +210,8 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
     box->setObjectName("library.pane.conflict");
     QColor ground = qColour(Palette::warningText, appearance_);
     ground.setAlphaF(0.08);
-    box->setStyleSheet(QString("#library\\.pane\\.conflict { background: %1; border-radius: 7px; }").arg(ground.name(QColor::HexArgb)));
+    box->setStyleSheet(QString("#library\\.pane\\.conflict { background: %1; border-radius: 7px; }")
+                           .arg(ground.name(QColor::HexArgb)));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(10, 10, 10, 10);
     inner->setSpacing(8);
@@ -215,11 +220,13 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
                                appearance_, box));
     for (const auto& person : conflict->people) {
       auto* choice = new ChoiceButton(
-          paneText(strings_.fill(L10n::conflictChoiceFormat, {A::text("name", person.name),
-                                                              A::text("count", ElapsedClock::panel(person.latestTime()))})),
+          paneText(strings_.fill(
+              L10n::conflictChoiceFormat,
+              {A::text("name", person.name), A::text("count", ElapsedClock::panel(person.latestTime()))})),
           box);
       choice->setObjectName(paneText("library.pane.conflict." + person.name));
-      choice->setAccessibleName(paneText(strings_.fill(L10n::conflictChoiceSpokenFormat, {A::text("name", person.name)})));
+      choice->setAccessibleName(
+          paneText(strings_.fill(L10n::conflictChoiceSpokenFormat, {A::text("name", person.name)})));
       // Naming the whole speaker with one attendee's name joins it to any speaker already of that name.
       connect(choice, &QPushButton::clicked, this, [weak, voice, name = person.name] {
         if (auto model = weak.lock())
@@ -265,7 +272,8 @@ void SpeakerPane::addMoments(QVBoxLayout& column) {
   auto* rows = new QVBoxLayout(block);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(8);
-  const QString heading = paneText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
+  const QString heading =
+      paneText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
   block->setAccessibleName(heading);
   rows->addWidget(paneWords(heading, Typography::weighted(Typography::callout(), QFont::Medium), Palette::label,
                             appearance_, block));
@@ -307,8 +315,9 @@ void SpeakerPane::addVoices(QVBoxLayout& column) {
   const QString hint = paneText(strings_.words(L10n::paneVoiceHint));
   for (const auto& voice : facts_.voices) {
     const std::string who = voice.isUser ? L10n::you(strings_, facts_.userName) : numbered(strings_, voice.number);
-    const QString words = paneText(strings_.fill(
-        L10n::evidenceSubtitleFormat, {A::text("heard", who), A::text("length", statsOf(strings_, voice.turns, voice.seconds))}));
+    const QString words = paneText(
+        strings_.fill(L10n::evidenceSubtitleFormat,
+                      {A::text("heard", who), A::text("length", statsOf(strings_, voice.turns, voice.seconds))}));
     auto* row = new VoiceLineRow(voice, words, hint, appearance_, block);
     row->open = [weak, id = voice.id] {
       if (auto model = weak.lock()) model->namingField().beginNaming(id, {}, true, true);
@@ -333,7 +342,8 @@ void SpeakerPane::addSetAside(QVBoxLayout& column) {
                                Palette::librarySecondaryText, appearance_, this, "library.pane.setAside"));
     return;
   }
-  auto* aside = new LinkButton(paneText(strings_.words(L10n::notParticipant)), Typography::callout(), appearance_, this);
+  auto* aside =
+      new LinkButton(paneText(strings_.words(L10n::notParticipant)), Typography::callout(), appearance_, this);
   aside->setObjectName("library.pane.notParticipant");
   std::weak_ptr<LibraryModel> weak = library_;
   connect(aside, &QPushButton::clicked, this, [weak, voice = facts_.voiceID] {

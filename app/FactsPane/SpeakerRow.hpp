@@ -35,8 +35,8 @@ class SpeakerRow final : public QWidget, public PaintedAccessibility {
     QColor colour;   // of the bar
     double share = 0;
     bool selected = false;
-    bool live = false;         // a click on the name opens naming
-    bool needsName = false;    // the dot on the badge
+    bool live = false;           // a click on the name opens naming
+    bool needsName = false;      // the dot on the badge
     bool notTakingPart = false;  // a slashed badge in place of initials
     bool canRename = false;
     bool isUser = false;
@@ -56,7 +56,7 @@ class SpeakerRow final : public QWidget, public PaintedAccessibility {
   std::function<void()> rename;
   std::function<void()> toggleSelection;  // the default action of a screen reader
   std::function<void()> keep;             // keeps the guessed name
-  QString renameWords;  // the menu item's words
+  QString renameWords;                    // the menu item's words
 
   QLabel& nameLabel() const { return *name_; }
   StateGlyph& glyph() const { return *glyph_; }

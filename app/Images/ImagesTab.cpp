@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Library/DragReading.hpp"
 #include "app/Images/ImageSpoken.hpp"
+#include "app/Library/DragReading.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -150,7 +150,8 @@ void ImagesTab::showOutline() {
     return outline_->hide();
   const auto& open = library_->open();
   const std::string title = open && !open->title.empty() ? open->title : strings_.words(L10n::libraryUntitled);
-  outline_->showOver(rect(), QString::fromStdString(strings_.fill(L10n::dropImageToFormat, {TabArgument::text("name", title)})));
+  outline_->showOver(
+      rect(), QString::fromStdString(strings_.fill(L10n::dropImageToFormat, {TabArgument::text("name", title)})));
 }
 
 // ---- the grid
@@ -410,8 +411,10 @@ std::vector<AccessiblePart> ImagesGrid::accessibleParts() const {
     part.selected = cell.selected;
     const base::UUID id = cell.image.id;
     auto* grid = const_cast<ImagesGrid*>(this);
-    part.actions.push_back({QAccessibleActionInterface::pressAction(), [grid, id] { grid->library_->media().clickImage(id); }});
-    if (!cell.missing) part.actions.push_back({imagesTabWords(strings_, L10n::imagesOpen), [grid, id] { grid->open({id}); }});
+    part.actions.push_back(
+        {QAccessibleActionInterface::pressAction(), [grid, id] { grid->library_->media().clickImage(id); }});
+    if (!cell.missing)
+      part.actions.push_back({imagesTabWords(strings_, L10n::imagesOpen), [grid, id] { grid->open({id}); }});
     part.actions.push_back({imagesTabWords(strings_, L10n::imagesRemove), [grid, id] {
                               if (grid->acts_.removeImage) grid->acts_.removeImage(id);
                             }});

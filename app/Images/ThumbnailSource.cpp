@@ -13,8 +13,10 @@ QImage ThumbnailSource::picture(const std::filesystem::path& file, int pixels) {
   cache_.load(key->second, this, [this, asked](const QImage& made) {
     loading_.erase(asked);
     // A file that cannot be read is not asked for again until the files are forgotten.
-    if (made.isNull()) failed_.insert(asked);
-    else if (arrived) arrived();
+    if (made.isNull())
+      failed_.insert(asked);
+    else if (arrived)
+      arrived();
   });
   return {};
 }

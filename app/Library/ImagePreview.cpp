@@ -36,9 +36,9 @@ std::optional<ImagePreview::Opening> ImagePreview::opening(const LibraryModel& l
     const auto file = library.media().imageURL(shown.id);
     if (!file) continue;
     if (shown.id == image) opening.first = opening.items.size();
-    const auto caption = strings.fill(
-        L10n::imagesCaptionFormat, {L10n::Argument::text("kind", L10n::imageKind(strings, shown.kind)),
-                                    L10n::Argument::text("state", L10n::imageTime(strings, shown))});
+    const auto caption =
+        strings.fill(L10n::imagesCaptionFormat, {L10n::Argument::text("kind", L10n::imageKind(strings, shown.kind)),
+                                                 L10n::Argument::text("state", L10n::imageTime(strings, shown))});
     opening.items.push_back({*file, QString::fromStdString(caption)});
   }
   return opening;
@@ -95,8 +95,11 @@ void ImagePreview::keyPressEvent(QKeyEvent* event) {
       if (current_ > 0) showItem(current_ - 1);
       return;
     case Qt::Key_Space:
-    case Qt::Key_Escape: reject(); return;
-    default: QDialog::keyPressEvent(event);
+    case Qt::Key_Escape:
+      reject();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
   }
 }
 

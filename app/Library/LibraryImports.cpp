@@ -7,9 +7,9 @@
 
 #include "app/Export/FileDialogs.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
-#include "core/Media/AudioImporter.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere::app {
 

@@ -119,10 +119,10 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
   auto* column = new QVBoxLayout(tree);
   column->setContentsMargins(8, 8, 8, 8);
   column->setSpacing(2);
-  allRecords_ = row(tree, words(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords",
-                    [this] {
-                      if (showAllRecords) showAllRecords();
-                    });
+  allRecords_ =
+      row(tree, words(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords", [this] {
+        if (showAllRecords) showAllRecords();
+      });
   people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people",
                 [this] { open(LibraryScreen::people); });
   people_->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
@@ -137,8 +137,8 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
                      actions.openReportBug);
   report->setToolTip(words(strings, L10n::reportSidebarHelp).toHtmlEscaped());
   column->addWidget(report);
-  column->addWidget(
-      row(tree, words(strings, L10n::settingsTitle), appearance_, false, "library.sidebar.settings", actions.openSettings));
+  column->addWidget(row(tree, words(strings, L10n::settingsTitle), appearance_, false, "library.sidebar.settings",
+                        actions.openSettings));
   return tree;
 }
 
@@ -152,16 +152,18 @@ QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Str
     column->addWidget(item, 0, Qt::AlignHCenter);
     return item;
   };
-  railLibrary_ = add(railItem(rail, words(strings, L10n::libraryWindowTitle), appearance_, "library.rail.library", [this] {
-    if (showAllRecords) showAllRecords();
-    if (leaveRail) leaveRail();
-  }));
+  railLibrary_ =
+      add(railItem(rail, words(strings, L10n::libraryWindowTitle), appearance_, "library.rail.library", [this] {
+        if (showAllRecords) showAllRecords();
+        if (leaveRail) leaveRail();
+      }));
   railPeople_ = add(railItem(rail, words(strings, L10n::sidebarPeople), appearance_, "library.rail.people",
                              [this] { open(LibraryScreen::people); }));
   railSeries_ = add(railItem(rail, words(strings, L10n::sidebarSeries), appearance_, "library.rail.series",
                              [this] { open(LibraryScreen::series); }));
   column->addStretch(1);
-  add(railItem(rail, words(strings, L10n::myReportsRail), appearance_, "library.rail.myReports", actions.openMyReports));
+  add(railItem(rail, words(strings, L10n::myReportsRail), appearance_, "library.rail.myReports",
+               actions.openMyReports));
   add(railItem(rail, words(strings, L10n::reportWindowTitle), appearance_, "library.rail.reportBug",
                actions.openReportBug));
   add(railItem(rail, words(strings, L10n::settingsTitle), appearance_, "library.rail.settings", actions.openSettings));

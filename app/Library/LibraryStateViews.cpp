@@ -99,8 +99,8 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
                                 qColour(Palette::librarySecondaryText, appearance), terms_);
   termsWords->setWordWrap(false);  // one line beside its link: a centred wrapping label is cut
   termsLine->addWidget(termsWords);
-  auto* showTermsLink = new LinkButton(QString::fromStdString(strings.words(L10n::panelTermsShow)), Typography::callout(),
-                                       appearance, terms_);
+  auto* showTermsLink = new LinkButton(QString::fromStdString(strings.words(L10n::panelTermsShow)),
+                                       Typography::callout(), appearance, terms_);
   showTermsLink->setObjectName("library.empty.showTerms");
   connect(showTermsLink, &QPushButton::clicked, this, [this] {
     if (showTerms) showTerms();

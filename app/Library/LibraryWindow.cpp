@@ -16,9 +16,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/Export/FileDialogs.hpp"
@@ -292,7 +292,8 @@ QWidget* LibraryWindow::makeListPane() {
       .openFirstUnnamed = [this] { library_->naming().openFirstUnnamed(); },
       .retry = [this](const base::UUID& id) { library_->openRecord().retryTranscription(id, RetrySource::rowMenu); },
       .canResetSpeakers = [this](const base::UUID& id) { return library_->naming().canResetSpeakers(id); },
-      .removalOffer = [this](RecordedVideo video, const base::UUID& id) { return library_->media().removalOffer(video, id); },
+      .removalOffer = [this](RecordedVideo video,
+                             const base::UUID& id) { return library_->media().removalOffer(video, id); },
       .askToRemove =
           [this](RecordedVideo video, const base::UUID& id) {
             const auto& ask = video == RecordedVideo::screen ? library_->media().askToRemoveScreenRecording
@@ -500,8 +501,8 @@ void LibraryWindow::refreshMiddle() {
     // The first recording is under way: "no recordings yet" would say it went nowhere.
     page = firstUnderWay_;
   } else if (library_->records().isEmpty()) {
-    empty_->show(actions_.canStartRecording && actions_.canStartRecording(),
-                 library_->records().offersStartRecording(), imports_->canImport(), startWaitsForTerms());
+    empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->records().offersStartRecording(),
+                 imports_->canImport(), startWaitsForTerms());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);

@@ -176,7 +176,8 @@ bool LibraryWindowKeys::space() {
   if (isEditableText(focus)) return false;
   // With the images view focused, Space opens the selected image and does nothing more.
   if (library_.media().imagesViewFocused) {
-    if (const auto& image = library_.media().selectedImage.get(); image && library_.media().presentImage) library_.media().presentImage(*image);
+    if (const auto& image = library_.media().selectedImage.get(); image && library_.media().presentImage)
+      library_.media().presentImage(*image);
     return true;
   }
   // A player that could not load tracks made on another computer is no failure here: the play

@@ -39,7 +39,8 @@ void LibraryWindow::makePeopleScreens() {
   peopleFacts_->setSharing(
       {.partner = [this](const base::UUID& personID) { return library_->sharing().sharingPartner(personID); },
        .facts = [this](const SharingPartner& partner) -> QWidget* {
-         return new SharingFactsGroup(*LibrarySharingViews::factsPartner(partner), strings_, ShareDates::inLocale(strings_.locale()), appearance_,
+         return new SharingFactsGroup(*LibrarySharingViews::factsPartner(partner), strings_,
+                                      ShareDates::inLocale(strings_.locale()), appearance_,
                                       LibrarySharingViews::factsActs(library_), shareFlow_->sheets());
        }});
   // Selections and acts on the screens are the people model's: the facts column follows them.

@@ -16,13 +16,13 @@
 namespace tallowmere::app {
 
 void LibraryWindow::makeSharing() {
-  shareFlow_ = ShareFlow::make({.library = library_,
-                                .window = this,
-                                .strings = &strings_,
-                                .appearance = appearance_,
-                                .sender = std::make_shared<platform::PortalLinkSender>(),
-                                .site = actions_.shareSite.empty() ? LegalDocuments::site(std::nullopt)
-                                                                      : actions_.shareSite});
+  shareFlow_ =
+      ShareFlow::make({.library = library_,
+                       .window = this,
+                       .strings = &strings_,
+                       .appearance = appearance_,
+                       .sender = std::make_shared<platform::PortalLinkSender>(),
+                       .site = actions_.shareSite.empty() ? LegalDocuments::site(std::nullopt) : actions_.shareSite});
   std::weak_ptr<ShareFlow> flow = shareFlow_;
   library_->sharing().shareAskRequested = [flow] {
     if (auto held = flow.lock()) held->ask();

@@ -18,14 +18,22 @@ using State = LibraryRowState;
 
 L10n::Key failureKey(TranscriptionFailureReason reason) {
   switch (reason) {
-    case TranscriptionFailureReason::unreachable: return L10n::failedUnreachable;
-    case TranscriptionFailureReason::certificateRefused: return L10n::failedCertificateRefused;
-    case TranscriptionFailureReason::timedOut: return L10n::failedTimedOut;
-    case TranscriptionFailureReason::keyRejected: return L10n::failedKeyRejected;
-    case TranscriptionFailureReason::saveFailed: return L10n::failedSaveFailed;
-    case TranscriptionFailureReason::serviceUnreachable: return L10n::failedServiceUnreachable;
-    case TranscriptionFailureReason::serviceRefused: return L10n::failedServiceRefused;
-    case TranscriptionFailureReason::other: break;
+    case TranscriptionFailureReason::unreachable:
+      return L10n::failedUnreachable;
+    case TranscriptionFailureReason::certificateRefused:
+      return L10n::failedCertificateRefused;
+    case TranscriptionFailureReason::timedOut:
+      return L10n::failedTimedOut;
+    case TranscriptionFailureReason::keyRejected:
+      return L10n::failedKeyRejected;
+    case TranscriptionFailureReason::saveFailed:
+      return L10n::failedSaveFailed;
+    case TranscriptionFailureReason::serviceUnreachable:
+      return L10n::failedServiceUnreachable;
+    case TranscriptionFailureReason::serviceRefused:
+      return L10n::failedServiceRefused;
+    case TranscriptionFailureReason::other:
+      break;
   }
   return L10n::failedOther;
 }

@@ -76,8 +76,7 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     for (const auto& name : library_.sharing().deleteSharing({id}).names())
       if (std::find(records.sharedWith.begin(), records.sharedWith.end(), name) == records.sharedWith.end())
         records.sharedWith.push_back(name);
-  question.title =
-      questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", records.count)}));
+  question.title = questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", records.count)}));
   question.message = questionText(DeletionWords::manyRecords(strings_, records));
   question.confirm = [library, deletable] {
     if (auto model = library.lock()) model->records().deleteRecords(deletable);
@@ -192,19 +191,18 @@ void RecordQuestions::merge(const std::set<base::UUID>& ids) {
 std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const base::UUID& record) {
   if (!library_.naming().canResetSpeakers(record)) return std::nullopt;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{.title = questionText(strings_.words(L10n::resetSpeakersTitle)),
-                  .message = questionText(strings_.words(L10n::resetSpeakersDetail)),
-                  .act = questionText(strings_.words(L10n::resetSpeakersConfirm)),
-                  .actIdentifier = "library.speakers.reset.confirm",
-                  .cancel = questionText(strings_.words(L10n::resetSpeakersCancel)),
-                  .other = std::nullopt,
-                  .confirm = [this, library, record] {
-                    auto model = library.lock();
-                    if (!model ||
-                        model->naming().resetSpeakers(record) != LibraryNaming::SpeakersResetOutcome::unreadable)
-                      return;
-                    tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
-                  }};
+  return Question{
+      .title = questionText(strings_.words(L10n::resetSpeakersTitle)),
+      .message = questionText(strings_.words(L10n::resetSpeakersDetail)),
+      .act = questionText(strings_.words(L10n::resetSpeakersConfirm)),
+      .actIdentifier = "library.speakers.reset.confirm",
+      .cancel = questionText(strings_.words(L10n::resetSpeakersCancel)),
+      .other = std::nullopt,
+      .confirm = [this, library, record] {
+        auto model = library.lock();
+        if (!model || model->naming().resetSpeakers(record) != LibraryNaming::SpeakersResetOutcome::unreadable) return;
+        tell(strings_.words(L10n::resetSpeakersFailed), strings_.words(L10n::resetSpeakersOK));
+      }};
 }
 
 void RecordQuestions::askToResetSpeakers(const base::UUID& record) {

@@ -98,7 +98,8 @@ RecordRowDelegate::BodyLines RecordRowDelegate::bodyLines(const QRect& row, int 
   const QRect stack = stackRect(row, index);
   const int barRight = row.x() + row.width() - inset - trailing;
   const int right = stack.isEmpty() ? barRight : stack.left() - 8;
-  const int dateRight = stack.isEmpty() ? wordsRight(row, hovered) : std::min(wordsRight(row, hovered), stack.left() - 8);
+  const int dateRight =
+      stack.isEmpty() ? wordsRight(row, hovered) : std::min(wordsRight(row, hovered), stack.left() - 8);
   const int dateWidth = QFontMetrics(subheadline_).horizontalAdvance(QString::fromStdString(texts.date));
   const int first = row.top() + top + titleHeight_ + lineGap;
   const int second = first + lineHeight_ + lineGap;
@@ -141,16 +142,17 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
   // The ground: a rounded rectangle 6 points in from the sides.
   const QRectF ground = QRectF(option.rect).adjusted(inset, 0, -inset, 0);
   if (selected || hovered) {
-    const auto& fill = selected ? (focused ? Palette::librarySelectionFocused : Palette::librarySelection)
-                                : Palette::libraryHover;
+    const auto& fill =
+        selected ? (focused ? Palette::librarySelectionFocused : Palette::librarySelection) : Palette::libraryHover;
     QPainterPath path;
     path.addRoundedRect(ground, 7, 7);
     painter.fillPath(path, qColour(fill, appearance_));
   }
 
   const QColor words = qColour(chosen ? Palette::libraryChosenRowWords : Palette::label, appearance_);
-  const QColor secondary = qColour(chosen ? Palette::libraryChosenRowSecondary : Palette::librarySecondaryText, appearance_);
-  const QColor meta = chosen ? secondary
+  const QColor secondary =
+      qColour(chosen ? Palette::libraryChosenRowSecondary : Palette::librarySecondaryText, appearance_);
+  const QColor meta = chosen           ? secondary
                       : texts.needsYou ? qColour(Palette::libraryNeedsYou, appearance_)
                                        : qColour(Palette::librarySecondaryText, appearance_);
 
@@ -182,7 +184,8 @@ void RecordRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& 
   const BodyLines lines = bodyLines(option.rect, index, hovered);
   painter.setFont(subheadline_);
   painter.setPen(secondary);
-  painter.drawText(lines.date, Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter, QString::fromStdString(texts.date));
+  painter.drawText(lines.date, Qt::AlignRight | Qt::AlignBaseline | Qt::AlignVCenter,
+                   QString::fromStdString(texts.date));
   painter.setFont(callout_);
   if (!lines.peopleWords.isEmpty()) {
     painter.setPen(words);

@@ -3,10 +3,10 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
-#include <filesystem>
-#include <vector>
 #include <QStyledItemDelegate>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "core/Appearance/Colour.hpp"
 

@@ -45,7 +45,8 @@ void RecordRowPill::setPill(const RecordRowMenu::Pill& pill) {
   adjustSize();
 }
 
-void RecordRowPill::add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help, const std::function<void()>& act) {
+void RecordRowPill::add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help,
+                        const std::function<void()>& act) {
   auto* button = new QToolButton(this);
   button->setObjectName(name);
   button->setAutoRaise(true);
@@ -73,7 +74,9 @@ void RecordRowPill::placeIn(const QRect& row) {
 
 int RecordRowPill::coveredWidth() const { return trailingGap + width(); }
 
-QToolButton* RecordRowPill::button(const char* name) const { return findChild<QToolButton*>(QString::fromLatin1(name)); }
+QToolButton* RecordRowPill::button(const char* name) const {
+  return findChild<QToolButton*>(QString::fromLatin1(name));
+}
 
 void RecordRowPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -32,7 +32,8 @@ double RecordRowTexts::transcriptionFraction(const std::optional<TranscriptionPr
   if (const auto* fraction = std::get_if<TranscriptionProgress::Fraction>(&progress->value)) return fraction->value;
   const auto& parts = std::get<TranscriptionProgress::Parts>(progress->value);
   if (parts.total < 1) return 0;
-  const double value = std::min(1.0, (static_cast<double>(parts.done) + parts.within) / static_cast<double>(parts.total));
+  const double value =
+      std::min(1.0, (static_cast<double>(parts.done) + parts.within) / static_cast<double>(parts.total));
   return std::isnan(value) || value < 0 ? 0 : value;
 }
 
@@ -43,21 +44,20 @@ RecordRowTexts RecordRowTexts::of(const LibraryRow& row, bool dayHeadings, const
 
   std::vector<std::string> people = row.people;
   // A blank name has no place in a sentence; the person's own shows as "Me" before it gets here.
-  std::erase_if(people, [](const std::string& name) {
-    return name.find_first_not_of(" \t\n\r") == std::string::npos;
-  });
+  std::erase_if(people, [](const std::string& name) { return name.find_first_not_of(" \t\n\r") == std::string::npos; });
   if (const auto* voices = row.state.as<State::VoicesToName>(); voices && voices->count > 0)
     people.push_back(L10n::voicesToName(strings, voices->count));
   if (!people.empty()) texts.peopleLine = strings.list(people);
 
-  const auto from = row.from ? std::optional(strings.fill(L10n::rowFromFormat, {A::text("name", *row.from)}))
-                             : std::nullopt;
+  const auto from =
+      row.from ? std::optional(strings.fill(L10n::rowFromFormat, {A::text("name", *row.from)})) : std::nullopt;
   const auto length = DisplayFormats::shortLength(row.length, locale);
   texts.meta = from ? joined(strings, length, *from) : length;
   const auto stateWords = LibraryWords::state(strings, row.state, row.missingSeconds);
   if (stateWords) texts.meta = joined(strings, texts.meta, *stateWords);
 
-  texts.date = dayHeadings ? DisplayFormats::rowTime(row.startedAt, locale) : DisplayFormats::rowDay(row.startedAt, locale);
+  texts.date =
+      dayHeadings ? DisplayFormats::rowTime(row.startedAt, locale) : DisplayFormats::rowDay(row.startedAt, locale);
   texts.needsYou = asksForThePerson(row.state);
   if (const auto* s = row.state.as<State::Transcribing>()) texts.progress = transcriptionFraction(s->progress);
   if (const auto* s = row.state.as<State::Importing>()) texts.progress = s->fraction.value_or(0);
@@ -67,12 +67,12 @@ RecordRowTexts RecordRowTexts::of(const LibraryRow& row, bool dayHeadings, const
   if (from) statePart = statePart ? joined(strings, *statePart, *from) : *from;
   const auto start = DisplayFormats::recordingStartSpoken(row.startedAt, locale);
   const auto spokenLength = DisplayFormats::audioLength(row.length, locale);
-  texts.spoken = statePart ? strings.fill(L10n::libraryRowSpokenStateFormat,
-                                          {A::text("title", texts.title), A::text("start", start),
-                                           A::text("length", spokenLength), A::text("state", *statePart)})
-                           : strings.fill(L10n::libraryRowSpokenFormat, {A::text("title", texts.title),
-                                                                         A::text("start", start),
-                                                                         A::text("length", spokenLength)});
+  texts.spoken =
+      statePart ? strings.fill(L10n::libraryRowSpokenStateFormat,
+                               {A::text("title", texts.title), A::text("start", start), A::text("length", spokenLength),
+                                A::text("state", *statePart)})
+                : strings.fill(L10n::libraryRowSpokenFormat, {A::text("title", texts.title), A::text("start", start),
+                                                              A::text("length", spokenLength)});
   return texts;
 }
 

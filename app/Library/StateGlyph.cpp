@@ -38,8 +38,8 @@ QString StateGlyph::mark() const {
 }
 
 void StateGlyph::showTip() {
-  const std::string tip = hovering_ && keepsName() ? strings_.words(L10n::keepThisName)
-                                                   : LibraryWords::voiceState(strings_, state_);
+  const std::string tip =
+      hovering_ && keepsName() ? strings_.words(L10n::keepThisName) : LibraryWords::voiceState(strings_, state_);
   setToolTip(QString::fromStdString(tip).toHtmlEscaped());
 }
 

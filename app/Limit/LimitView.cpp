@@ -112,8 +112,9 @@ void LimitView::refresh() {
   const auto& prompt = model_->recording().limitPrompt();
   const double reached = prompt ? prompt->reachedSeconds : 0;
   const std::int64_t left = prompt ? prompt->secondsLeft : 0;
-  const auto title = text(strings_.fill(
-      L10n::limitTitleFormat, {L10n::Argument::text("length", DisplayFormats::maximumLength(reached, strings_.locale()))}));
+  const auto title =
+      text(strings_.fill(L10n::limitTitleFormat,
+                         {L10n::Argument::text("length", DisplayFormats::maximumLength(reached, strings_.locale()))}));
   if (title_->text() != title) title_->setText(title);
   const auto countdown = text(strings_.fill(L10n::limitCountdownFormat, {L10n::Argument::count("seconds", left)}));
   if (countdown_->text() != countdown) countdown_->setText(countdown);

@@ -31,8 +31,8 @@ struct LimitActions {
 // rebuilt only when the maximum-length setting changed.
 class LimitView : public QWidget {
  public:
-  LimitView(std::shared_ptr<AppModel> model, LimitActions actions, const L10n::Strings& strings,
-            Appearance appearance, QWidget* parent = nullptr);
+  LimitView(std::shared_ptr<AppModel> model, LimitActions actions, const L10n::Strings& strings, Appearance appearance,
+            QWidget* parent = nullptr);
 
   void refresh();
   QMenu* lengthsMenu() const { return menu_; }

@@ -18,7 +18,8 @@
 namespace tallowmere::app {
 
 LimitWindow::LimitWindow(std::shared_ptr<AppModel> model, const L10n::Strings& strings, Appearance appearance)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint), model_(std::move(model)),
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint),
+      model_(std::move(model)),
       strings_(strings) {
   setObjectName("limit");
   setWindowTitle(QString::fromStdString(strings_.words(L10n::limitWindow)));
@@ -66,9 +67,9 @@ void LimitWindow::follow() {
   raise();
   activateWindow();
   setFocus(Qt::ActiveWindowFocusReason);
-  const auto title = strings_.fill(L10n::limitTitleFormat,
-                                   {L10n::Argument::text("length", DisplayFormats::maximumLength(
-                                                                       prompt->reachedSeconds, strings_.locale()))});
+  const auto title = strings_.fill(
+      L10n::limitTitleFormat,
+      {L10n::Argument::text("length", DisplayFormats::maximumLength(prompt->reachedSeconds, strings_.locale()))});
   const auto unless =
       strings_.fill(L10n::limitAnnounceUnlessFormat, {L10n::Argument::count("seconds", prompt->secondsLeft)});
   say(strings_.fill(L10n::limitAnnounceJoinFormat,
@@ -95,7 +96,8 @@ void LimitWindow::keyPressEvent(QKeyEvent* event) {
       extend(1800);
       event->accept();
       return;
-    default: QWidget::keyPressEvent(event);
+    default:
+      QWidget::keyPressEvent(event);
   }
 }
 

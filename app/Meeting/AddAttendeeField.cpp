@@ -98,7 +98,9 @@ bool AddAttendeeField::eventFilter(QObject* watched, QEvent* event) {
   const int count = int(shownSuggestions().size());
   switch (key->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: add(); return true;
+    case Qt::Key_Enter:
+      add();
+      return true;
     case Qt::Key_Down:
     case Qt::Key_Up:
       if (count == 0) return false;
@@ -112,7 +114,8 @@ bool AddAttendeeField::eventFilter(QObject* watched, QEvent* event) {
       }
       field_->clear();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -189,7 +189,8 @@ void AttendeeRow::contextMenuEvent(QContextMenuEvent* event) {
   auto& meeting = context_.meeting;
   if (row_.hasMarks())
     menu.addAction(qText(context_.strings.words(L10n::clearMarks)), [&meeting, id] { meeting.clearMarks(id); });
-  menu.addAction(qText(context_.strings.words(L10n::removeFromMeeting)), [&meeting, id] { meeting.removeAttendee(id); });
+  menu.addAction(qText(context_.strings.words(L10n::removeFromMeeting)),
+                 [&meeting, id] { meeting.removeAttendee(id); });
   menu.exec(event->globalPos());
 }
 

@@ -8,9 +8,10 @@
 
 namespace tallowmere::app {
 
-std::unique_ptr<MeetingWindowController> MeetingWindowController::forDesktop(
-    std::shared_ptr<AppModel> model, const L10n::Strings& strings, std::shared_ptr<StatusItemDisplay> display,
-    std::function<void()> askToDiscard) {
+std::unique_ptr<MeetingWindowController> MeetingWindowController::forDesktop(std::shared_ptr<AppModel> model,
+                                                                             const L10n::Strings& strings,
+                                                                             std::shared_ptr<StatusItemDisplay> display,
+                                                                             std::function<void()> askToDiscard) {
   Hooks hooks;
   hooks.statusItemDisplay = [display] { return display->held(); };
   hooks.askToDiscard = std::move(askToDiscard);
@@ -19,9 +20,8 @@ std::unique_ptr<MeetingWindowController> MeetingWindowController::forDesktop(
   hooks.openScreenSettings = [weak = std::weak_ptr(model)] {
     if (auto held = weak.lock()) held->environment().recording.capture->requestScreenPermission();
   };
-  return std::make_unique<MeetingWindowController>(std::move(model), strings,
-                                                   platform::currentDesktopLook().appearance, makeDesktopScreens(),
-                                                   nullptr, std::move(hooks));
+  return std::make_unique<MeetingWindowController>(std::move(model), strings, platform::currentDesktopLook().appearance,
+                                                   makeDesktopScreens(), nullptr, std::move(hooks));
 }
 
 }  // namespace tallowmere::app

@@ -50,8 +50,8 @@ DropArea::DropArea(MeetingViewContext context, platform::DesktopLook look, QWidg
   second_->setAlignment(Qt::AlignCenter);
   second_->setText(qText(context_.strings.words(L10n::dropFailedSecondLine)));
   inside->addWidget(second_);
-  notKept_ = plainLabel(ground_, Typography::callout(), Palette::cardSecondaryText, context_.appearance,
-                        "screenshot.notKept");
+  notKept_ =
+      plainLabel(ground_, Typography::callout(), Palette::cardSecondaryText, context_.appearance, "screenshot.notKept");
   notKept_->setAlignment(Qt::AlignCenter);
   notKept_->setText(qText(context_.strings.words(L10n::meetingScreenshotNotKept)));
   inside->addWidget(notKept_);
@@ -71,15 +71,14 @@ void DropArea::refresh() {
       well->setMinimumHeight(30);
       auto* inside = new QVBoxLayout(well);
       inside->setContentsMargins(10, 4, 10, 4);
-      inside->addWidget(new KillSwitchMessage(context_.strings,
-                                              {L10n::killSwitchScreenshot, *killSwitch, std::nullopt, false, std::nullopt},
-                                              look_, well));
+      inside->addWidget(new KillSwitchMessage(
+          context_.strings, {L10n::killSwitchScreenshot, *killSwitch, std::nullopt, false, std::nullopt}, look_, well));
       layout()->addWidget(well);
       notice_ = well;
     }
   }
   const auto& state = context_.meeting.screenshot();
-  Shown shown = killSwitch                                        ? Shown::killSwitch
+  Shown shown = killSwitch                                           ? Shown::killSwitch
                 : std::holds_alternative<Meeting::DragOver>(state)   ? Shown::dragOver
                 : std::holds_alternative<Meeting::Reading>(state)    ? Shown::reading
                 : std::holds_alternative<Meeting::Added>(state)      ? Shown::added
@@ -135,7 +134,8 @@ void DropArea::showState(Shown shown) {
       setColour(line_, Palette::errorText, look);
       frame = {Qt::transparent, colour(Palette::dropBorder), 1, true, 6};
       break;
-    case Shown::killSwitch: break;
+    case Shown::killSwitch:
+      break;
   }
   line_->setFont(font);
   ground_->setLook(frame);

@@ -76,9 +76,9 @@ void FindField::announce() {
   const auto trimmed = MeetingText::trimmed(meeting.findText());
   if (trimmed.empty()) return;
   const auto shown = std::int64_t(meeting.visibleRows().size());
-  const auto words = shown > 0 ? context_.strings.fill(L10n::findShownFormat,
-                                                       {A::count("shown", shown),
-                                                        A::count("total", std::int64_t(meeting.rows().size()))})
+  const auto words = shown > 0 ? context_.strings.fill(
+                                     L10n::findShownFormat,
+                                     {A::count("shown", shown), A::count("total", std::int64_t(meeting.rows().size()))})
                                : context_.strings.fill(L10n::findNoneFormat, {A::text("text", trimmed)});
   context_.announcer.announce(words, Announcer::Priority::normal);
 }

@@ -24,10 +24,11 @@ namespace {
 // greyed without a border.
 QString footerStyle(bool prominent, Appearance look) {
   const auto hex = [&](const PaletteColour& c) { return qColour(c, look).name(QColor::HexArgb); };
-  return QString("QPushButton { min-height: 24px; padding: 0 13px; border-radius: 6px; background: %1; color: %2; "
-                 "border: %3; }"
-                 "QPushButton:pressed { background: %4; }"
-                 "QPushButton:disabled { background: %5; color: %6; border: none; }")
+  return QString(
+             "QPushButton { min-height: 24px; padding: 0 13px; border-radius: 6px; background: %1; color: %2; "
+             "border: %3; }"
+             "QPushButton:pressed { background: %4; }"
+             "QPushButton:disabled { background: %5; color: %6; border: none; }")
       .arg(prominent ? hex(Palette::label) : hex(Palette::cardFill),
            prominent ? hex(Palette::libraryCanvas) : hex(Palette::label),
            prominent ? QString("none") : "1px solid " + hex(Palette::separator),
@@ -92,9 +93,9 @@ void Footer::refresh(double elapsed) {
   // what lies inside it too: a palette colour would be overridden by the default text colour, dark
   // on the dark ground. So the words take their colour the same way; set only when it changes,
   // since this runs with every beat of the recording.
-  const QString colour = QString("color: %1; background: transparent;")
-                             .arg(qColour(enabled ? Palette::libraryCanvas : Palette::tertiaryLabel, look)
-                                      .name(QColor::HexArgb));
+  const QString colour =
+      QString("color: %1; background: transparent;")
+          .arg(qColour(enabled ? Palette::libraryCanvas : Palette::tertiaryLabel, look).name(QColor::HexArgb));
   if (finishWords_->styleSheet() != colour) finishWords_->setStyleSheet(colour);
   finish_->setMinimumWidth(finish_->layout()->sizeHint().width());
 }

@@ -33,7 +33,8 @@ HintSlot::HintSlot(MeetingViewContext context, QWidget* parent) : QWidget(parent
   auto* sentence = new QHBoxLayout(glyphSentence_);
   sentence->setContentsMargins(0, 0, 0, 0);
   sentence->setSpacing(3);
-  const auto words = strings.fill(L10n::listHelpFormat, {L10n::Argument::text("glyph", std::string(L10n::glyphPlaceholder))});
+  const auto words =
+      strings.fill(L10n::listHelpFormat, {L10n::Argument::text("glyph", std::string(L10n::glyphPlaceholder))});
   const auto parts = L10n::aroundGlyph(words);
   auto* before = plainLabel(glyphSentence_, Typography::callout(), Palette::cardSecondaryText, look);
   before->setText(qText(parts.before));
@@ -43,8 +44,8 @@ HintSlot::HintSlot(MeetingViewContext context, QWidget* parent) : QWidget(parent
   after->setText(qText(parts.after));
   sentence->addWidget(after);
   sentence->addStretch();
-  glyphSentence_->setAccessibleName(qText(
-      strings.fill(L10n::listHelpFormat, {L10n::Argument::text("glyph", strings.words(L10n::glyphSpoken))})));
+  glyphSentence_->setAccessibleName(
+      qText(strings.fill(L10n::listHelpFormat, {L10n::Argument::text("glyph", strings.words(L10n::glyphSpoken))})));
   stack->addWidget(glyphSentence_, 1);
 
   everyoneHeard_ = plainLabel(this, Typography::callout(), Palette::cardSecondaryText, look, "meeting.list.hint");
@@ -64,7 +65,8 @@ HintSlot::HintSlot(MeetingViewContext context, QWidget* parent) : QWidget(parent
   well->addWidget(wellWords);
   well->addStretch();
   stack->addWidget(wellSampled_, 1);
-  for (auto* shown : {static_cast<QWidget*>(line_), glyphSentence_, static_cast<QWidget*>(everyoneHeard_), wellSampled_})
+  for (auto* shown :
+       {static_cast<QWidget*>(line_), glyphSentence_, static_cast<QWidget*>(everyoneHeard_), wellSampled_})
     shown->hide();
 }
 

@@ -92,17 +92,19 @@ void MeetingDetailsView::build() {
   auto* topColumn = new QVBoxLayout(top_);
   topColumn->setContentsMargins(0, 4, 0, 0);
   topColumn->setSpacing(10);
-  title_ = new TitleLine(context_, [this] { actions_.finish(); }, top_);
+  title_ = new TitleLine(
+      context_, [this] { actions_.finish(); }, top_);
   topColumn->addWidget(title_);
   auto* attendees = new QVBoxLayout;
   attendees->setSpacing(6);
-  attendeesHeading_ = new SectionHeading(context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
-                                         [this](bool open) {
-                                           attendeesOpen_ = open;
-                                           settings_.windows().setMeetingAttendeesOpen(open);
-                                           refresh();
-                                         },
-                                         top_);
+  attendeesHeading_ = new SectionHeading(
+      context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
+      [this](bool open) {
+        attendeesOpen_ = open;
+        settings_.windows().setMeetingAttendeesOpen(open);
+        refresh();
+      },
+      top_);
   find_ = new FindField(context_, attendeesHeading_);
   attendeesHeading_->setAccessory(find_);
   attendees->addWidget(attendeesHeading_);
@@ -132,14 +134,14 @@ void MeetingDetailsView::build() {
   bottomColumn->addWidget(notMarked_);
   auto* shots = new QVBoxLayout;
   shots->setSpacing(6);
-  screenshotsHeading_ = new SectionHeading(context_, L10n::sectionScreenshots, "meeting.section.screenshots",
-                                           screenshotsOpen_,
-                                           [this](bool open) {
-                                             screenshotsOpen_ = open;
-                                             settings_.windows().setMeetingScreenshotsOpen(open);
-                                             refresh();
-                                           },
-                                           bottom_);
+  screenshotsHeading_ = new SectionHeading(
+      context_, L10n::sectionScreenshots, "meeting.section.screenshots", screenshotsOpen_,
+      [this](bool open) {
+        screenshotsOpen_ = open;
+        settings_.windows().setMeetingScreenshotsOpen(open);
+        refresh();
+      },
+      bottom_);
   shots->addWidget(screenshotsHeading_);
   screenshots_ = new ScreenshotsSection(context_, actions_, bottom_);
   shots->addWidget(screenshots_);
@@ -151,7 +153,8 @@ void MeetingDetailsView::build() {
 }
 
 void MeetingDetailsView::setRecording(const Recording& recording) {
-  const bool onlyTheClock = recording.paused == recording_.paused && recording.canScreenshot == recording_.canScreenshot;
+  const bool onlyTheClock =
+      recording.paused == recording_.paused && recording.canScreenshot == recording_.canScreenshot;
   recording_ = recording;
   if (onlyTheClock) {
     title_->refresh(recording.elapsed, recording.paused);

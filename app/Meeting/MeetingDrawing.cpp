@@ -74,8 +74,12 @@ void draw(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colou
   painter.setBrush(Qt::NoBrush);
   const auto at = [&](double x, double y) { return QPointF(r.left() + x * s, r.top() + y * s); };
   switch (glyph) {
-    case Glyph::chevronDown: painter.drawPolyline(QPolygonF{at(0.2, 0.35), at(0.5, 0.65), at(0.8, 0.35)}); break;
-    case Glyph::chevronForward: painter.drawPolyline(QPolygonF{at(0.35, 0.2), at(0.65, 0.5), at(0.35, 0.8)}); break;
+    case Glyph::chevronDown:
+      painter.drawPolyline(QPolygonF{at(0.2, 0.35), at(0.5, 0.65), at(0.8, 0.35)});
+      break;
+    case Glyph::chevronForward:
+      painter.drawPolyline(QPolygonF{at(0.35, 0.2), at(0.65, 0.5), at(0.35, 0.8)});
+      break;
     case Glyph::xmark:
       painter.drawLine(at(0.25, 0.25), at(0.75, 0.75));
       painter.drawLine(at(0.75, 0.25), at(0.25, 0.75));

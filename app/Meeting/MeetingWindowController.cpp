@@ -59,8 +59,12 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
                                                  Appearance appearance, std::unique_ptr<MeetingScreens> screens,
                                                  std::unique_ptr<Announcer> announcer, Hooks hooks)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      model_(std::move(model)), strings_(strings), appearance_(appearance), screens_(std::move(screens)),
-      announcer_(std::move(announcer)), hooks_(std::move(hooks)) {
+      model_(std::move(model)),
+      strings_(strings),
+      appearance_(appearance),
+      screens_(std::move(screens)),
+      announcer_(std::move(announcer)),
+      hooks_(std::move(hooks)) {
   if (!announcer_) announcer_ = makeAccessibleAnnouncer(this);
   setObjectName("meeting");
   setWindowTitle(qText(strings_.words(L10n::meetingWindowTitle)));
@@ -104,8 +108,10 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
   pause_->setFont(Typography::callout());
   pause_->setFocusPolicy(Qt::TabFocus);
   connect(pause_, &QPushButton::clicked, this, [this] {
-    if (model_->state().recording.kind == RecordingActivity::Kind::paused) actions_.resume();
-    else actions_.pause();
+    if (model_->state().recording.kind == RecordingActivity::Kind::paused)
+      actions_.resume();
+    else
+      actions_.pause();
   });
   bar->addWidget(pause_);
   column->addLayout(bar);
@@ -263,15 +269,16 @@ void MeetingWindowController::makeContent() {
 void MeetingWindowController::place() {
   if (!screens_->placesWindows()) return;  // the compositor places windows
   const auto saved = model_->environment().settings.windows().meetingDetailsWindowOrigin();
-  const std::optional<QPoint> remembered =
-      saved ? std::optional(QPoint(int(saved->x), int(saved->y))) : std::nullopt;
+  const std::optional<QPoint> remembered = saved ? std::optional(QPoint(int(saved->x), int(saved->y))) : std::nullopt;
   const auto frame = frameGeometry().size().expandedTo(sizeHint());
   const auto origin =
       MeetingPlacement::origin(frame, remembered, screens_->screens(), screens_->primary(), hooks_.statusItemDisplay(),
                                QGuiApplication::layoutDirection() == Qt::RightToLeft);
   placing_ = true;
-  if (origin) move(*origin);
-  else if (const auto primary = screens_->primary()) move(primary->available.center() - QPoint(width() / 2, height() / 2));
+  if (origin)
+    move(*origin);
+  else if (const auto primary = screens_->primary())
+    move(primary->available.center() - QPoint(width() / 2, height() / 2));
   placing_ = false;
 }
 
@@ -350,8 +357,11 @@ bool MeetingWindowController::handleKey(QKeyEvent* key) {
   }
   if (modifiers != Qt::ControlModifier) return false;
   switch (key->key()) {
-    case Qt::Key_W: close(); return true;
-    case Qt::Key_V: return paste();
+    case Qt::Key_W:
+      close();
+      return true;
+    case Qt::Key_V:
+      return paste();
     case Qt::Key_Z: {
       // A text field keeps its own undo of typing; the last line is undone only outside fields.
       if (!meeting || qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
@@ -360,7 +370,8 @@ bool MeetingWindowController::handleKey(QKeyEvent* key) {
       meeting->undoMark();
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -408,8 +419,11 @@ void MeetingWindowController::finish() {
       // With a title the recording finishes at once; without, it pauses and the window asks for one.
       (void)model_->recording().beginFinish();
       break;
-    case Facts::FinishStep::finish: model_->recording().finishRecording(); break;
-    case Facts::FinishStep::nothing: break;
+    case Facts::FinishStep::finish:
+      model_->recording().finishRecording();
+      break;
+    case Facts::FinishStep::nothing:
+      break;
   }
 }
 

@@ -55,8 +55,7 @@ class MeetingWindowController : public QWidget {
 
   // Without an announcer, the desktop's is made for the window.
   MeetingWindowController(std::shared_ptr<AppModel> model, const L10n::Strings& strings, Appearance appearance,
-                          std::unique_ptr<MeetingScreens> screens, std::unique_ptr<Announcer> announcer,
-                          Hooks hooks);
+                          std::unique_ptr<MeetingScreens> screens, std::unique_ptr<Announcer> announcer, Hooks hooks);
 
   // The window as the program shows it: the desktop's screens, look and announcer; the status
   // item's screen from `display`; Discard asks with `askToDiscard`.
@@ -116,7 +115,7 @@ class MeetingWindowController : public QWidget {
   std::optional<base::UUID> announced_;
   bool awaitingScreenshot_ = false;
   bool placing_ = false;  // a move of ours, not the person's: not remembered, not kept on screen again
-  QTimer remembering_;  // a drag moves the window many times: its place is written once it rests
+  QTimer remembering_;    // a drag moves the window many times: its place is written once it rests
   std::vector<base::Observation> observations_;
   base::Observation meetingObservation_;
 };

@@ -26,8 +26,10 @@ NameField::NameField(MeetingViewContext context, QWidget* parent) : QLineEdit(pa
   setColour(this, Palette::label, context_.appearance, QPalette::Text);
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
     // Only the model's rename text is edited; typing outside a rename is dropped.
-    if (editing()) context_.meeting.setRenameText(text.toStdString());
-    else setText(qText(row_.name));
+    if (editing())
+      context_.meeting.setRenameText(text.toStdString());
+    else
+      setText(qText(row_.name));
   });
 }
 
@@ -50,10 +52,11 @@ void NameField::refresh(const MeetingModel::Row& row) {
     if (!nowEditing) setCursorPosition(0);
   }
   const bool duplicate = nowEditing && context_.meeting.renameIsDuplicate();
-  MeetingDrawing::setToolTip(this, duplicate ? context_.strings.fill(L10n::duplicateFormat,
-                                               {L10n::Argument::text("name", MeetingText::trimmed(
-                                                                                 context_.meeting.renameText()))})
-                                             : row.name);
+  MeetingDrawing::setToolTip(
+      this, duplicate ? context_.strings.fill(
+                            L10n::duplicateFormat,
+                            {L10n::Argument::text("name", MeetingText::trimmed(context_.meeting.renameText()))})
+                      : row.name);
   // While not edited, the field hugs the name.
   const int hug = fontMetrics().horizontalAdvance(qText(row.name)) + 14;
   setMaximumWidth(nowEditing ? QWIDGETSIZE_MAX : std::max(60, hug));
@@ -115,7 +118,7 @@ void NameField::paintEvent(QPaintEvent* event) {
       painter.setPen(QPen(qColour(Palette::duplicateRing, look), 3));
       painter.drawRoundedRect(box, 4, 4);
     }
-    painter.setBrush(nowEditing ? qColour(Palette::cardFill, look)
+    painter.setBrush(nowEditing  ? qColour(Palette::cardFill, look)
                      : hovering_ ? qColour(Palette::nameHoverTint, look)
                                  : QColor(Qt::transparent));
     painter.setPen(nowEditing ? QPen(qColour(duplicate ? Palette::duplicateOutline : Palette::separator, look), 1)

@@ -115,12 +115,11 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
   take_->setFixedHeight(24);
   take_->setAccessibleName(qText(strings.words(L10n::screenshotTake)));
   MeetingDrawing::setToolTip(take_, strings.words(L10n::screenshotTooltip));
-  take_->setStyleSheet(
-      QString("QPushButton { background: %1; border: 0.5px solid %2; border-radius: 6px; }"
-              "QPushButton:pressed { background: %3; }")
-          .arg(qColour(Palette::lineButtonFill, look).name(QColor::HexArgb),
-               qColour(Palette::lineButtonBorder, look).name(QColor::HexArgb),
-               qColour(Palette::lineButtonPressed, look).name(QColor::HexArgb)));
+  take_->setStyleSheet(QString("QPushButton { background: %1; border: 0.5px solid %2; border-radius: 6px; }"
+                               "QPushButton:pressed { background: %3; }")
+                           .arg(qColour(Palette::lineButtonFill, look).name(QColor::HexArgb),
+                                qColour(Palette::lineButtonBorder, look).name(QColor::HexArgb),
+                                qColour(Palette::lineButtonPressed, look).name(QColor::HexArgb)));
   auto* takeLabel = new QHBoxLayout(take_);
   takeLabel->setContentsMargins(8, 0, 8, 0);
   takeLabel->setSpacing(7);

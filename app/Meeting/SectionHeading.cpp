@@ -19,7 +19,10 @@ namespace Facts = MeetingWindowFacts;
 
 SectionHeading::SectionHeading(MeetingViewContext context, L10n::Key title, const char* identifier, bool open,
                                std::function<void(bool)> toggled, QWidget* parent)
-    : QWidget(parent), context_(context), title_(context.strings.words(title)), toggled_(std::move(toggled)),
+    : QWidget(parent),
+      context_(context),
+      title_(context.strings.words(title)),
+      toggled_(std::move(toggled)),
       open_(open) {
   const auto look = context_.appearance;
   setMinimumHeight(24);
@@ -63,7 +66,8 @@ void SectionHeading::toggle() {
   open_ = !open_;
   redraw();
   toggled_(open_);
-  context_.announcer.announce(Facts::sectionValue(context_.strings, open_, state_.summary), Announcer::Priority::normal);
+  context_.announcer.announce(Facts::sectionValue(context_.strings, open_, state_.summary),
+                              Announcer::Priority::normal);
 }
 
 void SectionHeading::setOpen(bool open) {

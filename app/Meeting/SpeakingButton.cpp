@@ -47,11 +47,10 @@ void SpeakingButton::refresh(const MeetingModel::Row& row, bool unavailable) {
   const auto speaks = strings.fill(L10n::speakFormat, {L10n::Argument::text("name", row.name)});
   MeetingDrawing::setToolTip(this, unavailable ? strings.words(L10n::speakPaused) : speaks);
   setAccessibleName(qText(speaks));
-  const auto value =
-      row.hasMarks()
-          ? L10n::rowValue(strings, std::int64_t(row.marks.size()), row.level,
-                           DisplayFormats::timeInWords(row.latest().at.value, strings.locale()))
-          : strings.words(L10n::notYetHeard);
+  const auto value = row.hasMarks()
+                         ? L10n::rowValue(strings, std::int64_t(row.marks.size()), row.level,
+                                          DisplayFormats::timeInWords(row.latest().at.value, strings.locale()))
+                         : strings.words(L10n::notYetHeard);
   setAccessibleDescription(qText(value + " " + strings.words(unavailable ? L10n::speakPaused : L10n::speakHint)));
   update();
 }
@@ -66,7 +65,9 @@ void SpeakingButton::paintEvent(QPaintEvent*) {
   }
   const bool over = underMouse();
   const auto& circle = !row_.hasMarks() ? Palette::label : over ? Palette::librarySecondaryText : Palette::libraryFace;
-  const auto& symbol = !row_.hasMarks() ? Palette::libraryCanvas : over ? Palette::libraryCanvas : Palette::librarySecondaryText;
+  const auto& symbol = !row_.hasMarks() ? Palette::libraryCanvas
+                       : over           ? Palette::libraryCanvas
+                                        : Palette::librarySecondaryText;
   const QRectF disc(4, 4, 22, 22);
   painter.setPen(Qt::NoPen);
   painter.setBrush(qColour(circle, look));

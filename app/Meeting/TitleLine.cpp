@@ -50,9 +50,8 @@ TitleLine::TitleLine(MeetingViewContext context, std::function<void()> finish, Q
   setColour(field_, Palette::label, look, QPalette::Text);
   setColour(field_, Palette::tertiaryLabel, look, QPalette::PlaceholderText);
   field_->setStyleSheet(fieldStyle(Qt::transparent));
-  connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    context_.meeting.setTitle(text.toStdString());
-  });
+  connect(field_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { context_.meeting.setTitle(text.toStdString()); });
   connect(field_, &QLineEdit::returnPressed, this, [this] { submitted(); });
   top->addWidget(field_, 1);
 

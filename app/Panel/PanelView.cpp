@@ -81,7 +81,10 @@ L10n::Key PanelView::pageButton(SystemSettingsPage page) {
 
 PanelView::PanelView(std::shared_ptr<AppModel> model, PanelActions actions, const L10n::Strings& strings,
                      Appearance appearance, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), strings_(strings),
+    : QWidget(parent),
+      model_(std::move(model)),
+      actions_(std::move(actions)),
+      strings_(strings),
       appearance_(appearance) {
   setObjectName("panel");
   setFixedWidth(272);
@@ -277,7 +280,8 @@ void PanelView::build() {
 
   // The sources.
   column->addWidget(separator(appearance_, this));
-  auto* heading = plainLabel(strings_.words(L10n::audioSource), Typography::weighted(Typography::subheadline(), QFont::DemiBold), this);
+  auto* heading = plainLabel(strings_.words(L10n::audioSource),
+                             Typography::weighted(Typography::subheadline(), QFont::DemiBold), this);
   heading->setContentsMargins(14, 3, 14, 1);
   heading->setAccessibleDescription("heading");
   paint(heading, Palette::secondaryLabel, appearance_);
@@ -288,8 +292,8 @@ void PanelView::build() {
                                identifier, meter, appearance_, this);
     const auto name = strings_.words(title);
     made->spokenLevel = [this, name](int percent) {
-      return percent > 0 ? strings_.fill(L10n::meterSoundFormat,
-                                         {L10n::Argument::text("source", name), L10n::Argument::count("level", percent)})
+      return percent > 0 ? strings_.fill(L10n::meterSoundFormat, {L10n::Argument::text("source", name),
+                                                                  L10n::Argument::count("level", percent)})
                          : strings_.fill(L10n::meterSilentFormat, {L10n::Argument::text("source", name)});
     };
     return made;
@@ -324,7 +328,8 @@ void PanelView::build() {
 
   // The menu rows.
   column->addWidget(separator(appearance_, this));
-  auto* library = menuRow(strings_.words(L10n::openLibrary), "panel.openLibrary", strings_.words(L10n::openLibraryShortcut));
+  auto* library =
+      menuRow(strings_.words(L10n::openLibrary), "panel.openLibrary", strings_.words(L10n::openLibraryShortcut));
   connect(library, &QPushButton::clicked, this, [this] { run(actions_.openLibrary); });
   auto* settings = menuRow(strings_.words(L10n::settings), "panel.settings", strings_.words(L10n::settingsShortcut));
   connect(settings, &QPushButton::clicked, this, [this] { run(actions_.openSettings); });
@@ -427,8 +432,9 @@ void PanelView::refreshFallback() {
   }
   fallbackText_->setObjectName("panel.fallback.band");
   if (state.fallbackBandRead) {
-    setText(fallbackText_, strings_.fill(L10n::fallbackReadFormat,
-                                         {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
+    setText(fallbackText_,
+            strings_.fill(L10n::fallbackReadFormat,
+                          {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
     paint(fallbackText_, Palette::secondaryLabel, appearance_);
   } else {
     setText(fallbackText_, strings_.words(L10n::fallbackBand));
@@ -453,17 +459,24 @@ void PanelView::refreshCard() {
   if (bannerButton_->text() != button) bannerButton_->setText(button);
   using A = PanelFacts::Banner::Action;
   switch (banner->action) {
-    case A::showTerms: bannerAction_ = actions_.showTerms; break;
-    case A::openSettings: bannerAction_ = actions_.openSettings; break;
-    case A::openTranscriptionSettings: bannerAction_ = actions_.openTranscriptionSettings; break;
+    case A::showTerms:
+      bannerAction_ = actions_.showTerms;
+      break;
+    case A::openSettings:
+      bannerAction_ = actions_.openSettings;
+      break;
+    case A::openTranscriptionSettings:
+      bannerAction_ = actions_.openTranscriptionSettings;
+      break;
     case A::openSystemSettings: {
       const auto page = settingsPage(*banner->link);
       if (page) {
         const auto words = text(strings_.words(pageButton(*page)));
         if (bannerButton_->text() != words) bannerButton_->setText(words);
       }
-      bannerAction_ = page ? std::function<void()>([this, link = *banner->link] { run(actions_.openSystemSettings, link); })
-                           : nullptr;
+      bannerAction_ =
+          page ? std::function<void()>([this, link = *banner->link] { run(actions_.openSystemSettings, link); })
+               : nullptr;
       break;
     }
   }

@@ -33,8 +33,8 @@ class SourceRow;
 // shell's actions. Fixed 272 wide; its height follows what is shown. Main thread only.
 class PanelView : public QWidget {
  public:
-  PanelView(std::shared_ptr<AppModel> model, PanelActions actions, const L10n::Strings& strings,
-            Appearance appearance, QWidget* parent = nullptr);
+  PanelView(std::shared_ptr<AppModel> model, PanelActions actions, const L10n::Strings& strings, Appearance appearance,
+            QWidget* parent = nullptr);
   ~PanelView() override;
 
   // Reads the model again; called by the model's change notices.
@@ -69,11 +69,11 @@ class PanelView : public QWidget {
   std::weak_ptr<MeetingModel> followedMeeting_;
   base::Observation meetingSeen_;
 
-  QPushButton* glyph_ = nullptr;       // pause or resume, with the clock
+  QPushButton* glyph_ = nullptr;  // pause or resume, with the clock
   QLabel* clock_ = nullptr;
   QLabel* stateWord_ = nullptr;
   ScrollingLine* meetingTitle_ = nullptr;  // under the clock, while the meeting has a title
-  QPushButton* startGlyph_ = nullptr;  // ready to record
+  QPushButton* startGlyph_ = nullptr;      // ready to record
   QVBoxLayout* warningsBox_ = nullptr;
   std::vector<std::string> shownWarnings_;
   QWidget* fallback_ = nullptr;  // the microphone fell back, or came back

@@ -10,9 +10,7 @@ namespace tallowmere::app {
 
 ScrollingLine::ScrollingLine(Clock clock, QWidget* parent) : QWidget(parent), clock_(std::move(clock)) {
   if (!clock_)
-    clock_ = [] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
+    clock_ = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   timer_.setInterval(16);
   connect(&timer_, &QTimer::timeout, this, [this] { update(); });

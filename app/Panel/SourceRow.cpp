@@ -22,8 +22,8 @@ void colour(QLabel* label, const PaletteColour& colour, Appearance appearance) {
 
 }  // namespace
 
-SourceRow::SourceRow(Kind kind, const std::string& title, const std::string& identifier, const std::string& meterIdentifier,
-                     Appearance appearance, QWidget* parent)
+SourceRow::SourceRow(Kind kind, const std::string& title, const std::string& identifier,
+                     const std::string& meterIdentifier, Appearance appearance, QWidget* parent)
     : QWidget(parent), appearance_(appearance) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 4, 14, 4);

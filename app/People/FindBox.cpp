@@ -36,7 +36,8 @@ FindBox::FindBox(const QString& prompt, const QString& identifier, Appearance ap
   setStyleSheet(QString("QLineEdit { border: 1px solid %1; border-radius: 6px; background: %2; color: %3;"
                         " padding: 0 10px 0 2px; }")
                     .arg(qColour(Palette::libraryHairline, appearance).name(),
-                         qColour(Palette::libraryCanvas, appearance).name(), qColour(Palette::label, appearance).name()));
+                         qColour(Palette::libraryCanvas, appearance).name(),
+                         qColour(Palette::label, appearance).name()));
 }
 
 void FindBox::showText(const QString& text) {

@@ -41,9 +41,9 @@ MergeIntoList::MergeIntoList(PeopleModel& model, PersonEntry person, const Peopl
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(2);
-  auto* heading = new QLabel(
-      QString::fromStdString(strings.fill(L10n::peopleMergeIntoTitleFormat, {L10n::Argument::text("name", person_.name)})),
-      this);
+  auto* heading = new QLabel(QString::fromStdString(strings.fill(L10n::peopleMergeIntoTitleFormat,
+                                                                 {L10n::Argument::text("name", person_.name)})),
+                             this);
   heading->setTextFormat(Qt::PlainText);
   heading->setWordWrap(true);
   heading->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
@@ -94,8 +94,9 @@ void MergeIntoList::fill() {
     std::string name = choice.name;
     if (choice.isUser) name += " " + strings_.words(L10n::peopleYou);
     const std::string records = PeopleWords::records(strings_, choice.records());
-    QString line = QString::fromStdString(strings_.fill(
-        L10n::peopleMergeIntoRecordsFormat, {L10n::Argument::text("name", name), L10n::Argument::text("records", records)}));
+    QString line = QString::fromStdString(
+        strings_.fill(L10n::peopleMergeIntoRecordsFormat,
+                      {L10n::Argument::text("name", name), L10n::Argument::text("records", records)}));
     if (blocked) line += "\n" + QString::fromStdString(*blocked);
     auto* row = new QPushButton(line, list_);
     row->setObjectName(QString::fromStdString("library.people.mergeInto." + choice.id.text()));

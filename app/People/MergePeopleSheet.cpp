@@ -35,7 +35,8 @@ MergePeopleSheet::MergePeopleSheet(std::vector<PersonEntry> people, const L10n::
   setWindowTitle(heading);
   setAccessibleName(heading);
   setFixedWidth(420);
-  const QString secondary = QString("color: %1;").arg(qColour(Palette::secondaryLabel, appearance).name(QColor::HexArgb));
+  const QString secondary =
+      QString("color: %1;").arg(qColour(Palette::secondaryLabel, appearance).name(QColor::HexArgb));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(8);

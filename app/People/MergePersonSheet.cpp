@@ -18,7 +18,8 @@ QLabel* mergeSheetWrapped(const QString& text, const QFont& font, QWidget* paren
   return label;
 }
 
-CautionButton::CautionButton(const QString& title, Appearance appearance, QWidget* parent) : QPushButton(title, parent) {
+CautionButton::CautionButton(const QString& title, Appearance appearance, QWidget* parent)
+    : QPushButton(title, parent) {
   setFont(Typography::body());
   setMinimumHeight(24);
   setStyleSheet(QString("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
@@ -26,7 +27,8 @@ CautionButton::CautionButton(const QString& title, Appearance appearance, QWidge
                         " QPushButton:pressed { background: %4; }"
                         " QPushButton:disabled { color: %5; background: %6; border: none; }")
                     .arg(qColour(Palette::cautionWordsNS, appearance).name(),
-                         qColour(Palette::cautionFillNS, appearance).name(), qColour(Palette::cautionEdge, appearance).name(),
+                         qColour(Palette::cautionFillNS, appearance).name(),
+                         qColour(Palette::cautionEdge, appearance).name(),
                          qColour(Palette::cautionFillNS, appearance).darker(115).name(),
                          qColour(Palette::tertiaryLabel, appearance).name(QColor::HexArgb),
                          qColour(Palette::disabledFill, appearance).name(QColor::HexArgb)));

@@ -55,7 +55,9 @@ void PeopleFactsPane::showFacts(LibraryScreen screen) {
     made = new PeopleSelectionFacts(model_, *several, actions_, strings_, appearance_);
   } else if (const auto* person = std::get_if<PersonEntry>(&facts.shown)) {
     auto* personFacts = new PersonFacts(model_, *person, actions_, strings_, appearance_);
-    personFacts->openMergeInto = [this](const PersonEntry& entry, const QRect& anchor) { openMergeInto(entry, anchor); };
+    personFacts->openMergeInto = [this](const PersonEntry& entry, const QRect& anchor) {
+      openMergeInto(entry, anchor);
+    };
     made = personFacts;
     if (facts.partner && facts.partner->agreement && sharing_.facts) {
       // The sharing block under the person's own facts.

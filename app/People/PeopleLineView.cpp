@@ -40,8 +40,9 @@ void PeopleLineView::refresh() {
   if (sentence_->text() != words) sentence_->setText(words);
   undo_->setVisible(line->canUndo);
   undo_->setEnabled(!model_.peopleUndoRefused());
-  undo_->setToolTip(model_.peopleUndoBlocked() ? QString::fromStdString(strings_.words(L10n::peopleBlockedUndo)).toHtmlEscaped()
-                                               : QString());
+  undo_->setToolTip(model_.peopleUndoBlocked()
+                        ? QString::fromStdString(strings_.words(L10n::peopleBlockedUndo)).toHtmlEscaped()
+                        : QString());
 }
 
 QString PeopleLineView::sentence() const { return sentence_->text(); }

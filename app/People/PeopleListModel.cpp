@@ -49,9 +49,12 @@ QVariant PeopleListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(rows_.size())) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return texts(index.row()).name;
-    case Qt::AccessibleDescriptionRole: return texts(index.row()).line;
-    default: return {};
+    case Qt::AccessibleTextRole:
+      return texts(index.row()).name;
+    case Qt::AccessibleDescriptionRole:
+      return texts(index.row()).line;
+    default:
+      return {};
   }
 }
 
@@ -66,8 +69,7 @@ const PeopleListModel::RowTexts& PeopleListModel::texts(int row) const {
   const auto partner = sharing_.find(entry.id);
   const auto sharing = partner == sharing_.end() ? std::nullopt : std::optional(partner->second);
   auto kept = texts_.find(entry.id);
-  if (kept != texts_.end() && kept->second.entry == entry && kept->second.sharing == sharing)
-    return kept->second.texts;
+  if (kept != texts_.end() && kept->second.entry == entry && kept->second.sharing == sharing) return kept->second.texts;
   RowTexts t;
   const auto name = PeopleWords::name(strings_, entry);
   t.name = peopleListText(name);

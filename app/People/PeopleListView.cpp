@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/People/PeopleListModel.hpp"
 #include "app/People/PersonRowDelegate.hpp"
@@ -21,7 +21,9 @@ namespace tallowmere::app {
 
 namespace {
 
-QString peopleListWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString peopleListWords(const L10n::Strings& strings, L10n::Key key) {
+  return QString::fromStdString(strings.words(key));
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ void PeopleListView::deletePerson(const PersonEntry& entry) {
     model_.deletePerson(entry.id);
     return;
   }
-  if (const auto question = model_.deleteQuestion(entry.id); question && actions_.askPerson) actions_.askPerson(*question);
+  if (const auto question = model_.deleteQuestion(entry.id); question && actions_.askPerson)
+    actions_.askPerson(*question);
 }
 
 void PeopleListView::mousePressEvent(QMouseEvent* event) {
@@ -98,7 +101,8 @@ void PeopleListView::mousePressEvent(QMouseEvent* event) {
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   model_.selectPerson(entry.id, shift, toggle);
 }
@@ -130,8 +134,9 @@ bool PeopleListView::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
   auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = indexAt(help->pos());
-  const QString tip = index.isValid() ? pillTip(index.row(), delegate_->partAt(visualRect(index), index.row(), help->pos()))
-                                      : QString();
+  const QString tip = index.isValid()
+                          ? pillTip(index.row(), delegate_->partAt(visualRect(index), index.row(), help->pos()))
+                          : QString();
   if (tip.isEmpty())
     QToolTip::hideText();
   else
@@ -200,11 +205,10 @@ void PeopleListView::contextMenuEvent(QContextMenuEvent* event) {
     const bool blocked = model_.personActBlocked(entry.id).has_value();
     item(L10n::peopleRename, !blocked, [this, id = entry.id] { model_.beginPersonRename(id); });
     if (!entry.isUser) {
-      item(L10n::peopleMergeInto, !blocked && model_.peopleCount() >= 2 && bool(openMergeInto),
-           [this, entry, rowRect] {
-             model_.selectPerson(entry.id);
-             if (openMergeInto) openMergeInto(entry, rowRect);
-           });
+      item(L10n::peopleMergeInto, !blocked && model_.peopleCount() >= 2 && bool(openMergeInto), [this, entry, rowRect] {
+        model_.selectPerson(entry.id);
+        if (openMergeInto) openMergeInto(entry, rowRect);
+      });
       item(L10n::peopleDeleteMenu, !blocked, [this, entry] { deletePerson(entry); });
     }
   }

@@ -52,12 +52,12 @@ void PeopleQuestions::askPerson(const PersonQuestion& question, PersonMergeSourc
     return;
   }
   const auto& merge = std::get<PersonQuestion::Merge>(question.value);
-  const auto texts = PeopleWords::question(strings_, question, model_.personEntry(merge.person), model_.personEntry(merge.into));
-  open(new MergePersonSheet(QString::fromStdString(texts.title), QString::fromStdString(texts.message),
-                            peopleQuestionWords(strings_, L10n::libraryDeleteCancel),
-                            peopleQuestionWords(strings_, L10n::peopleMergeButton),
-                            [this, merge, from] { model_.mergePerson(merge.person, merge.into, from); }, appearance_,
-                            &window_));
+  const auto texts =
+      PeopleWords::question(strings_, question, model_.personEntry(merge.person), model_.personEntry(merge.into));
+  open(new MergePersonSheet(
+      QString::fromStdString(texts.title), QString::fromStdString(texts.message),
+      peopleQuestionWords(strings_, L10n::libraryDeleteCancel), peopleQuestionWords(strings_, L10n::peopleMergeButton),
+      [this, merge, from] { model_.mergePerson(merge.person, merge.into, from); }, appearance_, &window_));
 }
 
 void PeopleQuestions::askToMergePeople(const std::vector<base::UUID>& people) {

@@ -50,7 +50,8 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
   controls->setContentsMargins(24, 0, 24, 8);
   controls->setSpacing(10);
   find_ = new FindBox(peopleScreenWords(strings, L10n::peopleFindPrompt), "library.people.find", appearance, this);
-  connect(find_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.peopleFind.set(text.toStdString()); });
+  connect(find_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { model_.peopleFind.set(text.toStdString()); });
   sort_ = new SortMenu(strings, "library.people.sort", appearance, this);
   sort_->chosen = [this](PeopleSort sort) { model_.peopleSort.set(sort); };
   auto* showLabel = new QLabel(peopleScreenWords(strings, L10n::peopleShowLabel), this);
@@ -62,8 +63,8 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
   show_->setAccessibleName(showLabel->text());
   show_->setFont(Typography::callout());
   show_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  for (const L10n::Key key : {L10n::peopleShowEveryone, L10n::peopleShowSpoke, L10n::peopleShowListOnly,
-                              L10n::peopleShowSharing})
+  for (const L10n::Key key :
+       {L10n::peopleShowEveryone, L10n::peopleShowSpoke, L10n::peopleShowListOnly, L10n::peopleShowSharing})
     show_->addItem(peopleScreenWords(strings, key));
   connect(show_, &QComboBox::activated, this,
           [this](int index) { model_.peopleShow.set(static_cast<PeopleShow>(index)); });
@@ -120,7 +121,9 @@ PeopleScreen::~PeopleScreen() { observation_.cancel(); }
 
 PersonNameEditor* PeopleScreen::editor() const { return editor_; }
 
-void PeopleScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), qColour(Palette::libraryCanvas, appearance_)); }
+void PeopleScreen::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), qColour(Palette::libraryCanvas, appearance_));
+}
 
 void PeopleScreen::refresh() {
   stale_ = false;
@@ -132,7 +135,8 @@ void PeopleScreen::refresh() {
                                             : PeopleWords::peopleHead(strings_, model_.peopleCount())));
   find_->showText(QString::fromStdString(*model_.peopleFind));
   sort_->showSort(*model_.peopleSort);
-  if (show_->currentIndex() != static_cast<int>(*model_.peopleShow)) show_->setCurrentIndex(static_cast<int>(*model_.peopleShow));
+  if (show_->currentIndex() != static_cast<int>(*model_.peopleShow))
+    show_->setCurrentIndex(static_cast<int>(*model_.peopleShow));
   line_->refresh();
   const auto& refusal = *model_.peopleRefusal;
   refusal_->setVisible(refusal.has_value());

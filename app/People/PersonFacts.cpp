@@ -17,7 +17,9 @@ namespace tallowmere::app {
 
 namespace {
 
-QString personFactsWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString personFactsWords(const L10n::Strings& strings, L10n::Key key) {
+  return QString::fromStdString(strings.words(key));
+}
 QString personFactsText(const std::string& text) { return QString::fromStdString(text); }
 
 // "Never", or "In 3 records".
@@ -39,28 +41,27 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(8);
   const auto& locale = strings.locale();
-  column->addWidget(FactsBlocks::heading(name,
-                                         entry.isUser ? personFactsWords(strings, L10n::peopleYou) : QString(),
+  column->addWidget(FactsBlocks::heading(name, entry.isUser ? personFactsWords(strings, L10n::peopleYou) : QString(),
                                          personFactsWords(strings, L10n::peopleFactsSubtitle), appearance, this));
   column->addWidget(FactsBlocks::facts(
       personFactsWords(strings, L10n::peopleFactsRecords),
       {{personFactsWords(strings, L10n::peopleFactsRecords), personFactsText(strings.number(entry.records()))},
-       {personFactsWords(strings, L10n::peopleFactsTime), personFactsText(DisplayFormats::shortLength(entry.seconds, locale))},
+       {personFactsWords(strings, L10n::peopleFactsTime),
+        personFactsText(DisplayFormats::shortLength(entry.seconds, locale))},
        {personFactsWords(strings, L10n::peopleFactsLast),
         entry.last ? personFactsText(DisplayFormats::rowDay(*entry.last, locale)) : QStringLiteral("–")}},
       appearance, this));
-  column->addWidget(FactsBlocks::facts(
-      personFactsWords(strings, L10n::peopleFactsPart),
-      {{personFactsWords(strings, L10n::peopleFactsSpoke), personFactsIn(strings, entry.spokeIn)},
-       {personFactsWords(strings, L10n::peopleFactsOnList), personFactsIn(strings, entry.onListIn)},
-       {personFactsWords(strings, L10n::peopleFactsVoice),
-        personFactsWords(strings, entry.hasVoice ? L10n::peopleFactsSaved : L10n::peopleFactsNone)}},
-      appearance, this));
+  column->addWidget(
+      FactsBlocks::facts(personFactsWords(strings, L10n::peopleFactsPart),
+                         {{personFactsWords(strings, L10n::peopleFactsSpoke), personFactsIn(strings, entry.spokeIn)},
+                          {personFactsWords(strings, L10n::peopleFactsOnList), personFactsIn(strings, entry.onListIn)},
+                          {personFactsWords(strings, L10n::peopleFactsVoice),
+                           personFactsWords(strings, entry.hasVoice ? L10n::peopleFactsSaved : L10n::peopleFactsNone)}},
+                         appearance, this));
   if (entry.records() > 0)
     column->addWidget(FactsBlocks::records(
         model, strings, personFactsWords(strings, L10n::peopleFactsTheirRecords), entry.recordIDs,
-        personFactsText(PeopleWords::showRecords(strings, entry)),
-        "library.people.facts.show",
+        personFactsText(PeopleWords::showRecords(strings, entry)), "library.people.facts.show",
         [&model, id = entry.id] { model.showRecords(LibraryListFilter{LibraryListFilter::Person{id}}); }, appearance,
         this));
   QString hint;
@@ -81,24 +82,28 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);
   row->setAlignment(Qt::AlignLeft);
-  auto* rename = FactsBlocks::button(personFactsWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
+  auto* rename =
+      FactsBlocks::button(personFactsWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
   connect(rename, &QPushButton::clicked, this, [&model, id = entry.id] { model.beginPersonRename(id); });
   row->addWidget(rename);
   if (!entry.isUser) {
-    auto* into = FactsBlocks::button(personFactsWords(strings, L10n::peopleMergeInto), "library.people.facts.mergeInto", buttons);
+    auto* into = FactsBlocks::button(personFactsWords(strings, L10n::peopleMergeInto), "library.people.facts.mergeInto",
+                                     buttons);
     connect(into, &QPushButton::clicked, this, [this, into, entry] {
       if (openMergeInto) openMergeInto(entry, QRect(into->mapToGlobal(QPoint(0, 0)), into->size()));
     });
     into->setEnabled(!block && model.peopleCount() >= 2 && actions.askMergeInto);
     into->setToolTip(tip);
     row->addWidget(into);
-    auto* remove = FactsBlocks::button(personFactsWords(strings, L10n::peopleDeleteMenu), "library.people.facts.delete", buttons);
+    auto* remove =
+        FactsBlocks::button(personFactsWords(strings, L10n::peopleDeleteMenu), "library.people.facts.delete", buttons);
     connect(remove, &QPushButton::clicked, this, [&model, &actions, entry] {
       if (entry.records() == 0) {
         model.deletePerson(entry.id);
         return;
       }
-      if (const auto question = model.deleteQuestion(entry.id); question && actions.askPerson) actions.askPerson(*question);
+      if (const auto question = model.deleteQuestion(entry.id); question && actions.askPerson)
+        actions.askPerson(*question);
     });
     remove->setEnabled(!block);
     remove->setToolTip(tip);
@@ -144,12 +149,14 @@ PeopleSelectionFacts::PeopleSelectionFacts(PeopleModel& model, const std::vector
   heading->findChild<QWidget*>("facts.name")->setObjectName("library.people.selected.count");
   column->addWidget(heading);
   column->addWidget(FactsBlocks::words(
-      personFactsText(strings.fill(L10n::peopleSelectedInAllFormat,
-                                   {L10n::Argument::text("records", PeopleWords::records(strings, std::int64_t(records.size())))})),
+      personFactsText(
+          strings.fill(L10n::peopleSelectedInAllFormat,
+                       {L10n::Argument::text("records", PeopleWords::records(strings, std::int64_t(records.size())))})),
       appearance, this));
   column->addWidget(FactsBlocks::words(personFactsWords(strings, L10n::peopleSelectedSentence), appearance, this));
   const auto reason = PeopleWords::block(strings, block);
-  auto* merge = FactsBlocks::button(personFactsWords(strings, L10n::peopleMergeSeveral), "library.people.mergeSeveral", this);
+  auto* merge =
+      FactsBlocks::button(personFactsWords(strings, L10n::peopleMergeSeveral), "library.people.mergeSeveral", this);
   merge->setEnabled(!block && actions.askToMergePeople);
   merge->setToolTip(reason ? personFactsText(*reason).toHtmlEscaped() : QString());
   connect(merge, &QPushButton::clicked, this, [&actions, ids] {

@@ -33,7 +33,8 @@ PersonNameEditor::PersonNameEditor(PeopleModel& model, const PeopleActions& acti
   field_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
   field_->setText(QString::fromStdString(*model.personDraft));
   field_->installEventFilter(this);
-  connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.personDraft.set(text.toStdString()); });
+  connect(field_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { model_.personDraft.set(text.toStdString()); });
   connect(field_, &QLineEdit::returnPressed, this, [this] { keep(); });
 
   offer_ = new QWidget(this);
@@ -49,9 +50,10 @@ PersonNameEditor::PersonNameEditor(PeopleModel& model, const PeopleActions& acti
   offerButton_->setObjectName("library.people.merge");
   offerButton_->setFont(Typography::callout());
   offerButton_->setCursor(Qt::PointingHandCursor);
-  offerButton_->setStyleSheet(QString("QPushButton { text-align: left; padding: 2px 10px; border: none; border-radius: 6px;"
-                                      " background: %1; color: %2; }")
-                                  .arg(qColour(Palette::accent, appearance).name(), qColour(Palette::onAccent, appearance).name()));
+  offerButton_->setStyleSheet(
+      QString("QPushButton { text-align: left; padding: 2px 10px; border: none; border-radius: 6px;"
+              " background: %1; color: %2; }")
+          .arg(qColour(Palette::accent, appearance).name(), qColour(Palette::onAccent, appearance).name()));
   connect(offerButton_, &QPushButton::clicked, this, [this] { keep(); });
   sentence_ = new QLabel(offer_);
   sentence_->setObjectName("library.people.merge.sentence");
@@ -86,8 +88,8 @@ int PersonNameEditor::refresh() {
   if (renamed) sentence_->setText(QString::fromStdString(PeopleWords::mergeOfferSentence(strings_, *renamed, *target)));
   offer_->show();
   const int width = std::max(120, this->width() - personOfferInset - 8);
-  const int height = offer_->layout()->hasHeightForWidth() ? offer_->layout()->heightForWidth(width)
-                                                            : offer_->sizeHint().height();
+  const int height =
+      offer_->layout()->hasHeightForWidth() ? offer_->layout()->heightForWidth(width) : offer_->sizeHint().height();
   offer_->setGeometry(personOfferInset, rowHeight, width, height);
   return rowHeight + height + 6;
 }

@@ -1,9 +1,9 @@
 #include "app/People/PersonRowDelegate.hpp"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/People/PeopleListModel.hpp"
 #include "app/UI/QtColour.hpp"
@@ -98,7 +98,8 @@ PersonRowDelegate::Geometry PersonRowDelegate::geometry(const QRect& rowRect, in
   const int nameWidth = std::min(textWidth, nameMetrics.horizontalAdvance(texts.name) + 4);
   g.name = QRect(textLeft, inner.top(), nameWidth, nameMetrics.height());
   if (entry.isUser)
-    g.you = QRect(g.name.right() + 1 + 10, inner.top(), calloutMetrics.horizontalAdvance(youTag_), nameMetrics.height());
+    g.you =
+        QRect(g.name.right() + 1 + 10, inner.top(), calloutMetrics.horizontalAdvance(youTag_), nameMetrics.height());
   g.line = QRect(textLeft, inner.top() + nameMetrics.height(), textWidth, lineHeight);
   return g;
 }
@@ -118,9 +119,11 @@ void PersonRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setRenderHint(QPainter::Antialiasing);
   const bool selected = state_.selected.contains(entry.id);
   if (selected)
-    personRowRounded(*painter, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), qColour(Palette::librarySelection, appearance_));
+    personRowRounded(*painter, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
+                     qColour(Palette::librarySelection, appearance_));
   else if (state_.hoverRow == row)
-    personRowRounded(*painter, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), qColour(Palette::libraryHover, appearance_));
+    personRowRounded(*painter, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
+                     qColour(Palette::libraryHover, appearance_));
 
   const QColor label = qColour(Palette::label, appearance_);
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance_);
@@ -153,8 +156,8 @@ void PersonRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->drawText(g.records, Qt::AlignLeft | Qt::AlignVCenter, texts.records);
 
   if (!g.pill.isNull()) {
-    personRowRounded(*painter, QRectF(g.pill).adjusted(0.5, 0.5, -0.5, -0.5), qColour(Palette::libraryCanvas, appearance_),
-                     qColour(Palette::libraryHairline, appearance_));
+    personRowRounded(*painter, QRectF(g.pill).adjusted(0.5, 0.5, -0.5, -0.5),
+                     qColour(Palette::libraryCanvas, appearance_), qColour(Palette::libraryHairline, appearance_));
     QColor icon = secondary;
     if (state_.hoverBlock) icon.setAlphaF(icon.alphaF() * 0.4);  // disabled
     personRowPencil(*painter, g.pillRename, icon);

@@ -35,15 +35,16 @@ class PersonRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  PersonRowDelegate(const PeopleListModel& model, const PeopleRowsState& state, QString youTag,
-                    Appearance appearance, QObject* parent = nullptr);
+  PersonRowDelegate(const PeopleListModel& model, const PeopleRowsState& state, QString youTag, Appearance appearance,
+                    QObject* parent = nullptr);
 
   std::function<QWidget*(QWidget* parent, int row)> makeEditor;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
   void setEditorData(QWidget*, const QModelIndex&) const override {}
   void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 

@@ -14,7 +14,9 @@ namespace tallowmere::app {
 
 namespace {
 
-QString seriesFactsWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString seriesFactsWords(const L10n::Strings& strings, L10n::Key key) {
+  return QString::fromStdString(strings.words(key));
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ SeriesFacts::SeriesFacts(PeopleModel& model, const SeriesEntry& entry, const L10
   column->addWidget(FactsBlocks::facts(
       seriesFactsWords(strings, L10n::peopleFactsRecords),
       {{seriesFactsWords(strings, L10n::peopleFactsRecords), QString::fromStdString(strings.number(entry.records()))},
-       {seriesFactsWords(strings, L10n::peopleFactsTime), QString::fromStdString(DisplayFormats::shortLength(entry.seconds, locale))},
+       {seriesFactsWords(strings, L10n::peopleFactsTime),
+        QString::fromStdString(DisplayFormats::shortLength(entry.seconds, locale))},
        {seriesFactsWords(strings, L10n::peopleFactsFirst), day(entry.first)},
        {seriesFactsWords(strings, L10n::peopleFactsLast), day(entry.last)}},
       appearance, this));
@@ -51,7 +54,8 @@ SeriesFacts::SeriesFacts(PeopleModel& model, const SeriesEntry& entry, const L10
       model, strings, seriesFactsWords(strings, L10n::seriesFactsRecords), entry.recordIDs,
       QString::fromStdString(strings.fill(L10n::seriesShowItsFormat, {L10n::Argument::text("title", entry.name)})),
       "library.series.facts.show",
-      [&model, id = entry.id] { model.showRecords(LibraryListFilter{LibraryListFilter::Series{id}}); }, appearance, this));
+      [&model, id = entry.id] { model.showRecords(LibraryListFilter{LibraryListFilter::Series{id}}); }, appearance,
+      this));
   column->addStretch(1);
 }
 

@@ -15,10 +15,12 @@ SeriesListModel::RowTexts SeriesListModel::textsOf(const SeriesEntry& entry) con
   t.name = QString::fromStdString(entry.name);
   t.with = QString::fromStdString(PeopleWords::seriesWith(strings_, entry));
   if (entry.last)
-    t.last = QString::fromStdString(strings_.fill(
-        L10n::seriesLastFormat, {L10n::Argument::text("date", DisplayFormats::rowDay(*entry.last, strings_.locale()))}));
+    t.last = QString::fromStdString(
+        strings_.fill(L10n::seriesLastFormat,
+                      {L10n::Argument::text("date", DisplayFormats::rowDay(*entry.last, strings_.locale()))}));
   t.records = QString::fromStdString(PeopleWords::records(strings_, entry.records()));
-  t.length = QStringLiteral("· ") + QString::fromStdString(DisplayFormats::shortLength(entry.seconds, strings_.locale()));
+  t.length =
+      QStringLiteral("· ") + QString::fromStdString(DisplayFormats::shortLength(entry.seconds, strings_.locale()));
   return t;
 }
 

@@ -61,11 +61,12 @@ class SeriesRowDelegate final : public QStyledItemDelegate {
     const QRect link = seriesRecordsLink(option.rect, texts, callout_);
     const int column = std::max(metrics.horizontalAdvance(texts.last), inner.right() + 1 - link.left());
     const int textWidth = std::max(0, inner.width() - column - 8);
-    const QColor label = qColour(Palette::label, appearance_), secondary = qColour(Palette::librarySecondaryText, appearance_);
+    const QColor label = qColour(Palette::label, appearance_),
+                 secondary = qColour(Palette::librarySecondaryText, appearance_);
     painter->setFont(name_);
     painter->setPen(label);
-    painter->drawText(QRect(inner.left(), inner.top(), textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(texts.name, Qt::ElideRight, textWidth));
+    painter->drawText(QRect(inner.left(), inner.top(), textWidth, nameMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(texts.name, Qt::ElideRight, textWidth));
     painter->setFont(callout_);
     painter->setPen(secondary);
     painter->drawText(QRect(inner.left(), inner.top() + nameMetrics.height(), textWidth, metrics.height()),

@@ -21,7 +21,9 @@ namespace tallowmere::app {
 
 namespace {
 
-QString seriesScreenWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
+QString seriesScreenWords(const L10n::Strings& strings, L10n::Key key) {
+  return QString::fromStdString(strings.words(key));
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, App
   controls->setContentsMargins(24, 0, 24, 8);
   controls->setSpacing(10);
   find_ = new FindBox(seriesScreenWords(strings, L10n::seriesFindPrompt), "library.series.find", appearance, controls_);
-  connect(find_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.seriesFind.set(text.toStdString()); });
+  connect(find_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { model_.seriesFind.set(text.toStdString()); });
   sort_ = new SortMenu(strings, "library.series.sort", appearance, controls_);
   sort_->chosen = [this](PeopleSort sort) { model_.seriesSort.set(sort); };
   controls->addWidget(find_);
@@ -68,7 +71,9 @@ SeriesScreen::~SeriesScreen() { observation_.cancel(); }
 
 QListView& SeriesScreen::list() const { return *list_; }
 
-void SeriesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), qColour(Palette::libraryCanvas, appearance_)); }
+void SeriesScreen::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), qColour(Palette::libraryCanvas, appearance_));
+}
 
 void SeriesScreen::refresh() {
   const auto& all = model_.seriesEntriesAll();

@@ -26,8 +26,8 @@ SortMenu::SortMenu(const L10n::Strings& strings, const QString& identifier, Appe
   menu_->setAccessibleName(sortBy);
   menu_->setFont(Typography::callout());
   menu_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  for (const L10n::Key key : {L10n::peopleSortName, L10n::peopleSortMostRecords, L10n::peopleSortMostRecent,
-                              L10n::peopleSortMostTime})
+  for (const L10n::Key key :
+       {L10n::peopleSortName, L10n::peopleSortMostRecords, L10n::peopleSortMostRecent, L10n::peopleSortMostTime})
     menu_->addItem(QString::fromStdString(strings.words(key)));
   connect(menu_, &QComboBox::activated, this, [this](int index) {
     if (chosen) chosen(static_cast<PeopleSort>(index));

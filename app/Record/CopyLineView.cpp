@@ -1,7 +1,7 @@
 #include "app/Record/CopyLineView.hpp"
 
-#include <QVBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/QtColour.hpp"
@@ -15,7 +15,8 @@ std::string CopyLineView::words(const L10n::Strings& strings, const CopyLine& li
   if (const auto* written = std::get_if<CopyLine::Written>(&line.value))
     return strings.fill(L10n::libraryCopyWrittenFormat, {L10n::Argument::text("folder", written->folder)});
   if (std::holds_alternative<CopyLine::Waiting>(line.value)) return strings.words(L10n::libraryCopyWaiting);
-  if (std::holds_alternative<CopyLine::WaitingForGaps>(line.value)) return strings.words(L10n::libraryCopyWaitingForGaps);
+  if (std::holds_alternative<CopyLine::WaitingForGaps>(line.value))
+    return strings.words(L10n::libraryCopyWaitingForGaps);
   if (std::holds_alternative<CopyLine::Unreachable>(line.value)) return strings.words(L10n::libraryCopyUnreachable);
   return strings.words(L10n::libraryCopyMoved);
 }
@@ -32,8 +33,8 @@ CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, 
   words_->setTextFormat(Qt::PlainText);
   words_->setWordWrap(true);
   words_->setFont(Typography::subheadline());
-  link_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryShowInFinder)),
-                         Typography::subheadline(), appearance, this);
+  link_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryShowInFinder)), Typography::subheadline(),
+                         appearance, this);
   link_->setObjectName("library.copy.showInFinder");
   connect(link_, &QPushButton::clicked, this, [this] {
     if (showCopy) showCopy();

@@ -372,7 +372,9 @@ void PlayerBar::restyleMessage(PlayerMessage::Message::Kind kind) {
   using Kind = PlayerMessage::Message::Kind;
   shownMessageKind_ = kind;
   const bool aboutTheAudio = kind == Kind::fetching || kind == Kind::stillOnMaker;
-  const char* identifier = aboutTheAudio ? "library.player.fetching" : kind == Kind::showing ? "library.player.showing" : "";
+  const char* identifier = aboutTheAudio           ? "library.player.fetching"
+                           : kind == Kind::showing ? "library.player.showing"
+                                                   : "";
   message_->setObjectName(identifier);
   QPalette colours = message_->palette();
   colours.setColor(QPalette::WindowText,

@@ -96,8 +96,8 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   exportedRow->setSpacing(6);
   auto* done = plainLabel("library.exported", Typography::callout(), exported_);
   done->setText(recordHeadingQText(strings_.words(L10n::exportDone)));
-  exportedShow_ =
-      new LinkButton(recordHeadingQText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(), appearance, exported_);
+  exportedShow_ = new LinkButton(recordHeadingQText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(),
+                                 appearance, exported_);
   exportedShow_->setObjectName("library.exported.show");
   connect(exportedShow_, &QPushButton::clicked, this, [this] {
     const auto& message = library_->actionMessage.get();
@@ -155,8 +155,8 @@ void RecordHeading::showSharing() {
   // The lines' acts belong to one record: another record gets lines of its own.
   if (headLinesRecord_ != open->id) {
     delete headLines_;
-    headLines_ = new EveryMeetingHeadLines(strings_, appearance_, LibrarySharingViews::headLineActs(library_, open->id),
-                                           this);
+    headLines_ =
+        new EveryMeetingHeadLines(strings_, appearance_, LibrarySharingViews::headLineActs(library_, open->id), this);
     sharingColumn_->addWidget(headLines_);
     headLinesRecord_ = open->id;
   }

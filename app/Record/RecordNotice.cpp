@@ -19,14 +19,22 @@ using Action = RecordNotice::Action;
 L10n::Key failedTitle(TranscriptionFailureReason reason) {
   using R = TranscriptionFailureReason;
   switch (reason) {
-    case R::unreachable: return L10n::libraryFailedUnreachable;
-    case R::certificateRefused: return L10n::libraryFailedCertificateRefused;
-    case R::timedOut: return L10n::libraryFailedTimedOut;
-    case R::keyRejected: return L10n::libraryFailedKeyRejected;
-    case R::saveFailed: return L10n::libraryFailedSaveFailed;
-    case R::serviceUnreachable: return L10n::libraryFailedServiceUnreachable;
-    case R::serviceRefused: return L10n::libraryFailedServiceRefused;
-    case R::other: return L10n::libraryFailedOther;
+    case R::unreachable:
+      return L10n::libraryFailedUnreachable;
+    case R::certificateRefused:
+      return L10n::libraryFailedCertificateRefused;
+    case R::timedOut:
+      return L10n::libraryFailedTimedOut;
+    case R::keyRejected:
+      return L10n::libraryFailedKeyRejected;
+    case R::saveFailed:
+      return L10n::libraryFailedSaveFailed;
+    case R::serviceUnreachable:
+      return L10n::libraryFailedServiceUnreachable;
+    case R::serviceRefused:
+      return L10n::libraryFailedServiceRefused;
+    case R::other:
+      return L10n::libraryFailedOther;
   }
   return L10n::libraryFailedOther;
 }
@@ -78,9 +86,9 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
   if (const auto* stopped = body.as<LibraryRowState::Stopped>()) {
     RecordNotice notice;
     notice.title = LibraryWords::stoppedAt(strings, stopped->maximumSeconds);
-    notice.detail = strings.fill(L10n::libraryStoppedDetailFormat,
-                                 {L10n::Argument::text("reason", DisplayFormats::maximumLength(
-                                                                     stopped->maximumSeconds, strings.locale()))});
+    notice.detail = strings.fill(
+        L10n::libraryStoppedDetailFormat,
+        {L10n::Argument::text("reason", DisplayFormats::maximumLength(stopped->maximumSeconds, strings.locale()))});
     notice.actions = {Action::transcribe};
     return notice;
   }
@@ -103,11 +111,13 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
     // Until the allowance call has answered no amount or day is made up: only what stays
     // possible is said.
     RecordNotice notice = titled(strings, L10n::libraryAllowanceUsedTitle, L10n::libraryAllowanceUsedPlayable);
-    if (allowance) notice.detail = L10n::libraryAllowanceUsedDetail(strings, allowance->capSeconds, allowance->renewsAt);
+    if (allowance)
+      notice.detail = L10n::libraryAllowanceUsedDetail(strings, allowance->capSeconds, allowance->renewsAt);
     notice.actions = {Action::useOwnKey};
     return notice;
   }
-  if (body.as<LibraryRowState::Missing>()) return titled(strings, L10n::libraryMissingTitle, L10n::libraryMissingDetail);
+  if (body.as<LibraryRowState::Missing>())
+    return titled(strings, L10n::libraryMissingTitle, L10n::libraryMissingDetail);
   return titled(strings, L10n::libraryUnreachableTitle, L10n::libraryUnreachableDetail);
 }
 

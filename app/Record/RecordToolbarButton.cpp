@@ -52,7 +52,8 @@ void RecordToolbarButton::showActivity(const RecordingActivity& activity, bool c
 }
 
 QString RecordToolbarButton::words() const {
-  return QString::fromStdString(strings_.words(activity_.isRecordingOrPaused() ? L10n::toolbarFinish : L10n::toolbarStart));
+  return QString::fromStdString(
+      strings_.words(activity_.isRecordingOrPaused() ? L10n::toolbarFinish : L10n::toolbarStart));
 }
 
 QString RecordToolbarButton::clock() const {
@@ -62,7 +63,8 @@ QString RecordToolbarButton::clock() const {
 double RecordToolbarButton::clockWidth() const {
   QFontMetricsF metrics(Typography::callout());
   double widestDigit = 0;
-  for (char digit = '0'; digit <= '9'; ++digit) widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
+  for (char digit = '0'; digit <= '9'; ++digit)
+    widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
   const QString shown = clock();
   double width = 0;
   for (QChar c : shown) width += c.isDigit() ? widestDigit : metrics.horizontalAdvance(c);

@@ -1,11 +1,11 @@
 #include "app/Record/RecordView.hpp"
 
 #include <QDesktopServices>
-#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
@@ -27,6 +27,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -36,7 +37,6 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Playback/VideoPaneGeometry.hpp"
-#include "core/Formatting/DisplayFormats.hpp"
 
 namespace tallowmere::app {
 
@@ -275,8 +275,8 @@ void RecordView::refresh() {
   }
   // The marks follow the lines alone (their voices' states are part of them): a key in the naming
   // field, a beat or a selection leaves them as they were, and thousands of turns are not walked.
-  const PlacesShown placesShown{lines != nullptr, library_->lines().linesVersion.get(),
-                                lines ? lines->lines.size() : 0, open->length};
+  const PlacesShown placesShown{lines != nullptr, library_->lines().linesVersion.get(), lines ? lines->lines.size() : 0,
+                                open->length};
   if (linesTaken || placesShown != placesShown_) {
     placesShown_ = placesShown;
     auto places = lines ? library_->naming().stripPlaces() : std::vector<StripPlace>{};
@@ -362,10 +362,11 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   noticeProgress_->setVisible(notice->progress.has_value());
   noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));
   noticeProgress_->setAccessibleName(
-      notice->progress ? QString::fromStdString(strings_.fill(
-                             L10n::transcriptionProgressFormat,
-                             {L10n::Argument::text("percent", DisplayFormats::percent(*notice->progress, strings_.locale()))}))
-                       : QString());
+      notice->progress
+          ? QString::fromStdString(strings_.fill(
+                L10n::transcriptionProgressFormat,
+                {L10n::Argument::text("percent", DisplayFormats::percent(*notice->progress, strings_.locale()))}))
+          : QString());
   const Qt::Alignment alignment = notice->centred ? Qt::AlignHCenter : Qt::AlignLeft;
   for (QLabel* label : {noticeTitle_, noticeDetail_}) label->setAlignment(alignment);
   auto* row = static_cast<QHBoxLayout*>(noticeActions_->layout());

@@ -100,7 +100,6 @@ class RecordView final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
   Appearance appearance_;

@@ -19,8 +19,9 @@ std::string SentLineView::words(const L10n::Strings& strings, const SentLine& li
   using L10n::Argument;
   // Whether the service was reachable only matters once the route is known.
   if (!line.via) return strings.fill(L10n::shareLineSentFormat, {Argument::text("name", line.name)});
-  return strings.fill(line.offline ? L10n::shareLineOfflineFormat : L10n::shareLineSentViaFormat,
-                      {Argument::text("name", line.name), Argument::text("channel", L10n::shareVia(strings, *line.via))});
+  return strings.fill(
+      line.offline ? L10n::shareLineOfflineFormat : L10n::shareLineSentViaFormat,
+      {Argument::text("name", line.name), Argument::text("channel", L10n::shareVia(strings, *line.via))});
 }
 
 SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)

@@ -39,13 +39,16 @@ std::string pageTrimmed(const std::string& text) {
 }
 
 QLabel* sectionHeading(const Look& look, L10n::Key key) {
-  auto* label = plainLabel(look, look.words(key).toUpper(), Typography::weighted(Typography::subheadline(), QFont::DemiBold),
-                           Palette::cardSecondaryText);
+  auto* label =
+      plainLabel(look, look.words(key).toUpper(), Typography::weighted(Typography::subheadline(), QFont::DemiBold),
+                 Palette::cardSecondaryText);
   label->setAccessibleDescription(QStringLiteral("heading"));
   return label;
 }
 
-RoundedBox* pageCard(const Look& look) { return new RoundedBox(look, {Palette::cardFill, Palette::separator, 1, false, 8}); }
+RoundedBox* pageCard(const Look& look) {
+  return new RoundedBox(look, {Palette::cardFill, Palette::separator, 1, false, 8});
+}
 
 QVBoxLayout* pageColumn(QWidget* widget, int spacing, int margin = 0) {
   auto* column = new QVBoxLayout(widget);
@@ -68,7 +71,8 @@ class PageThumbnail final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     painter.setClipPath(clip);
-    const auto drawn = picture_.deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
+    const auto drawn =
+        picture_.deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
     painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), picture_,
                        QRectF(picture_.rect()));
   }
@@ -80,7 +84,8 @@ class PageThumbnail final : public QWidget {
 }  // namespace
 
 const QPixmap* ReportPagePictures::picture(const base::UUID& id, const base::Bytes* bytes) {
-  if (auto found = pictures_.find(id); found != pictures_.end()) return found->second.isNull() ? nullptr : &found->second;
+  if (auto found = pictures_.find(id); found != pictures_.end())
+    return found->second.isNull() ? nullptr : &found->second;
   if (!bytes) return nullptr;
   auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
   QBuffer buffer(&data);
@@ -102,7 +107,11 @@ const QPixmap* ReportPagePictures::picture(const base::UUID& id, const base::Byt
 
 MyReportPage::MyReportPage(std::shared_ptr<MyReportsModel> model, MyReportsActions actions, const Look& look,
                            ReportPagePictures& pictures, MyReportsPlayer& player, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), look_(look), pictures_(pictures),
+    : QWidget(parent),
+      model_(std::move(model)),
+      actions_(std::move(actions)),
+      look_(look),
+      pictures_(pictures),
       player_(player) {
   setObjectName("myReports.page");
   auto* outer = pageColumn(this, 0);
@@ -173,10 +182,11 @@ QWidget* MyReportPage::headingSection(const ReportDetail& detail) {
   auto* id = plainLabel(look_, qText(detail.supportID), title, Palette::label, "myReports.supportID");
   id->setAccessibleDescription(QStringLiteral("heading"));
   column->addWidget(id);
-  column->addWidget(plainLabel(look_,
-                               qText(L10n::myReportsSent(look_.strings, ReportTexts::longForm(look_.strings, detail.createdAt),
-                                                         detail.appVersion, std::to_string(detail.build))),
-                               Typography::callout(), Palette::cardSecondaryText, "myReports.sentLine", true));
+  column->addWidget(
+      plainLabel(look_,
+                 qText(L10n::myReportsSent(look_.strings, ReportTexts::longForm(look_.strings, detail.createdAt),
+                                           detail.appVersion, std::to_string(detail.build))),
+                 Typography::callout(), Palette::cardSecondaryText, "myReports.sentLine", true));
   return section;
 }
 
@@ -197,24 +207,26 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
   fixColumn->setContentsMargins(0, 4, 0, 0);
   const auto& fixed = *detail.fixed;
   if (fixed.notes && !fixed.notes->empty()) {
-    fixColumn->addWidget(plainLabel(
-        look_,
-        qText(look_.strings.fill(L10n::myReportsFixNotesFormat, {L10n::Argument::text("version", fixed.version.value_or("")),
-                                                                  L10n::Argument::text("build", std::to_string(fixed.build))})),
-        Typography::callout(), Palette::cardSecondaryText, nullptr, true));
-    fixColumn->addWidget(plainLabel(look_, qText(*fixed.notes), Typography::callout(), Palette::label, "myReports.fixNotes", true));
+    fixColumn->addWidget(
+        plainLabel(look_,
+                   qText(look_.strings.fill(L10n::myReportsFixNotesFormat,
+                                            {L10n::Argument::text("version", fixed.version.value_or("")),
+                                             L10n::Argument::text("build", std::to_string(fixed.build))})),
+                   Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+    fixColumn->addWidget(
+        plainLabel(look_, qText(*fixed.notes), Typography::callout(), Palette::label, "myReports.fixNotes", true));
   }
   if (const auto here = model_->fixHere()) {
     if (here->have) {
-      fixColumn->addWidget(
-          plainLabel(look_, look_.words(L10n::myReportsHaveFix), Typography::callout(), Palette::label, "myReports.haveFix", true));
+      fixColumn->addWidget(plainLabel(look_, look_.words(L10n::myReportsHaveFix), Typography::callout(), Palette::label,
+                                      "myReports.haveFix", true));
     } else {
       const auto [version, build] = model_->runningVersion();
-      fixColumn->addWidget(plainLabel(look_,
-                                      qText(look_.strings.fill(L10n::myReportsYouHaveFormat,
-                                                               {L10n::Argument::text("version", version),
-                                                                L10n::Argument::text("build", build)})),
-                                      Typography::callout(), Palette::label, "myReports.youHave", true));
+      fixColumn->addWidget(plainLabel(
+          look_,
+          qText(look_.strings.fill(L10n::myReportsYouHaveFormat,
+                                   {L10n::Argument::text("version", version), L10n::Argument::text("build", build)})),
+          Typography::callout(), Palette::label, "myReports.youHave", true));
       auto* row = new QHBoxLayout;
       auto* whatsNew = new QPushButton(look_.words(L10n::myReportsWhatsNew));
       whatsNew->setObjectName("myReports.whatsNew");
@@ -308,15 +320,18 @@ QWidget* MyReportPage::message(const ReportMessage& message) {
   auto* bubble = new RoundedBox(look_, {mine ? Palette::libraryWell : Palette::cardFill,
                                         mine ? std::nullopt : std::optional(Palette::separator), 1, false, 8});
   auto* inside = pageColumn(bubble, 0, 14);
-  auto* body = plainLabel(look_, qText(message.body), Typography::title3(), Palette::label, "myReports.messageBody", true);
+  auto* body =
+      plainLabel(look_, qText(message.body), Typography::title3(), Palette::label, "myReports.messageBody", true);
   inside->addWidget(body);
   column->addWidget(bubble);
   auto* copy = new QAction(look_.words(L10n::myReportsCopy), widget);
   copy->setObjectName("myReports.copy");
-  connect(copy, &QAction::triggered, widget, [text = qText(message.body)] { QApplication::clipboard()->setText(text); });
+  connect(copy, &QAction::triggered, widget,
+          [text = qText(message.body)] { QApplication::clipboard()->setText(text); });
   widget->addAction(copy);
   widget->setContextMenuPolicy(Qt::ActionsContextMenu);
-  widget->setAccessibleName(look_.words(mine ? L10n::myReportsYou : L10n::myReportsBuilders) + ", " + qText(message.body));
+  widget->setAccessibleName(look_.words(mine ? L10n::myReportsYou : L10n::myReportsBuilders) + ", " +
+                            qText(message.body));
   return widget;
 }
 
@@ -332,9 +347,12 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
     spinner->setFixedSize(40, 6);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     // Shown with the page: the older messages are asked for once per showing.
-    QMetaObject::invokeMethod(this, [model = std::weak_ptr(model_)] {
-      if (auto held = model.lock()) held->loadOlder();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [model = std::weak_ptr(model_)] {
+          if (auto held = model.lock()) held->loadOlder();
+        },
+        Qt::QueuedConnection);
   }
   if (detail.messages.empty())
     column->addWidget(plainLabel(look_, look_.words(L10n::myReportsNoReply), Typography::callout(),
@@ -384,8 +402,8 @@ QWidget* MyReportPage::history(const ReportDetail& detail) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     const auto fix = change.status == ReportStatus::fixed ? detail.fixed : std::nullopt;
-    row->addWidget(plainLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)), Typography::body(),
-                              Palette::label, "myReports.historyWords"));
+    row->addWidget(plainLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)),
+                              Typography::body(), Palette::label, "myReports.historyWords"));
     row->addWidget(plainLabel(look_, qText(ReportTexts::shortForm(look_.strings, change.at)), Typography::callout(),
                               Palette::cardSecondaryText));
     row->addStretch();

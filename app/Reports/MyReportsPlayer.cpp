@@ -18,7 +18,8 @@ MyReportsPlayer::MyReportsPlayer(ReportPlayer::MakeSink makeSink, Decode decode,
     : QObject(parent), makeSink_(std::move(makeSink)), decode_(std::move(decode)) {
   watch_.setInterval(ReportPlayer::watchMilliseconds);
   connect(&watch_, &QTimer::timeout, this, [this] {
-    if (sink_ && sound_ && (!sink_->isRunning() || sink_->heardFrames() >= std::int64_t(sound_->samples.size()))) stop();
+    if (sink_ && sound_ && (!sink_->isRunning() || sink_->heardFrames() >= std::int64_t(sound_->samples.size())))
+      stop();
   });
 }
 

@@ -111,8 +111,13 @@ void groundColour(QWidget& widget, const Look& look, const PaletteColour& colour
 MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel* account, MyReportsActions actions,
                              const Look& look, ReportPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
                              bool noService, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), account_(account), actions_(std::move(actions)), look_(look),
-      noService_(noService), player_(new MyReportsPlayer(std::move(makeSink), std::move(decode), this)) {
+    : QWidget(parent),
+      model_(std::move(model)),
+      account_(account),
+      actions_(std::move(actions)),
+      look_(look),
+      noService_(noService),
+      player_(new MyReportsPlayer(std::move(makeSink), std::move(decode), this)) {
   setObjectName("myReports.view");
   setMinimumSize(860, 480);
   auto* row = new QHBoxLayout(this);
@@ -259,7 +264,8 @@ void MyReportsView::rebuildList() {
 
 bool MyReportsView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == olderRow_ && (event->type() == QEvent::Show || event->type() == QEvent::Move))
-    QMetaObject::invokeMethod(this, [this] { loadOlderWhenSeen(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { loadOlderWhenSeen(); }, Qt::QueuedConnection);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -277,11 +283,11 @@ void MyReportsView::loadOlderWhenSeen() {
 }
 
 QWidget* MyReportsView::sentRow(const ReportSummary& summary, bool chosen) {
-  auto* row = new ReportListRow(look_,
-                                {chosen ? std::optional(Palette::libraryChosenRow) : std::nullopt, std::nullopt, 0.5, false, 8},
-                                [model = std::weak_ptr(model_), id = summary.id] {
-                                  if (auto held = model.lock()) held->choose(id);
-                                });
+  auto* row = new ReportListRow(
+      look_, {chosen ? std::optional(Palette::libraryChosenRow) : std::nullopt, std::nullopt, 0.5, false, 8},
+      [model = std::weak_ptr(model_), id = summary.id] {
+        if (auto held = model.lock()) held->choose(id);
+      });
   row->setObjectName("myReports.row");
   const auto& words = chosen ? Palette::libraryChosenRowWords : Palette::label;
   const auto& secondary = chosen ? Palette::libraryChosenRowSecondary : Palette::cardSecondaryText;
@@ -295,14 +301,14 @@ QWidget* MyReportsView::sentRow(const ReportSummary& summary, bool chosen) {
     dot->setFixedSize(8, 8);
     top->addWidget(dot, 0, Qt::AlignVCenter);
   }
-  top->addWidget(plainLabel(look_, qText(summary.supportID), Typography::weighted(Typography::body(), QFont::DemiBold), words,
-                            "myReports.rowSupportID"));
+  top->addWidget(plainLabel(look_, qText(summary.supportID), Typography::weighted(Typography::body(), QFont::DemiBold),
+                            words, "myReports.rowSupportID"));
   top->addStretch();
   top->addWidget(plainLabel(look_, qText(ReportTexts::dayAndShortMonth(look_.strings, summary.createdAt)),
                             Typography::callout(), secondary, "myReports.rowDate"));
   column->addLayout(top);
-  auto* first = new ElidedRowWords(look_, summary.firstWords ? qText(*summary.firstWords) : look_.words(L10n::myReportsSpoken),
-                                   words);
+  auto* first = new ElidedRowWords(
+      look_, summary.firstWords ? qText(*summary.firstWords) : look_.words(L10n::myReportsSpoken), words);
   column->addWidget(first);
   column->addWidget(plainLabel(look_, qText(ReportStatusWords::words(look_.strings, summary.status, summary.fixed)),
                                Typography::callout(), secondary, "myReports.rowStatus"));
@@ -316,16 +322,16 @@ QWidget* MyReportsView::notSentRow(const MyReportsModel::NotSent& notSent) {
   row->setObjectName("myReports.notSent");
   auto* column = listColumn(row, 4, 12);
   auto* top = new QHBoxLayout;
-  top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNotSent), Typography::weighted(Typography::body(), QFont::DemiBold),
-                            Palette::label));
+  top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNotSent),
+                            Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   top->addStretch();
   top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNow), Typography::callout(), Palette::cardSecondaryText));
   column->addLayout(top);
   const auto firstWords = notSent.firstWords ? qText(*notSent.firstWords) : look_.words(L10n::myReportsSpoken);
   column->addWidget(new ElidedRowWords(look_, firstWords, Palette::label));
   const auto state = look_.words(notSent.sending ? L10n::myReportsSending : L10n::myReportsWaiting);
-  column->addWidget(plainLabel(look_, QStringLiteral("\u21BB ") + state, Typography::callout(), Palette::cardSecondaryText,
-                               "myReports.notSentState"));
+  column->addWidget(plainLabel(look_, QStringLiteral("\u21BB ") + state, Typography::callout(),
+                               Palette::cardSecondaryText, "myReports.notSentState"));
   row->setAccessibleName(look_.words(L10n::myReportsNotSent));
   row->setAccessibleDescription(qText(look_.strings.list({firstWords.toStdString(), state.toStdString()})));
   return row;
@@ -344,8 +350,9 @@ QWidget* MyReportsView::stateBlock() {
   };
   if (noService_) {
     auto* block = new QWidget;
-    listColumn(block, 0, 12)->addWidget(plainLabel(look_, look_.words(L10n::myReportsNoService), Typography::callout(),
-                                                   Palette::label, "myReports.noService", true));
+    listColumn(block, 0, 12)
+        ->addWidget(plainLabel(look_, look_.words(L10n::myReportsNoService), Typography::callout(), Palette::label,
+                               "myReports.noService", true));
     return block;
   }
   switch (shown_->list) {
@@ -353,8 +360,9 @@ QWidget* MyReportsView::stateBlock() {
       return smallSpinner("myReports.loading");
     case L::failed: {
       auto* block = new QWidget;
-      listColumn(block, 0, 12)->addWidget(plainLabel(look_, look_.words(L10n::myReportsUnreachable), Typography::callout(),
-                                                     Palette::label, "myReports.unreachable", true));
+      listColumn(block, 0, 12)
+          ->addWidget(plainLabel(look_, look_.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
+                                 "myReports.unreachable", true));
       return block;
     }
     case L::signedOut: {
@@ -373,7 +381,8 @@ QWidget* MyReportsView::stateBlock() {
       column->addWidget(plainLabel(look_, look_.words(L10n::myReportsLocked), Typography::callout(), Palette::label,
                                    "myReports.locked", true));
       column->addSpacing(4);
-      column->addWidget(button(L10n::myReportsOpenAccount, "myReports.openAccount", actions_.openAccount), 0, Qt::AlignLeft);
+      column->addWidget(button(L10n::myReportsOpenAccount, "myReports.openAccount", actions_.openAccount), 0,
+                        Qt::AlignLeft);
       return block;
     }
     case L::loaded:
@@ -382,10 +391,10 @@ QWidget* MyReportsView::stateBlock() {
   auto* block = new QWidget;
   block->setObjectName("myReports.empty");
   auto* column = listColumn(block, 4, 12);
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmpty), Typography::weighted(Typography::body(), QFont::DemiBold),
-                               Palette::label));
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmptyLine), Typography::callout(), Palette::cardSecondaryText,
-                               nullptr, true));
+  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmpty),
+                               Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
+  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmptyLine), Typography::callout(),
+                               Palette::cardSecondaryText, nullptr, true));
   column->addSpacing(4);
   column->addWidget(button(L10n::myReportsReportBug, "myReports.emptyReportBug", actions_.reportBug), 0, Qt::AlignLeft);
   return block;
@@ -399,7 +408,8 @@ void MyReportsView::refreshEmail() {
   const auto address = model_->email();
   showIf(emailHint_, address.has_value());
   if (address)
-    setTextIf(emailHint_, qText(look_.strings.fill(L10n::myReportsEmailHintFormat, {L10n::Argument::text("email", *address)})));
+    setTextIf(emailHint_,
+              qText(look_.strings.fill(L10n::myReportsEmailHintFormat, {L10n::Argument::text("email", *address)})));
   showIf(emailFailed_, model_->emailsFailed());
 }
 
@@ -429,7 +439,8 @@ void MyReportsView::refreshPageArea() {
   }
   const auto state = model_->pageState();
   // "Choose a report" only beside reports to choose from.
-  const bool choosable = !noService_ && model_->list() == MyReportsModel::ListState::loaded && !model_->reports().empty();
+  const bool choosable =
+      !noService_ && model_->list() == MyReportsModel::ListState::loaded && !model_->reports().empty();
   static_cast<QLabel*>(noneChosen_)->setText(choosable ? look_.words(L10n::myReportsNoneChosen) : QString());
   area_->setCurrentWidget(state == MyReportsModel::PageState::loading  ? loading_
                           : state == MyReportsModel::PageState::failed ? failed_

@@ -58,8 +58,10 @@ void MyReportsWindowController::show(std::optional<base::UUID> report) {
     window_->show();
     window_->raise();
     window_->activateWindow();
-    if (report) openReport(model_, report);
-    else model_->refresh();
+    if (report)
+      openReport(model_, report);
+    else
+      model_->refresh();
     return;
   }
   model_ = maker_->makeMyReportsModel();

@@ -29,9 +29,7 @@ std::vector<std::string> droppedLocalFiles(const QMimeData& data) {
 
 }  // namespace
 
-bool ReportDropView::canTake(const QMimeData& data) {
-  return !droppedLocalFiles(data).empty() || data.hasImage();
-}
+bool ReportDropView::canTake(const QMimeData& data) { return !droppedLocalFiles(data).empty() || data.hasImage(); }
 
 ReportDroppedFile ReportDropView::readFile(const std::string& path) {
   ReportDroppedFile file;
@@ -59,9 +57,12 @@ bool ReportDropView::read(const QMimeData& data, QObject* receiver,
       auto read = std::make_shared<std::vector<ReportDroppedFile>>();
       for (const auto& path : files) read->push_back(readFile(path));
       if (!guard) return;
-      QMetaObject::invokeMethod(guard.data(), [guard, read, then] {
-        if (guard && then) then(std::move(*read));
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          guard.data(),
+          [guard, read, then] {
+            if (guard && then) then(std::move(*read));
+          },
+          Qt::QueuedConnection);
     });
     return true;
   }
@@ -69,7 +70,8 @@ bool ReportDropView::read(const QMimeData& data, QObject* receiver,
   if (images.empty()) return false;
   std::vector<ReportDroppedFile> dropped;
   for (auto& image : images)
-    dropped.push_back({std::move(image.data), image.file ? image.file->filename().string() : std::string(), std::nullopt});
+    dropped.push_back(
+        {std::move(image.data), image.file ? image.file->filename().string() : std::string(), std::nullopt});
   if (then) then(std::move(dropped));
   return true;
 }

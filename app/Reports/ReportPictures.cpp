@@ -61,7 +61,8 @@ class PictureBox final : public QWidget {
     painter.setClipPath(clip);
     const auto* picture = thumbnails_.picture(id_);
     if (!picture) return painter.fillRect(rect(), qColour(Palette::libraryWell, appearance_));
-    const QSizeF drawn = picture->deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
+    const QSizeF drawn =
+        picture->deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
     const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
     painter.drawPixmap(target, *picture, QRectF(picture->rect()));
   }
@@ -188,9 +189,9 @@ void ReportPictures::refresh() {
   showIf(line_, line.has_value());
   if (line) {
     setTextIf(line_, qText(ReportTexts::pictureLine(look_.strings, *line)));
-    settings::setColour(line_, look_,
-                        std::holds_alternative<ReportDraftModel::Limit>(*line) ? Palette::cardSecondaryText
-                                                                                : Palette::errorText);
+    settings::setColour(
+        line_, look_,
+        std::holds_alternative<ReportDraftModel::Limit>(*line) ? Palette::cardSecondaryText : Palette::errorText);
   }
   for (auto& [id, cell] : cells_)
     if (auto* remove = cell->findChild<QPushButton*>("report.removePicture")) remove->setEnabled(!model_->submitted());

@@ -13,9 +13,9 @@
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/PrimaryButton.hpp"
-#include "core/App/AccountWords.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/App/AccountWords.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -87,8 +87,8 @@ ReportSignInSheet::ReportSignInSheet(const Look& look, AccountModel& account, st
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  auto* frame = new AccountSheetFrame(look.words(L10n::reportSignInHeading), look.words(L10n::reportSignInLine),
-                                      look.appearance);
+  auto* frame =
+      new AccountSheetFrame(look.words(L10n::reportSignInHeading), look.words(L10n::reportSignInLine), look.appearance);
   layout->addWidget(frame);
   email_ = new AccountField(look.strings, look.appearance, L10n::accountEmail, "report.signIn.email",
                             {.secure = false, .placeholder = L10n::accountEmailPlaceholder});

@@ -21,7 +21,7 @@ namespace tallowmere::app {
 class AccountField;
 class AccountRefusal;
 class BusyLine;
-}
+}  // namespace tallowmere::app
 
 namespace tallowmere::app::reports {
 

@@ -50,8 +50,12 @@ QPushButton* reportButton(const Look& look, const QString& words, const char* na
 ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<ReportSender> sender,
                        AccountModel* account, ReportActions actions, const Look& look, ReportPlayer::MakeSink makeSink,
                        bool noService, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), look_(look),
-      makeSink_(std::move(makeSink)), noService_(noService) {
+    : QWidget(parent),
+      model_(std::move(model)),
+      actions_(std::move(actions)),
+      look_(look),
+      makeSink_(std::move(makeSink)),
+      noService_(noService) {
   setObjectName("report.view");
   setFixedWidth(width);
   setAutoFillBackground(true);
@@ -72,8 +76,10 @@ ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<
   if (sender) senderObservation_ = sender->observe([this] { refresh(); });
   // After every other listener of the account: the report parts' copy of the session comes first.
   if (account)
-    accountObservation_ = account->changeNotifier().observe(
-        [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
+    accountObservation_ = account->changeNotifier().observe([this] {
+      QMetaObject::invokeMethod(
+          this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
   refresh();
 }
 
@@ -93,8 +99,8 @@ QWidget* ReportView::makeForm() {
   auto* sentenceColumn = new QVBoxLayout(sentence);
   sentenceColumn->setContentsMargins(12, 12, 12, 12);
   sentenceColumn->setSpacing(6);
-  sentenceColumn->addWidget(
-      plainLabel(look_, look_.words(L10n::reportSentence), Typography::callout(), Palette::label, "report.sentence", true));
+  sentenceColumn->addWidget(plainLabel(look_, look_.words(L10n::reportSentence), Typography::callout(), Palette::label,
+                                       "report.sentence", true));
   auto* howKept = new QPushButton(look_.words(L10n::reportHowKept));
   howKept->setObjectName("report.howKept");
   settings::linkStyled(howKept, look_);
@@ -196,8 +202,8 @@ QWidget* ReportView::makeFoot() {
   waitingColumn->setSpacing(2);
   waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportWaitingNetwork),
                                       Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  waitingColumn->addWidget(
-      plainLabel(look_, look_.words(L10n::reportOfflineLine), Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+  waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportOfflineLine), Typography::callout(),
+                                      Palette::cardSecondaryText, nullptr, true));
   waiting_->setAccessibleName(look_.words(L10n::reportWaitingNetwork) + " " + look_.words(L10n::reportOfflineLine));
   row->addWidget(waiting_, 1);
   sending_ = new QWidget;
@@ -209,8 +215,8 @@ QWidget* ReportView::makeFoot() {
   spinner->setTextVisible(false);
   spinner->setFixedSize(40, 6);
   sendingRow->addWidget(spinner);
-  sendingRow->addWidget(
-      plainLabel(look_, look_.words(L10n::reportSending), Typography::callout(), Palette::cardSecondaryText, "report.sending"));
+  sendingRow->addWidget(plainLabel(look_, look_.words(L10n::reportSending), Typography::callout(),
+                                   Palette::cardSecondaryText, "report.sending"));
   sendingRow->addStretch();
   row->addWidget(sending_, 1);
   footLine_ = plainLabel(look_, look_.words(L10n::reportFootLine), Typography::callout(), Palette::cardSecondaryText,
@@ -255,8 +261,8 @@ QWidget* ReportView::makeReceived() {
   supportID_ = plainLabel(look_, {}, Typography::body(), Palette::label, "report.supportID", true);
   supportID_->setAlignment(Qt::AlignCenter);
   column->addWidget(supportID_);
-  auto* line = plainLabel(look_, look_.words(L10n::reportReceivedLine), Typography::callout(), Palette::cardSecondaryText,
-                          nullptr, true);
+  auto* line = plainLabel(look_, look_.words(L10n::reportReceivedLine), Typography::callout(),
+                          Palette::cardSecondaryText, nullptr, true);
   line->setAlignment(Qt::AlignCenter);
   column->addWidget(line);
   column->addSpacing(8);

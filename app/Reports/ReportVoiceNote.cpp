@@ -31,7 +31,10 @@ QFont monospacedDigits(QFont font) { return font; }
 
 ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, ReportActions actions, const Look& look,
                                  ReportPlayer::MakeSink makeSink, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), actions_(std::move(actions)), look_(look),
+    : QWidget(parent),
+      model_(std::move(model)),
+      actions_(std::move(actions)),
+      look_(look),
       player_(new ReportPlayer(std::move(makeSink), this)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +58,8 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   recordRow->addWidget(record);
   recordRow->addStretch();
   idleColumn->addLayout(recordRow);
-  idleColumn->addWidget(
-      plainLabel(look, look.words(L10n::reportRecordHint), Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+  idleColumn->addWidget(plainLabel(look, look.words(L10n::reportRecordHint), Typography::callout(),
+                                   Palette::cardSecondaryText, nullptr, true));
   column->addWidget(idle_);
 
   recording_ = new QWidget;
@@ -97,7 +100,8 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   auto* caption = new QVBoxLayout;
   caption->setSpacing(0);
   caption->addWidget(plainLabel(look, look.words(L10n::reportSpokenDescription), Typography::body(), Palette::label));
-  recordedTime_ = plainLabel(look, {}, monospacedDigits(Typography::callout()), Palette::cardSecondaryText, "report.time");
+  recordedTime_ =
+      plainLabel(look, {}, monospacedDigits(Typography::callout()), Palette::cardSecondaryText, "report.time");
   caption->addWidget(recordedTime_);
   recordedRow->addLayout(caption);
   recordedRow->addStretch();
@@ -132,13 +136,13 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
                             if (actions_.openMicrophoneSettings) actions_.openMicrophoneSettings();
                           });
   column->addWidget(refused_);
-  failed_ = recorderLine(look.words(L10n::reportMicFailed), look.words(L10n::reportTryAgain), "report.micTryAgain",
-                         [weak] {
-                           if (auto held = weak.lock()) held->record();
-                         });
+  failed_ =
+      recorderLine(look.words(L10n::reportMicFailed), look.words(L10n::reportTryAgain), "report.micTryAgain", [weak] {
+        if (auto held = weak.lock()) held->record();
+      });
   column->addWidget(failed_);
-  meeting_ = plainLabel(look, look.words(L10n::reportMeetingRecording), Typography::callout(), Palette::cardSecondaryText,
-                        "report.recorderLine", true);
+  meeting_ = plainLabel(look, look.words(L10n::reportMeetingRecording), Typography::callout(),
+                        Palette::cardSecondaryText, "report.recorderLine", true);
   column->addWidget(meeting_);
 
   player_->changed = [this] { showPlayer(); };

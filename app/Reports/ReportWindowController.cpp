@@ -183,7 +183,8 @@ bool ReportWindowController::shouldClose(const std::shared_ptr<ReportDraftModel>
     auto held = weak.lock();
     if (clicked != discard || !held || held != model_) return;
     held->discard();
-    if (window_) QTimer::singleShot(0, window_, [window = window_] {
+    if (window_)
+      QTimer::singleShot(0, window_, [window = window_] {
         if (window) window->closeNow();
       });
   });
@@ -194,8 +195,10 @@ bool ReportWindowController::shouldClose(const std::shared_ptr<ReportDraftModel>
 
 void ReportWindowController::willClose(ReportWindow* window, const std::shared_ptr<ReportDraftModel>& model) {
   if (model && !model->submitted()) {
-    if (model->draft().hasContent()) model->save();
-    else if (!model->discarded() && services_.record) services_.record(ReportEvents::reportAbandoned(false));
+    if (model->draft().hasContent())
+      model->save();
+    else if (!model->discarded() && services_.record)
+      services_.record(ReportEvents::reportAbandoned(false));
   }
   if (window != window_) return;
   sheet_.show(std::nullopt);
@@ -218,12 +221,13 @@ void ReportWindowController::present() {
     openSheet_ = new ReportDiagnosticsSheet(look_, model_->diagnosticsText().value_or(""), close, window_);
   } else {
     if (!account_) return sheet_.show(std::nullopt);
-    openSheet_ = new ReportSignInSheet(look_, *account_,
-                                       [this] {
-                                         sheet_.show(std::nullopt);
-                                         if (makeAccount) makeAccount();
-                                       },
-                                       close, window_);
+    openSheet_ = new ReportSignInSheet(
+        look_, *account_,
+        [this] {
+          sheet_.show(std::nullopt);
+          if (makeAccount) makeAccount();
+        },
+        close, window_);
   }
   openSheet_->open();
 }

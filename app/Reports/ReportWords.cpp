@@ -118,8 +118,9 @@ std::string pictureLine(const L10n::Strings& strings, const ReportDraftModel::Pi
   if (const auto* notImage = std::get_if<M::NotImage>(&line))
     return strings.fill(L10n::reportNotImageFormat, {L10n::Argument::text("name", notImage->name)});
   if (const auto* tooLarge = std::get_if<M::TooLarge>(&line))
-    return strings.fill(L10n::reportTooLargeFormat, {L10n::Argument::text("name", tooLarge->name),
-                                                     L10n::Argument::text("megabytes", megabytes(strings, tooLarge->bytes))});
+    return strings.fill(L10n::reportTooLargeFormat,
+                        {L10n::Argument::text("name", tooLarge->name),
+                         L10n::Argument::text("megabytes", megabytes(strings, tooLarge->bytes))});
   if (std::holds_alternative<M::Limit>(line)) return strings.words(L10n::reportPicturesLimit);
   if (std::holds_alternative<M::NothingToTake>(line)) return strings.words(L10n::reportNothingToTake);
   if (const auto* notSaved = std::get_if<M::NotSaved>(&line))

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
 

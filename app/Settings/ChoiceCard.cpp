@@ -19,8 +19,8 @@ QFont titleFont(ChoiceCard::Kind kind) {
 
 }  // namespace
 
-ChoiceCard::ChoiceCard(const Look& look, Kind kind, const QString& title, const QString& line,
-                       const char* objectName, QWidget* parent)
+ChoiceCard::ChoiceCard(const Look& look, Kind kind, const QString& title, const QString& line, const char* objectName,
+                       QWidget* parent)
     : QAbstractButton(parent), look_(look), kind_(kind), title_(title), line_(line) {
   setObjectName(objectName);
   setAccessibleName(title);

@@ -33,8 +33,8 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
                          {L10n::deleteAllGoesRecordings, L10n::deleteAllGoesTranscripts, L10n::deleteAllGoesSettings,
                           L10n::deleteAllGoesLedger}));
   column->addWidget(list(look, L10n::deleteAllStays, {L10n::deleteAllStaysFolder, L10n::deleteAllStaysAccount}));
-  recordingEnds_ = plainLabel(look, look.words(L10n::deleteAllRecordingEnds), Typography::callout(),
-                              Palette::errorText, "deleteAll.recordingEnds", true);
+  recordingEnds_ = plainLabel(look, look.words(L10n::deleteAllRecordingEnds), Typography::callout(), Palette::errorText,
+                              "deleteAll.recordingEnds", true);
   recordingEnds_->hide();
   column->addWidget(recordingEnds_);
   column->addWidget(plainLabel(look, look.words(L10n::deleteAllAfterwards), Typography::callout(),
@@ -69,8 +69,8 @@ QWidget* DeleteAllDataSheet::list(const Look& look, L10n::Key title, std::initia
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(plainLabel(look, look.words(title), Typography::weighted(Typography::body(), QFont::DemiBold),
-                               Palette::label));
+  column->addWidget(
+      plainLabel(look, look.words(title), Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   for (auto item : items) {
     auto* row = plainLabel(look, QString::fromUtf8("•  ") + look.words(item), Typography::body(), Palette::label,
                            nullptr, true);

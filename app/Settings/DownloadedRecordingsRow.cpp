@@ -15,7 +15,10 @@
 namespace tallowmere::app::settings {
 
 DownloadedRecordingsRow::DownloadedRecordingsRow(const Look& look, SettingsActions actions, QWidget* parent)
-    : QWidget(parent), look_(look), actions_(std::move(actions)), self_(std::make_shared<DownloadedRecordingsRow*>(this)) {
+    : QWidget(parent),
+      look_(look),
+      actions_(std::move(actions)),
+      self_(std::make_shared<DownloadedRecordingsRow*>(this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 9, 0, 9);
   column->setSpacing(4);
@@ -23,7 +26,8 @@ DownloadedRecordingsRow::DownloadedRecordingsRow(const Look& look, SettingsActio
   line->setSpacing(10);
   line->addWidget(plainLabel(look, look.words(L10n::downloadedRecordings), Typography::body(), Palette::label));
   line->addStretch();
-  amount_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.downloadedRecordings.value");
+  amount_ =
+      plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.downloadedRecordings.value");
   line->addWidget(amount_);
   remove_ = new QPushButton(look.words(L10n::downloadedRecordingsRemove));
   remove_->setObjectName("settings.downloadedRecordings.remove");
@@ -91,10 +95,11 @@ void DownloadedRecordingsRow::redraw() {
   amount_->setText(qText(words::downloadedAmount(look_.strings, bytes_)));
   remove_->setEnabled(bytes_ > 0 && !removing_);
   mark_->setVisible(removed_.has_value());
-  note_->setText(removed_ ? qText(look_.strings.fill(L10n::downloadedRecordingsRemovedFormat,
-                                                     {L10n::Argument::text("size", DisplayFormats::bytes(
-                                                                                       *removed_, look_.strings.locale()))}))
-                          : look_.words(L10n::downloadedRecordingsNote));
+  note_->setText(removed_
+                     ? qText(look_.strings.fill(
+                           L10n::downloadedRecordingsRemovedFormat,
+                           {L10n::Argument::text("size", DisplayFormats::bytes(*removed_, look_.strings.locale()))}))
+                     : look_.words(L10n::downloadedRecordingsNote));
 }
 
 }  // namespace tallowmere::app::settings

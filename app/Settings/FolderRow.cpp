@@ -27,9 +27,8 @@ FolderRow::FolderRow(const Look& look, Content content, QWidget* parent)
   choose_ = new QPushButton(look.words(L10n::chooseFolder));
   choose_->setObjectName(content_.chooseIdentifier);
   smallBordered(choose_, look);
-  choose_->setAccessibleName(
-      qText(look.strings.fill(L10n::chooseFolderSpokenFormat,
-                              {L10n::Argument::text("folder", look.strings.words(content_.title))})));
+  choose_->setAccessibleName(qText(look.strings.fill(
+      L10n::chooseFolderSpokenFormat, {L10n::Argument::text("folder", look.strings.words(content_.title))})));
   connect(choose_, &QPushButton::clicked, this, [this] {
     if (content_.choose) content_.choose();
   });

@@ -111,9 +111,8 @@ QWidget* GeneralTab::meetingWindowRow(const Look& look) {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
-  line->addWidget(plainLabel(look, look.words(L10n::meetingWindowSwitch), Typography::body(), Palette::label, nullptr,
-                             true),
-                  1);
+  line->addWidget(
+      plainLabel(look, look.words(L10n::meetingWindowSwitch), Typography::body(), Palette::label, nullptr, true), 1);
   meetingWindow_ = switchControl(look, look.words(L10n::meetingWindowSwitch), "settings.meetingWindow");
   connect(meetingWindow_, &QCheckBox::toggled, this, [this](bool on) {
     setup_.setMeetingWindowShown(on);
@@ -129,9 +128,8 @@ QWidget* GeneralTab::openAtLoginRow(const Look& look) {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
-  line->addWidget(plainLabel(look, look.words(L10n::openAtLoginSwitch), Typography::body(), Palette::label, nullptr,
-                             true),
-                  1);
+  line->addWidget(
+      plainLabel(look, look.words(L10n::openAtLoginSwitch), Typography::body(), Palette::label, nullptr, true), 1);
   openAtLogin_ = switchControl(look, look.words(L10n::openAtLoginSwitch), "settings.openAtLogin");
   connect(openAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
     const bool opens = actions_.opensAtLogin && actions_.opensAtLogin();

@@ -27,9 +27,12 @@ struct Line {
 L10n::Key uncheckedWords(SetupModel::KeyField::Unchecked why) {
   using Why = SetupModel::KeyField::Unchecked;
   switch (why) {
-    case Why::noAnswer: return L10n::keyNoAnswer;
-    case Why::certificateRefused: return L10n::keyCertificateRefused;
-    case Why::unknown: break;
+    case Why::noAnswer:
+      return L10n::keyNoAnswer;
+    case Why::certificateRefused:
+      return L10n::keyCertificateRefused;
+    case Why::unknown:
+      break;
   }
   return L10n::keyCouldNotCheck;
 }
@@ -39,7 +42,8 @@ std::optional<Line> lineFor(const SetupModel::KeyField& key, bool replacementRef
   if (replacementRefused) return Line{L10n::keyReplacementNotValid, true};
   if (key.kind == KeyCase::notValid) return Line{L10n::keyNotValid, true};
   if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::rejected) return Line{L10n::keyNotValid, true};
-  if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::unchecked) return Line{uncheckedWords(key.unchecked), false};
+  if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::unchecked)
+    return Line{uncheckedWords(key.unchecked), false};
   return std::nullopt;
 }
 

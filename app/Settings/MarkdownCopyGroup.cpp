@@ -39,9 +39,8 @@ MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const 
   inside->setSpacing(6);
   auto* switchLine = new QHBoxLayout;
   switchLine->setSpacing(10);
-  switchLine->addWidget(plainLabel(look, look.words(L10n::markdownCopySwitch), Typography::body(), Palette::label,
-                                   nullptr, true),
-                        1);
+  switchLine->addWidget(
+      plainLabel(look, look.words(L10n::markdownCopySwitch), Typography::body(), Palette::label, nullptr, true), 1);
   switch_ = switchControl(look, look.words(L10n::markdownCopySwitch), "settings.copySwitch");
   connect(switch_, &QCheckBox::toggled, this, [this, set = actions.setMarkdownCopy](bool on) {
     if (set) set(on);

@@ -132,7 +132,8 @@ QWidget* PrivacyTab::agreedSection() {
     (void)consent_.setTallowmereTranscription(on);
     showChecked(tallowmere_, consent_.tallowmereAllowed());
   });
-  card->addRow(agreedRow(L10n::privacyTallowmereTranscription, tallowmereLine_, "privacy.agreed.tallowmere", tallowmere_));
+  card->addRow(
+      agreedRow(L10n::privacyTallowmereTranscription, tallowmereLine_, "privacy.agreed.tallowmere", tallowmere_));
   card->addRow(rule(look_));
   openAI_ = switchControl(look_, look_.words(L10n::privacyOpenAITranscription), "privacy.openai.switch");
   connect(openAI_, &QCheckBox::toggled, this, [this](bool on) {
@@ -206,11 +207,11 @@ void PrivacyTab::refresh() {
   tallowmereLine_->setText(qText(words::consentLine(look_.strings, consent_.tallowmereRecord(),
                                                     L10n::privacyTallowmereAgreedFormat, L10n::privacyNotAskedYet)));
   showChecked(tallowmere_, consent_.tallowmereAllowed());
-  openAILine_->setText(qText(
-      words::consentLine(look_.strings, consent_.openAIRecord(), L10n::privacyAgreedDateFormat, L10n::privacyNotAskedYet)));
+  openAILine_->setText(qText(words::consentLine(look_.strings, consent_.openAIRecord(), L10n::privacyAgreedDateFormat,
+                                                L10n::privacyNotAskedYet)));
   showChecked(openAI_, consent_.openAIAllowed());
-  syncLine_->setText(qText(
-      words::consentLine(look_.strings, consent_.syncRecord(), L10n::privacyAgreedDateFormat, L10n::privacySyncNotAsked)));
+  syncLine_->setText(qText(words::consentLine(look_.strings, consent_.syncRecord(), L10n::privacyAgreedDateFormat,
+                                              L10n::privacySyncNotAsked)));
 
   const auto shares = consent_.shares();
   const auto headerText = qText(words::sentHeader(look_.strings, shares.size()));

@@ -15,7 +15,7 @@ class QStackedWidget;
 namespace tallowmere {
 class AccountModel;
 class ConsentModel;
-}
+}  // namespace tallowmere
 
 namespace tallowmere::app::settings {
 

@@ -17,7 +17,8 @@ class FileChooser {
  public:
   virtual ~FileChooser() = default;
   // A folder, chosen over `over`; none when the person cancels.
-  virtual std::optional<std::filesystem::path> chooseFolder(QWidget& over, const std::optional<std::filesystem::path>& start,
+  virtual std::optional<std::filesystem::path> chooseFolder(QWidget& over,
+                                                            const std::optional<std::filesystem::path>& start,
                                                             const QString& prompt, const QString& message) = 0;
   // Where to save a JSON file offered under `suggestedName`; none when cancelled.
   virtual std::optional<std::filesystem::path> chooseJSONFile(QWidget& over, const QString& suggestedName) = 0;

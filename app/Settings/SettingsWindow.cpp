@@ -2,8 +2,8 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -123,8 +123,8 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
   sheets_ = std::make_unique<AccountSheets>(mainQueue);
   if (!services_.clipboard) {
     services_.clipboard = RecoveryKeyClipboard::make(
-        std::make_shared<platform::QtClipboard>(), [weak = std::weak_ptr(self_)](std::chrono::seconds after,
-                                                                                 std::function<void()> action) {
+        std::make_shared<platform::QtClipboard>(),
+        [weak = std::weak_ptr(self_)](std::chrono::seconds after, std::function<void()> action) {
           QTimer::singleShot(std::chrono::milliseconds(after), [weak, action = std::move(action)] {
             auto held = weak.lock();
             if (held && *held) action();
@@ -393,7 +393,8 @@ void SettingsWindow::showDiagnostics() {
     auto held = weak.lock();
     if (!held || !*held || !file || diagnostics_) return;
     preview_ = *file;
-    diagnostics_ = new DiagnosticsSheet(look_, file->text, [this] { saveDiagnostics(); }, this);
+    diagnostics_ = new DiagnosticsSheet(
+        look_, file->text, [this] { saveDiagnostics(); }, this);
     connect(diagnostics_, &QDialog::finished, this, [this] {
       diagnostics_->deleteLater();
       diagnostics_ = nullptr;

@@ -25,7 +25,7 @@ namespace tallowmere {
 class AccountSheets;
 class AppModel;
 class RecoveryKeyClipboard;
-}
+}  // namespace tallowmere
 
 namespace tallowmere::app::settings {
 

@@ -15,9 +15,7 @@ namespace {
 using L10n::Argument;
 using L10n::Strings;
 
-Moment momentOf(const marlowgate::Timestamp& at) {
-  return Moment(std::chrono::milliseconds(at.millisecondsSince1970));
-}
+Moment momentOf(const marlowgate::Timestamp& at) { return Moment(std::chrono::milliseconds(at.millisecondsSince1970)); }
 
 std::string date(const Strings& strings, Moment moment) { return strings.longDate(moment, Strings::Zone::local); }
 
@@ -28,9 +26,9 @@ std::string filledWithDate(const Strings& strings, L10n::FormatKey key, Moment m
 std::string sentWhat(const Strings& strings, const marlowgate::ShareRecord& share) {
   std::vector<std::string> items;
   for (const auto& item : share.sent)
-    items.push_back(item.amount == 1 ? strings.words(L10n::privacySentAudioOne)
-                                     : strings.fill(L10n::privacySentAudioOtherFormat,
-                                                    {Argument::count("count", item.amount)}));
+    items.push_back(item.amount == 1
+                        ? strings.words(L10n::privacySentAudioOne)
+                        : strings.fill(L10n::privacySentAudioOtherFormat, {Argument::count("count", item.amount)}));
   return strings.list(items);
 }
 
@@ -82,8 +80,8 @@ std::string usageStateLine(const Strings& strings, const Consents& consents) {
 std::string usageAgreedLine(const Strings& strings, const Consents& consents) {
   const auto scope = strings.words(consents.signedIn ? L10n::privacyForAccount : L10n::privacyOnThisComputer);
   if (consents.usageOffSince)
-    return strings.fill(L10n::privacyAgreedOffFormat,
-                        {Argument::text("date", date(strings, *consents.usageOffSince)), Argument::text("scope", scope)});
+    return strings.fill(L10n::privacyAgreedOffFormat, {Argument::text("date", date(strings, *consents.usageOffSince)),
+                                                       Argument::text("scope", scope)});
   const auto since = consents.usageRecord ? momentOf(consents.usageRecord->at) : consents.today;
   return strings.fill(L10n::privacyAgreedOnFormat,
                       {Argument::text("date", date(strings, since)), Argument::text("scope", scope)});
@@ -127,8 +125,8 @@ SentLines sentLines(const Strings& strings, const marlowgate::ShareRecord& share
     lines.second = what;
   } else {
     lines.headline = what;
-    lines.second = strings.words(through ? L10n::privacySentToOpenAIThroughTallowmere
-                                         : L10n::privacySentToOpenAITranscription);
+    lines.second =
+        strings.words(through ? L10n::privacySentToOpenAIThroughTallowmere : L10n::privacySentToOpenAITranscription);
   }
   return lines;
 }

@@ -29,9 +29,8 @@ void clear(QWidget* holder) {
 
 }  // namespace
 
-TranscriptionTab::TranscriptionTab(const Look& look, SetupModel& setup,
-                                   std::function<void(TranscriptionEngine)> choose, std::function<void()> signIn,
-                                   QWidget* parent)
+TranscriptionTab::TranscriptionTab(const Look& look, SetupModel& setup, std::function<void(TranscriptionEngine)> choose,
+                                   std::function<void()> signIn, QWidget* parent)
     : QWidget(parent), look_(look), setup_(setup), choose_(std::move(choose)), signIn_(std::move(signIn)) {
   setObjectName("settings.transcription");
   auto* column = new QVBoxLayout(this);
@@ -60,7 +59,7 @@ void TranscriptionTab::showEvent(QShowEvent* event) {
 
 TranscriptionTab::Form TranscriptionTab::form() const {
   const auto feature = setup_.engine() == TranscriptionEngine::openAI ? TallowmereFeature::openAITranscription
-                                                                       : TallowmereFeature::localTranscription;
+                                                                      : TallowmereFeature::localTranscription;
   if (setup_.killSwitch(feature) || setup_.engine() != TranscriptionEngine::openAI) return Form::none;
   return setup_.accountSignedIn() && setup_.serviceOffered() ? Form::bothRoutes : Form::ownKeyOnly;
 }
@@ -108,8 +107,8 @@ void TranscriptionTab::buildRoutes(Form form) {
     connect(makersRoute_, &ChoiceCard::clicked, this,
             [this] { setup_.chooseTransport(TranscriptionTransportChoice::tallowmere); });
     card->addRow(makersRoute_);
-    allowance_ = plainLabel(look_, {}, Typography::callout(), Palette::cardTertiaryText,
-                            "settings.transport.allowance", true);
+    allowance_ =
+        plainLabel(look_, {}, Typography::callout(), Palette::cardTertiaryText, "settings.transport.allowance", true);
     allowance_->setContentsMargins(26, 0, 0, 9);
     card->addRow(allowance_);
     holder->addWidget(card);
@@ -139,8 +138,7 @@ void TranscriptionTab::buildRoutes(Form form) {
 }
 
 void TranscriptionTab::refresh() {
-  if (!engineShownFor_ || *engineShownFor_ != setup_.killSwitch(TallowmereFeature::openAITranscription))
-    buildEngine();
+  if (!engineShownFor_ || *engineShownFor_ != setup_.killSwitch(TallowmereFeature::openAITranscription)) buildEngine();
   if (engineCard_) engineCard_->setSelected(setup_.engine() == TranscriptionEngine::openAI);
   const auto wanted = form();
   if (formShown_ != wanted) buildRoutes(wanted);

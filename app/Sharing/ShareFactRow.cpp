@@ -59,9 +59,9 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
   // says only what happened.
   const auto name = QString::fromStdString(shareFactName(fact)).trimmed();
   if (!name.isEmpty())
-    column->addWidget(new FactRow(
-        QString::fromStdString(strings.words(received ? L10n::factsFrom : L10n::factsSharedWith)), name,
-        Palette::label, appearance));
+    column->addWidget(
+        new FactRow(QString::fromStdString(strings.words(received ? L10n::factsFrom : L10n::factsSharedWith)), name,
+                    Palette::label, appearance));
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
   state_ = sharingLine(QString::fromStdString(state(strings, dates, fact)), Typography::callout(),

@@ -17,7 +17,7 @@ class QRadioButton;
 namespace tallowmere::L10n {
 class Strings;
 struct FormatKey;
-}
+}  // namespace tallowmere::L10n
 
 namespace tallowmere::app {
 

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLine>
 #include <QTextOption>
 #include <algorithm>
@@ -19,8 +19,7 @@ constexpr int shareSentenceHintCharacters = 60;
 
 }  // namespace
 
-ShareSheetSentence::ShareSheetSentence(const QFont& font, const QColor& colour, const char* identifier,
-                                       QWidget* parent)
+ShareSheetSentence::ShareSheetSentence(const QFont& font, const QColor& colour, const char* identifier, QWidget* parent)
     : QWidget(parent), colour_(colour) {
   setFont(font);
   if (identifier) setObjectName(identifier);

@@ -11,9 +11,9 @@
 #include "core/Localization/UILanguages.hpp"
 #include "core/Secrets/IdentifiersLoader.hpp"
 #include "platform/App/DebugInstance.hpp"
-#include "platform/App/ResourceFolder.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/QtMainQueue.hpp"
+#include "platform/App/ResourceFolder.hpp"
 #include "platform/App/SingleInstance.hpp"
 #include "platform/App/TerminationSignals.hpp"
 
@@ -41,8 +41,9 @@ Application::Application(int& argc, char** argv)
   QApplication::setApplicationName("Tallowmere");
   // The desktop adds this name to every window's title: a second instance's windows say which they are.
   const auto instance = platform::DebugInstance::name();
-  QApplication::setApplicationDisplayName(instance ? QStringLiteral("Tallowmere (%1)").arg(QString::fromStdString(*instance))
-                                                   : QStringLiteral("Tallowmere"));
+  QApplication::setApplicationDisplayName(instance
+                                              ? QStringLiteral("Tallowmere (%1)").arg(QString::fromStdString(*instance))
+                                              : QStringLiteral("Tallowmere"));
   QApplication::setOrganizationDomain("tallowmere.app");
   QApplication::setDesktopFileName("app.tallowmere.Tallowmere");
   // A tray application keeps running with no window open.
@@ -94,14 +95,14 @@ void Application::showKeyringWait() {
                                      L10n::uiLanguagesOfProcess());
     keyringWait_ = std::make_unique<KeyringWaitWindow>(
         [this](std::string_view key) { return strings_->words(key); },
-        KeyringWaitWindow::Hooks{
-            .quit = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); },
-            // The read goes on and its answer is let go; this run keeps identifiers of its own.
-            .continueWithout = [this] {
-              QTimer::singleShot(0, qApp, [this] {
-                if (loader_) startShell(identifiersForThisRunOnly());
-              });
-            }});
+        KeyringWaitWindow::Hooks{.quit = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); },
+                                 // The read goes on and its answer is let go; this run keeps identifiers of its own.
+                                 .continueWithout =
+                                     [this] {
+                                       QTimer::singleShot(0, qApp, [this] {
+                                         if (loader_) startShell(identifiersForThisRunOnly());
+                                       });
+                                     }});
   }
   keyringWait_->present();
 }
@@ -124,7 +125,8 @@ void Application::startShell(const Identifiers& identifiers) {
     QCoreApplication::exit(1);
     return;
   }
-  if (quitOnceStarted_) QTimer::singleShot(0, application_.get(), [this] { shell_->quit(QuitCoordinator::Origin::system); });
+  if (quitOnceStarted_)
+    QTimer::singleShot(0, application_.get(), [this] { shell_->quit(QuitCoordinator::Origin::system); });
 }
 
 void Application::quitOnceStarted() { quitOnceStarted_ = true; }

@@ -30,9 +30,12 @@ using settings::qText;
 
 L10n::Key approvalWindowKindKey(DeviceKind kind) {
   switch (kind) {
-    case DeviceKind::phone: return L10n::approvalWindowKindIPhone;
-    case DeviceKind::web: return L10n::approvalWindowKindWeb;
-    case DeviceKind::computer: break;
+    case DeviceKind::phone:
+      return L10n::approvalWindowKindIPhone;
+    case DeviceKind::web:
+      return L10n::approvalWindowKindWeb;
+    case DeviceKind::computer:
+      break;
   }
   return L10n::approvalWindowKindComputer;
 }
@@ -119,15 +122,20 @@ void ApprovalWindow::build(const ApprovalWatcher::Shown& shown) {
   if (shown.phase == Phase::approved)
     heading = qText(strings.fill(L10n::approvalWindowJoinedFormat, {L10n::Argument::text("kind", kind.toStdString())}));
   if (shown.phase == Phase::refused)
-    heading = qText(strings.fill(L10n::approvalWindowRefusedFormat, {L10n::Argument::text("kind", kind.toStdString())}));
+    heading =
+        qText(strings.fill(L10n::approvalWindowRefusedFormat, {L10n::Argument::text("kind", kind.toStdString())}));
   auto* title = approvalWindowLabel(look_, heading, Typography::weighted(Typography::body(), QFont::DemiBold),
                                     Palette::label, true);
   title->setObjectName("approval.window.title");
   column->addWidget(title);
   column->addWidget(deviceCard(shown));
   switch (shown.phase) {
-    case Phase::waiting: column->addWidget(waitingBlock(shown)); break;
-    case Phase::approved: column->addWidget(finishedBlock(look_.words(L10n::approvalWindowJoinedDetail), std::nullopt)); break;
+    case Phase::waiting:
+      column->addWidget(waitingBlock(shown));
+      break;
+    case Phase::approved:
+      column->addWidget(finishedBlock(look_.words(L10n::approvalWindowJoinedDetail), std::nullopt));
+      break;
     case Phase::refused:
       column->addWidget(finishedBlock(
           qText(strings.fill(L10n::approvalWindowRefusedDetailFormat, {L10n::Argument::text("email", email_)})),
@@ -156,9 +164,10 @@ QWidget* ApprovalWindow::deviceCard(const ApprovalWatcher::Shown& shown) {
   texts->addWidget(nameLabel);
   auto* asked = approvalWindowLabel(
       look_,
-      qText(look_.strings.fill(L10n::approvalWindowAskedFormat,
-                               {L10n::Argument::text("kind", kindWord(shown).toStdString()),
-                                L10n::Argument::text("time", approvalWindowAskedAt(shown.requestedAt, look_.strings).toStdString())})),
+      qText(look_.strings.fill(
+          L10n::approvalWindowAskedFormat,
+          {L10n::Argument::text("kind", kindWord(shown).toStdString()),
+           L10n::Argument::text("time", approvalWindowAskedAt(shown.requestedAt, look_.strings).toStdString())})),
       Typography::subheadline(), Palette::cardSecondaryText, true);
   asked->setObjectName("approval.window.asked");
   texts->addWidget(asked);
@@ -198,7 +207,8 @@ QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
   waitingRow->addWidget(approvalWindowLabel(
       look_, qText(look_.strings.fill(L10n::approvalWindowWaitingFormat, {L10n::Argument::text("kind", name)})),
       Typography::callout(), Palette::cardSecondaryText, false));
-  auto* notMe = accountSecondaryButton(look_.words(L10n::approvalWindowNotMe), look_.appearance, "approval.window.notMe");
+  auto* notMe =
+      accountSecondaryButton(look_.words(L10n::approvalWindowNotMe), look_.appearance, "approval.window.notMe");
   connect(notMe, &QPushButton::clicked, this, [this] { watcher_.notMe(id_); });
   column->addWidget(new AccountButtonRow({waiting}, {notMe}));
   return block;

@@ -11,9 +11,7 @@
 
 namespace tallowmere::app {
 
-QPoint ApprovalWindows::besideTheMiddle(QRect area) {
-  return {area.left() + area.width() * 3 / 4, area.center().y()};
-}
+QPoint ApprovalWindows::besideTheMiddle(QRect area) { return {area.left() + area.width() * 3 / 4, area.center().y()}; }
 
 ApprovalWindows::ApprovalWindows(std::shared_ptr<AppModel> model, settings::Look look, ScreenArea screenArea)
     : model_(std::move(model)), look_(look), screenArea_(std::move(screenArea)) {

@@ -21,10 +21,10 @@ namespace tallowmere::app {
 class ApprovalWindow;
 
 // Keeps one approval window per request the application's approval watcher lists: a window opens,
-// in the middle of the screen's right half and above other windows, for each new request, and goes when the watcher drops it. A
-// request that stays keeps its window, which follows its phase. The watcher stops listening while
-// the computer sleeps and starts again when it wakes (the shell passes the system's sleep and wake
-// here); windows of requests it still lists stay open. Made once by the shell; main thread only.
+// in the middle of the screen's right half and above other windows, for each new request, and goes when the watcher
+// drops it. A request that stays keeps its window, which follows its phase. The watcher stops listening while the
+// computer sleeps and starts again when it wakes (the shell passes the system's sleep and wake here); windows of
+// requests it still lists stay open. Made once by the shell; main thread only.
 class ApprovalWindows {
  public:
   // Where a window is centred: the available area of the screen it opens on.

@@ -59,15 +59,15 @@ void HeldDeletionQuestions::askIfNeeded() {
   *asking_ = true;
   const bool moveToTrash = hooks_.ask(L10n::deletionAlert(strings_, question));
   model_->sync().answerHeldDeletions(question, !moveToTrash,
-                              [this, asking = std::weak_ptr<bool>(asking_)](std::int64_t changed) {
-                                const auto stillHere = asking.lock();
-                                if (!stillHere) return;
-                                *stillHere = false;
-                                // An answer that could change nothing (the Trash refused the
-                                // records) would only bring the same question straight back: it
-                                // waits for the next occasion instead.
-                                if (changed > 0) askIfNeeded();
-                              });
+                                     [this, asking = std::weak_ptr<bool>(asking_)](std::int64_t changed) {
+                                       const auto stillHere = asking.lock();
+                                       if (!stillHere) return;
+                                       *stillHere = false;
+                                       // An answer that could change nothing (the Trash refused the
+                                       // records) would only bring the same question straight back: it
+                                       // waits for the next occasion instead.
+                                       if (changed > 0) askIfNeeded();
+                                     });
 }
 
 }  // namespace tallowmere::app

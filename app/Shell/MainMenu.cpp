@@ -32,8 +32,7 @@ QKeyCombination none() { return QKeyCombination(Qt::Key_unknown); }
 std::function<void()> toFocus(const char* slot) {
   return [slot, signature = QByteArray(slot) + "()"] {
     auto* focus = QApplication::focusWidget();
-    if (focus && focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
-      QMetaObject::invokeMethod(focus, slot);
+    if (focus && focus->metaObject()->indexOfMethod(signature.constData()) >= 0) QMetaObject::invokeMethod(focus, slot);
   };
 }
 
@@ -79,20 +78,19 @@ const Item separator{nullptr, {}, QKeyCombination()};
 std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
   auto bar = std::make_unique<QMenuBar>();
   bar->setObjectName("menu.main");
-  auto* application = addMenu(
-      *bar, words, "",
-      {{"about", L10n::menuAboutFormat.literal, none(), t.openAbout, true},
-       {"checkForUpdates", L10n::menuCheckForUpdates.literal, none(), t.checkForUpdates},
-       {"acknowledgements", L10n::acknowledgementsTitle.literal, none(), t.openAcknowledgements},
-       separator,
-       {"settings", L10n::menuSettings.literal, ctrl | Qt::Key_Comma, t.openSettings},
-       separator,
-       {"quit", L10n::menuQuitFormat.literal, ctrl | Qt::Key_Q, t.quit, true}});
+  auto* application =
+      addMenu(*bar, words, "",
+              {{"about", L10n::menuAboutFormat.literal, none(), t.openAbout, true},
+               {"checkForUpdates", L10n::menuCheckForUpdates.literal, none(), t.checkForUpdates},
+               {"acknowledgements", L10n::acknowledgementsTitle.literal, none(), t.openAcknowledgements},
+               separator,
+               {"settings", L10n::menuSettings.literal, ctrl | Qt::Key_Comma, t.openSettings},
+               separator,
+               {"quit", L10n::menuQuitFormat.literal, ctrl | Qt::Key_Q, t.quit, true}});
   if (auto* check = command(*bar, "checkForUpdates")) {
     check->setEnabled(t.canCheckForUpdates && t.canCheckForUpdates());
-    QObject::connect(application, &QMenu::aboutToShow, [check, can = t.canCheckForUpdates] {
-      check->setEnabled(can && can());
-    });
+    QObject::connect(application, &QMenu::aboutToShow,
+                     [check, can = t.canCheckForUpdates] { check->setEnabled(can && can()); });
   }
   addMenu(*bar, words, L10n::menuFile.literal,
           {{"startRecording", L10n::menuStartRecording.literal, ctrl | Qt::Key_R},
@@ -139,10 +137,12 @@ std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
            {"toggleDayHeadings", L10n::menuShowDayHeadings.literal, none()},
            {"toggleLanes", L10n::menuShowLanes.literal, none()}});
   addMenu(*bar, words, L10n::menuWindow.literal,
-          {{"minimize", L10n::menuMinimize.literal, ctrl | Qt::Key_M, [] {
+          {{"minimize", L10n::menuMinimize.literal, ctrl | Qt::Key_M,
+            [] {
               if (auto* window = QApplication::activeWindow()) window->showMinimized();
             }},
-           {"maximize", L10n::menuZoom.literal, none(), [] {
+           {"maximize", L10n::menuZoom.literal, none(),
+            [] {
               if (auto* window = QApplication::activeWindow())
                 window->isMaximized() ? window->showNormal() : window->showMaximized();
             }},

@@ -43,7 +43,8 @@ NotificationText notificationWords(const L10n::Strings& strings, const AppNotifi
           return {strings.fill(L10n::notificationServiceCodeTitleFormat, {Argument::text("code", value.code)}),
                   strings.words(L10n::notificationServiceCodeBody)};
         else if constexpr (std::is_same_v<T, N::OpensAtLogin>)
-          return {strings.words(L10n::notificationOpensAtLoginTitle), strings.words(L10n::notificationOpensAtLoginBody)};
+          return {strings.words(L10n::notificationOpensAtLoginTitle),
+                  strings.words(L10n::notificationOpensAtLoginBody)};
         else
           return {strings.words(L10n::notificationSignedOutTitle), strings.words(L10n::notificationSignedOutBody)};
       },

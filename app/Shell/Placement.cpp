@@ -8,10 +8,10 @@ namespace {
 
 // Squared distance from a point to the nearest point of a rectangle.
 long long distanceTo(QPoint point, QRect area) {
-  const long long dx = point.x() < area.left() ? area.left() - point.x()
+  const long long dx = point.x() < area.left()    ? area.left() - point.x()
                        : point.x() > area.right() ? point.x() - area.right()
                                                   : 0;
-  const long long dy = point.y() < area.top() ? area.top() - point.y()
+  const long long dy = point.y() < area.top()      ? area.top() - point.y()
                        : point.y() > area.bottom() ? point.y() - area.bottom()
                                                    : 0;
   return dx * dx + dy * dy;

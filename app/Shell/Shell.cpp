@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QMenuBar>
-#include <QUrl>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
+#include <QUrl>
 #include <map>
 #include <mutex>
 
@@ -42,7 +42,6 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/App/AppModel.hpp"
-#include "core/Service/ServiceClient.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
@@ -72,6 +71,7 @@
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/Settings/LaunchSettings.hpp"
 #include "core/Shares/ShareLinkSite.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -237,15 +237,19 @@ void Shell::build(const Options& options) {
   panel_ = std::make_unique<PanelHost>(tray ? PanelHost::Kind::popup : PanelHost::Kind::window);
   if (tray) {
     statusItem_ = std::make_unique<StatusItem>(
-        model_->held(model_->recording()), StatusItem::Hooks{
-                    .label = [this](StatusIcon icon) { return strings_->words(statusLabel(icon)); },
-                    .panelIsShown = [this] { return panel_->isShown(); },
-                    .openPanel = [this](QRect item) { openPanel(item); },
-                    .closePanel = [this] { closePanel(); },
-                    .reducedMotion = [] { return platform::currentDesktopLook().reduceMotion; },
-                    .now = nullptr,
-                    .wordsChangedWhileOpen = [this] { if (follower_) follower_->start(); },
-                });
+        model_->held(model_->recording()),
+        StatusItem::Hooks{
+            .label = [this](StatusIcon icon) { return strings_->words(statusLabel(icon)); },
+            .panelIsShown = [this] { return panel_->isShown(); },
+            .openPanel = [this](QRect item) { openPanel(item); },
+            .closePanel = [this] { closePanel(); },
+            .reducedMotion = [] { return platform::currentDesktopLook().reduceMotion; },
+            .now = nullptr,
+            .wordsChangedWhileOpen =
+                [this] {
+                  if (follower_) follower_->start();
+                },
+        });
     follower_ = std::make_unique<PanelFollower>(PanelFollower::Hooks{
         .itemGeometry = [this] { return statusItem_->geometry(); },
         .panelIsShown = [this] { return panel_->isShown(); },
@@ -256,12 +260,13 @@ void Shell::build(const Options& options) {
   }
 
   quit_ = std::make_unique<QuitCoordinator>(
-      model_, QuitCoordinator::Hooks{.askToQuit = [this] { return Questions::askToQuit([this](auto key) { return words(key); }); },
-                                     .closePanel = [this] { closePanel(); },
-                                     .terminate = [this] { terminate(); }});
+      model_, QuitCoordinator::Hooks{
+                  .askToQuit = [this] { return Questions::askToQuit([this](auto key) { return words(key); }); },
+                  .closePanel = [this] { closePanel(); },
+                  .terminate = [this] { terminate(); }});
   pump_ = std::make_unique<RecordingPumpTimer>(
       model_->held(model_->recording()), RecordingPumpTimer::Hooks{.panelIsShown = [this] { return panel_->isShown(); },
-                                        .everyBeat = [this] { publishDisplay(); }});
+                                                                   .everyBeat = [this] { publishDisplay(); }});
   signals_ = std::make_unique<platform::TerminationSignals>([this](int) { quit(QuitCoordinator::Origin::system); });
   shutdown_ = std::make_unique<platform::ShutdownWatch>([this] { quit(QuitCoordinator::Origin::system); }, mainQueue_);
   // The session ending (the session manager's last word before it logs out) is the system's quit.
@@ -285,8 +290,7 @@ void Shell::build(const Options& options) {
       model_->recording().discardRecording();
   });
   settings_ = std::make_unique<settings::SettingsWindows>(
-      model_, *strings_, mainQueue_,
-      std::make_shared<settings::DiagnosticsFileLink>(model_->held(model_->senders())));
+      model_, *strings_, mainQueue_, std::make_shared<settings::DiagnosticsFileLink>(model_->held(model_->senders())));
   // Requests of other devices to join the account, each in a window of its own while signed in.
   approvalWindows_ = std::make_unique<ApprovalWindows>(
       model_, settings::Look{*strings_, platform::currentDesktopLook().appearance}, [] {
@@ -351,9 +355,9 @@ void Shell::build(const Options& options) {
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { quit(QuitCoordinator::Origin::person); });
     // A quit turned down (Keep Recording), or the meeting window gone after it: the program is
     // never left running with nothing to reach it by.
-    keeper_ = std::make_unique<WindowKeeper>(WindowKeeper::Hooks{
-        .mayBringBack = [this] { return !quit_->hasTerminated() && !quit_->isWaitingForStart(); },
-        .bringBack = [this] { openLibrary(false); }});
+    keeper_ = std::make_unique<WindowKeeper>(
+        WindowKeeper::Hooks{.mayBringBack = [this] { return !quit_->hasTerminated() && !quit_->isWaitingForStart(); },
+                            .bringBack = [this] { openLibrary(false); }});
   }
   showTermsAtLaunch();
   QTimer::singleShot(0, qApp, [this] { heldDeletions_->askIfNeeded(); });
@@ -395,11 +399,16 @@ void Shell::buildPanel() {
   view->setReduceMotion(look.reduceMotion);
   view->placeUpdateBand(new UpdateBand(
       model_->held(model_->updates()), updates_,
-      {.showUpdate = [this] {
-         closePanel();
-         updateWindows_->showWaiting();
-       },
-       .openDownload = [] { QDesktopServices::openUrl(QUrl(QString::fromStdString(LegalDocuments::downloadAddress(LegalDocuments::site(std::nullopt))))); }},
+      {.showUpdate =
+           [this] {
+             closePanel();
+             updateWindows_->showWaiting();
+           },
+       .openDownload =
+           [] {
+             QDesktopServices::openUrl(
+                 QUrl(QString::fromStdString(LegalDocuments::downloadAddress(LegalDocuments::site(std::nullopt)))));
+           }},
       *strings_, appearance));
   panel_->setContent(view);
   limit_ = std::make_unique<LimitWindow>(model_, *strings_, appearance);
@@ -410,8 +419,8 @@ PanelActions Shell::panelActions() {
   // The desktop's pages are looked up once: the desktop does not change while the program runs.
   using Pages = std::map<SystemSettingsLink, std::optional<platform::DesktopSettings::Page>>;
   auto pages = std::make_shared<Pages>();
-  for (auto link : {SystemSettingsLink::microphone, SystemSettingsLink::systemAudioRecording, SystemSettingsLink::camera,
-                    SystemSettingsLink::soundInput})
+  for (auto link : {SystemSettingsLink::microphone, SystemSettingsLink::systemAudioRecording,
+                    SystemSettingsLink::camera, SystemSettingsLink::soundInput})
     (*pages)[link] = platform::DesktopSettings::page(link);
   return {
       .close = [this] { closePanel(); },
@@ -457,7 +466,8 @@ void Shell::askToDiscard() {
   closePanel();
   const auto detail = strings_->fill(
       L10n::discardDetailFormat,
-      {L10n::Argument::text("length", DisplayFormats::audioLength(model_->recording().recordingLength(), strings_->locale()))});
+      {L10n::Argument::text("length",
+                            DisplayFormats::audioLength(model_->recording().recordingLength(), strings_->locale()))});
   if (Questions::askToDiscard([this](auto key) { return words(key); }, detail)) model_->recording().discardRecording();
 }
 
@@ -510,8 +520,7 @@ void Shell::showTermsAtLaunch() {
   if (!settings.launch().firstLaunchDone()) settings.launch().setFirstLaunchDone(true);
   if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
   // With the terms accepted, a required update the feed offers is asked about once, after start-up.
-  if (model_->termsAccepted())
-    QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
+  if (model_->termsAccepted()) QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
 }
 
 // A click on a notification; one that names no place closes the panel.
@@ -567,7 +576,8 @@ void Shell::openPanel(QRect item) {
 // The library window is made on first use and kept; it follows the application model.
 void Shell::openLibrary(bool byLaunch) {
   if (!library_) {
-    auto live = std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
+    auto live =
+        std::make_shared<LiveLibraryApp>(model_, mainQueue_, std::make_shared<RecordPlayerLink>(model_->player()));
     auto library = LibraryModel::make(std::move(live));
     LibraryPeople::attach(*library, model_);
     // The share controls follow the running sharing pass: enabled while an account is signed in.

@@ -1,19 +1,19 @@
 // The shell's part of software updates: the update, About and release-notes windows, the menu's
 // check command, the card in the settings window, and the driver of the updater started once the
 // application model has launched.
+#include <sys/utsname.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
-#include <sys/utsname.h>
 
 #include <chrono>
 #include <cstdlib>
 
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Shell/Shell.hpp"
+#include "app/UI/Announcer.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "app/Updates/UpdatesCard.hpp"
-#include "app/UI/Announcer.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Localization/Strings.hpp"
@@ -69,17 +69,18 @@ void Shell::buildUpdates() {
 }
 
 void Shell::startUpdater(const std::filesystem::path& executable) {
-  updater_ = UpdaterController::make(
-      *updates_,
-      {.isIdleForUpdate = [weak = std::weak_ptr(model_)] {
-         auto held = weak.lock();
-         return held && held->updates().isIdleForUpdate();
-       },
-       .noteRequiredUpdate = [weak = std::weak_ptr(model_)] {
-         if (auto held = weak.lock()) held->updates().noteRequiredUpdate();
-       },
-       .now = [] { return std::chrono::system_clock::now(); }},
-      std::make_shared<ShellUpdateTimers>(mainQueue_));
+  updater_ = UpdaterController::make(*updates_,
+                                     {.isIdleForUpdate =
+                                          [weak = std::weak_ptr(model_)] {
+                                            auto held = weak.lock();
+                                            return held && held->updates().isIdleForUpdate();
+                                          },
+                                      .noteRequiredUpdate =
+                                          [weak = std::weak_ptr(model_)] {
+                                            if (auto held = weak.lock()) held->updates().noteRequiredUpdate();
+                                          },
+                                      .now = [] { return std::chrono::system_clock::now(); }},
+                                     std::make_shared<ShellUpdateTimers>(mainQueue_));
   updater_->showUpdateWindow = [this](const UpdateAvailable& update, auto install, auto later) {
     updateWindows_->showUpdateWindow(update, std::move(install), std::move(later));
   };
@@ -89,20 +90,20 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
   auto layout = platform::InstallLayout::forHome();
   // Only a copy the updater installed replaces itself; any other checks and offers.
   if (layout && !layout->holds(executable)) layout.reset();
-  platform::FeedUpdater::Setup setup{
-      .feedAddress = feed->address,
-      .publicKey = feed->publicKey,
-      .limits = {},
-      .layout = layout,
-      .cacheFolder = shellUpdatesCache(),
-      .runningBuild = updates_->build(),
-      .architecture = shellUpdatesArchitecture(),
-      .now = [] { return std::chrono::system_clock::now(); },
-      .relaunch = [this](const std::filesystem::path& program) {
-        if (!platform::Relaunch::start(program)) return false;
-        terminate();
-        return true;
-      }};
+  platform::FeedUpdater::Setup setup{.feedAddress = feed->address,
+                                     .publicKey = feed->publicKey,
+                                     .limits = {},
+                                     .layout = layout,
+                                     .cacheFolder = shellUpdatesCache(),
+                                     .runningBuild = updates_->build(),
+                                     .architecture = shellUpdatesArchitecture(),
+                                     .now = [] { return std::chrono::system_clock::now(); },
+                                     .relaunch =
+                                         [this](const std::filesystem::path& program) {
+                                           if (!platform::Relaunch::start(program)) return false;
+                                           terminate();
+                                           return true;
+                                         }};
   auto updater = std::make_unique<platform::FeedUpdater>(std::move(setup), updater_, mainQueue_);
   feedUpdater_ = updater.get();
   updater_->start(std::move(updater));
@@ -120,9 +121,9 @@ bool Shell::canCheckForUpdates() const {
 
 void Shell::placeUpdatesCard(settings::SettingsWindow& window) {
   settingsAnnouncer_ = makeAccessibleAnnouncer(&window);
-  window.placeUpdates(new UpdatesCard({*strings_, platform::currentDesktopLook().appearance}, model_->held(model_->updates()), updates_,
-                                      model_->environment().appInfo, [] { return std::chrono::system_clock::now(); },
-                                      settingsAnnouncer_.get()));
+  window.placeUpdates(new UpdatesCard(
+      {*strings_, platform::currentDesktopLook().appearance}, model_->held(model_->updates()), updates_,
+      model_->environment().appInfo, [] { return std::chrono::system_clock::now(); }, settingsAnnouncer_.get()));
 }
 
 void Shell::installStagedUpdate() {

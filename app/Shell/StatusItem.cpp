@@ -1,7 +1,6 @@
 #include "app/Shell/StatusItem.hpp"
 
 #include <QApplication>
-#include <algorithm>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIcon>
@@ -9,6 +8,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <algorithm>
 
 #include "app/Shell/StatusGlyph.hpp"
 #include "core/App/AppRecording.hpp"
@@ -62,9 +62,13 @@ StatusItem::StatusItem(std::shared_ptr<AppRecording> model, Hooks hooks, const s
   }
   // A tray host on the bus shows our own item, whose title and label Qt's tray icon cannot set.
   if (platform::StatusNotifierItem::hostIsPresent(busAddress))
-    notifier_ = platform::StatusNotifierItem::make(
-        "tallowmere", {.activate = [this](int, int) { QMetaObject::invokeMethod(this, [this] { toggle(); }, Qt::QueuedConnection); }},
-        busAddress);
+    notifier_ = platform::StatusNotifierItem::make("tallowmere",
+                                                   {.activate =
+                                                        [this](int, int) {
+                                                          QMetaObject::invokeMethod(
+                                                              this, [this] { toggle(); }, Qt::QueuedConnection);
+                                                        }},
+                                                   busAddress);
   if (!notifier_) {
     icon_ = std::make_unique<QSystemTrayIcon>();
     icon_->setObjectName("statusItem");
@@ -118,8 +122,7 @@ void StatusItem::refresh() {
     hooks_.wordsChangedWhileOpen();
 
   if (!iconChanged) return showOnTray();
-  const bool animate =
-      status.icon == StatusIcon::recording && !(hooks_.reducedMotion && hooks_.reducedMotion());
+  const bool animate = status.icon == StatusIcon::recording && !(hooks_.reducedMotion && hooks_.reducedMotion());
   if (animate) {
     sweepClock_.start();
     sweep_.start();

@@ -2,10 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <cstdint>
 #include <QObject>
 #include <QRect>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -34,9 +34,12 @@ AccountRefusal::AccountRefusal(const QString& text, Appearance appearance, QWidg
 
 void AccountRefusal::setLook(Appearance appearance) { paintAccountFieldWords(this, Palette::errorText, appearance); }
 
-AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, L10n::Key label,
-                           const char* identifier, Options options, QWidget* parent)
-    : QWidget(parent), appearance_(appearance), label_(new QLabel(this)), field_(new QLineEdit(this)),
+AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, L10n::Key label, const char* identifier,
+                           Options options, QWidget* parent)
+    : QWidget(parent),
+      appearance_(appearance),
+      label_(new QLabel(this)),
+      field_(new QLineEdit(this)),
       under_(new QLabel(this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -25,7 +25,9 @@ void ElidedLabel::setColour(const QColor& colour) {
 QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideMiddle, width()); }
 
 QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
-QSize ElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance("…") * 4, fontMetrics().height()}; }
+QSize ElidedLabel::minimumSizeHint() const {
+  return {fontMetrics().horizontalAdvance("…") * 4, fontMetrics().height()};
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -21,10 +21,14 @@ void runPaintedAction(const AccessiblePart& part, const QString& name) {
 
 QString paintedText(const AccessiblePart& part, QAccessible::Text kind) {
   switch (kind) {
-    case QAccessible::Name: return part.name;
-    case QAccessible::Value: return part.value;
-    case QAccessible::Description: return part.description;
-    default: return {};
+    case QAccessible::Name:
+      return part.name;
+    case QAccessible::Value:
+      return part.value;
+    case QAccessible::Description:
+      return part.description;
+    default:
+      return {};
   }
 }
 

@@ -1,9 +1,9 @@
 #include "app/UI/PrimaryButton.hpp"
 
 #include <QFocusEvent>
-#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -62,7 +62,8 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
 
 void PrimaryButton::focusInEvent(QFocusEvent* event) {
   const auto reason = event->reason();
-  keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  keyboardFocus_ =
+      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
   QPushButton::focusInEvent(event);
 }
 

@@ -72,15 +72,15 @@ QString NotesList::rendered(const std::string& notes) {
     if (run.code) piece = "<code>" + piece + "</code>";
     if (run.emphasis) piece = "<i>" + piece + "</i>";
     if (run.strong) piece = "<b>" + piece + "</b>";
-    if (!run.link.empty()) piece = "<a href=\"" + QString::fromStdString(run.link).toHtmlEscaped() + "\">" + piece + "</a>";
+    if (!run.link.empty())
+      piece = "<a href=\"" + QString::fromStdString(run.link).toHtmlEscaped() + "\">" + piece + "</a>";
     html += piece;
   }
   return html;
 }
 
 NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::optional<std::int64_t> marked,
-                     const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent,
-                     bool withoutFeed)
+                     const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent, bool withoutFeed)
     : QScrollArea(parent) {
   setObjectName("update.notes");
   setWidgetResizable(true);
@@ -107,10 +107,10 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
     entryColumn->setSpacing(4);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
-    heading->addWidget(updateViewsLabel(updateViewsText(L10n::notesEntry(strings, build.version, build.build, build.date)),
-                                        Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label,
-                                        appearance, entry),
-                       1);
+    heading->addWidget(
+        updateViewsLabel(updateViewsText(L10n::notesEntry(strings, build.version, build.build, build.date)),
+                         Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label, appearance, entry),
+        1);
     if (marked && *marked == build.build)
       heading->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesThisVersion)),
                                           Typography::weighted(Typography::caption(), QFont::DemiBold),
@@ -186,8 +186,8 @@ AboutView::AboutView(const AppInfo& info, const std::string& name, std::function
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(4);
   column->addWidget(updateViewsIcon(96, this), 0, Qt::AlignHCenter);
-  auto* title = updateViewsLabel(updateViewsText(name), updateViewsHeadingFont(), Palette::label, appearance, this,
-                                 "about.name");
+  auto* title =
+      updateViewsLabel(updateViewsText(name), updateViewsHeadingFont(), Palette::label, appearance, this, "about.name");
   title->setAlignment(Qt::AlignHCenter);
   column->addWidget(title);
   auto* version = updateViewsLabel(updateViewsText(L10n::aboutVersion(strings, info.version, info.build)),
@@ -220,8 +220,8 @@ ReleaseNotesView::ReleaseNotesView(const UpdatesModel& updates, const L10n::Stri
   column->setSpacing(12);
   column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesDetail)), Typography::body(),
                                      Palette::secondaryLabel, appearance, this));
-  column->addWidget(new NotesList(updates.releaseNotes().notesOfRunningAndEarlier(), updates.build(), strings, appearance, 360, this,
-                                  updates.withoutFeed()));
+  column->addWidget(new NotesList(updates.releaseNotes().notesOfRunningAndEarlier(), updates.build(), strings,
+                                  appearance, 360, this, updates.withoutFeed()));
 }
 
 }  // namespace tallowmere::app

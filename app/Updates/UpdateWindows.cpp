@@ -46,19 +46,20 @@ void UpdateWindows::showUpdateWindow(const UpdateAvailable& update, std::functio
   auto postponing = [this] {
     if (auto* window = update_.window()) window->close();  // runs `closed`
   };
-  update_.show(new UpdateWindowView(update, *updates_, model_->appInfo(), std::move(installing),
-                                    std::move(postponing), strings_, appearance_));
+  update_.show(new UpdateWindowView(update, *updates_, model_->appInfo(), std::move(installing), std::move(postponing),
+                                    strings_, appearance_));
 }
 
 void UpdateWindows::showWaiting() {
   const auto waiting = updates_->waiting();
   if (!waiting) return;
-  showUpdateWindow(*waiting, [updates = updates_] { updates->installNow(); }, [] {});
+  showUpdateWindow(
+      *waiting, [updates = updates_] { updates->installNow(); }, [] {});
 }
 
 void UpdateWindows::openAbout() {
-  about_.show(new AboutView(model_->appInfo(), appName_, [this] { showReleaseNotes(); }, strings_,
-                            appearance_));
+  about_.show(new AboutView(
+      model_->appInfo(), appName_, [this] { showReleaseNotes(); }, strings_, appearance_));
 }
 
 void UpdateWindows::showReleaseNotes() { notes_.show(new ReleaseNotesView(*updates_, strings_, appearance_)); }
@@ -71,11 +72,11 @@ std::unique_ptr<QMessageBox> UpdateWindows::requiredUpdateQuestion() {
   box->setTextFormat(Qt::PlainText);
   box->setIcon(QMessageBox::Warning);
   box->setText(words(L10n::requiredAlertTitle.literal));
-  const auto body = strings_.fill(L10n::requiredAlertBodyFormat,
-                                  {L10n::Argument::text("version", model_->appInfo().version)});
+  const auto body =
+      strings_.fill(L10n::requiredAlertBodyFormat, {L10n::Argument::text("version", model_->appInfo().version)});
   // The reason is the configuration's own words: plain text, like everything in the box.
-  box->setInformativeText(QString::fromStdString(
-      requiredUpdateDetail(body, required->reason, strings_.words(L10n::requiredAlertNote))));
+  box->setInformativeText(
+      QString::fromStdString(requiredUpdateDetail(body, required->reason, strings_.words(L10n::requiredAlertNote))));
   auto* now = box->addButton(words(L10n::updateNow.literal), QMessageBox::AcceptRole);
   now->setObjectName("alert.requiredUpdate.now");
   auto* later = box->addButton(words(L10n::requiredAlertLater.literal), QMessageBox::RejectRole);

@@ -60,7 +60,8 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   titles->setSpacing(4);
   titles->addWidget(plainLabel(look, look.words(L10n::updatesTitle),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  titles->addWidget(plainLabel(look, look.words(L10n::updatesSwitch), Typography::body(), Palette::label, nullptr, true));
+  titles->addWidget(
+      plainLabel(look, look.words(L10n::updatesSwitch), Typography::body(), Palette::label, nullptr, true));
   heading->addLayout(titles, 1);
   switch_ = settings::switchControl(look, look.words(L10n::updatesSwitch), "settings.updates.switch");
   connect(switch_, &QCheckBox::toggled, this, [this](bool on) { updates_->setOn(on); });
@@ -84,8 +85,8 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   column->addWidget(offNotice_);
   failure_ = plainLabel(look, {}, Typography::callout(), Palette::errorText, "settings.updates.failure", true);
   column->addWidget(failure_);
-  withoutFeed_ = plainLabel(look, look.words(L10n::updatesWithoutFeed), Typography::callout(), Palette::cardSecondaryText,
-                            "settings.updates.noFeed", true);
+  withoutFeed_ = plainLabel(look, look.words(L10n::updatesWithoutFeed), Typography::callout(),
+                            Palette::cardSecondaryText, "settings.updates.noFeed", true);
   column->addWidget(withoutFeed_);
   button_ = new QPushButton;
   settings::smallBordered(button_, look);
@@ -119,12 +120,12 @@ QWidget* UpdatesCard::betaRow() {
   line->setSpacing(10);
   line->addWidget(plainLabel(look_, look_.words(L10n::updatesBeta), Typography::body(), Palette::label), 1);
   beta_ = settings::switchControl(look_, look_.words(L10n::updatesBeta), "settings.updates.beta");
-  connect(beta_, &QCheckBox::toggled, this, [this](bool on) {
-    updates_->setChannel(on ? UpdateChannel::beta : UpdateChannel::release, clock_());
-  });
+  connect(beta_, &QCheckBox::toggled, this,
+          [this](bool on) { updates_->setChannel(on ? UpdateChannel::beta : UpdateChannel::release, clock_()); });
   line->addWidget(beta_);
   column->addLayout(line);
-  betaSince_ = plainLabel(look_, {}, Typography::subheadline(), Palette::cardTertiaryText, "settings.updates.beta.since");
+  betaSince_ =
+      plainLabel(look_, {}, Typography::subheadline(), Palette::cardTertiaryText, "settings.updates.beta.since");
   column->addWidget(betaSince_);
   column->addWidget(plainLabel(look_, look_.words(L10n::updatesBetaDetail), Typography::subheadline(),
                                Palette::cardSecondaryText, "settings.updates.beta.detail", true));
@@ -198,8 +199,8 @@ void UpdatesCard::refresh() {
 void UpdatesCard::scheduleLine() {
   const auto next = updates_->nextLineChange(!model_->isIdleForUpdate(), now_);
   if (!next) return lineTimer_.stop();
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*next - clock_()) +
-                    std::chrono::milliseconds(50);
+  const auto wait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*next - clock_()) + std::chrono::milliseconds(50);
   lineTimer_.start(int(std::max<std::int64_t>(wait.count(), 50)));
 }
 

@@ -10,8 +10,8 @@
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Shell/KeyringWaitWindow.hpp"
 #include "app/UI/tests/ButtonContrast.hpp"
-#include "core/Library/LibraryModel.hpp"
 #include "core/App/LiveLibraryApp.hpp"
+#include "core/Library/LibraryModel.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 
 namespace appmodeltest {
@@ -29,7 +29,9 @@ class ButtonContrastTest : public MeetingWindowTest {
   std::vector<std::pair<const char*, Make>> windows() {
     return {
         {"panel",
-         [this](tallowmere::Appearance look) { return std::make_unique<PanelView>(model, PanelActions{}, english(), look); }},
+         [this](tallowmere::Appearance look) {
+           return std::make_unique<PanelView>(model, PanelActions{}, english(), look);
+         }},
         {"meeting",
          [this](tallowmere::Appearance look) -> std::unique_ptr<QWidget> {
            auto screens = std::make_unique<FakeScreens>();
@@ -54,8 +56,9 @@ class ButtonContrastTest : public MeetingWindowTest {
          [this](tallowmere::Appearance) -> std::unique_ptr<QWidget> {
            return std::make_unique<FirstRunWindow>(
                model,
-               FirstRunWindow::Words{.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-                                     .changedSince = [](ConsentModel::Date) { return QString("changed"); }},
+               FirstRunWindow::Words{
+                   .of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+                   .changedSince = [](ConsentModel::Date) { return QString("changed"); }},
                "https://example.test", [](const std::string&) {});
          }},
         {"keyring wait",
@@ -82,8 +85,7 @@ TEST_F(ButtonContrastTest, EveryButtonOfEveryWindowReadsInEveryAppearance) {
         EXPECT_GE(button.ratio, leastTextContrast) << button.button;
       }
       EXPECT_GT(measured, 0) << "a window with buttons";
-      writeScreenshot(window->grab().toImage(),
-                      std::string("contrast-") + name + "-" + appearance.name);
+      writeScreenshot(window->grab().toImage(), std::string("contrast-") + name + "-" + appearance.name);
       window->close();
       settle();
     }

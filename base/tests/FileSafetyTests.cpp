@@ -86,7 +86,8 @@ TEST_F(FileSafety, WritesRacingASweepOfTheirFolderAllLandWhole) {
   int failures = 0;
   for (int i = 0; i < 300; ++i) {
     const std::string text = "version " + std::to_string(i);
-    if (!files::writeAtomically(folder_ / "details.json", std::string_view(text), files::Durability::ordinary)) ++failures;
+    if (!files::writeAtomically(folder_ / "details.json", std::string_view(text), files::Durability::ordinary))
+      ++failures;
   }
   done = true;
   sweeper.join();

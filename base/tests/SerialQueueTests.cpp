@@ -91,7 +91,7 @@ TEST(SerialQueue, ShutdownFinishesDueWorkAndDropsTheRest) {
     release = true;
     queue.shutdown();
     queue.async([&] { done.push_back(3); });  // after shutdown: dropped
-    queue.shutdown();                          // twice is fine
+    queue.shutdown();                         // twice is fine
   }
   EXPECT_EQ(done, (std::vector<int>{1, 2}));
 }

@@ -101,8 +101,8 @@ std::expected<void, SealingFailure> sealAppending(base::ByteView key, base::Byte
   return {};
 }
 
-bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView associatedData,
-                   base::ByteView ciphertext, base::ByteView tag, base::Bytes& out) {
+bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView associatedData, base::ByteView ciphertext,
+                   base::ByteView tag, base::Bytes& out) {
   if (key.size() != keyCount || nonce.size() != nonceCount || tag.size() != tagCount) return false;
   AESGCMContext context(EVP_CIPHER_CTX_new());
   if (!context) return false;

@@ -32,8 +32,8 @@ Nonce randomNonce();
 // Appends the ciphertext of `plaintext` and then the tag to `out`. A key that is not 32 bytes or
 // a nonce that is not 12 is a programming error and stops the program.
 [[nodiscard]] std::expected<void, SealingFailure> sealAppending(base::ByteView key, base::ByteView nonce,
-                                                               base::ByteView associatedData,
-                                                               base::ByteView plaintext, base::Bytes& out);
+                                                                base::ByteView associatedData, base::ByteView plaintext,
+                                                                base::Bytes& out);
 
 // Appends the plaintext to `out` when the box authenticates; answers false otherwise and leaves
 // `out` as it was. A nonce that is not 12 bytes, a key that is not 32 or a tag that is not 16

@@ -62,8 +62,8 @@ std::expected<SealedBytes, SealingFailure> AccountKey::sealRecoveryKey(const Rec
                                                                        const base::UUID& accountID) const {
   auto nonce = AESGCM::randomNonce();
   SealedBytes sealed;
-  auto done = AESGCM::sealAppending(key.view(), nonce, recoveryKeyAAD(accountID), recoveryKey.bytes(),
-                                    sealed.ciphertext);
+  auto done =
+      AESGCM::sealAppending(key.view(), nonce, recoveryKeyAAD(accountID), recoveryKey.bytes(), sealed.ciphertext);
   if (!done) return std::unexpected(done.error());
   sealed.nonce.assign(nonce.begin(), nonce.end());
   return sealed;

@@ -30,10 +30,8 @@ const marlowgate::FileKind<AccountSession>& AccountSession::kind() {
 
 const std::vector<std::string>& AccountSession::fieldPaths() {
   static const std::vector<std::string> paths = {
-      "accountID",    "email",
-      "deviceID",     "accessToken",
-      "accessExpiresAt", "refreshToken",
-      "recoveryKeyGivenAt", "passwordCopyStale",
+      "accountID",       "email",        "deviceID",           "accessToken",
+      "accessExpiresAt", "refreshToken", "recoveryKeyGivenAt", "passwordCopyStale",
       "keyCopies",
   };
   return paths;

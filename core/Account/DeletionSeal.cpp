@@ -6,8 +6,8 @@
 namespace tallowmere {
 
 base::Bytes DeletionBinding::additionalData() const {
-  return base::bytesOf("tallowmere/deletion/v1|" + lowerIDText(owner) + "|" + lowerIDText(recordID) + "|" + kind +
-                       "|" + lowerIDText(objectID) + "|" + deletedAt);
+  return base::bytesOf("tallowmere/deletion/v1|" + lowerIDText(owner) + "|" + lowerIDText(recordID) + "|" + kind + "|" +
+                       lowerIDText(objectID) + "|" + deletedAt);
 }
 
 namespace DeletionSeal {

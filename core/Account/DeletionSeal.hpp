@@ -37,8 +37,7 @@ inline constexpr std::size_t accountSealCount = 28;
 
 // Callers give every seal a new random nonce.
 [[nodiscard]] std::expected<base::Bytes, SealingFailure> seal(const DeletionBinding& binding,
-                                                              const AccountKey& accountKey,
-                                                              const AESGCM::Nonce& nonce);
+                                                              const AccountKey& accountKey, const AESGCM::Nonce& nonce);
 // False for anything but a 28-byte seal of this very binding under this key; never fails.
 bool verifies(base::ByteView seal, const DeletionBinding& binding, const AccountKey& accountKey);
 

@@ -73,7 +73,8 @@ base::Bytes hkdfKey(base::ByteView inputKey, std::string_view info) {
 }  // namespace
 
 std::expected<void, KeyDerivationFailure> check(const KDFParameters& parameters, std::size_t saltBytes) {
-  if (kdfAnyOutside(parameters, saltBytes, true)) return std::unexpected(KeyDerivationFailure{KeyDerivationFailure::Kind::belowFloor});
+  if (kdfAnyOutside(parameters, saltBytes, true))
+    return std::unexpected(KeyDerivationFailure{KeyDerivationFailure::Kind::belowFloor});
   if (kdfAnyOutside(parameters, saltBytes, false))
     return std::unexpected(KeyDerivationFailure{KeyDerivationFailure::Kind::aboveCeiling});
   return {};

@@ -19,7 +19,7 @@ namespace ObjectCipher {
 
 namespace {
 constexpr std::size_t objectKeyBoxEnd = 4 + AESGCM::nonceCount + SymmetricKey::byteCount + AESGCM::tagCount;  // 64
-constexpr std::size_t objectBodyStart = objectKeyBoxEnd + AESGCM::nonceCount;                                  // 76
+constexpr std::size_t objectBodyStart = objectKeyBoxEnd + AESGCM::nonceCount;                                 // 76
 static_assert(objectBodyStart + AESGCM::tagCount == overhead);
 }  // namespace
 

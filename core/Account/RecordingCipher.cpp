@@ -12,8 +12,8 @@ namespace tallowmere {
 namespace {
 
 std::string recordingPrefix(const RecordingBinding& binding) {
-  return "v1|" + lowerIDText(binding.owner) + "|" + lowerIDText(binding.recordID) + "|" +
-         lowerIDText(binding.fileID) + "|" + binding.kind;
+  return "v1|" + lowerIDText(binding.owner) + "|" + lowerIDText(binding.recordID) + "|" + lowerIDText(binding.fileID) +
+         "|" + binding.kind;
 }
 
 bool recordingSizesValid(std::int64_t length, std::int64_t partSize) {
@@ -75,8 +75,7 @@ std::optional<ByteRange> range(std::int64_t ofPart, std::int64_t length, std::in
   auto plain = plainCount(ofPart, length, partSize);
   std::int64_t before = 0, start = 0, end = 0;
   if (!plain || __builtin_mul_overflow(ofPart - 1, partSize + partOverhead, &before) ||
-      __builtin_add_overflow(before, headerCount, &start) ||
-      __builtin_add_overflow(start, *plain + partOverhead, &end))
+      __builtin_add_overflow(before, headerCount, &start) || __builtin_add_overflow(start, *plain + partOverhead, &end))
     return std::nullopt;
   return ByteRange{start, end};
 }
@@ -104,7 +103,8 @@ std::expected<base::Bytes, RecordingSealFailure> sealHeader(const SymmetricKey& 
                                                             std::int64_t partSize, const RecordingBinding& binding,
                                                             const AccountKey& accountKey, const AESGCM::Nonce& nonce) {
   using Reason = RecordingSealFailure::Reason;
-  if (partSize < 1 || partSize > largestPartSize) return std::unexpected(RecordingSealFailure{Reason::partSizeOutOfRange});
+  if (partSize < 1 || partSize > largestPartSize)
+    return std::unexpected(RecordingSealFailure{Reason::partSizeOutOfRange});
   if (length < 0) return std::unexpected(RecordingSealFailure{Reason::negativeLength});
   base::Bytes out;
   out.reserve(headerCount);
@@ -112,13 +112,14 @@ std::expected<base::Bytes, RecordingSealFailure> sealHeader(const SymmetricKey& 
   recordingPutBigEndian(out, static_cast<std::uint64_t>(partSize), 4);
   recordingPutBigEndian(out, static_cast<std::uint64_t>(length), 8);
   out.insert(out.end(), nonce.begin(), nonce.end());
-  auto sealed = AESGCM::sealAppending(accountKey.bytes(), nonce, binding.headerData(partSize, length), fileKey.view(), out);
+  auto sealed =
+      AESGCM::sealAppending(accountKey.bytes(), nonce, binding.headerData(partSize, length), fileKey.view(), out);
   if (!sealed) return std::unexpected(RecordingSealFailure{Reason::primitive, sealed.error().code});
   return out;
 }
 
 std::expected<RecordingHeader, KeyCopyRefused> openHeader(base::ByteView header, const RecordingBinding& binding,
-                                                         const AccountKey& accountKey) {
+                                                          const AccountKey& accountKey) {
   if (header.size() < static_cast<std::size_t>(headerCount) || !std::equal(magic.begin(), magic.end(), header.begin()))
     return std::unexpected(KeyCopyRefused{});
   auto partSize = static_cast<std::int64_t>(recordingReadBigEndian(header.subspan(4, 4)));
@@ -129,7 +130,8 @@ std::expected<RecordingHeader, KeyCopyRefused> openHeader(base::ByteView header,
   base::Bytes fileKey;
   if (!AESGCM::openAppending(accountKey.bytes(), header.subspan(16, AESGCM::nonceCount),
                              binding.headerData(opened.partSize, opened.length),
-                             header.subspan(28, SymmetricKey::byteCount), header.subspan(60, AESGCM::tagCount), fileKey))
+                             header.subspan(28, SymmetricKey::byteCount), header.subspan(60, AESGCM::tagCount),
+                             fileKey))
     return std::unexpected(KeyCopyRefused{});
   opened.fileKey = *SymmetricKey::fromBytes(fileKey);
   return opened;
@@ -191,8 +193,10 @@ std::expected<base::Bytes, KeyCopyRefused> open(base::ByteView sealed, const Rec
   reserveLargeOutput(out, static_cast<std::size_t>(header->length));
   for (std::int64_t index = 1; index <= *count; ++index) {
     auto where = *range(index, header->length, header->partSize);
-    auto part = sealed.subspan(static_cast<std::size_t>(where.lower), static_cast<std::size_t>(where.upper - where.lower));
-    if (!openRecordingPartAppending(part, index, *count, *header, binding, out)) return std::unexpected(KeyCopyRefused{});
+    auto part =
+        sealed.subspan(static_cast<std::size_t>(where.lower), static_cast<std::size_t>(where.upper - where.lower));
+    if (!openRecordingPartAppending(part, index, *count, *header, binding, out))
+      return std::unexpected(KeyCopyRefused{});
   }
   return out;
 }

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "core/Account/ByteRange.hpp"
 #include "base/Bytes.hpp"
 #include "core/Account/AESGCM.hpp"
+#include "core/Account/ByteRange.hpp"
 #include "core/Account/KeyCopyRefused.hpp"
 #include "core/Account/RecordingBinding.hpp"
 #include "core/Account/SymmetricKey.hpp"
@@ -74,8 +74,8 @@ std::optional<std::vector<std::int64_t>> uploadPartSizes(std::int64_t length, st
                                                                           const AESGCM::Nonce& nonce);
 // Reads the first 76 bytes; later ones are ignored.
 [[nodiscard]] std::expected<RecordingHeader, KeyCopyRefused> openHeader(base::ByteView header,
-                                                                       const RecordingBinding& binding,
-                                                                       const AccountKey& accountKey);
+                                                                        const RecordingBinding& binding,
+                                                                        const AccountKey& accountKey);
 
 [[nodiscard]] std::expected<base::Bytes, SealingFailure> sealPart(base::ByteView part, std::int64_t index,
                                                                   std::int64_t count, const RecordingBinding& binding,

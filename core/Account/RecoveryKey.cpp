@@ -37,7 +37,8 @@ std::optional<std::vector<int>> recoveryValues(std::string_view typed) {
   auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
   text.toUpper(icu::Locale::getRoot());
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> graphemes(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> graphemes(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) return std::nullopt;
   graphemes->setText(text);
   std::vector<int> values;

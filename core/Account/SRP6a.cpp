@@ -114,10 +114,9 @@ base::Bytes SRP6a::hash(std::initializer_list<base::ByteView> parts) const {
 }
 
 base::Bytes SRP6a::paddedGenerator() const {
-  const std::uint8_t g[4] = {static_cast<std::uint8_t>(group_.generator >> 24),
-                             static_cast<std::uint8_t>(group_.generator >> 16),
-                             static_cast<std::uint8_t>(group_.generator >> 8),
-                             static_cast<std::uint8_t>(group_.generator)};
+  const std::uint8_t g[4] = {
+      static_cast<std::uint8_t>(group_.generator >> 24), static_cast<std::uint8_t>(group_.generator >> 16),
+      static_cast<std::uint8_t>(group_.generator >> 8), static_cast<std::uint8_t>(group_.generator)};
   return canonical(g);
 }
 
@@ -195,9 +194,8 @@ base::Bytes SRP6a::u(base::ByteView publicA, base::ByteView publicB) const {
   return hash({canonical(publicA), canonical(publicB)});
 }
 
-std::optional<SRPSecret> SRP6a::clientSecret(std::string_view identity, std::string_view password,
-                                             base::ByteView salt, const SRPKeyPair& client,
-                                             base::ByteView publicB) const {
+std::optional<SRPSecret> SRP6a::clientSecret(std::string_view identity, std::string_view password, base::ByteView salt,
+                                             const SRPKeyPair& client, base::ByteView publicB) const {
   auto context = srpContext();
   auto prime = srpNumber(group_.prime);
   auto b = srpNumber(publicB);
@@ -262,9 +260,9 @@ base::Bytes SRP6a::serverProof(base::ByteView publicA, base::ByteView clientProo
   return proof;
 }
 
-std::optional<base::Bytes> SRP6a::checkClientProof(base::ByteView proof, std::string_view identity,
-                                                   base::ByteView salt, base::ByteView publicA,
-                                                   base::ByteView publicB, const SRPSecret& secret) const {
+std::optional<base::Bytes> SRP6a::checkClientProof(base::ByteView proof, std::string_view identity, base::ByteView salt,
+                                                   base::ByteView publicA, base::ByteView publicB,
+                                                   const SRPSecret& secret) const {
   auto expected = clientProof(identity, salt, publicA, publicB, secret);
   if (!srpSameBytes(proof, expected)) return std::nullopt;
   return serverProof(publicA, expected, secret);

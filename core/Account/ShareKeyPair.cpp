@@ -96,7 +96,7 @@ std::expected<SealedBytes, SealingFailure> ShareKeyPair::sealPrivateKey(const Ac
 }
 
 std::expected<ShareKeyPair, KeyCopyRefused> ShareKeyPair::open(const SealedBytes& sealed, const AccountKey& accountKey,
-                                                              const base::UUID& accountID) {
+                                                               const base::UUID& accountID) {
   if (sealed.ciphertext.size() <= AESGCM::tagCount) return std::unexpected(KeyCopyRefused{});
   base::ByteView all(sealed.ciphertext);
   const auto body = all.size() - AESGCM::tagCount;

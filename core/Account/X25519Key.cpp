@@ -50,11 +50,12 @@ std::optional<SymmetricKey> X25519Key::sharedSecret(base::ByteView peerPublicKey
   X25519Handle peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peerPublicKey.data(), peerPublicKey.size()));
   if (!own || !peer) return std::nullopt;
   std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> context(EVP_PKEY_CTX_new(own.get(), nullptr),
-                                                                  EVP_PKEY_CTX_free);
+                                                                 EVP_PKEY_CTX_free);
   SymmetricKey secret;
   std::size_t length = secret.bytes.size();
   // OpenSSL refuses the all-zero secret of a small-order point.
-  if (!context || EVP_PKEY_derive_init(context.get()) != 1 || EVP_PKEY_derive_set_peer(context.get(), peer.get()) != 1 ||
+  if (!context || EVP_PKEY_derive_init(context.get()) != 1 ||
+      EVP_PKEY_derive_set_peer(context.get(), peer.get()) != 1 ||
       EVP_PKEY_derive(context.get(), secret.bytes.data(), &length) != 1 || length != secret.bytes.size())
     return std::nullopt;
   return secret;

@@ -76,7 +76,7 @@ void AccountApproval::requestApproval(std::string emailCode, Done done) {
         if (!asking.challenge) return AccountOutcome::of(Case::codeWrong);
         ApprovalRequester requester;
         auto ticket = model_.service_->approvals().requestApproval(*asking.challenge, emailCode, model_.thisDevice(),
-                                                       requester.srpA(), requester.publicKey());
+                                                                   requester.srpA(), requester.publicKey());
         if (!ticket) return outcomeOf(ticket.error(), model_.log());
         model_.queue_.onMain([&] {
           model_.challengeID_.reset();

@@ -28,20 +28,21 @@ void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<A
 
 void AccountApproval::signOutDevice(base::UUID id, Done done) {
   auto service = model_.service_;
-  model_.signedIn<void>([service, id](const std::string& token) { return service->approvals().signOutDevice(token, id); },
-                        [this, id, done = std::move(done)](ServiceDone signedOut) {
-                          if (!signedOut) {
-                            auto outcome = outcomeOf(signedOut.error(), model_.log());
-                            if (done) done(outcome);
-                            return;
-                          }
-                          if (*devices_) {
-                            auto remaining = **devices_;
-                            std::erase_if(remaining, [&](const AccountDevice& device) { return device.id == id; });
-                            devices_.set(std::move(remaining));
-                          }
-                          if (done) done(AccountOutcome::done());
-                        });
+  model_.signedIn<void>(
+      [service, id](const std::string& token) { return service->approvals().signOutDevice(token, id); },
+      [this, id, done = std::move(done)](ServiceDone signedOut) {
+        if (!signedOut) {
+          auto outcome = outcomeOf(signedOut.error(), model_.log());
+          if (done) done(outcome);
+          return;
+        }
+        if (*devices_) {
+          auto remaining = **devices_;
+          std::erase_if(remaining, [&](const AccountDevice& device) { return device.id == id; });
+          devices_.set(std::move(remaining));
+        }
+        if (done) done(AccountOutcome::done());
+      });
 }
 
 }  // namespace tallowmere

@@ -78,7 +78,7 @@ inline SignedInBody<void> deleteAccount(std::shared_ptr<ServiceClient> service, 
   return [service = std::move(service), secret = std::move(currentSignInSecret),
           seals = std::move(seals)](const std::string& token) {
     return service->account().deleteAccount(token, secret, seals ? seals->seals : std::vector<AccountDeletionSeal>{},
-                                  seals ? std::optional(seals->sealedAt) : std::nullopt);
+                                            seals ? std::optional(seals->sealedAt) : std::nullopt);
   };
 }
 
@@ -88,7 +88,9 @@ inline SignedInBody<bool> usageReporting(std::shared_ptr<ServiceClient> service)
 
 // Answers the setting the account holds afterwards, which may differ from the one asked for.
 inline SignedInBody<bool> setUsageReporting(std::shared_ptr<ServiceClient> service, bool on) {
-  return [service = std::move(service), on](const std::string& token) { return service->intake().setUsageReporting(token, on); };
+  return [service = std::move(service), on](const std::string& token) {
+    return service->intake().setUsageReporting(token, on);
+  };
 }
 
 inline SignedInBody<TranscriptionAllowanceAnswer> transcriptionAllowance(std::shared_ptr<ServiceClient> service) {

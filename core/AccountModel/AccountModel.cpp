@@ -90,7 +90,8 @@ void AccountModel::keepUnsavedSession() {
 }
 
 void AccountModel::logSecretsUnavailable(std::int32_t status) const {
-  log().error(LogCategories::storage, "storage.secrets_unavailable", {{"status", marlowgate::LogValue::status(status)}});
+  log().error(LogCategories::storage, "storage.secrets_unavailable",
+              {{"status", marlowgate::LogValue::status(status)}});
 }
 
 bool AccountModel::keepAccountKey(const base::UUID& accountID, const AccountKey& key) const {

@@ -28,7 +28,6 @@
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecoveryKey.hpp"
 #include "core/Account/SymmetricKey.hpp"
-#include "core/Secrets/SecretStore.hpp"
 #include "core/AccountModel/AccountCalls.hpp"
 #include "core/AccountModel/AccountDeletionSealer.hpp"
 #include "core/AccountModel/AccountHeldKeys.hpp"
@@ -43,6 +42,7 @@
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/LoginCheck.hpp"
+#include "core/Secrets/SecretStore.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "packages/logging/LogName.hpp"
 

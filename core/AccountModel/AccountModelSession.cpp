@@ -126,8 +126,9 @@ AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captur
     retry.accessToken = held->accessToken;
     return retry;
   }
-  (void)refreshOnce(captured.refreshToken,
-                    [&](const ServiceResult<ServiceSession>& refreshed) { retry = settleRefresh(captured, refreshed); });
+  (void)refreshOnce(captured.refreshToken, [&](const ServiceResult<ServiceSession>& refreshed) {
+    retry = settleRefresh(captured, refreshed);
+  });
   return retry;
 }
 

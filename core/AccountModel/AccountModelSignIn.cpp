@@ -81,8 +81,8 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
 
   std::optional<AccountKey> opened;
   if (held->passwordCopy) {
-    if (auto key = AccountKey::unwrap(*held->passwordCopy, keys.unlockingKey, signedIn->accountID,
-                                      KeyCopyKind::password))
+    if (auto key =
+            AccountKey::unwrap(*held->passwordCopy, keys.unlockingKey, signedIn->accountID, KeyCopyKind::password))
       opened = *key;
   }
   if (!opened) {
@@ -161,8 +161,8 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
 void AccountModel::startEmailReset(std::string email, Done done) {
   queue_.start<AccountOutcome>(
       [this, email = std::move(email)] {
-        return startCodeChallenge(email,
-                                  [this](const std::string& address) { return service_->account().passwordResetStart(address); });
+        return startCodeChallenge(
+            email, [this](const std::string& address) { return service_->account().passwordResetStart(address); });
       },
       std::move(done));
 }
@@ -197,8 +197,8 @@ void AccountModel::completeEmailReset(std::string code, std::string password, st
         auto salt = randomBytes(KDFParameters::saltCount);
         auto keys = KeyDerivation::derive(password, salt, KDFParameters::standard());
         if (!keys) return outcomeOf(keys.error(), log());
-        auto reset = service_->account().passwordResetComplete(begun->challenge, code, bytesOfKey(keys->signInSecret), salt,
-                                                     KDFParameters::standard());
+        auto reset = service_->account().passwordResetComplete(begun->challenge, code, bytesOfKey(keys->signInSecret),
+                                                               salt, KDFParameters::standard());
         if (!reset) return outcomeOf(reset.error(), log());
         queue_.onMain([this] {
           challengeID_.reset();

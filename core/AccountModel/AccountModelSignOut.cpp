@@ -83,8 +83,8 @@ void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password,
         // Seals that cannot be made do not stop the deletion: it goes without them.
         std::optional<AccountSeals> seals;
         if (held->key)
-          seals = deletionSealer->accountSeals(*held->key, held->session.accountID, now(),
-                                               tokenSupplier(weak_from_this()));
+          seals =
+              deletionSealer->accountSeals(*held->key, held->session.accountID, now(), tokenSupplier(weak_from_this()));
         base::Bytes bytes(secret->view().begin(), secret->view().end());
         auto deleted = authorized(AccountCalls::deleteAccount(service_, bytes, std::move(seals)));
         if (!deleted) return judged(deleted.error());

@@ -83,11 +83,12 @@ void AccountModel::completeSignUp(std::string code, Done done) {
         request.accountID = accountID;
         request.passwordSalt = begun->pending.salt;
         request.kdf = KDFParameters::standard();
-        request.signInSecret = base::Bytes(begun->pending.signInSecret.view().begin(),
-                                           begun->pending.signInSecret.view().end());
+        request.signInSecret =
+            base::Bytes(begun->pending.signInSecret.view().begin(), begun->pending.signInSecret.view().end());
         request.passwordCopy = *passwordCopy;
         request.recoveryCopy = *recoveryCopy;
-        request.recoverySecret = base::Bytes(recovery.recoverySecret.view().begin(), recovery.recoverySecret.view().end());
+        request.recoverySecret =
+            base::Bytes(recovery.recoverySecret.view().begin(), recovery.recoverySecret.view().end());
         request.publicKey = base::Bytes(sharing.publicKey().begin(), sharing.publicKey().end());
         request.privateKeyCopy = *privateKeyCopy;
         request.device = thisDevice();
@@ -130,6 +131,8 @@ void AccountModel::abandonSignUp() {
   codeEmail_.set(std::nullopt);
 }
 
-void AccountModel::dropServiceSession(const ServiceSession& session) { (void)service_->account().signOut(session.accessToken); }
+void AccountModel::dropServiceSession(const ServiceSession& session) {
+  (void)service_->account().signOut(session.accessToken);
+}
 
 }  // namespace tallowmere

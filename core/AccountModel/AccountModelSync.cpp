@@ -4,11 +4,11 @@
 
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/ServiceClockWatch.hpp"
-#include "packages/logging/Log.hpp"
-#include "core/Events/AccountEvents.hpp"
 #include "core/Settings/AccountSettings.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 

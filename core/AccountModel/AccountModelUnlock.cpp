@@ -44,8 +44,8 @@ void AccountModel::unlock(std::string typedKey, std::optional<std::string> passw
         auto split = KeyDerivation::recoverySplit(*recoveryKey);
         auto opened = service_->account().recoveryOpen(held->email, bytesOfUnlockKey(split.recoverySecret));
         if (!opened) return judged(opened.error());
-        auto accountKey =
-            AccountKey::unwrap(opened->recoveryCopy, split.recoveryUnlockingKey, held->accountID, KeyCopyKind::recovery);
+        auto accountKey = AccountKey::unwrap(opened->recoveryCopy, split.recoveryUnlockingKey, held->accountID,
+                                             KeyCopyKind::recovery);
         if (!accountKey) return wrongKey();
 
         // The password's keys: those kept from the sign-in that found the copy stale, with the
@@ -77,8 +77,8 @@ void AccountModel::unlock(std::string typedKey, std::optional<std::string> passw
           return outcomeOf(checked.error(), log());
         }
 
-        auto copy = accountKey->wrap(kept->unlockingKey, held->accountID, KeyCopyKind::password, kept->kdf,
-                                     kept->salt, AESGCM::randomNonce());
+        auto copy = accountKey->wrap(kept->unlockingKey, held->accountID, KeyCopyKind::password, kept->kdf, kept->salt,
+                                     AESGCM::randomNonce());
         if (!copy) return AccountOutcome::of(Case::refused);
         NewPassword newPassword{bytesOfUnlockKey(kept->signInSecret), kept->salt, kept->kdf, *copy};
         auto replaced =

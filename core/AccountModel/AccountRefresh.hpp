@@ -12,9 +12,9 @@ namespace tallowmere {
 
 // What follows a signed-in call refused with status 401.
 struct AccountCallRetry {
-  bool giveUp = false;                      // the held session is another account's, or none
-  std::optional<std::string> accessToken;   // the token of the one retry
-  std::optional<AccountSession> renewed;    // the session this call's refresh renewed, if any
+  bool giveUp = false;                        // the held session is another account's, or none
+  std::optional<std::string> accessToken;     // the token of the one retry
+  std::optional<AccountSession> renewed;      // the session this call's refresh renewed, if any
   ServiceError error = ServiceUnreachable{};  // why there is no retry
 };
 // The one refresh of a refresh token under way, shared by every caller that needs it.

@@ -8,11 +8,16 @@ ApprovalSheetView ApprovalSheetView::of(const std::optional<ApprovalStep>& step,
   using Kind = ApprovalStep::Kind;
   if (!step) return {};
   switch (step->kind) {
-    case Kind::waiting: return {Block::waiting, 0, false, ApprovalEnding::expired};
-    case Kind::code: return {Block::code, step->wrongCodes, false, ApprovalEnding::expired};
-    case Kind::checking: return {Block::code, wrongShown, true, ApprovalEnding::expired};
-    case Kind::ended: return {Block::ended, 0, false, step->ending};
-    case Kind::approved: return {Block::approved, 0, false, ApprovalEnding::expired};
+    case Kind::waiting:
+      return {Block::waiting, 0, false, ApprovalEnding::expired};
+    case Kind::code:
+      return {Block::code, step->wrongCodes, false, ApprovalEnding::expired};
+    case Kind::checking:
+      return {Block::code, wrongShown, true, ApprovalEnding::expired};
+    case Kind::ended:
+      return {Block::ended, 0, false, step->ending};
+    case Kind::approved:
+      return {Block::approved, 0, false, ApprovalEnding::expired};
   }
   return {};
 }

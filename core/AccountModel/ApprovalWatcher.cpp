@@ -199,8 +199,10 @@ void ApprovalWatcher::watch(const base::UUID& id, std::uint64_t generation) {
       [&](const std::string& token) { return service->approvals().approval(id, token); });
   if (!status) return;  // read again one pause later, without a line
   switch (status->state) {
-    case ApprovalState::waiting: return offerAgain(id, generation);
-    case ApprovalState::proving: return check(id, *status, generation);
+    case ApprovalState::waiting:
+      return offerAgain(id, generation);
+    case ApprovalState::proving:
+      return check(id, *status, generation);
     case ApprovalState::delivered:
       answering_.onMain([&] { watching_.erase(id); });
       return;
@@ -215,7 +217,8 @@ void ApprovalWatcher::watch(const base::UUID& id, std::uint64_t generation) {
         watching_.erase(id);
       });
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -252,20 +255,21 @@ void ApprovalWatcher::settle(const base::UUID& id, std::uint64_t generation) {
   });
   if (!owed) return;
   auto service = account_->service();
-  ServiceDone answered = std::visit(
-      base::Overloaded{
-          [&](const OwedApproval& approval) {
-            return account_->authorized<void>(
-                [&](const std::string& token) { return service->approvals().approve(token, id, approval.grant); });
-          },
-          [&](const OwedWrongCode&) -> ServiceDone {
-            auto counted = account_->authorized<std::int64_t>(
-                [&](const std::string& token) { return service->approvals().wrongApprovalCode(token, id); });
-            if (!counted) return std::unexpected(counted.error());
-            return {};
-          },
-      },
-      *owed);
+  ServiceDone answered =
+      std::visit(base::Overloaded{
+                     [&](const OwedApproval& approval) {
+                       return account_->authorized<void>([&](const std::string& token) {
+                         return service->approvals().approve(token, id, approval.grant);
+                       });
+                     },
+                     [&](const OwedWrongCode&) -> ServiceDone {
+                       auto counted = account_->authorized<std::int64_t>(
+                           [&](const std::string& token) { return service->approvals().wrongApprovalCode(token, id); });
+                       if (!counted) return std::unexpected(counted.error());
+                       return {};
+                     },
+                 },
+                 *owed);
   answering_.onMain([&] {
     if (generation != generation_) return;
     if (!answered) {
@@ -313,7 +317,8 @@ void ApprovalWatcher::offerAgain(const base::UUID& id, std::uint64_t generation)
   if (!stored) return;
   auto service = account_->service();
   // A failure is repeated by itself: the next read finds the request waiting again.
-  (void)account_->authorized<void>([&](const std::string& token) { return service->approvals().offerApproval(token, id, *offer); });
+  (void)account_->authorized<void>(
+      [&](const std::string& token) { return service->approvals().offerApproval(token, id, *offer); });
 }
 
 void ApprovalWatcher::notMe(const base::UUID& id) {
@@ -322,8 +327,9 @@ void ApprovalWatcher::notMe(const base::UUID& id) {
   const std::uint64_t generation = generation_;
   answering_.start<bool>(
       [this, service, id] {
-        (void)account_->authorized<void>(
-            [&](const std::string& token) { return service->approvals().endApproval(token, id, ApprovalEndReason::notMe); });
+        (void)account_->authorized<void>([&](const std::string& token) {
+          return service->approvals().endApproval(token, id, ApprovalEndReason::notMe);
+        });
         return true;
       },
       [this, id, generation](bool) {

@@ -31,7 +31,9 @@ void AccountReports::copy() {
   notifier_.notifyChanged();
 }
 
-base::Observation AccountReports::observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+base::Observation AccountReports::observe(std::function<void()> observer) {
+  return notifier_.observe(std::move(observer));
+}
 
 std::optional<ReportsAccount::Session> AccountReports::session() const {
   std::lock_guard guard(lock_);

@@ -45,7 +45,7 @@ class AccountSheets {
       deleteAccount,
     };
     Case what;
-    ProofPurpose purpose = ProofPurpose::show;       // read for `provePassword` only
+    ProofPurpose purpose = ProofPurpose::show;      // read for `provePassword` only
     OwnerCheck ownerCheck = OwnerCheck::confirmed;  // read for `provePassword` only
 
     static Route of(Case what) { return {what}; }
@@ -74,7 +74,9 @@ class AccountSheets {
   // The presentation of a route; set once by the settings window.
   std::function<void(const std::optional<Route>&)> routeChanged;
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return changes_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return changes_.observe(std::move(observer));
+  }
 
  private:
   base::ChangeNotifier changes_;

@@ -80,9 +80,9 @@ std::string syncLooks(const SyncLooks& looks, Moment now, const L10n::Strings& s
 std::string clockOff(const std::optional<std::int64_t>& minutes, const L10n::Strings& strings) {
   if (!minutes || *minutes == 0) return {};
   const std::int64_t off = *minutes < 0 ? -*minutes : *minutes;
-  const auto amount = off >= 120 ? strings.fill(L10n::accountClockHoursFormat,
-                                                {L10n::Argument::count("count", (off + 30) / 60)})
-                                 : strings.fill(L10n::accountClockMinutesFormat, {L10n::Argument::count("count", off)});
+  const auto amount =
+      off >= 120 ? strings.fill(L10n::accountClockHoursFormat, {L10n::Argument::count("count", (off + 30) / 60)})
+                 : strings.fill(L10n::accountClockMinutesFormat, {L10n::Argument::count("count", off)});
   return strings.fill(*minutes > 0 ? L10n::accountClockAheadFormat : L10n::accountClockBehindFormat,
                       {L10n::Argument::text("amount", amount)});
 }
@@ -100,9 +100,10 @@ std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings&
           [&](const SyncStatus::SendingRecordings& sending) {
             const auto recordings =
                 strings.fill(L10n::syncRecordingsCountFormat, {L10n::Argument::count("count", sending.count)});
-            return strings.fill(L10n::syncSendingRecordingsFormat,
-                                {L10n::Argument::text("recordings", recordings),
-                                 L10n::Argument::text("left", DisplayFormats::bytes(sending.bytesLeft, strings.locale()))});
+            return strings.fill(
+                L10n::syncSendingRecordingsFormat,
+                {L10n::Argument::text("recordings", recordings),
+                 L10n::Argument::text("left", DisplayFormats::bytes(sending.bytesLeft, strings.locale()))});
           },
           [&](const SyncStatus::UpToDate& upToDate) {
             return strings.fill(L10n::syncUpToDateFormat,

@@ -31,9 +31,7 @@ void AppMergeHost::undoMerge(const MergeMemento& memento, const base::UUID& merg
   if (auto& store = app_->records().recordStore()) (void)store->edits().undoMerge(memento, mergedID, moment);
 }
 
-void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) {
-  app_->sync().syncHeldRecords->set(ids);
-}
+void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) { app_->sync().syncHeldRecords->set(ids); }
 
 void AppMergeHost::awaitCopy(const base::UUID& id) { app_->records().recordsAwaitingCopy.insert(id); }
 

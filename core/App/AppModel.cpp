@@ -157,13 +157,13 @@ void AppModel::watchModelsDocument() {
   const auto& folder = environment_.transcription.openAIModelsFolder;
   if (folder.empty() || !documentEvents_) return;
   std::weak_ptr<AppModel> weak = weak_from_this();
-  modelsWatch_ = std::make_unique<OpenAIModelsWatch>(
-      folder, environment_.transcription.openAIModels, documentEvents_(),
-      [weak, main = &mainQueue_](const OpenAIModels::Shipped&) {
-        main->post([weak] {
-          if (auto model = weak.lock()) model->setup_->modelsDocumentChanged();
-        });
-      });
+  modelsWatch_ = std::make_unique<OpenAIModelsWatch>(folder, environment_.transcription.openAIModels, documentEvents_(),
+                                                     [weak, main = &mainQueue_](const OpenAIModels::Shipped&) {
+                                                       main->post([weak] {
+                                                         if (auto model = weak.lock())
+                                                           model->setup_->modelsDocumentChanged();
+                                                       });
+                                                     });
 }
 
 marlowgate::Timestamp AppModel::now() const {

@@ -222,7 +222,7 @@ void AppRecording::beginStart(std::function<void()> settled) {
 }
 
 void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
-                       const std::expected<void, RecordingSession::StartFailure>& outcome) {
+                           const std::expected<void, RecordingSession::StartFailure>& outcome) {
   starting_.reset();
   if (!outcome) {
     model_.store_->setActiveRecording(std::nullopt);
@@ -250,8 +250,9 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
 }
 
 void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
-  MeetingModel::Runtime runtime{&mainQueue_, model_.meetingTimers_,
-                                [queue = model_.meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
+  MeetingModel::Runtime runtime{
+      &mainQueue_, model_.meetingTimers_,
+      [queue = model_.meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
   SetupModel* setup = model_.setup_.get();
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto& records = *model_.records_;

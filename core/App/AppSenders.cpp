@@ -15,16 +15,16 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/ForwardingCrashReportSending.hpp"
+#include "core/App/SessionClockTime.hpp"
 #include "core/App/SignedInSenders.hpp"
 #include "core/Capture/SessionClock.hpp"
-#include "core/App/SessionClockTime.hpp"
-#include "core/Meeting/MainTimers.hpp"
-#include "core/Service/CrashReportSender.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/EventContextHolder.hpp"
+#include "core/Meeting/MainTimers.hpp"
 #include "core/Reports/ReportSender.hpp"
 #include "core/Reports/ReportsWatch.hpp"
+#include "core/Service/CrashReportSender.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace tallowmere {
@@ -137,16 +137,17 @@ void AppSenders::makeEventsSender() {
       .random = senderRandom(),
       .path = networkPath_,
       // The problem reports and crash reports waiting for the network go as well.
-      .networkReturned = [weak, &main] {
-        main.post([weak] {
-          auto model = weak.lock();
-          if (!model || model->isQuitting()) return;
-          auto& senders = model->senders();
-          senders.reportSender_->sendWaiting();
-          model->sync().networkReturned();
-          if (senders.crashReports_) senders.crashReports_->networkReturned();
-        });
-      },
+      .networkReturned =
+          [weak, &main] {
+            main.post([weak] {
+              auto model = weak.lock();
+              if (!model || model->isQuitting()) return;
+              auto& senders = model->senders();
+              senders.reportSender_->sendWaiting();
+              model->sync().networkReturned();
+              if (senders.crashReports_) senders.crashReports_->networkReturned();
+            });
+          },
   });
 }
 
@@ -169,21 +170,22 @@ void AppSenders::makeCrashReportSender() {
   crashReports_ = CrashReportSender::make({
       .store = crashReportStore_,
       .service = env.account.service,
-      .consent = [ledger = env.consentLedger] {
-        return ledger && ledger->allows(purposeID(TallowmerePurpose::crashReporting));
-      },
+      .consent =
+          [ledger = env.consentLedger] {
+            return ledger && ledger->allows(purposeID(TallowmerePurpose::crashReporting));
+          },
       .signedIn = senders.signedIn,
       .authorize = senders.crashReports,
       .accountTurnedOff = accountTurnedUsageOff(),
       .log = env.log,
       .clock = std::make_shared<SessionClockTime>(env.clock),
-      .run = [queue = std::weak_ptr(crashWork_)](std::function<void()> drain) {
-        if (auto held = queue.lock()) held->async(std::move(drain));
-      },
+      .run =
+          [queue = std::weak_ptr(crashWork_)](std::function<void()> drain) {
+            if (auto held = queue.lock()) held->async(std::move(drain));
+          },
       // The wait is timed on the main thread; the drain it starts goes to the queue again.
-      .after = [timers = made_.timers](double seconds, std::function<void()> retry) {
-        (void)timers->after(seconds, std::move(retry));
-      },
+      .after = [timers = made_.timers](double seconds,
+                                       std::function<void()> retry) { (void)timers->after(seconds, std::move(retry)); },
       .random = senderRandom(),
       // Crash reporting allowed is not enough: nothing leaves before the terms are agreed.
       .termsAgreed = [ledger = env.consentLedger] { return ledger && ConsentModel::termsAgreed(*ledger); },

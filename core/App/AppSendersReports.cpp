@@ -136,13 +136,13 @@ void AppSenders::makeReports() {
   diagnosticsWork_ = std::make_shared<base::SerialQueue>("app.tallowmere.diagnostics");
   reportsAccount_ = std::make_shared<AccountReports>(made_.account, mainQueue_);
   reportReadiness_ = std::make_shared<ReportReadiness>();
-  auto transcription = std::make_shared<ReportTranscription>(
-      env, [readiness = reportReadiness_] { return readiness->now(); });
-  reportSender_ = ReportSender::make({ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsAccount_,
-                                      env.account.service, env.consentLedger, env.log,
-                                      [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
-                                      std::move(transcription), &mainQueue_, reportsOn(reportWork_),
-                                      reportsAfter(made_.timers)});
+  auto transcription =
+      std::make_shared<ReportTranscription>(env, [readiness = reportReadiness_] { return readiness->now(); });
+  reportSender_ =
+      ReportSender::make({ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsAccount_,
+                          env.account.service, env.consentLedger, env.log,
+                          [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
+                          std::move(transcription), &mainQueue_, reportsOn(reportWork_), reportsAfter(made_.timers)});
   makeReportsWatch();
 }
 
@@ -158,10 +158,9 @@ void AppSenders::makeReportsWatch() {
       .utcOffset = [](base::Clock::WallTime at) { return marlowgate::Timestamp::inLocalZone(at).offsetSeconds; },
       .mainQueue = &mainQueue_,
       .background = reportsOn(reportWork_),
-      .afterBoottime = [timers = std::make_shared<ReportsBootTimers>(mainQueue_)](double seconds,
-                                                                                   std::function<void()> work) {
-        return timers->after(seconds, std::move(work));
-      },
+      .afterBoottime = [timers = std::make_shared<ReportsBootTimers>(mainQueue_)](
+                           double seconds,
+                           std::function<void()> work) { return timers->after(seconds, std::move(work)); },
   });
   // Once the records open (a sign-in, an unlock) the watch asks at once; once they close it forgets
   // what it had, as it may no longer ask.
@@ -189,13 +188,8 @@ std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
   const auto& env = environment_;
   std::weak_ptr<AppModel> weak = made_.model;
   ReportDraftModel::Setup setup{
-      ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log),
-      reportSender_,
-      reportsAccount_,
-      env.recording.capture,
-      reportImages_,
-      env.log,
-      [env](const TallowmereEvent& event) { env.record(event); },
+      ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportSender_, reportsAccount_,
+      env.recording.capture, reportImages_, env.log, [env](const TallowmereEvent& event) { env.record(event); },
       [clock = env.clock] { return marlowgate::Timestamp::inLocalZone(clock->wallTime()); },
       [weak] {
         auto model = weak.lock();
@@ -205,17 +199,14 @@ std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
       [weak](std::function<void(std::string)> give) {
         auto model = weak.lock();
         if (!model) return give("");
-        model->senders().makeDiagnosticsInBackground([give](const DiagnosticsFile&, const std::string& text) { give(text); });
+        model->senders().makeDiagnosticsInBackground(
+            [give](const DiagnosticsFile&, const std::string& text) { give(text); });
       },
       [env](const std::filesystem::path& folder) {
         return std::make_shared<ReportRecorder>(folder, ReportRecorder::dependencies(env));
       },
-      env.recording.recordingWritesOnItsOwn,
-      env.appInfo,
-      env.machine ? env.machine->modelIdentifier() : std::string(),
-      env.machine ? env.machine->osVersion() : std::string(),
-      &mainQueue_,
-      reportsOn(reportWork_),
+      env.recording.recordingWritesOnItsOwn, env.appInfo, env.machine ? env.machine->modelIdentifier() : std::string(),
+      env.machine ? env.machine->osVersion() : std::string(), &mainQueue_, reportsOn(reportWork_),
       reportsAfter(made_.timers)};
   return ReportDraftModel::make(std::move(setup));
 }
@@ -223,9 +214,9 @@ std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
 std::shared_ptr<MyReportsModel> AppSenders::makeMyReportsModel() {
   const auto& env = environment_;
   return MyReportsModel::make({reportsAccount_, env.account.service, reportSender_,
-                               ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsWatch_, env.log,
-                               [env](const TallowmereEvent& event) { env.record(event); }, env.appInfo, &mainQueue_,
-                               reportsOn(reportWork_)});
+                               ReportDraftStore(env.dataFolder, env.identifiers.userID, env.log), reportsWatch_,
+                               env.log, [env](const TallowmereEvent& event) { env.record(event); }, env.appInfo,
+                               &mainQueue_, reportsOn(reportWork_)});
 }
 
 void AppSenders::makeDiagnosticsInBackground(DiagnosticsMade done) {

@@ -13,9 +13,9 @@
 #include "core/Environment/AppNotification.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Environment/Notifier.hpp"
-#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Environment/UsageWords.hpp"
 #include "core/Events/AccountEvents.hpp"
+#include "core/Formatting/DisplayFormats.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/RecordingsSyncAnswer.hpp"
 #include "core/Settings/Settings.hpp"
@@ -23,8 +23,8 @@
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/HeldDeletionAnswers.hpp"
-#include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/RecordingSync.hpp"
+#include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncPasses.hpp"
 
@@ -123,8 +123,8 @@ void AppSync::tellEditKeptAside(const base::UUID& recordID, bool deletedElsewher
   const auto row = model_.records_->recordStore_->record(recordID);
   if (!row) return;
   const auto name = !row->title.empty() ? row->title
-                                        : DisplayFormats::recordingStart(row->startedAt,
-                                                                         model_.environment_.machine->localeIdentifier());
+                                        : DisplayFormats::recordingStart(
+                                              row->startedAt, model_.environment_.machine->localeIdentifier());
   notifier->show(AppNotification{AppNotification::EditKeptAside{name, recordID, deletedElsewhere}});
 }
 
@@ -146,7 +146,7 @@ std::vector<HeldDeletionQuestion> AppSync::heldDeletionQuestions() const {
 }
 
 void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
-                                   std::function<void(std::int64_t)> done) {
+                                  std::function<void(std::int64_t)> done) {
   if (!model_.records_->recordStore_) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   const auto& session = model_.account_->session();

@@ -19,7 +19,8 @@ namespace tallowmere {
 namespace {
 
 // Usage events from the sync's threads are recorded on the main thread, if the model is still there.
-std::function<void(const TallowmereEvent&)> recordingSyncEvents(std::weak_ptr<const AppModel> weak, base::MainQueue& main) {
+std::function<void(const TallowmereEvent&)> recordingSyncEvents(std::weak_ptr<const AppModel> weak,
+                                                                base::MainQueue& main) {
   return [weak, &main](const TallowmereEvent& event) {
     main.post([weak, event] {
       if (auto model = weak.lock()) model->environment().record(event);

@@ -41,24 +41,24 @@ namespace {
 SharesSetup::Authorize appSharesAuthorize(std::weak_ptr<AccountModel> account,
                                           std::shared_ptr<std::atomic<bool>> signedIn) {
   auto supplier = AccountModel::tokenSupplier(std::move(account));
-  return [supplier = std::move(supplier), signedIn = std::move(signedIn)](const SharesSetup::Body& body) -> ServiceDone {
-    if (!signedIn->load())
-      return std::unexpected(ServiceError(ServiceRefused{401, "account.session_expired", std::nullopt}));
-    return supplier(body);
-  };
+  return
+      [supplier = std::move(supplier), signedIn = std::move(signedIn)](const SharesSetup::Body& body) -> ServiceDone {
+        if (!signedIn->load())
+          return std::unexpected(ServiceError(ServiceRefused{401, "account.session_expired", std::nullopt}));
+        return supplier(body);
+      };
 }
 
 std::function<void(bool, marlowgate::ChangedBy)> appStandingConsent(std::shared_ptr<marlowgate::ConsentLedger> ledger,
-                                                                     std::string appVersion,
-                                                                     std::shared_ptr<const base::Clock> clock) {
+                                                                    std::string appVersion,
+                                                                    std::shared_ptr<const base::Clock> clock) {
   return [ledger = std::move(ledger), appVersion = std::move(appVersion), clock = std::move(clock)](
              bool on, marlowgate::ChangedBy by) {
     const auto purpose = purposeID(TallowmerePurpose::standingSharing);
     if (ledger->allows(purpose) == on) return;
     (void)ledger->record(marlowgate::ConsentRecord{
         purpose, on ? marlowgate::ConsentState::granted : marlowgate::ConsentState::withdrawn,
-        marlowgate::Timestamp::inLocalZone(clock->now()), LegalDocuments::policyVersion, appVersion, by,
-        std::nullopt});
+        marlowgate::Timestamp::inLocalZone(clock->now()), LegalDocuments::policyVersion, appVersion, by, std::nullopt});
   };
 }
 

@@ -30,8 +30,8 @@ namespace {
 
 // The service's answer in the configuration model's words; nothing when the call failed.
 ConfigurationModel::Fetch configurationFetch(std::shared_ptr<ServiceClient> service) {
-  return [service = std::move(service)](const std::optional<std::string>& ifNoneMatch)
-             -> std::optional<ConfigurationModel::Answer> {
+  return [service = std::move(service)](
+             const std::optional<std::string>& ifNoneMatch) -> std::optional<ConfigurationModel::Answer> {
     if (!service) return std::nullopt;
     auto answer = service->configuration(ifNoneMatch);
     if (!answer) return std::nullopt;
@@ -87,9 +87,10 @@ void AppUpdates::makeConfiguration() {
       .publicKey = env.configuration.remoteConfigPublicKey,
       .environment = env.configuration.remoteConfigEnvironment,
       .fetch = configurationFetch(env.account.service),
-      .setConfigVersion = [context = env.eventContext](const std::string& version) {
-        if (context) context->setConfigVersion(version);
-      },
+      .setConfigVersion =
+          [context = env.eventContext](const std::string& version) {
+            if (context) context->setConfigVersion(version);
+          },
       .background = nullptr,
       .after = nullptr,
   };

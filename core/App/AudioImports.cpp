@@ -8,8 +8,8 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "packages/logging/Log.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
@@ -133,7 +133,8 @@ std::int64_t AudioImports::removeAbandoned(const RecordingStore::Scan& scan) {
     if (!readable || readable->details.state != RecordingDetails::State::importing) continue;
     const auto& file = readable->details.file;
     const Path folder = readable->folder;
-    const bool copyThere = file && base::files::exists(folder / (std::string(AudioImporter::copyStem) + "." + file->kind));
+    const bool copyThere =
+        file && base::files::exists(folder / (std::string(AudioImporter::copyStem) + "." + file->kind));
     if (!copyThere && !base::files::exists(folder / trackName)) continue;
     if (!environment_.files.trash->trash(folder)) continue;
     ++moved;

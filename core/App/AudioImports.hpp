@@ -50,7 +50,7 @@ class AudioImports : public std::enable_shared_from_this<AudioImports> {
     std::function<void(const std::optional<Path>&)> importFolder = [](const std::optional<Path>&) {};
     // Details written into a record folder, for the record store.
     std::function<void(const RecordingDetails&, const Path&)> detailsWritten = [](const RecordingDetails&,
-                                                                                   const Path&) {};
+                                                                                  const Path&) {};
     // Returns once the record store has taken in the pending work.
     std::function<void()> waitForStore = [] {};
     // A record folder was removed again: the store should learn it from a scan.

@@ -12,9 +12,9 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
-#include "packages/logging/Log.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/Trash.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 
@@ -88,8 +88,8 @@ RecordingDetails AudioImports::firstDetails(const Run& run, const Timestamp& sta
   details.title = staged.title();
   details.sourcesAtStart = {RecordingDetails::Source::file};
   details.source = RecordingDetails::Origin::file;
-  details.file = RecordingDetails::ImportedFile{staged.name, staged.kind, std::int64_t(std::lround(run.facts.sampleRate)),
-                                                staged.bytes, moment};
+  details.file = RecordingDetails::ImportedFile{staged.name, staged.kind,
+                                                std::int64_t(std::lround(run.facts.sampleRate)), staged.bytes, moment};
   return details;
 }
 

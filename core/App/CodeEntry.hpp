@@ -17,9 +17,9 @@ struct CodeEntry {
 
   // What follows an edit.
   enum class Focus {
-    stays,       // nothing changed, or the box was emptied
-    next,        // one digit landed: on to the next box (after the last, the sheet's next control)
-    spread,      // a whole code landed: the edited box shows its own digit, the caret goes to the last filled box
+    stays,   // nothing changed, or the box was emptied
+    next,    // one digit landed: on to the next box (after the last, the sheet's next control)
+    spread,  // a whole code landed: the edited box shows its own digit, the caret goes to the last filled box
   };
   struct Edit {
     Digits digits;

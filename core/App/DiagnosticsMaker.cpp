@@ -1,7 +1,7 @@
+#include "core/App/DiagnosticsMaker.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/AppUpdates.hpp"
-#include "core/App/DiagnosticsMaker.hpp"
 
 #include <memory>
 #include <utility>
@@ -108,10 +108,11 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
     if (auto at = configuration->appliedAt()) state.configuration->appliedAt = diagnosticsMoment(*at);
   }
   // Updates the owner gave in place of the model's own tell of themselves through the sources.
-  state.updates = model.updates().updatesModel() ? updateFacts(*model.updates().updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
+  state.updates =
+      model.updates().updatesModel() ? updateFacts(*model.updates().updatesModel()) : DiagnosticsBuilder::UpdateFacts{};
   if (const auto& watch = model.senders().reportsWatch())
-    state.reportsWatch = DiagnosticsBuilder::ReportsWatchFacts{.unseen = watch->unseenCount(),
-                                                               .lastCheckedAt = watch->lastCheckedAt()};
+    state.reportsWatch =
+        DiagnosticsBuilder::ReportsWatchFacts{.unseen = watch->unseenCount(), .lastCheckedAt = watch->lastCheckedAt()};
   // The crash-report sender and its store are the watch's, read where the file is made.
   state.crashReports = DiagnosticsBuilder::CrashReportFacts{};
   state.usageEvents = DiagnosticsBuilder::UsageEventFacts{};
@@ -162,8 +163,8 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
     DiagnosticsBuilder::State state = copied;
     // The scan and the transcripts are the model's, read where they are read by its own workers.
     state.transcripts = std::shared_ptr<const TranscriptStore>(held, &held->transcriptStore());
-    state.scan = held->store().scan(state.active ? std::optional(state.active->id) : std::nullopt, true,
-                                    ScanTrigger::request);
+    state.scan =
+        held->store().scan(state.active ? std::optional(state.active->id) : std::nullopt, true, ScanTrigger::request);
     state.eventsQueued = queuedEvents(state.environment.events);
     if (state.environment.notifier) state.notificationPermission = state.environment.notifier->permission();
     if (store) {
@@ -177,8 +178,10 @@ std::function<std::optional<DiagnosticsFile>()> diagnosticsMaker(AppModel& model
     if (sync) state.syncState->counts = sync->counts();
     if (reports) {
       const auto sent = reports->diagnostics();
-      state.reports = DiagnosticsBuilder::ReportFacts{
-          .sent = sent.sent, .waiting = sent.waiting, .lastSentAt = sent.lastSentAt, .lastFailureCode = sent.lastFailureCode};
+      state.reports = DiagnosticsBuilder::ReportFacts{.sent = sent.sent,
+                                                      .waiting = sent.waiting,
+                                                      .lastSentAt = sent.lastSentAt,
+                                                      .lastFailureCode = sent.lastFailureCode};
     }
     if (events) {
       if (auto stored = events->lastStoredAt()) state.usageEvents->lastBatchStoredAt = diagnosticsMoment(*stored);

@@ -388,7 +388,9 @@ void SetupModel::uncheckedKeyKept(const std::string& text, KeyCheckOutcome outco
   using Why = KeyField::Unchecked;
   const bool certificate = outcome == KeyCheckOutcome::certificateRefused;
   save(text, OpenAIKeyState::unchecked,
-       certificate ? Why::certificateRefused : outcome == KeyCheckOutcome::noAnswer ? Why::noAnswer : Why::unknown);
+       certificate                            ? Why::certificateRefused
+       : outcome == KeyCheckOutcome::noAnswer ? Why::noAnswer
+                                              : Why::unknown);
   const auto code = certificate ? ErrorCode::openAICertificateRefused : ErrorCode::openAIUnreachable;
   environment_.log->error(LogCategories::interface, code);
   environment_.record(events::errorShown(code));
@@ -407,7 +409,8 @@ void SetupModel::save(const std::string& text, OpenAIKeyState state, KeyField::U
   }
   environment_.settings.transcription().setOpenAIKeyState(state);
   replacedKey_.reset();
-  key_ = KeyField::saved(lastFourOf(text), state, state == OpenAIKeyState::unchecked ? why : KeyField::Unchecked::unknown);
+  key_ =
+      KeyField::saved(lastFourOf(text), state, state == OpenAIKeyState::unchecked ? why : KeyField::Unchecked::unknown);
   changed();
   if (!newestIsGranted(TallowmerePurpose::openaiTranscription))
     record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
@@ -495,8 +498,8 @@ void SetupModel::savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome 
     case KeyCheckOutcome::noAnswer:
     case KeyCheckOutcome::certificateRefused:
       key_.unchecked = outcome == KeyCheckOutcome::certificateRefused ? Why::certificateRefused
-                       : outcome == KeyCheckOutcome::noAnswer        ? Why::noAnswer
-                                                                     : Why::unknown;
+                       : outcome == KeyCheckOutcome::noAnswer         ? Why::noAnswer
+                                                                      : Why::unknown;
       changed();
       return;
   }

@@ -198,7 +198,7 @@ files::FileResult<void> CAFWriter::finish() {
 
 namespace {
 
-constexpr std::uint32_t floatFlag = 1;          // the samples are floating point
+constexpr std::uint32_t floatFlag = 1;         // the samples are floating point
 constexpr std::uint32_t littleEndianFlag = 2;  // integer samples are little-endian
 constexpr std::int64_t descSize = 32;
 constexpr std::int64_t editCountSize = 4;

@@ -40,7 +40,9 @@ class CAFWriter {
     std::int64_t dataOffset = headerSize;  // where the first sample lies
     bool operator==(const Facts&) const = default;
     // Mono 16-bit little-endian integers right after the 68-byte header, as `create` writes.
-    bool isProgramsOwn() const { return channels == 1 && bitsPerChannel == 16 && !isFloat && !isBigEndian && dataOffset == headerSize; }
+    bool isProgramsOwn() const {
+      return channels == 1 && bitsPerChannel == 16 && !isFloat && !isBigEndian && dataOffset == headerSize;
+    }
   };
 
   // Free bytes on the volume that holds a path; nothing when it cannot be told.

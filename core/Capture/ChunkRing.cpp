@@ -24,7 +24,8 @@ std::size_t defaultFrames(std::size_t capacity, std::size_t framesPerSlot) {
 
 std::size_t checkedFrames(std::size_t capacity, std::size_t framesPerSlot, std::size_t frames) {
   constexpr std::size_t largest = std::numeric_limits<std::size_t>::max() / sizeof(float);
-  if (capacity == 0 || frames > largest || capacity > largest / sizeof(float)) impossible(capacity, framesPerSlot, frames);
+  if (capacity == 0 || frames > largest || capacity > largest / sizeof(float))
+    impossible(capacity, framesPerSlot, frames);
   return frames;
 }
 

@@ -312,8 +312,7 @@ void RecordingSession::work() {
       checkVideoSpace(*free);
     }
     for (auto* lane : {screen_.get(), camera_.get()}) lane->bytes = lane->writer ? lane->writer->bytes() : 0;
-    if (!(openCut_ && openCut_->cause == CutCause::pause))
-      writeDetails(true);
+    if (!(openCut_ && openCut_->cause == CutCause::pause)) writeDetails(true);
   }
 }
 
@@ -339,8 +338,9 @@ void RecordingSession::drain() {
     // or a hole in its stream): the track pads it as an overrun, and the log says how long it was.
     if (const double lost = lane->ring->takeLostSeconds(); lost > 0) {
       if (lane->track) lane->track->lostAudio = true;
-      dependencies_.log->event(category, LogEvent::captureServerDropped,
-                               {{"source", LogValue::token(token(lane->source))}, {"seconds", LogValue::seconds(lost)}});
+      dependencies_.log->event(
+          category, LogEvent::captureServerDropped,
+          {{"source", LogValue::token(token(lane->source))}, {"seconds", LogValue::seconds(lost)}});
     }
     while (auto chunk = lane->ring->pop()) {
       const double end = chunkEnd(*chunk);

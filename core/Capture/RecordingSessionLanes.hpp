@@ -47,10 +47,10 @@ struct RecordingSession::Lane {
   std::optional<double> lastChunkAt;  // host: end of the last chunk written
   std::optional<RecordingDetails::Track> finished;
   std::int64_t silenceChangesWritten = 0;  // the track's `silenceChanges` in the last details copy
-  std::optional<double> writtenAt;       // host: last start, or end of the last chunk written
-  std::optional<double> heardAt;         // host: last start, or end of the last chunk heard
-  std::optional<double> routeChangedAt;  // host: last input route or device change
-  std::optional<InputDevice> device;     // builtIn while on the fall-back
+  std::optional<double> writtenAt;         // host: last start, or end of the last chunk written
+  std::optional<double> heardAt;           // host: last start, or end of the last chunk heard
+  std::optional<double> routeChangedAt;    // host: last input route or device change
+  std::optional<InputDevice> device;       // builtIn while on the fall-back
   std::optional<double> fellBackAt;
   std::optional<RecordingDetails::Device::Reason> reasonAtResume;
   std::optional<double> zerosSince;  // host: start of the present run of all-zero chunks

@@ -135,7 +135,7 @@ base::files::FileResult<void> TrackWriter::append(const std::vector<float>& samp
 // padding is written there, what lies over audio is dropped, and what reaches past the written
 // end is appended. The resampler has taken them in order already, so its state runs on unbroken.
 base::files::FileResult<TrackWriter::Written> TrackWriter::placeLate(const std::vector<float>& samples,
-                                                                    std::int64_t first) {
+                                                                     std::int64_t first) {
   const std::int64_t end = first + static_cast<std::int64_t>(samples.size());
   const std::int64_t written = writer_->framesWritten();
   const double rate = writer_->sampleRate();

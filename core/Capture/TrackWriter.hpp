@@ -41,7 +41,7 @@ class TrackWriter final {
     bool operator==(const Written&) const = default;
   };
 
-  static constexpr double slack = 0.1;           // gaps and overlaps up to this are not filled or cut
+  static constexpr double slack = 0.1;  // gaps and overlaps up to this are not filled or cut
   // Padding this long or longer is noted as a silence: one beat of the session.
   static constexpr double shortestGap = 0.05;
   // A sound device's clock runs a little fast or slow against host time (tens to hundreds of

@@ -17,20 +17,26 @@ using marlowgate::LogValue;
 
 LogValue sourceToken(ConfigSource source) {
   switch (source) {
-    case ConfigSource::bundled: return LogValue::token("bundled");
-    case ConfigSource::kept: return LogValue::token("kept");
-    case ConfigSource::fetched: return LogValue::token("fetched");
+    case ConfigSource::bundled:
+      return LogValue::token("bundled");
+    case ConfigSource::kept:
+      return LogValue::token("kept");
+    case ConfigSource::fetched:
+      return LogValue::token("fetched");
   }
   return LogValue::token("bundled");
 }
 
 ErrorCode codeOf(const ConfigFailure& failure) {
   switch (failure.kind) {
-    case ConfigFailure::Case::signatureInvalid: return ErrorCode::configSignatureInvalid;
-    case ConfigFailure::Case::wrongEnvironment: return ErrorCode::configWrongEnvironment;
+    case ConfigFailure::Case::signatureInvalid:
+      return ErrorCode::configSignatureInvalid;
+    case ConfigFailure::Case::wrongEnvironment:
+      return ErrorCode::configWrongEnvironment;
     case ConfigFailure::Case::unreadable:
     case ConfigFailure::Case::newerFormat:
-    case ConfigFailure::Case::tooLarge: return ErrorCode::configUnreadable;
+    case ConfigFailure::Case::tooLarge:
+      return ErrorCode::configUnreadable;
   }
   return ErrorCode::configUnreadable;
 }
@@ -45,12 +51,11 @@ ConfigurationModel::ConfigurationModel(Dependencies dependencies, std::function<
       self_(std::make_shared<ConfigurationModel*>(this)) {
   if (!dependencies_.background || !dependencies_.after) {
     queue_ = std::make_unique<base::SerialQueue>("app.tallowmere.configuration");
-    if (!dependencies_.background) dependencies_.background = [queue = queue_.get()](Work work) {
-      queue->async(std::move(work));
-    };
+    if (!dependencies_.background)
+      dependencies_.background = [queue = queue_.get()](Work work) { queue->async(std::move(work)); };
     if (!dependencies_.after)
       dependencies_.after = [queue = queue_.get(), main = dependencies_.mainQueue](std::chrono::seconds delay,
-                                                                                     Work work) {
+                                                                                   Work work) {
         queue->asyncAfter(delay, [main, work = std::move(work)] { main->post(work); });
       };
   }
@@ -61,9 +66,9 @@ ConfigurationModel::ConfigurationModel(Dependencies dependencies, std::function<
   } else if (auto text = RemoteConfig::builtIn().encode()) {
     builtIn = base::bytesOf(*text);
   }
-  auto loader = marlowgate::ConfigLoader::make(builtIn, dependencies_.dataFolder / keptFileName,
-                                               dependencies_.publicKey, dependencies_.environment,
-                                               RemoteConfig::knownFeatures());
+  auto loader =
+      marlowgate::ConfigLoader::make(builtIn, dependencies_.dataFolder / keptFileName, dependencies_.publicKey,
+                                     dependencies_.environment, RemoteConfig::knownFeatures());
   if (!loader) {
     // Without a usable built-in copy the machinery stays off; the holder keeps what it has.
     dependencies_.log->error(LogCategories::configuration, ErrorCode::configUnreadable,
@@ -134,9 +139,15 @@ void ConfigurationModel::decide(const std::optional<Answer>& answer) {
   if (answer) {
     fetchedAt_ = dependencies_.clock->now();
     switch (answer->kind) {
-      case Answer::Case::envelope: outcome = FetchOutcome::envelope(answer->bytes); break;
-      case Answer::Case::notModified: outcome = FetchOutcome::notModified(); break;
-      case Answer::Case::notPublished: outcome = FetchOutcome::failed("not_published"); break;
+      case Answer::Case::envelope:
+        outcome = FetchOutcome::envelope(answer->bytes);
+        break;
+      case Answer::Case::notModified:
+        outcome = FetchOutcome::notModified();
+        break;
+      case Answer::Case::notPublished:
+        outcome = FetchOutcome::failed("not_published");
+        break;
     }
   }
   auto resolution = loader_->resolve(std::optional<FetchOutcome>(std::move(outcome)));

@@ -194,7 +194,8 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
 }
 
 // The transcript a failed transcription left in its folder, when it has gaps.
-std::optional<Transcript> partialLeftBehind(const FoundRecording::Readable& readable, const TranscriptStore* transcripts) {
+std::optional<Transcript> partialLeftBehind(const FoundRecording::Readable& readable,
+                                            const TranscriptStore* transcripts) {
   if (!transcripts) return std::nullopt;
   auto transcript = transcripts->read(readable.folder);
   if (transcript && transcript->hasGaps()) return transcript;
@@ -433,9 +434,11 @@ DiagnosticsFile::UpdatesSection updatesOf(const DiagnosticsBuilder::State& state
   if (state.updates) {
     section.lastCheckAt = state.updates->lastCheckAt;
     section.waitingBuild = state.updates->waitingBuild;
-    if (state.updates->lastFailure) section.lastFailureCode = DiagnosticToken::kept(toText(*state.updates->lastFailure));
+    if (state.updates->lastFailure)
+      section.lastFailureCode = DiagnosticToken::kept(toText(*state.updates->lastFailure));
     section.lastCheckByHand = state.updates->lastCheckByHand;
-    if (state.updates->lastCheckOutcome) section.lastCheckOutcome = updateOutcomeToken(*state.updates->lastCheckOutcome);
+    if (state.updates->lastCheckOutcome)
+      section.lastCheckOutcome = updateOutcomeToken(*state.updates->lastCheckOutcome);
   }
   return section;
 }
@@ -446,7 +449,8 @@ DiagnosticsFile::ReportsSection reportsOf(const DiagnosticsBuilder::State& state
     section.sent = state.reports->sent;
     section.waiting = state.reports->waiting;
     section.lastSentAt = state.reports->lastSentAt;
-    if (state.reports->lastFailureCode) section.lastFailureCode = DiagnosticToken::kept(*state.reports->lastFailureCode);
+    if (state.reports->lastFailureCode)
+      section.lastFailureCode = DiagnosticToken::kept(*state.reports->lastFailureCode);
   }
   if (state.reportsWatch) {
     section.unseen = state.reportsWatch->unseen;
@@ -478,8 +482,8 @@ DiagnosticsFile DiagnosticsBuilder::make(const State& state) {
         recording(state.scan.recordings[i], state.active, state.scan.states, state.copies, state.transcripts.get()));
 
   const auto opening = environment.keptLogOpening.state;
-  const bool keptAcrossLaunches = opening == marlowgate::KeptLog::Opening::State::found ||
-                                  opening == marlowgate::KeptLog::Opening::State::created;
+  const bool keptAcrossLaunches =
+      opening == marlowgate::KeptLog::Opening::State::found || opening == marlowgate::KeptLog::Opening::State::created;
   environment.log->flush();
   marlowgate::DiagnosticsLog log(*environment.log, keptAcrossLaunches);
 

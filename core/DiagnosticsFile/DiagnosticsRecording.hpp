@@ -67,9 +67,10 @@ struct Track {
   std::int64_t silencesOmittedCount = 0;
   Seconds silencesOmittedLength{};
   std::vector<Device> devices{};
-  static constexpr std::array<std::string_view, 9> keys{"source",   "format",   "sampleRate",
-                                                        "channels", "length",   "silences",
-                                                        "silencesOmittedCount", "silencesOmittedLength", "devices"};
+  static constexpr std::array<std::string_view, 9> keys{
+      "source", "format",   "sampleRate",           "channels",
+      "length", "silences", "silencesOmittedCount", "silencesOmittedLength",
+      "devices"};
   bool operator==(const Track&) const = default;
 };
 
@@ -107,10 +108,17 @@ struct Meeting {
   std::int64_t peopleAtLevel3 = 0;
   std::int64_t screenshotsRead = 0;
   std::int64_t attendeesFromScreenshots = 0;
-  static constexpr std::array<std::string_view, 11> keys{
-      "titleEntered",   "attendees",      "marks",          "marksReassigned", "marksRemoved",
-      "peopleAtLevel0", "peopleAtLevel1", "peopleAtLevel2", "peopleAtLevel3",  "screenshotsRead",
-      "attendeesFromScreenshots"};
+  static constexpr std::array<std::string_view, 11> keys{"titleEntered",
+                                                         "attendees",
+                                                         "marks",
+                                                         "marksReassigned",
+                                                         "marksRemoved",
+                                                         "peopleAtLevel0",
+                                                         "peopleAtLevel1",
+                                                         "peopleAtLevel2",
+                                                         "peopleAtLevel3",
+                                                         "screenshotsRead",
+                                                         "attendeesFromScreenshots"};
   bool operator==(const Meeting&) const = default;
 };
 
@@ -136,9 +144,9 @@ struct Screen {
   bool onAtStart = false;
   std::vector<OffStretch> offStretches{};
   bool removed = false;
-  static constexpr std::array<std::string_view, 12> keys{
-      "displayWidth", "displayHeight", "width",     "height",    "imagesPerSecond", "codec",
-      "length",       "bytes",         "startedAt", "onAtStart", "offStretches",    "removed"};
+  static constexpr std::array<std::string_view, 12> keys{"displayWidth",    "displayHeight", "width",        "height",
+                                                         "imagesPerSecond", "codec",         "length",       "bytes",
+                                                         "startedAt",       "onAtStart",     "offStretches", "removed"};
   bool operator==(const Screen&) const = default;
 };
 
@@ -166,8 +174,8 @@ struct Camera {
   bool onAtStart = false;
   std::vector<OffStretch> offStretches{};
   bool removed = false;
-  static constexpr std::array<std::string_view, 11> keys{"deviceKind", "width",     "height",       "imagesPerSecond",
-                                                         "codec",      "length",    "bytes",        "startedAt",
+  static constexpr std::array<std::string_view, 11> keys{"deviceKind", "width",        "height", "imagesPerSecond",
+                                                         "codec",      "length",       "bytes",  "startedAt",
                                                          "onAtStart",  "offStretches", "removed"};
   bool operator==(const Camera&) const = default;
 };
@@ -179,8 +187,8 @@ struct SentPart {
   std::optional<Seconds> waitSeconds{};
   std::optional<std::int64_t> requestBytes{};
   std::int64_t attempts = 0;
-  static constexpr std::array<std::string_view, 6> keys{"track",        "index",    "audioSeconds",
-                                                        "waitSeconds",  "requestBytes", "attempts"};
+  static constexpr std::array<std::string_view, 6> keys{"track",       "index",        "audioSeconds",
+                                                        "waitSeconds", "requestBytes", "attempts"};
   bool operator==(const SentPart&) const = default;
 };
 
@@ -215,9 +223,9 @@ struct Transcription {
   std::vector<SentPart> parts{};
   std::vector<Voice> voicesDetail{};
   EchoSegments echoSegments{};
-  static constexpr std::array<std::string_view, 12> keys{
-      "state",  "engine",      "partsTotal", "partsDone", "partsSkipped",  "partsResent",
-      "voices", "failureCode", "attempts",   "parts",     "voicesDetail", "echoSegments"};
+  static constexpr std::array<std::string_view, 12> keys{"state",        "engine",      "partsTotal",   "partsDone",
+                                                         "partsSkipped", "partsResent", "voices",       "failureCode",
+                                                         "attempts",     "parts",       "voicesDetail", "echoSegments"};
   bool operator==(const Transcription&) const = default;
 };
 
@@ -229,8 +237,8 @@ struct Transcript {
   std::int64_t voicesNotParticipant = 0;
   DiagnosticToken copy{"none"};
   std::int64_t gaps = 0;
-  static constexpr std::array<std::string_view, 7> keys{"state",       "heldEver", "voicesNeedingNames",
-                                                        "voicesNamed", "voicesNotParticipant", "copy", "gaps"};
+  static constexpr std::array<std::string_view, 7> keys{
+      "state", "heldEver", "voicesNeedingNames", "voicesNamed", "voicesNotParticipant", "copy", "gaps"};
   bool operator==(const Transcript&) const = default;
 };
 
@@ -258,11 +266,29 @@ struct Recording {
   DiagnosticToken source{"recorded"};
   Images images{};
   std::optional<Camera> camera{};
-  static constexpr std::array<std::string_view, 23> keys{
-      "id",             "startedAt",      "startedLocal",  "state",         "endReason",  "problem",
-      "length",         "cuts",           "firstSoundOffset", "tracks",     "trackLengthDifference",
-      "sourcesAtStart", "sourceSwitches", "systemEvents",  "errors",        "extensions", "meeting",
-      "transcription",  "transcript",     "screen",        "source",        "images",     "camera"};
+  static constexpr std::array<std::string_view, 23> keys{"id",
+                                                         "startedAt",
+                                                         "startedLocal",
+                                                         "state",
+                                                         "endReason",
+                                                         "problem",
+                                                         "length",
+                                                         "cuts",
+                                                         "firstSoundOffset",
+                                                         "tracks",
+                                                         "trackLengthDifference",
+                                                         "sourcesAtStart",
+                                                         "sourceSwitches",
+                                                         "systemEvents",
+                                                         "errors",
+                                                         "extensions",
+                                                         "meeting",
+                                                         "transcription",
+                                                         "transcript",
+                                                         "screen",
+                                                         "source",
+                                                         "images",
+                                                         "camera"};
   bool operator==(const Recording&) const = default;
 };
 

@@ -168,12 +168,13 @@ std::vector<d::SentPart> sentPartsOf(const TranscriptionResult& result) {
                               [source](const TranscriptionResult::Track& t) { return t.source == source; });
     if (track == result.tracks.end()) continue;
     auto sorted = track->parts;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TranscriptionResult::Part& a, const TranscriptionResult::Part& b) { return a.index < b.index; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const TranscriptionResult::Part& a, const TranscriptionResult::Part& b) { return a.index < b.index; });
     for (const auto& part : sorted) {
       if (part.state != TranscriptionResult::PartState::done && part.attempts <= 0) continue;
-      parts.push_back({recordingTokenOf(source), part.index, part.length, part.waitSeconds, part.requestBytes,
-                       part.attempts});
+      parts.push_back(
+          {recordingTokenOf(source), part.index, part.length, part.waitSeconds, part.requestBytes, part.attempts});
     }
   }
   return parts;
@@ -322,7 +323,8 @@ d::Transcript transcriptOf(const TranscriptionState& state, const std::optional<
   return out;
 }
 
-void fillReadable(d::Recording& out, const FoundRecording& found, const std::optional<DiagnosticsBuilder::Active>& active,
+void fillReadable(d::Recording& out, const FoundRecording& found,
+                  const std::optional<DiagnosticsBuilder::Active>& active,
                   const std::map<base::UUID, TranscriptionState>& states,
                   const std::map<base::UUID, RecordRow::CopyState>& copies, const TranscriptStore* transcripts) {
   const RecordingDetails& details = found.readable()->details;

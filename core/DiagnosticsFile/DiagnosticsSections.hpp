@@ -51,13 +51,30 @@ struct Setup {
   bool meetingScreenshotsOpen = true;
   DiagnosticToken transcriptionTransport{"own_key"};
 
-  static constexpr std::array<std::string_view, 24> keys{
-      "engine",           "openAIKeySaved",     "nameEntered",          "transcriptsFolder",
-      "markdownCopy",     "recordingsFolder",   "microphonePermission", "hasReceivedSystemAudio",
-      "microphoneOn",     "systemAudioOn",      "openAIModelsLoaded",   "maximumRecordingHours",
-      "screenOn",         "screenPermission",   "screenQuality",        "opensAtLogin",
-      "meetingWindowShown", "cameraOn",         "cameraPermission",     "notificationPermission",
-      "notificationAlerts", "meetingAttendeesOpen", "meetingScreenshotsOpen", "transcriptionTransport"};
+  static constexpr std::array<std::string_view, 24> keys{"engine",
+                                                         "openAIKeySaved",
+                                                         "nameEntered",
+                                                         "transcriptsFolder",
+                                                         "markdownCopy",
+                                                         "recordingsFolder",
+                                                         "microphonePermission",
+                                                         "hasReceivedSystemAudio",
+                                                         "microphoneOn",
+                                                         "systemAudioOn",
+                                                         "openAIModelsLoaded",
+                                                         "maximumRecordingHours",
+                                                         "screenOn",
+                                                         "screenPermission",
+                                                         "screenQuality",
+                                                         "opensAtLogin",
+                                                         "meetingWindowShown",
+                                                         "cameraOn",
+                                                         "cameraPermission",
+                                                         "notificationPermission",
+                                                         "notificationAlerts",
+                                                         "meetingAttendeesOpen",
+                                                         "meetingScreenshotsOpen",
+                                                         "transcriptionTransport"};
   bool operator==(const Setup&) const = default;
 };
 
@@ -99,19 +116,42 @@ struct Counts {
   std::int64_t mergesFailed = 0;
   std::int64_t transcriptsReceived = 0;
 
-  static constexpr std::array<std::string_view, 36> keys{
-      "recordingsRecording",     "recordingsFinished",       "recordingsUnreadable",
-      "recordingsFromANewerVersion", "foldersLookedIn",      "foldersUnreachable",
-      "eventsQueued",            "transcriptionsWaiting",    "transcriptionsInProgress",
-      "transcriptionsFailed",    "transcriptionsComplete",   "transcriptsHeld",
-      "transcriptsNamed",        "transcriptionsStoppedAtMaximum", "copiesWritten",
-      "copiesWaiting",           "copiesMoved",              "exportsCompleted",
-      "exportsFailed",           "recordingsWithVideo",      "speakerResets",
-      "recordingsIncluded",      "recordsImported",          "recordsImporting",
-      "imagesKept",              "imagesBytes",              "screenshotsTaken",
-      "stillsSaved",             "screenRecordingsRemoved",  "screenBytesFreed",
-      "cameraRecordingsRemoved", "recordingsWithCamera",     "transcriptsPartial",
-      "recordsMerged",           "mergesFailed",             "transcriptsReceived"};
+  static constexpr std::array<std::string_view, 36> keys{"recordingsRecording",
+                                                         "recordingsFinished",
+                                                         "recordingsUnreadable",
+                                                         "recordingsFromANewerVersion",
+                                                         "foldersLookedIn",
+                                                         "foldersUnreachable",
+                                                         "eventsQueued",
+                                                         "transcriptionsWaiting",
+                                                         "transcriptionsInProgress",
+                                                         "transcriptionsFailed",
+                                                         "transcriptionsComplete",
+                                                         "transcriptsHeld",
+                                                         "transcriptsNamed",
+                                                         "transcriptionsStoppedAtMaximum",
+                                                         "copiesWritten",
+                                                         "copiesWaiting",
+                                                         "copiesMoved",
+                                                         "exportsCompleted",
+                                                         "exportsFailed",
+                                                         "recordingsWithVideo",
+                                                         "speakerResets",
+                                                         "recordingsIncluded",
+                                                         "recordsImported",
+                                                         "recordsImporting",
+                                                         "imagesKept",
+                                                         "imagesBytes",
+                                                         "screenshotsTaken",
+                                                         "stillsSaved",
+                                                         "screenRecordingsRemoved",
+                                                         "screenBytesFreed",
+                                                         "cameraRecordingsRemoved",
+                                                         "recordingsWithCamera",
+                                                         "transcriptsPartial",
+                                                         "recordsMerged",
+                                                         "mergesFailed",
+                                                         "transcriptsReceived"};
   bool operator==(const Counts&) const = default;
 };
 
@@ -136,11 +176,25 @@ struct Store {
   std::int64_t devices = 0;
   std::int64_t events = 0;
 
-  static constexpr std::array<std::string_view, 19> keys{
-      "state",  "schemaVersion", "lastReconciledAt",   "records",       "recordsMissing",
-      "recordsDeleted", "people", "peopleDeleted",     "peopleMerged",  "recordsWaitingForUserName",
-      "series", "projects",      "places",             "photos",        "shares",
-      "indexedTranscripts", "filesSetAside", "devices", "events"};
+  static constexpr std::array<std::string_view, 19> keys{"state",
+                                                         "schemaVersion",
+                                                         "lastReconciledAt",
+                                                         "records",
+                                                         "recordsMissing",
+                                                         "recordsDeleted",
+                                                         "people",
+                                                         "peopleDeleted",
+                                                         "peopleMerged",
+                                                         "recordsWaitingForUserName",
+                                                         "series",
+                                                         "projects",
+                                                         "places",
+                                                         "photos",
+                                                         "shares",
+                                                         "indexedTranscripts",
+                                                         "filesSetAside",
+                                                         "devices",
+                                                         "events"};
   bool operator==(const Store&) const = default;
 };
 
@@ -161,8 +215,8 @@ struct Account {
   std::optional<DiagnosticToken> lastWebOpen{};
   std::optional<Timestamp> lastWebOpenAt{};
 
-  static constexpr std::array<std::string_view, 7> keys{"signedIn",          "recoveryKeyShownAt", "recoveryKeyMadeAt",
-                                                        "approvalsGiven",    "approvalsReceived",  "lastWebOpen",
+  static constexpr std::array<std::string_view, 7> keys{"signedIn",       "recoveryKeyShownAt", "recoveryKeyMadeAt",
+                                                        "approvalsGiven", "approvalsReceived",  "lastWebOpen",
                                                         "lastWebOpenAt"};
   bool operator==(const Account&) const = default;
 };
@@ -195,11 +249,24 @@ struct Sync {
   std::int64_t deletionsKept = 0;
   std::int64_t olderVersionsRefused = 0;
 
-  static constexpr std::array<std::string_view, 18> keys{
-      "on",             "lastSuccessAt",   "pendingUploads",       "conflictsKept",     "revisionBehind",
-      "imagesPending",  "imagesTooLarge",  "recordsWithoutTranscript", "imagesMissing", "objectsUnreadable",
-      "passesLastHour", "emptyPassesLastHour", "lastPassAt",       "lastPassMilliseconds", "deletionsUnproved",
-      "deletionsHeld",  "deletionsKept",   "olderVersionsRefused"};
+  static constexpr std::array<std::string_view, 18> keys{"on",
+                                                         "lastSuccessAt",
+                                                         "pendingUploads",
+                                                         "conflictsKept",
+                                                         "revisionBehind",
+                                                         "imagesPending",
+                                                         "imagesTooLarge",
+                                                         "recordsWithoutTranscript",
+                                                         "imagesMissing",
+                                                         "objectsUnreadable",
+                                                         "passesLastHour",
+                                                         "emptyPassesLastHour",
+                                                         "lastPassAt",
+                                                         "lastPassMilliseconds",
+                                                         "deletionsUnproved",
+                                                         "deletionsHeld",
+                                                         "deletionsKept",
+                                                         "olderVersionsRefused"};
   bool operator==(const Sync&) const = default;
 };
 
@@ -219,8 +286,8 @@ struct RecordingSyncSection {
   std::string answer = "notAsked";
 
   static constexpr std::array<std::string_view, 12> keys{
-      "sentAudio",   "sentScreen",   "sentCamera", "waitingAudio", "waitingScreen",         "waitingCamera",
-      "failedAudio", "failedScreen", "failedCamera", "downloads", "downloadedBytesBucket", "answer"};
+      "sentAudio",   "sentScreen",   "sentCamera",   "waitingAudio", "waitingScreen",         "waitingCamera",
+      "failedAudio", "failedScreen", "failedCamera", "downloads",    "downloadedBytesBucket", "answer"};
   // The size class of the downloaded total, in decimal units with the lower edge inclusive.
   static DiagnosticToken bytesBucket(std::int64_t bytes);
   bool operator==(const RecordingSyncSection&) const = default;
@@ -269,9 +336,9 @@ struct UpdatesSection {
   std::optional<bool> lastCheckByHand{};
   std::optional<DiagnosticToken> lastCheckOutcome{};
 
-  static constexpr std::array<std::string_view, 8> keys{"on",           "channel",         "lastCheckAt",
-                                                        "updatedFromBuild", "waitingBuild", "lastFailureCode",
-                                                        "lastCheckByHand", "lastCheckOutcome"};
+  static constexpr std::array<std::string_view, 8> keys{
+      "on",           "channel",         "lastCheckAt",     "updatedFromBuild",
+      "waitingBuild", "lastFailureCode", "lastCheckByHand", "lastCheckOutcome"};
   bool operator==(const UpdatesSection&) const = default;
 };
 

@@ -70,9 +70,9 @@ struct AppNotification {
   struct OpensAtLogin {
     bool operator==(const OpensAtLogin&) const = default;
   };
-  using Case = std::variant<TranscriptionFailed, TranscriptSaved, TranscriptNeedsNames, RecordingStopped,
-                            MicrophoneFellBack, ReportReply, ReportStatus, SignedOutByService, ServiceDoubleCode,
-                            EditKeptAside, OpensAtLogin>;
+  using Case =
+      std::variant<TranscriptionFailed, TranscriptSaved, TranscriptNeedsNames, RecordingStopped, MicrophoneFellBack,
+                   ReportReply, ReportStatus, SignedOutByService, ServiceDoubleCode, EditKeptAside, OpensAtLogin>;
 
   struct Click {
     struct OpenLibrary {

@@ -159,8 +159,6 @@ std::vector<VocabularyJSON::Entry> VocabularyJSON::liveEntries() {
   return merged(described);
 }
 
-std::string VocabularyJSON::text(std::int64_t version) {
-  return print(Document{version, envelopeV2(), liveEntries()});
-}
+std::string VocabularyJSON::text(std::int64_t version) { return print(Document{version, envelopeV2(), liveEntries()}); }
 
 }  // namespace tallowmere

@@ -35,8 +35,7 @@ std::optional<std::filesystem::path> DownloadedRecordings::place(const Recording
   return root / account.text() / row.recordID.text() / row.fileName;
 }
 
-std::optional<std::filesystem::path> DownloadedRecordings::file(const std::string& fileName,
-                                                                const base::UUID& recordID,
+std::optional<std::filesystem::path> DownloadedRecordings::file(const std::string& fileName, const base::UUID& recordID,
                                                                 const std::filesystem::path& recordFolder,
                                                                 RecordStore* store,
                                                                 const std::optional<std::filesystem::path>& root) {

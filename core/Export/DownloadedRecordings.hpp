@@ -40,8 +40,7 @@ class DownloadedRecordings {
 
   DownloadedRecordings(std::shared_ptr<RecordStore> store, std::filesystem::path root,
                        std::shared_ptr<const DiskSpace> disk, std::shared_ptr<const base::Clock> clock,
-                       std::function<void(const TallowmereEvent&)> record,
-                       std::int64_t threshold = minimumFreeBytes);
+                       std::function<void(const TallowmereEvent&)> record, std::int64_t threshold = minimumFreeBytes);
 
   // The data folder's folder of copies.
   static std::filesystem::path root(const std::filesystem::path& dataFolder);

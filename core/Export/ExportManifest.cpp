@@ -132,12 +132,11 @@ std::vector<std::string> ExportManifest::Record::fieldPaths() {
 
 std::vector<std::string> ExportManifest::fieldPaths() {
   const std::string stoppedPrefix = std::string(key::stopped) + ".";
-  return marlowgate::concatPaths(
-      std::vector<std::string>{key::exportedAt, key::appVersion, key::recordsTotal, key::recordsWritten,
-                               key::recordingsIncluded},
-      std::vector<std::string>{stoppedPrefix + key::reason, stoppedPrefix + key::at,
-                               stoppedPrefix + key::recordsWritten},
-      marlowgate::fieldPaths<Record>(std::string(key::records) + "[]"));
+  return marlowgate::concatPaths(std::vector<std::string>{key::exportedAt, key::appVersion, key::recordsTotal,
+                                                          key::recordsWritten, key::recordingsIncluded},
+                                 std::vector<std::string>{stoppedPrefix + key::reason, stoppedPrefix + key::at,
+                                                          stoppedPrefix + key::recordsWritten},
+                                 marlowgate::fieldPaths<Record>(std::string(key::records) + "[]"));
 }
 
 const marlowgate::FileKind<ExportManifest>& ExportManifest::fileKind() {

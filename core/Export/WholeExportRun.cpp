@@ -43,8 +43,8 @@ fs::path spaceProbe(const fs::path& into) {
 
 }  // namespace
 
-WholeExportOutcome WholeExport::run(const Path& into, bool includeRecordings, RecordingFetch* fetch,
-                                    const Began& began, std::optional<std::chrono::milliseconds> pauseBeforeEach,
+WholeExportOutcome WholeExport::run(const Path& into, bool includeRecordings, RecordingFetch* fetch, const Began& began,
+                                    std::optional<std::chrono::milliseconds> pauseBeforeEach,
                                     const Progress& progress) {
   using Outcome = WholeExportOutcome;
   if (!isEmptyOrNew(into)) return Outcome{Outcome::FolderNotEmpty{}};

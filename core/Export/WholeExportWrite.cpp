@@ -77,8 +77,7 @@ void WholeExport::fetchAway(const Entry& entry, RecordingFetch& fetch, bool& dow
 }
 
 std::expected<WholeExport::Written, WholeExportStop> WholeExport::write(const Entry& entry, const Path& into,
-                                                                        bool includeRecordings,
-                                                                        RecordingFetch* fetch,
+                                                                        bool includeRecordings, RecordingFetch* fetch,
                                                                         std::set<std::string>& names,
                                                                         const DownloadProgress& progress) {
   const RecordRow& row = entry.row;
@@ -96,9 +95,8 @@ std::expected<WholeExport::Written, WholeExportStop> WholeExport::write(const En
   std::optional<TranscriptExporter::NamedData> transcript;
   if (read && hasTranscriptFile(entry.state)) {
     const std::string rendered = TranscriptRenderer::render(read->input, read->stem);
-    transcript = TranscriptExporter::NamedData{TranscriptFile::base(row.startedAt, row.title) +
-                                                   std::string(TranscriptFile::suffix),
-                                               base::bytesOf(rendered)};
+    transcript = TranscriptExporter::NamedData{
+        TranscriptFile::base(row.startedAt, row.title) + std::string(TranscriptFile::suffix), base::bytesOf(rendered)};
   }
   std::vector<fs::path> files;
   std::vector<fs::path> images;

@@ -56,8 +56,7 @@ std::vector<FileHead::ImageHead> headImages(const marlowgate::JSONValue* value) 
 }  // namespace
 
 std::optional<FileHead> FileHead::parse(base::ByteView data) {
-  auto parsed =
-      marlowgate::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  auto parsed = marlowgate::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   if (!parsed || !parsed->object()) return std::nullopt;
   const auto& top = *parsed;
   const auto* kind = headText(top, "kind");

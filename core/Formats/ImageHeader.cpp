@@ -132,13 +132,20 @@ std::optional<Facts> tiff(ByteView b) {
   auto number = [&](std::size_t entry) -> std::int64_t {
     if (u32(entry + 4) != 1) return 0;
     switch (u16(entry + 2)) {
-      case 1: return b[entry + 8];                                 // BYTE
-      case 3: return u16(entry + 8);                               // SHORT
-      case 4: return u32(entry + 8);                               // LONG
-      case 6: return std::int8_t(b[entry + 8]);                    // SBYTE
-      case 8: return std::int16_t(std::uint16_t(u16(entry + 8)));  // SSHORT
-      case 9: return std::int32_t(u32(entry + 8));                 // SLONG
-      default: return 0;
+      case 1:
+        return b[entry + 8];  // BYTE
+      case 3:
+        return u16(entry + 8);  // SHORT
+      case 4:
+        return u32(entry + 8);  // LONG
+      case 6:
+        return std::int8_t(b[entry + 8]);  // SBYTE
+      case 8:
+        return std::int16_t(std::uint16_t(u16(entry + 8)));  // SSHORT
+      case 9:
+        return std::int32_t(u32(entry + 8));  // SLONG
+      default:
+        return 0;
     }
   };
   const std::size_t entries = u16(directory);

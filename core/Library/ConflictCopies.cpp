@@ -72,12 +72,11 @@ std::vector<ConflictCopy> in(const std::filesystem::path& folder, const base::UU
 std::string historyLine(const L10n::Strings& strings, const ConflictCopy& copy) {
   const bool details = copy.document == ConflictCopy::Document::details;
   const auto key =
-      copy.thisComputersEdit      ? (details ? L10n::historyDetailsReplacedHereFormat
-                                             : L10n::historyTranscriptReplacedHereFormat)
-      : copy.replacedByTakingBack ? (details ? L10n::historyDetailsTakenBackOverFormat
-                                             : L10n::historyTranscriptTakenBackOverFormat)
-                                  : (details ? L10n::historyDetailsKeptFromOtherFormat
-                                             : L10n::historyTranscriptKeptFromOtherFormat);
+      copy.thisComputersEdit
+          ? (details ? L10n::historyDetailsReplacedHereFormat : L10n::historyTranscriptReplacedHereFormat)
+      : copy.replacedByTakingBack
+          ? (details ? L10n::historyDetailsTakenBackOverFormat : L10n::historyTranscriptTakenBackOverFormat)
+          : (details ? L10n::historyDetailsKeptFromOtherFormat : L10n::historyTranscriptKeptFromOtherFormat);
   return strings.fill(key, {L10n::Argument::text("file", copy.fileName)});
 }
 

@@ -71,7 +71,8 @@ std::string oneRecord(const L10n::Strings& strings, const OneRecord& record) {
 
 std::string manyRecords(const L10n::Strings& strings, const ManyRecords& records) {
   std::vector<std::string> lines{strings.fill(L10n::libraryDeleteDetailManyFormat, {A::count("count", records.count)})};
-  if (records.synced) lines.push_back(strings.fill(L10n::libraryDeleteOtherComputersManyFormat, {A::count("count", records.count)}));
+  if (records.synced)
+    lines.push_back(strings.fill(L10n::libraryDeleteOtherComputersManyFormat, {A::count("count", records.count)}));
   if (records.anyCopy) lines.push_back(strings.words(L10n::libraryDeleteCopiesStay));
   if (records.recordingStays) lines.push_back(strings.words(L10n::libraryDeleteRecordingStays));
   if (!records.sharedWith.empty()) lines.push_back(L10n::libraryDeleteSharedMany(strings, records.sharedWith));

@@ -26,9 +26,9 @@ struct OneRecord {
 std::string oneRecord(const L10n::Strings& strings, const OneRecord& record);
 
 struct ManyRecords {
-  std::int64_t count = 0;             // the records that are deleted
-  bool anyCopy = false;               // one of them has a Markdown copy
-  bool recordingStays = false;        // a record asked about is being recorded and stays
+  std::int64_t count = 0;               // the records that are deleted
+  bool anyCopy = false;                 // one of them has a Markdown copy
+  bool recordingStays = false;          // a record asked about is being recorded and stays
   std::vector<std::string> sharedWith;  // each person once, in the order first met
   bool synced = false;
 };

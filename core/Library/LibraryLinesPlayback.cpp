@@ -17,7 +17,9 @@ namespace {
 
 using Body = OpenRecord::Body;
 
-bool showsTranscript(const OpenRecord& record) { return record.body.as<Body::Lines>() || record.body.as<Body::NoSpeech>(); }
+bool showsTranscript(const OpenRecord& record) {
+  return record.body.as<Body::Lines>() || record.body.as<Body::NoSpeech>();
+}
 
 std::vector<double> turnStarts(const std::optional<OpenRecord>& record) {
   std::vector<double> starts;

@@ -19,7 +19,7 @@ namespace {
 
 // Blocks on the images' metadata and files: the background placing calls it on its own queue.
 std::vector<std::optional<base::Clock::WallTime>> placingCaptureTimesOf(const std::vector<DroppedImage>& images,
-                                                                const ImageMetadata& metadata) {
+                                                                        const ImageMetadata& metadata) {
   const auto zone = TimeZone::local();
   std::vector<std::optional<base::Clock::WallTime>> taken;
   taken.reserve(images.size());
@@ -58,8 +58,7 @@ void LibraryMedia::placeImagesInBackground(std::vector<DroppedImage> images, Ima
 }
 
 std::int64_t LibraryMedia::placeTaken(const std::vector<DroppedImage>& images,
-                                      const std::vector<std::optional<base::Clock::WallTime>>& taken,
-                                      ImageAdding how) {
+                                      const std::vector<std::optional<base::Clock::WallTime>>& taken, ImageAdding how) {
   if (!model_.open()) return 0;
   const auto details = DetailsStore::read(model_.open()->folder);
   if (!details) return 0;

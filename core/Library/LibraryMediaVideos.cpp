@@ -20,8 +20,8 @@ namespace tallowmere {
 namespace {
 
 const RecordRow* videoRowIn(const RecordStoreSnapshot& snapshot, const base::UUID& id) {
-  const auto found =
-      std::find_if(snapshot.records.begin(), snapshot.records.end(), [&](const RecordRow& row) { return row.id == id; });
+  const auto found = std::find_if(snapshot.records.begin(), snapshot.records.end(),
+                                  [&](const RecordRow& row) { return row.id == id; });
   return found == snapshot.records.end() ? nullptr : &*found;
 }
 
@@ -45,8 +45,9 @@ ScreenRemovalOffer LibraryMedia::removalOffer(RecordedVideo video, const base::U
       model_.app().recording().isRecordingOrPaused() ? model_.app().runningRecordingID() : std::nullopt;
   if (model_.records().isRecordingNow(*row, recordingID)) return ScreenRemovalOffer::absent;
   for (const auto& listed : model_.records().rows())
-    if (listed.id == record && (listed.state.is<LibraryRowState::Transcribing>() ||
-                                listed.state.is<LibraryRowState::Importing>() || listed.state.is<LibraryRowState::Waiting>()))
+    if (listed.id == record &&
+        (listed.state.is<LibraryRowState::Transcribing>() || listed.state.is<LibraryRowState::Importing>() ||
+         listed.state.is<LibraryRowState::Waiting>()))
       return ScreenRemovalOffer::absent;
   const Path folder = row->folder();
   auto ownHold = holdUnlessOpen(record, folder);
@@ -89,7 +90,8 @@ bool LibraryMedia::removeRecording(RecordedVideo video, const base::UUID& record
     model_.app().player().pause();
 
   if (!std::filesystem::remove(file, error) || error) {
-    const ErrorCode code = video == RecordedVideo::screen ? ErrorCode::screenRemoveFailed : ErrorCode::cameraRemoveFailed;
+    const ErrorCode code =
+        video == RecordedVideo::screen ? ErrorCode::screenRemoveFailed : ErrorCode::cameraRemoveFailed;
     model_.app().environment().log->error(LogCategories::storage, code);
     model_.app().environment().record(LibraryUsageEvents::errorShown(code));
     release();

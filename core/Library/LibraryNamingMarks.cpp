@@ -23,9 +23,12 @@ using Reason = RecordingDetails::Mark::DeletedReason;
 
 marlowgate::LogToken kindOf(Reason reason) {
   switch (reason) {
-    case Reason::reassigned: return "reassigned";
-    case Reason::removed: return "removed";
-    default: return "undone";
+    case Reason::reassigned:
+      return "reassigned";
+    case Reason::removed:
+      return "removed";
+    default:
+      return "undone";
   }
 }
 

@@ -64,10 +64,12 @@ void LibraryOpenRecord::rename(const base::UUID& id, const std::string& title, c
   if (!model_.undoManager().isUndoing() && !model_.undoManager().isRedoing())
     model_.app().environment().record(LibraryUsageEvents::recordRenamed());
   // Undoing brings the record into view first; the inverse it registers in turn is the redo.
-  model_.registerUndo(actionName, [id, oldTitle, actionName](LibraryModel& model) {
-    if (*model.openRecord().selection != id) model.openRecord().select(id);
-    model.openRecord().rename(id, oldTitle, actionName);
-  }, {id});
+  model_.registerUndo(actionName,
+                      [id, oldTitle, actionName](LibraryModel& model) {
+                        if (*model.openRecord().selection != id) model.openRecord().select(id);
+                        model.openRecord().rename(id, oldTitle, actionName);
+                      },
+                      {id});
 }
 
 void LibraryOpenRecord::transcribeStoppedRecording() {

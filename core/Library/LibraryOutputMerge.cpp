@@ -46,12 +46,18 @@ Path folderOf(const RecordRow& row) { return MergeFolders::withoutTrailingSepara
 marlowgate::LogToken causeToken(std::optional<MergeFailure> cause) {
   if (!cause) return marlowgate::LogToken("undo");
   switch (*cause) {
-    case MergeFailure::audio: return marlowgate::LogToken("audio");
-    case MergeFailure::video: return marlowgate::LogToken("video");
-    case MergeFailure::images: return marlowgate::LogToken("images");
-    case MergeFailure::files: return marlowgate::LogToken("files");
-    case MergeFailure::transcription: return marlowgate::LogToken("transcription");
-    case MergeFailure::store: return marlowgate::LogToken("store");
+    case MergeFailure::audio:
+      return marlowgate::LogToken("audio");
+    case MergeFailure::video:
+      return marlowgate::LogToken("video");
+    case MergeFailure::images:
+      return marlowgate::LogToken("images");
+    case MergeFailure::files:
+      return marlowgate::LogToken("files");
+    case MergeFailure::transcription:
+      return marlowgate::LogToken("transcription");
+    case MergeFailure::store:
+      return marlowgate::LogToken("store");
   }
   return marlowgate::LogToken("files");
 }
@@ -72,14 +78,16 @@ std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUI
   using R = MergeRefusal;
   auto rows = chosenRows(model_.records().listedRecords(), ids, false);
   if (rows.size() < 2) return R{R::TooFew{}};
-  if (std::ranges::any_of(rows, [](const RecordRow& r) { return r.availability != RecordRow::Availability::present; })) {
+  if (std::ranges::any_of(rows,
+                          [](const RecordRow& r) { return r.availability != RecordRow::Availability::present; })) {
     return R{R::Unreachable{}};
   }
   auto activity = model_.app().recording().kind;
   auto recordingNow = activity != RecordingActivity::Kind::none ? model_.app().runningRecordingID() : std::nullopt;
   for (const auto& row : rows) {
     auto shown = model_.records().state(row);
-    bool merging = this->merging->has_value() && std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
+    bool merging = this->merging->has_value() &&
+                   std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
     if (merging || shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Importing>() ||
         shown.is<LibraryRowState::Merging>() || shown.is<LibraryRowState::Waiting>()) {
       return R{R::Busy{}};
@@ -90,7 +98,8 @@ std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUI
   if (std::ranges::any_of(rows, [](const RecordRow& r) { return MergeFolders::newerFormat(folderOf(r)); })) {
     return R{R::NewerFormat{}};
   }
-  if (std::ranges::any_of(rows, [](const RecordRow& r) { return !base::files::exists(folderOf(r) / "transcription.json"); })) {
+  if (std::ranges::any_of(
+          rows, [](const RecordRow& r) { return !base::files::exists(folderOf(r) / "transcription.json"); })) {
     return R{R::RecordedElsewhere{}};
   }
   return std::nullopt;

@@ -20,8 +20,7 @@ std::optional<std::size_t> lineOfFact(const std::vector<SpeakerLine>& lines, con
 }  // namespace
 
 Content content(const std::optional<MergeProgress>& merging, std::int64_t selected, bool hasOpen) {
-  if (merging)
-    return {Content::Merging{merging->joined, static_cast<std::int64_t>(merging->sourceIDs.size())}};
+  if (merging) return {Content::Merging{merging->joined, static_cast<std::int64_t>(merging->sourceIDs.size())}};
   if (selected > 1) return {Content::Several{selected}};
   if (!hasOpen) return {Content::NoRecord{}};
   return {Content::Record{}};

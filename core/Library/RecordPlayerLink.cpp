@@ -8,10 +8,14 @@ RecordPlayerLink::RecordPlayerLink(std::shared_ptr<RecordPlayer> player) : playe
 
 LibraryPlayer::State RecordPlayerLink::state() const {
   switch (player_->state()) {
-    case RecordPlayer::State::idle: return State::idle;
-    case RecordPlayer::State::playing: return State::playing;
-    case RecordPlayer::State::paused: return State::paused;
-    case RecordPlayer::State::failed: return State::failed;
+    case RecordPlayer::State::idle:
+      return State::idle;
+    case RecordPlayer::State::playing:
+      return State::playing;
+    case RecordPlayer::State::paused:
+      return State::paused;
+    case RecordPlayer::State::failed:
+      return State::failed;
   }
   return State::idle;
 }

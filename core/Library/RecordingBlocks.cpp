@@ -56,11 +56,11 @@ Block fileBlock(const L10n::Strings& strings, const OpenRecord& open, const Fact
                         {A::text("name", DisplayFormats::sampleRate(file.sampleRate, strings.locale()))}),
            Tone::primary,
            {}});
-  block.items.push_back(Line{strings.fill(L10n::factsPaneFileImportedFormat,
-                                          {A::text("date", DisplayFormats::recordingStart(file.importedAt,
-                                                                                          strings.locale()))}),
-                             Tone::secondary,
-                             {}});
+  block.items.push_back(
+      Line{strings.fill(L10n::factsPaneFileImportedFormat,
+                        {A::text("date", DisplayFormats::recordingStart(file.importedAt, strings.locale()))}),
+           Tone::secondary,
+           {}});
   if (facts.audio)
     block.items.push_back(Place{SyncObjectKind::audio, *facts.audio});
   else
@@ -93,8 +93,7 @@ Block videoBlock(const L10n::Strings& strings, const VideoBlockInput& in) {
     block.items.push_back(
         Line{strings.fill(L10n::screenRemovedAtFormat,
                           {A::text("date", DisplayFormats::recordingStart(*in.removedAt, strings.locale()))}),
-             Tone::secondary,
-             in.removedIdentifier});
+             Tone::secondary, in.removedIdentifier});
     block.items.push_back(
         Line{blockSize(strings, L10n::screenFreedFormat, in.bytesFreed.value_or(in.bytes)), Tone::secondary, {}});
   }
@@ -111,10 +110,11 @@ Block videoBlock(const L10n::Strings& strings, const VideoBlockInput& in) {
       block.items.push_back(Line{blockSize(strings, L10n::screenOnComputerFormat, in.bytes), Tone::secondary, {}});
   }
   for (const auto& off : in.offStretches)
-    block.items.push_back(Line{strings.fill(L10n::screenOffFormat, {A::text("time", ElapsedClock::panel(off.at.value))}) +
-                                   " (" + DisplayFormats::shortLength(off.length.value, strings.locale()) + ")",
-                               Tone::secondary,
-                               {}});
+    block.items.push_back(
+        Line{strings.fill(L10n::screenOffFormat, {A::text("time", ElapsedClock::panel(off.at.value))}) + " (" +
+                 DisplayFormats::shortLength(off.length.value, strings.locale()) + ")",
+             Tone::secondary,
+             {}});
   if (!removed && in.offer != ScreenRemovalOffer::absent)
     block.items.push_back(Removal{in.video, in.offer == ScreenRemovalOffer::available});
   return block;
@@ -149,11 +149,21 @@ ImageSummary summarise(const std::vector<RecordingDetails::Image>& images) {
   for (const auto& image : images) {
     ImageSummaryPart part = ImageSummaryPart::screenshots;
     switch (image.kind) {
-      case Kind::screenshot: part = ImageSummaryPart::screenshots; break;
-      case Kind::photo: part = ImageSummaryPart::photos; break;
-      case Kind::still: part = ImageSummaryPart::stills; break;
-      case Kind::attendees: part = ImageSummaryPart::attendees; break;
-      case Kind::dropped: part = image.time ? ImageSummaryPart::placed : ImageSummaryPart::addedLater; break;
+      case Kind::screenshot:
+        part = ImageSummaryPart::screenshots;
+        break;
+      case Kind::photo:
+        part = ImageSummaryPart::photos;
+        break;
+      case Kind::still:
+        part = ImageSummaryPart::stills;
+        break;
+      case Kind::attendees:
+        part = ImageSummaryPart::attendees;
+        break;
+      case Kind::dropped:
+        part = image.time ? ImageSummaryPart::placed : ImageSummaryPart::addedLater;
+        break;
     }
     ++counts[static_cast<std::size_t>(part)];
     summary.bytes += std::max<std::int64_t>(image.bytes, 0);
@@ -183,18 +193,17 @@ Section of(const L10n::Strings& strings, const OpenRecord& open, const Facts& fa
   }
   if (const auto& s = open.screen) {
     words.push_back(strings.words(L10n::factsPaneScreen));
-    section.blocks.push_back(videoBlock(strings, {RecordedVideo::screen, "", strings.words(L10n::factsPaneScreen),
-                                                  "factsPane.screen.removed", std::nullopt, s->width, s->height,
-                                                  s->imagesPerSecond, s->bytes, s->removedAt, s->bytesFreed,
-                                                  s->offStretches, facts.screen, facts.screenOffer}));
+    section.blocks.push_back(
+        videoBlock(strings, {RecordedVideo::screen, "", strings.words(L10n::factsPaneScreen),
+                             "factsPane.screen.removed", std::nullopt, s->width, s->height, s->imagesPerSecond,
+                             s->bytes, s->removedAt, s->bytesFreed, s->offStretches, facts.screen, facts.screenOffer}));
   }
   if (const auto& c = open.camera) {
     words.push_back(strings.words(L10n::factsPaneCamera));
-    section.blocks.push_back(videoBlock(strings, {RecordedVideo::camera, "factsPane.camera",
-                                                  strings.words(L10n::factsPaneCamera), "factsPane.camera.removed",
-                                                  c->device.name, c->width, c->height, c->imagesPerSecond, c->bytes,
-                                                  c->removedAt, c->bytesFreed, c->offStretches, facts.camera,
-                                                  facts.cameraOffer}));
+    section.blocks.push_back(
+        videoBlock(strings, {RecordedVideo::camera, "factsPane.camera", strings.words(L10n::factsPaneCamera),
+                             "factsPane.camera.removed", c->device.name, c->width, c->height, c->imagesPerSecond,
+                             c->bytes, c->removedAt, c->bytesFreed, c->offStretches, facts.camera, facts.cameraOffer}));
   }
   if (!open.images.empty()) {
     words.push_back(strings.words(L10n::imagesBlock));

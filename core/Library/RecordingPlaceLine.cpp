@@ -28,9 +28,9 @@ std::string words(const L10n::Strings& strings, const RecordingPlace& place) {
           [&](const P::NotHere& p) { return placeSize(strings, L10n::recordingNotHereFormat, p.bytes); },
           [&](const P::WaitingToDownload& p) { return placeSize(strings, L10n::recordingWaitingFormat, p.bytes); },
           [&](const P::Downloading& p) {
-            return strings.fill(L10n::recordingDownloadingFormat,
-                                {L10n::Argument::text("percent", DisplayFormats::percent(downloaded(p.done, p.of),
-                                                                                         strings.locale()))});
+            return strings.fill(
+                L10n::recordingDownloadingFormat,
+                {L10n::Argument::text("percent", DisplayFormats::percent(downloaded(p.done, p.of), strings.locale()))});
           },
           [&](const P::Downloaded& p) {
             return placeSize(strings, p.at ? L10n::recordingDownloadedFormat : L10n::screenOnComputerFormat, p.bytes);

@@ -11,7 +11,7 @@ namespace tallowmere {
 // does this: a word is a run of letters, digits and combining marks, and every word of the line
 // equal (folded) to a word of the search is marked.
 struct SearchMark {
-  int start = 0;   // in UTF-16 code units of the text, so it indexes a laid-out string directly
+  int start = 0;  // in UTF-16 code units of the text, so it indexes a laid-out string directly
   int length = 0;
   bool operator==(const SearchMark&) const = default;
 };

@@ -13,9 +13,9 @@ namespace tallowmere {
 struct SentLine {
   base::UUID recordID;
   base::UUID shareID;
-  std::string name;  // the person the record was shared with
+  std::string name;                 // the person the record was shared with
   std::optional<ShareSentVia> via;  // how the link was handed on; none until known
-  bool offline = false;  // the sharing service was last found unreachable when the share was made
+  bool offline = false;             // the sharing service was last found unreachable when the share was made
   bool operator==(const SentLine&) const = default;
 };
 

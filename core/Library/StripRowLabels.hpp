@@ -12,14 +12,14 @@ namespace tallowmere {
 namespace StripRowLabels {
 
 struct Label {
-  double start = 0;                // where the label wants to begin (its stretch's start)
-  std::optional<double> end;       // the x it must not pass; absent: the row's end
+  double start = 0;           // where the label wants to begin (its stretch's start)
+  std::optional<double> end;  // the x it must not pass; absent: the row's end
   double width = 0;
   bool operator==(const Label&) const = default;
 };
 
 struct Placement {
-  std::vector<double> labels;      // one x per label, in order; a hidden label keeps its start
+  std::vector<double> labels;          // one x per label, in order; a hidden label keeps its start
   std::set<std::size_t> hiddenTicks;   // indices into the ticks: drawn over by a label
   std::set<std::size_t> hiddenLabels;  // indices into the labels: not drawn
   bool operator==(const Placement&) const = default;

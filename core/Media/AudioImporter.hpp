@@ -34,11 +34,11 @@ std::string kindOf(const Path& file);
 bool accepts(const Path& file);
 
 struct Staged {
-  base::UUID id;            // also the name of its staging folder
-  std::string name;         // the chosen file's last path component, case kept
-  std::string kind;         // its extension, lower-cased
-  Path copy;                // staging folder / ID / "source.<kind>"
-  std::int64_t bytes = 0;   // size of the copy; 0 when it cannot be read
+  base::UUID id;                    // also the name of its staging folder
+  std::string name;                 // the chosen file's last path component, case kept
+  std::string kind;                 // its extension, lower-cased
+  Path copy;                        // staging folder / ID / "source.<kind>"
+  std::int64_t bytes = 0;           // size of the copy; 0 when it cannot be read
   std::optional<Date> fileCreated;  // the chosen file's birth time, when the file system gives it
   // `name` without its extension.
   std::string title() const;
@@ -81,8 +81,8 @@ struct DecodeCallbacks {
 };
 
 // Decodes every audio track of `source`, mixed into one channel at `sampleRate`, into a CAF file
-// at `output`. A rate outside the range a track may have is refused before anything is written. Progress comes at most once per second of audio decoded, and once at the end. The
-// output is the caller's to remove after a failure.
+// at `output`. A rate outside the range a track may have is refused before anything is written. Progress comes at most
+// once per second of audio decoded, and once at the end. The output is the caller's to remove after a failure.
 [[nodiscard]] std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path& output,
                                                                 double sampleRate,
                                                                 const DecodeCallbacks& callbacks = {});

@@ -83,7 +83,8 @@ struct FrameShape {
   ~FrameShape() { av_channel_layout_uninit(&layout); }
 
   bool matches(const AVFrame& frame) const {
-    return frame.sample_rate == rate && frame.format == format && av_channel_layout_compare(&frame.ch_layout, &layout) == 0;
+    return frame.sample_rate == rate && frame.format == format &&
+           av_channel_layout_compare(&frame.ch_layout, &layout) == 0;
   }
 };
 
@@ -241,8 +242,8 @@ std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path
     tracks.push_back(std::move(track));
   }
   for (unsigned i = 0; i < input->nb_streams; ++i)
-    input->streams[i]->discard = input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? AVDISCARD_DEFAULT
-                                                                                               : AVDISCARD_ALL;
+    input->streams[i]->discard =
+        input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
   auto created = CAFWriter::create(output, double(rate));
   if (!created) return unreadable;

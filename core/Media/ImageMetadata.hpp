@@ -9,9 +9,9 @@ namespace tallowmere {
 
 // The texts an image carries about when it was taken, as its metadata holds them.
 struct ImageDateTexts {
-  std::optional<std::string> dateTimeOriginal;    // EXIF DateTimeOriginal, "yyyy:MM:dd HH:mm:ss"
-  std::optional<std::string> offsetTimeOriginal;  // EXIF OffsetTimeOriginal, "+02:00"
-  std::optional<std::string> xmpCreateDate;       // XMP "xmp:CreateDate"
+  std::optional<std::string> dateTimeOriginal;      // EXIF DateTimeOriginal, "yyyy:MM:dd HH:mm:ss"
+  std::optional<std::string> offsetTimeOriginal;    // EXIF OffsetTimeOriginal, "+02:00"
+  std::optional<std::string> xmpCreateDate;         // XMP "xmp:CreateDate"
   std::optional<std::string> photoshopDateCreated;  // XMP "photoshop:DateCreated"
   bool operator==(const ImageDateTexts&) const = default;
 };

@@ -14,7 +14,8 @@ bool isSpace(UChar32 c) { return u_isUWhiteSpace(c); }
 // The first grapheme of a word, so "É" written as E and a combining accent stays whole.
 icu::UnicodeString firstCharacter(const icu::UnicodeString& word) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> graphemes(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> graphemes(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) return word.tempSubString(0, word.moveIndex32(0, 1));
   graphemes->setText(word);
   const int32_t end = graphemes->following(0);

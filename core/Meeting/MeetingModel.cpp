@@ -117,11 +117,13 @@ std::string MeetingModel::userName() const {
 std::vector<MeetingModel::Row> MeetingModel::rows() const {
   const auto attendees = details_.presentAttendees();
   std::vector<Attendees::ListEntry> entries;
-  for (const auto& attendee : attendees) entries.push_back({attendee.name, storedMarksOf(details_, attendee.id).size()});
+  for (const auto& attendee : attendees)
+    entries.push_back({attendee.name, storedMarksOf(details_, attendee.id).size()});
   std::vector<Row> list;
   for (std::size_t position : Attendees::listOrder(entries, uloc_getDefault())) {
     const auto& attendee = attendees[position];
-    Row row{attendee.id, attendee.name, storedMarksOf(details_, attendee.id), 0, newFromScreenshot_.contains(attendee.id)};
+    Row row{attendee.id, attendee.name, storedMarksOf(details_, attendee.id), 0,
+            newFromScreenshot_.contains(attendee.id)};
     row.level = MarkSampling::level(timesOf(row.marks));
     list.push_back(std::move(row));
   }
@@ -239,8 +241,8 @@ void MeetingModel::removeAttendee(const base::UUID& attendeeID) {
   editDetails([&](RecordingDetails& details) { removedMarks = details.removeAttendee(attendeeID, moment); });
   acted(false);
   resort();
-  show({base::UUID::random(), attendee->name, 0, MarkSampling::AlreadySampled{}, 0,
-        Confirmation::Removed{attendeeID}, removedMarks});
+  show({base::UUID::random(), attendee->name, 0, MarkSampling::AlreadySampled{}, 0, Confirmation::Removed{attendeeID},
+        removedMarks});
 }
 
 void MeetingModel::beginRename(const base::UUID& attendeeID) {

@@ -46,8 +46,8 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   using Mark = RecordingDetails::Mark;
   using Image = RecordingDetails::Image;
 
-  static constexpr std::size_t findFrom = 8;       // present attendees from which the find field shows
-  static constexpr double lineLingers = 8.0;       // seconds the confirmation line can be undone
+  static constexpr std::size_t findFrom = 8;  // present attendees from which the find field shows
+  static constexpr double lineLingers = 8.0;  // seconds the confirmation line can be undone
   static constexpr int suggestionLimit = 5;
 
   struct Row {
@@ -105,14 +105,15 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   };
 
   static std::shared_ptr<MeetingModel> make(std::shared_ptr<MeetingRecording> recording, AppEnvironment environment,
-                                            std::vector<std::string> earlierNames,
-                                            std::vector<std::string> peopleNames,
+                                            std::vector<std::string> earlierNames, std::vector<std::string> peopleNames,
                                             std::function<TranscriptionEngine()> engine, Runtime runtime);
   ~MeetingModel();
   MeetingModel(const MeetingModel&) = delete;
   MeetingModel& operator=(const MeetingModel&) = delete;
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return changes_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return changes_.observe(std::move(observer));
+  }
 
   // ---- state ----
   const RecordingDetails& details() const { return details_; }

@@ -30,11 +30,16 @@ int levelOf(const RecordingDetails& details, const base::UUID& attendeeID) {
 marlowgate::LogToken changeKind(RecordingDetails::Mark::DeletedReason reason) {
   using Reason = RecordingDetails::Mark::DeletedReason;
   switch (reason) {
-    case Reason::undone: return marlowgate::LogToken("undone");
-    case Reason::removed: return marlowgate::LogToken("removed");
-    case Reason::reassigned: return marlowgate::LogToken("reassigned");
-    case Reason::attendeeRemoved: return marlowgate::LogToken("attendee_removed");
-    case Reason::cleared: return marlowgate::LogToken("cleared");
+    case Reason::undone:
+      return marlowgate::LogToken("undone");
+    case Reason::removed:
+      return marlowgate::LogToken("removed");
+    case Reason::reassigned:
+      return marlowgate::LogToken("reassigned");
+    case Reason::attendeeRemoved:
+      return marlowgate::LogToken("attendee_removed");
+    case Reason::cleared:
+      return marlowgate::LogToken("cleared");
   }
   return marlowgate::LogToken("undone");
 }
@@ -125,7 +130,8 @@ void MeetingModel::undoMark() {
           acted(false);
           changed(Mark::DeletedReason::undone);
         } else if constexpr (std::is_same_v<Kind, Confirmation::Removed>) {
-          editDetails([&](RecordingDetails& details) { details.restoreAttendee(kind.attendeeID, line.cleared, moment); });
+          editDetails(
+              [&](RecordingDetails& details) { details.restoreAttendee(kind.attendeeID, line.cleared, moment); });
           acted(false);
           changed(Mark::DeletedReason::undone);
         } else if constexpr (std::is_same_v<Kind, Confirmation::ScreenshotKept>) {

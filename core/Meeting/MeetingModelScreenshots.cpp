@@ -55,8 +55,9 @@ void MeetingModel::takeScreenshot(const ScreenshotRequest& request) {
   base::MainQueue* mainQueue = runtime_.mainQueue;
   std::shared_ptr<CaptureEngine> capture = environment_.recording.capture;
   runtime_.background([weak, mainQueue, capture, request, time] {
-    auto captured = capture ? capture->takeScreenshot(request)
-                            : std::expected<base::Bytes, ScreenshotFailure>(std::unexpected(ScreenshotFailure::unavailable));
+    auto captured =
+        capture ? capture->takeScreenshot(request)
+                : std::expected<base::Bytes, ScreenshotFailure>(std::unexpected(ScreenshotFailure::unavailable));
     mainQueue->post([weak, time, captured = std::move(captured)]() mutable {
       if (auto model = weak.lock()) model->screenshotCaptured(time, std::move(captured));
     });
@@ -81,8 +82,13 @@ void MeetingModel::screenshotCaptured(double time, std::expected<base::Bytes, Sc
   environment_.log->event(LogCategories::storage, LogEvent::imagesKept, {{"kind", kindToken(Kind::screenshot)}});
   environment_.record(MeetingUsageEvents::screenshotTaken(screenshotsKept_));
   acted(false);
-  show({base::UUID::random(), "", time, MarkSampling::AlreadySampled{}, screenshotsKept_,
-        Confirmation::ScreenshotKept{id}, {}});
+  show({base::UUID::random(),
+        "",
+        time,
+        MarkSampling::AlreadySampled{},
+        screenshotsKept_,
+        Confirmation::ScreenshotKept{id},
+        {}});
   set(isTakingScreenshot_, false);
 }
 
@@ -105,8 +111,13 @@ void MeetingModel::removeScreenshotByPerson(const base::UUID& imageID) {
   removeScreenshot(imageID);
   removedScreenshot_ = Removed{image, std::move(*data)};
   acted(false);
-  show({base::UUID::random(), "", image.time ? image.time->value : 0, MarkSampling::AlreadySampled{},
-        screenshotsKept_, Confirmation::ScreenshotRemoved{imageID}, {}});
+  show({base::UUID::random(),
+        "",
+        image.time ? image.time->value : 0,
+        MarkSampling::AlreadySampled{},
+        screenshotsKept_,
+        Confirmation::ScreenshotRemoved{imageID},
+        {}});
 }
 
 void MeetingModel::removeScreenshot(const base::UUID& imageID) {

@@ -10,7 +10,14 @@ namespace {
 
 bool isTrimmed(UChar32 c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
       return true;
     default:
       return u_charType(c) == U_SPACE_SEPARATOR;

@@ -18,7 +18,9 @@ class MeetingWindow {
   MeetingWindow(const MeetingWindow&) = delete;
   MeetingWindow& operator=(const MeetingWindow&) = delete;
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return changes_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return changes_.observe(std::move(observer));
+  }
 
   bool isShown() const { return isShown_; }
   const std::optional<MeetingWindowShowing>& lastShowing() const { return lastShowing_; }

@@ -82,11 +82,15 @@ HintShown hintShown(const MeetingModel& meeting, bool paused) {
   if (line(meeting, LinePlace::attendees)) return HintShown::confirmation;
   if (paused || meeting.asksForName()) return HintShown::nothing;
   switch (meeting.hint()) {
-    case MeetingModel::Hint::clickWhileSpeaking: return HintShown::clickWhileSpeaking;
-    case MeetingModel::Hint::everyoneHeard: return HintShown::everyoneHeard;
-    case MeetingModel::Hint::everyoneWellSampled: return HintShown::everyoneWellSampled;
+    case MeetingModel::Hint::clickWhileSpeaking:
+      return HintShown::clickWhileSpeaking;
+    case MeetingModel::Hint::everyoneHeard:
+      return HintShown::everyoneHeard;
+    case MeetingModel::Hint::everyoneWellSampled:
+      return HintShown::everyoneWellSampled;
     case MeetingModel::Hint::none:
-    case MeetingModel::Hint::paused: return HintShown::nothing;
+    case MeetingModel::Hint::paused:
+      return HintShown::nothing;
   }
   return HintShown::nothing;
 }
@@ -135,8 +139,9 @@ std::string clockLine(const L10n::Strings& strings, double elapsed, bool paused)
 std::string dateLine(const L10n::Strings& strings, const MeetingModel& meeting, double elapsed) {
   const auto start = DisplayFormats::recordingStart(meeting.startedAt(), strings.locale());
   if (!meeting.asksForName()) return start;
-  return strings.fill(L10n::meetingDateLineFormat,
-                      {A::text("date", start), A::text("time", DisplayFormats::shortLength(elapsed, strings.locale()))});
+  return strings.fill(
+      L10n::meetingDateLineFormat,
+      {A::text("date", start), A::text("time", DisplayFormats::shortLength(elapsed, strings.locale()))});
 }
 
 FinishStep finishStep(const MeetingModel& meeting) {
@@ -152,8 +157,9 @@ FinishLook finishLook(const MeetingModel& meeting) {
 std::string engineLine(const L10n::Strings& strings, TranscriptionEngine engine, bool asksForName, double elapsed) {
   auto words = strings.words(engine == TranscriptionEngine::openAI ? L10n::engineOpenAI : L10n::engineOnThisComputer);
   if (!asksForName) return words;
-  return strings.fill(L10n::engineLineFormat, {A::text("length", DisplayFormats::shortLength(elapsed, strings.locale())),
-                                               A::text("engine", std::move(words))});
+  return strings.fill(
+      L10n::engineLineFormat,
+      {A::text("length", DisplayFormats::shortLength(elapsed, strings.locale())), A::text("engine", std::move(words))});
 }
 
 int movedHighlight(int highlighted, int step, int count) {

@@ -60,13 +60,37 @@ bool hasLetter(const std::string& text) {
 }  // namespace
 
 const std::set<std::string>& knownWords() {
-  static const std::set<std::string> words = {
-      "participants", "participant",    "invite",        "mute all",      "unmute all",   "more",
-      "ask to unmute", "ask all to unmute", "search",     "find a participant", "waiting room", "in the meeting",
-      "host",         "co-host",        "cohost",        "guest",         "me",           "attendees",
-      "panelists",    "panelist",       "raise hand",    "lower hand",    "unmute",       "mute",
-      "chat",         "share screen",   "record",        "reactions",     "apps",         "leave",
-      "end"};
+  static const std::set<std::string> words = {"participants",
+                                              "participant",
+                                              "invite",
+                                              "mute all",
+                                              "unmute all",
+                                              "more",
+                                              "ask to unmute",
+                                              "ask all to unmute",
+                                              "search",
+                                              "find a participant",
+                                              "waiting room",
+                                              "in the meeting",
+                                              "host",
+                                              "co-host",
+                                              "cohost",
+                                              "guest",
+                                              "me",
+                                              "attendees",
+                                              "panelists",
+                                              "panelist",
+                                              "raise hand",
+                                              "lower hand",
+                                              "unmute",
+                                              "mute",
+                                              "chat",
+                                              "share screen",
+                                              "record",
+                                              "reactions",
+                                              "apps",
+                                              "leave",
+                                              "end"};
   return words;
 }
 

@@ -15,12 +15,18 @@ namespace tallowmere {
 
 std::string_view causeWord(MergeFailure failure) {
   switch (failure) {
-    case MergeFailure::audio: return "audio";
-    case MergeFailure::video: return "video";
-    case MergeFailure::images: return "images";
-    case MergeFailure::files: return "files";
-    case MergeFailure::transcription: return "transcription";
-    case MergeFailure::store: return "store";
+    case MergeFailure::audio:
+      return "audio";
+    case MergeFailure::video:
+      return "video";
+    case MergeFailure::images:
+      return "images";
+    case MergeFailure::files:
+      return "files";
+    case MergeFailure::transcription:
+      return "transcription";
+    case MergeFailure::store:
+      return "store";
   }
   return "files";
 }
@@ -32,13 +38,15 @@ using Path = std::filesystem::path;
 using Failed = std::unexpected<MergeFailure>;
 
 template <typename Video>
-std::expected<void, MergeFailure> joinVideo(const std::vector<Source>& sources, std::optional<Video> RecordingDetails::*which,
-                                            const char* fileName, const Path& into, VideoJoiner& videos) {
+std::expected<void, MergeFailure> joinVideo(const std::vector<Source>& sources,
+                                            std::optional<Video> RecordingDetails::*which, const char* fileName,
+                                            const Path& into, VideoJoiner& videos) {
   std::vector<VideoJoiner::Stretch> stretches;
   for (const auto& source : sources) {
     const auto& video = source.details.*which;
     bool present = video && video->isKept();
-    stretches.push_back({present ? std::optional(source.folder / fileName) : std::nullopt, source.details.length.value});
+    stretches.push_back(
+        {present ? std::optional(source.folder / fileName) : std::nullopt, source.details.length.value});
   }
   if (!videos.join(stretches, into / fileName)) return Failed(MergeFailure::video);
   return {};

@@ -46,8 +46,9 @@ std::string imageFileName(const base::UUID& newID, const std::string& oldName);
 // zero samples), the joined videos, the images under their new names, and the documents.
 // `progress` is told 1 to the number of sources once everything but the documents is written.
 // On a failure what was written stays; the caller discards the folder.
-[[nodiscard]] std::expected<void, MergeFailure> build(const std::vector<Source>& sources, const std::filesystem::path& into,
-                                                      const BuildInput& input, VideoJoiner& videos,
+[[nodiscard]] std::expected<void, MergeFailure> build(const std::vector<Source>& sources,
+                                                      const std::filesystem::path& into, const BuildInput& input,
+                                                      VideoJoiner& videos,
                                                       const std::function<void(std::int64_t)>& progress);
 
 }  // namespace RecordMerge

@@ -17,7 +17,7 @@ struct MergeManifest {
   static constexpr const char* fileName = "merge.json";
 
   base::UUID mergedID;
-  std::string mergedFolderName;  // the merged record's folder in its recordings folder
+  std::string mergedFolderName;       // the merged record's folder in its recordings folder
   std::vector<base::UUID> sourceIDs;  // earliest first
   // Set once every source is aside and the merge is kept: from then on the merge is final, whatever
   // the record store says; the store follows. Absent (false) in a manifest written while building.

@@ -87,7 +87,8 @@ MergeOutcome buildAndPlace(const MergeRequest& given, MergeTools tools) {
     return files::exists(request.recordings / candidate);
   });
   std::vector<Path> holdings;
-  for (const auto& [id, folder] : request.folders) holdings.push_back(MergeFolders::holdingFolder(folder, request.mergeID));
+  for (const auto& [id, folder] : request.folders)
+    holdings.push_back(MergeFolders::holdingFolder(folder, request.mergeID));
   Path building = MergeFolders::holdingFolder(first.folder, request.mergeID) / MergeFolders::buildingName;
 
   RecordMerge::BuildInput input;
@@ -126,7 +127,8 @@ MergeOutcome buildAndPlace(const MergeRequest& given, MergeTools tools) {
   tools.reached(MergeStage::manifestsWritten);
 
   Path merged = request.recordings / name;
-  if (failingAt(MergeStep::Kind::moveIn) || !files::moveWithoutReplacing(made, merged)) return fail(MergeFailure::files);
+  if (failingAt(MergeStep::Kind::moveIn) || !files::moveWithoutReplacing(made, merged))
+    return fail(MergeFailure::files);
   (void)files::removeItem(building);
   tools.reached(MergeStage::movedIn);
 

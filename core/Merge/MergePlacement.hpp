@@ -76,6 +76,7 @@ MergeOutcome buildAndPlace(const MergeRequest& request, MergeTools tools);
 
 // Puts every source whose home is free back from aside; when all are back, the merged folder
 // (if any) goes to the Trash. True when every source is back. Errors are ignored.
-bool rollBack(const std::optional<std::filesystem::path>& merged, const std::vector<MergeSource>& sources, Trash& trash);
+bool rollBack(const std::optional<std::filesystem::path>& merged, const std::vector<MergeSource>& sources,
+              Trash& trash);
 
 }  // namespace tallowmere

@@ -126,7 +126,8 @@ std::optional<TranscriptionResult> result(const std::vector<Source>& given, cons
     for (auto voice : own.voices) {
       std::int64_t base = before[voice.source];
       for (auto& member : voice.members) member.part += base;
-      auto* kept = userVoiceToJoin(merged.voices, voice, [](const auto& a, const auto& b) { return a.source == b.source; });
+      auto* kept =
+          userVoiceToJoin(merged.voices, voice, [](const auto& a, const auto& b) { return a.source == b.source; });
       if (!kept) {
         merged.voices.push_back(std::move(voice));
         continue;

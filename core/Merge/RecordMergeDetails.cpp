@@ -52,8 +52,7 @@ Details::Track mergedTrack(Details::Source audio, const std::vector<Source>& sou
     const auto& tracks = sources[i].details.tracks;
     auto own = std::ranges::find_if(tracks, [&](const auto& t) { return t.source == audio; });
     if (own == tracks.end()) {
-      track.silences.push_back(
-          {Seconds(starts[i]), sources[i].details.length, Details::Silence::Cause::mergedGap});
+      track.silences.push_back({Seconds(starts[i]), sources[i].details.length, Details::Silence::Cause::mergedGap});
       continue;
     }
     appendMoved(track.silences, own->silences, starts[i]);

@@ -57,7 +57,8 @@ std::optional<std::int64_t> resampled(const std::filesystem::path& track, std::i
   auto temporary = writer.url().parent_path() / (".resample-" + base::UUID::random().text() + ".caf");
   std::optional<std::int64_t> appended;
   if (AudioImporter::decode(track, temporary, double(rate))) {
-    if (auto facts = CAFWriter::inspect(temporary)) appended = copySamples(temporary, std::min(facts->frames, frames), writer);
+    if (auto facts = CAFWriter::inspect(temporary))
+      appended = copySamples(temporary, std::min(facts->frames, frames), writer);
   }
   (void)base::files::removeItem(temporary);
   return appended;

@@ -87,7 +87,8 @@ std::vector<Unlanded> unlandedList(const std::vector<Mark>& marks, const std::ve
 
 }  // namespace
 
-std::optional<base::UUID> proposedVoice(const std::vector<Mark>& marks, const std::map<base::UUID, base::UUID>& landed) {
+std::optional<base::UUID> proposedVoice(const std::vector<Mark>& marks,
+                                        const std::map<base::UUID, base::UUID>& landed) {
   struct Tally {
     int count = 0;
     double earliest = 0;

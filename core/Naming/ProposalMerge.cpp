@@ -18,7 +18,8 @@ double firstTime(const MarkLanding::PersonProposal& proposal) {
 std::vector<MarkLanding::PersonProposal> merged(const std::vector<MarkLanding::PersonProposal>& proposals) {
   std::vector<const MarkLanding::PersonProposal*> byTime;
   for (const auto& proposal : proposals) byTime.push_back(&proposal);
-  std::stable_sort(byTime.begin(), byTime.end(), [](const auto* a, const auto* b) { return firstTime(*a) < firstTime(*b); });
+  std::stable_sort(byTime.begin(), byTime.end(),
+                   [](const auto* a, const auto* b) { return firstTime(*a) < firstTime(*b); });
 
   std::vector<MarkLanding::PersonProposal> people;
   std::map<std::string, std::size_t> placeOf;

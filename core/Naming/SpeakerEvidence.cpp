@@ -79,8 +79,8 @@ std::vector<MovePerson> people(const NamingContext* context, const base::UUID& v
   for (const auto& turn : transcript.turns) withTurns.insert(turn.voiceID);
   const std::string user = Attendees::clean(userName);
   const std::optional<std::string> userKey = user.empty() ? std::nullopt : std::optional(Attendees::key(user));
-  const bool hasUserVoice = std::any_of(transcript.voices.begin(), transcript.voices.end(),
-                                        [](const auto& voice) { return voice.isUser; });
+  const bool hasUserVoice =
+      std::any_of(transcript.voices.begin(), transcript.voices.end(), [](const auto& voice) { return voice.isUser; });
   const auto notParticipants = transcript.notParticipants();
   auto personOf = [&](const base::UUID& id) -> std::optional<base::UUID> {
     auto choice = choices.find(id);
@@ -113,20 +113,21 @@ std::vector<MovePerson> people(const NamingContext* context, const base::UUID& v
       continue;
     }
     if (ownKeys.contains(key) || !taken.insert("name:" + key).second) continue;
-    named.push_back({SpeakerLabel{SpeakerLabel::Named{name->second}}, name->second, voice.id, personOf(voice.id), false,
-                     false});
+    named.push_back(
+        {SpeakerLabel{SpeakerLabel::Named{name->second}}, name->second, voice.id, personOf(voice.id), false, false});
   }
   const bool ownIsUser = std::any_of(own.begin(), own.end(), [&](const base::UUID& id) {
     return std::any_of(transcript.voices.begin(), transcript.voices.end(),
                        [&](const auto& voice) { return voice.id == id && voice.isUser; });
   });
-  if (!ownIsUser && !taken.contains("user") && userKey && !ownKeys.contains(*userKey)) addUser(std::nullopt, std::nullopt);
+  if (!ownIsUser && !taken.contains("user") && userKey && !ownKeys.contains(*userKey))
+    addUser(std::nullopt, std::nullopt);
   for (const auto& attendee : context->details.presentAttendees()) {
     const std::string key = Attendees::key(attendee.name);
     if (key.empty() || ownKeys.contains(key) || (userKey && key == *userKey)) continue;
     if (!taken.insert("name:" + key).second) continue;
-    named.push_back({SpeakerLabel{SpeakerLabel::Named{attendee.name}}, attendee.name, std::nullopt, std::nullopt, true,
-                     false});
+    named.push_back(
+        {SpeakerLabel{SpeakerLabel::Named{attendee.name}}, attendee.name, std::nullopt, std::nullopt, true, false});
   }
   StandardCollation collation(collationLocale);
   std::stable_sort(named.begin(), named.end(),

@@ -72,9 +72,9 @@ std::int64_t speakerCount(const Transcript& transcript) {
   for (const auto& voice : transcript.voices) {
     if (!heard.contains(voice.id)) continue;
     auto name = names.find(voice.id);
-    keys.insert(voice.isUser             ? std::string("user")
-                : name != names.end()    ? "name:" + Attendees::key(name->second)
-                                         : "voice:" + voice.id.text());
+    keys.insert(voice.isUser          ? std::string("user")
+                : name != names.end() ? "name:" + Attendees::key(name->second)
+                                      : "voice:" + voice.id.text());
   }
   return std::int64_t(keys.size());
 }
@@ -131,10 +131,14 @@ std::vector<SpeakerLine> make(const NamingContext* context, const std::vector<Di
     const auto* suggestion = std::get_if<VoiceState::Suggested>(&line.state.value);
     if (suggestion && suggestion->name) line.label = SpeakerLabel{SpeakerLabel::Named{*suggestion->name}};
     line.isUser = voice.isUser;
-    if (voice.isUser) users.push_back(std::move(line));
-    else if (suggestion) suggested.push_back(std::move(line));
-    else if (!hasChoice) unnamed.push_back(std::move(line));
-    else named.push_back(std::move(line));
+    if (voice.isUser)
+      users.push_back(std::move(line));
+    else if (suggestion)
+      suggested.push_back(std::move(line));
+    else if (!hasChoice)
+      unnamed.push_back(std::move(line));
+    else
+      named.push_back(std::move(line));
   }
   std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
 

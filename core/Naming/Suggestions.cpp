@@ -113,7 +113,8 @@ Result compute(std::string_view typed, const std::vector<std::string>& attendees
   }
 
   const std::size_t total = result.thisRecord.size() + result.library.size();
-  if (result.thisRecord.size() > most) result.thisRecord.erase(result.thisRecord.begin() + most, result.thisRecord.end());
+  if (result.thisRecord.size() > most)
+    result.thisRecord.erase(result.thisRecord.begin() + most, result.thisRecord.end());
   const std::size_t libraryKept = std::min(result.library.size(), most - result.thisRecord.size());
   result.library.erase(result.library.begin() + std::ptrdiff_t(libraryKept), result.library.end());
   result.more = total > most;

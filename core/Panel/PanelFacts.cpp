@@ -21,12 +21,14 @@ using Source = AppModelState::Source;
 using Cause = RecordingDetails::OffStretch::Cause;
 
 Detail perHour(const L10n::Strings& strings, std::int64_t bytes) {
-  return {strings.fill(L10n::screenPerHourFormat, {L10n::Argument::text("size", DisplayFormats::bytes(bytes, strings.locale()))}),
+  return {strings.fill(L10n::screenPerHourFormat,
+                       {L10n::Argument::text("size", DisplayFormats::bytes(bytes, strings.locale()))}),
           false};
 }
 
 Detail soFar(const L10n::Strings& strings, std::int64_t bytes) {
-  return {strings.fill(L10n::screenSoFarFormat, {L10n::Argument::text("size", DisplayFormats::bytes(bytes, strings.locale()))}),
+  return {strings.fill(L10n::screenSoFarFormat,
+                       {L10n::Argument::text("size", DisplayFormats::bytes(bytes, strings.locale()))}),
           false};
 }
 
@@ -48,9 +50,9 @@ std::vector<std::string> warnings(AppModel& model, const L10n::Strings& strings)
   const auto& state = model.state();
   std::vector<std::string> sentences;
   if (state.sleptSeconds > 0)
-    sentences.push_back(strings.fill(L10n::resumedAfterSleepFormat,
-                                     {L10n::Argument::text("length", DisplayFormats::shortLength(state.sleptSeconds,
-                                                                                                 strings.locale()))}));
+    sentences.push_back(strings.fill(
+        L10n::resumedAfterSleepFormat,
+        {L10n::Argument::text("length", DisplayFormats::shortLength(state.sleptSeconds, strings.locale()))}));
   if (state.stoppedSources.contains(Source::microphone)) sentences.push_back(strings.words(L10n::microphoneStopped));
   if (state.stoppedSources.contains(Source::system)) sentences.push_back(strings.words(L10n::systemAudioStopped));
   if (!model.isRecordingOrPaused()) {
@@ -62,7 +64,7 @@ std::vector<std::string> warnings(AppModel& model, const L10n::Strings& strings)
       sentences.push_back(strings.fill(
           L10n::stoppedAtMaximumFormat,
           {L10n::Argument::text("length", DisplayFormats::maximumLength(double(*state.stoppedAtMaximumHours) * 3600,
-                                                                         strings.locale()))}));
+                                                                        strings.locale()))}));
   }
   return sentences;
 }
@@ -93,12 +95,18 @@ std::optional<Banner> banner(AppModel& model) {
     return Banner{text, L10n::openSettings, A::openTranscriptionSettings, std::nullopt};
   };
   switch (*missing) {
-    case R::openAIKey: return setupBanner(L10n::setupOpenAIKey);
-    case R::speechModels: return setupBanner(L10n::setupSpeechModels);
-    case R::serviceNotOffered: return setupBanner(L10n::setupServiceNotOffered);
-    case R::openAITakenBack: return setupBanner(L10n::setupOpenAITakenBack);
-    case R::openAINotChosen: return setupBanner(L10n::setupOpenAINotChosen);
-    case R::engineSwitchedOff: return std::nullopt;
+    case R::openAIKey:
+      return setupBanner(L10n::setupOpenAIKey);
+    case R::speechModels:
+      return setupBanner(L10n::setupSpeechModels);
+    case R::serviceNotOffered:
+      return setupBanner(L10n::setupServiceNotOffered);
+    case R::openAITakenBack:
+      return setupBanner(L10n::setupOpenAITakenBack);
+    case R::openAINotChosen:
+      return setupBanner(L10n::setupOpenAINotChosen);
+    case R::engineSwitchedOff:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -107,9 +115,12 @@ std::optional<Detail> screenDetail(AppModel& model, const L10n::Strings& strings
   const auto& screen = model.recording().screen();
   if (screen && screen->stopped) {
     switch (*screen->stopped) {
-      case Cause::permissionRevoked: return Detail{strings.words(L10n::screenRevoked), true};
-      case Cause::diskFull: return Detail{strings.words(L10n::screenDiskFull), true};
-      default: return Detail{strings.words(L10n::screenFailed), true};
+      case Cause::permissionRevoked:
+        return Detail{strings.words(L10n::screenRevoked), true};
+      case Cause::diskFull:
+        return Detail{strings.words(L10n::screenDiskFull), true};
+      default:
+        return Detail{strings.words(L10n::screenFailed), true};
     }
   }
   if (!model.state().screenOn) return std::nullopt;
@@ -123,9 +134,12 @@ std::optional<Detail> cameraDetail(AppModel& model, const L10n::Strings& strings
   const auto& camera = model.recording().camera();
   if (camera && camera->stopped) {
     switch (*camera->stopped) {
-      case Cause::permissionRevoked: return Detail{strings.words(L10n::cameraRevoked), true};
-      case Cause::diskFull: return Detail{strings.words(L10n::cameraDiskFull), true};
-      default: return Detail{strings.words(L10n::cameraFailed), true};
+      case Cause::permissionRevoked:
+        return Detail{strings.words(L10n::cameraRevoked), true};
+      case Cause::diskFull:
+        return Detail{strings.words(L10n::cameraDiskFull), true};
+      default:
+        return Detail{strings.words(L10n::cameraFailed), true};
     }
   }
   auto& setup = model.setup();

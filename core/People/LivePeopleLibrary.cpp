@@ -23,7 +23,9 @@ std::int64_t LivePeopleLibrary::storeSnapshotVersion() const { return library_.a
 
 RecordStore* LivePeopleLibrary::recordStore() { return app_->records().recordStore().get(); }
 
-std::vector<SharingPartner> LivePeopleLibrary::peopleYouShareWith() const { return library_.sharing().peopleYouShareWith(); }
+std::vector<SharingPartner> LivePeopleLibrary::peopleYouShareWith() const {
+  return library_.sharing().peopleYouShareWith();
+}
 
 marlowgate::Timestamp LivePeopleLibrary::now() const {
   return marlowgate::Timestamp::inLocalZone(app_->environment().clock->wallTime());

@@ -9,8 +9,8 @@
 #include "base/UUID.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Library/LibraryListFilter.hpp"
-#include "core/Library/SharingPartner.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
+#include "core/Library/SharingPartner.hpp"
 #include "core/Store/RecordStoreSnapshot.hpp"
 #include "packages/formats/Timestamp.hpp"
 

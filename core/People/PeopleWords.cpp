@@ -24,8 +24,8 @@ std::string sameNamePhrase(const L10n::Strings& strings, const std::string& name
     return strings.fill(L10n::peopleNameLastInFormat,
                         {PeopleWordsArgument::text("name", name),
                          PeopleWordsArgument::text("title", DisplayFormats::rowDay(*last, strings.locale()))});
-  return strings.fill(L10n::peopleNameInRecordsFormat,
-                      {PeopleWordsArgument::text("name", name), PeopleWordsArgument::text("records", records(strings, count))});
+  return strings.fill(L10n::peopleNameInRecordsFormat, {PeopleWordsArgument::text("name", name),
+                                                        PeopleWordsArgument::text("records", records(strings, count))});
 }
 
 std::vector<std::string> peopleWordsNames(const std::vector<PersonEntry>& people, bool withoutUser) {
@@ -47,7 +47,8 @@ QuestionTexts mergeQuestion(const L10n::Strings& strings, const PersonQuestion::
   const std::string recordsText = records(strings, merge.records);
   if (kept && kept->isUser)
     return {strings.fill(L10n::peopleMergeTitleYouFormat, {A::text("name", merge.name)}),
-            strings.fill(L10n::peopleMergeMessageYouFormat, {A::text("name", merge.name), A::text("records", recordsText)})};
+            strings.fill(L10n::peopleMergeMessageYouFormat,
+                         {A::text("name", merge.name), A::text("records", recordsText)})};
   if (Attendees::key(merge.name) != Attendees::key(merge.intoName))
     return {strings.fill(L10n::peopleMergeTitleFormat, {A::text("name", merge.name), A::text("into", merge.intoName)}),
             L10n::peopleMergeMessage(strings, merge.name, recordsText, merge.intoName)};
@@ -79,9 +80,12 @@ std::string showRecords(const L10n::Strings& strings, const PersonEntry& entry) 
 
 std::string refusal(const L10n::Strings& strings, PeopleRefusal refusal) {
   switch (refusal) {
-    case PeopleRefusal::unreachable: return strings.words(L10n::peopleBlockedUnreachable);
-    case PeopleRefusal::recording: return strings.words(L10n::peopleBlockedRecording);
-    case PeopleRefusal::undoUnreachable: return strings.words(L10n::peopleBlockedUndo);
+    case PeopleRefusal::unreachable:
+      return strings.words(L10n::peopleBlockedUnreachable);
+    case PeopleRefusal::recording:
+      return strings.words(L10n::peopleBlockedRecording);
+    case PeopleRefusal::undoUnreachable:
+      return strings.words(L10n::peopleBlockedUndo);
   }
   return {};
 }
@@ -97,7 +101,8 @@ std::string line(const L10n::Strings& strings, const PeopleLine& line) {
   if (const auto* renamed = std::get_if<PeopleLine::Renamed>(&line.kind))
     return L10n::peopleLineRenamed(strings, renamed->from, renamed->to, records(strings, renamed->records));
   if (const auto* deleted = std::get_if<PeopleLine::Deleted>(&line.kind)) {
-    if (deleted->records == 0) return strings.fill(L10n::peopleLineDeletedAloneFormat, {A::text("name", deleted->name)});
+    if (deleted->records == 0)
+      return strings.fill(L10n::peopleLineDeletedAloneFormat, {A::text("name", deleted->name)});
     return strings.fill(L10n::peopleLineDeletedFormat,
                         {A::text("name", deleted->name), A::text("records", records(strings, deleted->records))});
   }
@@ -137,12 +142,14 @@ std::string partAndSharing(const L10n::Strings& strings, const PersonEntry& entr
     case SharingState::on:
       // An agreement whose day is not known reads without one, not with an empty "since".
       if (!sharing->agreedAt) return strings.fill(L10n::peoplePartSharingNoDayFormat, {A::text("part", line)});
-      return strings.fill(L10n::peoplePartSharingFormat,
-                          {A::text("part", line),
-                           A::text("day", DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*sharing->agreedAt),
-                                                                   strings.locale()))});
+      return strings.fill(
+          L10n::peoplePartSharingFormat,
+          {A::text("part", line),
+           A::text("day", DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*sharing->agreedAt),
+                                                   strings.locale()))});
     case SharingState::paused:
-      if (sharing->pausedBy == Actor::me) return strings.fill(L10n::peoplePartPausedByYouFormat, {A::text("name", line)});
+      if (sharing->pausedBy == Actor::me)
+        return strings.fill(L10n::peoplePartPausedByYouFormat, {A::text("name", line)});
       return line;
     case SharingState::asked:
       if (sharing->askedBy == Actor::me && !sharing->askVerified)
@@ -235,8 +242,9 @@ QuestionTexts question(const L10n::Strings& strings, const PersonQuestion& quest
   if (const auto* merge = std::get_if<PersonQuestion::Merge>(&question.value))
     return mergeQuestion(strings, *merge, merged, kept);
   const auto& remove = std::get<PersonQuestion::Delete>(question.value);
-  std::string message = strings.fill(L10n::peopleDeleteMessageFormat,
-                                     {A::text("name", remove.name), A::text("records", records(strings, remove.records))});
+  std::string message =
+      strings.fill(L10n::peopleDeleteMessageFormat,
+                   {A::text("name", remove.name), A::text("records", records(strings, remove.records))});
   if (remove.hasVoice) message += " " + strings.words(L10n::peopleDeleteVoice);
   return {strings.fill(L10n::peopleDeleteTitleFormat, {A::text("name", remove.name)}), std::move(message)};
 }

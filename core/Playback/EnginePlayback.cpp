@@ -18,13 +18,13 @@ double finiteOrZero(double seconds) { return std::isfinite(seconds) ? std::max(s
 struct EnginePlayback::Stretch {
   TrackReader* reader = nullptr;  // valid while the play's generation is current
   std::int64_t startFrame = 0;
-  std::int64_t frames = 0;        // input frames still to read
+  std::int64_t frames = 0;                   // input frames still to read
   std::unique_ptr<RateConverter> resampler;  // none when the track has the sink's rate
-  std::vector<float> pending;     // at the sink's rate, not yet mixed
+  std::vector<float> pending;                // at the sink's rate, not yet mixed
   std::size_t offset = 0;
   bool inputEnded = false;
   bool flushed = false;
-  std::int64_t mixed = 0;         // frames of this track in the mix so far
+  std::int64_t mixed = 0;  // frames of this track in the mix so far
 
   bool done() const { return flushed && offset >= pending.size(); }
 
@@ -151,10 +151,9 @@ std::expected<void, PlaybackFailure> EnginePlayback::play(double from, std::opti
     finished();
     return {};
   }
-  engineQueue_.async([this, generation, stretches = std::make_shared<std::vector<Stretch>>(std::move(stretches)),
-                      finished = std::move(finished)]() mutable {
-    begin(generation, std::move(*stretches), std::move(finished));
-  });
+  engineQueue_.async(
+      [this, generation, stretches = std::make_shared<std::vector<Stretch>>(std::move(stretches)),
+       finished = std::move(finished)]() mutable { begin(generation, std::move(*stretches), std::move(finished)); });
   return {};
 }
 
@@ -177,10 +176,10 @@ void EnginePlayback::begin(std::uint64_t generation, std::vector<Stretch> stretc
     mix_ = mix;  // before the run starts, so that its first frame is the play's first
   }
   // The sink is never started under the lock: its thread takes the lock in every render.
-  const auto started = sink_->isRunning() ? std::expected<void, AudioSink::Failure>{}
-                                          : sink_->start([this](std::span<float> frames,
-                                                                std::int64_t heard) { render(frames, heard); },
-                                                         [this, generation] { broke(generation); });
+  const auto started =
+      sink_->isRunning() ? std::expected<void, AudioSink::Failure>{}
+                         : sink_->start([this](std::span<float> frames, std::int64_t heard) { render(frames, heard); },
+                                        [this, generation] { broke(generation); });
   std::function<void()> failed;
   {
     std::lock_guard guard(lock_);

@@ -30,7 +30,8 @@ class Movie {
     movie->packet_ = av_packet_alloc();
     movie->frame_ = av_frame_alloc();
     if (!movie->codec_ || !movie->packet_ || !movie->frame_ ||
-        avcodec_parameters_to_context(movie->codec_, parameters) < 0 || avcodec_open2(movie->codec_, decoder, nullptr) < 0)
+        avcodec_parameters_to_context(movie->codec_, parameters) < 0 ||
+        avcodec_open2(movie->codec_, decoder, nullptr) < 0)
       return nullptr;
     return movie;
   }
@@ -89,8 +90,8 @@ class Movie {
 
 std::optional<Picture> toRGBA(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return std::nullopt;
-  SwsContext* scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                      frame.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
+                                      AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return std::nullopt;
   Picture picture{frame.width, frame.height, std::vector<std::uint8_t>(std::size_t(frame.width) * frame.height * 4)};
   std::uint8_t* planes[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};

@@ -17,8 +17,8 @@ QueueTicker::QueueTicker(base::MainQueue& mainQueue) : mainQueue_(mainQueue) {}
 
 base::Observation QueueTicker::every(double seconds, std::function<void()> beat) {
   auto beating = std::make_shared<Beating>();
-  beating->interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds));
+  beating->interval =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   beating->beat = std::move(beat);
   schedule(beating);
   return base::Observation([beating] {

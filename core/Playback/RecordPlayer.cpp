@@ -28,8 +28,8 @@ TallowmereEvent playbackErrorShown() { return events::errorShown(ErrorCode::play
 
 }  // namespace
 
-RecordPlayer::RecordPlayer(std::shared_ptr<TrackPlayback> playback, std::shared_ptr<marlowgate::Log> log,
-                           Record record, base::MainQueue& mainQueue, std::shared_ptr<PositionTicker> ticker)
+RecordPlayer::RecordPlayer(std::shared_ptr<TrackPlayback> playback, std::shared_ptr<marlowgate::Log> log, Record record,
+                           base::MainQueue& mainQueue, std::shared_ptr<PositionTicker> ticker)
     : playback_(std::move(playback)),
       log_(std::move(log)),
       record_(std::move(record)),
@@ -55,8 +55,8 @@ double RecordPlayer::clamped(double value) const {
   return std::min(length_, std::max(value, 0.0));
 }
 
-void RecordPlayer::open(const base::UUID& recordID, const std::filesystem::path& folder, double length,
-                        double position, std::optional<std::vector<std::filesystem::path>> tracks) {
+void RecordPlayer::open(const base::UUID& recordID, const std::filesystem::path& folder, double length, double position,
+                        std::optional<std::vector<std::filesystem::path>> tracks) {
   stopSound();
   set(recordID_, std::optional(recordID));
   played_->set(recordID);

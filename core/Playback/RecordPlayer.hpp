@@ -62,7 +62,9 @@ class RecordPlayer {
   std::function<bool()> isCapturing = [] { return false; };
 
   // Observed: observers hear of every change, on the main queue.
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return changes_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return changes_.observe(std::move(observer));
+  }
   State state() const { return state_; }
   const std::optional<base::UUID>& recordID() const { return recordID_; }
   double position() const { return position_; }

@@ -22,7 +22,8 @@ class StillFade {
   static constexpr double seconds = 0.2;
 
   // Told the first picture's time (none before it is known) and the position shown. Where the
-  // picture was not known before, the fade stands at once where it belongs: only crossings fade. The desktop's motion setting is read only at a crossing.
+  // picture was not known before, the fade stands at once where it belongs: only crossings fade. The desktop's motion
+  // setting is read only at a crossing.
   void follow(std::optional<double> firstImageTime, double shown, double now,
               const std::function<bool()>& reduceMotion);
   // How far the still shows as "before the picture": 1 before it, 0 past it, eased between.

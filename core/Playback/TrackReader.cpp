@@ -34,9 +34,8 @@ namespace {
 
 bool isPCM(AVCodecID id) {
   static constexpr std::array<AVCodecID, 10> allowed{
-      AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S16BE, AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S24BE,
-      AV_CODEC_ID_PCM_S32LE, AV_CODEC_ID_PCM_S32BE, AV_CODEC_ID_PCM_F32LE, AV_CODEC_ID_PCM_F32BE,
-      AV_CODEC_ID_PCM_F64LE, AV_CODEC_ID_PCM_S8};
+      AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S16BE, AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S24BE, AV_CODEC_ID_PCM_S32LE,
+      AV_CODEC_ID_PCM_S32BE, AV_CODEC_ID_PCM_F32LE, AV_CODEC_ID_PCM_F32BE, AV_CODEC_ID_PCM_F64LE, AV_CODEC_ID_PCM_S8};
   return std::find(allowed.begin(), allowed.end(), id) != allowed.end();
 }
 
@@ -48,12 +47,18 @@ float sampleAt(const AVFrame& frame, int channel, int index) {
   const std::uint8_t* plane = frame.extended_data[planar ? channel : 0];
   const int at = planar ? index : index * channels + channel;
   switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: return (float(plane[at]) - 128.0f) / 128.0f;
-    case AV_SAMPLE_FMT_S16: return float(reinterpret_cast<const std::int16_t*>(plane)[at]) / 32768.0f;
-    case AV_SAMPLE_FMT_S32: return float(double(reinterpret_cast<const std::int32_t*>(plane)[at]) / 2147483648.0);
-    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(plane)[at];
-    case AV_SAMPLE_FMT_DBL: return float(reinterpret_cast<const double*>(plane)[at]);
-    default: return 0;
+    case AV_SAMPLE_FMT_U8:
+      return (float(plane[at]) - 128.0f) / 128.0f;
+    case AV_SAMPLE_FMT_S16:
+      return float(reinterpret_cast<const std::int16_t*>(plane)[at]) / 32768.0f;
+    case AV_SAMPLE_FMT_S32:
+      return float(double(reinterpret_cast<const std::int32_t*>(plane)[at]) / 2147483648.0);
+    case AV_SAMPLE_FMT_FLT:
+      return reinterpret_cast<const float*>(plane)[at];
+    case AV_SAMPLE_FMT_DBL:
+      return float(reinterpret_cast<const double*>(plane)[at]);
+    default:
+      return 0;
   }
 }
 
@@ -107,7 +112,8 @@ std::expected<std::unique_ptr<TrackReader>, TrackReader::Failure> TrackReader::o
       avcodec_open2(d.codec, decoder, nullptr) < 0)
     return std::unexpected(Failure::cannotOpen);
   const int rate = parameters->sample_rate;
-  if (rate < CAFWriter::lowestSampleRate || rate > CAFWriter::highestSampleRate || parameters->ch_layout.nb_channels < 1)
+  if (rate < CAFWriter::lowestSampleRate || rate > CAFWriter::highestSampleRate ||
+      parameters->ch_layout.nb_channels < 1)
     return std::unexpected(Failure::cannotOpen);
   reader->sampleRate_ = rate;
   const auto length = trackFrames(d, url);

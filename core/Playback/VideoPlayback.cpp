@@ -145,7 +145,8 @@ struct VideoPlayback::Worker {
       // A tenth of a millisecond early counts as due: the clock's readings are rounded.
       const double now = movieNow() + 1e-4;
       if (ahead.front().time > now) {
-        const auto wait = std::chrono::ceil<base::Clock::Duration>(std::chrono::duration<double>(ahead.front().time - now));
+        const auto wait =
+            std::chrono::ceil<base::Clock::Duration>(std::chrono::duration<double>(ahead.front().time - now));
         timing.sleeper->sleep(std::min<base::Clock::Duration>(wait, longestNap));
         return;
       }

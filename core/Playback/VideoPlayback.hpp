@@ -77,7 +77,9 @@ class VideoPlayback final : public VideoSurface, public std::enable_shared_from_
   // Told on the main thread when a seek ends: finished, or interrupted by a later order.
   std::function<void(double seconds, bool finished)> seekEnded;
   // Observers hear when the movie loaded, `showsImage` or the first picture changed.
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return notifier_.observe(std::move(observer));
+  }
 
   // The picture to paint now (none before the first seek of a movie), and its changes.
   std::shared_ptr<const VideoFrame> frame() const;

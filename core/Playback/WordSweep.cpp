@@ -52,7 +52,8 @@ bool isWhitespace(std::string_view text, std::size_t start) {
 std::vector<std::size_t> characterStarts(std::string_view text) {
   std::vector<std::size_t> starts;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   UText* utext = utext_openUTF8(nullptr, text.data(), std::int64_t(text.size()), &status);
   if (U_FAILURE(status) || !breaks) {
     utext_close(utext);

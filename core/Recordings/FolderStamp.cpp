@@ -27,16 +27,16 @@ std::string folderStampDocument(const RecordFolderListing& listing, const char* 
 }  // namespace
 
 std::string FolderStamp::entry(const struct ::stat& info, bool withChangeTime) {
-  auto text = std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
-              folderStampNanoseconds(info.st_mtim);
+  auto text =
+      std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" + folderStampNanoseconds(info.st_mtim);
   if (withChangeTime) text += ":" + folderStampNanoseconds(info.st_ctim);
   return text;
 }
 
 std::string FolderStamp::of(const RecordFolderListing& listing) {
   auto stamp = listing.ownStampEntry();
-  for (const char* name : {DetailsStore::fileName, ResultStore::fileName, TranscriptStore::fileName,
-                           SavedTranscriptFile::fileName})
+  for (const char* name :
+       {DetailsStore::fileName, ResultStore::fileName, TranscriptStore::fileName, SavedTranscriptFile::fileName})
     stamp += " " + folderStampDocument(listing, name);
   return stamp;
 }

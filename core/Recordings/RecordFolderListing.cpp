@@ -26,11 +26,16 @@ ListedKind listedKindOfMode(mode_t mode) {
 // The kind the listing itself reports; a file system that reports none is asked for that entry.
 std::optional<ListedKind> listedKindOf(DIR* dir, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_REG: return ListedKind::file;
-    case DT_DIR: return ListedKind::folder;
-    case DT_LNK: return ListedKind::link;
-    case DT_UNKNOWN: break;
-    default: return ListedKind::other;
+    case DT_REG:
+      return ListedKind::file;
+    case DT_DIR:
+      return ListedKind::folder;
+    case DT_LNK:
+      return ListedKind::link;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return ListedKind::other;
   }
   struct stat info {};
   if (::fstatat(::dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;  // gone meanwhile

@@ -70,7 +70,8 @@ bool holdsNothingRecorded(const Path& folder, const RecordingDetails& details) {
   const auto names = base::files::listFolder(folder);
   if (!names) return false;
   for (const auto& name : *names) {
-    if (isUnstartedTrackName(name) ? !trackHoldsNoAudio(folder / name) : !(isUnstartedDetailsName(name) && isUnstartedPlainFile(folder / name)))
+    if (isUnstartedTrackName(name) ? !trackHoldsNoAudio(folder / name)
+                                   : !(isUnstartedDetailsName(name) && isUnstartedPlainFile(folder / name)))
       return false;
   }
   return true;

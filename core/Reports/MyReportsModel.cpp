@@ -128,42 +128,42 @@ void MyReportsModel::load(Done done) {
   if (reports_->empty() && *list_ != ListState::loading) list_.set(ListState::loading);
   auto finish = [](MyReportsModel& model, Done done) {
     model.readEmails([&model, done = std::move(done)] {
-      if (model.chosenID_.get() && std::ranges::none_of(*model.reports_, [&](const ReportSummary& row) {
-            return row.id == **model.chosenID_;
-          }))
+      if (model.chosenID_.get() &&
+          std::ranges::none_of(*model.reports_, [&](const ReportSummary& row) { return row.id == **model.chosenID_; }))
         model.clearPage();
       if (done) done();
     });
   };
-  call<ReportList>([](ServiceClient& service, const std::string& token) { return service.reports().reports(token, std::nullopt); },
-                   [finish, done = std::move(done)](MyReportsModel& model, ServiceResult<ReportList> answer) mutable {
-                     if (!answer) {
-                       model.lockedOut(answer.error(), [&model, error = answer.error(), finish,
-                                                        done = std::move(done)](bool locked) mutable {
-                         if (locked) {
-                           if (done) done();
-                           return;
-                         }
-                         model.fetchFailed(error);
-                         model.list_.set(ListState::failed);
-                         finish(model, std::move(done));
-                       });
-                       return;
-                     }
-                     auto& page = answer->reports;
-                     const ReportMoment bound = page.empty() ? ReportMoment::min() : page.back().createdAt;
-                     std::vector<ReportSummary> older;
-                     for (const auto& row : *model.reports_) {
-                       const bool inPage = std::ranges::any_of(page, [&](const ReportSummary& fresh) { return fresh.id == row.id; });
-                       if (!inPage && row.createdAt < bound) older.push_back(row);
-                     }
-                     std::vector<ReportSummary> rows = page;
-                     rows.insert(rows.end(), older.begin(), older.end());
-                     model.reports_.set(std::move(rows));
-                     if (older.empty()) model.hasOlder_.set(page.size() == pageSize);
-                     model.list_.set(ListState::loaded);
-                     finish(model, std::move(done));
-                   });
+  call<ReportList>(
+      [](ServiceClient& service, const std::string& token) { return service.reports().reports(token, std::nullopt); },
+      [finish, done = std::move(done)](MyReportsModel& model, ServiceResult<ReportList> answer) mutable {
+        if (!answer) {
+          model.lockedOut(answer.error(),
+                          [&model, error = answer.error(), finish, done = std::move(done)](bool locked) mutable {
+                            if (locked) {
+                              if (done) done();
+                              return;
+                            }
+                            model.fetchFailed(error);
+                            model.list_.set(ListState::failed);
+                            finish(model, std::move(done));
+                          });
+          return;
+        }
+        auto& page = answer->reports;
+        const ReportMoment bound = page.empty() ? ReportMoment::min() : page.back().createdAt;
+        std::vector<ReportSummary> older;
+        for (const auto& row : *model.reports_) {
+          const bool inPage = std::ranges::any_of(page, [&](const ReportSummary& fresh) { return fresh.id == row.id; });
+          if (!inPage && row.createdAt < bound) older.push_back(row);
+        }
+        std::vector<ReportSummary> rows = page;
+        rows.insert(rows.end(), older.begin(), older.end());
+        model.reports_.set(std::move(rows));
+        if (older.empty()) model.hasOlder_.set(page.size() == pageSize);
+        model.list_.set(ListState::loaded);
+        finish(model, std::move(done));
+      });
 }
 
 void MyReportsModel::readEmails(Done done) {
@@ -187,7 +187,8 @@ void MyReportsModel::refresh(Done done) {
   load([weak = weak_from_this(), done = std::move(done)]() mutable {
     auto model = weak.lock();
     if (!model) return;
-    if (model->chosenID_.get() && *model->list_ == ListState::loaded) return model->choose(**model->chosenID_, std::move(done));
+    if (model->chosenID_.get() && *model->list_ == ListState::loaded)
+      return model->choose(**model->chosenID_, std::move(done));
     if (done) done();
   });
 }
@@ -201,9 +202,9 @@ void MyReportsModel::opened(Done done) {
   load([weak = weak_from_this(), done = std::move(done)]() mutable {
     auto model = weak.lock();
     if (!model) return;
-    if (model->setup_.record) model->setup_.record(ReportEvents::myReportsOpened(static_cast<std::int64_t>(model->count())));
-    if (model->setup_.watch)
-      return model->setup_.watch->check(ReportsWatch::Reason::myReportsOpened, std::move(done));
+    if (model->setup_.record)
+      model->setup_.record(ReportEvents::myReportsOpened(static_cast<std::int64_t>(model->count())));
+    if (model->setup_.watch) return model->setup_.watch->check(ReportsWatch::Reason::myReportsOpened, std::move(done));
     if (done) done();
   });
 }

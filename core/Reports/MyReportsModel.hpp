@@ -123,7 +123,9 @@ class MyReportsModel : public std::enable_shared_from_this<MyReportsModel> {
   const std::map<base::UUID, std::string>& typed() const { return typed_; }
   const MessageClientID& messageClientID() const { return messageClientID_; }
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return notifier_.observe(std::move(observer));
+  }
 
  private:
   explicit MyReportsModel(Setup setup);

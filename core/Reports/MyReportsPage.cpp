@@ -109,8 +109,8 @@ void MyReportsModel::markSeen(const base::UUID& id) {
 }
 
 void MyReportsModel::fetchAttachments(const ReportDetail& detail, std::size_t from, Done done) {
-  while (from < detail.attachments.size() && (detail.attachments[from].kind == ReportAttachmentKind::diagnostics ||
-                                               !detail.attachments[from].url))
+  while (from < detail.attachments.size() &&
+         (detail.attachments[from].kind == ReportAttachmentKind::diagnostics || !detail.attachments[from].url))
     ++from;
   if (from >= detail.attachments.size()) {
     if (done) done();
@@ -278,18 +278,19 @@ void MyReportsModel::setEmails(bool on, Done done) {
   const auto previous = *emails_;
   emails_.set(on);
   emailsFailed_.set(false);
-  call<bool>([on](ServiceClient& service, const std::string& token) { return service.reports().setReportEmails(token, on); },
-             [previous, done = std::move(done)](MyReportsModel& model, ServiceResult<bool> answer) {
-               if (answer) {
-                 model.emails_.set(*answer);
-                 if (model.setup_.record) model.setup_.record(ReportEvents::reportEmailsChanged());
-               } else {
-                 model.emails_.set(previous);
-                 model.emailsFailed_.set(true);
-                 model.fetchFailed(answer.error());
-               }
-               if (done) done();
-             });
+  call<bool>(
+      [on](ServiceClient& service, const std::string& token) { return service.reports().setReportEmails(token, on); },
+      [previous, done = std::move(done)](MyReportsModel& model, ServiceResult<bool> answer) {
+        if (answer) {
+          model.emails_.set(*answer);
+          if (model.setup_.record) model.setup_.record(ReportEvents::reportEmailsChanged());
+        } else {
+          model.emails_.set(previous);
+          model.emailsFailed_.set(true);
+          model.fetchFailed(answer.error());
+        }
+        if (done) done();
+      });
 }
 
 }  // namespace tallowmere

@@ -7,7 +7,9 @@ namespace tallowmere {
 
 namespace {
 
-bool reportDraftIsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool reportDraftIsSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The same members read and written, in the document's order.
 template <typename Coder, typename Recording>
@@ -104,12 +106,12 @@ std::vector<std::string> ReportDraft::Attachment::fieldPaths() {
 std::vector<std::string> ReportDraft::fieldPaths() {
   using marlowgate::concatPaths;
   using marlowgate::fieldPaths;
-  return concatPaths({"clientID", "createdAt", "updatedAt", "state", "accountID", "text"},
-                     fieldPaths<Recording>("recording"), fieldPaths<Image>("images[]"),
-                     std::vector<std::string>{"wordsVersion", "build", "appVersion", "deviceModel", "osVersion"},
-                     fieldPaths<Sent>("report"), fieldPaths<Attachment>("attachments[]"),
-                     std::vector<std::string>{"transcript", "transcriptAttempts", "sendAttempts", "lastFailureCode",
-                                              "ledgerWritten"});
+  return concatPaths(
+      {"clientID", "createdAt", "updatedAt", "state", "accountID", "text"}, fieldPaths<Recording>("recording"),
+      fieldPaths<Image>("images[]"),
+      std::vector<std::string>{"wordsVersion", "build", "appVersion", "deviceModel", "osVersion"},
+      fieldPaths<Sent>("report"), fieldPaths<Attachment>("attachments[]"),
+      std::vector<std::string>{"transcript", "transcriptAttempts", "sendAttempts", "lastFailureCode", "ledgerWritten"});
 }
 
 void decode(marlowgate::ObjectReader& in, ReportDraft::Recording& recording) { codeReportRecording(in, recording); }
@@ -120,9 +122,7 @@ void decode(marlowgate::ObjectReader& in, ReportDraft::Image& image) { codeRepor
 void encode(marlowgate::ObjectWriter& out, const ReportDraft::Image& image) { codeReportImage(out, image); }
 void decode(marlowgate::ObjectReader& in, ReportDraft::Sent& sent) { codeReportSent(in, sent); }
 void encode(marlowgate::ObjectWriter& out, const ReportDraft::Sent& sent) { codeReportSent(out, sent); }
-void decode(marlowgate::ObjectReader& in, ReportDraft::Attachment& attachment) {
-  codeReportAttachment(in, attachment);
-}
+void decode(marlowgate::ObjectReader& in, ReportDraft::Attachment& attachment) { codeReportAttachment(in, attachment); }
 void encode(marlowgate::ObjectWriter& out, const ReportDraft::Attachment& attachment) {
   codeReportAttachment(out, attachment);
 }

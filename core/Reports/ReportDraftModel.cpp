@@ -28,10 +28,14 @@ bool draftModelExtends(const std::string& text, std::size_t at) {
   const std::size_t length = draftModelSequence(lead);
   if (at + length > text.size()) return false;
   unsigned code = 0;
-  if (length == 2) code = ((lead & 0x1Fu) << 6) | byte(1);
-  else if (length == 3) code = ((lead & 0x0Fu) << 12) | (byte(1) << 6) | byte(2);
-  else if (length == 4) code = ((lead & 0x07u) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
-  else return false;
+  if (length == 2)
+    code = ((lead & 0x1Fu) << 6) | byte(1);
+  else if (length == 3)
+    code = ((lead & 0x0Fu) << 12) | (byte(1) << 6) | byte(2);
+  else if (length == 4)
+    code = ((lead & 0x07u) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+  else
+    return false;
   return (code >= 0x300 && code <= 0x36F) || code == 0x200D || (code >= 0xFE00 && code <= 0xFE0F) ||
          (code >= 0x1F3FB && code <= 0x1F3FF);
 }
@@ -71,7 +75,8 @@ std::shared_ptr<ReportDraftModel> ReportDraftModel::make(Setup setup) {
 void ReportDraftModel::senderChanged() {
   // A delivered draft learns its report, so the window can open that report in My Reports.
   if (!draft_->report)
-    if (auto sent = setup_.sender->sentReport(draft_->clientID)) draft_.change([&](ReportDraft& draft) { draft.report = *sent; });
+    if (auto sent = setup_.sender->sentReport(draft_->clientID))
+      draft_.change([&](ReportDraft& draft) { draft.report = *sent; });
   notifier_.notifyChanged();
 }
 
@@ -194,7 +199,11 @@ ReportDraftModel::ImageResult ReportDraftModel::addImage(base::ByteView data, co
     return ImageResult::notImage;
   }
   const auto id = base::UUID::random();
-  ReportDraft::Image image{id, id.text() + "." + encoded->fileExtension, name, source, encoded->contentType,
+  ReportDraft::Image image{id,
+                           id.text() + "." + encoded->fileExtension,
+                           name,
+                           source,
+                           encoded->contentType,
                            static_cast<std::int64_t>(encoded->data.size())};
   const auto folder = setup_.store.imagesFolder(draft_->clientID);
   (void)base::files::makeFolders(folder);

@@ -160,7 +160,9 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   bool recordingSilent() const { return *recordingSilent_; }
   void setPollsOnItsOwn(bool on) { pollsOnItsOwn_ = on; }
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return notifier_.observe(std::move(observer));
+  }
 
   // Cut to at most `units` UTF-16 code units, never inside a character.
   static std::string within(const std::string& text, std::size_t units);

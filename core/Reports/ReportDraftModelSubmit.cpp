@@ -31,8 +31,8 @@ std::int64_t draftSubmitBuild(const std::string& text) {
 }
 
 ReportDraft::Attachment draftSubmitAttachment(std::string localID, ReportAttachmentKind kind, base::ByteView bytes) {
-  return {std::move(localID), kind, std::nullopt, static_cast<std::int64_t>(bytes.size()), ReportChecksum::md5(bytes),
-          false};
+  return {std::move(localID),         kind, std::nullopt, static_cast<std::int64_t>(bytes.size()),
+          ReportChecksum::md5(bytes), false};
 }
 
 }  // namespace
@@ -199,8 +199,8 @@ void ReportDraftModel::submit(Done done) {
   const auto destination = setup_.store.descriptionFile(clientID);
 
   // Converting the description and its checksum run on the worker; the answer decides on the main thread.
-  setup_.background([weak = weak_from_this(), mainQueue = setup_.mainQueue, withRecording, track, destination,
-                     clientID, accountID, done = std::move(done)]() mutable {
+  setup_.background([weak = weak_from_this(), mainQueue = setup_.mainQueue, withRecording, track, destination, clientID,
+                     accountID, done = std::move(done)]() mutable {
     Prepared prepared;
     if (!withRecording) {
       prepared.kind = Prepared::Kind::ready;
@@ -213,8 +213,8 @@ void ReportDraftModel::submit(Done done) {
       } else if (converted) {
         if (auto sum = ReportChecksum::ofFile(destination.string())) {
           prepared.kind = Prepared::Kind::ready;
-          prepared.attachment = ReportDraft::Attachment{"recording", ReportAttachmentKind::audio, std::nullopt, sum->bytes,
-                                                        sum->md5, false};
+          prepared.attachment = ReportDraft::Attachment{
+              "recording", ReportAttachmentKind::audio, std::nullopt, sum->bytes, sum->md5, false};
         }
       }
     }
@@ -251,7 +251,8 @@ void ReportDraftModel::submit(Done done) {
             auto file = store.imageFile(clientID, image);
             if (!file) continue;
             if (auto sum = ReportChecksum::ofFile(file->string()))
-              attachments.push_back({image.id.text(), ReportAttachmentKind::image, std::nullopt, sum->bytes, sum->md5, false});
+              attachments.push_back(
+                  {image.id.text(), ReportAttachmentKind::image, std::nullopt, sum->bytes, sum->md5, false});
           }
           bool tooLarge = false;
           if (static_cast<std::int64_t>(diagnostics.size()) > largestDiagnosticsBytes) {
@@ -260,8 +261,8 @@ void ReportDraftModel::submit(Done done) {
             (void)base::files::makeFolders(store.draftFolder(clientID));
             // Declared only once written: a report never announces a file it cannot deliver.
             if (base::files::writeAtomically(store.diagnosticsFile(clientID), diagnostics))
-              attachments.push_back(draftSubmitAttachment("diagnostics", ReportAttachmentKind::diagnostics,
-                                                          base::bytesOf(diagnostics)));
+              attachments.push_back(
+                  draftSubmitAttachment("diagnostics", ReportAttachmentKind::diagnostics, base::bytesOf(diagnostics)));
           }
           mainQueue->post([weak, attachments = std::move(attachments), tooLarge, accountID,
                            done = std::move(done)]() mutable {
@@ -272,7 +273,8 @@ void ReportDraftModel::submit(Done done) {
                 attachments, [](const ReportDraft::Attachment& a) { return a.kind == ReportAttachmentKind::audio; });
             model->draft_.change([&](ReportDraft& draft) {
               draft.attachments = attachments;
-              draft.transcript = hasAudio ? ReportDraft::TranscriptState::pending : ReportDraft::TranscriptState::notWanted;
+              draft.transcript =
+                  hasAudio ? ReportDraft::TranscriptState::pending : ReportDraft::TranscriptState::notWanted;
               draft.state = ReportDraft::State::submitted;
               draft.accountID = accountID;
               draft.build = draftSubmitBuild(model->setup_.appInfo.build);
@@ -285,9 +287,9 @@ void ReportDraftModel::submit(Done done) {
             model->written_ = true;
             model->submitting_ = false;
             if (model->setup_.record)
-              model->setup_.record(ReportEvents::reportSubmitted(
-                  hasAudio, static_cast<std::int64_t>(model->draft_->images.size()),
-                  !reportTrimmed(model->draft_->text).empty(), hasAudio));
+              model->setup_.record(
+                  ReportEvents::reportSubmitted(hasAudio, static_cast<std::int64_t>(model->draft_->images.size()),
+                                                !reportTrimmed(model->draft_->text).empty(), hasAudio));
             model->afterSend(model->draft_->clientID, std::move(done));
           });
         });

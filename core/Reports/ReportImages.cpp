@@ -15,8 +15,8 @@ std::string reportImagesLower(std::string_view text) {
 }  // namespace
 
 bool isImage(std::string_view fileName) {
-  static constexpr std::array<std::string_view, 14> extensions{"png",  "jpg", "jpeg", "gif", "bmp",  "tif", "tiff",
-                                                              "webp", "heic", "heif", "ico", "svg", "avif", "jxl"};
+  static constexpr std::array<std::string_view, 14> extensions{"png",  "jpg",  "jpeg", "gif", "bmp", "tif",  "tiff",
+                                                               "webp", "heic", "heif", "ico", "svg", "avif", "jxl"};
   auto dot = fileName.rfind('.');
   if (dot == std::string_view::npos || fileName.find('/', dot) != std::string_view::npos) return false;
   auto extension = reportImagesLower(fileName.substr(dot + 1));

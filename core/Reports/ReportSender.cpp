@@ -22,9 +22,12 @@ bool senderIsRefused(const std::optional<ServiceError>& error, int status) {
 
 marlowgate::LogToken senderKindToken(ReportAttachmentKind kind) {
   switch (kind) {
-    case ReportAttachmentKind::audio: return "audio";
-    case ReportAttachmentKind::image: return "image";
-    case ReportAttachmentKind::diagnostics: return "diagnostics";
+    case ReportAttachmentKind::audio:
+      return "audio";
+    case ReportAttachmentKind::image:
+      return "image";
+    case ReportAttachmentKind::diagnostics:
+      return "diagnostics";
   }
   return "image";
 }
@@ -37,8 +40,12 @@ std::optional<base::Bytes> senderFileData(const ReportDraftStore& store, const R
   vanished = false;
   std::optional<std::filesystem::path> file;
   switch (attachment.kind) {
-    case ReportAttachmentKind::audio: file = store.descriptionFile(draft.clientID); break;
-    case ReportAttachmentKind::diagnostics: file = store.diagnosticsFile(draft.clientID); break;
+    case ReportAttachmentKind::audio:
+      file = store.descriptionFile(draft.clientID);
+      break;
+    case ReportAttachmentKind::diagnostics:
+      file = store.diagnosticsFile(draft.clientID);
+      break;
     case ReportAttachmentKind::image:
       for (const auto& image : draft.images)
         if (image.id.text() == attachment.localID) {
@@ -61,8 +68,10 @@ std::optional<base::Bytes> senderFileData(const ReportDraftStore& store, const R
 
 std::string senderContentType(const ReportDraft& draft, const ReportDraft::Attachment& attachment) {
   switch (attachment.kind) {
-    case ReportAttachmentKind::audio: return "audio/mp4";
-    case ReportAttachmentKind::diagnostics: return "application/json";
+    case ReportAttachmentKind::audio:
+      return "audio/mp4";
+    case ReportAttachmentKind::diagnostics:
+      return "application/json";
     case ReportAttachmentKind::image:
       for (const auto& image : draft.images)
         if (image.id.text() == attachment.localID) return image.contentType;
@@ -255,7 +264,8 @@ ServiceResult<ReportCreated> ReportSender::create(const ReportDraft& draft) {
   request.wordsVersion = draft.wordsVersion;
   request.transcriptExpected = draft.transcript == ReportDraft::TranscriptState::pending;
   for (const auto& attachment : draft.attachments)
-    request.attachments.push_back({attachment.kind, senderContentType(draft, attachment), attachment.bytes, attachment.md5});
+    request.attachments.push_back(
+        {attachment.kind, senderContentType(draft, attachment), attachment.bytes, attachment.md5});
   return setup_.account->authorizedResult<ReportCreated>(
       [&](const std::string& token) { return setup_.service->reports().createReport(token, request); });
 }
@@ -446,8 +456,7 @@ void ReportSender::classify(ReportDraft& draft, const std::optional<ServiceError
       lastFailureCode_ = refused.code;
     }
     notifier_.notifyChanged();
-    setup_.log->error(LogCategories::reports, "report.send_failed",
-                      {{"status", LogValue::count(refused.status)}});
+    setup_.log->error(LogCategories::reports, "report.send_failed", {{"status", LogValue::count(refused.status)}});
     if (refused.status == 401 || refused.status == 429) {
       setPhase(clientID, WaitingForNetwork{});
       scheduleRetry();

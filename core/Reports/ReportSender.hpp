@@ -113,7 +113,9 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
   void setBackoff(double first, double most);
   double backoff() const;
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return notifier_.observe(std::move(observer));
+  }
 
  private:
   explicit ReportSender(Setup setup);

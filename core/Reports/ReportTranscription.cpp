@@ -28,7 +28,8 @@ std::optional<std::string> ReportTranscription::transcribe(const std::filesystem
   TranscriptionJob job{clientID, audioFolder, *details, copy.transcription.openAIModels->models()};
   ResultStore store(*copy.files.fileLocks, transcriptFolder, copy.identifiers.userID, nullptr);
   try {
-    transcriber->transcribe(job, store, [](const TranscriptionProgress&) {}, std::stop_token{});
+    transcriber->transcribe(
+        job, store, [](const TranscriptionProgress&) {}, std::stop_token{});
   } catch (...) {
     // A failure of the engine, or a stop: no text this time.
     return std::nullopt;

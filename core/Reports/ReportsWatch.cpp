@@ -81,14 +81,14 @@ void ReportsWatch::check(Reason reason, std::function<void()> done) {
   if (done) waitingForAnswer_.push_back(std::move(done));
   if (asking_) return;
   asking_ = true;
-  setup_.background([weak = weak_from_this(), account = setup_.account, service = setup_.service,
-                     mainQueue = setup_.mainQueue] {
-    auto answer = account->authorizedResult<std::vector<UnseenReport>>(
-        [&](const std::string& token) { return service->reports().unseenReports(token); });
-    mainQueue->post([weak, answer = std::move(answer)] {
-      if (auto watch = weak.lock()) watch->answered(answer);
-    });
-  });
+  setup_.background(
+      [weak = weak_from_this(), account = setup_.account, service = setup_.service, mainQueue = setup_.mainQueue] {
+        auto answer = account->authorizedResult<std::vector<UnseenReport>>(
+            [&](const std::string& token) { return service->reports().unseenReports(token); });
+        mainQueue->post([weak, answer = std::move(answer)] {
+          if (auto watch = weak.lock()) watch->answered(answer);
+        });
+      });
 }
 
 void ReportsWatch::answered(const ServiceResult<std::vector<UnseenReport>>& answer) {

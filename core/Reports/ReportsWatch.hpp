@@ -74,7 +74,9 @@ class ReportsWatch : public std::enable_shared_from_this<ReportsWatch> {
   void setPeriod(double seconds) { period_ = seconds; }
   bool isAsking() const { return asking_; }
 
-  [[nodiscard]] base::Observation observe(std::function<void()> observer) { return notifier_.observe(std::move(observer)); }
+  [[nodiscard]] base::Observation observe(std::function<void()> observer) {
+    return notifier_.observe(std::move(observer));
+  }
 
   // The log word of a failure.
   static marlowgate::LogToken reasonWord(const ServiceError& error);

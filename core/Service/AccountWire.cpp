@@ -128,18 +128,18 @@ JSONObject email(const std::string& email) { return {{"email", email}}; }
 JSONObject challenge(const base::UUID& challengeID) { return {{"challengeId", idText(challengeID)}}; }
 
 JSONObject signUpComplete(const SignUpRequest& request) {
-  JSONObject out{{"challengeId", idText(request.challengeID)},
-                 {"code", request.code},
-                 {"accountId", idText(request.accountID)},
-                 {"passwordSalt", base64url(request.passwordSalt)},
-                 {"kdf", accountWireKdf(request.kdf)},
-                 {"signInSecret", base64url(request.signInSecret)},
-                 {"keyCopies", JSONObject{{"password", copy(request.passwordCopy)},
-                                          {"recovery", copy(request.recoveryCopy)}}},
-                 {"recoverySecret", base64url(request.recoverySecret)},
-                 {"publicKey", base64url(request.publicKey)},
-                 {"privateKeyCopy", sealed(request.privateKeyCopy)},
-                 {"device", device(request.device)}};
+  JSONObject out{
+      {"challengeId", idText(request.challengeID)},
+      {"code", request.code},
+      {"accountId", idText(request.accountID)},
+      {"passwordSalt", base64url(request.passwordSalt)},
+      {"kdf", accountWireKdf(request.kdf)},
+      {"signInSecret", base64url(request.signInSecret)},
+      {"keyCopies", JSONObject{{"password", copy(request.passwordCopy)}, {"recovery", copy(request.recoveryCopy)}}},
+      {"recoverySecret", base64url(request.recoverySecret)},
+      {"publicKey", base64url(request.publicKey)},
+      {"privateKeyCopy", sealed(request.privateKeyCopy)},
+      {"device", device(request.device)}};
   if (request.recoveryKeyCopy) out.emplace("recoveryKeyCopy", sealed(*request.recoveryKeyCopy));
   return out;
 }

@@ -86,9 +86,9 @@ class CrashReportSender final : public CrashReportSending, public std::enable_sh
   void start() override;  // a first drain, once
   void kick();            // a drain unless one runs
   void reportAdded() override { kick(); }
-  void networkReturned();           // forgets the wait, then kicks
+  void networkReturned();          // forgets the wait, then kicks
   void consentChanged() override;  // off: every report goes; on: the back-off starts afresh
-  void settle();           // returns once no drain runs
+  void settle();                   // returns once no drain runs
 
   // Sends the oldest waiting report.
   Outcome sendOnce();

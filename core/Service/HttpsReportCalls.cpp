@@ -17,9 +17,8 @@ std::string reportPath(const base::UUID& id) { return "v1/reports/" + Wire::idTe
 
 bool reportCallsIsContentLength(const std::string& name) {
   static constexpr std::string_view contentLength = "content-length";
-  return std::ranges::equal(name, contentLength, [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+  return std::ranges::equal(name, contentLength,
+                            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 }  // namespace

@@ -39,10 +39,14 @@ ServiceResult<ConfigurationAnswer> HttpsServiceClient::configuration(const std::
   if (!outcome) return serviceUnreachable();
   if (outcome->bodyOverLimit) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   switch (outcome->status) {
-    case 404: return ConfigurationNotPublished{};
-    case 304: return ConfigurationNotModified{};
-    case 200: return ConfigurationEnvelope{std::move(outcome->body)};
-    default: break;
+    case 404:
+      return ConfigurationNotPublished{};
+    case 304:
+      return ConfigurationNotModified{};
+    case 200:
+      return ConfigurationEnvelope{std::move(outcome->body)};
+    default:
+      break;
   }
   if (outcome->status >= 500) return serviceUnreachable();
   // This call reads no "Retry-After".

@@ -27,7 +27,7 @@ ServiceResult<SyncChangesPage> ObjectService::changes(const std::string&, std::i
   return serviceUnreachable();
 }
 ServiceResult<std::int64_t> ObjectService::awaitChanges(const std::string&, std::int64_t, std::int64_t,
-                                                       std::stop_token) {
+                                                        std::stop_token) {
   return serviceUnreachable();
 }
 ServiceDone ObjectService::putObject(const base::Bytes&, const std::string&) { return serviceUnreachable(); }

@@ -25,8 +25,8 @@ std::optional<std::string> storageAddress(std::string_view text) {
 }
 
 JSONObject uploadStart(const SyncUpload& upload) {
-  return {{"recordId", idText(upload.recordID)}, {"createdAt", upload.createdAt},
-          {"updatedAt", upload.updatedAt},       {"formatKind", upload.formatKind},
+  return {{"recordId", idText(upload.recordID)},   {"createdAt", upload.createdAt},
+          {"updatedAt", upload.updatedAt},         {"formatKind", upload.formatKind},
           {"formatVersion", upload.formatVersion}, {"size", upload.size},
           {"baseRevision", upload.baseRevision}};
 }
@@ -125,8 +125,8 @@ JSONObject deletionSeal(const base::Bytes& seal, const std::string& deletedAt) {
 }
 
 JSONObject recordingUploadStart(const RecordingUpload& upload) {
-  return {{"recordId", idText(upload.recordID)}, {"createdAt", upload.createdAt},
-          {"updatedAt", upload.updatedAt},       {"formatKind", upload.formatKind},
+  return {{"recordId", idText(upload.recordID)},   {"createdAt", upload.createdAt},
+          {"updatedAt", upload.updatedAt},         {"formatKind", upload.formatKind},
           {"formatVersion", upload.formatVersion}, {"size", upload.size},
           {"baseRevision", upload.baseRevision},   {"partSize", upload.partSize}};
 }

@@ -64,8 +64,8 @@ ReportWireMessageRead reportWireMessage(const JSONObject& object) {
   auto readID = id(idText);
   auto readAt = moment(at);
   if (!readID || !readAt) return {true, std::nullopt};
-  return {true, ReportMessage{*readID, author == "you" ? ReportAuthor::you : ReportAuthor::tallowmere,
-                              std::move(body), *readAt}};
+  return {true, ReportMessage{*readID, author == "you" ? ReportAuthor::you : ReportAuthor::tallowmere, std::move(body),
+                              *readAt}};
 }
 
 // The messages of an array, unreadable ones left out; none when one is of the wrong type.

@@ -52,7 +52,8 @@ struct base::EnumTexts<tallowmere::ReportAttachmentKind> {
 template <>
 struct base::EnumTexts<tallowmere::ReportAuthor> {
   using A = tallowmere::ReportAuthor;
-  static constexpr std::array<std::pair<A, std::string_view>, 2> cases{{{A::you, "you"}, {A::tallowmere, "tallowmere"}}};
+  static constexpr std::array<std::pair<A, std::string_view>, 2> cases{
+      {{A::you, "you"}, {A::tallowmere, "tallowmere"}}};
 };
 template <>
 struct base::EnumTexts<tallowmere::ReportChange> {

@@ -71,12 +71,12 @@ template <>
 struct base::EnumTexts<tallowmere::ApprovalState> {
   using S = tallowmere::ApprovalState;
   static constexpr std::array<std::pair<S, std::string_view>, 7> cases{{{S::waiting, "waiting"},
-                                                                         {S::offered, "offered"},
-                                                                         {S::proving, "proving"},
-                                                                         {S::retrying, "retrying"},
-                                                                         {S::approved, "approved"},
-                                                                         {S::delivered, "delivered"},
-                                                                         {S::ended, "ended"}}};
+                                                                        {S::offered, "offered"},
+                                                                        {S::proving, "proving"},
+                                                                        {S::retrying, "retrying"},
+                                                                        {S::approved, "approved"},
+                                                                        {S::delivered, "delivered"},
+                                                                        {S::ended, "ended"}}};
 };
 
 template <>

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array<std::string_view, 7> clockWatchDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 12> clockWatchMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::optional<int> clockWatchDigits(std::string_view text) {
   if (text.empty()) return std::nullopt;

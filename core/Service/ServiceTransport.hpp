@@ -64,7 +64,7 @@ class ServiceTransport {
  public:
   virtual ~ServiceTransport() = default;
   [[nodiscard]] virtual std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request,
-                                                                              std::stop_token stop = {}) = 0;
+                                                                               std::stop_token stop = {}) = 0;
 };
 
 }  // namespace tallowmere

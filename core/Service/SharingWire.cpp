@@ -46,8 +46,8 @@ SharingAgreement::Side sharingWireSide(Reader& in, std::string_view key) {
 
 JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const base::Bytes& askProof,
                       const std::string& askedAt) {
-  return {{"accountId", idText(accountID)}, {"id", idText(id)}, {"askProof", base64url(askProof)},
-          {"askedAt", askedAt}};
+  return {
+      {"accountId", idText(accountID)}, {"id", idText(id)}, {"askProof", base64url(askProof)}, {"askedAt", askedAt}};
 }
 
 std::optional<JSONObject> sharingChange(const SharingChange& change, const std::optional<MomentSeal>& agreementSeal) {
@@ -73,8 +73,8 @@ std::optional<JSONObject> sharingChange(const SharingChange& change, const std::
 }
 
 JSONObject partnersWrite(const SealedBytes& sealed, std::int64_t baseRevision) {
-  return {{"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)},
-          {"baseRevision", baseRevision}};
+  return {
+      {"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)}, {"baseRevision", baseRevision}};
 }
 
 std::optional<SharingAgreement> agreement(const JSONObject& object) {

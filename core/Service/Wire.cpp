@@ -16,8 +16,11 @@ bool wireTextIsUTF8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -34,9 +37,8 @@ bool wireValueIsWritable(const marlowgate::JSONValue& value) {
   if (auto* text = value.string()) return wireTextIsUTF8(*text);
   if (auto* array = value.array()) return std::ranges::all_of(*array, wireValueIsWritable);
   if (auto* object = value.object())
-    return std::ranges::all_of(*object, [](const auto& member) {
-      return wireTextIsUTF8(member.first) && wireValueIsWritable(member.second);
-    });
+    return std::ranges::all_of(
+        *object, [](const auto& member) { return wireTextIsUTF8(member.first) && wireValueIsWritable(member.second); });
   return true;
 }
 

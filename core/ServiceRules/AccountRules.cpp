@@ -83,7 +83,8 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
 
   const auto earlier = tables_.deviceFacts.find(device.id);
   DoubleDeviceFacts facts;
-  facts.model = device.model ? device.model : (earlier != tables_.deviceFacts.end() ? earlier->second.model : std::nullopt);
+  facts.model =
+      device.model ? device.model : (earlier != tables_.deviceFacts.end() ? earlier->second.model : std::nullopt);
   facts.approvedBy = tables_.approvedBy;
   if (tables_.approvedBy) facts.approvedAt = now();
   facts.firstSeen = earlier != tables_.deviceFacts.end() ? earlier->second.firstSeen : now();

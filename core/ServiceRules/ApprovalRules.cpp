@@ -10,11 +10,13 @@ namespace tallowmere {
 ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vector<ApprovalState>& accepted) {
   if (std::ranges::find(accepted, approval.state) != accepted.end()) return {};
   switch (approval.state) {
-    case ApprovalState::delivered: return doubleRefusal(410, "approval.spent");
+    case ApprovalState::delivered:
+      return doubleRefusal(410, "approval.spent");
     case ApprovalState::ended:
       if (approval.endedReason == "expired") return doubleRefusal(410, "approval.expired");
       return doubleRefusal(409, "approval.ended");
-    default: return doubleRefusal(409, "approval.state");
+    default:
+      return doubleRefusal(409, "approval.state");
   }
 }
 

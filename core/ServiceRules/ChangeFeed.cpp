@@ -30,8 +30,8 @@ bool ChangeFeed::take(const Index& index, std::int64_t after, std::int64_t limit
   return true;
 }
 
-ChangeFeed::Page ChangeFeed::page(const base::UUID& account, const Table& table,
-                                  std::int64_t lastRevision, std::int64_t after, std::int64_t limit) {
+ChangeFeed::Page ChangeFeed::page(const base::UUID& account, const Table& table, std::int64_t lastRevision,
+                                  std::int64_t after, std::int64_t limit) {
   limit = std::clamp<std::int64_t>(limit, 0, mostRows);
   Index& index = indexes_[account];
   if (index.lastRevision != lastRevision || index.size != table.size()) index = build(table, lastRevision);
@@ -50,7 +50,8 @@ void ChangeFeed::forgetAll() { indexes_.clear(); }
 std::vector<SyncObjectRow> ChangeFeed::joinForged(std::vector<SyncObjectRow> real, bool cut,
                                                   const std::vector<SyncObjectRow>& forged, std::int64_t after) {
   // A cut page with no real row takes no forged row either: its cursor must not move.
-  const std::int64_t highest = cut ? (real.empty() ? after : real.back().revision) : std::numeric_limits<std::int64_t>::max();
+  const std::int64_t highest =
+      cut ? (real.empty() ? after : real.back().revision) : std::numeric_limits<std::int64_t>::max();
   bool joined = false;
   for (const auto& row : forged)
     if (row.revision > after && row.revision <= highest) {

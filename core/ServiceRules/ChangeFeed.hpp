@@ -28,8 +28,8 @@ class ChangeFeed {
   };
 
   // The first `limit` (at most `mostRows`; a negative limit counts as 0) stored rows above `after`.
-  Page page(const base::UUID& account, const Table& table, std::int64_t lastRevision,
-            std::int64_t after, std::int64_t limit);
+  Page page(const base::UUID& account, const Table& table, std::int64_t lastRevision, std::int64_t after,
+            std::int64_t limit);
 
   // The page with the account's forged rows above `after` joined in revision order (a real row
   // ahead of a forged one at the same revision). On a cut page only forged rows up to its last

@@ -40,8 +40,8 @@ ServiceResult<std::int64_t> DoubleObjects::awaitChanges(const std::string& acces
   // The hold runs on the double's waits, as the approvals' long poll does; it ends early when the
   // caller stops or the double releases its holds.
   const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
-  const auto deadline = waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(
-                                               waitSeconds, 0, changeWaitLongest));
+  const auto deadline =
+      waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(waitSeconds, 0, changeWaitLongest));
   std::stop_source ended;
   std::stop_callback callerStopped(stop, [&ended] { ended.request_stop(); });
   std::stop_callback holdsReleased(service_.holds_.get_token(), [&ended] { ended.request_stop(); });
@@ -68,9 +68,10 @@ std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(FakeService& servic
   const auto after = changeWaitInteger(request.query, "after");
   const auto wait = changeWaitInteger(request.query, "wait");
   if (!after || !wait || *after < 0) return DoubleRouteAnswers::unreadable();
-  return DoubleRouteAnswers::answer(
-      service.objects().awaitChanges(request.bearerToken.value_or(""), *after, *wait, {}),
-      [](std::int64_t revision) { return marlowgate::JSONObject{{"revision", revision}}; });
+  return DoubleRouteAnswers::answer(service.objects().awaitChanges(request.bearerToken.value_or(""), *after, *wait, {}),
+                                    [](std::int64_t revision) {
+                                      return marlowgate::JSONObject{{"revision", revision}};
+                                    });
 }
 
 }  // namespace tallowmere

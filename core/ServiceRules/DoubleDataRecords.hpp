@@ -154,9 +154,9 @@ struct PairSeals {
 struct DoublePendingRecording {
   base::UUID accountID;
   RecordingUpload upload;
-  base::UUID deviceID;                         // of the session that started it
-  std::map<std::int64_t, SharedBytes> parts;   // part number (from 1) → the last body PUT
-  std::vector<std::int64_t> sizes;             // the exact length of part n at n - 1
+  base::UUID deviceID;                        // of the session that started it
+  std::map<std::int64_t, SharedBytes> parts;  // part number (from 1) → the last body PUT
+  std::vector<std::int64_t> sizes;            // the exact length of part n at n - 1
   bool operator==(const DoublePendingRecording&) const = default;
 };
 
@@ -180,23 +180,23 @@ std::string pairKey(const base::UUID& one, const base::UUID& other);
 // The data-side tables, each keyed as the service keys it.
 struct DoubleDataTables {
   std::map<base::UUID, std::map<std::string, DoubleStored>> objects;  // account → object key → object
-  std::map<base::UUID, std::int64_t> lastRevision;                   // account → last revision given
+  std::map<base::UUID, std::int64_t> lastRevision;                    // account → last revision given
   std::map<base::UUID, DoubleShare> sharesByID;
   std::map<std::string, SharedBytes> shareParts;  // "shares/<share id>/<part name>" → bytes
   std::map<std::string, DoubleAgreement> agreementsByPair;
   std::map<base::UUID, DoublePartners> partnersByAccount;
   std::map<base::UUID, DoublePendingUpload> pendingUploads;
-  std::map<std::string, SharedBytes> staged;          // staging key → the last body PUT there
-  SignedAddresses signedAddresses;  // token → what it opens
+  std::map<std::string, SharedBytes> staged;  // staging key → the last body PUT there
+  SignedAddresses signedAddresses;            // token → what it opens
   // The bodies storage PUTs took, in order: every one, up to the kept bytes of the knob
   // `keptBodyBytes` (older ones leave first, the newest always stays).
   std::deque<SharedBytes> storedBodies;
-  std::size_t storedBodyBytes = 0;  // their sum
+  std::size_t storedBodyBytes = 0;                                 // their sum
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
   std::map<base::UUID, DoublePendingRecording> pendingRecordings;
   std::map<std::string, DoublePartAddress> partAddressesSigned;  // token → part
-  std::vector<DoublePartPut> partPutsSoFar;                       // every part PUT taken, in order
+  std::vector<DoublePartPut> partPutsSoFar;                      // every part PUT taken, in order
   // A scripted claim that lands on the claiming account's next read of its shares.
   struct ScriptedClaim {
     base::UUID shareID;

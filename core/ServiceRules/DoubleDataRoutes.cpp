@@ -50,7 +50,8 @@ std::optional<ByteRange> dataRoutesRange(std::string_view header) {
   const auto dash = header.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   auto first = dataRoutesInteger(header.substr(0, dash)), last = dataRoutesInteger(header.substr(dash + 1));
-  if (!first || !last || *first < 0 || *last < *first || *last == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+  if (!first || !last || *first < 0 || *last < *first || *last == std::numeric_limits<std::int64_t>::max())
+    return std::nullopt;
   return ByteRange{*first, *last + 1};
 }
 
@@ -170,8 +171,8 @@ std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const Do
 }
 
 // Report uploads ("<report id>/<attachment id>") and reads ("read/<token>") on the front.
-DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpRequest& request,
-                                         std::string_view first, std::string_view second) {
+DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view first,
+                                         std::string_view second) {
   const std::string address = service.reportStorageAddress(std::string(first) + "/" + std::string(second));
   if (request.method == "PUT") {
     auto put = service.reports().putReportAttachment(request.body, ReportCreated::Upload{address, {}});
@@ -289,8 +290,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, con
   if (segments[1] == "reports" && segments.size() <= 6) return dataRoutesReports(service, request, segments);
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
     return dataRoutesTranscription(service, request);
-  if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" &&
-      request.method == "GET")
+  if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" && request.method == "GET")
     return A::answer(service.transcriptionAllowance(dataRoutesToken(request)),
                      [](const TranscriptionAllowanceAnswer& in) {
                        return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},

@@ -47,9 +47,16 @@ std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncO
   auto upload = uploadStartOf(body, kind, fileID);
   auto partSize = readBody(body, [](Wire::Reader& in) { return in.integer("partSize"); });
   if (!upload || !partSize) return std::nullopt;
-  return RecordingUpload{kind,           fileID,           upload->recordID,      upload->createdAt,
-                         upload->updatedAt, upload->formatKind, upload->formatVersion, upload->size,
-                         upload->baseRevision, *partSize};
+  return RecordingUpload{kind,
+                         fileID,
+                         upload->recordID,
+                         upload->createdAt,
+                         upload->updatedAt,
+                         upload->formatKind,
+                         upload->formatVersion,
+                         upload->size,
+                         upload->baseRevision,
+                         *partSize};
 }
 
 std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {

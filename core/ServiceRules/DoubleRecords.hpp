@@ -12,9 +12,9 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Account/DeviceApproval.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
-#include "core/Account/DeviceApproval.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceApprovals.hpp"
 #include "core/Service/ServiceSession.hpp"
@@ -30,8 +30,8 @@ using DoubleMoment = std::chrono::system_clock::time_point;
 using DoubleClock = std::function<DoubleMoment()>;
 
 struct DoubleAccount {
-  base::UUID id;        // chosen by the client at sign-up
-  std::string email;    // lower case, equal to its key
+  base::UUID id;      // chosen by the client at sign-up
+  std::string email;  // lower case, equal to its key
   base::Bytes salt;
   KDFParameters kdf;
   base::Bytes signInHash;  // SHA-256 of the sign-in secret

@@ -18,8 +18,8 @@ namespace tallowmere {
 struct DoubleReportAttachment {
   base::UUID id;
   ReportAttachmentDeclared declared;
-  std::int64_t ordinal = 0;          // per kind, from 1 in request order
-  std::optional<SharedBytes> data;   // set once completed against its size and digest
+  std::int64_t ordinal = 0;         // per kind, from 1 in request order
+  std::optional<SharedBytes> data;  // set once completed against its size and digest
   bool operator==(const DoubleReportAttachment&) const = default;
 };
 
@@ -72,8 +72,8 @@ struct DoubleReportRead {
 
 struct DoubleReportTables {
   std::map<base::UUID, DoubleReport> reportsByID;
-  std::int64_t reportNumber = 1000;  // the last number handed out
-  std::map<base::UUID, SharedBytes> reportUploads;  // attachment id → bytes waiting for completion
+  std::int64_t reportNumber = 1000;                     // the last number handed out
+  std::map<base::UUID, SharedBytes> reportUploads;      // attachment id → bytes waiting for completion
   std::map<std::string, DoubleReportRead> reportReads;  // token → what it reads
   std::map<base::UUID, bool> reportEmailsByAccount;
   std::map<base::UUID, std::int64_t> transcriptionSecondsUsed;

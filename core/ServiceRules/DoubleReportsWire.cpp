@@ -120,12 +120,9 @@ JSONObject reportListAnswer(const ReportList& list) {
 JSONObject reportDetailAnswer(const ReportDetail& detail) {
   JSONArray attachments, history;
   for (const auto& attachment : detail.attachments) {
-    JSONObject one{{"id", Wire::idText(attachment.id)},
-                   {"kind", std::string(base::toText(attachment.kind))},
-                   {"ordinal", attachment.ordinal},
-                   {"contentType", attachment.contentType},
-                   {"bytes", attachment.bytes},
-                   {"state", attachment.url ? "stored" : "pending"}};
+    JSONObject one{{"id", Wire::idText(attachment.id)}, {"kind", std::string(base::toText(attachment.kind))},
+                   {"ordinal", attachment.ordinal},     {"contentType", attachment.contentType},
+                   {"bytes", attachment.bytes},         {"state", attachment.url ? "stored" : "pending"}};
     if (attachment.url) one.emplace("url", *attachment.url);
     attachments.emplace_back(std::move(one));
   }

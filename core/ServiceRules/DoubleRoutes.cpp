@@ -184,7 +184,9 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
                                [](const ConfigurationEnvelope& envelope) {
                                  return DoubleHttpAnswer{200, envelope.body, std::nullopt, "application/octet-stream"};
                                },
-                               [](const ConfigurationNotModified&) { return DoubleHttpAnswer{304, {}, std::nullopt}; },
+                               [](const ConfigurationNotModified&) {
+                                 return DoubleHttpAnswer{304, {}, std::nullopt};
+                               },
                                [](const ConfigurationNotPublished&) {
                                  return doubleRoutesJSON(404, {{"code", "configuration.not_published"}});
                                },
@@ -263,7 +265,8 @@ DoubleHttpAnswer doubleRoutesServed(FakeService& service, const DoubleHttpReques
 
 DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request) {
   auto answer = doubleRoutesServed(service, request);
-  if (const auto date = service.answerDate()) answer.headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));
+  if (const auto date = service.answerDate())
+    answer.headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));
   return answer;
 }
 

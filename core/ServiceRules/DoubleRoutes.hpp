@@ -14,7 +14,7 @@ class FakeService;
 // One HTTP request as the double's loopback front received it.
 struct DoubleHttpRequest {
   std::string method;
-  std::string path;  // "/v1/sessions", without a query
+  std::string path;                        // "/v1/sessions", without a query
   std::optional<std::string> bearerToken;  // from "Authorization: Bearer …"
   std::optional<std::string> ifNoneMatch;  // the entity tag, quotes removed
   base::Bytes body;

@@ -35,7 +35,8 @@ void sharesWireOtherDeletion(JSONObject& out, const std::optional<OtherDeletion>
 
 JSONArray sharesWireParts(const std::vector<SharePartAddress>& parts) {
   JSONArray out;
-  for (const auto& part : parts) out.emplace_back(JSONObject{{"name", part.name}, {"size", part.size}, {"url", part.url}});
+  for (const auto& part : parts)
+    out.emplace_back(JSONObject{{"name", part.name}, {"size", part.size}, {"url", part.url}});
   return out;
 }
 
@@ -163,12 +164,9 @@ JSONObject agreementAnswer(const SharingAgreement& agreement) {
     sharesWireOptional(out, "ackAgreeProof", words.ackAgreeProof);
     return out;
   };
-  JSONObject out{{"id", Wire::idText(agreement.id)},
-                 {"state", std::string(base::toText(agreement.state))},
-                 {"sharedDeleted", agreement.sharedDeleted},
-                 {"sent", agreement.sent},
-                 {"received", agreement.received},
-                 {"mine", side(agreement.mine)},
+  JSONObject out{{"id", Wire::idText(agreement.id)},         {"state", std::string(base::toText(agreement.state))},
+                 {"sharedDeleted", agreement.sharedDeleted}, {"sent", agreement.sent},
+                 {"received", agreement.received},           {"mine", side(agreement.mine)},
                  {"theirs", side(agreement.theirs)}};
   sharesWireOptional(out, "accountId", agreement.accountID);
   sharesWireOptional(out, "askedBy", actor(agreement.askedBy));
@@ -251,9 +249,8 @@ JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
 }
 
 JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {
-  return {{"state", std::string(base::toText(opened.state))},
-          {"kind", "link"},
-          {"parts", sharesWireParts(opened.parts)}};
+  return {
+      {"state", std::string(base::toText(opened.state))}, {"kind", "link"}, {"parts", sharesWireParts(opened.parts)}};
 }
 
 }  // namespace tallowmere::DoubleWire

@@ -6,9 +6,7 @@
 
 namespace tallowmere {
 
-DoubleWaits::Duration SteadyDoubleWaits::elapsed() const {
-  return std::chrono::steady_clock::now().time_since_epoch();
-}
+DoubleWaits::Duration SteadyDoubleWaits::elapsed() const { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 void SteadyDoubleWaits::sleep(Duration duration, std::stop_token stop) {
   std::mutex lock;

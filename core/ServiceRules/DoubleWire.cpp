@@ -132,9 +132,12 @@ JSONValue doubleWireSession(const ServiceSession& session) {
 // The answer's words for the copies: the stored word of the recovery-key copy differs.
 std::string doubleWireCopyWord(KeyCopyKind kind) {
   switch (kind) {
-    case KeyCopyKind::password: return "password";
-    case KeyCopyKind::recovery: return "recovery";
-    case KeyCopyKind::recoveryKey: return "recoveryKey";
+    case KeyCopyKind::password:
+      return "password";
+    case KeyCopyKind::recovery:
+      return "recovery";
+    case KeyCopyKind::recoveryKey:
+      return "recoveryKey";
   }
   return "";
 }

@@ -47,7 +47,8 @@ void FakeService::answerDelay() {
 }
 
 void FakeService::wait(double seconds, std::stop_token stop) {
-  if (doubleSeconds(seconds) > DoubleWaits::Duration::zero()) currentWaits()->sleep(doubleSeconds(seconds), std::move(stop));
+  if (doubleSeconds(seconds) > DoubleWaits::Duration::zero())
+    currentWaits()->sleep(doubleSeconds(seconds), std::move(stop));
 }
 
 std::shared_ptr<DoubleWaits> FakeService::currentWaits() const {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <stop_token>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -24,10 +24,14 @@ SharingAgreement::Side agreementsSide(const DoubleAgreementSide& side) {
 
 SharingState agreementsState(DoubleAgreementState state) {
   switch (state) {
-    case DoubleAgreementState::asked: return SharingState::asked;
-    case DoubleAgreementState::on: return SharingState::on;
-    case DoubleAgreementState::paused: return SharingState::paused;
-    case DoubleAgreementState::stopped: return SharingState::stopped;
+    case DoubleAgreementState::asked:
+      return SharingState::asked;
+    case DoubleAgreementState::on:
+      return SharingState::on;
+    case DoubleAgreementState::paused:
+      return SharingState::paused;
+    case DoubleAgreementState::stopped:
+      return SharingState::stopped;
   }
   return SharingState::asked;
 }
@@ -53,9 +57,9 @@ SharingAgreement FakeService::agreementView(const DoubleAgreement& agreement, co
   view.askedBy = actor(agreement.askedBy);
   view.pausedBy = actor(agreement.pausedBy);
   if (agreement.stoppedBy)
-    view.stoppedBy = *agreement.stoppedBy == Wire::idText(viewer)  ? Actor::me
+    view.stoppedBy = *agreement.stoppedBy == Wire::idText(viewer) ? Actor::me
                      : *agreement.stoppedBy == "account_deletion" ? Actor::accountDeletion
-                                                                   : Actor::them;
+                                                                  : Actor::them;
   view.sharedDeleted = agreement.sharedDeleted;
   if (!otherGone)
     for (const auto& [id, share] : data_.sharesByID) {
@@ -169,66 +173,66 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
     return side != agreement.sides.end() && side->second.agreeProof.has_value();
   };
 
-  ServiceDone applied = std::visit(
-      base::Overloaded{
-          [&](const SharingChange::Agree& agree) -> ServiceDone {
-            if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
-            if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
-            agreement.agreedAt = service_.now_();
-            agreement.sides[me].agreeProof = agree.proof;
-            agreement.sides[me].agreeAskID = agree.askID;
-            return {};
-          },
-          [&](const SharingChange::Ack& ack) -> ServiceDone {
-            if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
-            if (!lax && (!asker || !otherAgreed())) return doubleRefusal(403, "sharing.wrong_side");
-            agreement.sides[me].ackProof = ack.proof;
-            agreement.sides[me].ackAgreeProof = ack.agreeProof;
-            if (state == S::asked) agreement.state = S::on;
-            if (!agreement.agreedAt) agreement.agreedAt = service_.now_();
-            return {};
-          },
-          [&](const SharingChange::Decline&) -> ServiceDone {
-            if (state != S::asked) return doubleRefusal(409, "sharing.not_pending");
-            if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
-            agreement.state = S::stopped;
-            agreement.stoppedAt = service_.now_();
-            agreement.stoppedBy = Wire::idText(me);
-            agreement.sides.clear();
-            return {};
-          },
-          [&](const SharingChange::Pause&) -> ServiceDone {
-            if (state == S::paused) return doubleRefusal(409, "sharing.paused");
-            if (state != S::on) return doubleRefusal(409, "sharing.not_on");
-            agreement.state = S::paused;
-            agreement.pausedAt = service_.now_();
-            agreement.pausedBy = me;
-            return {};
-          },
-          [&](const SharingChange::Resume&) -> ServiceDone {
-            if (state != S::paused) return doubleRefusal(409, "sharing.not_on");
-            agreement.state = S::on;
-            agreement.agreedAt = service_.now_();
-            agreement.pausedBy.reset();
-            return {};
-          },
-          [&](const SharingChange::Stop& stopping) -> ServiceDone {
-            if (state == S::stopped) return doubleRefusal(409, "sharing.not_on");
-            service_.stopShares(agreement, me, stopping.deleteShared, seal);
-            if (seal) {
-              agreement.stopSeal = seal;
-              agreement.stopSealedBy = me;
-            }
-            agreement.state = S::stopped;
-            agreement.stoppedAt = service_.now_();
-            agreement.stoppedBy = Wire::idText(me);
-            agreement.sharedDeleted = stopping.deleteShared;
-            agreement.pausedBy.reset();
-            agreement.sides.clear();
-            return {};
-          },
-      },
-      change.change);
+  ServiceDone applied = std::visit(base::Overloaded{
+                                       [&](const SharingChange::Agree& agree) -> ServiceDone {
+                                         if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
+                                         if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
+                                         agreement.agreedAt = service_.now_();
+                                         agreement.sides[me].agreeProof = agree.proof;
+                                         agreement.sides[me].agreeAskID = agree.askID;
+                                         return {};
+                                       },
+                                       [&](const SharingChange::Ack& ack) -> ServiceDone {
+                                         if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
+                                         if (!lax && (!asker || !otherAgreed()))
+                                           return doubleRefusal(403, "sharing.wrong_side");
+                                         agreement.sides[me].ackProof = ack.proof;
+                                         agreement.sides[me].ackAgreeProof = ack.agreeProof;
+                                         if (state == S::asked) agreement.state = S::on;
+                                         if (!agreement.agreedAt) agreement.agreedAt = service_.now_();
+                                         return {};
+                                       },
+                                       [&](const SharingChange::Decline&) -> ServiceDone {
+                                         if (state != S::asked) return doubleRefusal(409, "sharing.not_pending");
+                                         if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
+                                         agreement.state = S::stopped;
+                                         agreement.stoppedAt = service_.now_();
+                                         agreement.stoppedBy = Wire::idText(me);
+                                         agreement.sides.clear();
+                                         return {};
+                                       },
+                                       [&](const SharingChange::Pause&) -> ServiceDone {
+                                         if (state == S::paused) return doubleRefusal(409, "sharing.paused");
+                                         if (state != S::on) return doubleRefusal(409, "sharing.not_on");
+                                         agreement.state = S::paused;
+                                         agreement.pausedAt = service_.now_();
+                                         agreement.pausedBy = me;
+                                         return {};
+                                       },
+                                       [&](const SharingChange::Resume&) -> ServiceDone {
+                                         if (state != S::paused) return doubleRefusal(409, "sharing.not_on");
+                                         agreement.state = S::on;
+                                         agreement.agreedAt = service_.now_();
+                                         agreement.pausedBy.reset();
+                                         return {};
+                                       },
+                                       [&](const SharingChange::Stop& stopping) -> ServiceDone {
+                                         if (state == S::stopped) return doubleRefusal(409, "sharing.not_on");
+                                         service_.stopShares(agreement, me, stopping.deleteShared, seal);
+                                         if (seal) {
+                                           agreement.stopSeal = seal;
+                                           agreement.stopSealedBy = me;
+                                         }
+                                         agreement.state = S::stopped;
+                                         agreement.stoppedAt = service_.now_();
+                                         agreement.stoppedBy = Wire::idText(me);
+                                         agreement.sharedDeleted = stopping.deleteShared;
+                                         agreement.pausedBy.reset();
+                                         agreement.sides.clear();
+                                         return {};
+                                       },
+                                   },
+                                   change.change);
   if (!applied) return std::unexpected(applied.error());
   found->second = agreement;
   return service_.agreementView(agreement, me);

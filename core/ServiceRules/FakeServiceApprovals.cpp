@@ -204,8 +204,10 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
         if (DoubleAccount* account = service_.rules().accountWithID(approval.accountID)) status.email = account->email;
         return status;
       }
-      case ApprovalState::delivered: return doubleRefusal(410, "approval.spent");
-      default: return status;
+      case ApprovalState::delivered:
+        return doubleRefusal(410, "approval.spent");
+      default:
+        return status;
     }
   }
 

@@ -16,8 +16,7 @@ constexpr std::chrono::seconds fakeServiceRecoverySeconds{600};
 
 // "<account id>.<expiry in whole milliseconds since 1970>.<32 random bytes>".
 std::string fakeServiceRecoveryToken(const base::UUID& accountID, DoubleMoment expiresAt) {
-  const auto milliseconds =
-      std::chrono::floor<std::chrono::milliseconds>(expiresAt.time_since_epoch()).count();
+  const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(expiresAt.time_since_epoch()).count();
   return Wire::idText(accountID) + "." + std::to_string(milliseconds) + "." + doubleToken();
 }
 

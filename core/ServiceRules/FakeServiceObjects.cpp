@@ -19,8 +19,7 @@ std::string fakeObjectsPath(SyncObjectKind kind, const base::UUID& objectID) {
   return "/v1/objects/" + std::string(base::toText(kind)) + "/" + Wire::idText(objectID);
 }
 
-const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::UUID& account,
-                                      const std::string& key) {
+const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::UUID& account, const std::string& key) {
   auto table = data.objects.find(account);
   if (table == data.objects.end()) return nullptr;
   auto stored = table->second.find(key);
@@ -38,7 +37,8 @@ ServiceDone fakeObjectsCheckDeclared(const SyncUpload& upload) {
   return {};
 }
 
-ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal, const std::vector<ShareDeletionSeal>& shareSeals) {
+ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal,
+                                  const std::vector<ShareDeletionSeal>& shareSeals) {
   if (shareSeals.size() > FakeService::mostShareSeals) return doubleRefusal(400, "request.invalid");
   if (seal && seal->size() != FakeService::ownSealBytes) return doubleRefusal(400, "request.invalid");
   for (const auto& shareSeal : shareSeals)

@@ -236,8 +236,7 @@ ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::str
   auto table = service_.data_.objects.find(entry->accountID);
   if (table == service_.data_.objects.end()) return std::optional<base::Bytes>();
   auto stored = table->second.find(entry->key);
-  if (stored == table->second.end() || stored->second.row.revision != *entry->revision ||
-      !stored->second.bytes)
+  if (stored == table->second.end() || stored->second.row.revision != *entry->revision || !stored->second.bytes)
     return std::optional<base::Bytes>();
   const SharedBytes& bytes = *stored->second.bytes;
   if (range.lower < 0 || range.upper < range.lower || range.upper > static_cast<std::int64_t>(bytes.size()))

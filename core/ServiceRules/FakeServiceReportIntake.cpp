@@ -29,9 +29,12 @@ const ReportIntakeRule& reportIntakeRule(ReportAttachmentKind kind) {
   static const ReportIntakeRule image{{"image/png", "image/jpeg"}, 10'485'760, 10};
   static const ReportIntakeRule diagnostics{{"application/json"}, 5'242'880, 1};
   switch (kind) {
-    case ReportAttachmentKind::audio: return audio;
-    case ReportAttachmentKind::image: return image;
-    case ReportAttachmentKind::diagnostics: return diagnostics;
+    case ReportAttachmentKind::audio:
+      return audio;
+    case ReportAttachmentKind::image:
+      return image;
+    case ReportAttachmentKind::diagnostics:
+      return diagnostics;
   }
   return diagnostics;
 }

@@ -41,15 +41,16 @@ ServiceResult<DoubleReport*> FakeService::ownReport(const std::string& accessTok
 }
 
 ReportSummary FakeService::summary(const DoubleReport& report) const {
-  return ReportSummary{report.id,
-                       SupportID::text(report.number),
-                       report.createdAt,
-                       ReportWords::firstWords(report.request.text, firstWordsLength),
-                       std::ranges::any_of(report.attachments,
-                                           [](const auto& a) { return a.declared.kind == ReportAttachmentKind::audio; }),
-                       report.status,
-                       report.fix,
-                       report.isChanged()};
+  return ReportSummary{
+      report.id,
+      SupportID::text(report.number),
+      report.createdAt,
+      ReportWords::firstWords(report.request.text, firstWordsLength),
+      std::ranges::any_of(report.attachments,
+                          [](const auto& a) { return a.declared.kind == ReportAttachmentKind::audio; }),
+      report.status,
+      report.fix,
+      report.isChanged()};
 }
 
 ReportDetail FakeService::detail(const DoubleReport& report) {

@@ -54,9 +54,12 @@ std::optional<OtherDeletion> sharesOtherDeletion(const DoubleShare& share, const
 
 ShareServiceState sharesState(DoubleShareState state) {
   switch (state) {
-    case DoubleShareState::waiting: return ShareServiceState::waiting;
-    case DoubleShareState::claimed: return ShareServiceState::claimed;
-    case DoubleShareState::withdrawn: return ShareServiceState::withdrawn;
+    case DoubleShareState::waiting:
+      return ShareServiceState::waiting;
+    case DoubleShareState::claimed:
+      return ShareServiceState::claimed;
+    case DoubleShareState::withdrawn:
+      return ShareServiceState::withdrawn;
   }
   return ShareServiceState::waiting;
 }
@@ -66,9 +69,8 @@ ShareServiceState sharesState(DoubleShareState state) {
 std::vector<SharePartAddress> FakeService::shareReadAddresses(const DoubleShare& share) {
   std::vector<SharePartAddress> out;
   for (const auto& [name, size] : share.parts) {  // the map keeps them in name order
-    const std::string token = signAddress(
-        data_, DoubleSigned{share.senderAccountID, sharesPartKey(share.id, name), std::nullopt, false,
-                            DoubleAddressUse::partRead});
+    const std::string token = signAddress(data_, DoubleSigned{share.senderAccountID, sharesPartKey(share.id, name),
+                                                              std::nullopt, false, DoubleAddressUse::partRead});
     out.push_back({name, size, storageBase_ + token});
   }
   return out;
@@ -170,7 +172,8 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
     for (const auto* share : claimed)
       out.claimed.push_back({share->id, share->kind, share->senderAccountID, share->senderRecordID,
                              share->claimedRecordID.value_or(base::UUID{}), share->claimedAt.value_or(DoubleMoment{}),
-                             share->otherDeletedAt, share->otherDeletedBy, sharesOtherDeletion(*share, who->accountID)});
+                             share->otherDeletedAt, share->otherDeletedBy,
+                             sharesOtherDeletion(*share, who->accountID)});
 
     // A scripted claim lands on the claimer's read, after the lists are made.
     if (const auto scripted = service_.data_.claimAfterNextRead; scripted && scripted->accountID == who->accountID) {

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include "core/Service/Wire.hpp"
@@ -51,7 +51,8 @@ std::optional<std::int64_t> transcriptionRetryAfter(const std::map<std::string, 
           return std::tolower(static_cast<unsigned char>(a)) == b;
         }))
       continue;
-    if (value.empty() || value.size() > 6 || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (value.empty() || value.size() > 6 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     return std::stoll(value);
   }
@@ -82,13 +83,17 @@ base::Bytes FakeService::transcribedReply() {
   using marlowgate::JSONArray;
   using marlowgate::JSONObject;
   auto segment = [](const char* id, int start, int end, const char* text) {
-    return JSONObject{{"type", "transcript.text.segment"}, {"id", id}, {"start", start},
-                      {"end", end},                        {"text", text}, {"speaker", "A"}};
+    return JSONObject{{"type", "transcript.text.segment"},
+                      {"id", id},
+                      {"start", start},
+                      {"end", end},
+                      {"text", text},
+                      {"speaker", "A"}};
   };
-  const JSONObject reply{
-      {"text", transcribedPhrase},
-      {"segments", JSONArray{segment("seg_0", 0, 2, "Seven lanterns drift"), segment("seg_1", 2, 4, "past the copper weir.")}},
-      {"usage", JSONObject{{"type", "tokens"}, {"input_tokens", 40}, {"output_tokens", 12}}}};
+  const JSONObject reply{{"text", transcribedPhrase},
+                         {"segments", JSONArray{segment("seg_0", 0, 2, "Seven lanterns drift"),
+                                                segment("seg_1", 2, 4, "past the copper weir.")}},
+                         {"usage", JSONObject{{"type", "tokens"}, {"input_tokens", 40}, {"output_tokens", 12}}}};
   return Wire::encode(reply).value_or(base::Bytes{});
 }
 
@@ -131,7 +136,8 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
   double delay = 0;
   {
     std::lock_guard held(lock_);
-    tables_.log.push_back(DoubleRequest{"POST", "/v1/transcriptions", base::Bytes(request.body.begin(), request.body.end())});
+    tables_.log.push_back(
+        DoubleRequest{"POST", "/v1/transcriptions", base::Bytes(request.body.begin(), request.body.end())});
     if (knobs_.unreachable) return TransportNoReply{false, std::nullopt};
     delay = knobs_.answerDelay;
   }
@@ -150,7 +156,8 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
   const auto& part = std::get<CountedPart>(counted);
   const TransportOutcome relayed =
       relay ? relay->relay(request.body, std::move(stop))
-            : TransportOutcome(TransportReply{200, transcribedReply(), {{"Content-Type", "application/json"}}, std::nullopt});
+            : TransportOutcome(
+                  TransportReply{200, transcribedReply(), {{"Content-Type", "application/json"}}, std::nullopt});
   return settlePart(part, relayed);
 }
 

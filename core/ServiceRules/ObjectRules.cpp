@@ -36,15 +36,14 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
   return std::string(token);
 }
 
-std::string signAddress(DoubleDataTables& data, DoubleSigned entry) {
-  return data.signedAddresses.sign(entry);
-}
+std::string signAddress(DoubleDataTables& data, DoubleSigned entry) { return data.signedAddresses.sign(entry); }
 
 SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
                         const std::string& storageBase) {
   SyncObjectRow answered = row;
   if (row.deletedAt) return answered;
-  answered.downloadURL = data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
+  answered.downloadURL =
+      data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
   return answered;
 }
 

@@ -29,7 +29,8 @@ std::optional<std::string> firstWords(std::string_view text, std::size_t count) 
   if (kept.empty()) return std::nullopt;
   const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(kept);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) return kept;  // without break rules the whole text stands
   characters->setText(unicode);
   int32_t end = characters->first();

@@ -44,7 +44,8 @@ const std::string_view notALink = R"HTML(<!DOCTYPE html>
 </html>
 )HTML";
 
-const std::string_view style = R"CSS(:root { color-scheme: light dark; font-family: system-ui, sans-serif; line-height: 1.5; }
+const std::string_view style =
+    R"CSS(:root { color-scheme: light dark; font-family: system-ui, sans-serif; line-height: 1.5; }
 main { max-width: 44rem; margin: 2rem auto; padding: 0 1rem; }
 h1 { font-size: 1.6rem; margin-bottom: 0.25rem; }
 #from { color: GrayText; margin-top: 0; }

@@ -20,8 +20,8 @@ struct SharedBytes::Piece {
   Piece(std::string inFile, std::size_t count) : file(std::move(inFile)), wholeFile(true), size(count) {}
 
   mutable std::mutex lock;
-  base::Bytes bytes;  // while in memory
-  std::string file;   // once kept on the disk: empty before
+  base::Bytes bytes;       // while in memory
+  std::string file;        // once kept on the disk: empty before
   bool wholeFile = false;  // the file holds this piece and nothing else
   std::size_t offset = 0;
   const std::size_t size;

@@ -83,7 +83,8 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
   // One step each way: the copy it came from, then the copies claimed from either.
   std::vector<SharedCopy> roots{deleted};
   for (const auto& [id, share] : data_.sharesByID)
-    if (sharedCopiesIsClaimedLink(share) && *share.claimedByAccountID == accountID && *share.claimedRecordID == recordID)
+    if (sharedCopiesIsClaimedLink(share) && *share.claimedByAccountID == accountID &&
+        *share.claimedRecordID == recordID)
       sharedCopiesAdd(roots, {share.senderAccountID, share.senderRecordID});
   std::vector<SharedCopy> copies;
   for (const auto& root : roots) {
@@ -126,7 +127,9 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
     });
     label = sender ? "sender" : "recipient";
   }
-  auto doomed = [&](const SharedCopy& copy) { return copy == deleted || std::ranges::find(others, copy) != others.end(); };
+  auto doomed = [&](const SharedCopy& copy) {
+    return copy == deleted || std::ranges::find(others, copy) != others.end();
+  };
   for (auto& [id, share] : data_.sharesByID) {
     if (!sharedCopiesIsClaimedLink(share) || share.otherDeletedAt) continue;
     if (!doomed({share.senderAccountID, share.senderRecordID}) ||

@@ -60,8 +60,8 @@ class SignedAddresses {
     DoubleAddressUse use = DoubleAddressUse::download;
     bool expired = false;
     std::optional<std::int64_t> revision = {};
-    std::string key = {};                              // every use but a download
-    SyncObjectKind kind = SyncObjectKind::details;     // a download's object
+    std::string key = {};                           // every use but a download
+    SyncObjectKind kind = SyncObjectKind::details;  // a download's object
     base::UUID objectID = {};
     bool operator==(const Entry&) const = default;
   };
@@ -80,7 +80,7 @@ class SignedAddresses {
   static constexpr std::size_t entriesPerChunk = 4096;
   std::vector<std::vector<Entry>> chunks_;
   std::size_t count_ = 0;
-  base::Bytes random_;         // drawn and not yet used, from `used_` on
+  base::Bytes random_;  // drawn and not yet used, from `used_` on
   std::size_t used_ = 0;
 };
 

@@ -63,18 +63,18 @@ SharesDone ClaimedShareWriter::claimAsOwn(const ShareReceiver& record, const bas
   AccountMarks marks;
   if (auto seen = setup.store->shares().partnersSeen(setup.accountID)) marks.partnersRevision = seen->revision;
   for (const auto& object : claimedObjectsOf(record)) {
-    const ObjectBinding binding{setup.accountID,      record.recordID,      std::string(base::toText(object.kind)),
-                                object.objectID,      object.formatKind, object.formatVersion,
+    const ObjectBinding binding{setup.accountID, record.recordID,   std::string(base::toText(object.kind)),
+                                object.objectID, object.formatKind, object.formatVersion,
                                 object.updatedAt};
     const auto plaintext = object.kind == SyncObjectKind::image ? *object.body : marks.carriedIn(*object.body);
-    auto sealed = ObjectCipher::seal(plaintext, binding, setup.accountKey, SymmetricKey::make(),
-                                     AESGCM::randomNonce(), AESGCM::randomNonce());
+    auto sealed = ObjectCipher::seal(plaintext, binding, setup.accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
+                                     AESGCM::randomNonce());
     if (!sealed) {
       takeBack(written, record.recordID);
       return std::unexpected(ShareRefusal::unreadable);
     }
-    auto revision = uploadOwn(object.kind, object.objectID, record.recordID, object.formatKind,
-                              object.formatVersion, *sealed, object.updatedAt);
+    auto revision = uploadOwn(object.kind, object.objectID, record.recordID, object.formatKind, object.formatVersion,
+                              *sealed, object.updatedAt);
     if (!revision) {
       takeBack(written, record.recordID);
       return std::unexpected(revision.error());
@@ -91,8 +91,8 @@ ServiceResult<std::int64_t> ClaimedShareWriter::uploadOwn(SyncObjectKind kind, c
                                                           std::int64_t version, const base::Bytes& sealed,
                                                           const std::string& updatedAt) {
   const auto& service = run_.setup().service;
-  const SyncUpload upload{kind,       objectID, recordID, updatedAt, updatedAt, formatKind,
-                          version,    static_cast<std::int64_t>(sealed.size()), 0};
+  const SyncUpload upload{
+      kind, objectID, recordID, updatedAt, updatedAt, formatKind, version, static_cast<std::int64_t>(sealed.size()), 0};
   auto started = run_.call<StartedUpload>(
       [&](const std::string& accessToken) { return service->objects().startUpload(accessToken, upload); });
   if (!started) return std::unexpected(started.error());
@@ -102,14 +102,13 @@ ServiceResult<std::int64_t> ClaimedShareWriter::uploadOwn(SyncObjectKind kind, c
       [&](const std::string& accessToken) { return service->objects().commitUpload(accessToken, started->uploadID); });
 }
 
-SharesDone ClaimedShareWriter::claim(const base::UUID& shareID, const base::UUID& recordID,
-                                     const base::Bytes& receipt, const ShareKey::Token& token,
-                                     const std::vector<Written>& written) {
+SharesDone ClaimedShareWriter::claim(const base::UUID& shareID, const base::UUID& recordID, const base::Bytes& receipt,
+                                     const ShareKey::Token& token, const std::vector<Written>& written) {
   const auto& service = run_.setup().service;
   const base::Bytes tokenBytes = claimedTokenBytes(token);
   auto claimed = run_.call<ShareMoment>([&](const std::string& accessToken) {
     return service->shares().claimShare(accessToken, shareID, recordID, ShareAnswerWord::notAsked, receipt, tokenBytes,
-                               std::nullopt);
+                                        std::nullopt);
   });
   if (claimed) {
     run_.dropUnansweredClaim(shareID);
@@ -129,8 +128,8 @@ void ClaimedShareWriter::takeBack(const std::vector<Written>& written, const bas
     std::optional<base::Bytes> seal;
     if (auto made = DeletionSeal::seal(binding, setup.accountKey, AESGCM::randomNonce())) seal = std::move(*made);
     (void)run_.call<std::int64_t>([&](const std::string& accessToken) {
-      return setup.service->objects().tombstone(accessToken, object.kind, object.objectID, recordID, object.revision, deletedAt,
-                                      seal, {});
+      return setup.service->objects().tombstone(accessToken, object.kind, object.objectID, recordID, object.revision,
+                                                deletedAt, seal, {});
     });
   }
 }

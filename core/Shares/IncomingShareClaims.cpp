@@ -38,8 +38,10 @@ ErrorCode incomingCodeOf(const SharesFailure& failure) {
   const auto* refused = refusalOf(failure);
   if (!refused) return ErrorCode::shareUnreadable;
   static const std::map<std::string, ErrorCode, std::less<>> codes{
-      {"share.already_claimed", ErrorCode::shareAlreadyClaimed}, {"share.withdrawn", ErrorCode::shareRemoved},
-      {"share.not_found", ErrorCode::shareRemoved},              {"share.wrong_key", ErrorCode::shareWrongKey},
+      {"share.already_claimed", ErrorCode::shareAlreadyClaimed},
+      {"share.withdrawn", ErrorCode::shareRemoved},
+      {"share.not_found", ErrorCode::shareRemoved},
+      {"share.wrong_key", ErrorCode::shareWrongKey},
       {"share.record_missing", ErrorCode::shareRecordMissing},
   };
   auto found = codes.find(refused->code);
@@ -96,7 +98,8 @@ SharesDone IncomingShareClaims::retireUnbacked(const std::vector<IncomingShare>&
     if (!offered.contains(shareID)) unbacked.emplace_back(recordID, shareID);
   if (stale.empty() && unbacked.empty()) return {};
 
-  auto listed = run_.call<AccountShares>([&](const std::string& accessToken) { return setup.service->shares().shares(accessToken); });
+  auto listed = run_.call<AccountShares>(
+      [&](const std::string& accessToken) { return setup.service->shares().shares(accessToken); });
   if (!listed) return std::unexpected(listed.error());
   std::map<base::UUID, base::UUID> claimedInto;
   for (const auto& claimed : listed->claimed) claimedInto.try_emplace(claimed.id, claimed.claimedRecordID);
@@ -135,10 +138,11 @@ SharesDone IncomingShareClaims::claimOne(const IncomingShare& share, const Share
     setup.log->error(LogCategories::sharing, ErrorCode::shareNoAgreement);
     return {};
   }
-  auto key = StandingShareKeyWrap::unwrap(share.keyWrap, share.senderAccountID, *partnerKey, setup.accountID, pair,
-                                          share.id);
+  auto key =
+      StandingShareKeyWrap::unwrap(share.keyWrap, share.senderAccountID, *partnerKey, setup.accountID, pair, share.id);
   if (!key) return std::unexpected(ShareRefusal::unreadable);
-  auto receipt = ShareReceipt::of(setup.accountID, pair, setup.senderName()).sealed(share.id, *key, AESGCM::randomNonce());
+  auto receipt =
+      ShareReceipt::of(setup.accountID, pair, setup.senderName()).sealed(share.id, *key, AESGCM::randomNonce());
   if (!receipt) return std::unexpected(ShareRefusal::unreadable);
   const auto token = key->claimToken(share.id);
 

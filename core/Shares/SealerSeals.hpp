@@ -17,7 +17,8 @@ class SealerSeals final : public SharingSeals {
   explicit SealerSeals(DeletionSealer sealer) : sealer_(std::move(sealer)) {}
 
   ServiceResult<std::optional<PartnersFile>> partnersForSealing() override;
-  ServiceResult<std::optional<SharingPairKey>> pairKey(const base::UUID& partner, const PartnersFile& partners) override;
+  ServiceResult<std::optional<SharingPairKey>> pairKey(const base::UUID& partner,
+                                                       const PartnersFile& partners) override;
   ServiceResult<std::vector<ShareDeletionSeal>> shareSeals(const base::UUID& recordID) override;
   // A seal that cannot be made is a bad answer: nothing was passed on.
   ServiceResult<std::optional<std::int64_t>> passOn(const base::UUID& recordID) override;

@@ -38,8 +38,9 @@ SharesDone SentShares::follow(const SentShare& share, ShareRow& row) {
       if (row.state == ShareState::pending && share.committed) row.state = ShareState::sent;
       if (row.state == ShareState::withdrawn) {
         const auto& service = run_.setup().service;
-        auto withdrawn = run_.call(
-            [&](const std::string& accessToken) { return service->shares().withdrawShare(accessToken, share.id, false); });
+        auto withdrawn = run_.call([&](const std::string& accessToken) {
+          return service->shares().withdrawShare(accessToken, share.id, false);
+        });
         if (!withdrawn && !(refusalOf(withdrawn.error()) && refusalOf(withdrawn.error())->code == "share.not_found"))
           return std::unexpected(withdrawn.error());
       }
@@ -49,7 +50,9 @@ SharesDone SentShares::follow(const SentShare& share, ShareRow& row) {
       row.claimedAt = sentStampOf(share.claimedAt);
       row.claimedByAccountID = share.claimedByAccountID;
       break;
-    case ShareServiceState::withdrawn: row.state = ShareState::withdrawn; break;
+    case ShareServiceState::withdrawn:
+      row.state = ShareState::withdrawn;
+      break;
   }
   row.otherDeletedAt = sentStampOf(share.otherDeletedAt);
   return {};
@@ -57,11 +60,13 @@ SharesDone SentShares::follow(const SentShare& share, ShareRow& row) {
 
 SharesDone SentShares::readShares(SharesPassOutcome& outcome) {
   const SharesSetup& setup = run_.setup();
-  auto listed = run_.call<AccountShares>([&](const std::string& accessToken) { return setup.service->shares().shares(accessToken); });
+  auto listed = run_.call<AccountShares>(
+      [&](const std::string& accessToken) { return setup.service->shares().shares(accessToken); });
   if (!listed) return std::unexpected(listed.error());
 
   std::map<base::UUID, base::UUID> receivedFrom;
-  for (const auto& claimed : listed->claimed) receivedFrom.try_emplace(claimed.claimedRecordID, claimed.senderAccountID);
+  for (const auto& claimed : listed->claimed)
+    receivedFrom.try_emplace(claimed.claimedRecordID, claimed.senderAccountID);
   setup.claimsRead(receivedFrom);
 
   ReceiptPins pins(run_);

@@ -34,8 +34,11 @@ SharesPass::SharesPass(SharesSetup setup, std::unique_ptr<IncomingShareSteps> st
   if (!steps_) steps_ = std::make_unique<NoIncomingShareSteps>();
   // The loop's ticker is the poll of the shared loop without its random stretch, and a nudge
   // wakes it at once: the pass has no burst of edits to gather.
-  loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{
-      .poll = sharesTickerSeconds, .debounce = 0, .random = [] { return 0.0; }, .sleeper = setup_.sleeper, .waiting = nullptr});
+  loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{.poll = sharesTickerSeconds,
+                                                      .debounce = 0,
+                                                      .random = [] { return 0.0; },
+                                                      .sleeper = setup_.sleeper,
+                                                      .waiting = nullptr});
 }
 
 SharesPass::~SharesPass() {
@@ -126,7 +129,8 @@ SharesResult<SharesPassOutcome> SharesPass::onePass() {
 SharesDone SharesPass::readTerms() {
   return onActor([&]() -> SharesDone {
     if (termsRead_) return {};
-    auto terms = call<AccountTerms>([&](const std::string& token) { return setup_.service->shares().accountTerms(token); });
+    auto terms =
+        call<AccountTerms>([&](const std::string& token) { return setup_.service->shares().accountTerms(token); });
     if (!terms) return std::unexpected(terms.error());
     setup_.webTerms(*terms);
     termsRead_ = true;

@@ -35,7 +35,8 @@ base::UUID agreementsIDFor(const std::vector<SharingAgreement>& list, const base
 }  // namespace
 
 SharesResult<std::vector<SharingAgreement>> SharesPass::listAgreements() {
-  auto listed = call<std::vector<SharingAgreement>>([&](const std::string& token) { return setup_.service->shares().sharing(token); });
+  auto listed = call<std::vector<SharingAgreement>>(
+      [&](const std::string& token) { return setup_.service->shares().sharing(token); });
   if (!listed) return std::unexpected(listed.error());
   return std::move(*listed);
 }
@@ -68,7 +69,8 @@ SharesDone SharesPass::ask(const base::UUID& accountID) {
   auto proof = key.askProof(id, setup_.accountID, at);
   const auto send = [&] {
     return call<SharingAgreement>([&](const std::string& token) {
-      return setup_.service->shares().askSharing(token, accountID, id, base::Bytes(proof.begin(), proof.end()), askedAt);
+      return setup_.service->shares().askSharing(token, accountID, id, base::Bytes(proof.begin(), proof.end()),
+                                                 askedAt);
     });
   };
   auto sent = send();
@@ -92,7 +94,8 @@ SharesDone SharesPass::ask(const base::UUID& accountID) {
       return;
     std::vector<PartnersAgreement::Ask> kept;
     if (agreement.asks)
-      std::ranges::copy_if(*agreement.asks, std::back_inserter(kept), [&](const auto& old) { return old.id != made.id; });
+      std::ranges::copy_if(*agreement.asks, std::back_inserter(kept),
+                           [&](const auto& old) { return old.id != made.id; });
     kept.push_back(made);
     agreement.asks = std::move(kept);
   });
@@ -125,14 +128,15 @@ SharesDone SharesPass::agreeEveryMeeting(const base::UUID& agreementID) {
     const auto proof = (*pinned)->key.agreeProof(shown->id, askProof, setup_.accountID);
     const base::Bytes proofBytes(proof.begin(), proof.end());
     auto sent = call<SharingAgreement>([&](const std::string& token) {
-      return setup_.service->shares().changeSharing(token, agreementID, SharingChange{SharingChange::Agree{proofBytes, shown->id}});
+      return setup_.service->shares().changeSharing(token, agreementID,
+                                                    SharingChange{SharingChange::Agree{proofBytes, shown->id}});
     });
     if (!sent) return std::unexpected(sent.error());
-    const PartnersAgreement::Made made{shown->id, shown->kind, shown->proof, agreementsProofText(proofBytes), nowStamp()};
+    const PartnersAgreement::Made made{shown->id, shown->kind, shown->proof, agreementsProofText(proofBytes),
+                                       nowStamp()};
     auto recorded = changeAgreementRecord(account, [&](PartnersAgreement& record) {
-      if (record.agreements && std::ranges::any_of(*record.agreements, [&](const auto& old) {
-            return old.agreeProof == made.agreeProof;
-          }))
+      if (record.agreements &&
+          std::ranges::any_of(*record.agreements, [&](const auto& old) { return old.agreeProof == made.agreeProof; }))
         return;
       if (!record.agreements) record.agreements.emplace();
       record.agreements->push_back(made);

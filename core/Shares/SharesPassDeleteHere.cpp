@@ -62,8 +62,8 @@ SharesDone SharesPass::deleteHere(const std::vector<SharedDeletion>& deletions, 
                         [clock = setup_.clock] { return clock->now(); });
 
     std::vector<DeletionClaim> agreementClaims;
-    const bool wantsAgreements = std::ranges::any_of(
-        kept, [](const SharedDeletion& entry) { return entry.standing && !entry.claim.seal; });
+    const bool wantsAgreements =
+        std::ranges::any_of(kept, [](const SharedDeletion& entry) { return entry.standing && !entry.claim.seal; });
     if (wantsAgreements) {
       auto agreements = call<std::vector<SharingAgreement>>(
           [&](const std::string& token) { return setup_.service->shares().sharing(token); });

@@ -103,8 +103,8 @@ SharesDone SharesPass::mirrorAgreements() {
           // Stop moments compare by the moment alone: the same stop read at another offset is no
           // new stop, and replacing the record with it would drop the words merged since.
           const bool newStop = mirrorIsBareStop(incoming) &&
-                               (!existing.stoppedAt || existing.stoppedAt->millisecondsSince1970 !=
-                                                           incoming.stoppedAt->millisecondsSince1970);
+                               (!existing.stoppedAt ||
+                                existing.stoppedAt->millisecondsSince1970 != incoming.stoppedAt->millisecondsSince1970);
           partner.agreement = newStop ? incoming : existing.merging(incoming);
         }
         return {};
@@ -196,7 +196,8 @@ bool SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& ke
         }
         if (agreement.mine.ackAgreeProof != proof) {
           const auto ack = key.ackProof(proof, me);
-          acks.emplace_back(agreement.id, SharingChange{SharingChange::Ack{base::Bytes(ack.begin(), ack.end()), proof}});
+          acks.emplace_back(agreement.id,
+                            SharingChange{SharingChange::Ack{base::Bytes(ack.begin(), ack.end()), proof}});
         }
       }
     }
@@ -228,7 +229,8 @@ bool SharesPass::mirrorOne(SharingAgreement& agreement, const SharingPairKey& ke
 void SharesPass::reject(const base::Bytes& proof, marlowgate::LogToken word) {
   // Each bad proof is logged once for the pass's life.
   if (!rejectedProofs_.insert(std::string(proof.begin(), proof.end())).second) return;
-  setup_.log->error(LogCategories::sharing, ErrorCode::sharingProofRejected, {{"word", marlowgate::LogValue::token(word)}});
+  setup_.log->error(LogCategories::sharing, ErrorCode::sharingProofRejected,
+                    {{"word", marlowgate::LogValue::token(word)}});
 }
 
 void SharesPass::restorePins(const PartnersFile& file) {
@@ -281,8 +283,8 @@ void SharesPass::settleStates(const std::vector<SharingAgreement>& agreements,
     auto chosen = std::ranges::find_if(onSet, [&](const base::UUID& account) { return !storeOn.contains(account); });
     const auto account = chosen != onSet.end() ? *chosen : onSet.front();
     const auto* first = mirrorFirstWith(agreements, account);
-    setup_.standingConsent(true, first && first->askedBy == Actor::me ? marlowgate::ChangedBy::account
-                                                                       : marlowgate::ChangedBy::person);
+    setup_.standingConsent(
+        true, first && first->askedBy == Actor::me ? marlowgate::ChangedBy::account : marlowgate::ChangedBy::person);
   } else {
     auto by = marlowgate::ChangedBy::person;
     if (!storeOn.empty()) {

@@ -25,8 +25,9 @@ SharesDone SharesPass::sendDeletions(SharesPassOutcome& outcome) {
     auto withdrawn = onActor([&]() -> SharesResult<bool> {
       const auto record = setup_.store->record(share.recordID);
       if (!record || !record->deletedAt) return false;
-      auto done = call(SharesSetup::Body(
-          [&](const std::string& token) { return setup_.service->shares().withdrawShare(token, share.id, false, {}); }));
+      auto done = call(SharesSetup::Body([&](const std::string& token) {
+        return setup_.service->shares().withdrawShare(token, share.id, false, {});
+      }));
       if (!done && deletionsRefusedWith(done.error(), "share.already_claimed")) return false;
       if (!done && !deletionsRefusedWith(done.error(), "share.not_found")) return std::unexpected(done.error());
       return withdrawHere(share.id);
@@ -57,8 +58,8 @@ SharesResult<bool> SharesPass::tombstoneClaimed(const ShareRow& share) {
   if (!shareSeals) return std::unexpected(shareSeals.error());
   const auto tombstone = [&](std::int64_t base) {
     return call<std::int64_t>([&](const std::string& token) {
-      return setup_.service->objects().tombstone(token, SyncObjectKind::details, record->id, record->id, base, deletedAt, *seal,
-                                       *shareSeals);
+      return setup_.service->objects().tombstone(token, SyncObjectKind::details, record->id, record->id, base,
+                                                 deletedAt, *seal, *shareSeals);
     });
   };
   auto done = tombstone(object ? object->revision : 0);

@@ -77,9 +77,8 @@ SharesResult<std::optional<SharesPass::ReadyShare>> SharesPass::readyToSend(cons
     if (!row || row->state != ShareState::pending) return std::nullopt;
     const auto record = setup_.store->record(row->recordID);
     if (!record || record->deletedAt) {
-      auto gone = call(SharesSetup::Body([&](const std::string& token) {
-        return setup_.service->shares().withdrawShare(token, row->id, false, {});
-      }));
+      auto gone = call(SharesSetup::Body(
+          [&](const std::string& token) { return setup_.service->shares().withdrawShare(token, row->id, false, {}); }));
       const auto* refused = gone ? nullptr : std::get_if<ServiceRefused>(&gone.error());
       if (!gone && !(refused && refused->code == "share.not_found")) return std::unexpected(gone.error());
       if (withdrawHere(shareID)) ++outcome.withdrawn;

@@ -67,8 +67,9 @@ SharesDone SharesPass::withdrawKeepingMine(const base::UUID& shareID) {
     const DeletionSealer sealer(setup_.store, setup_.service, setup_.accountID, setup_.accountKey, setup_.authorize);
     auto seals = sealer.shareSeal(*row);
     if (!seals) return std::unexpected(seals.error());
-    auto done = call(SharesSetup::Body(
-        [&](const std::string& token) { return setup_.service->shares().withdrawShare(token, shareID, true, *seals); }));
+    auto done = call(SharesSetup::Body([&](const std::string& token) {
+      return setup_.service->shares().withdrawShare(token, shareID, true, *seals);
+    }));
     if (!shareGoneOrDone(done)) return std::unexpected(done.error());
     // Read again after the wait: only the state changes, and the key and link go with it.
     auto current = setup_.store->shares().share(shareID);

@@ -54,9 +54,11 @@ struct SharesSetup {
   // Appends a record of what left this computer to the share ledger.
   std::function<void(const marlowgate::ShareRecord&)> shareRecorded = [](const marlowgate::ShareRecord&) {};
   // The agreements as the pass last read them, for the application model's `sharingAgreements`.
-  std::function<void(const std::vector<SharingAgreement>&)> agreementsRead = [](const std::vector<SharingAgreement>&) {};
+  std::function<void(const std::vector<SharingAgreement>&)> agreementsRead = [](const std::vector<SharingAgreement>&) {
+  };
   // Claimed record id to sender account id, for the application model's `receivedFrom`.
-  std::function<void(const std::map<base::UUID, base::UUID>&)> claimsRead = [](const std::map<base::UUID, base::UUID>&) {};
+  std::function<void(const std::map<base::UUID, base::UUID>&)> claimsRead =
+      [](const std::map<base::UUID, base::UUID>&) {};
   std::function<bool()> syncOn = [] { return false; };
   std::shared_ptr<Trash> trash;
   std::shared_ptr<marlowgate::Log> log;

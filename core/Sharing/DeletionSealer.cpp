@@ -86,9 +86,8 @@ ShareDeletionSeal DeletionSealer::recordSeal(const SharingPairKey& key, const ba
 
 ServiceResult<std::vector<ShareDeletionSeal>> DeletionSealer::shareSeals(const base::UUID& recordID) const {
   auto rows = store_->shares().shares(recordID);
-  std::erase_if(rows, [](const ShareRow& row) {
-    return row.state != ShareState::sent && row.state != ShareState::claimed;
-  });
+  std::erase_if(rows,
+                [](const ShareRow& row) { return row.state != ShareState::sent && row.state != ShareState::claimed; });
   auto received = store_->shares().received(recordID);
   if (rows.empty() && !received) return std::vector<ShareDeletionSeal>{};
 

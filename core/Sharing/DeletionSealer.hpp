@@ -70,7 +70,7 @@ class DeletionSealer {
   // not open; a bad answer when it is older than the file seen here, or missing after one was.
   [[nodiscard]] ServiceResult<std::optional<PartnersFile>> partnersForSealing() const;
   [[nodiscard]] ServiceResult<std::optional<SharingPairKey>> pairKey(const base::UUID& partnerAccount,
-                                                                    const std::optional<PartnersFile>& partners) const;
+                                                                     const std::optional<PartnersFile>& partners) const;
 
  private:
   template <typename T>

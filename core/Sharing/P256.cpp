@@ -85,7 +85,8 @@ std::optional<SharedSecret> sharedSecret(const ShareKeyPair& own, base::ByteView
   P256Context context(EVP_PKEY_CTX_new_from_pkey(nullptr, mine.get(), nullptr));
   SharedSecret secret{};
   std::size_t count = secret.size();
-  if (!context || EVP_PKEY_derive_init(context.get()) != 1 || EVP_PKEY_derive_set_peer(context.get(), peer.get()) != 1 ||
+  if (!context || EVP_PKEY_derive_init(context.get()) != 1 ||
+      EVP_PKEY_derive_set_peer(context.get(), peer.get()) != 1 ||
       EVP_PKEY_derive(context.get(), secret.data(), &count) != 1 || count != secret.size()) {
     OPENSSL_cleanse(secret.data(), secret.size());
     ERR_clear_error();

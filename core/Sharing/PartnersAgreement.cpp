@@ -35,7 +35,8 @@ bool agreementProofsMatch(const std::optional<std::string>& one, const std::opti
 
 // An ask of kind `link` is found by its id alone, one of kind `record` by its id and its proof.
 bool agreementAnswers(const AgreementMade& made, const AgreementAsk& ask) {
-  return made.askID == ask.id && (ask.kind == AgreementAsk::Kind::link || agreementProofsMatch(made.askProof, ask.proof));
+  return made.askID == ask.id &&
+         (ask.kind == AgreementAsk::Kind::link || agreementProofsMatch(made.askProof, ask.proof));
 }
 
 template <typename Coder, typename Record>
@@ -138,7 +139,8 @@ bool PartnersAgreement::hasPutAway(const Ask& ask) const {
 
 PartnersAgreement PartnersAgreement::merging(const PartnersAgreement& other) const {
   PartnersAgreement merged = *this;
-  auto unionOfAsks = [this](const std::optional<std::vector<Ask>>& mine, const std::optional<std::vector<Ask>>& theirs) {
+  auto unionOfAsks = [this](const std::optional<std::vector<Ask>>& mine,
+                            const std::optional<std::vector<Ask>>& theirs) {
     std::vector<Ask> out = agreementList(mine);
     for (const auto& ask : agreementList(theirs)) {
       if (!isAfterStop(ask.madeAt)) continue;
@@ -170,7 +172,9 @@ PartnersAgreement PartnersAgreement::merging(const PartnersAgreement& other) con
 }
 
 void decode(marlowgate::ObjectReader& in, PartnersAgreement& agreement) { codePartnersAgreement(in, agreement); }
-void encode(marlowgate::ObjectWriter& out, const PartnersAgreement& agreement) { codePartnersAgreement(out, agreement); }
+void encode(marlowgate::ObjectWriter& out, const PartnersAgreement& agreement) {
+  codePartnersAgreement(out, agreement);
+}
 void decode(marlowgate::ObjectReader& in, PartnersAgreement::Ask& ask) { codePartnersAsk(in, ask); }
 void encode(marlowgate::ObjectWriter& out, const PartnersAgreement::Ask& ask) { codePartnersAsk(out, ask); }
 void decode(marlowgate::ObjectReader& in, PartnersAgreement::Made& made) { codePartnersMade(in, made); }

@@ -92,8 +92,8 @@ std::expected<SealedBytes, PartnersFile::SealFailure> PartnersFile::seal(const A
   if (!plaintext) return std::unexpected(SealFailure{ShareUnreadable{}});
   auto nonce = AESGCM::randomNonce();
   SealedBytes sealed;
-  auto done = AESGCM::sealAppending(key.bytes(), nonce, additionalData(accountID, revision),
-                                    base::bytesOf(*plaintext), sealed.ciphertext);
+  auto done = AESGCM::sealAppending(key.bytes(), nonce, additionalData(accountID, revision), base::bytesOf(*plaintext),
+                                    sealed.ciphertext);
   if (!done) return std::unexpected(SealFailure{done.error()});
   sealed.nonce.assign(nonce.begin(), nonce.end());
   return sealed;
@@ -124,7 +124,8 @@ std::vector<std::string> PartnersFile::fieldPaths() {
   add(partnersAskPaths(agreement + "asks"));
   add(partnersAskPaths(agreement + "otherAsks"));
   for (auto key : {"askID", "kind", "askProof", "agreeProof", "at"}) paths.push_back(agreement + "agreements[]." + key);
-  for (auto key : {"otherAgreedAt", "otherAgreedAskID", "otherAckedAt", "pausedByMeAt", "stoppedAt", "serviceStoppedAt"})
+  for (auto key :
+       {"otherAgreedAt", "otherAgreedAskID", "otherAckedAt", "pausedByMeAt", "stoppedAt", "serviceStoppedAt"})
     paths.push_back(agreement + key);
   add(partnersAskPaths(agreement + "putAwayAsks"));
   return paths;

@@ -51,8 +51,7 @@ std::expected<Opened, ShareUnreadable> open(const Parts& parts, const base::UUID
     // One name in two places would leave it open which bytes count: refused.
     if (!seen.insert(part.name).second) return claimerRefused();
     auto sealed = parts.find(part.name);
-    if (sealed == parts.end() || static_cast<std::int64_t>(sealed->second.size()) != part.size ||
-        !readable(part))
+    if (sealed == parts.end() || static_cast<std::int64_t>(sealed->second.size()) != part.size || !readable(part))
       return claimerRefused();
     auto plaintext = ShareCipher::open(sealed->second, shareID, part.name, key);
     if (!plaintext) return claimerRefused();

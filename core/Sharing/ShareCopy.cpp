@@ -74,8 +74,7 @@ struct ShareCopyImages {
 std::optional<base::ByteView> shareCopyReadImage(const std::filesystem::path& path, base::Bytes& buffer) {
   base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size > ShareCopy::imageLimit)
+  if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > ShareCopy::imageLimit)
     return std::nullopt;
   if (buffer.size() < static_cast<std::size_t>(ShareCopy::imageLimit) + 1) {
     reserveLargeOutput(buffer, static_cast<std::size_t>(ShareCopy::imageLimit) + 1 - buffer.size());
@@ -164,11 +163,9 @@ RecordingDetails ShareCopy::trimmed(RecordingDetails details, bool images) {
   return details;
 }
 
-std::expected<ShareCopy, ShareCopy::Failure> ShareCopy::make(const RecordRow& record, bool images,
-                                                             ShareKind shareKind,
+std::expected<ShareCopy, ShareCopy::Failure> ShareCopy::make(const RecordRow& record, bool images, ShareKind shareKind,
                                                              const ShareManifest::Sender& sender, bool asksOngoing,
-                                                             const base::UUID& userID,
-                                                             const marlowgate::Timestamp& now,
+                                                             const base::UUID& userID, const marlowgate::Timestamp& now,
                                                              const base::UUID& shareID, const ShareKey& key) {
   if (!isFinal(record)) return std::unexpected(Refusal::transcriptNotFinal);
   auto loaded = marlowgate::VersionedFile::read(std::filesystem::path(record.folderPath) / "details.json",

@@ -49,8 +49,7 @@ struct ShareCopy {
 
   // Reads the record's folder as it is now. The running total is checked as images are added, so
   // a record of gigabytes of images is refused before they are read.
-  [[nodiscard]] static std::expected<ShareCopy, Failure> make(const RecordRow& record, bool images,
-                                                              ShareKind shareKind,
+  [[nodiscard]] static std::expected<ShareCopy, Failure> make(const RecordRow& record, bool images, ShareKind shareKind,
                                                               const ShareManifest::Sender& sender, bool asksOngoing,
                                                               const base::UUID& userID,
                                                               const marlowgate::Timestamp& now,

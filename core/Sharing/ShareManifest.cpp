@@ -52,9 +52,19 @@ const marlowgate::FileKind<ShareManifest>& ShareManifest::kind() {
 }
 
 std::vector<std::string> ShareManifest::fieldPaths() {
-  return {"shareID",       "shareKind",    "sender.accountID", "sender.publicKey", "sender.name",
-          "record",        "asksOngoing",  "createdAt",        "parts[].name",     "parts[].kind",
-          "parts[].size",  "parts[].formatKind", "parts[].formatVersion"};
+  return {"shareID",
+          "shareKind",
+          "sender.accountID",
+          "sender.publicKey",
+          "sender.name",
+          "record",
+          "asksOngoing",
+          "createdAt",
+          "parts[].name",
+          "parts[].kind",
+          "parts[].size",
+          "parts[].formatKind",
+          "parts[].formatVersion"};
 }
 
 }  // namespace tallowmere

@@ -78,8 +78,8 @@ std::expected<ShareReceiver, ShareUnreadable> ShareReceiver::make(ShareClaimer::
   rewritten.id = recordID;
   rewritten.updatedAt = now;
   const auto& sender = opened.manifest.sender;
-  rewritten.received = RecordingDetails::Received{sender.name, opened.manifest.createdAt, how,
-                                                  opened.manifest.shareID, sender.accountID};
+  rewritten.received = RecordingDetails::Received{sender.name, opened.manifest.createdAt, how, opened.manifest.shareID,
+                                                  sender.accountID};
 
   auto& words = transcript->record;
   words.recordingID = recordID;

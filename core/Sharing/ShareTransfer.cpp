@@ -7,10 +7,15 @@ namespace tallowmere::ShareTransfer {
 
 ShareRequest request(const ShareCopy& copy, const std::optional<base::UUID>& recipientAccountID,
                      const std::optional<base::Bytes>& keyWrap) {
-  ShareRequest made{copy.shareID,        copy.manifest.shareKind, copy.manifest.record, copy.manifest.asksOngoing,
-                    recipientAccountID, keyWrap,                 {},                   {}};
-  for (const auto& part : copy.parts)
-    made.parts.push_back({part.name, static_cast<std::int64_t>(part.sealed.size())});
+  ShareRequest made{copy.shareID,
+                    copy.manifest.shareKind,
+                    copy.manifest.record,
+                    copy.manifest.asksOngoing,
+                    recipientAccountID,
+                    keyWrap,
+                    {},
+                    {}};
+  for (const auto& part : copy.parts) made.parts.push_back({part.name, static_cast<std::int64_t>(part.sealed.size())});
   const auto hash = copy.key.claimTokenHash(copy.shareID);
   made.claimTokenHash.assign(hash.begin(), hash.end());
   return made;

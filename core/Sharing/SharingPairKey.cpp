@@ -36,8 +36,8 @@ std::expected<SharingPairKey, SharingPairKey::KeyAgreementFailure> SharingPairKe
   auto second = lowerIDText(partnerAccount);
   if (second < first) std::swap(first, second);
   auto pair = first + "|" + second;
-  auto derived = KeyDerivation::hkdfSHA256(*secret, {}, base::bytesOf("tallowmere/sharing/v1|" + pair),
-                                           SymmetricKey::byteCount);
+  auto derived =
+      KeyDerivation::hkdfSHA256(*secret, {}, base::bytesOf("tallowmere/sharing/v1|" + pair), SymmetricKey::byteCount);
   OPENSSL_cleanse(secret->data(), secret->size());
   auto key = *SymmetricKey::fromBytes(derived);
   OPENSSL_cleanse(derived.data(), derived.size());
@@ -96,20 +96,20 @@ bool SharingPairKey::verifiesAck(base::ByteView proof, base::ByteView agreeProof
 }
 
 base::Bytes SharingPairKey::deletionMessage(const Deletion& deletion) const {
-  return base::bytesOf(std::visit(
-      base::Overloaded{
-          [this](const RecordDeletion& d) {
-            return pairKeyFields(
-                {"delete", pair_, lowerIDText(d.shareID), lowerIDText(d.senderRecord), lowerIDText(d.by)});
-          },
-          [this](const AgreementDeletion& d) {
-            return pairKeyFields({"delete-all", pair_, lowerIDText(d.id), lowerIDText(d.by), d.sealedAt});
-          },
-          [this](const AccountDeletion& d) {
-            return pairKeyFields({"delete-account", pair_, lowerIDText(d.by), d.sealedAt});
-          },
-      },
-      deletion));
+  return base::bytesOf(
+      std::visit(base::Overloaded{
+                     [this](const RecordDeletion& d) {
+                       return pairKeyFields(
+                           {"delete", pair_, lowerIDText(d.shareID), lowerIDText(d.senderRecord), lowerIDText(d.by)});
+                     },
+                     [this](const AgreementDeletion& d) {
+                       return pairKeyFields({"delete-all", pair_, lowerIDText(d.id), lowerIDText(d.by), d.sealedAt});
+                     },
+                     [this](const AccountDeletion& d) {
+                       return pairKeyFields({"delete-account", pair_, lowerIDText(d.by), d.sealedAt});
+                     },
+                 },
+                 deletion));
 }
 
 HMACSHA256::Code SharingPairKey::deletionSeal(const Deletion& deletion) const {

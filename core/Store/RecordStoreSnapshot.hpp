@@ -2,8 +2,8 @@
 
 #include <array>
 #include <map>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>

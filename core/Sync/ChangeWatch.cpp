@@ -93,8 +93,10 @@ void ChangeWatch::run(std::stop_token stop) {
     if (answered) {
       // Nothing new after the hold. A service that answers "nothing" at once, rather than holding
       // the request, is asked again only after a pause, never in a tight loop.
-      if (std::chrono::steady_clock::now() - asked < std::chrono::seconds(1)) pauseThenLonger();
-      else pause = firstPause;
+      if (std::chrono::steady_clock::now() - asked < std::chrono::seconds(1))
+        pauseThenLonger();
+      else
+        pause = firstPause;
       continue;
     }
     if (changeWatchRouteMissing(answered.error())) {

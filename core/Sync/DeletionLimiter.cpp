@@ -18,8 +18,8 @@ std::optional<DeletionLimiter::Moment> limiterMomentOf(std::int64_t milliseconds
   constexpr auto most =
       std::chrono::duration_cast<LimiterMilliseconds>(DeletionLimiter::Moment::duration::max()).count();
   if (milliseconds < 0 || milliseconds >= most) return std::nullopt;
-  return DeletionLimiter::Moment(std::chrono::duration_cast<DeletionLimiter::Moment::duration>(
-      LimiterMilliseconds(milliseconds)));
+  return DeletionLimiter::Moment(
+      std::chrono::duration_cast<DeletionLimiter::Moment::duration>(LimiterMilliseconds(milliseconds)));
 }
 
 }  // namespace

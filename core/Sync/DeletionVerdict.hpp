@@ -17,8 +17,8 @@ struct DeletionVerdict {
     bool operator==(const Proved&) const = default;
   };
   struct Unproved {
-    bool shared = false;               // sharing is involved: hold it for the person, never refuse
-    std::optional<base::UUID> other;   // the account on the other side of that sharing
+    bool shared = false;              // sharing is involved: hold it for the person, never refuse
+    std::optional<base::UUID> other;  // the account on the other side of that sharing
     bool operator==(const Unproved&) const = default;
   };
   struct NotADeletion {

@@ -51,9 +51,7 @@ std::int64_t downloadPartsNone(const std::filesystem::path& partial) {
 
 }  // namespace
 
-std::filesystem::path DownloadParts::of(const std::filesystem::path& partial) {
-  return partial.string() + suffix;
-}
+std::filesystem::path DownloadParts::of(const std::filesystem::path& partial) { return partial.string() + suffix; }
 
 std::int64_t DownloadParts::kept(const std::filesystem::path& partial, base::ByteView header, std::int64_t partCount,
                                  const PlainCount& plainCount) {

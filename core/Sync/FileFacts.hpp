@@ -21,9 +21,9 @@ struct FileFacts {
   std::vector<FileHead::ImageHead> images;
   bool completed = false;
   std::optional<std::string> recordState;
-  bool readsAsDetails = false;  // details role only: decodes as recording details
+  bool readsAsDetails = false;                           // details role only: decodes as recording details
   std::vector<RecordingFileNames::File> recordingFiles;  // the files those details promise
-  bool isImported = false;  // the details carry an imported-file block
+  bool isImported = false;                               // the details carry an imported-file block
 
   // The facts of a head; the details role decodes its bytes as recording details too.
   static FileFacts of(const FileHead& head, Role role);

@@ -11,8 +11,16 @@
 namespace tallowmere {
 
 FileFacts FileFacts::of(const FileHead& head, Role role) {
-  FileFacts facts{head.kind, head.formatVersion, head.createdAt, head.updatedAt, head.images,
-                  head.completed, head.recordState, false, {}, false};
+  FileFacts facts{head.kind,
+                  head.formatVersion,
+                  head.createdAt,
+                  head.updatedAt,
+                  head.images,
+                  head.completed,
+                  head.recordState,
+                  false,
+                  {},
+                  false};
   if (role != Role::details) return facts;
   const std::string_view text(reinterpret_cast<const char*>(head.data.data()), head.data.size());
   auto decoded = marlowgate::VersionedFile::decode(text, FileKinds::recordingDetails());

@@ -11,8 +11,7 @@
 namespace tallowmere {
 
 HeldDeletionAnswers::HeldDeletionAnswers(std::shared_ptr<RecordStore> store, RecordDeletionCarrier carrier,
-                                         std::shared_ptr<SharingSeals> sealer,
-                                         std::shared_ptr<const base::Clock> clock)
+                                         std::shared_ptr<SharingSeals> sealer, std::shared_ptr<const base::Clock> clock)
     : store_(std::move(store)), carrier_(std::move(carrier)), sealer_(std::move(sealer)), clock_(std::move(clock)) {}
 
 std::vector<HeldDeletion> HeldDeletionAnswers::waiting() const {

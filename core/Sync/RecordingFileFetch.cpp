@@ -286,10 +286,9 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
     const base::ByteView part(*sealed);
     plain.clear();
     if (part.size() != std::size_t(*plainCount + RecordingCipher::partOverhead) ||
-        !AESGCM::openAppending(header->fileKey.view(), part.first(AESGCM::nonceCount),
-                               binding.partData(index, *count),
-                               part.subspan(AESGCM::nonceCount, std::size_t(*plainCount)),
-                               part.last(AESGCM::tagCount), plain))
+        !AESGCM::openAppending(header->fileKey.view(), part.first(AESGCM::nonceCount), binding.partData(index, *count),
+                               part.subspan(AESGCM::nonceCount, std::size_t(*plainCount)), part.last(AESGCM::tagCount),
+                               plain))
       return ended(FetchFault::unreadable);
     if (!file.append(plain) || !parts.note(plain)) return ended(FetchFault::failed);
     row.partsDone = index;

@@ -38,8 +38,8 @@ class RecordingFileFetch final : public RecordingFetch {
   void sweep();
 
  private:
-  RecordingFetchOutcome download(const base::UUID& fileID, DownloadReason reason,
-                                 const std::set<base::UUID>& keeping, const std::function<void(double)>& progress);
+  RecordingFetchOutcome download(const base::UUID& fileID, DownloadReason reason, const std::set<base::UUID>& keeping,
+                                 const std::function<void(double)>& progress);
 
   SyncSetup setup_;
   DownloadedRecordings downloads_;

@@ -35,10 +35,11 @@ bool isToSend(const RecordingFileRow& row) {
 
 }  // namespace
 
-RecordingSync::RecordingSync(RecordingSyncSetup setup) : setup_([&] {
-  setup.syncSetup.fillDefaults();
-  return std::move(setup);
-}()) {
+RecordingSync::RecordingSync(RecordingSyncSetup setup)
+    : setup_([&] {
+        setup.syncSetup.fillDefaults();
+        return std::move(setup);
+      }()) {
   const auto& sync = setup_.syncSetup;
   loop_ = std::make_unique<SyncLoop>(
       SyncLoop::Pacing{sync.pollSeconds, sync.debounceSeconds, sync.random, sync.sleeper, nullptr});
@@ -135,7 +136,8 @@ SyncResult<void> RecordingSync::passAlone() {
   if (serviceIsOlder()) {
     report(SyncStatus{SyncStatus::WaitingForService{}}, SyncStatus{SyncStatus::WaitingForService{}});
   } else {
-    report(std::nullopt, list.empty() ? std::nullopt : std::optional(SyncStatus{SyncStatus::UpToDate{sync.clock->now()}}));
+    report(std::nullopt,
+           list.empty() ? std::nullopt : std::optional(SyncStatus{SyncStatus::UpToDate{sync.clock->now()}}));
   }
   return {};
 }

@@ -63,8 +63,9 @@ SyncResult<void> RecordingSync::tombstone(const RecordingFileRow& row) {
     return {};
   };
   if (row.uploadID) {
-    auto aborted = signedInCallDone(
-        sync.authorize, [&](const std::string& token) { return sync.service->recordings().abortUpload(token, *row.uploadID); });
+    auto aborted = signedInCallDone(sync.authorize, [&](const std::string& token) {
+      return sync.service->recordings().abortUpload(token, *row.uploadID);
+    });
     if (!aborted && !isRefused(aborted.error(), 404, nullptr)) return markRefused(aborted.error());
   }
   RecordingFileRow gone = row;

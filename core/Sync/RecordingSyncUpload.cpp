@@ -95,16 +95,20 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   const auto objectSize = RecordingCipher::objectSize(*size, partSize);
   if (!partCount || !bodySizes || !objectSize) return {};
 
-  Upload upload{file, path, *size, *partCount, *bodySizes,
-                RecordingBinding{sync.accountID, row.recordID, row.id, std::string(base::toText(row.kind))}, {}, {}, {}};
+  Upload upload{file,       path,
+                *size,      *partCount,
+                *bodySizes, RecordingBinding{sync.accountID, row.recordID, row.id, std::string(base::toText(row.kind))},
+                {},         {},
+                {}};
   RecordingFileRow working = row;
   working.size = *size;
 
   // A file whose size changed since its upload began would mix parts of two versions: that upload
   // is given up and a new one begun.
   if (working.uploadID && row.size != *size) {
-    auto aborted = signedInCallDone(
-        sync.authorize, [&](const std::string& token) { return sync.service->recordings().abortUpload(token, *working.uploadID); });
+    auto aborted = signedInCallDone(sync.authorize, [&](const std::string& token) {
+      return sync.service->recordings().abortUpload(token, *working.uploadID);
+    });
     if (!aborted && !refusedWith(aborted.error(), 404, nullptr)) return sorted(aborted.error(), working);
     working.uploadID.reset();
     working.partsDone = 0;

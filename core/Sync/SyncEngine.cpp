@@ -20,18 +20,18 @@ SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
   setup_.fillDefaults();
   loop_ = std::make_unique<SyncLoop>(SyncLoop::Pacing{setup_.pollSeconds, setup_.debounceSeconds, setup_.random,
                                                       setup_.sleeper, [this](double seconds) { nextLookIn(seconds); }});
-  watch_ = std::make_unique<ChangeWatch>(ChangeWatch::Setup{
-      .service = setup_.service,
-      .authorize = setup_.authorize,
-      .revisionHeld = [store = setup_.store] { return store->sync().syncCursor().revision; },
-      .changed = [this] { loop_->lookNow(); },
-      .sleeper = setup_.changeWatchSleeper,
-      .waitSeconds = setup_.changeWaitSeconds});
+  watch_ = std::make_unique<ChangeWatch>(
+      ChangeWatch::Setup{.service = setup_.service,
+                         .authorize = setup_.authorize,
+                         .revisionHeld = [store = setup_.store] { return store->sync().syncCursor().revision; },
+                         .changed = [this] { loop_->lookNow(); },
+                         .sleeper = setup_.changeWatchSleeper,
+                         .waitSeconds = setup_.changeWaitSeconds});
 }
 
 SyncEngine::~SyncEngine() {
   watch_.reset();  // joins the long poll, which wakes the loop
-  loop_.reset();  // stops and joins the loop, whose passes run on the queue
+  loop_.reset();   // stops and joins the loop, whose passes run on the queue
   queue_.shutdown();
 }
 
@@ -176,8 +176,7 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
     setup_.record(events::syncCompleted(outcome.sent, outcome.received, outcome.images, outcome.conflictsKept));
   const auto now = setup_.now();
   const auto pending = counter_.get().pendingUploads;
-  const bool moved =
-      outcome.didAnything() || tombstonesSent_ > 0 || refusalsMet_ > 0 || pending != pendingAtLastPass_;
+  const bool moved = outcome.didAnything() || tombstonesSent_ > 0 || refusalsMet_ > 0 || pending != pendingAtLastPass_;
   pendingAtLastPass_ = pending;
   if (pending == 0) {
     lastSuccess_.set(now);
@@ -224,8 +223,8 @@ std::optional<RecordRow> SyncEngine::localRecord(const base::UUID& recordID) con
 
 void SyncEngine::moveRevision(const SyncObjectRow& row, std::optional<ErrorCode> code) {
   auto state = stateOf(row.kind, row.objectID);
-  if (!state) state = SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt,
-                                      std::nullopt, false};
+  if (!state)
+    state = SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt, std::nullopt, false};
   state->revision = row.revision;
   if (code) state->lastCode = std::string(toText(*code));
   // A failed write leaves the old state, and the row comes again.

@@ -183,8 +183,8 @@ class SyncEngine {
                                const std::filesystem::path& folder, SyncPassOutcome& outcome);
   // Brings the images and the transcript the received details (`written`, as written) name and
   // the folder lacks.
-  SyncResult<void> pullMissing(const base::UUID& recordID, const std::filesystem::path& folder,
-                               base::ByteView written, SyncPassOutcome& outcome);
+  SyncResult<void> pullMissing(const base::UUID& recordID, const std::filesystem::path& folder, base::ByteView written,
+                               SyncPassOutcome& outcome);
   // The store writes of a download page (SyncEnginePage.cpp): held in `page_` while a page is
   // open, so that the page is stored in one transaction, and written at once otherwise. The state
   // reads see the page's own states first.

@@ -78,8 +78,7 @@ SyncResult<void> SyncEngine::downloadPass(SyncPassOutcome& outcome) {
       handled = std::max(handled, row.revision);
       setup_.showRecords(SyncStatus{SyncStatus::Syncing{i + 1, total}});
     }
-    const std::int64_t next =
-        std::max(total > 0 ? page->changes.back().revision : after, page->nextAfter);
+    const std::int64_t next = std::max(total > 0 ? page->changes.back().revision : after, page->nextAfter);
     if (auto stored = settlePage(next); !stored) return stored;
     page_.close();
     if (!page->hasMore) {
@@ -174,8 +173,14 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
     if (state) {
       state->revision = row.revision;
     } else {
-      state = SyncObjectState{SyncObjectKind::details, row.recordID, row.recordID, row.updatedAt, row.revision,
-                              std::nullopt, std::nullopt, false};
+      state = SyncObjectState{SyncObjectKind::details,
+                              row.recordID,
+                              row.recordID,
+                              row.updatedAt,
+                              row.revision,
+                              std::nullopt,
+                              std::nullopt,
+                              false};
     }
     putState(*state);
     return {};
@@ -205,8 +210,9 @@ SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::
     const auto* details = &decoded->record;
     for (const auto& image : details->images) {
       if (base::files::exists(folder / "images" / image.fileName)) continue;
-      auto row = call<SyncObjectRow>(
-          [&](const std::string& token) { return setup_.service->objects().object(token, SyncObjectKind::image, image.id); });
+      auto row = call<SyncObjectRow>([&](const std::string& token) {
+        return setup_.service->objects().object(token, SyncObjectKind::image, image.id);
+      });
       if (!row || row->isTombstone() || row->kind != SyncObjectKind::image || row->objectID != image.id ||
           row->recordID != details->id)
         continue;
@@ -214,8 +220,9 @@ SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::
     }
   }
   if (base::files::exists(folder / "record-transcript.json")) return {};
-  auto row = call<SyncObjectRow>(
-      [&](const std::string& token) { return setup_.service->objects().object(token, SyncObjectKind::transcript, recordID); });
+  auto row = call<SyncObjectRow>([&](const std::string& token) {
+    return setup_.service->objects().object(token, SyncObjectKind::transcript, recordID);
+  });
   if (!row || row->isTombstone() || row->kind != SyncObjectKind::transcript || row->objectID != recordID ||
       row->recordID != recordID)
     return {};
@@ -275,8 +282,7 @@ SyncResult<void> SyncEngine::applyImage(const SyncObjectRow& row, SyncPassOutcom
   auto entry = std::find_if(details->images.begin(), details->images.end(),
                             [&](const auto& image) { return image.id == row.objectID; });
   if (entry == details->images.end()) return {};
-  if (auto state = stateOf(SyncObjectKind::image, row.objectID); state && state->revision >= row.revision)
-    return {};
+  if (auto state = stateOf(SyncObjectKind::image, row.objectID); state && state->revision >= row.revision) return {};
   auto bytes = fetchUnlessOlder(row);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return {};

@@ -47,8 +47,9 @@ void SyncEngine::refuseLookedUp() { countRefusedOlder(); }
 
 std::optional<base::Bytes> SyncEngine::open(const SyncObjectRow& row, base::ByteView sealed) {
   if (!row.formatKind || !row.formatVersion) return std::nullopt;
-  ObjectBinding binding{setup_.accountID, row.recordID, std::string(base::toText(row.kind)), row.objectID,
-                        *row.formatKind, *row.formatVersion, row.updatedAt};
+  ObjectBinding binding{setup_.accountID, row.recordID,    std::string(base::toText(row.kind)),
+                        row.objectID,     *row.formatKind, *row.formatVersion,
+                        row.updatedAt};
   auto opened = ObjectCipher::open(sealed, binding, setup_.accountKey);
   if (!opened) {
     setup_.log->error(LogCategories::cloudSync, ErrorCode::syncUnreadable);
@@ -83,9 +84,8 @@ SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& ro
     if (*bytes) return open(row, **bytes);
   }
   // No address, or storage turned it down: ask the service for the object as it is now.
-  auto current = call<SyncObjectRow>([&](const std::string& token) {
-    return setup_.service->objects().object(token, row.kind, row.objectID);
-  });
+  auto current = call<SyncObjectRow>(
+      [&](const std::string& token) { return setup_.service->objects().object(token, row.kind, row.objectID); });
   if (!current) return std::unexpected(fetchFailure(current.error()));
   if (current->deletedAt || !current->downloadURL) return std::optional<base::Bytes>{};
   if (current->kind != row.kind || current->objectID != row.objectID || current->recordID != row.recordID) {
@@ -121,8 +121,8 @@ SyncResult<bool> SyncEngine::refusesOlder(const SyncObjectRow& row) {
         auto bytes = fetch(row);
         if (!bytes) return std::unexpected(bytes.error());
         if (*bytes) {
-          auto written = SyncFileWrites::writeAtomically(**bytes, record->folder() / refusedOlderName(row.kind),
-                                                         *setup_.log);
+          auto written =
+              SyncFileWrites::writeAtomically(**bytes, record->folder() / refusedOlderName(row.kind), *setup_.log);
           if (!written) return std::unexpected(written.error());
         }
       }

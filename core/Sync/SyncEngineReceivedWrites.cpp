@@ -78,8 +78,9 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
     if (!receivedWins(row, head->updatedAt, setup_.deviceID)) {
       if (auto kept = keepBeside(data, row.deviceID); !kept) return std::unexpected(kept.error());
       auto state = stateOf(row.kind, row.objectID);
-      if (!state) state = SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt,
-                                          std::nullopt, false};
+      if (!state)
+        state =
+            SyncObjectState{row.kind, row.objectID, row.recordID, std::nullopt, 0, std::nullopt, std::nullopt, false};
       state->revision = std::max(state->revision, row.revision);
       putState(*state);
       return false;
@@ -98,10 +99,15 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
   if (auto written = writeDocument(data, target); !written) return std::unexpected(written.error());
   const std::int64_t received = row.formatVersion.value_or(0);
   const bool newer = received > knownVersion(row.kind);
-  SyncObjectState state{row.kind, row.objectID, row.recordID, row.updatedAt, row.revision, std::nullopt,
-                        newer ? std::optional<std::string>(std::string(toText(ErrorCode::formatNewerVersion)))
-                              : std::nullopt,
-                        false};
+  SyncObjectState state{
+      row.kind,
+      row.objectID,
+      row.recordID,
+      row.updatedAt,
+      row.revision,
+      std::nullopt,
+      newer ? std::optional<std::string>(std::string(toText(ErrorCode::formatNewerVersion))) : std::nullopt,
+      false};
   putState(state);
   if (newer) {
     // Kept on disk for a later version of the program; the store is not filled from it.

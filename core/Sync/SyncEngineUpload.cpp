@@ -96,8 +96,8 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
     auto details = setup_.files->facts(document.details, FileFacts::Role::details, document.detailsSeen);
     if (!details || details->formatVersion > detailsVersion) continue;
     const auto* detailsState = document.detailsState;
-    if (detailsState && (detailsState->lastCode == newer || detailsState->isTombstone ||
-                         detailsState->lastCode == unproved))
+    if (detailsState &&
+        (detailsState->lastCode == newer || detailsState->isTombstone || detailsState->lastCode == unproved))
       continue;
     if (known.holdsDeletion(row.id) || details->recordState == "recording") continue;
     Owed owed;
@@ -108,10 +108,10 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
       ++withoutTranscript;
     } else {
       const auto* transcriptState = document.transcriptState;
-      const bool sendable = transcript->completed && row.state != RecordRow::State::waiting &&
-                            row.state != RecordRow::State::transcribing &&
-                            transcript->formatVersion <= transcriptVersion &&
-                            !(transcriptState && (transcriptState->isTombstone || transcriptState->lastCode == unproved));
+      const bool sendable =
+          transcript->completed && row.state != RecordRow::State::waiting &&
+          row.state != RecordRow::State::transcribing && transcript->formatVersion <= transcriptVersion &&
+          !(transcriptState && (transcriptState->isTombstone || transcriptState->lastCode == unproved));
       owed.transcript = sendable && (!transcriptState || !transcriptState->sentUpdatedAt ||
                                      *transcriptState->sentUpdatedAt != transcript->updatedAt);
     }
@@ -141,8 +141,8 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
 
   SyncCounts counts;
   for (const auto& owed : list) {
-    counts.pendingUploads += (owed.details ? 1 : 0) + (owed.transcript ? 1 : 0) +
-                             static_cast<std::int64_t>(owed.images.size());
+    counts.pendingUploads +=
+        (owed.details ? 1 : 0) + (owed.transcript ? 1 : 0) + static_cast<std::int64_t>(owed.images.size());
     counts.imagesPending += static_cast<std::int64_t>(owed.images.size());
   }
   counts.conflictsKept = kept.conflictsKept;
@@ -189,15 +189,22 @@ SyncResult<void> SyncEngine::uploadPass(SyncPassOutcome& outcome) {
 
 SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::UUID& objectID,
                                               const base::UUID& recordID, const FileHead& head, std::int64_t base) {
-  ObjectBinding binding{setup_.accountID, recordID, std::string(base::toText(kind)), objectID,
-                        head.kind,        head.formatVersion, head.updatedAt};
+  ObjectBinding binding{setup_.accountID,   recordID,      std::string(base::toText(kind)), objectID, head.kind,
+                        head.formatVersion, head.updatedAt};
   const bool document = kind == SyncObjectKind::details || kind == SyncObjectKind::transcript;
   const auto plaintext = document ? marksHere().carriedIn(head.data) : head.data;
   auto sealed =
       ObjectCipher::seal(plaintext, binding, setup_.accountKey, SymmetricKey::make(), uploadNonce(), uploadNonce());
   if (!sealed) return std::unexpected(SyncStop::writeRefused);
-  SyncUpload upload{kind, objectID, recordID, head.createdAt, head.updatedAt, head.kind, head.formatVersion,
-                    static_cast<std::int64_t>(sealed->size()), base};
+  SyncUpload upload{kind,
+                    objectID,
+                    recordID,
+                    head.createdAt,
+                    head.updatedAt,
+                    head.kind,
+                    head.formatVersion,
+                    static_cast<std::int64_t>(sealed->size()),
+                    base};
   // The same sorting of a refusal for each of the three steps.
   auto sorted = [](const ServiceError& error) -> SyncResult<Sent> {
     if (isConflict(error)) return Sent{SentKind::conflict, 0, {}};
@@ -210,8 +217,9 @@ SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::U
   // lookup finds this computer's own version and takes it as sent.
   auto started = askedAgainWhenCut(
       [&] {
-        return signedInCall<StartedUpload>(
-            setup_.authorize, [&](const std::string& token) { return setup_.service->objects().startUpload(token, upload); });
+        return signedInCall<StartedUpload>(setup_.authorize, [&](const std::string& token) {
+          return setup_.service->objects().startUpload(token, upload);
+        });
       },
       stop_);
   if (!started) return sorted(started.error());
@@ -228,15 +236,14 @@ SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::U
     cut = true;
     revision = commit();
   }
-  if (!revision && cut && std::holds_alternative<ServiceRefused>(revision.error()) &&
-      statusOf(revision.error()) != 401)
+  if (!revision && cut && std::holds_alternative<ServiceRefused>(revision.error()) && statusOf(revision.error()) != 401)
     return Sent{SentKind::conflict, 0, {}};
   if (!revision) return sorted(revision.error());
   return Sent{SentKind::sent, *revision, {}};
 }
 
-SyncResult<void> SyncEngine::sendFile(SyncObjectKind kind, const RecordRow& record,
-                                      const std::filesystem::path& folder, SyncPassOutcome& outcome) {
+SyncResult<void> SyncEngine::sendFile(SyncObjectKind kind, const RecordRow& record, const std::filesystem::path& folder,
+                                      SyncPassOutcome& outcome) {
   const auto role = kind == SyncObjectKind::details ? FileFacts::Role::details : FileFacts::Role::transcript;
   auto head = setup_.files->head(folder / documentFileName(kind), role);
   if (!head) return {};
@@ -294,8 +301,9 @@ SyncResult<void> SyncEngine::sendImage(const FileHead::ImageHead& image, const R
       return {};
     case SentKind::conflict: {
       // An image id is sent once: the service already has this one, so its row is adopted.
-      auto current = call<SyncObjectRow>(
-          [&](const std::string& token) { return setup_.service->objects().object(token, SyncObjectKind::image, image.id); });
+      auto current = call<SyncObjectRow>([&](const std::string& token) {
+        return setup_.service->objects().object(token, SyncObjectKind::image, image.id);
+      });
       if (!current) return {};
       (void)setup_.store->sync().putSyncObject({SyncObjectKind::image, image.id, record.id, current->updatedAt,
                                                 current->revision, std::nullopt, std::nullopt, current->isTombstone()},
@@ -319,8 +327,8 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
     shareSeals = std::move(*seals);
   }
   auto revision = call<std::int64_t>([&](const std::string& token) {
-    return setup_.service->objects().tombstone(token, state.kind, state.objectID, state.recordID, state.revision, deletedAt,
-                                     *seal, shareSeals);
+    return setup_.service->objects().tombstone(token, state.kind, state.objectID, state.recordID, state.revision,
+                                               deletedAt, *seal, shareSeals);
   });
   if (revision) {
     auto written = state;
@@ -345,8 +353,8 @@ SyncResult<void> SyncEngine::sendTombstone(const SyncObjectState& state) {
 
 SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead& head, const RecordRow& record,
                                              const std::filesystem::path& folder, SyncPassOutcome& outcome) {
-  auto current =
-      call<SyncObjectRow>([&](const std::string& token) { return setup_.service->objects().object(token, kind, record.id); });
+  auto current = call<SyncObjectRow>(
+      [&](const std::string& token) { return setup_.service->objects().object(token, kind, record.id); });
   if (!current) return std::unexpected(current.error());
   if (current->kind != kind || current->objectID != record.id || current->recordID != record.id) {
     refuseLookedUp();

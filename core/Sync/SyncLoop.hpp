@@ -25,8 +25,8 @@ namespace tallowmere {
 class SyncLoop {
  public:
   struct Pacing {
-    double poll = 300;      // seconds between passes when nothing happens
-    double debounce = 2;    // seconds from an accepted nudge to its wake
+    double poll = 300;               // seconds between passes when nothing happens
+    double debounce = 2;             // seconds from an accepted nudge to its wake
     std::function<double()> random;  // one draw per poll wait, expected in [0, 1)
     std::shared_ptr<SyncSleeper> sleeper;
     // Told, on the loop's thread, the seconds until the next pass each time a wait begins.

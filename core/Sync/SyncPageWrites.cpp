@@ -136,7 +136,8 @@ base::files::FileResult<void> SyncPageWrites::flush() {
       folders.push_back(file.parent_path());
   // The files before their folders, so a folder's entry never outlives a file it names.
   RETURN_IF_FAILED(flushAll(files_, flushPageFile));
-  RETURN_IF_FAILED(flushAll(folders, [](const std::filesystem::path& folder) { return base::files::syncFolder(folder); }));
+  RETURN_IF_FAILED(
+      flushAll(folders, [](const std::filesystem::path& folder) { return base::files::syncFolder(folder); }));
   files_.clear();
   return {};
 }

@@ -38,9 +38,7 @@ class SyncPageWrites {
   void open();
   void close();
   void clear();
-  bool empty() const {
-    return states_.empty() && recordingFiles_.empty() && documents_.empty() && files_.empty();
-  }
+  bool empty() const { return states_.empty() && recordingFiles_.empty() && documents_.empty() && files_.empty(); }
 
   // Replaces an earlier state of the same object in the page.
   void put(const SyncObjectState& state);
@@ -76,7 +74,7 @@ class SyncPageWrites {
  private:
   bool open_ = false;
   std::vector<SyncObjectState> states_;
-  std::map<std::string, std::size_t> stateAt_;  // key to index in states_
+  std::map<std::string, std::size_t> stateAt_;                    // key to index in states_
   std::map<std::string, std::optional<SyncObjectState>> stored_;  // key to the store's state
   std::vector<RecordingFileRow> recordingFiles_;
   std::map<base::UUID, std::size_t> recordingFileAt_;  // id to index in recordingFiles_

@@ -33,8 +33,8 @@ void SyncSetup::fillDefaults() {
 
 void SyncSetup::showRecords(const SyncStatus& shown) const {
   recordsShown->set(shown);
-  const auto sending = std::holds_alternative<SyncStatus::UpToDate>(shown.value) ? recordingsSending->get()
-                                                                                 : std::nullopt;
+  const auto sending =
+      std::holds_alternative<SyncStatus::UpToDate>(shown.value) ? recordingsSending->get() : std::nullopt;
   status(sending ? *sending : shown);
 }
 

@@ -65,8 +65,7 @@ struct SyncSetup {
       std::make_shared<base::Locked<std::optional<SyncStatus>>>();
   // This computer's version of a record lost to another computer's, and was kept aside: as a
   // conflict copy beside a newer edit, or in the Trash with a record deleted elsewhere.
-  std::function<void(const base::UUID& recordID, bool deletedElsewhere)> editKeptAside =
-      [](const base::UUID&, bool) {};
+  std::function<void(const base::UUID& recordID, bool deletedElsewhere)> editKeptAside = [](const base::UUID&, bool) {};
   // The record loop's looks at the service, for the account views.
   std::function<void(const SyncLooks&)> looks = [](const SyncLooks&) {};
   double pollSeconds = 300;

@@ -45,9 +45,15 @@ SQLResult<std::unique_ptr<const UploadBasis>> UploadBasis::read(RecordStore& sto
     auto transcript = folder / "record-transcript.json";
     basis->documentPaths_.insert(details.string());
     basis->documentPaths_.insert(transcript.string());
-    basis->present_.push_back({&row, std::move(folder), std::move(details), std::move(transcript),
+    basis->present_.push_back({&row,
+                               std::move(folder),
+                               std::move(details),
+                               std::move(transcript),
                                basis->state(SyncObjectKind::details, row.id),
-                               basis->state(SyncObjectKind::transcript, row.id), &basis->liveOf(row.id), {}, {}});
+                               basis->state(SyncObjectKind::transcript, row.id),
+                               &basis->liveOf(row.id),
+                               {},
+                               {}});
   }
   std::stable_sort(basis->present_.begin(), basis->present_.end(), [](const Documents& a, const Documents& b) {
     return a.row->startedAt.millisecondsSince1970 > b.row->startedAt.millisecondsSince1970;

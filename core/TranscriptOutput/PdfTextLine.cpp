@@ -69,8 +69,8 @@ Clustered clustered(const char* layoutText, const PangoGlyphItem* run, double x,
     for (int i = first; i < last; ++i) {
       const PangoGlyphInfo& glyph = glyphs->glyphs[i];
       if (glyph.glyph != PANGO_GLYPH_EMPTY) {
-        out.glyphs.push_back({glyph.glyph, pen + points(glyph.geometry.x_offset),
-                              baseline + points(glyph.geometry.y_offset)});
+        out.glyphs.push_back(
+            {glyph.glyph, pen + points(glyph.geometry.x_offset), baseline + points(glyph.geometry.y_offset)});
         ++shown;
       }
       pen += points(glyph.geometry.width);
@@ -79,8 +79,9 @@ Clustered clustered(const char* layoutText, const PangoGlyphItem* run, double x,
     if (shown > 0) {
       const int start = glyphs->log_clusters[first];
       std::string_view characters(layoutText + item->offset + start, std::size_t(endOf(start) - start));
-      std::string text = ellipsis ? std::string("…") : rightToLeft ? reversedCharacters(characters)
-                                                                    : std::string(characters);
+      std::string text = ellipsis      ? std::string("…")
+                         : rightToLeft ? reversedCharacters(characters)
+                                       : std::string(characters);
       out.clusters.push_back({int(text.size()), shown});
       out.text += text;
     }

@@ -35,9 +35,9 @@ namespace {
 // NaN fails every comparison, so it fails every rule.
 bool inRange(const OpenAIModels& m) {
   return m.partSeconds > 0 && m.importPartSeconds > 0 && m.referenceClipMinSeconds > 0 &&
-         m.referenceClipMaxSeconds >= m.referenceClipMinSeconds && m.maxReferences >= 0 &&
-         isSecureAddress(m.baseURL) && !m.diarizeModel.empty() && m.audioSecondsPerSecond > 0 &&
-         m.progressStopFraction > 0 && m.progressStopFraction <= 1;
+         m.referenceClipMaxSeconds >= m.referenceClipMinSeconds && m.maxReferences >= 0 && isSecureAddress(m.baseURL) &&
+         !m.diarizeModel.empty() && m.audioSecondsPerSecond > 0 && m.progressStopFraction > 0 &&
+         m.progressStopFraction <= 1;
 }
 
 }  // namespace
@@ -81,10 +81,17 @@ double OpenAIModels::partSecondsFor(RecordingSource source) const {
 }
 
 const std::vector<std::string>& OpenAIModels::fieldPaths() {
-  static const std::vector<std::string> paths{
-      "formatVersion",           "kind",          "diarizeModel",          "baseURL",
-      "partSeconds",             "referenceClipMinSeconds", "referenceClipMaxSeconds", "maxReferences",
-      "audioSecondsPerSecond",   "progressStopFraction",    "importPartSeconds"};
+  static const std::vector<std::string> paths{"formatVersion",
+                                              "kind",
+                                              "diarizeModel",
+                                              "baseURL",
+                                              "partSeconds",
+                                              "referenceClipMinSeconds",
+                                              "referenceClipMaxSeconds",
+                                              "maxReferences",
+                                              "audioSecondsPerSecond",
+                                              "progressStopFraction",
+                                              "importPartSeconds"};
   return paths;
 }
 

@@ -17,7 +17,8 @@ void writeUserName(Transcript& transcript, const RecordingDetails& details, cons
   transcript.writeUserName(context.userName, /*onlyWhereAbsent=*/true, context.now);
 }
 
-bool write(const Transcript& transcript, const std::filesystem::path& folder, const TranscriptKeeper::Context& context) {
+bool write(const Transcript& transcript, const std::filesystem::path& folder,
+           const TranscriptKeeper::Context& context) {
   if (context.transcripts.write(transcript, folder, context.userID)) return true;
   context.log.error(LogCategories::transcript, ErrorCode::transcriptWriteFailed);
   return false;
@@ -61,7 +62,8 @@ std::optional<Transcript> TranscriptKeeper::keepPartial(const TranscriptionResul
   if (current && current->resultID == result.id) {
     if (!current->hasGaps()) return std::nullopt;
     transcript = TranscriptStore::fill(*current, result, context.now);
-    if (transcript.turns == current->turns && transcript.gaps == current->gaps && transcript.voices == current->voices) {
+    if (transcript.turns == current->turns && transcript.gaps == current->gaps &&
+        transcript.voices == current->voices) {
       return std::nullopt;
     }
     logGapFilled(transcript, context);

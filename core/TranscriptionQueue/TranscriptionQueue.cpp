@@ -60,8 +60,8 @@ double secondsOf(base::Clock::WallTime time) { return std::chrono::duration<doub
 
 // What the transcript keeper writes with, read on the main thread: the name and the moment now.
 TranscriptKeeper::Context keeperContext(const TranscriptStore& transcripts, const AppEnvironment& environment) {
-  return {transcripts, *environment.log, environment.identifiers.userID, environment.settings.transcription().userName(),
-          Timestamp::inLocalZone(environment.clock->wallTime())};
+  return {transcripts, *environment.log, environment.identifiers.userID,
+          environment.settings.transcription().userName(), Timestamp::inLocalZone(environment.clock->wallTime())};
 }
 
 }  // namespace

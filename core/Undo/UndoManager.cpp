@@ -93,8 +93,7 @@ std::string UndoManager::redoActionName() const { return redoStack_.empty() ? ""
 
 void UndoManager::removeAll(Target target) {
   auto dropTarget = [target](std::vector<Group>& stack) {
-    for (auto& group : stack)
-      std::erase_if(group.steps, [target](const Step& step) { return step.names(target); });
+    for (auto& group : stack) std::erase_if(group.steps, [target](const Step& step) { return step.names(target); });
     std::erase_if(stack, [](const Group& group) { return group.steps.empty(); });
   };
   dropTarget(undoStack_);

@@ -113,7 +113,7 @@ std::string feedDay(const std::optional<std::string>& date) {
 }  // namespace
 
 std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
-                                                                 base::ByteView publicKey) {
+                                                                base::ByteView publicKey) {
   if (feedTrimmed(signature).empty()) return std::unexpected(Failure::signatureMissing);
   const auto key = marlowgate::ed25519::PublicKey::from(publicKey);
   if (!key) return std::unexpected(Failure::signatureInvalid);
@@ -121,7 +121,7 @@ std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view
 }
 
 std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
-                                                                 const marlowgate::ed25519::PublicKey& publicKey) {
+                                                                const marlowgate::ed25519::PublicKey& publicKey) {
   const auto text = feedTrimmed(signature);
   if (text.empty()) return std::unexpected(Failure::signatureMissing);
   const auto decoded = base::base64::decode(text);

@@ -27,10 +27,9 @@ UpdateBandFacts UpdateBandFacts::of(const Input& input) {
   return facts;
 }
 
-std::string UpdatesCardFacts::versionNamed(const UpdateFailure& failure,
-                                            const std::vector<ReleaseNotes::Build>& notes,
-                                            const std::optional<UpdateAvailable>& waiting,
-                                            const std::string& runningVersion) {
+std::string UpdatesCardFacts::versionNamed(const UpdateFailure& failure, const std::vector<ReleaseNotes::Build>& notes,
+                                           const std::optional<UpdateAvailable>& waiting,
+                                           const std::string& runningVersion) {
   if (!failure.build) return waiting ? waiting->version : runningVersion;
   const auto listed = std::ranges::find(notes, *failure.build, &ReleaseNotes::Build::build);
   if (listed != notes.end()) return listed->version;

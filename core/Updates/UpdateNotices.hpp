@@ -21,7 +21,7 @@ struct UpdateBandFacts {
   Kind kind = Kind::none;
   // Required band.
   std::string reason = {};  // shown as written when not empty
-  bool byHand = false;   // the install could not start here: the note and the download page
+  bool byHand = false;      // the install could not start here: the note and the download page
   bool downloading = false;
   bool updateNowEnabled = false;
   // Waiting band.
@@ -49,7 +49,7 @@ struct UpdatesCardFacts {
   bool buttonEnabled = false;
   FailureLine failureLine = FailureLine::none;
   std::optional<UpdateFailureCode> failureCode;
-  std::string failedVersion;  // the version a failure message names
+  std::string failedVersion;   // the version a failure message names
   bool offDownloaded = false;  // updates off, and an update waits
   bool operator==(const UpdatesCardFacts&) const = default;
 
@@ -59,7 +59,7 @@ struct UpdatesCardFacts {
   // The version named in a failure: of its build in the release notes, else the waiting one, else
   // the build number (or, without a build, the waiting version, else the running one).
   static std::string versionNamed(const UpdateFailure& failure, const std::vector<ReleaseNotes::Build>& notes,
-                                   const std::optional<UpdateAvailable>& waiting, const std::string& runningVersion);
+                                  const std::optional<UpdateAvailable>& waiting, const std::string& runningVersion);
 };
 
 // The detail of the required-update question: the filled body, the configuration's reason when

@@ -282,13 +282,11 @@ void UpdaterController::showUpdateFound(const UpdateFeed::Item& item, std::funct
     // The person chose to install in the window: what is downloaded then installs at once (while
     // idle), not only at the next quit.
     auto shared = std::make_shared<std::function<void(Choice)>>(std::move(reply));
-    return showUpdateWindow(
-        update,
-        weakly([shared](UpdaterController& self) {
-          self.installWhenFound_ = true;
-          (*shared)(Choice::install);
-        }),
-        [shared] { (*shared)(Choice::dismiss); });
+    return showUpdateWindow(update, weakly([shared](UpdaterController& self) {
+                              self.installWhenFound_ = true;
+                              (*shared)(Choice::install);
+                            }),
+                            [shared] { (*shared)(Choice::dismiss); });
   }
   model_.ready(update, false);
   reply(Choice::dismiss);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
-#include "core/Updates/UpdateTimers.hpp"
 #include "core/Updates/PendingChecks.hpp"
 #include "core/Updates/UpdateDriving.hpp"
+#include "core/Updates/UpdateTimers.hpp"
 #include "core/Updates/Updater.hpp"
 
 namespace tallowmere {

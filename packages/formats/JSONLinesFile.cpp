@@ -153,7 +153,8 @@ std::expected<void, FormatFailure> appendBytes(const std::string& lineBytes, con
     ssize_t got = readSome(file.get(), &last, 1);
     if (got < 0) return std::unexpected(FormatFailure::couldNotWrite);
     if (::lseek(file.get(), 0, SEEK_END) < 0) return std::unexpected(FormatFailure::couldNotWrite);
-    if ((got != 1 || last != '\n') && !base::writeAll(file.get(), "\n")) return std::unexpected(FormatFailure::couldNotWrite);
+    if ((got != 1 || last != '\n') && !base::writeAll(file.get(), "\n"))
+      return std::unexpected(FormatFailure::couldNotWrite);
   }
   if (!base::writeAll(file.get(), lineBytes)) return std::unexpected(FormatFailure::couldNotWrite);
   return {};

@@ -8,8 +8,9 @@ namespace tallowmere::platform::DebugInstance {
 std::optional<std::string> nameOf(const char* setting) {
   if (!setting) return std::nullopt;
   const std::string_view text(setting);
-  const bool plain = !text.empty() && text.size() <= 16 &&
-                     std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+  const bool plain = !text.empty() && text.size() <= 16 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
   if (!plain) return std::nullopt;
   return std::string(text);
 }

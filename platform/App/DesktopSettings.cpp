@@ -20,11 +20,14 @@ bool names(std::string_view list, std::string_view desktop) {
 
 std::optional<Page> gnomeSettingsPage(SystemSettingsLink link) {
   switch (link) {
-    case SystemSettingsLink::microphone: return Page{SystemSettingsPage::privacy, {"gnome-control-center", "microphone"}};
-    case SystemSettingsLink::camera: return Page{SystemSettingsPage::privacy, {"gnome-control-center", "camera"}};
+    case SystemSettingsLink::microphone:
+      return Page{SystemSettingsPage::privacy, {"gnome-control-center", "microphone"}};
+    case SystemSettingsLink::camera:
+      return Page{SystemSettingsPage::privacy, {"gnome-control-center", "camera"}};
     // The computer's own audio needs no permission here: the sound page shows its output.
     case SystemSettingsLink::systemAudioRecording:
-    case SystemSettingsLink::soundInput: return Page{SystemSettingsPage::sound, {"gnome-control-center", "sound"}};
+    case SystemSettingsLink::soundInput:
+      return Page{SystemSettingsPage::sound, {"gnome-control-center", "sound"}};
   }
   return std::nullopt;
 }

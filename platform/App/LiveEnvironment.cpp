@@ -1,5 +1,5 @@
-#include "platform/App/ResourceFolder.hpp"
 #include "platform/App/LiveEnvironment.hpp"
+#include "platform/App/ResourceFolder.hpp"
 
 #include "core/App/StatusItemDisplay.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
@@ -26,10 +26,10 @@
 #include "platform/Capture/RingAccess.hpp"
 #include "platform/Library/Exiv2ImageMetadata.hpp"
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
-#include "platform/Playback/PulseAudioSink.hpp"
 #include "platform/Network/CurlCertificateCheck.hpp"
 #include "platform/Network/ServiceAddress.hpp"
 #include "platform/Network/ServiceChoice.hpp"
+#include "platform/Playback/PulseAudioSink.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
@@ -102,8 +102,7 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   // From here on the keyring itself, and the identifiers as they were read, kept or not.
   env.secrets = inputs.secrets;
   env.identifiers = inputs.identifiers;
-  if (!inputs.identifiers.werePersisted)
-    env.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
+  if (!inputs.identifiers.werePersisted) env.log->error(LogCategories::storage, ErrorCode::storageSecretsUnavailable);
 
   std::weak_ptr<StatusItemDisplay> display = inputs.display;
   env.recording.capture = std::make_shared<LinuxCaptureEngine>(RingAccess::chunkRing(), [display] {
@@ -152,8 +151,8 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   auto checks = CurlKeyCheckTransport::defaultSettings();
   checks.certificateAuthorities = trusted;
   env.transcription.transcriptionTransport = std::make_shared<CurlTranscriptionTransport>(transfers);
-  env.transcription.keyCheck = std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks),
-                                                                env.transcription.openAIModels);
+  env.transcription.keyCheck =
+      std::make_shared<OpenAIKeyCheck>(std::make_shared<CurlKeyCheckTransport>(checks), env.transcription.openAIModels);
   env.transcription.makeTranscriber = TranscriberFactory::make;
   // Playback of several tracks through the sound server.
   env.media.trackPlayback = std::make_shared<EnginePlayback>(std::make_shared<PulseAudioSink>());

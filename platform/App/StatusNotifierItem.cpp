@@ -140,8 +140,8 @@ class StatusNotifierAdaptor : public QDBusAbstractAdaptor {
 
   void show(const QImage& picture, const StatusNotifierItem::Look& look) {
     auto pixmaps = pixmapsOf(picture);
-    const bool newIcon = pixmaps.size() != pixmaps_.size() ||
-                         (!pixmaps.isEmpty() && pixmaps[0].pixels != pixmaps_[0].pixels);
+    const bool newIcon =
+        pixmaps.size() != pixmaps_.size() || (!pixmaps.isEmpty() && pixmaps[0].pixels != pixmaps_[0].pixels);
     const auto before = std::exchange(look_, look);
     pixmaps_ = std::move(pixmaps);
     if (newIcon) emit NewIcon();

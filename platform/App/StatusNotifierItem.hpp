@@ -20,9 +20,9 @@ class StatusNotifierItem {
     std::function<void(int x, int y)> activate;
   };
   struct Look {
-    std::string title;        // the item's title: the program's name, or the label while there is one
-    std::string label;        // shown beside the picture where the host shows labels; empty for none
-    std::string labelGuide;   // the widest label the item will show, so the host keeps its width
+    std::string title;       // the item's title: the program's name, or the label while there is one
+    std::string label;       // shown beside the picture where the host shows labels; empty for none
+    std::string labelGuide;  // the widest label the item will show, so the host keeps its width
     std::string toolTipTitle;
     std::string toolTipText;
     bool operator==(const Look&) const = default;

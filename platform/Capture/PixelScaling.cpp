@@ -95,8 +95,8 @@ inline void averageColumns(const std::uint32_t* sums, int left, int right, const
     __m128i total = _mm_setzero_si128();
     for (int sx = left; sx < right; ++sx)
       total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + std::size_t(sx) * 4)));
-    const __m128 numerator = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(total, _mm_set1_epi32(int(divide.count / 2)))),
-                                        _mm_set1_ps(0.25f));
+    const __m128 numerator =
+        _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(total, _mm_set1_epi32(int(divide.count / 2)))), _mm_set1_ps(0.25f));
     __m128i quotient = _mm_cvttps_epi32(_mm_mul_ps(numerator, _mm_set1_ps(divide.reciprocal)));
     quotient = _mm_packus_epi16(_mm_packs_epi32(quotient, quotient), quotient);
     const std::uint32_t pixel = std::uint32_t(_mm_cvtsi128_si32(quotient)) | opaque;
@@ -133,8 +133,8 @@ void scaleAny(const std::uint8_t* pixels, int width, int height, int bytesPerRow
             std::uint32_t((bottom - top) * (columns.end[std::size_t(x)] - columns.first[std::size_t(x)])));
     std::uint8_t* row = out.bytes.data() + std::size_t(y) * std::size_t(out.bytesPerRow);
     for (int x = 0; x < out.width; ++x)
-      averageColumns(sums.data(), columns.first[std::size_t(x)], columns.end[std::size_t(x)],
-                     dividers[std::size_t(x)], row + std::size_t(x) * 4);
+      averageColumns(sums.data(), columns.first[std::size_t(x)], columns.end[std::size_t(x)], dividers[std::size_t(x)],
+                     row + std::size_t(x) * 4);
   }
 }
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Capture/StreamClock.hpp"
 #include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseConnection.hpp"
+#include "platform/Capture/StreamClock.hpp"
 
 namespace tallowmere::platform {
 namespace {

@@ -76,8 +76,9 @@ int responded(sd_bus_message* message, void* data, sd_bus_error*) {
       const char* text = nullptr;
       sd_bus_message_read(message, "s", &text);
       if (text)
-        (name == "session_handle" ? response->sessionHandle : name == "uri" ? response->uri : response->restoreToken) =
-            text;
+        (name == "session_handle" ? response->sessionHandle
+         : name == "uri"          ? response->uri
+                                  : response->restoreToken) = text;
       sd_bus_message_exit_container(message);
     } else if (name == "streams" && sd_bus_message_enter_container(message, 'v', "a(ua{sv})") > 0) {
       readStreams(message, *response);
@@ -242,9 +243,12 @@ std::expected<base::Bytes, ScreenshotFailure> PortalScreenshot::take() {
       answerSeconds, "org.freedesktop.portal.Screenshot");
   if (!answer) {
     switch (answer.error()) {
-      case ScreenCastPortal::Failure::noPortal: return std::unexpected(ScreenshotFailure::unavailable);
-      case ScreenCastPortal::Failure::refused: return std::unexpected(ScreenshotFailure::notPermitted);
-      default: return std::unexpected(ScreenshotFailure::failed);
+      case ScreenCastPortal::Failure::noPortal:
+        return std::unexpected(ScreenshotFailure::unavailable);
+      case ScreenCastPortal::Failure::refused:
+        return std::unexpected(ScreenshotFailure::notPermitted);
+      default:
+        return std::unexpected(ScreenshotFailure::failed);
     }
   }
   const auto path = filePath(answer->uri);

@@ -19,8 +19,8 @@ namespace tallowmere::platform {
 //    most `slewRatio` of the stretch's time or of the audio read in it, whichever is less (a
 //    stretch across a stall, or one that reads a backlog, moves it little): down by the stretch's
 //    own earliest (a measurement is never too early), up only by the earliest of the last
-//    `raiseStretches` stretches (a busy machine reads late for a while). A device whose clock runs a little fast or slow against host
-//    time stays in step, and no burst of late reads moves it far;
+//    `raiseStretches` stretches (a busy machine reads late for a while). A device whose clock runs a little fast or
+//    slow against host time stays in step, and no burst of late reads moves it far;
 //  - after the reader stood still for at least half of what the server keeps (`keptSeconds`), a
 //    whole stretch whose measurements all lie late by `lostSeconds` or more, and agree with each
 //    other (or two stretches in a row whose earliest measurements agree: a busy machine reads
@@ -47,11 +47,11 @@ class StreamClock {
   StreamClock(double rate, double keptSeconds) : rate_(rate), kept_(keptSeconds) {}
 
   struct Timed {
-    double at = 0;              // host time of the fragment's first frame
+    double at = 0;                // host time of the fragment's first frame
     std::int64_t lostFrames = 0;  // frames the server lost before it (now skipped)
     // Where those frames were lost, as a position before the skip: the end of what the server
-    // kept while the reader stood still, where a fragment read since begins. The frames from there to this fragment (the audio that
-    // came after the reader went on) lie `lostFrames` later than their position said.
+    // kept while the reader stood still, where a fragment read since begins. The frames from there to this fragment
+    // (the audio that came after the reader went on) lie `lostFrames` later than their position said.
     std::int64_t lostAt = 0;
   };
   // Times the next fragment from its measurement. `caughtUp`: nothing more waited to be read
@@ -99,12 +99,12 @@ class StreamClock {
   double kept_;
   std::int64_t position_ = 0;
   std::optional<double> lastMeasured_;
-  bool mayHaveLost_ = false;  // the reader stood still long enough for the server to drop audio
-  double stallResumedAt_ = 0;  // when the server took audio in again after that stall
+  bool mayHaveLost_ = false;        // the reader stood still long enough for the server to drop audio
+  double stallResumedAt_ = 0;       // when the server took audio in again after that stall
   std::int64_t stallPosition_ = 0;  // the position then
   std::optional<double> origin_;
   std::int64_t firstPosition_ = 0;  // where the current tie began
-  double tiedAt_ = 0;  // the measurement it began with
+  double tiedAt_ = 0;               // the measurement it began with
   // The stretch of measurements under way: when it began (host time) and its implied origins.
   double stretchStart_ = 0;
   std::int64_t stretchPosition_ = 0;  // the position when the stretch began

@@ -54,7 +54,7 @@ struct X11Display::Parts {
   xcb_damage_damage_t damage = 0;
   std::uint8_t damageEvents = 0;
   std::uint8_t fixesEvents = 0;
-  bool damaged = false;                         // drawn on since the last true `changed`
+  bool damaged = false;                        // drawn on since the last true `changed`
   std::optional<std::pair<int, int>> pointer;  // where it was at the last look or grab
   xcb_shm_seg_t segment = 0;
   int shmId = -1;
@@ -123,7 +123,8 @@ std::expected<std::unique_ptr<X11Display>, int> X11Display::open() {
                                                        xcb_xfixes_query_version(parts.connection, 4, 0), nullptr)) {
       parts.hasFixes = true;
       parts.fixesEvents = fixes->first_event;
-      xcb_xfixes_select_cursor_input(parts.connection, parts.screen->root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+      xcb_xfixes_select_cursor_input(parts.connection, parts.screen->root,
+                                     XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
       std::free(version);
     }
   }

@@ -20,8 +20,7 @@
 namespace tallowmere::platform {
 
 bool ProgramWatch::allowed(const AppEnvironment& environment) {
-  return environment.consentLedger &&
-         environment.consentLedger->allows(purposeID(TallowmerePurpose::crashReporting));
+  return environment.consentLedger && environment.consentLedger->allows(purposeID(TallowmerePurpose::crashReporting));
 }
 
 ProgramWatch::ProgramWatch(Setup setup)
@@ -56,25 +55,28 @@ ProgramWatch::ProgramWatch(Setup setup)
 
   // The watch samples a hang through the sampler, which reads the watch back: the sampler holds it
   // weakly, and the watch reaches the sampler through this object, which outlives neither.
-  watch_ = std::make_shared<MainThreadWatch>(MainThreadWatch::Setup{
-      .log = environment.log,
-      .interval = MainThreadWatch::applicationInterval,
-      .threshold = MainThreadWatch::applicationThreshold,
-      .logs = true,
-      .uptime = [] { return EventLoopWatch::uptimeSeconds(); },
-      .mainThreadCPU = nullptr,
-      .stillStalled = [this](double seconds) {
-        if (sampler_) sampler_->stillStalled(seconds);
-      }});
+  watch_ =
+      std::make_shared<MainThreadWatch>(MainThreadWatch::Setup{.log = environment.log,
+                                                               .interval = MainThreadWatch::applicationInterval,
+                                                               .threshold = MainThreadWatch::applicationThreshold,
+                                                               .logs = true,
+                                                               .uptime = [] { return EventLoopWatch::uptimeSeconds(); },
+                                                               .mainThreadCPU = nullptr,
+                                                               .stillStalled =
+                                                                   [this](double seconds) {
+                                                                     if (sampler_) sampler_->stillStalled(seconds);
+                                                                   }});
   sampler_ = std::make_unique<HangSampler>(watch_);
   auto reports = std::make_shared<StallReports>(StallReports::Setup{
       .consent = allowedNow,
-      .context = [contextAt] { return contextAt(marlowgate::Timestamp::inLocalZone(std::chrono::system_clock::now())); },
+      .context =
+          [contextAt] { return contextAt(marlowgate::Timestamp::inLocalZone(std::chrono::system_clock::now())); },
       .store = store_,
       .added = [sender = setup_.sender] { sender->reportAdded(); },
-      .work = [work = std::weak_ptr(work_)](std::function<void()> job) {
-        if (auto queue = work.lock()) queue->async(std::move(job));
-      }});
+      .work =
+          [work = std::weak_ptr(work_)](std::function<void()> job) {
+            if (auto queue = work.lock()) queue->async(std::move(job));
+          }});
   watch_->setOnStallEnded([reports](double seconds) { reports->stallEnded(seconds); });
   loop_ = std::make_unique<EventLoopWatch>(watch_);
 }

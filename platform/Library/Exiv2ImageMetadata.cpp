@@ -59,11 +59,16 @@ Exiv2::Image::AutoPtr exivReaderFor(ImageHeader::Format format, base::ByteView i
   Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte*>(image.data()), long(image.size())));
   using Format = ImageHeader::Format;
   switch (format) {
-    case Format::png: return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io, false));
-    case Format::jpeg: return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io, false));
-    case Format::tiff: return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io, false));
-    case Format::gif: return Exiv2::Image::AutoPtr(new Exiv2::GifImage(io));
-    case Format::webp: return Exiv2::Image::AutoPtr(new Exiv2::WebPImage(io));
+    case Format::png:
+      return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io, false));
+    case Format::jpeg:
+      return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io, false));
+    case Format::tiff:
+      return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io, false));
+    case Format::gif:
+      return Exiv2::Image::AutoPtr(new Exiv2::GifImage(io));
+    case Format::webp:
+      return Exiv2::Image::AutoPtr(new Exiv2::WebPImage(io));
     case Format::heic:
       if (!heifBoxesFit(image)) return Exiv2::Image::AutoPtr();
       return Exiv2::Image::AutoPtr(new Exiv2::BmffImage(io, false));

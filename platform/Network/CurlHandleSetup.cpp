@@ -46,8 +46,7 @@ void prepareSecureHandle(CURL* handle, const std::string& address, const CurlLim
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.idle.count()));
   if (limits.total) curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(limits.total->count()));
-  if (limits.certificateAuthorities)
-    curl_easy_setopt(handle, CURLOPT_CAINFO, limits.certificateAuthorities->c_str());
+  if (limits.certificateAuthorities) curl_easy_setopt(handle, CURLOPT_CAINFO, limits.certificateAuthorities->c_str());
   if (limits.pinnedCertificateSHA256) pinCertificate(handle, *limits.pinnedCertificateSHA256);
 }
 

@@ -44,7 +44,8 @@ std::optional<CurlHeaderList> curlHeaderList(const std::vector<std::pair<std::st
 
 // What every handle of the program gets, whatever it carries: https only (for the address and any
 // redirect), no redirect followed, no cookie engine, no signals, no verbose trace, the address used
-// exactly as given, the limits, and the pinned certificate when there is one. The caller adds its method, headers, body and callbacks.
+// exactly as given, the limits, and the pinned certificate when there is one. The caller adds its method, headers, body
+// and callbacks.
 void prepareSecureHandle(CURL* handle, const std::string& address, const CurlLimits& limits);
 
 }  // namespace tallowmere::platform

@@ -230,7 +230,8 @@ struct CurlServiceTransport::Loop {
   static std::expected<ServiceAnswer, TransportFailure> outcomeOf(ServiceIoTransfer* transfer, CURLcode code) {
     long status = 0;
     curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
-    const bool answered = status > 0 && (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer->answer.bodyOverLimit));
+    const bool answered =
+        status > 0 && (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer->answer.bodyOverLimit));
     if (answered) {
       transfer->answer.status = static_cast<int>(status);
       return std::move(transfer->answer);
@@ -248,22 +249,22 @@ CurlServiceTransport::CurlServiceTransport(Settings settings)
 CurlServiceTransport::~CurlServiceTransport() = default;
 
 std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(const ServiceRequest& request,
-                                                                            std::stop_token stop) {
+                                                                             std::stop_token stop) {
   if (!isHttpsAddress(request.url)) return std::unexpected(TransportFailure::refusedRequest);
   auto headers = curlHeaderList(request.headers);
   if (!headers) return std::unexpected(TransportFailure::refusedRequest);
 
   const bool part = request.kind == TransferKind::part;
   const auto started = std::chrono::steady_clock::now();
-  if (part && settings_.networkPath &&
-      !settings_.networkPath->waitUntilReachable(started + settings_.partTotal, stop))
+  if (part && settings_.networkPath && !settings_.networkPath->waitUntilReachable(started + settings_.partTotal, stop))
     return std::unexpected(stop.stop_requested() ? TransportFailure::stopped : TransportFailure::timedOut);
   if (stop.stop_requested()) return std::unexpected(TransportFailure::stopped);
 
   CURL* h = loop_->takeHandle();
   if (!h) return std::unexpected(TransportFailure::noAnswer);
   // Given back when this call returns, by which time the I/O thread has removed it from the multi.
-  std::unique_ptr<CURL, std::function<void(CURL*)>> lease(h, [loop = loop_.get()](CURL* handle) { loop->giveBack(handle); });
+  std::unique_ptr<CURL, std::function<void(CURL*)>> lease(
+      h, [loop = loop_.get()](CURL* handle) { loop->giveBack(handle); });
   ServiceIoTransfer transfer;
   transfer.request = &request;
   transfer.handle = h;
@@ -304,8 +305,7 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
   } else {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  if (request.method != (sendsBody ? "PUT" : "GET"))
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.method != (sendsBody ? "PUT" : "GET")) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
   std::stop_callback onStop(stop, [&] {
     transfer.cancelled = true;

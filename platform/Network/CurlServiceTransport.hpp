@@ -41,7 +41,7 @@ class CurlServiceTransport final : public ServiceTransport {
   CurlServiceTransport& operator=(const CurlServiceTransport&) = delete;
 
   [[nodiscard]] std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request,
-                                                                      std::stop_token stop = {}) override;
+                                                                       std::stop_token stop = {}) override;
 
  private:
   struct Loop;

@@ -36,8 +36,10 @@ std::int64_t seekMemory(void* opaque, std::int64_t offset, int whence) {
   const auto size = std::int64_t(reading.bytes.size());
   if (whence & AVSEEK_SIZE) return size;
   std::int64_t to = offset;
-  if ((whence & 3) == SEEK_CUR) to = reading.at + offset;
-  else if ((whence & 3) == SEEK_END) to = size + offset;
+  if ((whence & 3) == SEEK_CUR)
+    to = reading.at + offset;
+  else if ((whence & 3) == SEEK_END)
+    to = size + offset;
   if (to < 0 || to > size) return -1;
   reading.at = to;
   return to;
@@ -67,8 +69,9 @@ bool appendResampled(DecodingHandles& h, const AVFrame* frame, std::vector<float
   const auto start = out.size();
   out.resize(start + std::size_t(room));
   auto* target = reinterpret_cast<std::uint8_t*>(out.data() + start);
-  const int made = swr_convert(h.resampler, &target, room, frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                               frame ? frame->nb_samples : 0);
+  const int made =
+      swr_convert(h.resampler, &target, room, frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                  frame ? frame->nb_samples : 0);
   if (made < 0) return false;
   out.resize(start + std::size_t(made));
   return true;
@@ -118,7 +121,8 @@ std::optional<DecodedAudio> decodeMPEG4Audio(std::span<const std::uint8_t> bytes
   const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
   if (!decoder) return std::nullopt;
   h.codec = avcodec_alloc_context3(decoder);
-  if (!h.codec || avcodec_parameters_to_context(h.codec, parameters) < 0 || avcodec_open2(h.codec, decoder, nullptr) < 0)
+  if (!h.codec || avcodec_parameters_to_context(h.codec, parameters) < 0 ||
+      avcodec_open2(h.codec, decoder, nullptr) < 0)
     return std::nullopt;
   if (h.codec->sample_rate <= 0) return std::nullopt;
   AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;

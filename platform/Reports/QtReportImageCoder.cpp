@@ -11,8 +11,8 @@ namespace tallowmere::platform {
 
 std::expected<ReportImages::Encoded, ReportImages::Refusal> QtReportImageCoder::recode(base::ByteView bytes) {
   using ReportImages::NotImage;
-  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<qsizetype>(bytes.size()));
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer;
   buffer.setData(data);
   if (!buffer.open(QIODevice::ReadOnly)) return std::unexpected(NotImage{});

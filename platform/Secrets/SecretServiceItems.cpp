@@ -58,10 +58,10 @@ using ItemList = std::unique_ptr<GList, ListFree>;
 std::expected<ItemList, SecretFailure> searchItems(const std::string& service, const std::string* account) {
   GError* raw = nullptr;
   auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL);
-  ItemList found(account ? secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(),
-                                                       "account", account->c_str(), nullptr)
-                         : secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(),
-                                                       nullptr));
+  ItemList found(
+      account ? secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(), "account",
+                                            account->c_str(), nullptr)
+              : secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(), nullptr));
   ErrorHandle error(raw);
   if (error) return std::unexpected(failureOf(error.get()));
   return found;

@@ -23,11 +23,13 @@ bool doubleProgramToken(std::string_view text) {
 
 }  // namespace
 
-std::expected<DoubleProgramOptions, std::string> readDoubleProgramArguments(std::span<const std::string_view> arguments) {
+std::expected<DoubleProgramOptions, std::string> readDoubleProgramArguments(
+    std::span<const std::string_view> arguments) {
   DoubleProgramOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const auto argument = arguments[i];
-    if (argument != "--port" && argument != "--folder" && argument != "--health-token") return std::unexpected("unknown argument: " + std::string(argument));
+    if (argument != "--port" && argument != "--folder" && argument != "--health-token")
+      return std::unexpected("unknown argument: " + std::string(argument));
     if (i + 1 == arguments.size()) return std::unexpected(std::string(argument) + " needs a value");
     const auto value = arguments[++i];
     if (argument == "--port") {

@@ -25,6 +25,7 @@ struct DoubleProgramOptions {
 
 // The options of these arguments (the program's name left out), or the line that says what is
 // wrong with them.
-std::expected<DoubleProgramOptions, std::string> readDoubleProgramArguments(std::span<const std::string_view> arguments);
+std::expected<DoubleProgramOptions, std::string> readDoubleProgramArguments(
+    std::span<const std::string_view> arguments);
 
 }  // namespace tallowmere::platform

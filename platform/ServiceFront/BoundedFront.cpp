@@ -105,7 +105,8 @@ SlowRequestWatch::Watched* boundedFrontWatched(MHD_Connection* connection) {
 // When the body brought so far must be in: past the first allowance, at the least rate.
 SlowRequestWatch::Clock::time_point boundedFrontBodyDeadline(const BoundedFrontRequest& request,
                                                              const BoundedFrontBounds& bounds) {
-  const auto earned = std::chrono::milliseconds(request.bodyBytesIn * 1000 / std::max<std::int64_t>(1, bounds.leastBodyBytesPerSecond));
+  const auto earned =
+      std::chrono::milliseconds(request.bodyBytesIn * 1000 / std::max<std::int64_t>(1, bounds.leastBodyBytesPerSecond));
   return request.headIn + bounds.head + earned;
 }
 
@@ -174,14 +175,14 @@ struct BoundedFront::Daemon {
     daemon.setDeadline(connection, SlowRequestWatch::Clock::now() + daemon.bounds.idle);
   }
 
-  static MHD_Result serve(void* self, MHD_Connection* connection, const char* path, const char* method,
-                          const char*, const char* data, std::size_t* size, void** slot) {
+  static MHD_Result serve(void* self, MHD_Connection* connection, const char* path, const char* method, const char*,
+                          const char* data, std::size_t* size, void** slot) {
     auto& daemon = *static_cast<Daemon*>(self);
     auto* request = static_cast<BoundedFrontRequest*>(*slot);
     if (!request) {
       // The head is read: the limit is known before any of the body is.
-      request = new BoundedFrontRequest{daemon.bounds.request.bodyLimitOf(method, path), {}, false, false,
-                                        SlowRequestWatch::Clock::now(), 0};
+      request = new BoundedFrontRequest{
+          daemon.bounds.request.bodyLimitOf(method, path), {}, false, false, SlowRequestWatch::Clock::now(), 0};
       *slot = request;
       if (boundedFrontDeclaresTooMuch(connection, request->limit)) {
         request->answered = true;
@@ -222,19 +223,18 @@ BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::strin
   daemon_->port = boundedFrontPortOf(socket);
   // One thread per connection: a long poll or a slow storage read holds its own connection only.
   // The connection's memory holds its head: the request line and headers must fit in it.
-  daemon_->daemon = MHD_start_daemon(
-      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TLS, 0, nullptr, nullptr,
-      &Daemon::serve, daemon_.get(),                                                 //
-      MHD_OPTION_LISTEN_SOCKET, socket,                                              //
-      MHD_OPTION_HTTPS_MEM_CERT, daemon_->certificate.c_str(),                       //
-      MHD_OPTION_HTTPS_MEM_KEY, daemon_->key.c_str(),                                //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, bounds.request.headBytes,                  //
-      MHD_OPTION_CONNECTION_LIMIT, bounds.mostConnections,                           //
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, bounds.connectionsPerAddress,              //
-      MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                                    //
-      MHD_OPTION_NOTIFY_COMPLETED, &Daemon::requestEnded, daemon_.get(),             //
-      MHD_OPTION_NOTIFY_CONNECTION, &Daemon::connectionChanged, daemon_.get(),       //
-      MHD_OPTION_END);
+  daemon_->daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TLS, 0,
+                                     nullptr, nullptr, &Daemon::serve, daemon_.get(),                          //
+                                     MHD_OPTION_LISTEN_SOCKET, socket,                                         //
+                                     MHD_OPTION_HTTPS_MEM_CERT, daemon_->certificate.c_str(),                  //
+                                     MHD_OPTION_HTTPS_MEM_KEY, daemon_->key.c_str(),                           //
+                                     MHD_OPTION_CONNECTION_MEMORY_LIMIT, bounds.request.headBytes,             //
+                                     MHD_OPTION_CONNECTION_LIMIT, bounds.mostConnections,                      //
+                                     MHD_OPTION_PER_IP_CONNECTION_LIMIT, bounds.connectionsPerAddress,         //
+                                     MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,                               //
+                                     MHD_OPTION_NOTIFY_COMPLETED, &Daemon::requestEnded, daemon_.get(),        //
+                                     MHD_OPTION_NOTIFY_CONNECTION, &Daemon::connectionChanged, daemon_.get(),  //
+                                     MHD_OPTION_END);
   if (!daemon_->daemon) {
     ::close(socket);
     throw std::runtime_error("the HTTPS server cannot start (TLS refused the certificate or key)");

@@ -121,10 +121,10 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
 
   Transfer transfer{&call, call.body ? static_cast<std::int64_t>(call.body->size()) : 0, 0, -1};
 
-  prepareSecureHandle(h, call.address,
-                      CurlLimits{settings.idleTimeout, settings.totalTimeout, settings.connectTimeout,
-                                 settings.certificateAuthorities,
-                                 settings.pinnedCertificateSHA256 ? &*settings.pinnedCertificateSHA256 : nullptr});
+  prepareSecureHandle(
+      h, call.address,
+      CurlLimits{settings.idleTimeout, settings.totalTimeout, settings.connectTimeout, settings.certificateAuthorities,
+                 settings.pinnedCertificateSHA256 ? &*settings.pinnedCertificateSHA256 : nullptr});
   // Each call on a connection of its own: nothing of one transcription request outlives it.
   curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);

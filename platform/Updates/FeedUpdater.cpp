@@ -53,7 +53,8 @@ FeedUpdater::~FeedUpdater() {
 }
 
 std::expected<void, UpdaterError> FeedUpdater::start() {
-  if (!setup_.feedAddress.starts_with("https://")) return std::unexpected(feedUpdaterError(UpdateFailure::feedNotLoaded));
+  if (!setup_.feedAddress.starts_with("https://"))
+    return std::unexpected(feedUpdaterError(UpdateFailure::feedNotLoaded));
   std::error_code error;
   fs::create_directories(setup_.cacheFolder, error);
   fs::permissions(setup_.cacheFolder, fs::perms::owner_all, error);

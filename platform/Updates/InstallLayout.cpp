@@ -57,7 +57,7 @@ std::expected<fs::path, InstallLayout::Failure> InstallLayout::stage(const fs::p
   };
   if (auto unpacked = ArchiveUnpack::unpack(archive, partial); !unpacked)
     return fail(unpacked.error() == ArchiveUnpack::Failure::refusedEntry ? Failure::unpackRefused
-                                                                           : Failure::unpackFailed);
+                                                                         : Failure::unpackFailed);
   if (!fs::is_regular_file(partial / "bin" / "tallowmere", error)) return fail(Failure::incomplete);
   if (fs::exists(finished, error)) {
     if (currentBuild() == build) return fail(Failure::notMoved);

@@ -40,8 +40,7 @@ std::size_t updateWriteBody(char* data, std::size_t size, std::size_t count, voi
   return transfer.take(data, bytes) ? bytes : 0;
 }
 
-std::expected<void, Failure> updateRun(const std::string& address, UpdateTransfer& transfer,
-                                       const CurlLimits& limits) {
+std::expected<void, Failure> updateRun(const std::string& address, UpdateTransfer& transfer, const CurlLimits& limits) {
   initialiseCurlOnce();
   std::unique_ptr<CURL, UpdateCurlDeleter> handle(curl_easy_init());
   if (!handle) return std::unexpected(Failure::notReached);

@@ -16,16 +16,16 @@ namespace tallowmere::platform {
 namespace UpdateDownload {
 
 enum class Failure {
-  notReached,     // no answer, or an answer other than 200
-  tooLong,        // more bytes than allowed or declared
-  lengthMismatch, // fewer bytes than declared
-  digestMismatch, // the bytes are not the declared ones
-  notWritten,     // the file could not be written
+  notReached,      // no answer, or an answer other than 200
+  tooLong,         // more bytes than allowed or declared
+  lengthMismatch,  // fewer bytes than declared
+  digestMismatch,  // the bytes are not the declared ones
+  notWritten,      // the file could not be written
 };
 
 // A small document (the feed, its signature), read whole; more than `largest` bytes is refused.
-std::expected<std::string, Failure> fetch(const std::string& address, std::int64_t largest,
-                                          const CurlLimits& limits, std::stop_token stop = {});
+std::expected<std::string, Failure> fetch(const std::string& address, std::int64_t largest, const CurlLimits& limits,
+                                          std::stop_token stop = {});
 
 // An archive into `file` (made with mode 0600), stopped as soon as it goes past `length`; its
 // length and SHA-256 are checked before it is handed on. A file that fails is removed.

@@ -20,7 +20,10 @@ bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<FakeService> rules,
                          FakeService::Snapshot kept)
-    : store_(std::move(store)), rules_(std::move(rules)), kept_(std::move(kept)), committer_([this] { commitWhileAsked(); }) {}
+    : store_(std::move(store)),
+      rules_(std::move(rules)),
+      kept_(std::move(kept)),
+      committer_([this] { commitWhileAsked(); }) {}
 
 KeptService::~KeptService() {
   {

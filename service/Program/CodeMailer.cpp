@@ -79,7 +79,8 @@ void CodeMailer::post(const DoubleSentCode& sent) {
 std::optional<std::string> CodeMailer::message(const std::string& from, const DoubleSentCode& sent,
                                                std::chrono::system_clock::time_point date) {
   if (!codeMailerPlainAddress(from) || !codeMailerPlainAddress(sent.email)) return std::nullopt;
-  if (!std::all_of(sent.code.begin(), sent.code.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (!std::all_of(sent.code.begin(), sent.code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
   const std::string domain = from.substr(from.find('@') + 1);
   return "From: " + from + "\r\n" + "To: " + sent.email + "\r\n" + "Subject: Your Tallowmere code\r\n" +
          "Date: " + codeMailerDate(date) + "\r\n" + "Message-ID: <" + base::UUID::random().text() + "@" + domain +

@@ -95,8 +95,7 @@ TransportOutcome EndpointRelay::relay(base::ByteView body, std::stop_token stop)
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(endpoint_.connect.count()));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(endpoint_.idle.count()));
-  if (endpoint_.certificateAuthorities)
-    curl_easy_setopt(h, CURLOPT_CAINFO, endpoint_.certificateAuthorities->c_str());
+  if (endpoint_.certificateAuthorities) curl_easy_setopt(h, CURLOPT_CAINFO, endpoint_.certificateAuthorities->c_str());
 
   const std::string authorization = "Authorization: Bearer " + endpoint_.key;
   const std::string type = "Content-Type: " + *contentType;
@@ -127,7 +126,8 @@ TransportOutcome EndpointRelay::relay(base::ByteView body, std::stop_token stop)
   if (result != CURLE_OK) return TransportNoReply{bodySent, std::nullopt};
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return TransportReply{static_cast<int>(status), std::move(transfer.answer), std::move(transfer.headers), std::nullopt};
+  return TransportReply{static_cast<int>(status), std::move(transfer.answer), std::move(transfer.headers),
+                        std::nullopt};
 }
 
 }  // namespace tallowmere::service

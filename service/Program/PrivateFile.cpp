@@ -33,8 +33,7 @@ std::expected<void, std::string> privateFileChecked(int descriptor, const std::f
 std::expected<int, std::string> privateFileOpen(const std::filesystem::path& path) {
   // O_NOFOLLOW: a link in place of the file is refused, not followed to whatever it names.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0)
-    return std::unexpected(path.string() + (errno == ELOOP ? " is a link" : " cannot be opened"));
+  if (descriptor < 0) return std::unexpected(path.string() + (errno == ELOOP ? " is a link" : " cannot be opened"));
   return descriptor;
 }
 

@@ -51,7 +51,8 @@ std::string serviceCertificatePEMOf(BIO* bio) {
 std::expected<ServiceCertificate, std::string> serviceCertificateMade(const std::vector<std::string>& names) {
   ServiceCertificateKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   ServiceCertificateX509 made(X509_new());
-  if (!key || !made || X509_set_version(made.get(), 2) != 1) return std::unexpected("no key or certificate could be made");
+  if (!key || !made || X509_set_version(made.get(), 2) != 1)
+    return std::unexpected("no key or certificate could be made");
   X509* c = made.get();
   // A random serial, so that a certificate made again never repeats an earlier one's.
   ASN1_INTEGER_set(X509_get_serialNumber(c), static_cast<long>(::arc4random() & 0x7fffffff));
@@ -109,7 +110,8 @@ std::expected<ServiceCertificate, std::string> serviceCertificate(const std::fil
     // The key first (owner-only, in the private data folder); then the certificate that goes with it.
     if (auto written = base::files::writeAtomically(key, std::string_view(made->keyPEM)); !written)
       return std::unexpected("the key cannot be written: " + written.error().message());
-    std::filesystem::permissions(key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+    std::filesystem::permissions(key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 ignored);
     if (auto written = base::files::writeAtomically(certificate, std::string_view(made->certificatePEM)); !written)
       return std::unexpected("the certificate cannot be written: " + written.error().message());
     return made;

@@ -35,11 +35,12 @@ std::expected<void, std::string> serviceConfigNames(const JSONValue& document, s
 }
 
 std::expected<void, std::string> serviceConfigStore(const std::string& database, const std::string& sharedBodies,
-                                                   ServiceConfig& config) {
+                                                    ServiceConfig& config) {
   if (!database.empty()) config.database = database;
   if (sharedBodies.empty()) return {};
   if (!config.database) return std::unexpected("sharedBodies needs a database");
-  if (!std::filesystem::path(sharedBodies).is_absolute()) return std::unexpected("sharedBodies must be an absolute folder");
+  if (!std::filesystem::path(sharedBodies).is_absolute())
+    return std::unexpected("sharedBodies must be an absolute folder");
   config.sharedBodies = sharedBodies;
   return {};
 }
@@ -66,10 +67,10 @@ bool serviceConfigEndpointAddress(std::string_view address) {
 std::expected<void, std::string> serviceConfigTranscription(const JSONValue& document, ServiceConfig& config) {
   std::optional<std::string> keyFile;
   std::optional<std::string> certificate;
-  for (auto [name, out] : {std::pair{"transcriptionEndpoint", &config.transcriptionEndpoint},
-                           std::pair{"transcriptionKey", &config.transcriptionKey},
-                           std::pair{"transcriptionKeyFile", &keyFile},
-                           std::pair{"transcriptionCertificate", &certificate}})
+  for (auto [name, out] :
+       {std::pair{"transcriptionEndpoint", &config.transcriptionEndpoint},
+        std::pair{"transcriptionKey", &config.transcriptionKey}, std::pair{"transcriptionKeyFile", &keyFile},
+        std::pair{"transcriptionCertificate", &certificate}})
     if (auto read = serviceConfigOptionalText(document, name, *out); !read) return read;
   if (const JSONValue* seconds = document.member("transcriptionSecondsPerMonth")) {
     if (!seconds->integer() || *seconds->integer() < 0)
@@ -121,8 +122,8 @@ std::expected<void, std::string> serviceConfigMail(const JSONValue& document, Se
     if (auto read = serviceConfigOptionalText(document, name, *out); !read) return read;
   if (passwordFile) config.smtpPasswordFile = *passwordFile;
   if (certificate) config.smtpCertificate = *certificate;
-  const bool named = config.smtpServer || config.smtpFrom || config.smtpUser || config.smtpPassword || passwordFile ||
-                     certificate;
+  const bool named =
+      config.smtpServer || config.smtpFrom || config.smtpUser || config.smtpPassword || passwordFile || certificate;
   if (config.codes == "log") {
     if (named) return std::unexpected("the smtp members need codes = \"smtp\"");
     return {};
@@ -162,13 +163,15 @@ std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, 
       {"transcriptionBodyBytes", mebibyte, 1024 * mebibyte,
        [](auto& l, std::int64_t v) { l.request.transcriptionBody = v; }},
       {"connections", 1, 10'000, [](auto& l, std::int64_t v) { l.mostConnections = static_cast<unsigned>(v); }},
-      {"connectionsPerAddress", 0, 10'000, [](auto& l, std::int64_t v) { l.connectionsPerAddress = static_cast<unsigned>(v); }},
+      {"connectionsPerAddress", 0, 10'000,
+       [](auto& l, std::int64_t v) { l.connectionsPerAddress = static_cast<unsigned>(v); }},
       {"idleSeconds", 5, 3600, [](auto& l, std::int64_t v) { l.idle = std::chrono::seconds(v); }},
       {"headSeconds", 1, 600, [](auto& l, std::int64_t v) { l.head = std::chrono::seconds(v); }},
       {"leastBodyBytesPerSecond", 1, 1024 * mebibyte, [](auto& l, std::int64_t v) { l.leastBodyBytesPerSecond = v; }},
   };
   for (const auto& [name, value] : *member->object()) {
-    const auto* limit = std::find_if(std::begin(limits), std::end(limits), [&](const auto& l) { return name == l.name; });
+    const auto* limit =
+        std::find_if(std::begin(limits), std::end(limits), [&](const auto& l) { return name == l.name; });
     if (limit == std::end(limits)) return std::unexpected("limits has no member " + name);
     if (!value.integer() || *value.integer() < limit->least || *value.integer() > limit->most)
       return std::unexpected("limits." + name + " must be a whole number from " + std::to_string(limit->least) +

@@ -12,8 +12,8 @@ std::expected<ChosenStore, std::string> openConfiguredStore(const ServiceConfig&
   if (!config.database) {
     auto store = SQLiteServiceStore::open(folder);
     if (!store) return std::unexpected(store.error().reason);
-    return ChosenStore{std::move(*store), (folder / "service.sqlite").string() + ", bodies in " +
-                                              (folder / "bodies").string()};
+    return ChosenStore{std::move(*store),
+                       (folder / "service.sqlite").string() + ", bodies in " + (folder / "bodies").string()};
   }
   auto described = describePostgresConnection(*config.database);
   if (!described) return std::unexpected(described.error());

@@ -36,8 +36,8 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, const S
   const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
   const auto failed = [&](const std::string& what) {
     ::unlink(fresh.c_str());
-    return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " +
-                                        std::strerror(errno)});
+    return std::unexpected(
+        StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " + std::strerror(errno)});
   };
   base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be made"});
@@ -60,9 +60,8 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, const S
 }  // namespace
 
 bool isBodyDigest(const std::string& name) {
-  return name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return name.size() == 64 &&
+         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {

@@ -45,8 +45,9 @@ std::string_view PostgresRows::at(int row, int column) const {
 std::expected<std::string, std::string> describePostgresConnection(const std::string& connection) {
   auto options = postgresParsed(connection);
   if (!options)
-    return std::unexpected(std::string("the database connection does not read as a libpq connection string or "
-                                       "postgresql:// URL (its text is not shown: it may hold a password)"));
+    return std::unexpected(
+        std::string("the database connection does not read as a libpq connection string or "
+                    "postgresql:// URL (its text is not shown: it may hold a password)"));
   std::string description;
   for (const std::string_view shown : {"host", "hostaddr", "port", "dbname", "user", "sslmode"}) {
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
@@ -82,7 +83,8 @@ PostgresOutcome<std::unique_ptr<PostgresConnection>> PostgresConnection::open(co
   pg_conn* made = PQconnectdbParams(keywords, values, 1);
   if (!made) return std::unexpected(PostgresFailure{"libpq has no memory for a connection", ""});
   // The server's notices ("already exists, skipping") are not the service's to print.
-  PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      made, [](void*, const char*) {}, nullptr);
   std::unique_ptr<PostgresConnection> opened(new PostgresConnection(made, postgresPassword(connection)));
   if (!opened->standing()) return std::unexpected(opened->connectionFailure());
   return opened;

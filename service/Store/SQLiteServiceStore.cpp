@@ -58,11 +58,13 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   if (change.empty()) return {};
   auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
     for (const auto& row : change.written)
-      if (auto put = db.run("INSERT OR REPLACE INTO rows (tbl, key, value) VALUES (?, ?, ?)", {row.table, row.key, row.value});
+      if (auto put =
+              db.run("INSERT OR REPLACE INTO rows (tbl, key, value) VALUES (?, ?, ?)", {row.table, row.key, row.value});
           !put)
         return put;
     for (const auto& place : change.removed)
-      if (auto gone = db.run("DELETE FROM rows WHERE tbl = ? AND key = ?", {place.table, place.key}); !gone) return gone;
+      if (auto gone = db.run("DELETE FROM rows WHERE tbl = ? AND key = ?", {place.table, place.key}); !gone)
+        return gone;
     return {};
   });
   if (!committed) return std::unexpected(sqliteStoreFailure("the change cannot be committed", committed.error()));

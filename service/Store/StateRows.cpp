@@ -184,23 +184,22 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServiceDevice, id, kind, localUs
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApprovalOffer, salt, srpB, publicKey)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApprovalGrant, srpM2, sealedAccountKey, nonce)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleApproval, accountID, state, wrongCodes, createdAt, expiresAt,
-                                                endedReason, tokenHash, device, srpA, publicKey, approver, offer,
-                                                srpM1, grant)
+                                                endedReason, tokenHash, device, srpA, publicKey, approver, offer, srpM1,
+                                                grant)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleNotice, email, deviceKind)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleHandover, accountID, sealedAccountKey, nonce, recordID)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleOtherDeletion, seal, kind, sealedAt, by)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleShare, id, senderAccountID, senderRecordID, recipientAccountID,
-                                                state, claimedByAccountID, claimedRecordID, withdrawnAt,
-                                                otherDeletedAt, otherDeletedBy, deletion, kind, keyWrap, asksOngoing,
-                                                createdAt, committed, firstOpenedAt, claimedAt, receipt, parts,
-                                                claimTokenHash)
+                                                state, claimedByAccountID, claimedRecordID, withdrawnAt, otherDeletedAt,
+                                                otherDeletedBy, deletion, kind, keyWrap, asksOngoing, createdAt,
+                                                committed, firstOpenedAt, claimedAt, receipt, parts, claimTokenHash)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAgreementSide, askProof, askedAtText, agreeProof, agreeAskID,
                                                 ackProof, ackAgreeProof)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MomentSeal, seal, sealedAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAgreement, id, firstAccount, secondAccount, state, pausedBy,
-                                                stoppedBy, stoppedAt, sides, sharedDeleted, askedBy, askedAt,
-                                                agreedAt, pausedAt, stopSeal, stopSealedBy)
+                                                stoppedBy, stoppedAt, sides, sharedDeleted, askedBy, askedAt, agreedAt,
+                                                pausedAt, stopSeal, stopSealedBy)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncObjectRow, kind, objectID, recordID, createdAt, updatedAt,
                                                 deletedAt, deviceID, formatKind, formatVersion, size, revision,
                                                 downloadURL, deletionSeal, deletionSealedAt, deletionKind,
@@ -225,8 +224,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportAttachment, id, decl
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportMessage, id, clientID, byPerson, body, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportChange, status, byPerson, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReport, id, accountID, clientID, number, request, createdAt,
-                                                status, attachments, transcriptState, transcriptText, messages,
-                                                history, changedAt, change, seenAt, fix)
+                                                status, attachments, transcriptState, transcriptText, messages, history,
+                                                changedAt, change, seenAt, fix)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportRead, accountID, attachmentID)
 
 }  // namespace tallowmere
@@ -266,7 +265,8 @@ void stateRowsDiff(const std::string& table, const Map& before, const Map& after
                    const std::string& prefix = {}) {
   auto old = before.begin();
   for (const auto& [key, value] : after) {
-    while (old != before.end() && old->first < key) out.removed.push_back({table, prefix + stateRowsKey((old++)->first)});
+    while (old != before.end() && old->first < key)
+      out.removed.push_back({table, prefix + stateRowsKey((old++)->first)});
     const bool same = old != before.end() && !(key < old->first) && old->second == value;
     if (old != before.end() && !(key < old->first)) ++old;
     if (!same) out.written.push_back({table, prefix + stateRowsKey(key), stateRowsValue(value)});
@@ -305,7 +305,8 @@ using Parts = std::map<std::string, SharedBytes>;
 Parts stateRowsParts(const DoubleDataTables& data) {
   Parts parts;
   for (const auto& [uploadID, pending] : data.pendingRecordings)
-    for (const auto& [number, bytes] : pending.parts) parts.emplace(uploadID.text() + "/" + std::to_string(number), bytes);
+    for (const auto& [number, bytes] : pending.parts)
+      parts.emplace(uploadID.text() + "/" + std::to_string(number), bytes);
   return parts;
 }
 
@@ -438,9 +439,8 @@ std::string keptDigestOf(const SharedBytes& bytes) {
   // The store names each body file by its digest when it writes it, or checks it at start.
   if (const auto file = bytes.keptFile()) {
     const auto name = std::filesystem::path(*file).filename().string();
-    if (name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
-          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        }))
+    if (name.size() == 64 &&
+        std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
       return name;
   }
   return digestOf(bytes);
@@ -460,7 +460,8 @@ ServiceChange changes(const Tables& before, const Tables& after) {
   stateRowsDiff("wrongCodes", a0.wrongCodes, a1.wrongCodes, out);
   stateRowsDiff("devices", a0.devices, a1.devices, out);
   stateRowsDiff("deviceFacts", a0.deviceFacts, a1.deviceFacts, out);
-  stateRowsDiff("disabledAccounts", stateRowsSetAsMap(a0.disabledAccounts), stateRowsSetAsMap(a1.disabledAccounts), out);
+  stateRowsDiff("disabledAccounts", stateRowsSetAsMap(a0.disabledAccounts), stateRowsSetAsMap(a1.disabledAccounts),
+                out);
   stateRowsDiff("deletedAccounts", stateRowsSetAsMap(a0.deletedAccounts), stateRowsSetAsMap(a1.deletedAccounts), out);
   stateRowsDiff("approvals", a0.approvals, a1.approvals, out);
   stateRowsDiff("notices", stateRowsListAsMap(a0.notices), stateRowsListAsMap(a1.notices), out);

@@ -90,9 +90,9 @@ TEST_F(BadRequests, AChunkedBodyFarPastItsLimitIsDroppedAsItComes) {
   const long before = badRequestsResidentKiB(service->pid());
   ASSERT_GT(before, 0);
   // 96 MiB to a route that takes 256 KiB at most.
-  const auto answer = rawHttps(service->port(),
-                               badRequest("POST", "/v1/events", "Transfer-Encoding: chunked\r\n") + "6000000\r\n",
-                               96u << 20, "\r\n0\r\n\r\n");
+  const auto answer =
+      rawHttps(service->port(), badRequest("POST", "/v1/events", "Transfer-Encoding: chunked\r\n") + "6000000\r\n",
+               96u << 20, "\r\n0\r\n\r\n");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 413);
   const long after = badRequestsResidentKiB(service->pid());

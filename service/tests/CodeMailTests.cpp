@@ -117,7 +117,8 @@ TEST(CodeMailMessage, AMessageIsMadeOnlyForAddressesThatCanStandInIt) {
       {"no @", "ada.example.org", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CodeMailer::message("codes@box.example", {c.to, "sign_up", "123456"}, date).has_value(), c.made) << c.name;
+    EXPECT_EQ(CodeMailer::message("codes@box.example", {c.to, "sign_up", "123456"}, date).has_value(), c.made)
+        << c.name;
   const auto message = CodeMailer::message("codes@box.example", {"ada@example.org", "password_reset", "654321"}, date);
   ASSERT_TRUE(message);
   EXPECT_NE(message->find("Date: Fri, 01 Jan 2027 00:00:00 +0000\r\n"), std::string::npos) << *message;

@@ -59,7 +59,7 @@ class KeptAcrossKills : public ::testing::TestWithParam<KeptStore> {
   std::optional<std::int64_t> storeDetails(const base::UUID& record, const base::Bytes& bytes) {
     auto& objects = service->client().objects();
     const SyncUpload upload{SyncObjectKind::details, record, record, keptNow(), keptNow(), "sealed", 1,
-                            std::ssize(bytes), 0};
+                            std::ssize(bytes),       0};
     auto started = objects.startUpload(token, upload);
     if (!started || !objects.putObject(bytes, started->url)) return std::nullopt;
     auto revision = objects.commitUpload(token, started->uploadID);
@@ -126,9 +126,9 @@ TEST_P(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 7 + 3);
   const auto fileID = base::UUID::random();
   auto& recordings = service->client().recordings();
-  auto uploadID = recordings.startRecordingUpload(
-      token, RecordingUpload{SyncObjectKind::audio, fileID, record, keptNow(), keptNow(), "m4a", 1, std::ssize(file), 0,
-                             partSize});
+  auto uploadID =
+      recordings.startRecordingUpload(token, RecordingUpload{SyncObjectKind::audio, fileID, record, keptNow(),
+                                                             keptNow(), "m4a", 1, std::ssize(file), 0, partSize});
   ASSERT_TRUE(uploadID);
   auto addresses = recordings.partAddresses(token, *uploadID, 1, 2);
   ASSERT_TRUE(addresses);
@@ -152,7 +152,8 @@ TEST_P(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {
   EXPECT_EQ(bodyOf(SyncObjectKind::audio, fileID), std::optional(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, KeptAcrossKills, ::testing::Values(KeptStore{"SQLite", false}, KeptStore{"PostgreSQL", true}),
+INSTANTIATE_TEST_SUITE_P(Stores, KeptAcrossKills,
+                         ::testing::Values(KeptStore{"SQLite", false}, KeptStore{"PostgreSQL", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

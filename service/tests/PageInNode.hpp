@@ -12,8 +12,8 @@ namespace tallowmere::service::testing {
 // sent for real (trusting the service's certificate) and each one's address noted.
 struct PageShown {
   std::string title;
-  std::string from;     // empty while hidden
-  std::string status;   // empty while hidden
+  std::string from;                // empty while hidden
+  std::string status;              // empty while hidden
   std::vector<std::string> lines;  // the transcript's lines, as shown
   int images = 0;
   std::vector<std::string> requests;  // every address the script asked for

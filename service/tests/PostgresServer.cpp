@@ -152,16 +152,17 @@ PostgresServer::~PostgresServer() {
 std::expected<void, std::string> PostgresServer::start() {
   const auto programs = postgresServerPrograms();
   if (!programs)
-    return std::unexpected(std::string(
-        "PostgreSQL's server programs (initdb, postgres) are not installed: install postgresql-15 "
-        "(scripts/setup.sh does), or name their folder in TALLOWMERE_POSTGRES_PROGRAMS"));
+    return std::unexpected(
+        std::string("PostgreSQL's server programs (initdb, postgres) are not installed: install postgresql-15 "
+                    "(scripts/setup.sh does), or name their folder in TALLOWMERE_POSTGRES_PROGRAMS"));
   programs_ = programs->string();
   uid_ = ::geteuid();
   gid_ = ::getegid();
   if (uid_ == 0) {
     // PostgreSQL refuses to run as root.
     const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return std::unexpected(std::string("the tests run as root and there is no user \"nobody\" to run PostgreSQL as"));
+    if (!nobody)
+      return std::unexpected(std::string("the tests run as root and there is no user \"nobody\" to run PostgreSQL as"));
     uid_ = nobody->pw_uid;
     gid_ = nobody->pw_gid;
   }
@@ -177,10 +178,11 @@ std::expected<void, std::string> PostgresServer::start() {
 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(std::string("no pipe"));
-  const pid_t initdb = postgresServerSpawn(
-      {programs_ + "/initdb", "-D", (root_ / "data").string(), "-U", "tallowmere", "--pwfile", (root_ / "password").string(),
-       "--auth-local=trust", "--auth-host=scram-sha-256", "-E", "UTF8", "--locale=C", "--no-sync", "--no-instructions"},
-      root_, uid_, gid_, ends[1]);
+  const pid_t initdb =
+      postgresServerSpawn({programs_ + "/initdb", "-D", (root_ / "data").string(), "-U", "tallowmere", "--pwfile",
+                           (root_ / "password").string(), "--auth-local=trust", "--auth-host=scram-sha-256", "-E",
+                           "UTF8", "--locale=C", "--no-sync", "--no-instructions"},
+                          root_, uid_, gid_, ends[1]);
   ::close(ends[1]);
   const std::string said = postgresServerReadAll(ends[0]);
   ::close(ends[0]);
@@ -195,9 +197,9 @@ std::expected<void, std::string> PostgresServer::start() {
     refusals += serving.error();
     if (attempt == 4) return std::unexpected("postgres did not start:\n" + refusals);
   }
-  auto admin = PostgresConnection::open("host=" + (root_ / "socket").string() + " port=" + std::to_string(port_) +
-                                            " dbname=postgres user=tallowmere",
-                                        "tallowmere-tests");
+  auto admin = PostgresConnection::open(
+      "host=" + (root_ / "socket").string() + " port=" + std::to_string(port_) + " dbname=postgres user=tallowmere",
+      "tallowmere-tests");
   if (!admin) return std::unexpected("postgres does not take a connection: " + admin.error().message);
   if (auto made = (*admin)->run("CREATE DATABASE tallowmere"); !made)
     return std::unexpected("the database cannot be made: " + made.error().message);
@@ -214,10 +216,11 @@ std::expected<void, std::string> PostgresServer::startServing(int port) {
     ready_ = false;
     ended_ = false;
   }
-  pid_ = postgresServerSpawn({programs_ + "/postgres", "-D", (root_ / "data").string(), "-k", (root_ / "socket").string(),
-                              "-p", std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c",
-                              "max_connections=40", "-c", "shared_buffers=16MB", "-c", "lc_messages=C"},
-                             root_, uid_, gid_, ends[1]);
+  pid_ =
+      postgresServerSpawn({programs_ + "/postgres", "-D", (root_ / "data").string(), "-k", (root_ / "socket").string(),
+                           "-p", std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c", "max_connections=40",
+                           "-c", "shared_buffers=16MB", "-c", "lc_messages=C"},
+                          root_, uid_, gid_, ends[1]);
   ::close(ends[1]);
   reader_ = std::thread([this, output = ends[0]] { readLog(output); });
   std::unique_lock held(lock_);
@@ -258,7 +261,8 @@ void PostgresServer::stop() {
 }
 
 std::string PostgresServer::socketConnection() const {
-  return "host=" + (root_ / "socket").string() + " port=" + std::to_string(port_) + " dbname=tallowmere user=tallowmere";
+  return "host=" + (root_ / "socket").string() + " port=" + std::to_string(port_) +
+         " dbname=tallowmere user=tallowmere";
 }
 
 std::string PostgresServer::passwordURL() const {
@@ -275,7 +279,8 @@ void PostgresServer::adminRun(const char* sql) const {
 void PostgresServer::emptyDatabase() const { adminRun("DROP TABLE IF EXISTS service_rows, service_bodies"); }
 
 void PostgresServer::endServiceConnections() const {
-  adminRun("SELECT pg_terminate_backend(pid, 60000) FROM pg_stat_activity WHERE application_name = 'tallowmere-service'");
+  adminRun(
+      "SELECT pg_terminate_backend(pid, 60000) FROM pg_stat_activity WHERE application_name = 'tallowmere-service'");
 }
 
 }  // namespace tallowmere::service::testing

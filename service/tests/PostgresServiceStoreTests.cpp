@@ -70,7 +70,8 @@ TEST_F(PostgresStore, AChangeTheServerRefusesLeavesNothingAndTheNextOneLands) {
   auto store = open();
   ASSERT_TRUE(store) << store.error().reason;
   adminRun("ALTER TABLE service_rows ADD CONSTRAINT refused_key CHECK (key <> 'refused'::bytea)");
-  auto refused = (*store)->commit({{}, {{"sessions", "kept", "token-kept"}, {"sessions", "refused", "token-7f3e"}}, {}});
+  auto refused =
+      (*store)->commit({{}, {{"sessions", "kept", "token-kept"}, {"sessions", "refused", "token-7f3e"}}, {}});
   ASSERT_FALSE(refused);
   // The server's detail quotes the row; the store's reason does not.
   EXPECT_EQ(refused.error().reason.find("token-7f3e"), std::string::npos) << refused.error().reason;
@@ -128,8 +129,7 @@ TEST_F(PostgresStore, TakesThePasswordOverTCPAndNeverSaysIt) {
   url.replace(url.find(PostgresServer::password), std::string(PostgresServer::password).size(), wrong);
   auto refused = PostgresServiceStore::open({url, std::nullopt});
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().reason.find("password authentication failed"), std::string::npos)
-      << refused.error().reason;
+  EXPECT_NE(refused.error().reason.find("password authentication failed"), std::string::npos) << refused.error().reason;
   EXPECT_EQ(refused.error().reason.find(wrong), std::string::npos) << refused.error().reason;
 }
 

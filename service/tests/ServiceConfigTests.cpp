@@ -21,20 +21,24 @@ TEST(ServiceConfigTest, TheTranscriptionRouteNeedsAnHttpsEndpointAndExactlyOneKe
     std::string failure;  // a part of the failure's text; empty: read
   } cases[] = {
       {"no endpoint: not offered", R"("port": 47390)", ""},
-      {"an endpoint with its key", R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "sk-1")", ""},
-      {"an endpoint with a key file", R"("transcriptionEndpoint": "https://speech.example/v2/", "transcriptionKeyFile": "k")", ""},
-      {"an endpoint over plain http", R"("transcriptionEndpoint": "http://speech.example/", "transcriptionKey": "sk-1")",
-       "https://"},
-      {"an endpoint without its last slash", R"("transcriptionEndpoint": "https://speech.example", "transcriptionKey": "k")",
-       "https://"},
+      {"an endpoint with its key", R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "sk-1")",
+       ""},
+      {"an endpoint with a key file",
+       R"("transcriptionEndpoint": "https://speech.example/v2/", "transcriptionKeyFile": "k")", ""},
+      {"an endpoint over plain http",
+       R"("transcriptionEndpoint": "http://speech.example/", "transcriptionKey": "sk-1")", "https://"},
+      {"an endpoint without its last slash",
+       R"("transcriptionEndpoint": "https://speech.example", "transcriptionKey": "k")", "https://"},
       {"a password in the endpoint's address",
        R"("transcriptionEndpoint": "https://owner:pw@speech.example/", "transcriptionKey": "sk-1")", "user name"},
       {"an endpoint without a key", R"("transcriptionEndpoint": "https://speech.example/")", "one of"},
       {"an endpoint with both keys",
-       R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "a", "transcriptionKeyFile": "b")", "one of"},
+       R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "a", "transcriptionKeyFile": "b")",
+       "one of"},
       {"a key without an endpoint", R"("transcriptionKey": "sk-1")", "needs transcriptionEndpoint"},
       {"a key that could end its header line",
-       R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "sk-1\r\nX-Evil: 1")", "visible text"},
+       R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "sk-1\r\nX-Evil: 1")",
+       "visible text"},
       {"a negative allowance", R"("transcriptionSecondsPerMonth": -1)", "transcriptionSecondsPerMonth"},
       {"an allowance that is not whole", R"("transcriptionSecondsPerMonth": 1.5)", "transcriptionSecondsPerMonth"},
   };
@@ -48,9 +52,9 @@ TEST(ServiceConfigTest, TheTranscriptionRouteNeedsAnHttpsEndpointAndExactlyOneKe
       EXPECT_EQ(config.error().find("sk-1"), std::string::npos) << c.name << ": a failure never repeats a key";
     }
   }
-  auto read = readServiceConfig(
-      R"({"transcriptionEndpoint": "https://speech.example/", "transcriptionKeyFile": "owner.key",)"
-      R"( "transcriptionCertificate": "/etc/speech.pem", "transcriptionSecondsPerMonth": 3600})");
+  auto read =
+      readServiceConfig(R"({"transcriptionEndpoint": "https://speech.example/", "transcriptionKeyFile": "owner.key",)"
+                        R"( "transcriptionCertificate": "/etc/speech.pem", "transcriptionSecondsPerMonth": 3600})");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->transcriptionEndpoint, "https://speech.example/");
   EXPECT_EQ(read->transcriptionKeyFile, std::filesystem::path("owner.key"));
@@ -60,7 +64,8 @@ TEST(ServiceConfigTest, TheTranscriptionRouteNeedsAnHttpsEndpointAndExactlyOneKe
 }
 
 TEST(ServiceConfigTest, CodesGoToTheLogOrThroughAMailServerOverTls) {
-  const std::string mail = R"("codes": "smtp", "smtpServer": "smtps://mail.example:465", "smtpFrom": "codes@box.example")";
+  const std::string mail =
+      R"("codes": "smtp", "smtpServer": "smtps://mail.example:465", "smtpFrom": "codes@box.example")";
   struct Case {
     const char* name;
     std::string members;
@@ -80,7 +85,8 @@ TEST(ServiceConfigTest, CodesGoToTheLogOrThroughAMailServerOverTls) {
       {"no sender", R"("codes": "smtp", "smtpServer": "smtps://mail.example")", "smtpFrom"},
       {"a user without a password", mail + R"(, "smtpUser": "codes")", "smtpUser needs"},
       {"a password without a user", mail + R"(, "smtpPassword": "pw")", "smtpUser needs"},
-      {"both passwords", mail + R"(, "smtpUser": "codes", "smtpPassword": "pw", "smtpPasswordFile": "p")", "smtpUser needs"},
+      {"both passwords", mail + R"(, "smtpUser": "codes", "smtpPassword": "pw", "smtpPasswordFile": "p")",
+       "smtpUser needs"},
   };
   for (const auto& c : cases) {
     auto config = readServiceConfig("{" + c.members + "}");
@@ -99,10 +105,12 @@ TEST(ServiceConfigTest, LimitsAreWholeNumbersWithinTheirRanges) {
     std::string limits;
     std::string failure;  // a part of the failure's text; empty: read
   } cases[] = {
-      {"every limit", R"({"headBytes": 8192, "jsonBodyBytes": 65536, "storageBodyBytes": 1048576,)"
-                      R"( "reportBodyBytes": 2097152, "transcriptionBodyBytes": 4194304, "connections": 20,)"
-                      R"( "connectionsPerAddress": 4, "idleSeconds": 30, "headSeconds": 10,)"
-                      R"( "leastBodyBytesPerSecond": 1024})", ""},
+      {"every limit",
+       R"({"headBytes": 8192, "jsonBodyBytes": 65536, "storageBodyBytes": 1048576,)"
+       R"( "reportBodyBytes": 2097152, "transcriptionBodyBytes": 4194304, "connections": 20,)"
+       R"( "connectionsPerAddress": 4, "idleSeconds": 30, "headSeconds": 10,)"
+       R"( "leastBodyBytesPerSecond": 1024})",
+       ""},
       {"none", "{}", ""},
       {"not an object", "12", "limits must be an object"},
       {"a name it does not have", R"({"bodyBytes": 65536})", "no member bodyBytes"},
@@ -145,9 +153,10 @@ TEST(ServiceConfigTest, TheFrontTakesNoMoreThanTheLimitsSay) {
   // length alone, and a body still being written then would meet a closed connection.
   const auto post = [&](const std::string& headers, std::size_t bodyBytes, bool sendsBody) {
     const std::string body = "{\"email\": \"" + std::string(bodyBytes, 'a') + "@example.org\"}";
-    return testing::rawHttps(process.port(), "POST /v1/sign-up/start HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                                                 headers + "Content-Type: application/json\r\nContent-Length: " +
-                                                 std::to_string(body.size()) + "\r\n\r\n" + (sendsBody ? body : ""));
+    return testing::rawHttps(process.port(),
+                             "POST /v1/sign-up/start HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
+                                 "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                 "\r\n\r\n" + (sendsBody ? body : ""));
   };
   // Under the limits the request is read and judged by its rule; past them it is refused unread.
   const auto small = post("", 100, true);

@@ -56,7 +56,8 @@ TEST_F(ServiceStoreChoiceOpening, OpensTheStoreTheConfigurationNamesAndSaysWhere
   ServiceConfig config;
   auto sqlite = openConfiguredStore(config, root / "data");
   ASSERT_TRUE(sqlite) << sqlite.error();
-  EXPECT_EQ(sqlite->where, (root / "data" / "service.sqlite").string() + ", bodies in " + (root / "data" / "bodies").string());
+  EXPECT_EQ(sqlite->where,
+            (root / "data" / "service.sqlite").string() + ", bodies in " + (root / "data" / "bodies").string());
   EXPECT_TRUE(std::filesystem::exists(root / "data" / "service.sqlite"));
 
   auto server = testing::PostgresServer::shared();

@@ -107,7 +107,8 @@ TEST_P(ServiceStoreBehaviour, KeepsCommittedRowsAcrossAReopenAndAppliesReplaceme
   {
     auto store = reopened();
     ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(store->commit({{}, {{"accounts", "a@example.org", "{\"v\":1}"}, {"accounts", "b@example.org", "{}"}}, {}}));
+    ASSERT_TRUE(
+        store->commit({{}, {{"accounts", "a@example.org", "{\"v\":1}"}, {"accounts", "b@example.org", "{}"}}, {}}));
     ASSERT_TRUE(store->commit({{}, {{"accounts", "a@example.org", "{\"v\":2}"}}, {{"accounts", "b@example.org"}}}));
     // Removing a row that is not there removes nothing.
     ASSERT_TRUE(store->commit({{}, {}, {{"accounts", "c@example.org"}}}));

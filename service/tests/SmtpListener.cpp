@@ -48,7 +48,8 @@ struct SmtpListenerLine {
       pollfd waiting{socket, POLLIN, 0};
       if (!(tls && SSL_pending(tls) > 0) && ::poll(&waiting, 1, 30'000) <= 0) return std::nullopt;
       char buffer[4096];
-      const int count = tls ? SSL_read(tls, buffer, sizeof buffer) : static_cast<int>(::recv(socket, buffer, sizeof buffer, 0));
+      const int count =
+          tls ? SSL_read(tls, buffer, sizeof buffer) : static_cast<int>(::recv(socket, buffer, sizeof buffer, 0));
       if (count <= 0) return std::nullopt;
       pending.append(buffer, static_cast<std::size_t>(count));
     }

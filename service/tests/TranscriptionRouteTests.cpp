@@ -88,9 +88,9 @@ class TranscriptionRoute : public ::testing::Test {
       std::lock_guard held(lock);
       allowances.push_back(header);
     };
-    parts.log = std::make_shared<marlowgate::Log>(marlowgate::FixedText("app.tallowmere"), nullptr,
-                                                  [] { return marlowgate::Timestamp{}; }, nullptr,
-                                                  std::make_shared<RouteSilentLog>());
+    parts.log = std::make_shared<marlowgate::Log>(
+        marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; }, nullptr,
+        std::make_shared<RouteSilentLog>());
     parts.sleep = [this](double seconds, std::stop_token) {
       std::lock_guard held(lock);
       sleeps.push_back(seconds);
@@ -106,9 +106,11 @@ class TranscriptionRoute : public ::testing::Test {
   std::optional<RawAnswer> postRaw() {
     auto body = MultipartBody::make(TranscriptionRequest{"", routeModel, part, {}}, MultipartBody::freshBoundary());
     const std::string text = base::textOf(body->bytes);
-    return rawHttps(process->port(), "POST /v1/transcriptions HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                     "Authorization: Bearer " + token + "\r\nContent-Type: " + body->contentType +
-                                         "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
+    return rawHttps(process->port(),
+                    "POST /v1/transcriptions HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    "Authorization: Bearer " +
+                        token + "\r\nContent-Type: " + body->contentType +
+                        "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
   }
   std::int64_t usedSeconds() {
     auto allowance = process->client().transcriptionAllowance(token);
@@ -170,26 +172,33 @@ TEST_F(TranscriptionRoute, PartsGoToTheEndpointWithTheOwnersKeyAndCountUntilTheM
 }
 
 TEST_F(TranscriptionRoute, WhatTheEndpointMakesOfAPartIsToldAsWhatItIsAndThePartIsGivenBack) {
-  const std::string keyInItsWords = std::string(R"({"error":{"message":"Incorrect API key provided: )") +
-                                    routeOwnerKey + R"("}})";
+  const std::string keyInItsWords =
+      std::string(R"({"error":{"message":"Incorrect API key provided: )") + routeOwnerKey + R"("}})";
   struct Case {
     const char* name;
     Endpoint::Step step;
     RawAnswer answer;
   } cases[] = {
-      {"the endpoint fails", {Endpoint::Answer{500, {}, "oops"}, std::nullopt},
+      {"the endpoint fails",
+       {Endpoint::Answer{500, {}, "oops"}, std::nullopt},
        {502, R"({"code":"transcription.endpoint_failed"})"}},
-      {"the owner's key is refused, the key in the refusal's words", {Endpoint::Answer{401, {}, keyInItsWords}, std::nullopt},
+      {"the owner's key is refused, the key in the refusal's words",
+       {Endpoint::Answer{401, {}, keyInItsWords}, std::nullopt},
        {502, R"({"code":"transcription.endpoint_refused"})"}},
-      {"the endpoint cannot take the part", {Endpoint::Answer{400, {}, R"({"error":"bad audio"})"}, std::nullopt},
+      {"the endpoint cannot take the part",
+       {Endpoint::Answer{400, {}, R"({"error":"bad audio"})"}, std::nullopt},
        {400, R"({"code":"transcription.bad_part"})"}},
-      {"the endpoint's rate limit", {Endpoint::Answer{429, {{"Retry-After", "7"}}, "slow down"}, std::nullopt},
+      {"the endpoint's rate limit",
+       {Endpoint::Answer{429, {{"Retry-After", "7"}}, "slow down"}, std::nullopt},
        {503, R"({"code":"transcription.busy"})"}},
-      {"the endpoint times out", {Endpoint::Answer{504, {}, ""}, std::nullopt},
+      {"the endpoint times out",
+       {Endpoint::Answer{504, {}, ""}, std::nullopt},
        {504, R"({"code":"transcription.endpoint_timed_out"})"}},
-      {"the endpoint drops the connection", {std::nullopt, Endpoint::Fault::dropAfterRequest},
+      {"the endpoint drops the connection",
+       {std::nullopt, Endpoint::Fault::dropAfterRequest},
        {502, R"({"code":"transcription.endpoint_unreachable"})"}},
-      {"an answer past what a transcript can be", {Endpoint::Answer{200, {}, std::string(1 << 20, ' '), 9}, std::nullopt},
+      {"an answer past what a transcript can be",
+       {Endpoint::Answer{200, {}, std::string(1 << 20, ' '), 9}, std::nullopt},
        {502, R"({"code":"transcription.endpoint_failed"})"}},
   };
   std::size_t asked = 0;

@@ -110,14 +110,16 @@ TEST_P(TwoComputersOnTheService, BothComputersListAndSyncEverythingAcrossRestart
   }
   ASSERT_EQ(process_->stop(), 0);
   const std::string kept = GetParam() == RoadStore::postgres ? "PostgreSQL (host=127.0.0.1 "
-                                                              : (root_ / "service" / "service.sqlite").string();
+                                                             : (root_ / "service" / "service.sqlite").string();
   EXPECT_NE(process_->printed().find("tallowmere-service keeps its rows in " + kept), std::string::npos)
       << process_->printed();
   EXPECT_EQ(process_->printed().find(service::testing::PostgresServer::password), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TwoComputersOnTheService, ::testing::Values(RoadStore::sqlite, RoadStore::postgres),
-                         [](const auto& info) { return std::string(info.param == RoadStore::sqlite ? "SQLite" : "PostgreSQL"); });
+                         [](const auto& info) {
+                           return std::string(info.param == RoadStore::sqlite ? "SQLite" : "PostgreSQL");
+                         });
 
 }  // namespace
 }  // namespace tallowmere::synctest

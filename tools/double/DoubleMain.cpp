@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto options = tallowmere::platform::readDoubleProgramArguments(arguments);
   if (!options) {
-    std::fprintf(stderr, "tallowmere-double: %s\nusage: tallowmere-double [--port PORT] [--folder DIR] [--health-token TOKEN]\n",
-                 options.error().c_str());
+    std::fprintf(
+        stderr, "tallowmere-double: %s\nusage: tallowmere-double [--port PORT] [--folder DIR] [--health-token TOKEN]\n",
+        options.error().c_str());
     return 2;
   }
   // Blocked before the server's threads start, which inherit the mask, so that only the wait
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tallowmere::platform::DoubleFront> front;
   try {
     front = std::make_unique<tallowmere::platform::DoubleFront>(
-        service, tallowmere::platform::DoubleFront::Place{options->port, doubleMainFolder(*options), options->healthToken});
+        service,
+        tallowmere::platform::DoubleFront::Place{options->port, doubleMainFolder(*options), options->healthToken});
   } catch (const std::exception& failed) {
     std::fprintf(stderr, "tallowmere-double: %s\n", failed.what());
     return 1;

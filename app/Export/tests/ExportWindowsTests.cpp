@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -157,7 +157,10 @@ TEST_F(ExportWindows, TheFileChoosersOpenInTheDocumentsFolderElseInTheHomeFolder
     std::string opens;                    // under the home folder; "" for the home folder itself
   };
   const std::vector<Case> cases = {
-      {"the desktop names a documents folder", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", {"Papers", "Documents"}, "Papers"},
+      {"the desktop names a documents folder",
+       "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n",
+       {"Papers", "Documents"},
+       "Papers"},
       {"no user folders named: Documents", std::nullopt, {"Documents"}, "Documents"},
       {"the named folder is not there", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", {}, ""},
       {"no documents folder at all", std::nullopt, {}, ""},

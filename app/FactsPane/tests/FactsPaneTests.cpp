@@ -127,9 +127,8 @@ TEST_F(FactsPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections
     FactsPaneTab then;
   };
   const std::vector<Step> steps{
-      {Qt::Key_Left, Qt::LeftToRight, FactsPaneTab::facts},     // held at the first tab
-      {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::images},
-      {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::history},
+      {Qt::Key_Left, Qt::LeftToRight, FactsPaneTab::facts},  // held at the first tab
+      {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::images},  {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::history},
       {Qt::Key_Right, Qt::LeftToRight, FactsPaneTab::history},  // and at the last
       {Qt::Key_Right, Qt::RightToLeft, FactsPaneTab::images},   // mirrored
       {Qt::Key_Left, Qt::RightToLeft, FactsPaneTab::history},
@@ -206,11 +205,13 @@ TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopies
     events.push_back(event->accessibleName().toStdString());
   ASSERT_EQ(events.size(), 4u);
   EXPECT_NE(events[2].find("A newer change from another computer replaced this computer’s edit of the title and "
-                           "details. This computer’s version is kept as “" + lost + "” in the record’s folder."),
+                           "details. This computer’s version is kept as “" +
+                           lost + "” in the record’s folder."),
             std::string::npos)
       << events[2];
   EXPECT_NE(events[3].find("An older change to the transcript from another computer did not replace this computer’s "
-                           "edit. It is kept as “" + kept + "” in the record’s folder."),
+                           "edit. It is kept as “" +
+                           kept + "” in the record’s folder."),
             std::string::npos)
       << events[3];
   writeScreenshot(pane->grab().toImage(), "facts-pane-history-conflicts");
@@ -476,8 +477,8 @@ TEST_F(SpeakerPaneBehaviour, EachRowHoldsItsWholeSpeakingTimeBar) {
       EXPECT_EQ(bar->height(), 3);
       // Under the chosen row's frame the bar keeps more room from the rounded edge.
       const int room = row->look().selected ? 5 : 3;
-      EXPECT_LE(bar->geometry().bottom() + room, row->height() - 1) << row->accessibleName().toStdString()
-                                                                     << ": the bar stands clear of the row's edge";
+      EXPECT_LE(bar->geometry().bottom() + room, row->height() - 1)
+          << row->accessibleName().toStdString() << ": the bar stands clear of the row's edge";
       EXPECT_GE(row->height(), row->layout()->minimumSize().height()) << row->accessibleName().toStdString();
     }
   }
@@ -564,7 +565,10 @@ TEST_F(SpeakerPaneBehaviour, AGuessedNameShowsTheGlyphThatKeepsItAndEveryRowSays
   };
   const Read reads[] = {
       {"the person's own line: words only", own, QAccessible::StaticText, own->look().name.toStdString(), {}},
-      {"a named guess: its name, a question, whence it came", ada, QAccessible::Button, adaName + "? " + whence,
+      {"a named guess: its name, a question, whence it came",
+       ada,
+       QAccessible::Button,
+       adaName + "? " + whence,
        {press, "Name"}},
       {"two guesses", twice, QAccessible::Button, twice->look().name.toStdString() + "? Two guesses", {press, "Name"}},
   };
@@ -626,11 +630,11 @@ TEST_F(FactsPaneBehaviour, InvitedPeopleWearTheirInitialsUpperCasedInFull) {
   struct Case {
     std::string name, initials;
   };
-  for (const auto& c : std::vector<Case>{{"\u00dfara \u00d6berg", "SS\u00d6"},
-                                         {"e\u0301mile stra\u00dfe", "E\u0301S"},
-                                         {"jo", "J"}}) {
+  for (const auto& c :
+       std::vector<Case>{{"\u00dfara \u00d6berg", "SS\u00d6"}, {"e\u0301mile stra\u00dfe", "E\u0301S"}, {"jo", "J"}}) {
     ASSERT_TRUE(shown.contains(c.name)) << c.name;
-    EXPECT_TRUE(std::ranges::count(shown[c.name], c.initials)) << c.name << " wears " << ::testing::PrintToString(shown[c.name]);
+    EXPECT_TRUE(std::ranges::count(shown[c.name], c.initials))
+        << c.name << " wears " << ::testing::PrintToString(shown[c.name]);
   }
   writeScreenshot(pane->grab().toImage(), "facts-pane-attendee-initials");
 }
@@ -678,8 +682,8 @@ TEST_F(FactsPaneBehaviour, TheHowItWasRecordedSectionOpensForItsRecordAlone) {
     const auto values = row->findChildren<QLabel*>();
     ASSERT_EQ(values.size(), 2);
     const int line = values.back()->fontMetrics().height();
-    const bool fits = values.back()->fontMetrics().horizontalAdvance(row->value()) <
-                      row->width() - values.front()->width() - 10;
+    const bool fits =
+        values.back()->fontMetrics().horizontalAdvance(row->value()) < row->width() - values.front()->width() - 10;
     if (fits) {
       EXPECT_LT(row->height(), line * 3 / 2) << row->value().toStdString() << " takes more than its one line";
     }

@@ -69,7 +69,7 @@ TEST_F(ImageDropTest, OnlyRegularImageFilesUnderTheCapAreReadInTheirOrder) {
     bool taken;
   };
   const Case cases[] = {
-      {"red.png", true},      {"blue without type", true}, {"link.png", true},   {"notes.txt", false},
+      {"red.png", true},       {"blue without type", true}, {"link.png", true},  {"notes.txt", false},
       {"a folder.png", false}, {"pipe.png", false},         {"huge.png", false}, {"missing.png", false},
   };
   for (const auto& c : cases) {

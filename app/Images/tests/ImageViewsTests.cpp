@@ -112,10 +112,11 @@ class ImageViewsTest : public library::LibraryMediaTest {
   static const L10n::Strings& english() { return Helpers::english(); }
 
   ImagesTab& makeTab() {
-    ImagesTab::Acts acts{.open = [this](const std::vector<base::UUID>& set) { opened.push_back(set); },
-                         .removeImage = [this](const base::UUID& id) { model->media().removeImage(id); },
-                         .removeImages = [this](const std::set<base::UUID>& set) { (void)model->media().removeImages(set); },
-                         .reveal = [this](const std::vector<fs::path>& files) { revealed.push_back(files); }};
+    ImagesTab::Acts acts{
+        .open = [this](const std::vector<base::UUID>& set) { opened.push_back(set); },
+        .removeImage = [this](const base::UUID& id) { model->media().removeImage(id); },
+        .removeImages = [this](const std::set<base::UUID>& set) { (void)model->media().removeImages(set); },
+        .reveal = [this](const std::vector<fs::path>& files) { revealed.push_back(files); }};
     tab = std::make_unique<ImagesTab>(model, english(), Appearance{}, std::move(acts), nullptr, cache);
     tab->resize(300, 700);
     tab->show();
@@ -482,7 +483,8 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
 
 TEST_F(ImageViewsTest, ScreenReadersMeetEachCellAndTheScreenshotBandWithTheirWordsAndActions) {
   // The second image's file goes, and the record is opened again: its cell stays, saying so.
-  const auto second = std::ranges::find_if(model->open()->images, [&](const auto& image) { return image.id == ids[1]; });
+  const auto second =
+      std::ranges::find_if(model->open()->images, [&](const auto& image) { return image.id == ids[1]; });
   ASSERT_NE(second, model->open()->images.end());
   fs::remove(folder(1) / "images" / second->fileName);
   model->openRecord().select(id(2));
@@ -502,8 +504,10 @@ TEST_F(ImageViewsTest, ScreenReadersMeetEachCellAndTheScreenshotBandWithTheirWor
   };
   const Case cases[] = {
       {"a placed image: its kind and moment", 0, "Dropped image, 30 seconds in", {press, "Open", "Remove…"}},
-      {"an image whose file is missing: said so, and it cannot be opened", 1,
-       "Dropped image, 1 minute, 30 seconds in, file missing", {press, "Remove…"}},
+      {"an image whose file is missing: said so, and it cannot be opened",
+       1,
+       "Dropped image, 1 minute, 30 seconds in, file missing",
+       {press, "Remove…"}},
       {"an image added later", 3, "Dropped image, added later", {press, "Open", "Remove…"}},
   };
   for (const auto& c : cases) {

@@ -21,17 +21,16 @@ class LibraryDialogsTest : public WidgetTest {
     int other = 0;
   };
   std::unique_ptr<DestructiveQuestionSheet> ask(Answers& answers, bool withOther) {
-    DestructiveQuestionSheet::Question question{
-        .title = "Delete “<b>Budget</b>”?",
-        .message = "The record moves to the Trash.",
-        .act = "Delete",
-        .actIdentifier = "library.delete.confirm",
-        .cancel = "Cancel",
-        .other = std::nullopt,
-        .confirm = [&answers] { ++answers.confirmed; }};
-    if (withOther) question.other = DestructiveQuestionSheet::Other{"Keep Mine", "library.delete.keepMine", [&answers] {
-                                                                       ++answers.other;
-                                                                     }};
+    DestructiveQuestionSheet::Question question{.title = "Delete “<b>Budget</b>”?",
+                                                .message = "The record moves to the Trash.",
+                                                .act = "Delete",
+                                                .actIdentifier = "library.delete.confirm",
+                                                .cancel = "Cancel",
+                                                .other = std::nullopt,
+                                                .confirm = [&answers] { ++answers.confirmed; }};
+    if (withOther)
+      question.other =
+          DestructiveQuestionSheet::Other{"Keep Mine", "library.delete.keepMine", [&answers] { ++answers.other; }};
     auto sheet = std::make_unique<DestructiveQuestionSheet>(question, nullptr);
     sheet->show();
     return sheet;

@@ -115,7 +115,8 @@ class LibraryMergingTest : public LibraryWindowTest {
     auto& list = partsOf(*window).list();
     bool first = true;
     for (const auto& title : titles) {
-      const QRect row = list.visualRect(partsOf(*window).listModel().index(partsOf(*window).listModel().indexOf(ids.at(title))));
+      const QRect row =
+          list.visualRect(partsOf(*window).listModel().index(partsOf(*window).listModel().indexOf(ids.at(title))));
       QTest::mouseClick(list.viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, row.center());
       first = false;
     }
@@ -131,7 +132,8 @@ class LibraryMergingTest : public LibraryWindowTest {
   std::vector<std::string> listedTitles() const {
     std::vector<std::string> titles;
     for (int i = 0; i < partsOf(*window).listModel().rowCount(); ++i)
-      if (const auto* row = std::get_if<LibraryRow>(&partsOf(*window).listModel().entry(i).value)) titles.push_back(row->title);
+      if (const auto* row = std::get_if<LibraryRow>(&partsOf(*window).listModel().entry(i).value))
+        titles.push_back(row->title);
     return titles;
   }
   void waitForMerge() {
@@ -202,8 +204,8 @@ TEST_F(LibraryMergingTest, TheMergeCommandIsOfferedOnlyForRecordsThatCanBeMerged
     // The row menu of a selected row offers the same, and the refusal line has the same words.
     const auto& rows = model->records().rows();
     const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[0]); });
-    const auto items =
-        RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(), partsOf(w).list().rowActs);
+    const auto items = RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(),
+                                            partsOf(w).list().rowActs);
     if (c.titles.size() > 1) {
       ASSERT_GE(items.size(), 3u);
       EXPECT_EQ(items[0].words.literal, "menu.mergeRecords");
@@ -266,7 +268,8 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     if (c.fromRowMenu) {
       const auto& rows = model->records().rows();
       const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == ids.at(c.titles[1]); });
-      RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(), partsOf(w).list().rowActs)
+      RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(),
+                           partsOf(w).list().rowActs)
           .front()
           .act();
     } else {
@@ -333,7 +336,8 @@ TEST_F(LibraryMergingTest, AMergeWithoutRoomOnTheDiskSaysHowMuchMoreItNeedsAndMe
   command("mergeRecords")->trigger();
   ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
   question()->actButton()->click();
-  ASSERT_TRUE(waitFor([&] { return partsOf(*window).questions().notice() && partsOf(*window).questions().notice()->isVisible(); }));
+  ASSERT_TRUE(waitFor(
+      [&] { return partsOf(*window).questions().notice() && partsOf(*window).questions().notice()->isVisible(); }));
   auto* notice = partsOf(*window).questions().notice();
   EXPECT_EQ(notice->text().toStdString(), "Not enough room to merge");
   EXPECT_TRUE(notice->informativeText().endsWith(" more room is needed.")) << notice->informativeText().toStdString();

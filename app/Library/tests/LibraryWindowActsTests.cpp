@@ -82,7 +82,8 @@ class LibraryWindowActsTest : public LibraryWindowTest {
 
   void click(int record, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     auto& list = partsOf(*window).list();
-    const QRect row = list.visualRect(partsOf(*window).listModel().index(partsOf(*window).listModel().indexOf(recordID(record))));
+    const QRect row =
+        list.visualRect(partsOf(*window).listModel().index(partsOf(*window).listModel().indexOf(recordID(record))));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, row.center());
     settle();
   }
@@ -334,7 +335,8 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
   click(1);
   auto& pill = partsOf(w).list().pill();
   auto pointAt = [&](int record) {
-    const QRect row = partsOf(w).list().visualRect(partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(record))));
+    const QRect row =
+        partsOf(w).list().visualRect(partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(record))));
     QTest::mouseMove(partsOf(w).list().viewport(), row.center());
     EXPECT_TRUE(waitFor([&] { return pill.isVisible(); }));
     // Inside the row's top trailing corner, beside the row's date and title, never over them.
@@ -641,8 +643,8 @@ TEST_F(LibraryWindowActsTest, ARowsMenuShowsItsRecordBeforePlayingOrTranscribing
     const auto& rows = model->records().rows();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == recordID(record); });
-    for (const auto& item :
-         RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(), partsOf(w).list().rowActs))
+    for (const auto& item : RecordRowMenu::items(*row, model->openRecord().selectedRecords.get(), partsOf(w).actions(),
+                                                 partsOf(w).list().rowActs))
       if (item.words.literal == words) {
         ASSERT_TRUE(item.enabled()) << words;
         item.act();
@@ -752,9 +754,8 @@ TEST_F(LibraryWindowActsTest, TheEmptyLibrarysImportLinkOpensTheChooser) {
     SetUp();
     snapshot.clear();
     LibraryActions actions;
-    if (importer) actions.importFiles = [](const std::vector<std::filesystem::path>& files) {
-      return std::int64_t(files.size());
-    };
+    if (importer)
+      actions.importFiles = [](const std::vector<std::filesystem::path>& files) { return std::int64_t(files.size()); };
     auto& w = openWithMenu(std::move(actions));
     settle();
     ASSERT_EQ(partsOf(w).middlePage()->objectName(), "library.page.empty");
@@ -995,7 +996,8 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
     if (!now.canOpen || !now.syncOn) return std::nullopt;
     return now.synced;
   };
-  actions.viewOnWeb = [&](std::optional<base::UUID> record, WebOpenSource from, std::function<void(WebOpenOutcome)> told) {
+  actions.viewOnWeb = [&](std::optional<base::UUID> record, WebOpenSource from,
+                          std::function<void(WebOpenOutcome)> told) {
     asked.emplace_back(record, from);
     told(answer);
   };
@@ -1028,7 +1030,8 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
   w.findChild<QPushButton*>("facts.viewOnWeb")->click();
   settle();
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(2), WebOpenSource::recordView}));
+  EXPECT_EQ(asked.back(),
+            (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(2), WebOpenSource::recordView}));
   auto* alert = qobject_cast<QMessageBox*>(partsOf(w).webAlert());
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->text().toStdString(), english().words(L10n::alertViewOnWebTitle));
@@ -1050,11 +1053,13 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
   EXPECT_EQ(partsOf(w).webAlert(), nullptr);
   // The row menu's item opens the row's record.
   const auto items = RecordRowMenu::items(model->records().rows()[0], {}, actions, partsOf(w).list().rowActs);
-  const auto web = std::ranges::find_if(items, [](const RecordRowMenu::Item& item) { return item.words.literal == L10n::accountViewOnWeb.literal; });
+  const auto web = std::ranges::find_if(
+      items, [](const RecordRowMenu::Item& item) { return item.words.literal == L10n::accountViewOnWeb.literal; });
   ASSERT_NE(web, items.end());
   web->act();
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked.back(), (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(1), WebOpenSource::recordMenu}));
+  EXPECT_EQ(asked.back(),
+            (std::pair<std::optional<base::UUID>, WebOpenSource>{recordID(1), WebOpenSource::recordMenu}));
 }
 
 // A build without a service: the item stays disabled and says why.

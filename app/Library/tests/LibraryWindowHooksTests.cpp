@@ -1,5 +1,5 @@
-#include <QAccessible>
 #include <gtest/gtest.h>
+#include <QAccessible>
 
 #include <QImage>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/Images/ThumbnailCache.hpp"
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/ImagePreview.hpp"
-#include "app/Images/ThumbnailCache.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordsListView.hpp"
@@ -18,11 +18,11 @@
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
-#include "core/Library/TranscriptImageBox.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
+#include "core/Library/TranscriptImageBox.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
@@ -82,8 +82,7 @@ class LibraryWindowHooksTest : public LibraryWindowTest {
     using fixtures::turn;
     Transcript transcript;
     transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2)};
-    transcript.turns = {turn(2, 0, 6, "Good morning."), turn(1, 7, 12, "Morning."),
-                        turn(2, 40, 50, "Shall we start?")};
+    transcript.turns = {turn(2, 0, 6, "Good morning."), turn(1, 7, 12, "Morning."), turn(2, 40, 50, "Shall we start?")};
     app->transcripts[folder()] = transcript;
     row.detailsUpdatedAt = *Timestamp::fromText("2026-12-17T10:00:00.000+01:00");
     row.transcriptUpdatedAt = row.detailsUpdatedAt;
@@ -265,12 +264,15 @@ TEST_F(LibraryWindowHooksTest, TheTranscriptShowsEachImagesPictureAndAPlaceholde
   const auto box = TranscriptImageBox::of(lines->rows().wordsWidth(), 480, 300, lines->rows().scale);
   const auto place = lines->rows().pictureRect(screenshot);
   ASSERT_TRUE(place);
-  EXPECT_EQ(place->size(), QSizeF(box.picture.width, box.picture.height)) << "the picture at its own size, never enlarged";
+  EXPECT_EQ(place->size(), QSizeF(box.picture.width, box.picture.height))
+      << "the picture at its own size, never enlarged";
   EXPECT_GE(lines->rows().rowHeight(screenshot), box.box.height + 16) << "the row is as tall as its picture and more";
   const auto missingBox = TranscriptImageBox::missingIn(lines->rows().wordsWidth());
   EXPECT_EQ(lines->rows().pictureRect(gone)->height(), missingBox.picture.height) << "a missing file keeps its place";
 
-  const auto said = [&](int row) { return rows->data(rows->index(row), Qt::AccessibleTextRole).toString().toStdString(); };
+  const auto said = [&](int row) {
+    return rows->data(rows->index(row), Qt::AccessibleTextRole).toString().toStdString();
+  };
   EXPECT_EQ(said(screenshot), "Screenshot, 29 seconds in") << "the image's row is heard, not silent";
   EXPECT_EQ(said(gone), "Dropped image, 1 minute, 30 seconds in, file missing");
 
@@ -309,8 +311,8 @@ TEST_F(LibraryWindowHooksTest, ScreenReadersMeetEachImageOfTheTranscriptWithTheM
   ASSERT_NE(read, nullptr);
   const auto imageHeard = [&](const std::string& name) -> QAccessibleInterface* {
     for (int n = 0; n < read->childCount(); ++n)
-      if (auto* child = read->child(n); child && child->role() == QAccessible::Graphic &&
-                                        child->text(QAccessible::Name).toStdString() == name)
+      if (auto* child = read->child(n);
+          child && child->role() == QAccessible::Graphic && child->text(QAccessible::Name).toStdString() == name)
         return child;
     return nullptr;
   };
@@ -370,7 +372,8 @@ TEST_F(LibraryWindowHooksTest, ARecordWithImagesShowsThemStackedInItsRowOnceThei
   const QRect front(stack.right() + 1 - 40, stack.bottom() + 1 - 26, 40, 26);
   EXPECT_TRUE(hooksNear(shown.pixelColor(front.left() + 4, front.center().y()), teal))
       << "the first image lies in front, at the bottom trailing corner";
-  EXPECT_TRUE(hooksNear(shown.pixelColor(front.left() - 1, front.top() - 2), amber)) << "the second peeks out behind it";
+  EXPECT_TRUE(hooksNear(shown.pixelColor(front.left() - 1, front.top() - 2), amber))
+      << "the second peeks out behind it";
   EXPECT_TRUE(row.contains(stack));
   writeScreenshot(list.grab().toImage(), "records-list-image-stack");
 }

@@ -2,8 +2,8 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,8 +16,8 @@
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/LibraryLayout.hpp"
 #include "app/Library/LibrarySidebar.hpp"
-#include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
+#include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
@@ -201,8 +201,9 @@ TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed)
     publish(records);
     settle();
     // A hand never holds quite still: the pointer moves a pixel before the button comes up.
-    QMouseEvent moved(QEvent::MouseMove, QPointF(at + QPoint(1, 0)), list.viewport()->mapToGlobal(QPointF(at + QPoint(1, 0))),
-                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent moved(QEvent::MouseMove, QPointF(at + QPoint(1, 0)),
+                      list.viewport()->mapToGlobal(QPointF(at + QPoint(1, 0))), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &moved);
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(1, 0));
     settle();
@@ -839,8 +840,8 @@ TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
     window.reset();
     auto& w = open(actions, Appearance{.dark = dark});
     publish(dozen());
-    partsOf(w).list().selectionModel()->select(partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(4))),
-                                      QItemSelectionModel::ClearAndSelect);
+    partsOf(w).list().selectionModel()->select(
+        partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(4))), QItemSelectionModel::ClearAndSelect);
     partsOf(w).list().setFocus();
     settle();
     EXPECT_EQ(partsOf(w).bandText(), "12 records");

@@ -20,11 +20,18 @@ TEST_F(LibraryWordsTest, EachStateHasItsWords) {
     std::optional<std::string> words;
   };
   const std::vector<Case> cases = {
-      {"transcribing, part 2 of 5", {RowState::Transcribing{TranscriptionProgress{Parts{1, 5, 0.4}}}}, 0,
+      {"transcribing, part 2 of 5",
+       {RowState::Transcribing{TranscriptionProgress{Parts{1, 5, 0.4}}}},
+       0,
        "Transcribing part 2 of 5…"},
-      {"transcribing, all parts done: never past the last", {RowState::Transcribing{TranscriptionProgress{Parts{3, 3, 0}}}},
-       0, "Transcribing part 3 of 3…"},
-      {"transcribing without parts", {RowState::Transcribing{TranscriptionProgress{Parts{0, 0, 0}}}}, 0, "Transcribing…"},
+      {"transcribing, all parts done: never past the last",
+       {RowState::Transcribing{TranscriptionProgress{Parts{3, 3, 0}}}},
+       0,
+       "Transcribing part 3 of 3…"},
+      {"transcribing without parts",
+       {RowState::Transcribing{TranscriptionProgress{Parts{0, 0, 0}}}},
+       0,
+       "Transcribing…"},
       {"voices to name", {RowState::VoicesToName{2}}, 0, "2 voices to name"},
       {"no voices left to name", {RowState::VoicesToName{0}}, 0, "All voices named"},
       {"failed", {RowState::Failed{TranscriptionFailureReason::keyRejected}}, 0, std::nullopt},

@@ -45,7 +45,8 @@ class LimitWindowTest : public WindowOverModelTest {
   // Every extension of the running recording so far, in seconds.
   double extended() const {
     double total = 0;
-    for (const auto& extension : model->recording().session()->currentDetails().extensions) total += extension.seconds.value;
+    for (const auto& extension : model->recording().session()->currentDetails().extensions)
+      total += extension.seconds.value;
     return total;
   }
   void TearDown() override {
@@ -64,7 +65,8 @@ TEST_F(LimitWindowTest, ComesUpWithTheCountdownAndGoesWhenItIsGone) {
   EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, window.get());
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   const auto countdown = window->findChild<QLabel*>("limit.countdown")->text().toStdString();
-  EXPECT_NE(countdown.find(std::to_string(model->recording().limitPrompt()->secondsLeft)), std::string::npos) << countdown;
+  EXPECT_NE(countdown.find(std::to_string(model->recording().limitPrompt()->secondsLeft)), std::string::npos)
+      << countdown;
   ASSERT_EQ(announced.size(), 1u) << "one appearance sentence";
   writeScreenshot(window->grab().toImage(), "limit-prompt");
 

@@ -1,10 +1,10 @@
 #include <QClipboard>
 #include <QLabel>
-#include <QTest>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QUrl>
 
 #include "app/Hosts/ImageDrop.hpp"
@@ -311,8 +311,10 @@ TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedA
   };
   said->clear();
   details().screenshotsSection()->findChild<QPushButton*>("meeting.screenshot")->click();
-  settleUntil([&] { return !meeting().isTakingScreenshot() && meeting().confirmation() &&
-                           std::holds_alternative<MeetingConfirmation::ScreenshotFailed>(meeting().confirmation()->kind); });
+  settleUntil([&] {
+    return !meeting().isTakingScreenshot() && meeting().confirmation() &&
+           std::holds_alternative<MeetingConfirmation::ScreenshotFailed>(meeting().confirmation()->kind);
+  });
   settle();
   EXPECT_EQ(*said, (Names{"The screenshot failed."}));
   EXPECT_TRUE(visible<QLabel>("meeting.line"));

@@ -50,13 +50,8 @@ TEST_F(ScrollingLineTest, ALongTextPausesAtItsBeginningThenMovesAtThirtyPointsAS
     double after;
     double offset;
   };
-  for (const auto& c : std::vector<Case>{{0, 0},
-                                         {1.9, 0},
-                                         {2, 0},
-                                         {3, 30},
-                                         {4.5, 75},
-                                         {period - 0.001, cycle - 0.03},
-                                         {period + 1, 0}}) {
+  for (const auto& c : std::vector<Case>{
+           {0, 0}, {1.9, 0}, {2, 0}, {3, 30}, {4.5, 75}, {period - 0.001, cycle - 0.03}, {period + 1, 0}}) {
     now_ = 100 + c.after;
     EXPECT_NEAR(ticker->offset(), c.offset, 1e-6) << "after " << c.after << " s";
   }

@@ -76,7 +76,8 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   EXPECT_EQ(partsOf(*window).middlePage(), partsOf(*window).peopleScreen());
   EXPECT_TRUE(row->chosen());
   EXPECT_FALSE(listPane->isVisible()) << "the records list folds away";
-  EXPECT_LE(leftEdge(*partsOf(*window).peopleScreen()), leftEdge(*sidebar) + sidebar->width() + 2)  // the hairlines between
+  EXPECT_LE(leftEdge(*partsOf(*window).peopleScreen()),
+            leftEdge(*sidebar) + sidebar->width() + 2)  // the hairlines between
       << "the people screen takes the place the list gave up: no blank column beside it";
   EXPECT_TRUE(listed("Ann") && listed("Bob"));
   auto* facts = window->findChild<QWidget*>("library.people.facts");

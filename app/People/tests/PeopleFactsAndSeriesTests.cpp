@@ -28,9 +28,10 @@ class PeopleFactsTest : public PeopleScreenTest {
   void SetUp() override {
     PeopleScreenTest::SetUp();
     ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-      if (auto done = db.run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, ?)",
-                             {stored::id(weekly), stored::moment(tallowmere::testing::at(10)), stored::moment(tallowmere::testing::at(10)),
-                              stored::id(tallowmere::testing::storeDevice), "Weekly"});
+      if (auto done = db.run(
+              "INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, ?)",
+              {stored::id(weekly), stored::moment(tallowmere::testing::at(10)),
+               stored::moment(tallowmere::testing::at(10)), stored::id(tallowmere::testing::storeDevice), "Weekly"});
           !done)
         return std::unexpected(done.error());
       if (auto done = db.run("UPDATE records SET seriesID = ?", {stored::id(weekly)}); !done)
@@ -142,9 +143,16 @@ TEST_F(PeopleFactsTest, TheUserWithoutANameIsCalledMeInTheirRowAndFacts) {
   ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (auto done = db.run("UPDATE people SET name = '', nameKey = '' WHERE id = ?", {stored::id(me)}); !done)
       return std::unexpected(done.error());
-    RecordPersonLink spoke{tallowmere::testing::uuid(799), tallowmere::testing::at(10), tallowmere::testing::at(10),
-                           std::nullopt, tallowmere::testing::storeDevice, tallowmere::testing::uuid(1), me,
-                           RecordPersonLink::Role::speaker, std::nullopt, tallowmere::testing::uuid(109)};
+    RecordPersonLink spoke{tallowmere::testing::uuid(799),
+                           tallowmere::testing::at(10),
+                           tallowmere::testing::at(10),
+                           std::nullopt,
+                           tallowmere::testing::storeDevice,
+                           tallowmere::testing::uuid(1),
+                           me,
+                           RecordPersonLink::Role::speaker,
+                           std::nullopt,
+                           tallowmere::testing::uuid(109)};
     if (auto done = RecordRows::insertLink(db, spoke); !done) return std::unexpected(done.error());
     return false;
   }),

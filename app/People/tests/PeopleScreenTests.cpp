@@ -175,8 +175,10 @@ TEST_F(PeopleScreenTest, EscapeEndsTheRenameAndBlankOrSameNamesChangeNothing) {
     pump();
     ASSERT_NE(peopleScreen->editor(), nullptr);
     peopleScreen->editor()->field().selectAll();
-    if (*typed) QTest::keyClicks(&peopleScreen->editor()->field(), typed);
-    else QTest::keyClick(&peopleScreen->editor()->field(), Qt::Key_Delete);
+    if (*typed)
+      QTest::keyClicks(&peopleScreen->editor()->field(), typed);
+    else
+      QTest::keyClick(&peopleScreen->editor()->field(), Qt::Key_Delete);
     QTest::keyClick(&peopleScreen->editor()->field(), Qt::Key_Return);
     pump();
     EXPECT_EQ(*model->renamingPerson, std::nullopt) << typed;
@@ -313,10 +315,11 @@ TEST_F(PeopleScreenTest, TheSharingFilterListsThePartnersAndTheirRowsSayHowShari
     base::UUID person;
     QString line;
   };
-  for (const auto& [person, line] : std::vector<Line>{{ann, "Spoke in 3 and listed in 3, sharing every meeting since Mar 12"},
-                                                      {bob, "Listed in 3 records, waiting"},
-                                                      {cy, "Listed in 1 record, paused by you"},
-                                                      {me, "In no record"}}) {
+  for (const auto& [person, line] :
+       std::vector<Line>{{ann, "Spoke in 3 and listed in 3, sharing every meeting since Mar 12"},
+                         {bob, "Listed in 3 records, waiting"},
+                         {cy, "Listed in 1 record, paused by you"},
+                         {me, "In no record"}}) {
     const auto& texts = peopleScreen->rows().texts(rowOf(person));
     EXPECT_EQ(texts.line.toStdString(), line.toStdString()) << texts.name.toStdString();
   }

@@ -31,8 +31,9 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
   play_->setFixedSize(18, 18);
   play_->setFont(Typography::weighted(Typography::caption(), QFont::Bold));
   play_->setCursor(Qt::PointingHandCursor);
-  play_->setStyleSheet(QString("QPushButton { border: none; border-radius: 9px; padding: 0; background: %1; color: %2; }")
-                           .arg(qColour(Palette::accent, appearance).name(), qColour(Palette::onAccent, appearance).name()));
+  play_->setStyleSheet(
+      QString("QPushButton { border: none; border-radius: 9px; padding: 0; background: %1; color: %2; }")
+          .arg(qColour(Palette::accent, appearance).name(), qColour(Palette::onAccent, appearance).name()));
   connect(play_, &QPushButton::clicked, this, [this] {
     if (playFrom) playFrom(at_);
   });
@@ -69,7 +70,9 @@ void GuessCard::showGuess(const std::string& name, double at) {
 
 QString GuessCard::proposal() const { return proposal_->text(); }
 
-int GuessCard::naturalHeight() const { return layout()->heightForWidth(cardWidth) > 0 ? layout()->heightForWidth(cardWidth) : sizeHint().height(); }
+int GuessCard::naturalHeight() const {
+  return layout()->heightForWidth(cardWidth) > 0 ? layout()->heightForWidth(cardWidth) : sizeHint().height();
+}
 
 void GuessCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);

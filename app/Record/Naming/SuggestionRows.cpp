@@ -40,8 +40,8 @@ std::vector<SuggestionRow> suggestionRows(const L10n::Strings& strings, const Su
     const bool newPerson = std::holds_alternative<NameSuggestion::Note::NewPerson>(suggestion.note.value);
     SuggestionRow shown = row(Kind::name, suggestion.name, input.highlight == place++);
     shown.note = noteWords(strings, suggestion.note);
-    shown.spoken = strings.fill(L10n::suggestionSpokenFormat,
-                                {L10n::Argument::text("name", suggestion.name), L10n::Argument::text("detail", shown.note)});
+    shown.spoken = strings.fill(L10n::suggestionSpokenFormat, {L10n::Argument::text("name", suggestion.name),
+                                                               L10n::Argument::text("detail", shown.note)});
     shown.newPerson = newPerson;
     shown.suggestion = suggestion;
     rows.push_back(std::move(shown));

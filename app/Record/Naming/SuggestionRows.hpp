@@ -18,7 +18,7 @@ struct SuggestionRow {
   enum class Kind { heading, line, divider, name, notParticipant };
   Kind kind = Kind::line;
   std::string words;
-  std::string note;  // a name's note words
+  std::string note;    // a name's note words
   std::string spoken;  // what a screen reader hears for the row
   bool newPerson = false;
   bool highlighted = false;

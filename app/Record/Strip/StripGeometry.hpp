@@ -39,8 +39,8 @@ struct AxisLabels {
   StripRowLabels::Placement placement;
 };
 struct AxisWidths {
-  double tick = 0;            // a clock label
-  double notTranscribed = 0;  // the words of a stretch not transcribed
+  double tick = 0;               // a clock label
+  double notTranscribed = 0;     // the words of a stretch not transcribed
   double builtInMicrophone = 0;  // the words of a stretch recorded with the built-in microphone
 };
 // The axis row of a strip `rowEnd` wide whose names take `names`: the ticks and where the word

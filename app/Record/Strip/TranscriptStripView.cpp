@@ -142,10 +142,12 @@ double TranscriptStripView::span() const { return G::span(length()); }
 
 QString TranscriptStripView::lanesLabel() const {
   return transcriptStripViewQText(L10n::lanesLabel(strings_, static_cast<std::int64_t>(lanes_.size()),
-                                DisplayFormats::audioLength(length(), strings_.locale())));
+                                                   DisplayFormats::audioLength(length(), strings_.locale())));
 }
 
-QString TranscriptStripView::playheadWords() const { return transcriptStripViewQText(strings_.words(L10n::playerPlayhead)); }
+QString TranscriptStripView::playheadWords() const {
+  return transcriptStripViewQText(strings_.words(L10n::playerPlayhead));
+}
 
 QString TranscriptStripView::spokenPosition() const {
   using A = L10n::Argument;
@@ -157,7 +159,8 @@ QString TranscriptStripView::spokenPosition() const {
   const auto speaker = PlayerMessage::speaking(*library);
   if (!speaker) return transcriptStripViewQText(at);
   // The catalogue's sentence carries the speaking words itself around the speaker's name.
-  return transcriptStripViewQText(strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
+  return transcriptStripViewQText(
+      strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
 }
 
 void TranscriptStripView::stepBy(double seconds) { seekTo(position() + seconds); }
@@ -185,7 +188,8 @@ double TranscriptStripView::widestName() const {
   if (!widest_ || widest_->first != names) {
     QFontMetricsF metrics(nameFont(true));
     double widest = 0;
-    for (const auto& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(transcriptStripViewQText(name))));
+    for (const auto& name : names)
+      widest = std::max(widest, std::ceil(metrics.horizontalAdvance(transcriptStripViewQText(name))));
     widest_ = std::pair(names, widest);
   }
   return widest_->second;
@@ -202,7 +206,9 @@ TranscriptStripView::LaneName TranscriptStripView::laneName(std::size_t lane) co
   const QRectF room(0, top, std::max(0.0, nameWidth() - 4), laneHeight);
   const auto& of = lanes_.at(lane);
   // Cut in the face it is drawn in, so a long name ends in an ellipsis rather than being clipped.
-  return {QFontMetricsF(nameFont(of.selected)).elidedText(transcriptStripViewQText(of.name), Qt::ElideRight, room.width()), room};
+  return {
+      QFontMetricsF(nameFont(of.selected)).elidedText(transcriptStripViewQText(of.name), Qt::ElideRight, room.width()),
+      room};
 }
 
 double TranscriptStripView::nameWidth() const { return G::nameWidth(inRow_, width(), widestName()); }

@@ -18,7 +18,8 @@ std::string length(const L10n::Strings& strings, double seconds) {
 
 std::string pause(const L10n::Strings& strings, const RecordingDetails::Cut& cut) {
   // A pause by the person and one by the computer's sleep read the same.
-  return strings.fill(L10n::libraryPauseFormat, {L10n::Argument::text("length", length(strings, cut.wallLength.value))});
+  return strings.fill(L10n::libraryPauseFormat,
+                      {L10n::Argument::text("length", length(strings, cut.wallLength.value))});
 }
 
 std::string gap(const L10n::Strings& strings, const Transcript::Gap& gap) {

@@ -6,8 +6,7 @@
 
 namespace tallowmere::app {
 
-SpeakerLabelsAccess::SpeakerLabelsAccess(TranscriptLinesView& transcript, const L10n::Strings& strings,
-                                         QWidget* parent)
+SpeakerLabelsAccess::SpeakerLabelsAccess(TranscriptLinesView& transcript, const L10n::Strings& strings, QWidget* parent)
     : QWidget(parent), transcript_(transcript), strings_(strings) {
   setObjectName("library.speakers.labels");
   setAttribute(Qt::WA_TransparentForMouseEvents);

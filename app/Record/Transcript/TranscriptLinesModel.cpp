@@ -75,8 +75,9 @@ std::string TranscriptLinesModel::spoken(const DisplayLine& line) const {
           [&](const DisplayLine::Silence& silence) { return QuietRowWords::silence(strings_, silence.length); },
           // The row's own sentence says the length and which audio is missing.
           [&](const Transcript::Gap& gap) {
-            return strings_.fill(L10n::libraryGapSpokenFormat, {A::text("time", ElapsedClock::panel(gap.start.value)),
-                                                                A::text("sentence", QuietRowWords::gap(strings_, gap))});
+            return strings_.fill(L10n::libraryGapSpokenFormat,
+                                 {A::text("time", ElapsedClock::panel(gap.start.value)),
+                                  A::text("sentence", QuietRowWords::gap(strings_, gap))});
           },
           [&](const RecordingDetails::Join& join) {
             return L10n::joinSpoken(strings_, ElapsedClock::panel(join.at.value), join.title,

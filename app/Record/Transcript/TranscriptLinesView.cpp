@@ -5,17 +5,17 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QToolTip>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <iterator>
 
 #include "app/Library/DragReading.hpp"
-#include "app/Library/LibraryWords.hpp"
 #include "app/Library/DropOutline.hpp"
+#include "app/Library/LibraryWords.hpp"
 #include "app/Record/Transcript/PinnedRun.hpp"
 #include "app/Record/Transcript/PinnedSpeakerLabel.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
@@ -153,8 +153,9 @@ bool TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
 void TranscriptLinesView::tellSelected() {
   const auto count = static_cast<std::int64_t>(state_.selected.size());
   const QString words =
-      count == 0 ? QString()
-                 : QString::fromStdString(strings_.fill(L10n::turnsSelectedFormat, {L10n::Argument::count("count", count)}));
+      count == 0
+          ? QString()
+          : QString::fromStdString(strings_.fill(L10n::turnsSelectedFormat, {L10n::Argument::count("count", count)}));
   if (accessibleDescription() != words) setAccessibleDescription(words);
 }
 
@@ -334,8 +335,8 @@ void TranscriptLinesView::showOutline() {
   const QRect row = turn ? rowRect(turn->index) : QRect();
   if (!turn || !row.isValid()) return outline_->hide();
   const std::string time = ElapsedClock::panel(turn->time);
-  outline_->showOver(row.adjusted(2, 1, -2, -1),
-                     QString::fromStdString(strings_.fill(L10n::dropImageAtFormat, {L10n::Argument::text("time", time)})));
+  outline_->showOver(row.adjusted(2, 1, -2, -1), QString::fromStdString(strings_.fill(
+                                                     L10n::dropImageAtFormat, {L10n::Argument::text("time", time)})));
 }
 
 void TranscriptLinesView::dragEnterEvent(QDragEnterEvent* event) {
@@ -365,7 +366,8 @@ void TranscriptLinesView::dropEvent(QDropEvent* event) {
   const auto target = turnTarget(event->position().toPoint());
   dragTurn_.reset();
   const bool accepted = target && library_->media().drops->accepts(DragReading::kinds(event->mimeData()), *target);
-  const auto taken = accepted ? library_->media().drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
+  const auto taken =
+      accepted ? library_->media().drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
   library_->media().drops->dragEnded();
   showOutline();
   if (taken == 0) return event->ignore();
@@ -634,28 +636,32 @@ std::vector<TranscriptLinesView::LabelInSight> TranscriptLinesView::labelsInSigh
     }
     part.role = QAccessible::Button;
     part.value = QString::fromStdString(LibraryWords::spokenSpeaker(strings_, words, turn->state));
-    part.description = QString::fromStdString(strings_.words(
-        turn->state.isConfirmed() ? L10n::speakerHint
-        : std::holds_alternative<VoiceState::Unnamed>(turn->state.value) ? L10n::chipHintName
-                                                                           : L10n::chipHintKeep));
+    part.description = QString::fromStdString(
+        strings_.words(turn->state.isConfirmed()                                        ? L10n::speakerHint
+                       : std::holds_alternative<VoiceState::Unnamed>(turn->state.value) ? L10n::chipHintName
+                                                                                        : L10n::chipHintKeep));
     auto* view = const_cast<TranscriptLinesView*>(this);
     const DisplayLine::Turn opened = *turn;
-    part.actions.push_back({QAccessibleActionInterface::pressAction(), [view, opened] { view->beginNaming(opened, false); }});
+    part.actions.push_back(
+        {QAccessibleActionInterface::pressAction(), [view, opened] { view->beginNaming(opened, false); }});
     if (!turn->voiceIDs.empty()) {
       const bool aside = std::holds_alternative<SpeakerLabel::NotParticipant>(turn->speaker.value);
       const base::UUID voice = turn->voiceIDs.front();
       auto library = library_;
-      part.actions.push_back({QString::fromStdString(strings_.words(aside ? L10n::thisIsAParticipant : L10n::notParticipant)),
-                              [library, voice, aside] {
-                                if (aside) library->naming().setParticipant(voice);
-                                else library->naming().setNotParticipant(voice, false);
-                              }});
+      part.actions.push_back(
+          {QString::fromStdString(strings_.words(aside ? L10n::thisIsAParticipant : L10n::notParticipant)),
+           [library, voice, aside] {
+             if (aside)
+               library->naming().setParticipant(voice);
+             else
+               library->naming().setNotParticipant(voice, false);
+           }});
       if (const auto* named = std::get_if<SpeakerLabel::Named>(&shown.value); named && turn->state.isConfirmed())
         label.tooltip = QString::fromStdString(strings_.fill(
             L10n::speakerTooltipFormat,
             {A::text("name", named->name),
-             A::text("turns", library_->naming().speakerWords(SpeakerLabel{SpeakerLabel::Unnamed{
-                                   library_->naming().number(voice)}}))}));
+             A::text("turns", library_->naming().speakerWords(
+                                  SpeakerLabel{SpeakerLabel::Unnamed{library_->naming().number(voice)}}))}));
     }
     labels.push_back(std::move(label));
   }
@@ -681,7 +687,8 @@ std::vector<AccessiblePart> TranscriptLinesView::imagesInSight() const {
     part.rect = picture->translated(row.topLeft()).toAlignedRect();
     part.selected = library_->media().selectedImage.get() == id;
     // As a click does: the image is chosen and the playhead moves to it.
-    part.actions.push_back({QAccessibleActionInterface::pressAction(), [library, id] { library->media().clickImage(id); }});
+    part.actions.push_back(
+        {QAccessibleActionInterface::pressAction(), [library, id] { library->media().clickImage(id); }});
     if (!imageMissing(id)) {
       part.actions.push_back({words(L10n::imagesOpen), [library, id] {
                                 if (library->media().presentImage) library->media().presentImage(id);

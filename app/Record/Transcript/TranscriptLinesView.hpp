@@ -39,8 +39,8 @@ class TranscriptLinesView final : public QListView {
   // A click is a press and release less than this far apart.
   static constexpr double clickSlop = 3;
 
-  TranscriptLinesView(std::shared_ptr<LibraryModel> library, std::shared_ptr<TurnHits> hits, const L10n::Strings& strings,
-                      Appearance appearance, QWidget* parent = nullptr);
+  TranscriptLinesView(std::shared_ptr<LibraryModel> library, std::shared_ptr<TurnHits> hits,
+                      const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
   ~TranscriptLinesView() override;
 
   // Reads the lines, the turn at the playhead, the selection and the player again.

@@ -8,9 +8,9 @@
 #include <QTextLine>
 #include <algorithm>
 
+#include "app/Images/ThumbnailCache.hpp"
 #include "app/Record/Transcript/MarkedWords.hpp"
 #include "app/Record/Transcript/QuietRowWords.hpp"
-#include "app/Images/ThumbnailCache.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -27,8 +27,8 @@ constexpr double quietSpace = 7;    // above and below a pause, gap, join or ima
 constexpr double silenceInner = 5;  // inside a silence row, around its words
 constexpr double runSpace = 9;      // above the first turn of a run
 constexpr std::size_t layoutsKept = 300;
-constexpr double imageInset = 8;      // above and below an image row
-constexpr double captionGap = 4;      // between the picture and its caption
+constexpr double imageInset = 8;  // above and below an image row
+constexpr double captionGap = 4;  // between the picture and its caption
 constexpr double pictureRadius = 6;
 
 QString transcriptRowDelegateQText(const std::string& text) { return QString::fromStdString(text); }
@@ -50,8 +50,8 @@ TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appea
     if (pictureArrived) pictureArrived();
   };
   // Every row's words begin at the same x: the margin is as wide as the widest clock of a turn.
-  margin_ = std::ceil(QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold))
-                          .horizontalAdvance(rowClock(0)));
+  margin_ = std::ceil(
+      QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold)).horizontalAdvance(rowClock(0)));
 }
 
 void TranscriptRowDelegate::setLines(const std::vector<DisplayLine>* lines) {
@@ -115,7 +115,8 @@ const DisplayLine* TranscriptRowDelegate::line(int row) const {
 QString TranscriptRowDelegate::nameRoom(const DisplayLine::Turn& turn) const {
   if (!turn.opensRun || !speakerWords) return {};
   std::optional<SpeakerLabel> draft = draftLabel ? draftLabel(turn.voiceIDs) : std::nullopt;
-  return SpeakerChip::room(transcriptRowDelegateQText(speakerWords(draft ? *draft : turn.speaker)), SpeakerChip::of(turn));
+  return SpeakerChip::room(transcriptRowDelegateQText(speakerWords(draft ? *draft : turn.speaker)),
+                           SpeakerChip::of(turn));
 }
 
 const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
@@ -245,7 +246,8 @@ void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
 void TranscriptRowDelegate::paintTime(QPainter& painter, const QRectF& rect, double baseline, double seconds,
                                       bool current, const PaletteColour& colour) const {
-  const QFont font = current ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
+  const QFont font =
+      current ? Typography::weighted(Typography::subheadline(), QFont::DemiBold) : Typography::subheadline();
   const QString text = rowClock(seconds);
   const double width = QFontMetricsF(font).horizontalAdvance(text);
   painter.setFont(font);
@@ -311,7 +313,8 @@ void TranscriptRowDelegate::paintTurn(QPainter& painter, const QRectF& rect, int
     const auto end = laid->place(laid->wordsOffset() - 1 - SpeakerChip::roomAfterName(look));
     if (first && end) {
       const double right = end->y() == first->y() ? end->x() : wordsWidth();
-      SpeakerChip::paintRunIn(painter, QRectF(first->x(), first->y(), right - first->x(), first->height()).translated(origin),
+      SpeakerChip::paintRunIn(painter,
+                              QRectF(first->x(), first->y(), right - first->x(), first->height()).translated(origin),
                               look, dimmed, state_.hoveredLabel == index, appearance_);
       painter.setPen(qColour(dimmed ? Palette::libraryDim : Palette::label, appearance_));
     }
@@ -341,7 +344,8 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
   auto sentence = [&](const std::string& text, double y) {
     painter.setFont(Typography::callout());
     painter.setPen(secondary);
-    painter.drawText(QPointF(left, y + callout.ascent()), callout.elidedText(transcriptRowDelegateQText(text), Qt::ElideRight, width));
+    painter.drawText(QPointF(left, y + callout.ascent()),
+                     callout.elidedText(transcriptRowDelegateQText(text), Qt::ElideRight, width));
   };
   const double baseline = top + callout.ascent();
 
@@ -367,7 +371,8 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
     painter.setFont(titleFont);
     painter.setPen(qColour(Palette::label, appearance_));
     painter.drawText(QPointF(left, titleBaseline),
-                     titleMetrics.elidedText(transcriptRowDelegateQText(QuietRowWords::joinTitle(strings_, *join)), Qt::ElideRight, width));
+                     titleMetrics.elidedText(transcriptRowDelegateQText(QuietRowWords::joinTitle(strings_, *join)),
+                                             Qt::ElideRight, width));
     sentence(QuietRowWords::joinStart(strings_, *join), top + 3 + titleMetrics.height() + 2);
   } else if (const auto* image = std::get_if<RecordingDetails::Image>(&shown.content)) {
     paintImage(painter, rect, shown, *image);
@@ -414,12 +419,11 @@ void TranscriptRowDelegate::paintImage(QPainter& painter, const QRectF& rect, co
   QFontMetricsF callout(Typography::callout());
   painter.setFont(Typography::callout());
   painter.setPen(qColour(state_.playing ? Palette::libraryDim : Palette::librarySecondaryText, appearance_));
-  const std::string caption =
-      gone ? L10n::imageKindMissing(strings_, image.kind)
-           : TranscriptImageBox::saysTaken(image)
-                 ? strings_.fill(L10n::transcriptImageTakenFormat,
-                                 {L10n::Argument::text("kind", L10n::imageKind(strings_, image.kind))})
-                 : L10n::imageKind(strings_, image.kind);
+  const std::string caption = gone ? L10n::imageKindMissing(strings_, image.kind)
+                              : TranscriptImageBox::saysTaken(image)
+                                  ? strings_.fill(L10n::transcriptImageTakenFormat,
+                                                  {L10n::Argument::text("kind", L10n::imageKind(strings_, image.kind))})
+                                  : L10n::imageKind(strings_, image.kind);
   painter.drawText(QPointF(place.left(), place.bottom() + captionGap + callout.ascent()),
                    callout.elidedText(transcriptRowDelegateQText(caption), Qt::ElideRight, wordsWidth()));
 }

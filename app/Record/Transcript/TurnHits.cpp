@@ -22,7 +22,8 @@ std::vector<std::pair<std::int64_t, QRectF>> TurnHits::rowsBelow(double y) const
   std::vector<std::pair<std::int64_t, QRectF>> below;
   for (const auto& [index, row] : rows)
     if (row.frame.bottom() > y + 0.5) below.emplace_back(index, row.frame);
-  std::stable_sort(below.begin(), below.end(), [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+  std::stable_sort(below.begin(), below.end(),
+                   [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
   return below;
 }
 

@@ -63,7 +63,8 @@ void StillMark::paintEvent(QPaintEvent*) {
   painter.drawPath(ground);
   const QColor ink = qColour(Palette::stillMarkWords, {});
   const double middle = height() / 2.0;
-  stillMarkCamera(painter, QRectF(stillMarkLeading, middle - stillMarkGlyph / 2.0, stillMarkGlyph, stillMarkGlyph), ink);
+  stillMarkCamera(painter, QRectF(stillMarkLeading, middle - stillMarkGlyph / 2.0, stillMarkGlyph, stillMarkGlyph),
+                  ink);
   painter.setPen(ink);
   painter.setFont(font());
   const int left = stillMarkLeading + stillMarkGlyph + stillMarkSpacing;

@@ -81,7 +81,8 @@ void VideoPaneDividerView::setAppearance(Appearance appearance) {
 
 QString VideoPaneDividerView::spokenValue() const {
   const std::string percent = DisplayFormats::percent(slider().fraction, strings_.locale());
-  return QString::fromStdString(strings_.fill(L10n::videoDividerValueFormat, {L10n::Argument::text("percent", percent)}));
+  return QString::fromStdString(
+      strings_.fill(L10n::videoDividerValueFormat, {L10n::Argument::text("percent", percent)}));
 }
 
 void VideoPaneDividerView::step(int direction) { apply(divider_.stepped(place_, direction, false)); }

@@ -20,7 +20,8 @@ constexpr std::array<RecordedVideo, 2> paneVideos{RecordedVideo::screen, Recorde
 
 std::optional<VideoPaneGeometry::Size> paneVideoSize(const OpenRecord& open, RecordedVideo video) {
   if (!VideoTexts::present(open, video)) return std::nullopt;
-  if (video == RecordedVideo::screen) return VideoPaneGeometry::Size{double(open.screen->width), double(open.screen->height)};
+  if (video == RecordedVideo::screen)
+    return VideoPaneGeometry::Size{double(open.screen->width), double(open.screen->height)};
   return VideoPaneGeometry::Size{double(open.camera->width), double(open.camera->height)};
 }
 
@@ -125,9 +126,9 @@ VideoTile* VideoPaneView::tileFor(RecordedVideo video, bool small) {
 void VideoPaneView::layoutTiles() {
   const auto& open = library_->open();
   if (!open) return;
-  const auto tiles = VideoPaneGeometry::tiles({double(width()), double(height())},
-                                              paneVideoSize(*open, RecordedVideo::screen),
-                                              paneVideoSize(*open, RecordedVideo::camera));
+  const auto tiles =
+      VideoPaneGeometry::tiles({double(width()), double(height())}, paneVideoSize(*open, RecordedVideo::screen),
+                               paneVideoSize(*open, RecordedVideo::camera));
   if (tiles.screen)
     tileFor(RecordedVideo::screen, false)->setGeometry(paneTileRect(*tiles.screen));
   else if (screenTile_)

@@ -62,10 +62,9 @@ void VideoStillView::refresh() {
   const auto time = first ? playback_->firstImageTime() : std::nullopt;
   if (time != imageTime_) {
     imageTime_ = time;
-    image_ = time ? QImage(first->rgba.data(), first->width, first->height, first->width * 4,
-                           QImage::Format_RGBA8888)
-                        .copy()
-                  : QImage();
+    image_ =
+        time ? QImage(first->rgba.data(), first->width, first->height, first->width * 4, QImage::Format_RGBA8888).copy()
+             : QImage();
     if (time) mark_->setWords(VideoTexts::stillMark(strings_, *time), VideoTexts::stillLabel(strings_, *time));
   }
   fade_.follow(image_.isNull() ? std::nullopt : imageTime_, shown_, motion_.clock(), motion_.reduceMotion);

@@ -24,8 +24,8 @@ std::optional<VideoFacts> videoFacts(const OpenRecord& open, RecordedVideo video
     return VideoFacts{open.screen->startedAt.value, open.screen->onAtStart, open.screen->removedAt.has_value(),
                       &*open.screen, nullptr};
   if (video == RecordedVideo::camera && open.camera)
-    return VideoFacts{open.camera->startedAt.value, open.camera->onAtStart, open.camera->removedAt.has_value(),
-                      nullptr, &*open.camera};
+    return VideoFacts{open.camera->startedAt.value, open.camera->onAtStart, open.camera->removedAt.has_value(), nullptr,
+                      &*open.camera};
   return std::nullopt;
 }
 

@@ -23,9 +23,9 @@ void VideoView::takeFrame() {
   if (frame == frame_) return;
   frame_ = std::move(frame);
   // The image only points at the frame's bytes, which `frame_` keeps alive.
-  image_ = frame_ && frame_->width > 0 ? QImage(frame_->bgra.data(), frame_->width, frame_->height,
-                                                frame_->width * 4, QImage::Format_RGB32)
-                                       : QImage();
+  image_ = frame_ && frame_->width > 0
+               ? QImage(frame_->bgra.data(), frame_->width, frame_->height, frame_->width * 4, QImage::Format_RGB32)
+               : QImage();
   if (!image_.isNull()) image_.setDevicePixelRatio(devicePixelRatioF());
   update();
 }

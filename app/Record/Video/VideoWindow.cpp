@@ -36,8 +36,7 @@ constexpr quint32 videoWindowLockBit = 0x2;
 
 bool videoWindowCapsLockOn(const QKeyEvent& event) { return (event.nativeModifiers() & videoWindowLockBit) != 0; }
 
-QToolButton* videoWindowSwitch(const L10n::Strings& strings, L10n::Key words, const char* identifier,
-                               QWidget* parent) {
+QToolButton* videoWindowSwitch(const L10n::Strings& strings, L10n::Key words, const char* identifier, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(identifier);
   button->setText(QString::fromStdString(strings.words(words)));
@@ -50,8 +49,7 @@ QToolButton* videoWindowSwitch(const L10n::Strings& strings, L10n::Key words, co
 
 }  // namespace
 
-VideoWindow::VideoWindow(VideoPlaybacks playbacks, const L10n::Strings& strings, Appearance appearance,
-                         QWidget* parent)
+VideoWindow::VideoWindow(VideoPlaybacks playbacks, const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent, Qt::Window), playbacks_(std::move(playbacks)), strings_(strings), appearance_(appearance) {
   setObjectName("library.video.window");
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -188,8 +186,8 @@ void VideoWindow::follow() {
   const auto& player = library->app().player();
   const auto from = VideoTexts::onAtStartFrom(*library->open(), *video_);
   const bool playing = player.isPlaying();
-  follower_->follow(playing, VideoPaneGeometry::followed(player.position(), from, playing,
-                                                         playbacks_.of(*video_)->firstImageTime()));
+  follower_->follow(
+      playing, VideoPaneGeometry::followed(player.position(), from, playing, playbacks_.of(*video_)->firstImageTime()));
   if (still_) still_->setShown(from ? std::max(player.position(), *from) : player.position());
 }
 

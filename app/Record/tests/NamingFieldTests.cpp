@@ -324,7 +324,8 @@ TEST_F(RecordNaming, ScreenReadersMeetEachSpeakerLabelAsAButtonThatNamesItsVoice
     return nullptr;
   };
   const QString press = QAccessibleActionInterface::pressAction();
-  const std::string fourth = LibraryWords::label(english(), SpeakerLabel{SpeakerLabel::Unnamed{model->naming().number(voice(4))}});
+  const std::string fourth =
+      LibraryWords::label(english(), SpeakerLabel{SpeakerLabel::Unnamed{model->naming().number(voice(4))}});
   struct Case {
     const char* voice;
     std::string value;
@@ -334,9 +335,15 @@ TEST_F(RecordNaming, ScreenReadersMeetEachSpeakerLabelAsAButtonThatNamesItsVoice
   };
   const Case cases[] = {
       {"the person's own: words only", "Sam", QAccessible::StaticText, "", {}},
-      {"a guess from Ada's mark", "Ada? Guessed from the mark at 00:00:07", QAccessible::Button, "Keep the guessed name",
+      {"a guess from Ada's mark",
+       "Ada? Guessed from the mark at 00:00:07",
+       QAccessible::Button,
+       "Keep the guessed name",
        {press, "Not a Participant"}},
-      {"a voice with no name", fourth + ", no name yet", QAccessible::Button, "Name this voice",
+      {"a voice with no name",
+       fourth + ", no name yet",
+       QAccessible::Button,
+       "Name this voice",
        {press, "Not a Participant"}},
   };
   for (const auto& c : cases) {
@@ -370,16 +377,19 @@ TEST_F(RecordNaming, ScreenReadersMeetEachSpeakerLabelAsAButtonThatNamesItsVoice
     if (items.back().starts_with("Bob, ")) bob = row;
     if (items.back() == "Not a participant") aside = row;  // the not-a-participant row's own words
   }
-  EXPECT_EQ(items.size(), card().rows().size() - std::ranges::count_if(card().rows(), [](const SuggestionRow& r) {
-                                                    return r.kind != SuggestionRow::Kind::name &&
-                                                           r.kind != SuggestionRow::Kind::notParticipant;
-                                                  }))
+  EXPECT_EQ(items.size(), card().rows().size() - std::ranges::count_if(card().rows(),
+                                                                       [](const SuggestionRow& r) {
+                                                                         return r.kind != SuggestionRow::Kind::name &&
+                                                                                r.kind !=
+                                                                                    SuggestionRow::Kind::notParticipant;
+                                                                       }))
       << "one element for every row a person can choose";
   ASSERT_NE(bob, nullptr) << "Bob is offered with his note";
   ASSERT_NE(aside, nullptr) << "and the not-a-participant row";
   bob->actionInterface()->doAction(press);
   settleView();
-  const auto* named = view->transcript().lines().lines()[static_cast<std::size_t>(view->transcript().lines().rowOf(lineOf(4)))].turn();
+  const auto* named =
+      view->transcript().lines().lines()[static_cast<std::size_t>(view->transcript().lines().rowOf(lineOf(4)))].turn();
   EXPECT_EQ(named->speaker, SpeakerLabel{SpeakerLabel::Named{"Bob"}}) << "pressing a suggestion chooses it";
 }
 
@@ -393,8 +403,9 @@ TEST_F(RecordNaming, AConfirmedNamesLabelTellsWhoseVoiceItIsOnlyThen) {
   EXPECT_EQ(tooltipOf(4), "") << "nor does a voice with no name";
   model->naming().nameSpeaker(voice(4), "Zed", NamingMethod::typed, std::nullopt, false);
   settleView();
-  EXPECT_EQ(tooltipOf(4), "Zed: " + LibraryWords::label(english(), SpeakerLabel{SpeakerLabel::Unnamed{
-                                                                        model->naming().number(voice(4))}}));
+  EXPECT_EQ(
+      tooltipOf(4),
+      "Zed: " + LibraryWords::label(english(), SpeakerLabel{SpeakerLabel::Unnamed{model->naming().number(voice(4))}}));
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ class RecordViewTest : public library::LibraryTest {
     // Each voice spoke for as long as its turns last, as a transcription measures it.
     for (auto& voice : transcript.voices)
       for (const auto& turn : transcript.turns)
-        if (turn.voiceID == voice.id) voice.secondsSpoken = Seconds(voice.secondsSpoken.value + turn.end.value - turn.start.value);
+        if (turn.voiceID == voice.id)
+          voice.secondsSpoken = Seconds(voice.secondsSpoken.value + turn.end.value - turn.start.value);
     transcript.gaps = {fixtures::gap(150, 170, RecordingSource::system)};
     app->transcripts[folder(n)] = transcript;
     RecordRow row;

@@ -1,11 +1,11 @@
 #include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QClipboard>
-#include <QMenu>
-#include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <fstream>
@@ -104,8 +104,9 @@ TEST_F(RecordViewBehaviour, TheSearchedWordsAreMarkedInTheOpenTranscript) {
     const int offset = QString::fromStdString(line.turn()->text).indexOf(QString::fromStdString(word));
     const auto first = layout->place(layout->wordsOffset() + offset);
     const auto after = layout->place(layout->wordsOffset() + offset + static_cast<int>(word.size()));
-    const QRectF box = QRectF(first->x(), first->y(), after->x() - first->x(), first->height())
-                           .translated(transcript.rows().wordsOrigin(row) + QPointF(transcript.rowRect(line.index).topLeft()));
+    const QRectF box =
+        QRectF(first->x(), first->y(), after->x() - first->x(), first->height())
+            .translated(transcript.rows().wordsOrigin(row) + QPointF(transcript.rowRect(line.index).topLeft()));
     const QImage picture = transcript.viewport()->grab().toImage();
     int inTint = 0, all = 0;
     for (int y = int(box.top()) + 1; y < int(box.bottom()) - 1; ++y)
@@ -297,12 +298,8 @@ TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
     const char* wordHeard;
   };
   const Case cases[] = {
-      {0.2, "Good morning", "Good"},
-      {3.1, "Good morning", "start"},
-      {5.9, "Good morning", "release?"},
-      {14, "Thanks. I checked", "I"},
-      {19.5, "Thanks. I checked", "far."},
-      {82, "The roadmap. I would", "The"},
+      {0.2, "Good morning", "Good"},  {3.1, "Good morning", "start"},      {5.9, "Good morning", "release?"},
+      {14, "Thanks. I checked", "I"}, {19.5, "Thanks. I checked", "far."}, {82, "The roadmap. I would", "The"},
   };
   for (const auto& c : cases) {
     app->fixturePlayer.beat(c.position);
@@ -380,7 +377,8 @@ TEST_F(RecordViewBehaviour, TheCaretGlidesToTheNextWordUnlessMotionIsReduced) {
 TEST_F(RecordViewBehaviour, FollowsThePlayheadUntilThePersonScrolls) {
   std::vector<Transcript::Turn> many;
   for (int n = 0; n < 400; ++n)
-    many.push_back(fixtures::turn(1 + n % 3, n * 10, n * 10 + 9, "Turn number " + std::to_string(n) + " of a long talk."));
+    many.push_back(
+        fixtures::turn(1 + n % 3, n * 10, n * 10 + 9, "Turn number " + std::to_string(n) + " of a long talk."));
   addRecord(1, "Long", many, 4000);
   model->openRecord().select(recordID(1));
   show(900, 600);
@@ -477,10 +475,10 @@ TEST_F(RecordViewBehaviour, OnlyAPlainClickPlaysFromATurnAndTheKeysHeldDecideThe
     EXPECT_EQ(model->lines().selectedTurns.get(), c.selected) << c.shows;
     // What a screen reader hears of the transcript: how many turns are selected, nothing for none.
     const auto heard = QAccessible::queryAccessibleInterface(&view->transcript())->text(QAccessible::Description);
-    EXPECT_EQ(heard.toStdString(), c.selected.empty() ? std::string()
-                                                      : english().fill(L10n::turnsSelectedFormat,
-                                                                     {L10n::Argument::count(
-                                                                         "count", std::int64_t(c.selected.size()))}))
+    EXPECT_EQ(heard.toStdString(),
+              c.selected.empty() ? std::string()
+                                 : english().fill(L10n::turnsSelectedFormat,
+                                                  {L10n::Argument::count("count", std::int64_t(c.selected.size()))}))
         << c.shows;
   }
 }
@@ -611,13 +609,14 @@ TEST_F(RecordViewBehaviour, TheTurnMenuActsOnTheTurnAndSegmentUnderThePointer) {
   auto titles = [](QMenu& menu) {
     std::vector<std::string> names;
     for (QAction* action : menu.actions())
-      names.push_back(action->isSeparator() ? "-" : action->objectName().toStdString() + (action->isEnabled() ? "" : " (off)"));
+      names.push_back(
+          action->isSeparator() ? "-" : action->objectName().toStdString() + (action->isEnabled() ? "" : " (off)"));
     return names;
   };
   auto menu = TurnMenu::make(model, english(), opening.index, *opening.turn(), opening.turn()->segments[1]);
-  EXPECT_EQ(titles(*menu), (std::vector<std::string>{"library.turn.playFromHere", "library.turn.copy",
-                                                      "menu.copyTranscript", "-", "library.turn.moveTo",
-                                                      "-", "naming.notParticipant"}));
+  EXPECT_EQ(titles(*menu),
+            (std::vector<std::string>{"library.turn.playFromHere", "library.turn.copy", "menu.copyTranscript", "-",
+                                      "library.turn.moveTo", "-", "naming.notParticipant"}));
   QGuiApplication::clipboard()->setText("something else");
   menu->findChild<QAction*>("library.turn.copy")->trigger();
   const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
@@ -819,7 +818,8 @@ TEST_F(RecordViewBehaviour, TheSelectionMenuMovesEverySelectedTurnToAnotherSpeak
 
   select({"Good morning", "Thanks. I checked"});
   auto twoVoices = selectionMenu("Good morning");
-  EXPECT_EQ(itemTitles(*twoVoices, "library.turn.moveCount"), (std::vector<std::string>{"Speaker 2", "Speaker 3", "Me"}))
+  EXPECT_EQ(itemTitles(*twoVoices, "library.turn.moveCount"),
+            (std::vector<std::string>{"Speaker 2", "Speaker 3", "Me"}))
       << "a selection of two voices may go to any speaker";
   EXPECT_FALSE(twoVoices->findChild<QAction*>("menu.notParticipant")->isEnabled());
 

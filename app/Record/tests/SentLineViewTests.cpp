@@ -44,7 +44,8 @@ TEST_F(SentLineViewTest, ALongNameWrapsAndTheWithdrawLinkCallsItsAction) {
   EXPECT_TRUE(view.wordsLabel().text().endsWith("by email"));
   EXPECT_GT(view.wordsLabel().height(), 2 * view.wordsLabel().fontMetrics().height() - 2)
       << "the words take more than one line rather than being cut";
-  EXPECT_LT(view.withdrawLink().geometry().top(), view.wordsLabel().geometry().top() + view.wordsLabel().fontMetrics().height())
+  EXPECT_LT(view.withdrawLink().geometry().top(),
+            view.wordsLabel().geometry().top() + view.wordsLabel().fontMetrics().height())
       << "the link stays on the first line";
   view.withdrawLink().click();
   EXPECT_EQ(withdrawn, 1);

@@ -35,7 +35,8 @@ TEST_F(SpeakerChipTest, TheVoicesStateChoosesTheLookAndTheRoomAfterTheName) {
       {chipTurn({SpeakerLabel::User{"Me"}}, {VoiceState::Unnamed{}}), L::plain, "Me"},  // the user is never a chip
       {chipTurn({SpeakerLabel::Named{"Ann"}}, {VoiceState::Confirmed{}}), L::confirmed, "Me"},
       {chipTurn({SpeakerLabel::Unnamed{2}}, {VoiceState::Unnamed{}}), L::unnamed, QString("Me") + "\u2002\u2002"},
-      {chipTurn({SpeakerLabel::Named{"Bob"}}, {VoiceState::Suggested{"Bob", 3}}), L::guess, QString("Me") + "\u2002\u2002"},
+      {chipTurn({SpeakerLabel::Named{"Bob"}}, {VoiceState::Suggested{"Bob", 3}}), L::guess,
+       QString("Me") + "\u2002\u2002"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpeakerChip::of(c.turn), c.look);
@@ -86,7 +87,8 @@ TEST_F(SpeakerChipTest, OutlineMarkAndFillByLookDimmingAndHover) {
     }
     if (c.mark) {
       const QPointF centre = SpeakerChip::markRect(name, c.look).center();
-      EXPECT_TRUE(chipNear(image.pixelColor(centre.toPoint()), *c.mark)) << image.pixelColor(centre.toPoint()).name().toStdString();
+      EXPECT_TRUE(chipNear(image.pixelColor(centre.toPoint()), *c.mark))
+          << image.pixelColor(centre.toPoint()).name().toStdString();
     }
     EXPECT_EQ(image.pixelColor(70, 20) != blank, c.filled);
     if (n == 5) WidgetTest::writeScreenshot(image.scaled(480, 120), "speaker-chip-guess");

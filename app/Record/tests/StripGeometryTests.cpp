@@ -40,7 +40,11 @@ TEST(StripGeometry, TicksThinOutUntilTheirLabelsFit) {
   const Case cases[] = {
       {"a short record: one tick at 0", 30, 600, 50, 600, {0}},
       {"two hours on 300 points: half hours", 7200, 300, 50, 1800, {0, 1800, 3600, 5400}},
-      {"a spacing exactly as wide as the label and its room is taken", 7200, 300, 13, 600,
+      {"a spacing exactly as wide as the label and its room is taken",
+       7200,
+       300,
+       13,
+       600,
        {0, 600, 1200, 1800, 2400, 3000, 3600, 4200, 4800, 5400, 6000, 6600}},
       {"too narrow for any: four hours", 36000, 50, 50, 14400, {0, 14400, 28800}},
       {"no width yet", 7200, 0, 50, 600, {0, 600, 1200, 1800, 2400, 3000, 3600, 4200, 4800, 5400, 6000, 6600}},
@@ -72,8 +76,7 @@ TEST(StripGeometry, TheNameColumnTakesTheWidestNameButNoMoreThanAQuarterOr132Poi
     double width;
   };
   const Case cases[] = {
-      {true, 800, 150, 0}, {false, 400, 150, 100}, {false, 800, 150, 132},
-      {false, 800, 40, 46}, {false, 0, 150, 132},
+      {true, 800, 150, 0}, {false, 400, 150, 100}, {false, 800, 150, 132}, {false, 800, 40, 46}, {false, 0, 150, 132},
   };
   for (const auto& c : cases)
     EXPECT_EQ(G::nameWidth(c.inRow, c.strip, c.widest), c.width) << c.strip << " " << c.widest;

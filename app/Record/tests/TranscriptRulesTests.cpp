@@ -167,7 +167,7 @@ TEST(PinnedRun, PinsTheRunWhoseHeadHasScrolledAboveTheTop) {
   }
   struct Case {
     const char* name;
-    double height;  // of the transcript
+    double height;                        // of the transcript
     std::map<std::int64_t, double> tops;  // registered rows, by line index
     std::optional<std::int64_t> pinned;
     double push;
@@ -190,10 +190,11 @@ TEST(PinnedRun, PinsTheRunWhoseHeadHasScrolledAboveTheTop) {
     hits.transcriptFrame = QRectF(0, 100, 500, c.height);
     hits.pinnedHeight = 20;
     for (const auto& [index, top] : c.tops)
-      hits.rows[index] = TurnHits::Row{QRectF(0, top, 500, 30), [] {}, lines[std::size_t(index)].turn()
-                                                                             ? std::optional(*lines[std::size_t(index)].turn())
-                                                                             : std::nullopt,
-                                       {}};
+      hits.rows[index] = TurnHits::Row{
+          QRectF(0, top, 500, 30),
+          [] {},
+          lines[std::size_t(index)].turn() ? std::optional(*lines[std::size_t(index)].turn()) : std::nullopt,
+          {}};
     const auto run = pinnedRun(hits, lines);
     EXPECT_EQ(run ? std::optional(run->index) : std::nullopt, c.pinned) << c.name;
     if (run) {

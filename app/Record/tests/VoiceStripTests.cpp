@@ -19,9 +19,10 @@ class VoiceStripTest : public WidgetTest {
     strip->resize(VoiceStrip::stripWidth, 105);  // usable 100 points: one point a second below
     strip->jump = [this](std::int64_t line) { jumped.push_back(line); };
     // marks at 12.5 (unnamed), 22.5 (a guess) and 52.5 (unnamed)
-    strip->setPlaces({place(4, 10, VoiceState{VoiceState::Unnamed{}}), place(9, 20, VoiceState{VoiceState::Suggested{"Ann", 3}}),
-                 place(15, 50, VoiceState{VoiceState::Unnamed{}})},
-                100);
+    strip->setPlaces(
+        {place(4, 10, VoiceState{VoiceState::Unnamed{}}), place(9, 20, VoiceState{VoiceState::Suggested{"Ann", 3}}),
+         place(15, 50, VoiceState{VoiceState::Unnamed{}})},
+        100);
     strip->show();
   }
   void TearDown() override {

@@ -35,8 +35,9 @@ ReportSummary mySummary(int number, bool changed = false) {
   summary.id = base::UUID::random();
   summary.supportID = "TM-" + std::to_string(1000 + number);
   summary.createdAt = ReportMoment(std::chrono::seconds(1'765'000'000 - number * 86'400));
-  summary.firstWords = number == 2 ? std::nullopt : std::optional<std::string>("The export stopped at " + std::to_string(number) +
-                                                                               " percent and a long sentence follows it");
+  summary.firstWords = number == 2 ? std::nullopt
+                                   : std::optional<std::string>("The export stopped at " + std::to_string(number) +
+                                                                " percent and a long sentence follows it");
   summary.status = number == 1 ? ReportStatus::fixed : ReportStatus::acknowledged;
   if (number == 1) summary.fixed = ReportFix{512, "2.3", "Exports finish now."};
   summary.changed = changed;
@@ -97,7 +98,9 @@ class MyReportsWindowTest : public ReportWindowsTest {
   }
   QWidget& window() { return *controller->window(); }
   template <typename W = QWidget>
-  W* shown(const char* name) { return visible<W>(window(), name); }
+  W* shown(const char* name) {
+    return visible<W>(window(), name);
+  }
   int shownCount(const char* name) {
     int count = 0;
     for (auto* found : window().findChildren<QWidget*>(name))
@@ -161,8 +164,13 @@ TEST_F(MyReportsWindowTest, TheListColumnShowsTheBlockOfItsState) {
       {"unreachable", [&] { models->service->lists.push_back(std::unexpected(ServiceError(ServiceUnreachable{}))); },
        "myReports.unreachable", 0, true},
       {"nothing sent", [] {}, "myReports.empty", 0, true},
-      {"a waiting report and nothing sent", [&] { ASSERT_TRUE(models->store().write(waiting)); }, "myReports.notSent", 0, true},
-      {"three sent", [&] { models->service->lists.push_back(ReportList{listOf(3), 1}); }, "myReports.row", 3, true},
+      {"a waiting report and nothing sent", [&] { ASSERT_TRUE(models->store().write(waiting)); }, "myReports.notSent",
+       0, true},
+      {"three sent",
+       [&] {
+         models->service->lists.push_back(ReportList{listOf(3), 1});
+       },
+       "myReports.row", 3, true},
   };
   for (const auto& c : cases) {
     models->account->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
@@ -284,7 +292,8 @@ TEST_F(MyReportsWindowTest, TheWithdrawQuestionNamesTheReportReturnConfirmsAndEs
 TEST_F(MyReportsWindowTest, TheSpokenDescriptionPlaysFromMemoryToItsEnd) {
   const auto file = root / "spoken.m4a";
   {
-    auto encoded = tallowmere::EncodedAudioFile::create(file, tallowmere::EncodedAudioFile::Kind::aacInMPEG4, 48'000, 64'000);
+    auto encoded =
+        tallowmere::EncodedAudioFile::create(file, tallowmere::EncodedAudioFile::Kind::aacInMPEG4, 48'000, 64'000);
     ASSERT_NE(encoded, nullptr);
     std::vector<float> tone(48'000);
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * float(std::sin(double(i) * 0.06));
@@ -299,10 +308,11 @@ TEST_F(MyReportsWindowTest, TheSpokenDescriptionPlaysFromMemoryToItsEnd) {
   const auto image = base::UUID::random();
   const auto broken = base::UUID::random();
   using A = ReportDetail::Attachment;
-  detail.attachments = {A{audio, ReportAttachmentKind::audio, 1, "audio/mp4", std::int64_t(bytes->size()),
-                          std::string("https://files.test/a")},
-                        A{image, ReportAttachmentKind::image, 1, "image/png", 1'000'000, std::string("https://files.test/i")},
-                        A{broken, ReportAttachmentKind::image, 2, "image/png", 1'000'000, std::string("https://files.test/b")}};
+  detail.attachments = {
+      A{audio, ReportAttachmentKind::audio, 1, "audio/mp4", std::int64_t(bytes->size()),
+        std::string("https://files.test/a")},
+      A{image, ReportAttachmentKind::image, 1, "image/png", 1'000'000, std::string("https://files.test/i")},
+      A{broken, ReportAttachmentKind::image, 2, "image/png", 1'000'000, std::string("https://files.test/b")}};
   models->service->stored["https://files.test/a"] = base::Bytes(bytes->begin(), bytes->end());
   const auto png = myPNG(Qt::darkMagenta);
   models->service->stored["https://files.test/i"] = base::Bytes(png.begin(), png.end());

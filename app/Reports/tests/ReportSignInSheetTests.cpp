@@ -52,7 +52,9 @@ class ReportSignInSheetTest : public ReportWindowsTest {
   }
   QWidget* sheet() { return controller->openSheet(); }
   template <typename W = QWidget>
-  W* inSheet(const char* name) { return sheet()->findChild<W*>(name); }
+  W* inSheet(const char* name) {
+    return sheet()->findChild<W*>(name);
+  }
   // The account field around the line edit that carries the identifier.
   tallowmere::app::AccountField* field(const char* name) {
     auto* edit = inSheet<QLineEdit>(name);

@@ -66,7 +66,9 @@ class ReportWindowTest : public ReportWindowsTest {
 
   QWidget& window() { return *controller->window(); }
   template <typename W = QWidget>
-  W* shown(const char* name) { return visible<W>(window(), name); }
+  W* shown(const char* name) {
+    return visible<W>(window(), name);
+  }
   void type(const std::string& text) {
     auto* field = shown<QPlainTextEdit>("report.text");
     ASSERT_NE(field, nullptr);
@@ -135,14 +137,14 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   picture(window(), "report-form");
 
   const auto reportID = base::UUID::random();
-  models->service->created.push_back(ReportCreated{
-      reportID,
-      "TM-1042",
-      ReportStatus::received,
-      {{base::UUID::random(), ReportAttachmentKind::image, 1, false,
-        ReportCreated::Upload{"https://storage.example/image", {}}},
-       {base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
-        ReportCreated::Upload{"https://storage.example/diagnostics", {}}}}});
+  models->service->created.push_back(
+      ReportCreated{reportID,
+                    "TM-1042",
+                    ReportStatus::received,
+                    {{base::UUID::random(), ReportAttachmentKind::image, 1, false,
+                      ReportCreated::Upload{"https://storage.example/image", {}}},
+                     {base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
+                      ReportCreated::Upload{"https://storage.example/diagnostics", {}}}}});
   submit->click();
   ASSERT_TRUE(settleUntil([&] { return shown("report.supportID") != nullptr; }));
   EXPECT_EQ(shown<QLabel>("report.supportID")->text().toStdString(), "Your report is TM-1042.");
@@ -345,7 +347,8 @@ TEST_F(ReportWindowTest, TheFootFollowsTheSendersPhase) {
   EXPECT_FALSE(shown<QPlainTextEdit>("report.text")->isEnabled()) << "the form is disabled once submitted";
   picture(window(), "report-waiting-dark");
 
-  models->service->created.push_back(std::unexpected(ServiceError(ServiceRefused{400, "report.invalid", std::nullopt})));
+  models->service->created.push_back(
+      std::unexpected(ServiceError(ServiceRefused{400, "report.invalid", std::nullopt})));
   controller->model()->tryAgain();
   ASSERT_TRUE(settleUntil([&] { return shown("report.failed") != nullptr; }));
   EXPECT_NE(shown<QPushButton>("report.tryAgain"), nullptr);
@@ -384,15 +387,18 @@ TEST_F(ReportWindowTest, TheFootsStatusAndButtonFollowEachPhase) {
     const char* button;                                  // the one button shown
     bool buttonEnabled;
   };
-  const auto created = ServiceResult<ReportCreated>(ReportCreated{
-      base::UUID::random(), "TM-7", ReportStatus::received,
-      {{base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
-        ReportCreated::Upload{"https://storage.example/diagnostics", {}}}}});
+  const auto created =
+      ServiceResult<ReportCreated>(ReportCreated{base::UUID::random(),
+                                                 "TM-7",
+                                                 ReportStatus::received,
+                                                 {{base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
+                                                   ReportCreated::Upload{"https://storage.example/diagnostics", {}}}}});
   const std::vector<Case> cases{
       {"sending", std::nullopt, "report.sending", "report.submit", false},
       {"waiting for the network", ServiceResult<ReportCreated>(std::unexpected(ServiceError(ServiceUnreachable{}))),
        "report.waiting", "report.done", true},
-      {"failed", ServiceResult<ReportCreated>(std::unexpected(ServiceError(ServiceRefused{400, "report.invalid", std::nullopt}))),
+      {"failed",
+       ServiceResult<ReportCreated>(std::unexpected(ServiceError(ServiceRefused{400, "report.invalid", std::nullopt}))),
        "report.failed", "report.tryAgain", true},
       {"received", created, "report.supportID", "report.done", true},
   };
@@ -414,7 +420,8 @@ TEST_F(ReportWindowTest, TheFootsStatusAndButtonFollowEachPhase) {
       }
       ASSERT_TRUE(controller->model()->submitted());
     }
-    const char* statuses[] = {"report.sending", "report.waiting", "report.failed", "report.footLine", "report.supportID"};
+    const char* statuses[] = {"report.sending", "report.waiting", "report.failed", "report.footLine",
+                              "report.supportID"};
     for (const auto* status : statuses)
       EXPECT_EQ(shown(status) != nullptr, std::string(status) == c.status) << c.name << ": " << status;
     auto* button = shown<QPushButton>(c.button);
@@ -445,7 +452,8 @@ TEST_F(ReportWindowTest, TheDiagnosticsSheetShowsTheFileAndOnlyOneSheetIsEverUp)
   settle();
   auto* sheet = controller->openSheet();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->toPlainText().toStdString(), std::string(2'000, 'x'));
+  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->toPlainText().toStdString(),
+            std::string(2'000, 'x'));
   EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->lineWrapMode(), QPlainTextEdit::NoWrap);
   controller->sheet().show(ReportSheetState::Route::diagnostics);
   settle();

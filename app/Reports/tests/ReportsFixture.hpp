@@ -37,38 +37,47 @@ class TestReportModels final : public ReportModelMaker {
     account->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
     reportsAccount = account;
     sender = ReportSender::make({store(), account, service, nullptr, app.environment().log,
-                                 [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; }, nullptr, &main,
+                                 [] {
+                                   return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                 },
+                                 nullptr, &main,
                                  [this](std::function<void()> work) { background.push_back(std::move(work)); },
                                  [](double, std::function<void()>) -> ReportSender::Cancel { return [] {}; }});
   }
 
-  ReportDraftStore store() const { return ReportDraftStore(app_.environment().dataFolder, accountID, app_.environment().log); }
+  ReportDraftStore store() const {
+    return ReportDraftStore(app_.environment().dataFolder, accountID, app_.environment().log);
+  }
 
   std::shared_ptr<ReportDraftModel> makeReportDraftModel() override {
-    ReportDraftModel::Setup setup{store(),
-                                  sender,
-                                  reportsAccount,
-                                  app_.environment().recording.capture,
-                                  std::make_shared<tallowmere::platform::QtReportImageCoder>(),
-                                  app_.environment().log,
-                                  [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },
-                                  [this] { return marlowgate::Timestamp{now++, 0}; },
-                                  [this] { return meeting; },
-                                  [this](std::function<void(std::string)> give) {
-                                    if (holdDiagnostics) heldDiagnostics = std::move(give);
-                                    else give(diagnostics);
-                                  },
-                                  [this](const fs::path& folder) {
-                                    return std::make_shared<ReportRecorder>(folder,
-                                                                            ReportRecorder::dependencies(app_.environment()));
-                                  },
-                                  false,
-                                  AppInfo{"2.1", "417", "", false},
-                                  "ThinkPad",
-                                  "Debian 12",
-                                  &main_,
-                                  [this](std::function<void()> work) { background.push_back(std::move(work)); },
-                                  [](double, std::function<void()>) -> ReportDraftModel::Cancel { return [] {}; }};
+    ReportDraftModel::Setup setup{
+        store(),
+        sender,
+        reportsAccount,
+        app_.environment().recording.capture,
+        std::make_shared<tallowmere::platform::QtReportImageCoder>(),
+        app_.environment().log,
+        [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },
+        [this] {
+          return marlowgate::Timestamp{now++, 0};
+        },
+        [this] { return meeting; },
+        [this](std::function<void(std::string)> give) {
+          if (holdDiagnostics)
+            heldDiagnostics = std::move(give);
+          else
+            give(diagnostics);
+        },
+        [this](const fs::path& folder) {
+          return std::make_shared<ReportRecorder>(folder, ReportRecorder::dependencies(app_.environment()));
+        },
+        false,
+        AppInfo{"2.1", "417", "", false},
+        "ThinkPad",
+        "Debian 12",
+        &main_,
+        [this](std::function<void()> work) { background.push_back(std::move(work)); },
+        [](double, std::function<void()>) -> ReportDraftModel::Cancel { return [] {}; }};
     auto model = ReportDraftModel::make(std::move(setup));
     model->setPollsOnItsOwn(false);
     ++draftModelsMade;
@@ -77,10 +86,11 @@ class TestReportModels final : public ReportModelMaker {
 
   std::shared_ptr<MyReportsModel> makeMyReportsModel() override {
     ++myReportsModelsMade;
-    return MyReportsModel::make({reportsAccount, service, sender, store(), nullptr, app_.environment().log,
-                                 [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },
-                                 AppInfo{"2.1", "417", "", false}, &main_,
-                                 [this](std::function<void()> work) { background.push_back(std::move(work)); }});
+    return MyReportsModel::make(
+        {reportsAccount, service, sender, store(), nullptr, app_.environment().log,
+         [this](const TallowmereEvent& event) { events.push_back(std::string(event.name().text())); },
+         AppInfo{"2.1", "417", "", false}, &main_,
+         [this](std::function<void()> work) { background.push_back(std::move(work)); }});
   }
 
   std::shared_ptr<ReportSender> reportSender() override { return sender; }

@@ -25,17 +25,22 @@ using Route = AccountSheets::Route;
 
 L10n::Key approvalSheetEndedHint(ApprovalEnding ending) {
   switch (ending) {
-    case ApprovalEnding::wrongCodes: return L10n::accountApprovalEndedWrong;
-    case ApprovalEnding::expired: return L10n::accountApprovalEndedExpired;
-    case ApprovalEnding::refused: return L10n::accountApprovalEndedRefused;
-    case ApprovalEnding::keyMismatch: return L10n::accountApprovalEndedMismatch;
+    case ApprovalEnding::wrongCodes:
+      return L10n::accountApprovalEndedWrong;
+    case ApprovalEnding::expired:
+      return L10n::accountApprovalEndedExpired;
+    case ApprovalEnding::refused:
+      return L10n::accountApprovalEndedRefused;
+    case ApprovalEnding::keyMismatch:
+      return L10n::accountApprovalEndedMismatch;
   }
   return L10n::accountApprovalEndedExpired;
 }
 
 }  // namespace
 
-AccountApprovalSheet::AccountApprovalSheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
+AccountApprovalSheet::AccountApprovalSheet(AccountSheetContext context, QWidget* parent)
+    : AccountSheet(context, parent) {
   setObjectName("account.sheet.approvalStep");
   seenStep_ = account().approval().approvalStep();
   refresh();
@@ -56,11 +61,20 @@ void AccountApprovalSheet::build(const ApprovalSheetView& view) {
   built_ = view.block;
   hasBlock_ = true;
   switch (view.block) {
-    case Block::email: buildEmail(); break;
-    case Block::waiting: buildWaiting(); break;
-    case Block::code: buildCode(); break;
-    case Block::ended: buildEnded(view.ending); break;
-    case Block::approved: break;
+    case Block::email:
+      buildEmail();
+      break;
+    case Block::waiting:
+      buildWaiting();
+      break;
+    case Block::code:
+      buildCode();
+      break;
+    case Block::ended:
+      buildEnded(view.ending);
+      break;
+    case Block::approved:
+      break;
   }
 }
 
@@ -119,12 +133,14 @@ void AccountApprovalSheet::buildEnded(ApprovalEnding ending) {
   linkStyled(recoveryKey, look());
   connect(recoveryKey, &QPushButton::clicked, this, [this] { leaveFor(Route::of(Route::Case::recoverWithKey)); });
   frame.add(recoveryKey, Qt::AlignLeft);
-  askAgain_ = accountSecondaryButton(words(L10n::accountApprovalAskAgain), appearance(), "account.sheet.approvalAskAgain");
+  askAgain_ =
+      accountSecondaryButton(words(L10n::accountApprovalAskAgain), appearance(), "account.sheet.approvalAskAgain");
   connect(askAgain_, &QPushButton::clicked, this, [this] { askAgain(); });
   // Busy only while a new code is asked for, which shows the e-mail step: the line stays hidden here.
   busy_ = nullptr;
-  primary_ = primaryButton(L10n::accountApprovalUsePassword, [this] { leaveFor(Route::of(Route::Case::signIn)); },
-                           "account.sheet.approvalUsePassword");
+  primary_ = primaryButton(
+      L10n::accountApprovalUsePassword, [this] { leaveFor(Route::of(Route::Case::signIn)); },
+      "account.sheet.approvalUsePassword");
   frame.add(
       new AccountButtonRow({askAgain_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
 }
@@ -187,8 +203,8 @@ void AccountApprovalSheet::refresh() {
   if (!hasBlock_ || view.block != built_) build(view);
   switch (view.block) {
     case Block::email: {
-      currentFrame()->setHint(qText(
-          look().strings.fill(L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", address())})));
+      currentFrame()->setHint(
+          qText(look().strings.fill(L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", address())})));
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
       refusal_->setText(words.value_or(QString{}));
@@ -198,7 +214,8 @@ void AccountApprovalSheet::refresh() {
       showBusy(busy_, L10n::accountBusyCode);
       break;
     }
-    case Block::waiting: break;
+    case Block::waiting:
+      break;
     case Block::code: {
       const bool wrong = view.codeShownWrong(deviceCode_.size());
       boxes_->setRefused(wrong);
@@ -211,8 +228,11 @@ void AccountApprovalSheet::refresh() {
       busy_->setWords(view.checking ? std::optional(L10n::accountBusyApprovalChecking) : std::nullopt);
       break;
     }
-    case Block::ended: askAgain_->setEnabled(!busy()); break;
-    case Block::approved: break;
+    case Block::ended:
+      askAgain_->setEnabled(!busy());
+      break;
+    case Block::approved:
+      break;
   }
 }
 

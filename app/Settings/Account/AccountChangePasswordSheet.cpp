@@ -40,12 +40,12 @@ void AccountChangePasswordSheet::change() {
   const auto current = current_->text().toStdString();
   const auto password = password_->text().toStdString();
   const auto again = again_->text().toStdString();
-  run([this, current, password, again](auto done) {
-    account().changePassword(current, password, again, std::move(done));
-  }, [this](AccountOutcome outcome) {
-    if (outcome.what == Case::done) return closeSheet();
-    setOutcome(outcome);
-  });
+  run([this, current, password,
+       again](auto done) { account().changePassword(current, password, again, std::move(done)); },
+      [this](AccountOutcome outcome) {
+        if (outcome.what == Case::done) return closeSheet();
+        setOutcome(outcome);
+      });
 }
 
 void AccountChangePasswordSheet::refresh() {
@@ -54,8 +54,8 @@ void AccountChangePasswordSheet::refresh() {
   const auto typed = static_cast<std::int64_t>(marlowgate::perceivedLength(password_->text().toStdString()));
   const bool tooShortNow = outcomeIs(Case::passwordTooShort) && outcome()->typed == typed;
   password_->setRefusal(tooShortNow ? sentence() : sentenceFor({Case::passwordsDiffer}));
-  const auto general = sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused,
-                                    Case::disabled});
+  const auto general =
+      sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused, Case::disabled});
   refusal_->setText(general.value_or(QString{}));
   refusal_->setVisible(general.has_value());
   continue_->setEnabled(!busy() && !current_->text().isEmpty() && !password_->text().isEmpty() &&

@@ -40,9 +40,15 @@ void AccountCreateSheet::show(Step step) {
   primary_ = nullptr;
   keptBox_ = nullptr;
   switch (step) {
-    case Step::details: buildDetails(); break;
-    case Step::code: buildCode(); break;
-    case Step::key: buildKey(); break;
+    case Step::details:
+      buildDetails();
+      break;
+    case Step::code:
+      buildCode();
+      break;
+    case Step::key:
+      buildKey();
+      break;
   }
   refresh();
 }
@@ -71,8 +77,8 @@ void AccountCreateSheet::buildDetails() {
   emailColumn->addWidget(signInInstead_, 0, Qt::AlignLeft);
   frame.add(emailBlock);
 
-  passwordField_ = new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password",
-                                    {.secure = true});
+  passwordField_ =
+      new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password", {.secure = true});
   passwordField_->setLine(words(L10n::accountPasswordRule));
   againField_ = new AccountField(look().strings, appearance(), L10n::accountPasswordAgain,
                                  "account.field.passwordAgain", {.secure = true});
@@ -145,11 +151,14 @@ void AccountCreateSheet::buildKey() {
     refresh();
   });
   frame.add(keptBox_);
-  primary_ = primaryButton(L10n::accountDone, [this] {
-    if (!kept_) return;
-    account().recoveryKey().confirmRecoveryKeyKept();
-    closeSheet();
-  }, "account.sheet.done");
+  primary_ = primaryButton(
+      L10n::accountDone,
+      [this] {
+        if (!kept_) return;
+        account().recoveryKey().confirmRecoveryKeyKept();
+        closeSheet();
+      },
+      "account.sheet.done");
   frame.add(new AccountButtonRow({}, {primary_}));
 }
 
@@ -169,22 +178,24 @@ void AccountCreateSheet::start() {
 
 void AccountCreateSheet::resend() {
   resending_ = true;
-  run([this](auto done) { account().resendCode(std::move(done)); }, [this](AccountOutcome outcome) {
-    resending_ = false;
-    setOutcome(outcome.what == Case::done ? std::nullopt : std::optional(outcome));
-  });
+  run([this](auto done) { account().resendCode(std::move(done)); },
+      [this](AccountOutcome outcome) {
+        resending_ = false;
+        setOutcome(outcome.what == Case::done ? std::nullopt : std::optional(outcome));
+      });
 }
 
 void AccountCreateSheet::complete() {
   if (!primary_ || !primary_->isEnabled()) return;
   const auto code = code_;
-  run([this, code](auto done) { account().completeSignUp(code, std::move(done)); }, [this](AccountOutcome outcome) {
-    if (outcome.what != Case::done) return setOutcome(outcome);
-    password_.clear();
-    again_.clear();
-    setOutcome(std::nullopt);
-    show(Step::key);
-  });
+  run([this, code](auto done) { account().completeSignUp(code, std::move(done)); },
+      [this](AccountOutcome outcome) {
+        if (outcome.what != Case::done) return setOutcome(outcome);
+        password_.clear();
+        again_.clear();
+        setOutcome(std::nullopt);
+        show(Step::key);
+      });
 }
 
 void AccountCreateSheet::refresh() {
@@ -198,10 +209,10 @@ void AccountCreateSheet::refresh() {
       emailField_->setText(qText(sheets().email()));
       emailField_->setRefusal(sentenceFor({Case::emailTaken}));
       signInInstead_->setVisible(outcomeIs(Case::emailTaken));
-      passwordField_->setRefusal(
-          sentenceFor({Case::passwordTooShort, Case::passwordsDiffer, Case::passwordWrong, Case::currentPasswordWrong}));
-      general(sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused,
-                           Case::disabled}));
+      passwordField_->setRefusal(sentenceFor(
+          {Case::passwordTooShort, Case::passwordsDiffer, Case::passwordWrong, Case::currentPasswordWrong}));
+      general(sentenceFor(
+          {Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused, Case::disabled}));
       primary_->setEnabled(!busy() && !sheets().email().empty() && !password_.isEmpty() && !again_.isEmpty());
       showBusy(busy_, L10n::accountBusyCreate);
       break;

@@ -20,9 +20,9 @@ using Case = AccountOutcome::Case;
 
 AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
   auto& frame = this->frame(words(L10n::accountDeleteHeading), std::nullopt);
-  frame.add(list(L10n::accountDeleteGoes, {L10n::accountDeleteGoesAccount, L10n::accountDeleteGoesDevices,
-                                           L10n::accountDeleteGoesSynced, L10n::accountDeleteGoesShared,
-                                           L10n::accountDeleteGoesKey}));
+  frame.add(list(L10n::accountDeleteGoes,
+                 {L10n::accountDeleteGoesAccount, L10n::accountDeleteGoesDevices, L10n::accountDeleteGoesSynced,
+                  L10n::accountDeleteGoesShared, L10n::accountDeleteGoesKey}));
   frame.add(list(L10n::accountDeleteStays, {L10n::accountDeleteStaysLocal}));
 
   auto* choice = new QWidget;
@@ -44,8 +44,8 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
                                {.secure = true, .accessibilityText = L10n::accountDeletePasswordAccessibility});
   connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
   frame.add(password_);
-  frame.add(plainLabel(look(), words(L10n::accountDeleteCannotUndo), Typography::callout(), Palette::label, nullptr,
-                       true));
+  frame.add(
+      plainLabel(look(), words(L10n::accountDeleteCannotUndo), Typography::callout(), Palette::label, nullptr, true));
   refusal_ = new AccountRefusal({}, appearance());
   frame.add(refusal_);
 
@@ -53,7 +53,8 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
   delete_ = accountSecondaryButton(words(L10n::accountDeleteConfirm), appearance(), "account.sheet.deleteConfirm");
   connect(delete_, &QPushButton::clicked, this, [this] { deleteAccount(); });
   // Reversed: the safe answer is the default one, so Return keeps the account.
-  auto* cancel = primaryButton(L10n::cancel, [this] { closeSheet(); }, "account.sheet.cancel");
+  auto* cancel = primaryButton(
+      L10n::cancel, [this] { closeSheet(); }, "account.sheet.cancel");
   setEscape([this] { closeSheet(); });
   frame.add(new AccountButtonRow({busy_}, {delete_, cancel}));
   refresh();
@@ -73,7 +74,8 @@ QWidget* AccountDeleteSheet::list(L10n::Key heading, std::initializer_list<L10n:
     auto* dot = plainLabel(look(), QString::fromUtf8("\u2022"), Typography::callout(), Palette::cardSecondaryText);
     dot->setAccessibleName({});
     line->addWidget(dot, 0, Qt::AlignTop);
-    line->addWidget(plainLabel(look(), words(item), Typography::callout(), Palette::cardSecondaryText, nullptr, true), 1);
+    line->addWidget(plainLabel(look(), words(item), Typography::callout(), Palette::cardSecondaryText, nullptr, true),
+                    1);
     column->addWidget(row);
   }
   return block;

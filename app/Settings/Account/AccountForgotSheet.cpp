@@ -19,8 +19,8 @@ AccountForgotSheet::AccountForgotSheet(AccountSheetContext context, QWidget* par
   auto& frame = this->frame(words(L10n::accountForgotHeading), words(L10n::accountForgotSentence));
   keyCard_ = new ChoiceCard(look(), ChoiceCard::Kind::card, words(L10n::accountForgotKey),
                             words(L10n::accountForgotKeyDetail), "account.sheet.forgotKey");
-  emailCard_ = new ChoiceCard(look(), ChoiceCard::Kind::card, words(L10n::accountForgotEmail), {},
-                              "account.sheet.forgotEmail");
+  emailCard_ =
+      new ChoiceCard(look(), ChoiceCard::Kind::card, words(L10n::accountForgotEmail), {}, "account.sheet.forgotEmail");
   connect(keyCard_, &QAbstractButton::clicked, this, [this] {
     byEmail_ = false;
     refresh();
@@ -53,8 +53,8 @@ void AccountForgotSheet::refresh() {
   keyCard_->setSelected(!byEmail_);
   emailCard_->setSelected(byEmail_);
   // The address is the person's own text: it is only ever an argument of the words.
-  emailCard_->setLine(qText(look().strings.fill(L10n::accountForgotEmailDetailFormat,
-                                                 {L10n::Argument::text("email", sheets().email())})));
+  emailCard_->setLine(qText(
+      look().strings.fill(L10n::accountForgotEmailDetailFormat, {L10n::Argument::text("email", sheets().email())})));
   const auto refusal = sentence();
   refusal_->setText(refusal.value_or(QString{}));
   refusal_->setVisible(refusal.has_value());

@@ -65,9 +65,9 @@ void AccountNewPasswordSheet::set() {
   } else {
     const auto email = sheets().email();
     const auto key = key_->text().toStdString();
-    run([this, email, key, password, again](auto done) {
-      account().recover(email, key, password, again, std::move(done));
-    }, then);
+    run([this, email, key, password,
+         again](auto done) { account().recover(email, key, password, again, std::move(done)); },
+        then);
   }
 }
 

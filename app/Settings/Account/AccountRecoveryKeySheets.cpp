@@ -38,9 +38,12 @@ AccountKeyUnreachablePage unreachablePage(AccountSheetFrame& frame, AccountSheet
 // Why the computer's own password was not asked, when it was not.
 std::optional<L10n::Key> ownerNoteFor(Owner ownerCheck) {
   switch (ownerCheck) {
-    case Owner::noAuthority: return L10n::accountLoginNoAuthority;
-    case Owner::noAgent: return L10n::accountLoginNoAgent;
-    case Owner::confirmed: break;
+    case Owner::noAuthority:
+      return L10n::accountLoginNoAuthority;
+    case Owner::noAgent:
+      return L10n::accountLoginNoAgent;
+    case Owner::confirmed:
+      break;
   }
   return std::nullopt;
 }
@@ -65,9 +68,9 @@ void AccountProvePasswordSheet::buildProof() {
   const bool make = purpose_ == Purpose::make;
   auto& frame = this->frame(words(make ? L10n::accountProofMakeHeading : L10n::accountProofShowHeading),
                             words(make ? L10n::accountProofMakeWords : L10n::accountProofShowWords));
-  password_ = new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password",
-                               {.secure = true,
-                                .accessibilityText = make ? L10n::accountProofMakeField : L10n::accountProofShowField});
+  password_ = new AccountField(
+      look().strings, appearance(), L10n::accountPassword, "account.field.password",
+      {.secure = true, .accessibilityText = make ? L10n::accountProofMakeField : L10n::accountProofShowField});
   connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
   if (auto note = ownerNoteFor(ownerCheck_)) {
     auto* said = new QLabel(words(*note));
@@ -90,7 +93,8 @@ void AccountProvePasswordSheet::buildRetry() {
   continue_ = nullptr;
   auto& frame = this->frame(words(L10n::accountKeyNewHeading), words(L10n::accountKeyUnreachableWords));
   retry_ = unreachablePage(frame, *this, look(), cancelButton(),
-                           primaryButton(L10n::accountKeyTryAgain, [this] { replace(); }, "account.sheet.tryAgain"));
+                           primaryButton(
+                               L10n::accountKeyTryAgain, [this] { replace(); }, "account.sheet.tryAgain"));
 }
 
 void AccountProvePasswordSheet::prove() {
@@ -101,9 +105,12 @@ void AccountProvePasswordSheet::prove() {
         if (outcome.what == Case::done) {
           password_->setText({});
           switch (purpose_) {
-            case Purpose::show: return sheets().show(Route::of(Route::Case::showKey));
-            case Purpose::pending: return sheets().show(Route::of(Route::Case::recoveryKey));
-            case Purpose::make: return replace();
+            case Purpose::show:
+              return sheets().show(Route::of(Route::Case::showKey));
+            case Purpose::pending:
+              return sheets().show(Route::of(Route::Case::recoveryKey));
+            case Purpose::make:
+              return replace();
           }
         }
         if (outcome.what == Case::currentPasswordWrong) password_->setText({});
@@ -155,14 +162,16 @@ void AccountShowKeySheet::build() {
   if (shown_ && shown_->what == ShownRecoveryKey::Case::key && shown_->key) {
     retry_ = {};
     auto& frame = this->frame(words(L10n::accountKeyHeading), words(L10n::accountKeyShownWords));
-    frame.add(new RecoveryKeyBlock(look(), *shown_->key, L10n::accountKeyShownKeep, context().clipboard,
-                                   context().files));
-    frame.add(new AccountButtonRow({}, {primaryButton(L10n::accountDone, [this] { closeSheet(); }, "account.sheet.done")}));
+    frame.add(
+        new RecoveryKeyBlock(look(), *shown_->key, L10n::accountKeyShownKeep, context().clipboard, context().files));
+    frame.add(new AccountButtonRow({}, {primaryButton(
+                                           L10n::accountDone, [this] { closeSheet(); }, "account.sheet.done")}));
     return;
   }
   auto& frame = this->frame(words(L10n::accountKeyHeading), words(L10n::accountKeyUnreachableWords));
   retry_ = unreachablePage(frame, *this, look(), cancelButton(),
-                           primaryButton(L10n::accountKeyTryAgain, [this] { fetch(); }, "account.sheet.tryAgain"));
+                           primaryButton(
+                               L10n::accountKeyTryAgain, [this] { fetch(); }, "account.sheet.tryAgain"));
 }
 
 void AccountShowKeySheet::refresh() { retry_.update(busy(), shown_.has_value()); }
@@ -171,14 +180,17 @@ void AccountShowKeySheet::refresh() { retry_.update(busy(), shown_.has_value());
 
 AccountMakeKeySheet::AccountMakeKeySheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
   auto& frame = this->frame(words(L10n::accountKeyNewAskedHeading), words(L10n::accountKeyNewAskedWords));
-  make_ = primaryButton(L10n::accountKeyNewMake, [this] {
-    if (busy()) return;
-    setBusy(true);
-    account().confirmLogin(LoginReason::makeNewRecoveryKey, whileOpen<LoginAnswer>([this](LoginAnswer answer) {
-      if (ownerCheckAfter(answer)) return proveAfter(sheets(), Purpose::make, answer);
-      setBusy(false);
-    }));
-  }, "account.sheet.makeKey");
+  make_ = primaryButton(
+      L10n::accountKeyNewMake,
+      [this] {
+        if (busy()) return;
+        setBusy(true);
+        account().confirmLogin(LoginReason::makeNewRecoveryKey, whileOpen<LoginAnswer>([this](LoginAnswer answer) {
+                                 if (ownerCheckAfter(answer)) return proveAfter(sheets(), Purpose::make, answer);
+                                 setBusy(false);
+                               }));
+      },
+      "account.sheet.makeKey");
   frame.add(new AccountButtonRow({}, {cancelButton(), make_}));
   refresh();
 }

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/Settings/Account/AccountSheet.hpp"
-#include "core/App/AccountSheets.hpp"
 #include "core/AccountModel/RecoveryKeyAnswers.hpp"
+#include "core/App/AccountSheets.hpp"
 
 namespace tallowmere::app {
 class AccountField;

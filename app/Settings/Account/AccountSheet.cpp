@@ -77,9 +77,7 @@ PrimaryButton* AccountSheet::primaryButton(L10n::Key key, std::function<void()> 
   return button;
 }
 
-BusyLine* AccountSheet::busyLine() {
-  return new BusyLine(context_.look.strings, platform::DesktopLook{appearance()});
-}
+BusyLine* AccountSheet::busyLine() { return new BusyLine(context_.look.strings, platform::DesktopLook{appearance()}); }
 
 void AccountSheet::showBusy(BusyLine* line, L10n::Key key) const {
   if (!line) return;

@@ -30,7 +30,9 @@ QWidget* AccountSheetPresenter::openContent() const {
   return open_.data();
 }
 
-DeleteAllDataSheet* AccountSheetPresenter::deleteAllSheet() const { return dynamic_cast<DeleteAllDataSheet*>(open_.data()); }
+DeleteAllDataSheet* AccountSheetPresenter::deleteAllSheet() const {
+  return dynamic_cast<DeleteAllDataSheet*>(open_.data());
+}
 
 void AccountSheetPresenter::end() {
   if (!open_) return;
@@ -72,30 +74,46 @@ void AccountSheetPresenter::present(const std::optional<Route>& route) {
 QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
   auto& account = context_.account;
   switch (sheetFor(route, account.recoveryKey().pendingKeyNeedsProof())) {
-    case AccountSheetKind::provePassword: return new AccountProvePasswordSheet(context_, proofPurposeFor(route), route.ownerCheck);
-    case AccountSheetKind::createDetails: return new AccountCreateSheet(context_, AccountCreateSheet::Step::details);
-    case AccountSheetKind::createKey: return new AccountCreateSheet(context_, AccountCreateSheet::Step::key);
-    case AccountSheetKind::showKey: return new AccountShowKeySheet(context_);
-    case AccountSheetKind::makeKey: return new AccountMakeKeySheet(context_);
+    case AccountSheetKind::provePassword:
+      return new AccountProvePasswordSheet(context_, proofPurposeFor(route), route.ownerCheck);
+    case AccountSheetKind::createDetails:
+      return new AccountCreateSheet(context_, AccountCreateSheet::Step::details);
+    case AccountSheetKind::createKey:
+      return new AccountCreateSheet(context_, AccountCreateSheet::Step::key);
+    case AccountSheetKind::showKey:
+      return new AccountShowKeySheet(context_);
+    case AccountSheetKind::makeKey:
+      return new AccountMakeKeySheet(context_);
     case AccountSheetKind::recordingsSync:
-      return new SyncQuestionSheet(context_.look, SyncQuestion::recordings(), [answer = hooks_.answerRecordingsSync, &sheets = context_.sheets](bool yes) {
-        if (answer) answer(yes);
-        sheets.show(std::nullopt);
-      });
+      return new SyncQuestionSheet(context_.look, SyncQuestion::recordings(),
+                                   [answer = hooks_.answerRecordingsSync, &sheets = context_.sheets](bool yes) {
+                                     if (answer) answer(yes);
+                                     sheets.show(std::nullopt);
+                                   });
     case AccountSheetKind::joinSync:
-      return new SyncQuestionSheet(context_.look, SyncQuestion::joining(), [&account, &sheets = context_.sheets](bool yes) {
-        account.answerJoinSync(yes);
-        sheets.show(std::nullopt);
-      });
-    case AccountSheetKind::signIn: return new AccountSignInSheet(context_);
-    case AccountSheetKind::forgot: return new AccountForgotSheet(context_);
-    case AccountSheetKind::newPasswordWithKey: return new AccountNewPasswordSheet(context_, false);
-    case AccountSheetKind::newPasswordByEmail: return new AccountNewPasswordSheet(context_, true);
-    case AccountSheetKind::enterKey: return new AccountEnterKeySheet(context_);
-    case AccountSheetKind::changePassword: return new AccountChangePasswordSheet(context_);
-    case AccountSheetKind::deleteAccount: return new AccountDeleteSheet(context_);
-    case AccountSheetKind::approval: return new AccountApprovalSheet(context_);
-    case AccountSheetKind::deleteAllData: break;
+      return new SyncQuestionSheet(context_.look, SyncQuestion::joining(),
+                                   [&account, &sheets = context_.sheets](bool yes) {
+                                     account.answerJoinSync(yes);
+                                     sheets.show(std::nullopt);
+                                   });
+    case AccountSheetKind::signIn:
+      return new AccountSignInSheet(context_);
+    case AccountSheetKind::forgot:
+      return new AccountForgotSheet(context_);
+    case AccountSheetKind::newPasswordWithKey:
+      return new AccountNewPasswordSheet(context_, false);
+    case AccountSheetKind::newPasswordByEmail:
+      return new AccountNewPasswordSheet(context_, true);
+    case AccountSheetKind::enterKey:
+      return new AccountEnterKeySheet(context_);
+    case AccountSheetKind::changePassword:
+      return new AccountChangePasswordSheet(context_);
+    case AccountSheetKind::deleteAccount:
+      return new AccountDeleteSheet(context_);
+    case AccountSheetKind::approval:
+      return new AccountApprovalSheet(context_);
+    case AccountSheetKind::deleteAllData:
+      break;
   }
   // Delete-all is a dialog of its own (see `present`).
   return nullptr;

@@ -25,8 +25,8 @@ AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* par
   email_->setText(qText(sheets().email()));
   connect(&email_->field(), &QLineEdit::textEdited, this,
           [this](const QString& text) { sheets().setEmail(text.toStdString()); });
-  password_ = new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password",
-                               {.secure = true});
+  password_ =
+      new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password", {.secure = true});
   connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
   refusal_ = new AccountRefusal({}, appearance());
   frame.add(email_);

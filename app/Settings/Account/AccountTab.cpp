@@ -75,7 +75,11 @@ QFrame* accountTabRule(const Look& look) {
 
 AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, AccountSheets& sheets,
                        std::function<void()> showSharing, base::MainQueue& mainQueue, QWidget* parent)
-    : QWidget(parent), look_(look), model_(std::move(model)), sheets_(sheets), showSharing_(std::move(showSharing)),
+    : QWidget(parent),
+      look_(look),
+      model_(std::move(model)),
+      sheets_(sheets),
+      showSharing_(std::move(showSharing)),
       column_(new QVBoxLayout(this)) {
   setObjectName("settings.tab.account");
   dressAsTab(*this, look);
@@ -86,14 +90,15 @@ AccountTab::AccountTab(const Look& look, std::shared_ptr<AppModel> model, Accoun
   // The service card stays below the blocks, which are made again as the account changes shape.
   const auto& environment = model_->environment();
   std::weak_ptr<AppModel> weak = model_;
-  serviceChoice_ = OwnServiceChoice::make(
-      environment.settings, environment.account.serviceInUse, environment.account.hasBuiltInService,
-      environment.account.certificateCheck, mainQueue, [weak](std::function<void()> done) {
-        // An account belongs to its service: it leaves before another service is stored.
-        auto held = weak.lock();
-        if (!held || !held->account().state().signedIn) return done();
-        held->account().signOut(std::move(done));
-      });
+  serviceChoice_ = OwnServiceChoice::make(environment.settings, environment.account.serviceInUse,
+                                          environment.account.hasBuiltInService, environment.account.certificateCheck,
+                                          mainQueue, [weak](std::function<void()> done) {
+                                            // An account belongs to its service: it leaves before another service is
+                                            // stored.
+                                            auto held = weak.lock();
+                                            if (!held || !held->account().state().signedIn) return done();
+                                            held->account().signOut(std::move(done));
+                                          });
   serviceCard_ = new OwnServiceCard(look_, serviceChoice_, [weak] {
     auto held = weak.lock();
     return held && held->account().state().signedIn;
@@ -199,7 +204,8 @@ void AccountTab::buildSignedOut(const Shape& shape) {
   auto* column = new QVBoxLayout(inside);
   column->setContentsMargins(0, 9, 0, 9);
   column->setSpacing(12);
-  column->addWidget(plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
+  column->addWidget(
+      plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
   column->addWidget(plainLabel(look_, look_.words(L10n::accountPromiseBeforeSync), Typography::callout(),
                                Palette::cardSecondaryText, nullptr, true));
   auto* row = new QHBoxLayout;
@@ -218,8 +224,8 @@ void AccountTab::buildSignedOut(const Shape& shape) {
   column->addLayout(row);
   card->addRow(inside);
   blocks->addWidget(card);
-  auto* note = plainLabel(look_, look_.words(L10n::accountEngineNote), Typography::callout(),
-                          Palette::cardTertiaryText, nullptr, true);
+  auto* note = plainLabel(look_, look_.words(L10n::accountEngineNote), Typography::callout(), Palette::cardTertiaryText,
+                          nullptr, true);
   note->setContentsMargins(2, 0, 2, 0);
   blocks->addWidget(note);
 }
@@ -228,9 +234,9 @@ void AccountTab::buildSignedIn(const Shape& shape) {
   auto* blocks = static_cast<QVBoxLayout*>(blocks_->layout());
   blocks->addWidget(accountCard(shape));
   if (shape.signInDiffered)
-    blocks->addWidget(notice(look_.words(*shape.signInDiffered ? L10n::accountSignInDifferedOn
-                                                                 : L10n::accountSignInDifferedOff),
-                             "account.signInDiffered"));
+    blocks->addWidget(
+        notice(look_.words(*shape.signInDiffered ? L10n::accountSignInDifferedOn : L10n::accountSignInDifferedOff),
+               "account.signInDiffered"));
   if (shape.sharing) {
     auto* row = new QWidget;
     row->setObjectName("settings.account.sharing");
@@ -256,8 +262,8 @@ void AccountTab::buildSignedIn(const Shape& shape) {
   devices_->follow(isVisible());
   blocks->addWidget(devices_);
   auto* deleteRow = new QHBoxLayout;
-  auto* remove = small(L10n::accountDelete, "account.delete",
-                       [this] { sheets_.show(Route::of(Route::Case::deleteAccount)); });
+  auto* remove =
+      small(L10n::accountDelete, "account.delete", [this] { sheets_.show(Route::of(Route::Case::deleteAccount)); });
   remove->setEnabled(!shape.locked);
   deleteRow->addWidget(remove);
   deleteRow->addStretch(1);
@@ -293,8 +299,8 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    column->addWidget(plainLabel(look_, look_.words(L10n::accountLockedSentence), Typography::callout(),
-                                 Palette::label, nullptr, true));
+    column->addWidget(plainLabel(look_, look_.words(L10n::accountLockedSentence), Typography::callout(), Palette::label,
+                                 nullptr, true));
     column->addWidget(small(L10n::accountLockedEnterKey, "account.locked.enterKey",
                             [this] { sheets_.show(Route::of(Route::Case::enterKey)); }),
                       0, Qt::AlignLeft);

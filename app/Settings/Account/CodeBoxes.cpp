@@ -25,7 +25,8 @@ CodeBoxes::CodeBoxes(const Look& look, std::string code, std::function<void(cons
     auto* box = new QLineEdit(this);
     const auto position = static_cast<std::int64_t>(i + 1);
     box->setObjectName(QString("account.field.code.%1").arg(position));
-    box->setAccessibleName(qText(look.strings.fill(L10n::accountCodeDigitFormat, {L10n::Argument::count("position", position)})));
+    box->setAccessibleName(
+        qText(look.strings.fill(L10n::accountCodeDigitFormat, {L10n::Argument::count("position", position)})));
     box->setAlignment(Qt::AlignCenter);
     box->setFont(font);
     box->setFixedSize(32, 32);
@@ -96,9 +97,10 @@ void CodeBoxes::showDigits() {
 
 void CodeBoxes::dress() {
   const auto edge = look_.colour(refused_ ? Palette::errorBorder : Palette::separator).name(QColor::HexArgb);
-  const auto style = QString("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 0; }")
-                         .arg(look_.colour(Palette::label).name(QColor::HexArgb),
-                              look_.colour(Palette::cardFill).name(QColor::HexArgb), edge);
+  const auto style =
+      QString("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 0; }")
+          .arg(look_.colour(Palette::label).name(QColor::HexArgb),
+               look_.colour(Palette::cardFill).name(QColor::HexArgb), edge);
   for (auto* box : boxes_) box->setStyleSheet(style);
 }
 

@@ -38,9 +38,15 @@ QPixmap deviceSymbol(DeviceKind kind, const QColor& ink, int points, qreal pixel
   painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   switch (kind) {
-    case DeviceKind::computer: drawDeviceComputer(painter); break;
-    case DeviceKind::phone: drawDevicePhone(painter); break;
-    case DeviceKind::web: drawDeviceGlobe(painter); break;
+    case DeviceKind::computer:
+      drawDeviceComputer(painter);
+      break;
+    case DeviceKind::phone:
+      drawDevicePhone(painter);
+      break;
+    case DeviceKind::web:
+      drawDeviceGlobe(painter);
+      break;
   }
   return picture;
 }

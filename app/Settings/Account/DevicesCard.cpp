@@ -117,9 +117,12 @@ void DevicesCard::build(const std::vector<AccountDevice>& devices) {
 
 QString DevicesCard::nameOf(const DeviceRow::Name& name) const {
   switch (name.kind) {
-    case DeviceRow::Name::Kind::browser: return look_.words(L10n::devicesBrowser);
-    case DeviceRow::Name::Kind::model: return qText(name.model);
-    case DeviceRow::Name::Kind::aComputer: break;
+    case DeviceRow::Name::Kind::browser:
+      return look_.words(L10n::devicesBrowser);
+    case DeviceRow::Name::Kind::model:
+      return qText(name.model);
+    case DeviceRow::Name::Kind::aComputer:
+      break;
   }
   return look_.words(L10n::devicesAComputer);
 }
@@ -136,9 +139,9 @@ QString DevicesCard::lineOf(const DeviceRow& row) const {
       line = strings.fill(L10n::devicesBrowserFromComputerFormat, {L10n::Argument::text("date", date)});
       break;
     case DeviceRow::Line::approvedFrom:
-      line = strings.fill(L10n::devicesApprovedFromFormat,
-                          {L10n::Argument::text("date", date),
-                           L10n::Argument::text("device", nameOf(row.approver).toStdString())});
+      line = strings.fill(
+          L10n::devicesApprovedFromFormat,
+          {L10n::Argument::text("date", date), L10n::Argument::text("device", nameOf(row.approver).toStdString())});
       break;
   }
   if (row.current) line = strings.fill(L10n::devicesThisComputerFormat, {L10n::Argument::text("line", line)});
@@ -162,15 +165,16 @@ QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
   column->setSpacing(2);
   const auto name = nameOf(device.name);
   column->addWidget(plainLabel(look_, name, Typography::body(), Palette::label));
-  auto* detail = plainLabel(look_, lineOf(device), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
+  auto* detail =
+      plainLabel(look_, lineOf(device), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
   column->addWidget(detail);
   texts->setAccessibleName(name + QStringLiteral(", ") + detail->text());
   line->addWidget(texts, 1);
   if (!device.current) {
     auto* signOut = new QPushButton(look_.words(L10n::accountSignOut));
     signOut->setObjectName(QString::fromStdString("account.devices.signOut" + number));
-    signOut->setAccessibleName(qText(look_.strings.fill(L10n::devicesSignOutLabelFormat,
-                                                        {L10n::Argument::text("device", name.toStdString())})));
+    signOut->setAccessibleName(qText(
+        look_.strings.fill(L10n::devicesSignOutLabelFormat, {L10n::Argument::text("device", name.toStdString())})));
     signOut->setAutoDefault(false);
     smallBordered(signOut, look_);
     signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

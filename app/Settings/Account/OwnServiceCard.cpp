@@ -121,7 +121,8 @@ void OwnServiceCard::buildForm() {
   block->setSpacing(2);
   block->addWidget(plainLabel(look_, look_.words(L10n::accountServiceFingerprintLabel), Typography::footnote(),
                               Palette::cardSecondaryText));
-  fingerprint_ = plainLabel(look_, {}, Typography::fixedWidthFont(), Palette::label, "account.service.fingerprint", true);
+  fingerprint_ =
+      plainLabel(look_, {}, Typography::fixedWidthFont(), Palette::label, "account.service.fingerprint", true);
   fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   block->addWidget(fingerprint_);
   column->addWidget(fingerprintBlock_);
@@ -163,8 +164,10 @@ void OwnServiceCard::refresh() {
   }
   const auto chosen = choice_->chosen();
   next_->setVisible(choice_->changesAtNextStart());
-  if (chosen) next_->setText(ownServiceWithHost(look_, L10n::accountServiceNextOwnFormat, chosen->address));
-  else next_->setText(look_.words(choice_->hasBuiltIn() ? L10n::accountServiceNextBuiltIn : L10n::accountServiceNextNone));
+  if (chosen)
+    next_->setText(ownServiceWithHost(look_, L10n::accountServiceNextOwnFormat, chosen->address));
+  else
+    next_->setText(look_.words(choice_->hasBuiltIn() ? L10n::accountServiceNextBuiltIn : L10n::accountServiceNextNone));
   // Back to the build's own is offered while the person's own is used or chosen.
   back_->setVisible(chosen.has_value() || (inUse.kind == ServiceInUse::Kind::own && !choice_->changesAtNextStart()));
   if (std::holds_alternative<OwnServiceChoice::Stored>(choice_->step())) editing_ = false;

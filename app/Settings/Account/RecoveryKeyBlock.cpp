@@ -31,8 +31,13 @@ std::string spelledOut(const std::string& characters) {
 RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key keep,
                                    std::shared_ptr<RecoveryKeyClipboard> clipboard, std::shared_ptr<FileChooser> files,
                                    QWidget* parent)
-    : QWidget(parent), look_(look), key_(std::move(key)), keep_(keep), clipboard_(std::move(clipboard)),
-      files_(std::move(files)), keyBox_(new QLabel) {
+    : QWidget(parent),
+      look_(look),
+      key_(std::move(key)),
+      keep_(keep),
+      clipboard_(std::move(clipboard)),
+      files_(std::move(files)),
+      keyBox_(new QLabel) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
@@ -46,8 +51,8 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
   auto font = Typography::fixedWidthFont();
   font.setPointSizeF(Typography::title2().pointSizeF());
   keyBox_->setFont(font);
-  keyBox_->setAccessibleName(
-      qText(look.strings.fill(L10n::accountKeySpokenFormat, {L10n::Argument::text("characters", spelledOut(key_.characters()))})));
+  keyBox_->setAccessibleName(qText(look.strings.fill(
+      L10n::accountKeySpokenFormat, {L10n::Argument::text("characters", spelledOut(key_.characters()))})));
   keyBox_->setContentsMargins(14, 14, 14, 14);
   keyBox_->setStyleSheet(QString("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; }")
                              .arg(look.colour(Palette::label).name(QColor::HexArgb),

@@ -56,8 +56,8 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   clockLine_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.clock", true);
   clockLine_->setVisible(false);
   addRow(clockLine_);
-  addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText,
-                    nullptr, true));
+  addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText, nullptr,
+                    true));
   clock_.setInterval(1000);
   // A card the tab has let go of waits hidden for its deletion, after its account may be gone.
   connect(&clock_, &QTimer::timeout, this, [this] {
@@ -82,8 +82,7 @@ void SyncCard::showStatus() {
   const bool on = !locked_ && account_.syncOn();
   if (looksRow_->isVisibleTo(this) != on) looksRow_->setVisible(on);
   const auto looks =
-      on ? qText(AccountTabWords::syncLooks(account_.syncLooks(), account_.now(), look_.strings))
-         : QString{};
+      on ? qText(AccountTabWords::syncLooks(account_.syncLooks(), account_.now(), look_.strings)) : QString{};
   if (looks_->text() != looks) looks_->setText(looks);
   const auto clock = on ? qText(AccountTabWords::clockOff(account_.clockOffMinutes(), look_.strings)) : QString{};
   if (clockLine_->text() != clock) clockLine_->setText(clock);

@@ -169,7 +169,8 @@ TEST_F(AccountApprovalSheetTest, AComputerLetIntoAnAccountThatSyncsIsAskedOnceWh
     SCOPED_TRACE(each.name);
     if (each.accountSyncs) {
       const auto record = base::UUID::random();
-      fake->objects().scriptTombstone(roadEmail, tallowmere::SyncObjectKind::details, record, record, script->deviceID());
+      fake->objects().scriptTombstone(roadEmail, tallowmere::SyncObjectKind::details, record, record,
+                                      script->deviceID());
     }
     reachTheCodeStep();
     typeCode(approvalSheetOtherCode);

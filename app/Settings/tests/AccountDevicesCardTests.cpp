@@ -5,13 +5,13 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QTest>
-#include <functional>
-#include <string>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/Settings/Account/DevicesCard.hpp"
@@ -100,7 +100,8 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
 
   // Asked first: Cancel, Return and Escape keep it signed in; only Sign Out signs it out.
   const auto answers = std::vector<std::pair<const char*, std::function<void(QMessageBox&)>>>{
-      {"cancel", [](QMessageBox& box) { box.findChild<QPushButton*>("account.devices.signOutQuestion.cancel")->click(); }},
+      {"cancel",
+       [](QMessageBox& box) { box.findChild<QPushButton*>("account.devices.signOutQuestion.cancel")->click(); }},
       {"return", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }},
       {"escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
       {"sign out",
@@ -113,7 +114,8 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->textFormat(), Qt::PlainText);
     EXPECT_EQ(question->text(), "Sign out Pixel 8?");
-    if (std::string(answer) == "sign out") writeScreenshot(question->grab().toImage(), "settings-account-device-sign-out");
+    if (std::string(answer) == "sign out")
+      writeScreenshot(question->grab().toImage(), "settings-account-device-sign-out");
     press(*question);
     settle();
     EXPECT_EQ(card()->signOutQuestion(), nullptr) << "answered";
@@ -134,7 +136,8 @@ TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShow
   card()->followEvery(std::chrono::milliseconds(20));
   const auto accountID = account().session()->accountID;
   fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
-    otherdevices::addOtherDevices(tables, accountID, {{"linux", "Kitchen", clock->now() + std::chrono::hours(24 * 10), std::nullopt}});
+    otherdevices::addOtherDevices(tables, accountID,
+                                  {{"linux", "Kitchen", clock->now() + std::chrono::hours(24 * 10), std::nullopt}});
   });
   ASSERT_TRUE(settleUntil([&] { return rowText(2).startsWith("Kitchen"); })) << rowText(2).toStdString();
   fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
@@ -178,8 +181,7 @@ struct DevicesListCase {
   std::vector<const char*> rowsStart;  // with "(this computer)" only on the first when it is listed
 };
 
-class AccountDevicesListTest : public AccountDevicesCardTest,
-                               public ::testing::WithParamInterface<DevicesListCase> {};
+class AccountDevicesListTest : public AccountDevicesCardTest, public ::testing::WithParamInterface<DevicesListCase> {};
 
 TEST_P(AccountDevicesListTest, TheCardShowsWhatTheLastGoodLoadListed) {
   const auto& given = GetParam();

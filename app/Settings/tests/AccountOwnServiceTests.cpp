@@ -56,7 +56,7 @@ class AccountOwnServiceTest : public AccountViewsTest {
     model.reset();
     main.drain();
     auto chosen = tallowmere::platform::serviceOfThisBuild(tallowmere::AppInfo{"1.4", "140", "abc", false},
-                                                          stored().account().ownService());
+                                                           stored().account().ownService());
     service = chosen.client;
     launch(chosen.inUse, false);
   }
@@ -75,9 +75,7 @@ class AccountOwnServiceTest : public AccountViewsTest {
     auto* found = inTab<QLabel>(label);
     return found && found->isVisibleTo(window.get()) ? found->text().toStdString() : std::string{};
   }
-  std::string hostOf(const tallowmere::platform::DoubleFront& at) {
-    return "127.0.0.1:" + std::to_string(at.port());
-  }
+  std::string hostOf(const tallowmere::platform::DoubleFront& at) { return "127.0.0.1:" + std::to_string(at.port()); }
 };
 
 TEST_F(AccountOwnServiceTest, ABuildWithoutAServiceIsPointedAtTheDoubleTrustsItsCertificateAndMakesAnAccountOverIt) {
@@ -102,7 +100,8 @@ TEST_F(AccountOwnServiceTest, ABuildWithoutAServiceIsPointedAtTheDoubleTrustsIts
   const auto pin = ownServiceFingerprintOf(front->certificateFile());
   ASSERT_EQ(pin.size(), 64u);
   EXPECT_EQ(tabText("account.service.fingerprint"), tallowmere::fingerprintForPeople(pin));
-  EXPECT_EQ(inTab<QPushButton>("account.service.use")->text().toStdString(), words(tallowmere::L10n::accountServiceTrust));
+  EXPECT_EQ(inTab<QPushButton>("account.service.use")->text().toStdString(),
+            words(tallowmere::L10n::accountServiceTrust));
   EXPECT_TRUE(fake->requests().empty()) << "looking at the certificate sends nothing";
   screenshot("settings-account-own-service-fingerprint");
 
@@ -172,7 +171,8 @@ TEST_F(AccountOwnServiceTest, ChoosingOnesOwnSignsOutOfTheBuiltInServiceAndGoing
   // Back to the built-in service before the next start: nothing is kept of the person's own.
   ASSERT_TRUE(inTab<QWidget>("account.service.back")->isVisibleTo(window.get()));
   pressInTab("account.service.back");
-  ASSERT_TRUE(settleUntil([&] { return stepIs(tallowmere::OwnServiceChoice::Stored{}) && !stored().account().ownService(); }));
+  ASSERT_TRUE(
+      settleUntil([&] { return stepIs(tallowmere::OwnServiceChoice::Stored{}) && !stored().account().ownService(); }));
   EXPECT_FALSE(inTab<QWidget>("account.service.next")->isVisibleTo(window.get()));
   window.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -422,7 +422,8 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputerLooksAndSyncNowLook
   signedUpThroughModel();
   account().setSync(true);
   settle();
-  auto* card = dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
+  auto* card =
+      dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
   ASSERT_NE(card, nullptr);
   ASSERT_TRUE(settleUntil([&] { return account().syncLooks().nextLookAt.has_value(); })) << "the first pass ended";
   settle();
@@ -453,7 +454,8 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputersClockIsOffFromTheS
   const auto systemAhead =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - clock->now()).count();
   fake->changeKnobs([&](tallowmere::DoubleKnobs& knobs) { knobs.dateOffsetSeconds = systemAhead + 7200; });
-  auto* card = dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
+  auto* card =
+      dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
   ASSERT_NE(card, nullptr);
   EXPECT_FALSE(card->clockLine().isVisibleTo(card)) << "nothing said before an answer told";
   account().setSync(true);

@@ -62,8 +62,8 @@ class AccountViewsTest : public SettingsWindowTest {
     front = std::make_unique<tallowmere::platform::DoubleFront>(fake);
     tallowmere::platform::CurlServiceTransport::Settings transport;
     transport.certificateAuthorities = front->certificateFile();
-    service = tallowmere::platform::chooseServiceClient(front->address(), tallowmere::AppInfo{"1.4", "140", "abc", false},
-                                                        transport);
+    service = tallowmere::platform::chooseServiceClient(front->address(),
+                                                        tallowmere::AppInfo{"1.4", "140", "abc", false}, transport);
   }
   void TearDown() override {
     closeWindow();

@@ -251,7 +251,8 @@ TEST_F(GeneralTabTest, DownloadedRecordingsAreMeasuredAndRemovedOffTheMainThread
 
   remove->click();
   ASSERT_TRUE(settleUntil([&] { return downloads->removals == 1 && !remove->isEnabled(); }));
-  ASSERT_TRUE(settleUntil([&] { return value->text().toStdString() == words(tallowmere::L10n::downloadedRecordingsNone); }));
+  ASSERT_TRUE(
+      settleUntil([&] { return value->text().toStdString() == words(tallowmere::L10n::downloadedRecordingsNone); }));
   EXPECT_TRUE(downloads->offMain) << "the disk work ran on the main thread";
   const auto* row = &window->general().downloaded();
   ASSERT_TRUE(row->removed().has_value());
@@ -283,7 +284,8 @@ TEST_F(GeneralTabTest, ACameraChosenHereIsShownAtOnceByThePopUpAndThePanel) {
   settle();
   auto* detail = panel.findChild<QLabel*>("panel.camera.detail");
   ASSERT_NE(detail, nullptr);
-  const auto inUse = english().fill(tallowmere::L10n::cameraInUseFormat, {tallowmere::L10n::Argument::text("camera", phone.name)});
+  const auto inUse =
+      english().fill(tallowmere::L10n::cameraInUseFormat, {tallowmere::L10n::Argument::text("camera", phone.name)});
   ASSERT_EQ(detail->text().toStdString(), inUse) << "the first camera is chosen while none is stored";
 
   auto* camera = find<CameraPopUp>("settings.camera");

@@ -222,7 +222,8 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
   environmentEdit = [&](AppEnvironment& env) {
     env.transcription.openAIModels->replace(tallowmere::OpenAIModels::shipped(documents));
     env.transcription.openAIModelsFolder = documents;
-    env.transcription.keyCheck = std::make_shared<tallowmere::OpenAIKeyCheck>(transport, env.transcription.openAIModels);
+    env.transcription.keyCheck =
+        std::make_shared<tallowmere::OpenAIKeyCheck>(transport, env.transcription.openAIModels);
   };
   documentEvents = [] { return std::make_unique<tallowmere::platform::InotifyFolderEvents>(0); };
   openOnKey();
@@ -244,7 +245,7 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
   EXPECT_FALSE(line()->isVisibleTo(window.get())) << "no word of a failed check is left";
   EXPECT_EQ(model->environment().transcription.openAIModels->models().baseURL, "https://speech.trusted.test/");
   EXPECT_EQ(transport->asked(), (std::vector<std::string>{"https://speech.untrusted.test/v1/models",
-                                                         "https://speech.trusted.test/v1/models"}));
+                                                          "https://speech.trusted.test/v1/models"}));
   screenshot("settings-transcription-key-checked-again");
 }
 

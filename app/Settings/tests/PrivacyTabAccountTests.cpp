@@ -27,9 +27,9 @@ class PrivacyTabWithAnAccount : public AccountViewsTest {
     return lines.size() == 2 ? lines[1]->text().toStdString() : std::string{};
   }
   std::string offSince(tallowmere::L10n::FormatKey key) {
-    return english().fill(key, {tallowmere::L10n::Argument::text(
-                                   "date", english().longDate(*model->consent().usageOffSince(),
-                                                              tallowmere::L10n::Strings::Zone::local))});
+    return english().fill(
+        key, {tallowmere::L10n::Argument::text("date", english().longDate(*model->consent().usageOffSince(),
+                                                                          tallowmere::L10n::Strings::Zone::local))});
   }
 };
 

@@ -17,14 +17,14 @@
 #include "app/Settings/AcknowledgementsWindow.hpp"
 #include "app/Settings/SettingsWindow.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/Environment/LoginCheck.hpp"
+#include "core/Environment/LoginItem.hpp"
+#include "core/Environment/ServiceInUse.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
-#include "core/Environment/LoginCheck.hpp"
-#include "core/Environment/LoginItem.hpp"
-#include "core/Environment/ServiceInUse.hpp"
 #include "platform/Transcription/CurlKeyCheckTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
@@ -204,7 +204,7 @@ class SettingsWindowTest : public WindowOverModelTest {
   tallowmere::testing::ScriptedHttpsServer server;
   bool keyCheckTrustsServer = true;
   std::shared_ptr<tallowmere::LoginCheck> loginCheck;  // none: the environment's own
-  std::shared_ptr<tallowmere::LoginItem> loginItem;  // none: the environment's own
+  std::shared_ptr<tallowmere::LoginItem> loginItem;    // none: the environment's own
   // Last changes to the environment the model is made with (which service it is, its look at certificates).
   std::function<void(AppEnvironment&)> environmentEdit;
   // The events of the folder of the program's documents; none: the documents are read at launch only.

@@ -1,11 +1,11 @@
 #include <QAction>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <atomic>
 #include <fstream>
@@ -38,10 +38,9 @@ TEST_F(SettingsWindowShowTest, ItOpensOnGeneralAndComesBackOnTheLastTab) {
   open();
   EXPECT_EQ(window->tab(), SettingsTab::general);
   EXPECT_EQ(window->windowTitle().toStdString(), words(tallowmere::L10n::tabGeneral));
-  EXPECT_EQ(tabTitles(), (std::vector<std::string>{words(tallowmere::L10n::tabGeneral),
-                                                   words(tallowmere::L10n::tabTranscription),
-                                                   words(tallowmere::L10n::tabAccount),
-                                                   words(tallowmere::L10n::tabPrivacy)}));
+  EXPECT_EQ(tabTitles(),
+            (std::vector<std::string>{words(tallowmere::L10n::tabGeneral), words(tallowmere::L10n::tabTranscription),
+                                      words(tallowmere::L10n::tabAccount), words(tallowmere::L10n::tabPrivacy)}));
   find<QToolBar>("settings.tabs")->actions().at(3)->trigger();
   EXPECT_EQ(window->tab(), SettingsTab::privacy);
   EXPECT_TRUE(window->privacy().isVisibleTo(window.get()));
@@ -171,7 +170,9 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
 TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShownAndSavedWhole) {
   launchOnDisk();
   SettingsWindow::Services services;
-  model->senders().diagnosticsSources.whereMade = [](tallowmere::DiagnosticsBuilder::State& state) { state.stalls = 2; };
+  model->senders().diagnosticsSources.whereMade = [](tallowmere::DiagnosticsBuilder::State& state) {
+    state.stalls = 2;
+  };
   services.diagnostics = std::make_shared<DiagnosticsFileLink>(model->held(model->senders()));
   open(std::move(services));
   find<QPushButton>("settings.diagnostics")->click();
@@ -182,7 +183,8 @@ TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShown
   EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isEnabled());
   auto* sheet = window->diagnosticsSheet();
   const std::string shown = sheet->fileText().toPlainText().toStdString();
-  EXPECT_TRUE(shown.starts_with("{\n  \"formatVersion\" : 33,\n  \"kind\" : \"diagnostics\",\n")) << shown.substr(0, 200);
+  EXPECT_TRUE(shown.starts_with("{\n  \"formatVersion\" : 33,\n  \"kind\" : \"diagnostics\",\n"))
+      << shown.substr(0, 200);
   EXPECT_NE(shown.find("\"stalls\": 2"), std::string::npos);
   EXPECT_NE(shown.find("\"userID\" : \"" + model->environment().identifiers.userID.text() + "\""), std::string::npos);
   writeScreenshot(sheet->grab().toImage(), "settings-diagnostics-file");

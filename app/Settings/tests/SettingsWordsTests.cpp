@@ -23,12 +23,9 @@ TEST(SettingsWords, TheAllowanceShowsTheCapInFullAndTheUsedTimeInWholeMinutes) {
     const char* capWords;
     const char* usedWords;
   } cases[] = {
-      {0, 36'000, "10 hours", "0 min"},
-      {59, 36'000, "10 hours", "0 min"},
-      {119, 36'000, "10 hours", "1 min"},
-      {3'600, 36'000, "10 hours", "1 hr"},
-      {-5, -1, "0 minutes", "0 min"},
-      {40'000, 36'000, "10 hours", "11 hr, 6 min"},
+      {0, 36'000, "10 hours", "0 min"},   {59, 36'000, "10 hours", "0 min"},
+      {119, 36'000, "10 hours", "1 min"}, {3'600, 36'000, "10 hours", "1 hr"},
+      {-5, -1, "0 minutes", "0 min"},     {40'000, 36'000, "10 hours", "11 hr, 6 min"},
   };
   for (const auto& c : cases) {
     const auto expected = english().fill(L10n::transportAllowanceFormat, {L10n::Argument::text("cap", c.capWords),
@@ -57,9 +54,9 @@ TEST(SettingsWords, FoldersShowFromTheHomeFolderAndSayWhenUnreachable) {
 TEST(SettingsWords, ConsentLinesNameTheAnswerAndItsDay) {
   using marlowgate::ConsentState;
   const auto at = marlowgate::Timestamp{1'767'225'600'000, 0};  // 2026-01-01
-  const auto day = english().longDate(std::chrono::system_clock::time_point(std::chrono::milliseconds(
-                                          at.millisecondsSince1970)),
-                                      L10n::Strings::Zone::local);
+  const auto day =
+      english().longDate(std::chrono::system_clock::time_point(std::chrono::milliseconds(at.millisecondsSince1970)),
+                         L10n::Strings::Zone::local);
   auto record = [&](ConsentState state) {
     marlowgate::ConsentRecord r;
     r.state = state;

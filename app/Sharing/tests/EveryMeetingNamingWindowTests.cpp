@@ -96,14 +96,14 @@ class EveryMeetingNamingWindowTest : public AppModelTest {
     env.senders.reportsWatchOnItsOwn = false;
     auto made = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     // The person agreed to share the first time she shared.
-    (void)made->environment().consentLedger->record(marlowgate::ConsentRecord{
-        .purpose = purposeID(TallowmerePurpose::sharing),
-        .state = marlowgate::ConsentState::granted,
-        .at = marlowgate::Timestamp::inLocalZone(clock->now()),
-        .policyVersion = LegalDocuments::policyVersion,
-        .appVersion = "1.4",
-        .by = marlowgate::ChangedBy::person,
-        .wordsVersion = std::nullopt});
+    (void)made->environment().consentLedger->record(
+        marlowgate::ConsentRecord{.purpose = purposeID(TallowmerePurpose::sharing),
+                                  .state = marlowgate::ConsentState::granted,
+                                  .at = marlowgate::Timestamp::inLocalZone(clock->now()),
+                                  .policyVersion = LegalDocuments::policyVersion,
+                                  .appVersion = "1.4",
+                                  .by = marlowgate::ChangedBy::person,
+                                  .wordsVersion = std::nullopt});
     auto& account = made->account();
     const auto email = name + "@example.org";
     std::optional<AccountOutcome> outcome;
@@ -136,8 +136,8 @@ class EveryMeetingNamingWindowTest : public AppModelTest {
     auto otherPass = other.sync().sharesPass();
     auto pair = offMain([&] { return otherPass->sharePair(); });
     EXPECT_TRUE(pair);
-    const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{},
-                                          base::base64::Alphabet::urlSafe, base::base64::Padding::without);
+    const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{}, base::base64::Alphabet::urlSafe,
+                                          base::base64::Padding::without);
     auto& store = *side.records().recordStore();
     const auto person = store.persons().findOrMakePerson(name, now());
     if (!person) {
@@ -145,8 +145,9 @@ class EveryMeetingNamingWindowTest : public AppModelTest {
       return {};
     }
     const auto partner = accountOf(other);
-    EXPECT_EQ(store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
-              RecordStore::Outcome::done);
+    EXPECT_EQ(
+        store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
+        RecordStore::Outcome::done);
     PartnersFile::Partner entry;
     entry.accountID = partner;
     entry.publicKey = key;

@@ -1,7 +1,7 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -155,7 +155,7 @@ TEST_F(LibrarySharingViewsTest, ALinksFactNamesThePersonOnlyOnceTheLibraryKnowsT
   struct Case {
     const char* shows;
     base::UUID record;
-    bool published;  // the library has read the store's people since the share was made
+    bool published;     // the library has read the store's people since the share was made
     QStringList named;  // the name line, none without a name
   };
   const Case cases[] = {
@@ -285,10 +285,10 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   publish();  // the library reads the recipient in
   settle();
 
-  auto menu = MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
-                              .withAppName =
-                                  [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
-                             {});
+  auto menu =
+      MainMenu::make({.of = [](std::string_view key) { return QString::fromStdString(english().words(key)); },
+                      .withAppName = [](std::string_view key) { return QString::fromStdString(english().words(key)); }},
+                     {});
   window->attachCommands(*menu);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -393,11 +393,21 @@ TEST_F(LibrarySharingViewsTest, TheFactsSayWhoRecordedItWhoseAnswerIsAwaitedAndW
     const char* screenshot;
   };
   const Case cases[] = {
-      {"a received record names who recorded it", received, "library.facts.whenAndHowLong", {}, "facts-pane-recorded-by"},
-      {"an ask waits for its partner, with the day it was made", asking, "library.inspector.everyMeeting.waiting",
-       {"Sharing", "Waiting for Ines Moreau to agree, asked Mar 4"}, "facts-pane-every-meeting-waiting"},
-      {"a held record says it will go to its partner once named", held, "library.inspector.keptBack",
-       {"Shared with", "Dana Whitfield", "Will be shared", "Don’t Share This One"}, "facts-pane-will-be-shared"},
+      {"a received record names who recorded it",
+       received,
+       "library.facts.whenAndHowLong",
+       {},
+       "facts-pane-recorded-by"},
+      {"an ask waits for its partner, with the day it was made",
+       asking,
+       "library.inspector.everyMeeting.waiting",
+       {"Sharing", "Waiting for Ines Moreau to agree, asked Mar 4"},
+       "facts-pane-every-meeting-waiting"},
+      {"a held record says it will go to its partner once named",
+       held,
+       "library.inspector.keptBack",
+       {"Shared with", "Dana Whitfield", "Will be shared", "Don’t Share This One"},
+       "facts-pane-will-be-shared"},
   };
   for (const auto& c : cases) {
     model->openRecord().select(c.record);
@@ -420,8 +430,9 @@ TEST_F(LibrarySharingViewsTest, TheFactsSayWhoRecordedItWhoseAnswerIsAwaitedAndW
   toggle->click();
   settle();
   EXPECT_TRUE(store->shares().isKeptBackFromSharing(held));
-  EXPECT_EQ(texts("library.inspector.keptBack"),
-            (QStringList{"Shared with", "Shared with no one", "Kept back from Dana Whitfield", "Share This One After All"}));
+  EXPECT_EQ(
+      texts("library.inspector.keptBack"),
+      (QStringList{"Shared with", "Shared with no one", "Kept back from Dana Whitfield", "Share This One After All"}));
   writeScreenshot(window->grab().toImage(), "facts-pane-kept-back");
 }
 

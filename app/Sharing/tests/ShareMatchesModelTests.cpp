@@ -16,9 +16,9 @@ namespace {
 struct ShareMatchesMirror {
   explicit ShareMatchesMirror(ShareMatchesModel& model) : model_(model) {
     for (int row = 0; row < model.rowCount(); ++row) rows.push_back(name(row));
-    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [this](const QModelIndex&, int first, int last) {
-      rows.erase(rows.begin() + first, rows.begin() + last + 1);
-    });
+    QObject::connect(
+        &model, &QAbstractItemModel::rowsAboutToBeRemoved,
+        [this](const QModelIndex&, int first, int last) { rows.erase(rows.begin() + first, rows.begin() + last + 1); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
       for (int row = first; row <= last; ++row) rows.insert(rows.begin() + row, name(row));
     });
@@ -38,8 +38,9 @@ struct ShareMatchesMirror {
 
 TEST(ShareMatchesModel, NewLettersTellTheViewOfTheRowsThatLeftAndCameNeverAReset) {
   const std::vector<ShareCandidate> people{
-      {base::UUID::random(), "Ines Moreau"}, {base::UUID::random(), "Marek Inesson"}, {base::UUID::random(), "Bo Lind"},
-      {base::UUID::random(), "Linus Nessa"}, {base::UUID::random(), "Nessa Inlet"},   {base::UUID::random(), "Ana Bolin"}};
+      {base::UUID::random(), "Ines Moreau"}, {base::UUID::random(), "Marek Inesson"},
+      {base::UUID::random(), "Bo Lind"},     {base::UUID::random(), "Linus Nessa"},
+      {base::UUID::random(), "Nessa Inlet"}, {base::UUID::random(), "Ana Bolin"}};
   struct Case {
     const char* shows;
     std::vector<QString> typed;

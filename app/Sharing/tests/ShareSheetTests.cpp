@@ -318,12 +318,11 @@ TEST_F(ShareSheetTest, ALateAnswerToAClosedSheetChangesNothing) {
   SUCCEED();
 }
 
-
 // The list after each text typed is the list a fresh sheet shows for that text, whatever was
 // typed before it: narrowing from earlier letters never keeps or drops a person it should not.
 TEST(ShareRecipientMatches, WhateverWasTypedBeforeTheListIsThatOfTheTextAlone) {
-  const std::vector<ShareCandidate> people{shareInes, shareMarek, shareBo, {base::UUID::random(), "Linus Nessa"},
-                                           {base::UUID::random(), "Nessa Inlet"}};
+  const std::vector<ShareCandidate> people{
+      shareInes, shareMarek, shareBo, {base::UUID::random(), "Linus Nessa"}, {base::UUID::random(), "Nessa Inlet"}};
   struct Case {
     const char* shows;
     std::vector<QString> typed;
@@ -362,8 +361,9 @@ TEST_F(ShareSheetTest, TheSheetGrowsAndShrinksWithTheLinesOfTheNameTyped) {
     }
     return true;
   };
-  const QString longName = "ana.maria.de.los.angeles.santisima.trinidad.rodriguez.montoya.y.castillo"
-                           ".del.valle@correo.example.org";
+  const QString longName =
+      "ana.maria.de.los.angeles.santisima.trinidad.rodriguez.montoya.y.castillo"
+      ".del.valle@correo.example.org";
   type(shown, "ana");
   laidOut();
   EXPECT_TRUE(whole());

@@ -55,8 +55,9 @@ struct ApprovalWindowsNewComputer {
     env.clock = std::make_shared<SystemClock>(clock);
     env.files.trash = trash;
     env.account.service = service;
-    model = AppModel::make(env, main, {std::make_shared<tallowmere::NoTranscriptionQueue>(),
-                                       std::make_shared<tallowmere::NoEventsSender>(), nullptr, nullptr});
+    model = AppModel::make(env, main,
+                           {std::make_shared<tallowmere::NoTranscriptionQueue>(),
+                            std::make_shared<tallowmere::NoEventsSender>(), nullptr, nullptr});
     main.drain();
     model->account().approval().approvalPollInterval = std::chrono::milliseconds(20);
   }
@@ -88,9 +89,9 @@ class ApprovalWindowsTest : public AccountViewsTest {
     auto challenge = fake->approvals().approvalStart(roadEmail);
     EXPECT_TRUE(challenge.has_value());
     tallowmere::ServiceDevice device{base::UUID::random(), kind, std::nullopt, std::nullopt, std::move(name)};
-    auto ticket =
-        fake->approvals().requestApproval(challenge.value_or(base::UUID{}), fake->account().latestCode(roadEmail).value_or(""),
-                              device, asker->requester.srpA(), asker->requester.publicKey());
+    auto ticket = fake->approvals().requestApproval(challenge.value_or(base::UUID{}),
+                                                    fake->account().latestCode(roadEmail).value_or(""), device,
+                                                    asker->requester.srpA(), asker->requester.publicKey());
     EXPECT_TRUE(ticket.has_value());
     asker->ticket = ticket.value_or(tallowmere::ApprovalTicket{});
     return asker;
@@ -159,10 +160,11 @@ TEST_F(ApprovalWindowsTest, ARequestShowsItsCodeWithoutTakingTheFocusAndJoinsWit
   auto* codeLabel = window->findChild<QLabel*>("approval.window.code");
   ASSERT_NE(codeLabel, nullptr);
   EXPECT_EQ(codeLabel->text().toStdString(), tallowmere::DeviceApproval::grouped(code)) << "three, a gap, three";
-  EXPECT_EQ(codeLabel->accessibleName().toStdString(),
-            "Code: " + tallowmere::DeviceApproval::spoken(code)) << "read digit by digit";
+  EXPECT_EQ(codeLabel->accessibleName().toStdString(), "Code: " + tallowmere::DeviceApproval::spoken(code))
+      << "read digit by digit";
   EXPECT_EQ(textOf(window, "approval.window.deviceName"), "Pixel 8");
-  EXPECT_TRUE(textOf(window, "approval.window.asked").startsWith("A phone asked on ")) << textOf(window, "approval.window.asked").toStdString();
+  EXPECT_TRUE(textOf(window, "approval.window.asked").startsWith("A phone asked on "))
+      << textOf(window, "approval.window.asked").toStdString();
   screenshotOf(window, "approval-window-waiting");
 
   typeShownCode(*phone);
@@ -194,7 +196,8 @@ TEST_F(ApprovalWindowsTest, TheWindowShowsInTheMiddleFromItsFirstMoment) {
   ASSERT_TRUE(shown);
   ASSERT_TRUE(first.centre.has_value());
   EXPECT_EQ(*first.centre, ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
-  EXPECT_EQ(windowOf(laptop->ticket.id)->frameGeometry().center(), ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
+  EXPECT_EQ(windowOf(laptop->ticket.id)->frameGeometry().center(),
+            ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
 }
 
 // The whole exchange between two application models: the new computer asks through the service,
@@ -228,8 +231,9 @@ TEST_F(ApprovalWindowsTest, AnotherComputersRequestShowsAWindowWhoseCodeLetsItIn
   ASSERT_TRUE(settleUntil([&] { return newComputer.account().state().isOpen(); })) << "let in";
   ASSERT_TRUE(newComputer.account().accountKey() && account().accountKey());
   EXPECT_EQ(*newComputer.account().accountKey(), *account().accountKey()) << "with the account's own key";
-  ASSERT_TRUE(settleUntil([&] { return textOf(window, "approval.window.title") == "The computer joined your account."; }))
-      << textOf(window, "approval.window.title").toStdString();
+  ASSERT_TRUE(settleUntil([&] {
+    return textOf(window, "approval.window.title") == "The computer joined your account.";
+  })) << textOf(window, "approval.window.title").toStdString();
   press(window, "approval.window.done");
   EXPECT_TRUE(keeper->windows().empty());
   newComputer.model.reset();
@@ -263,7 +267,8 @@ TEST_F(ApprovalWindowsTest, TwoRequestsGetTwoWindowsAndAWithdrawnOneClosesWithou
     EXPECT_EQ(window->frameGeometry().center(), ApprovalWindows::besideTheMiddle(QRect(0, 0, 1600, 1000)));
   auto* kept = windowOf(first->ticket.id);
 
-  ASSERT_TRUE(fake->approvals().endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));
+  ASSERT_TRUE(
+      fake->approvals().endApproval(second->ticket.token, second->ticket.id, tallowmere::ApprovalEndReason::cancelled));
   ASSERT_TRUE(settleUntil([&] { return windowOf(second->ticket.id) == nullptr; })) << "withdrawn: closed by itself";
   ASSERT_EQ(keeper->windows().size(), 1u);
   EXPECT_EQ(keeper->windows()[0], kept) << "the request that stays keeps its window";

@@ -143,8 +143,7 @@ inline QImage screenOf(const std::string& display) {
                                     nullptr);
   if (reply && reply->depth == 24 &&
       xcb_get_image_data_length(reply) >= int(screen->width_in_pixels) * screen->height_in_pixels * 4)
-    image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
-                   QImage::Format_RGB32)
+    image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
                 .copy();
   std::free(reply);
   xcb_disconnect(connection);

@@ -104,23 +104,24 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
         HeldDeletionQuestions::Hooks{
             // Qt's offscreen windows keep the program active whatever they do: the test says it.
             .isActive = [this] { return active; },
-            .ask = [this, answer = std::move(answer), picture](const tallowmere::L10n::TitleAndBody& question) {
-              asked.push_back(question);
-              QTimer::singleShot(0, [this, answer, picture] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box) {
-                  ADD_FAILURE() << "no question on screen";
-                  return;
-                }
-                EXPECT_EQ(box->textFormat(), Qt::PlainText) << "titles show as they are";
-                shownTexts.push_back((box->text() + "|" + box->informativeText()).toStdString());
-                if (!picture.empty() && asked.size() == 1) writeScreenshot(box->grab().toImage(), picture);
-                if (whileAsked) whileAsked();
-                answer(*box);
-              });
-              return tallowmere::app::Questions::askHeldDeletion(
-                  [](std::string_view key) { return english().words(key); }, question.title, question.body);
-            }});
+            .ask =
+                [this, answer = std::move(answer), picture](const tallowmere::L10n::TitleAndBody& question) {
+                  asked.push_back(question);
+                  QTimer::singleShot(0, [this, answer, picture] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) {
+                      ADD_FAILURE() << "no question on screen";
+                      return;
+                    }
+                    EXPECT_EQ(box->textFormat(), Qt::PlainText) << "titles show as they are";
+                    shownTexts.push_back((box->text() + "|" + box->informativeText()).toStdString());
+                    if (!picture.empty() && asked.size() == 1) writeScreenshot(box->grab().toImage(), picture);
+                    if (whileAsked) whileAsked();
+                    answer(*box);
+                  });
+                  return tallowmere::app::Questions::askHeldDeletion(
+                      [](std::string_view key) { return english().words(key); }, question.title, question.body);
+                }});
   }
   // Until the answers given have been carried out.
   void untilAnswered() {
@@ -163,7 +164,7 @@ struct HeldDeletionAnswerCase {
 };
 
 class HeldDeletionAnswering : public HeldDeletionQuestionsTest,
-                            public ::testing::WithParamInterface<HeldDeletionAnswerCase> {};
+                              public ::testing::WithParamInterface<HeldDeletionAnswerCase> {};
 
 TEST_P(HeldDeletionAnswering, OnlyMoveToTrashCarriesTheDeletionOutEveryOtherAnswerKeepsTheRecord) {
   const auto& c = GetParam();
@@ -221,7 +222,7 @@ struct HeldDeletionBusyCase {
 };
 
 class HeldDeletionWaiting : public HeldDeletionQuestionsTest,
-                          public ::testing::WithParamInterface<HeldDeletionBusyCase> {};
+                            public ::testing::WithParamInterface<HeldDeletionBusyCase> {};
 
 TEST_P(HeldDeletionWaiting, NothingIsAskedWhileTheProgramIsBusyWithSomethingElseAndAskedOnceItIsNot) {
   launchWithRecords({"Budget"});
@@ -239,29 +240,29 @@ TEST_P(HeldDeletionWaiting, NothingIsAskedWhileTheProgramIsBusyWithSomethingElse
   EXPECT_EQ(store().sync().heldDeletionCounts(), (StoreSync::HeldDeletionCounts{0, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeldDeletionQuestions, HeldDeletionWaiting,
-    ::testing::Values(
-        HeldDeletionBusyCase{"ASheetIsOpenOnAWindow",
-                             [](QWidget& front, bool&) -> std::function<void()> {
-                               auto* sheet = new QWidget(&front, Qt::Window);
-                               sheet->setWindowModality(Qt::WindowModal);
-                               sheet->show();
-                               return [sheet] { delete sheet; };
-                             }},
-        HeldDeletionBusyCase{"AnotherModalWindowIsUp",
-                             [](QWidget&, bool&) -> std::function<void()> {
-                               auto* modal = new QWidget(nullptr, Qt::Window);
-                               modal->setWindowModality(Qt::ApplicationModal);
-                               modal->show();
-                               return [modal] { delete modal; };
-                             }},
-        HeldDeletionBusyCase{"AnotherProgramIsActive",
-                             [](QWidget&, bool& active) -> std::function<void()> {
-                               active = false;
-                               return [&active] { active = true; };
-                             }}),
-    [](const ::testing::TestParamInfo<HeldDeletionBusyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeldDeletionQuestions, HeldDeletionWaiting,
+                         ::testing::Values(HeldDeletionBusyCase{"ASheetIsOpenOnAWindow",
+                                                                [](QWidget& front, bool&) -> std::function<void()> {
+                                                                  auto* sheet = new QWidget(&front, Qt::Window);
+                                                                  sheet->setWindowModality(Qt::WindowModal);
+                                                                  sheet->show();
+                                                                  return [sheet] { delete sheet; };
+                                                                }},
+                                           HeldDeletionBusyCase{"AnotherModalWindowIsUp",
+                                                                [](QWidget&, bool&) -> std::function<void()> {
+                                                                  auto* modal = new QWidget(nullptr, Qt::Window);
+                                                                  modal->setWindowModality(Qt::ApplicationModal);
+                                                                  modal->show();
+                                                                  return [modal] { delete modal; };
+                                                                }},
+                                           HeldDeletionBusyCase{"AnotherProgramIsActive",
+                                                                [](QWidget&, bool& active) -> std::function<void()> {
+                                                                  active = false;
+                                                                  return [&active] { active = true; };
+                                                                }}),
+                         [](const ::testing::TestParamInfo<HeldDeletionBusyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(HeldDeletionQuestionsTest, AChangeOfTheSyncStatusAsksButASecondOccasionWhileAskingPutsNoSecondAlert) {
   launchWithRecords({"Retrospective"});

@@ -95,8 +95,8 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
   library->sharing().requestShare();
   auto* sheet = dynamic_cast<ShareSheet*>(partsOf(*window).shareFlow().sheets().shown());
   ASSERT_NE(sheet, nullptr);
-  const auto grace = model->records().recordStore()->persons().findOrMakePerson("Grace Hopper",
-                                                                      marlowgate::Timestamp::inLocalZone(clock->now()));
+  const auto grace = model->records().recordStore()->persons().findOrMakePerson(
+      "Grace Hopper", marlowgate::Timestamp::inLocalZone(clock->now()));
   ASSERT_TRUE(grace);
   sheet->choose({grace->id, grace->name});
   sheet->chooseScope(ShareChoice::justThis);

@@ -109,8 +109,8 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
   QStringList titles;
   for (auto* top : menu->actions())
     if (top->isVisible()) titles << top->text();
-  EXPECT_EQ(titles, (QStringList{"&" + QApplication::applicationDisplayName(), "&menu.file", "&menu.edit",
-                                 "&menu.view", "&menu.window"}))
+  EXPECT_EQ(titles, (QStringList{"&" + QApplication::applicationDisplayName(), "&menu.file", "&menu.edit", "&menu.view",
+                                 "&menu.window"}))
       << "each opens with Alt and its first letter; the empty help menu is not shown";
   EXPECT_EQ(MainMenu::command(*menu, "hide"), nullptr) << "the desktop has no hiding of an application";
 }

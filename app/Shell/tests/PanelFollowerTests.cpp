@@ -11,7 +11,6 @@ namespace {
 using tallowmere::app::PanelFollower;
 using namespace tallowmere::app::testing;
 
-
 std::vector<QRect> follow(const std::vector<QRect>& places, int closedAfter = -1) {
   qtApplication();
   std::size_t next = 0;

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/Shell/PanelHost.hpp"
 #include "app/Shell/tests/QtApplication.hpp"

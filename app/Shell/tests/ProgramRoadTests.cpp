@@ -59,8 +59,11 @@ constexpr const char* heardWord = "marmalade";
 void scriptProvider(ScriptedHttpsServer& provider) {
   provider.answer({200, {{"Content-Type", "application/json"}}, R"({"object": "list", "data": []})"});
   for (int part = 0; part < 6; ++part)
-    provider.answer({200, {{"Content-Type", "application/json"}}, std::string(R"({"segments": [
-        {"speaker": "A", "start": 0.0, "end": 1.5, "text": "The )") + heardWord + R"( is on the table"}]})"});
+    provider.answer({200,
+                     {{"Content-Type", "application/json"}},
+                     std::string(R"({"segments": [
+        {"speaker": "A", "start": 0.0, "end": 1.5, "text": "The )") +
+                         heardWord + R"( is on the table"}]})"});
 }
 
 // The program as it is installed: its file with the documents beside it, and a models document
@@ -139,11 +142,14 @@ class ProgramRoad : public ::testing::Test {
   const std::string& screen() const { return screen_; }
 
   // The program's window of this title, with the keyboard.
-  ProgramWindow focused(const std::string& title, RunningProgram& program) { return focusedOn(screen(), title, program); }
+  ProgramWindow focused(const std::string& title, RunningProgram& program) {
+    return focusedOn(screen(), title, program);
+  }
   ProgramWindow focusedOn(const std::string& display, const std::string& title, RunningProgram& program) {
     std::optional<ProgramWindow> window;
     EXPECT_TRUE(waitFor([&] { return (window = programWindow(display, title)) || !program.isRunning(); }, roadPatience))
-        << title << "\n" << program.output();
+        << title << "\n"
+        << program.output();
     if (!window) return {};
     EXPECT_TRUE(waitFor([&] { return focusWindow(display, window->id); }, roadPatience)) << title;
     return *window;
@@ -202,8 +208,8 @@ bool keyringHolds(const std::string& bus, const std::string& account) {
   const auto found = commandOutput(
       "DBUS_SESSION_BUS_ADDRESS='" + bus +
       "' gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method "
-      "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" + account +
-      "'}\" 2>/dev/null");
+      "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" +
+      account + "'}\" 2>/dev/null");
   return found && found->find("/org/freedesktop/secrets/collection/") != std::string::npos;
 }
 
@@ -215,7 +221,8 @@ void ProgramRoad::typeIntoCodeBoxes(const RoadComputer& computer, const ProgramW
   for (std::size_t box = 0; box < code.size(); ++box) {
     ASSERT_TRUE(type(computer.display, code.substr(box, 1)));
     ASSERT_TRUE(waitFor([&] { return codeBoxHoldsADigit(screenOf(computer.display), sheet, box); }, roadPatience))
-        << "box " << box + 1 << "\n" << computer.program.output();
+        << "box " << box + 1 << "\n"
+        << computer.program.output();
   }
 }
 
@@ -244,7 +251,8 @@ void ProgramRoad::createAccount(const RoadComputer& computer, const std::string&
   ASSERT_TRUE(press(display, "Return"));
   std::optional<std::string> code;
   ASSERT_TRUE(waitFor([&] { return (code = codeSent()).has_value() || !running.isRunning(); }, roadPatience))
-      << "the double sent no code\n" << running.output();
+      << "the double sent no code\n"
+      << running.output();
   ASSERT_EQ(code->size(), 6u) << *code;
   // Once the sheet asks for the code, into its six boxes.
   ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, detailsHeading); }, roadPatience))
@@ -255,8 +263,10 @@ void ProgramRoad::createAccount(const RoadComputer& computer, const std::string&
   ASSERT_TRUE(press(display, "Return"));
 
   // The recovery key, shown once: "I Have Kept It", then Done.
-  ASSERT_TRUE(waitFor([&] { return keyringHolds(computer.bus, "account-session") || !running.isRunning(); }, roadPatience))
-      << "the new session is kept in the keyring\n" << running.output();
+  ASSERT_TRUE(
+      waitFor([&] { return keyringHolds(computer.bus, "account-session") || !running.isRunning(); }, roadPatience))
+      << "the new session is kept in the keyring\n"
+      << running.output();
   ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, codeHeading); }, roadPatience))
       << running.output();
   EXPECT_TRUE(keyringHolds(computer.bus, "recovery-key-pending")) << "the key waits to be kept";
@@ -264,7 +274,8 @@ void ProgramRoad::createAccount(const RoadComputer& computer, const std::string&
   ASSERT_TRUE(clickIn(display, sheet->id, 22, 222));
   ASSERT_TRUE(clickIn(display, sheet->id, 430, 259));
   EXPECT_TRUE(waitFor([&] { return !keyringHolds(computer.bus, "recovery-key-pending"); }, roadPatience))
-      << "kept: the key no longer waits\n" << running.output();
+      << "kept: the key no longer waits\n"
+      << running.output();
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, roadPatience)) << "no sheet is left open";
   // Drawn again where the sheet was: the tab, signed in, is all there is to see.
   EXPECT_TRUE(waitFor([&] { return headingOf(display, *sheet) != keyHeading; }, roadPatience));
@@ -303,7 +314,8 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   // The terms window comes up beside the library window; Return agrees.
   focused("Welcome to Tallowmere", running);
   ASSERT_TRUE(press(screen(), "Return"));
-  ASSERT_TRUE(waitFor([&] { return !programWindow(screen(), "Welcome to Tallowmere"); }, roadPatience)) << running.output();
+  ASSERT_TRUE(waitFor([&] { return !programWindow(screen(), "Welcome to Tallowmere"); }, roadPatience))
+      << running.output();
 
   // Settings from the library's sidebar, its last row; the Transcription tab; a key typed into its
   // field is checked with the provider and kept.
@@ -380,7 +392,9 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   EXPECT_EQ(details->title, "Road test");
 
   // Transcribed by the provider on loopback.
-  ASSERT_TRUE(waitFor([&] { return fs::exists(*folder / tallowmere::TranscriptStore::fileName) || !running.isRunning(); }, roadPatience))
+  ASSERT_TRUE(
+      waitFor([&] { return fs::exists(*folder / tallowmere::TranscriptStore::fileName) || !running.isRunning(); },
+              roadPatience))
       << running.output();
   EXPECT_GE(provider_.requests().size(), 2u);
   EXPECT_EQ(provider_.requests().back().target, "/v1/audio/transcriptions");
@@ -402,8 +416,10 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   // plays its stream and the player's button offers to pause.
   ASSERT_TRUE(press(screen(), "Tab Down space"));
   EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()); }, roadPatience)) << running.output();
-  EXPECT_TRUE(waitFor([&] { return programPlays(sound_->address()) && playButtonShowsPause(screenOf(screen()), library); }, 10))
-      << "the play button shows pause while the record plays\n" << running.output();
+  EXPECT_TRUE(
+      waitFor([&] { return programPlays(sound_->address()) && playButtonShowsPause(screenOf(screen()), library); }, 10))
+      << "the play button shows pause while the record plays\n"
+      << running.output();
   keepPictureOf(screen());
 
   running.signal(SIGTERM);
@@ -440,7 +456,8 @@ TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShows
   ASSERT_TRUE(clickIn(screen(), settings.id, 441, 224));
   const auto settingsFile = sandbox_.root() / "config" / "tallowmere" / "settings.json";
   EXPECT_TRUE(waitFor([&] { return settingsHoldSyncOn(settingsFile) || !running.isRunning(); }, roadPatience))
-      << "sync is switched on\n" << running.output();
+      << "sync is switched on\n"
+      << running.output();
   keepPictureOf(screen(), "program-account-sync-on");
 
   running.signal(SIGTERM);
@@ -459,7 +476,8 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   auto firstVariables = environment(display_->name(), keyring_->busAddress(), shared.front.certificateFile());
   firstVariables.push_back(shared.setting());
   const auto firstProgram = installProgram(sandbox_.root() / "program", provider_.address());
-  auto& firstRunning = running_.emplace(sandbox_, std::vector<std::string>{}, firstVariables, "first", firstProgram.string());
+  auto& firstRunning =
+      running_.emplace(sandbox_, std::vector<std::string>{}, firstVariables, "first", firstProgram.string());
   ASSERT_TRUE(firstRunning.started());
   const RoadComputer first{screen(), keyring_->busAddress(), firstRunning};
   agreeToTerms(first);
@@ -497,8 +515,7 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   const auto codeBefore = shared.fake->account().latestCode(email);
   ASSERT_TRUE(clickIn(second.display, sheet->id, 107, 220));
   std::optional<std::string> emailed;
-  ASSERT_TRUE(
-      waitFor([&] { return (emailed = shared.fake->account().latestCode(email)) != codeBefore; }, roadPatience))
+  ASSERT_TRUE(waitFor([&] { return (emailed = shared.fake->account().latestCode(email)) != codeBefore; }, roadPatience))
       << "the service sent no code for the approval\n"
       << secondRunning.output();
 
@@ -516,8 +533,9 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
 
   // The first computer's approval window comes up with a code; the second asks for it.
   std::optional<ProgramWindow> approval;
-  ASSERT_TRUE(waitFor([&] { return (approval = programWindow(first.display, "A device asks to join your account")).has_value(); },
-                      roadPatience))
+  ASSERT_TRUE(waitFor(
+      [&] { return (approval = programWindow(first.display, "A device asks to join your account")).has_value(); },
+      roadPatience))
       << firstRunning.output();
   std::optional<std::string> shown;
   // Read where the window is at each look, as a person's eyes follow it.
@@ -541,12 +559,15 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
 
   // Let in: the session in the second computer's keyring, the sheet gone, its account tab signed
   // in to the account; the first computer's window says the computer joined.
-  ASSERT_TRUE(waitFor([&] { return keyringHolds(second.bus, "account-session") || !secondRunning.isRunning(); }, roadPatience))
+  ASSERT_TRUE(
+      waitFor([&] { return keyringHolds(second.bus, "account-session") || !secondRunning.isRunning(); }, roadPatience))
       << secondRunning.output();
-  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience)) << "no sheet is left open";
+  EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience))
+      << "no sheet is left open";
   EXPECT_EQ(shared.fake->account().liveSessions(email), 2) << "both computers are signed in";
-  EXPECT_TRUE(waitFor([&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
-                      roadPatience))
+  EXPECT_TRUE(waitFor(
+      [&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
+      roadPatience))
       << "the second computer's account tab shows the account signed in";
   EXPECT_TRUE(waitFor(
       [&] {
@@ -571,7 +592,8 @@ std::optional<ProgramWindow> framedWindow(const std::string& display, const std:
   const auto id = commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
                                 "' 2>/dev/null | head -n 1");
   if (!id || id->empty() || !std::isdigit(static_cast<unsigned char>(id->front()))) return std::nullopt;
-  const auto info = commandOutput("DISPLAY=" + display + " xwininfo -id " + std::to_string(std::stoul(*id)) + " 2>/dev/null");
+  const auto info =
+      commandOutput("DISPLAY=" + display + " xwininfo -id " + std::to_string(std::stoul(*id)) + " 2>/dev/null");
   if (!info) return std::nullopt;
   auto value = [&](const std::string& name) -> std::optional<int> {
     std::smatch found;
@@ -595,7 +617,8 @@ bool standsOnTheScreen(const std::optional<ProgramWindow>& window, int screenHei
 // shown, the library window and the meeting window each keep their foot on the screen: the
 // sidebar's Settings row and the meeting window's Finish stay in view.
 TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnTheScreen) {
-  const auto missing = missingProgram({"Xvfb", "dbus-daemon", "gnome-keyring-daemon", "openbox", "xdotool", "xwininfo"});
+  const auto missing =
+      missingProgram({"Xvfb", "dbus-daemon", "gnome-keyring-daemon", "openbox", "xdotool", "xwininfo"});
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed on this machine";
   constexpr int height = 800;
   Sandbox sandbox;
@@ -603,9 +626,8 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
   ASSERT_TRUE(display.ready());
   PrivateKeyring keyring;
   ASSERT_TRUE(keyring.ready());
-  const pid_t manager =
-      tallowmere::platform::testing::spawnProgram({"openbox"}, (sandbox.root() / "openbox.log").string(),
-                                                  sandbox.environment({"DISPLAY=" + display.name()}));
+  const pid_t manager = tallowmere::platform::testing::spawnProgram(
+      {"openbox"}, (sandbox.root() / "openbox.log").string(), sandbox.environment({"DISPLAY=" + display.name()}));
   ASSERT_GT(manager, 0);
   std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + keyring.busAddress(), "DISPLAY=" + display.name(),
                                      "QT_QPA_PLATFORM=xcb"};
@@ -613,7 +635,8 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
   {
     RunningProgram running(sandbox, {}, variables, "short-screen");
     ASSERT_TRUE(running.started());
-    ASSERT_TRUE(waitFor([&] { return framedWindow(display.name(), "Welcome to Tallowmere").has_value(); }, roadPatience))
+    ASSERT_TRUE(
+        waitFor([&] { return framedWindow(display.name(), "Welcome to Tallowmere").has_value(); }, roadPatience))
         << running.output();
     // The window manager gives the new window the keyboard.
     ASSERT_TRUE(commandOutput("DISPLAY=" + display.name() +
@@ -622,20 +645,23 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
     std::optional<ProgramWindow> library;
     EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(library = framedWindow(display.name(), "Library"), height); },
                         roadPatience))
-        << "the library window ends at " << (library ? library->y + library->height : -1) << "\n" << running.output();
+        << "the library window ends at " << (library ? library->y + library->height : -1) << "\n"
+        << running.output();
     // The activation is asked again until the window manager grants it: on a busy machine the first
     // ask can come while the window is still being framed.
     ASSERT_TRUE(waitFor(
         [&] {
-          return commandOutput("DISPLAY=" + display.name() +
-                               " xdotool search --onlyvisible --name '^Library' windowactivate --sync key ctrl+r 2>/dev/null")
+          return commandOutput(
+                     "DISPLAY=" + display.name() +
+                     " xdotool search --onlyvisible --name '^Library' windowactivate --sync key ctrl+r 2>/dev/null")
               .has_value();
         },
         roadPatience));
     std::optional<ProgramWindow> meeting;
     EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(meeting = framedWindow(display.name(), "Meeting"), height); },
                         roadPatience))
-        << "the meeting window ends at " << (meeting ? meeting->y + meeting->height : -1) << "\n" << running.output();
+        << "the meeting window ends at " << (meeting ? meeting->y + meeting->height : -1) << "\n"
+        << running.output();
     keepPictureOf(display.name(), "program-short-screen");
     running.signal(SIGTERM);
     EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();

@@ -45,8 +45,10 @@ std::string sessionBus() { return std::string("DBUS_SESSION_BUS_ADDRESS=") + std
 
 // Who owns a name on the private session bus now, by its unique name; empty when nobody does.
 std::string ownerOf(const std::string& name) {
-  auto out = commandOutput("busctl --user call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus "
-                           "GetNameOwner s " + name + " 2>/dev/null");
+  auto out = commandOutput(
+      "busctl --user call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus "
+      "GetNameOwner s " +
+      name + " 2>/dev/null");
   return out ? *out : "";
 }
 
@@ -103,9 +105,9 @@ bool focusProgramWindow(const std::string& display, bool popupsOnly = false) {
   return focused;
 }
 
-#define SKIP_WITHOUT(...)                                                               \
-  do {                                                                                  \
-    const auto missing = missingProgram({__VA_ARGS__});                                 \
+#define SKIP_WITHOUT(...)                                                                 \
+  do {                                                                                    \
+    const auto missing = missingProgram({__VA_ARGS__});                                   \
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed on this machine"; \
   } while (false)
 
@@ -124,9 +126,8 @@ bool clickInFocusedWindow(const std::string& display, int x, int y) {
 void termsAcceptedBefore(const Sandbox& sandbox) {
   fs::create_directories(sandbox.dataFolder());
   marlowgate::ConsentLedger ledger(sandbox.dataFolder(), base::UUID::random());
-  ASSERT_TRUE(ledger.record(
-      marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(),
-                              marlowgate::Surface::linuxDesktop}));
+  ASSERT_TRUE(ledger.record(marlowgate::TermsRecord{1, 4, "1", marlowgate::Timestamp::fromSeconds(1.7e9, 0).value(),
+                                                    marlowgate::Surface::linuxDesktop}));
 }
 
 // The kept log is the first file the program writes into its data folder: it is up once it is there.
@@ -163,7 +164,8 @@ TEST(Program, InstalledUnderAPrefixItRunsAsADesktopProgram) {
   ASSERT_TRUE(fs::exists(program));
   for (const auto* document : {"strings/en.json", "OpenAIModels.json", "RemoteConfig.json", "Acknowledgements.txt"})
     EXPECT_TRUE(fs::exists(prefix / "share" / "tallowmere" / document)) << document;
-  EXPECT_TRUE(fs::exists(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "app.tallowmere.Tallowmere.svg"));
+  EXPECT_TRUE(
+      fs::exists(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "app.tallowmere.Tallowmere.svg"));
   const auto entry = textOf(prefix / "share" / "applications" / "app.tallowmere.Tallowmere.desktop");
   EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\"\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=app.tallowmere.Tallowmere\n"), std::string::npos) << entry;
@@ -172,8 +174,8 @@ TEST(Program, InstalledUnderAPrefixItRunsAsADesktopProgram) {
   ASSERT_TRUE(display.ready());
   RunningProgram running(sandbox, {}, {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"}, "installed",
                          program.string());
-  EXPECT_TRUE(waitFor([&] { return programWindow(display.name(), "Welcome to Tallowmere") || !running.isRunning(); },
-                      patience))
+  EXPECT_TRUE(
+      waitFor([&] { return programWindow(display.name(), "Welcome to Tallowmere") || !running.isRunning(); }, patience))
       << running.output();
   const auto autostart = sandbox.root() / "config" / "autostart" / "app.tallowmere.desktop";
   EXPECT_TRUE(waitFor([&] { return fs::exists(autostart); }, patience));
@@ -408,7 +410,8 @@ HeardTone toneOf(const fs::path& track) {
     if (std::sqrt(energy / double(tenth)) > 0.1) frequencies.push_back(rising * 10.0);
   }
   if (frequencies.empty()) return {};
-  std::nth_element(frequencies.begin(), frequencies.begin() + std::ptrdiff_t(frequencies.size() / 2), frequencies.end());
+  std::nth_element(frequencies.begin(), frequencies.begin() + std::ptrdiff_t(frequencies.size() / 2),
+                   frequencies.end());
   return {int(frequencies.size()), frequencies[frequencies.size() / 2]};
 }
 
@@ -500,8 +503,10 @@ class ProgramRecordingWithoutATray : public ProgramOnADesktop {
   // The program's window of this title, once it is shown and has the keyboard.
   std::optional<ProgramWindow> focused(const std::string& title, RunningProgram& program) {
     std::optional<ProgramWindow> window;
-    EXPECT_TRUE(waitFor([&] { return (window = programWindow(display_.name(), title)) || !program.isRunning(); }, patience))
-        << title << "\n" << program.output();
+    EXPECT_TRUE(
+        waitFor([&] { return (window = programWindow(display_.name(), title)) || !program.isRunning(); }, patience))
+        << title << "\n"
+        << program.output();
     if (!window) return std::nullopt;
     EXPECT_TRUE(waitFor([&] { return focusWindow(display_.name(), window->id); }, patience)) << title;
     return window;
@@ -566,14 +571,16 @@ TEST_F(ProgramRecordingWithoutATray, ClosingEveryWindowDuringARecordingBringsThe
   ASSERT_TRUE(focused("Meeting", program));
   ASSERT_TRUE(press(display_.name(), "ctrl+l"));
   EXPECT_TRUE(waitFor([&] { return programWindow(display_.name(), "Library").has_value(); }, patience))
-      << "Ctrl+L in the meeting window\n" << program.output();
+      << "Ctrl+L in the meeting window\n"
+      << program.output();
 
   closeTheLibraryAndKeepRecording(program);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(focused("Meeting", program));
   ASSERT_TRUE(press(display_.name(), "ctrl+w"));
   EXPECT_TRUE(waitFor([&] { return programWindow(display_.name(), "Library").has_value(); }, patience))
-      << "no window would be left: the library comes back\n" << program.output();
+      << "no window would be left: the library comes back\n"
+      << program.output();
   EXPECT_TRUE(recordingRuns(*folder));
 
   program.signal(SIGTERM);

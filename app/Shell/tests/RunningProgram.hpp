@@ -38,7 +38,8 @@ class Sandbox {
  public:
   Sandbox() {
     root_ = std::filesystem::temp_directory_path() / ("tallowmere-program-" + base::UUID::random().text());
-    for (const auto* folder : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(root_ / folder);
+    for (const auto* folder : {"home", "data", "config", "runtime"})
+      std::filesystem::create_directories(root_ / folder);
     ::chmod((root_ / "runtime").c_str(), 0700);
   }
   ~Sandbox() {

@@ -19,9 +19,11 @@
 namespace tallowmere::app::testing {
 
 // The program's shown windows that were not there before, popups left out: a sheet just opened.
-inline std::optional<ProgramWindow> windowOpenedSince(const std::string& display, const std::vector<ProgramWindow>& before) {
+inline std::optional<ProgramWindow> windowOpenedSince(const std::string& display,
+                                                      const std::vector<ProgramWindow>& before) {
   for (const auto& window : programWindows(display)) {
-    const bool known = std::any_of(before.begin(), before.end(), [&](const ProgramWindow& w) { return w.id == window.id; });
+    const bool known =
+        std::any_of(before.begin(), before.end(), [&](const ProgramWindow& w) { return w.id == window.id; });
     if (!known && !window.popup) return window;
   }
   return std::nullopt;
@@ -73,9 +75,10 @@ inline bool playButtonShowsPause(const QImage& screen, const ProgramWindow& libr
 // The lines of text a window shows, read off the display as a person reads them.
 inline std::vector<std::string> linesShownIn(const std::string& display, const ProgramWindow& window) {
   // Twice the size: the reader takes larger glyphs more surely.
-  const QImage picture = screenOf(display)
-                             .copy(window.x, window.y, window.width, window.height)
-                             .scaled(window.width * 2, window.height * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QImage picture =
+      screenOf(display)
+          .copy(window.x, window.y, window.width, window.height)
+          .scaled(window.width * 2, window.height * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);

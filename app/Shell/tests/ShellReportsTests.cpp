@@ -37,8 +37,8 @@ class ShellReportsTest : public AccountViewsTest {
     models = std::make_shared<ShellReportModels>(model->held(model->senders()));
     myReports = std::make_unique<MyReportsWindowController>(
         models, &model->account(), look(),
-        MyReportsWindowController::Services{[this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); },
-                                            {}, {}});
+        MyReportsWindowController::Services{
+            [this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); }, {}, {}});
   }
   void TearDown() override {
     reportWindow.reset();
@@ -121,9 +121,9 @@ TEST_F(ShellReportsTest, ASentReportsShowInMyReportsOpensItsPage) {
 TEST_F(ShellReportsTest, TheNotificationOfAReplyOpensMyReportsOnTheRepliedReport) {
   // The reply goes to the older of two reports, so that a window opened on the newest shows another.
   auto replied = fake->reports().seedReport(roadEmail, "The meter froze.", tallowmere::ReportStatus::received,
-                                               std::nullopt, false, {});
+                                            std::nullopt, false, {});
   auto newer = fake->reports().seedReport(roadEmail, "The export stopped.", tallowmere::ReportStatus::received,
-                                             std::nullopt, false, {});
+                                          std::nullopt, false, {});
   ASSERT_TRUE(replied.has_value());
   ASSERT_TRUE(newer.has_value());
   auto* watch = model->senders().reportsWatch().get();

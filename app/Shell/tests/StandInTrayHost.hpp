@@ -68,8 +68,11 @@ class StandInTrayHost {
 
   std::vector<std::string> items_;
   // Last: its thread calls the handlers, which use the members above.
-  platform::testing::BusService service_{platform::testing::PrivateBus::Kind::session, "/StatusNotifierWatcher",
-                                         "org.kde.StatusNotifierWatcher", table(), this,
+  platform::testing::BusService service_{platform::testing::PrivateBus::Kind::session,
+                                         "/StatusNotifierWatcher",
+                                         "org.kde.StatusNotifierWatcher",
+                                         table(),
+                                         this,
                                          "org.kde.StatusNotifierWatcher"};
 };
 

@@ -26,21 +26,22 @@ class StatusItemTest : public AppModelTest {
     qtApplication();
     launch();
     item = std::make_unique<StatusItem>(
-        model->held(model->recording()), StatusItem::Hooks{.label = [](StatusIcon icon) { return "label " + std::string(base::toText(icon)); },
-                                 .panelIsShown = [this] { return panelShown; },
-                                 .openPanel =
-                                     [this](QRect) {
-                                       ++opens;
-                                       panelShown = true;
-                                     },
-                                 .closePanel =
-                                     [this] {
-                                       panelShown = false;
-                                       item->panelClosed();  // as the panel's own close tells it
-                                     },
-                                 .reducedMotion = [reducedMotion] { return reducedMotion; },
-                                 .now = [this] { return now; },
-                                 .wordsChangedWhileOpen = [this] { ++wordChanges; }},
+        model->held(model->recording()),
+        StatusItem::Hooks{.label = [](StatusIcon icon) { return "label " + std::string(base::toText(icon)); },
+                          .panelIsShown = [this] { return panelShown; },
+                          .openPanel =
+                              [this](QRect) {
+                                ++opens;
+                                panelShown = true;
+                              },
+                          .closePanel =
+                              [this] {
+                                panelShown = false;
+                                item->panelClosed();  // as the panel's own close tells it
+                              },
+                          .reducedMotion = [reducedMotion] { return reducedMotion; },
+                          .now = [this] { return now; },
+                          .wordsChangedWhileOpen = [this] { ++wordChanges; }},
         busAddress);
   }
 
@@ -188,8 +189,7 @@ TEST_F(StatusItemTest, WithATrayHostTheClockIsTheItemsTitleAndLabelAndTheHostsCl
   main.drain();
   EXPECT_EQ(itemProperty(service, "XAyatanaLabel"), "0:03");
   EXPECT_EQ(itemProperty(service, "Title"), "0:03");
-  EXPECT_EQ(itemProperty(service, "XAyatanaLabelGuide"), "00:00:00")
-      << "the host keeps room for the widest clock";
+  EXPECT_EQ(itemProperty(service, "XAyatanaLabelGuide"), "00:00:00") << "the host keeps room for the widest clock";
 
   // The host's click comes over the bus.
   const bool clicked = asTheHost([service](sd_bus* bus) {

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "app/Shell/tests/DesktopDriving.hpp"
-#include "app/Shell/tests/ScreenReading.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
+#include "app/Shell/tests/ScreenReading.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
@@ -80,8 +80,7 @@ class DoubleProgram {
     // A port picked here may be taken by another test before the double binds it: then again.
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = port.value_or(twoComputersFreePort());
-      program_.emplace(sandbox,
-                       std::vector<std::string>{"--port", std::to_string(port_), "--folder", folder_.string()},
+      program_.emplace(sandbox, std::vector<std::string>{"--port", std::to_string(port_), "--folder", folder_.string()},
                        std::vector<std::string>{}, name + "-" + std::to_string(attempt), TALLOWMERE_DOUBLE_PROGRAM);
       waitFor([&] { return serving() || !program_->isRunning(); }, twoComputersPatience);
       if (serving() || port) return;
@@ -130,12 +129,14 @@ TEST(TwoComputersDouble, TheDoubleProgramServesPrintsItsCodesRefusesATakenPortAn
       std::make_shared<tallowmere::platform::CurlServiceTransport>(trusting));
   ASSERT_TRUE(client->account().signUpStart("grace@example.org").has_value());
   std::optional<std::string> code;
-  EXPECT_TRUE(waitFor([&] { return (code = double_.codeFor("grace@example.org", "sign_up")).has_value(); }, twoComputersPatience))
+  EXPECT_TRUE(waitFor([&] { return (code = double_.codeFor("grace@example.org", "sign_up")).has_value(); },
+                      twoComputersPatience))
       << double_.program().output();
   client.reset();
 
-  RunningProgram second(sandbox, {"--port", std::to_string(double_.port()), "--folder", (sandbox.root() / "other").string()},
-                        {}, "second-double", TALLOWMERE_DOUBLE_PROGRAM);
+  RunningProgram second(sandbox,
+                        {"--port", std::to_string(double_.port()), "--folder", (sandbox.root() / "other").string()}, {},
+                        "second-double", TALLOWMERE_DOUBLE_PROGRAM);
   EXPECT_EQ(second.waitForExit(twoComputersPatience), 1) << second.output();
   EXPECT_NE(second.output().find("taken"), std::string::npos) << second.output();
   EXPECT_TRUE(double_.program().isRunning()) << "the first keeps serving";
@@ -195,8 +196,8 @@ bool twoComputersKeyringHolds(const std::string& bus, const std::string& account
   const auto found = commandOutput(
       "DBUS_SESSION_BUS_ADDRESS='" + bus +
       "' gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method "
-      "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" + account +
-      "'}\" 2>/dev/null");
+      "org.freedesktop.Secret.Service.SearchItems \"{'service': 'app.tallowmere', 'account': '" +
+      account + "'}\" 2>/dev/null");
   return found && found->find("/org/freedesktop/secrets/collection/") != std::string::npos;
 }
 
@@ -256,7 +257,9 @@ int twoComputersDeletionsSent(const fs::path& dataFolder) {
   const auto counted = commandOutput("sqlite3 -readonly '" + (dataFolder / "record-store.sqlite").string() +
                                      "' \"select count(*) from syncObjects where kind = 'details' and deletedAt is "
                                      "not null\" 2>/dev/null");
-  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front())) ? std::stoi(*counted) : 0;
+  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front()))
+             ? std::stoi(*counted)
+             : 0;
 }
 
 // The tracks of another computer that this data folder's store knows to be on the service.
@@ -264,7 +267,9 @@ int twoComputersAwayTracks(const fs::path& dataFolder) {
   const auto counted = commandOutput("sqlite3 -readonly '" + (dataFolder / "record-store.sqlite").string() +
                                      "' \"select count(*) from recordingFiles where kind = 'audio' and state = "
                                      "'onService' and deletedAt is null\" 2>/dev/null");
-  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front())) ? std::stoi(*counted) : 0;
+  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front()))
+             ? std::stoi(*counted)
+             : 0;
 }
 
 // Whether a record folder under this one holds a transcript.
@@ -312,7 +317,8 @@ class TwoComputersRoad : public ::testing::Test {
   }
   void TearDown() override {
     for (auto* computer : {&a_, &b_})
-      if (HasFailure() && computer->display.ready()) twoComputersPicture(computer->screen(), "two-computers-" + computer->name);
+      if (HasFailure() && computer->display.ready())
+        twoComputersPicture(computer->screen(), "two-computers-" + computer->name);
   }
 
   // Starts the computer's program at the double, asking for changes every few seconds.
@@ -334,9 +340,11 @@ class TwoComputersRoad : public ::testing::Test {
   // The program's window of this title, with the keyboard.
   ProgramWindow focused(Computer& computer, const std::string& title) {
     std::optional<ProgramWindow> window;
-    EXPECT_TRUE(waitFor([&] { return (window = programWindow(computer.screen(), title)) || !computer.program->isRunning(); },
-                        twoComputersPatience))
-        << computer.name << ": " << title << "\n" << output(computer);
+    EXPECT_TRUE(
+        waitFor([&] { return (window = programWindow(computer.screen(), title)) || !computer.program->isRunning(); },
+                twoComputersPatience))
+        << computer.name << ": " << title << "\n"
+        << output(computer);
     if (!window) return {};
     EXPECT_TRUE(waitFor([&] { return focusWindow(computer.screen(), window->id); }, twoComputersPatience)) << title;
     return *window;
@@ -345,7 +353,8 @@ class TwoComputersRoad : public ::testing::Test {
   void agreeToTerms(Computer& computer) {
     focused(computer, "Welcome to Tallowmere");
     ASSERT_TRUE(press(computer.screen(), "Return"));
-    ASSERT_TRUE(waitFor([&] { return !programWindow(computer.screen(), "Welcome to Tallowmere"); }, twoComputersPatience))
+    ASSERT_TRUE(
+        waitFor([&] { return !programWindow(computer.screen(), "Welcome to Tallowmere"); }, twoComputersPatience))
         << output(computer);
   }
 
@@ -362,7 +371,8 @@ class TwoComputersRoad : public ::testing::Test {
           return false;
         },
         twoComputersPatience))
-        << computer.name << ": the settings window\n" << output(computer);
+        << computer.name << ": the settings window\n"
+        << output(computer);
     if (settings && !settings->title.starts_with("Account")) {
       EXPECT_TRUE(waitFor([&] { return focusWindow(computer.screen(), settings->id); }, twoComputersPatience));
       EXPECT_TRUE(clickIn(computer.screen(), settings->id, 196, 14));
@@ -376,9 +386,10 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(clickIn(computer.screen(), sheet.id, 32, 75));
     for (std::size_t box = 0; box < code.size(); ++box) {
       ASSERT_TRUE(type(computer.screen(), code.substr(box, 1)));
-      ASSERT_TRUE(waitFor([&] { return codeBoxHoldsADigit(screenOf(computer.screen()), sheet, box); },
-                          twoComputersPatience))
-          << "box " << box + 1 << "\n" << output(computer);
+      ASSERT_TRUE(
+          waitFor([&] { return codeBoxHoldsADigit(screenOf(computer.screen()), sheet, box); }, twoComputersPatience))
+          << "box " << box + 1 << "\n"
+          << output(computer);
     }
   }
 
@@ -402,7 +413,8 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(press(display, "Return"));
     std::optional<std::string> code;
     ASSERT_TRUE(waitFor([&] { return (code = double_->codeFor(email, "sign_up")).has_value(); }, twoComputersPatience))
-        << "the double printed no code\n" << double_->program().output() << output(computer);
+        << "the double printed no code\n"
+        << double_->program().output() << output(computer);
     ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, detailsHeading); }, twoComputersPatience))
         << output(computer);
     typeCode(computer, *sheet, *code);
@@ -411,16 +423,20 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(press(display, "Return"));
     ASSERT_TRUE(waitFor([&] { return twoComputersKeyringHolds(computer.keyring.busAddress(), "account-session"); },
                         twoComputersPatience))
-        << "the new session is kept in the keyring\n" << output(computer);
+        << "the new session is kept in the keyring\n"
+        << output(computer);
     ASSERT_TRUE(waitFor([&] { return headingShownOtherThan(display, *sheet, codeHeading); }, twoComputersPatience))
         << output(computer);
     // The recovery key, shown once: "I Have Kept It", then Done.
     ASSERT_TRUE(clickIn(display, sheet->id, 22, 222));
     ASSERT_TRUE(clickIn(display, sheet->id, 430, 259));
-    EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(computer.keyring.busAddress(), "recovery-key-pending"); },
-                        twoComputersPatience))
-        << "the recovery key was kept\n" << output(computer);
-    EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience)) << "no sheet is left open";
+    EXPECT_TRUE(
+        waitFor([&] { return !twoComputersKeyringHolds(computer.keyring.busAddress(), "recovery-key-pending"); },
+                twoComputersPatience))
+        << "the recovery key was kept\n"
+        << output(computer);
+    EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(display, before); }, twoComputersPatience))
+        << "no sheet is left open";
   }
 
   // Sign In… with the address, Approve from Another Device, the code the double printed, then the
@@ -441,10 +457,13 @@ class TwoComputersRoad : public ::testing::Test {
     std::optional<std::string> emailed;
     ASSERT_TRUE(waitFor([&] { return (emailed = double_->codeFor(email, "device_approval")) != codeBefore; },
                         twoComputersPatience))
-        << "the double printed no approval code\n" << double_->program().output() << output(computer);
+        << "the double printed no approval code\n"
+        << double_->program().output() << output(computer);
     // The sheet goes on to the step that asks for the e-mailed code.
     ASSERT_TRUE(waitFor(
-        [&] { return (sheet = windowOpenedSince(display, before)) && headingShownOtherThan(display, *sheet, signInHeading); },
+        [&] {
+          return (sheet = windowOpenedSince(display, before)) && headingShownOtherThan(display, *sheet, signInHeading);
+        },
         twoComputersPatience))
         << output(computer);
     reachedStep("  B asks for approval");
@@ -453,8 +472,9 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(press(display, "Return"));
 
     std::optional<ProgramWindow> approval;
-    ASSERT_TRUE(waitFor([&] { return (approval = programWindow(approver.screen(), "A device asks to join your account")).has_value(); },
-                        twoComputersPatience))
+    ASSERT_TRUE(waitFor(
+        [&] { return (approval = programWindow(approver.screen(), "A device asks to join your account")).has_value(); },
+        twoComputersPatience))
         << output(approver);
     std::optional<std::string> shown;
     // Read where the window is at each look, as a person's eyes follow it.
@@ -474,7 +494,8 @@ class TwoComputersRoad : public ::testing::Test {
           ProgramWindow top = *sheet;
           top.height = std::min(top.height, 64);
           const auto lines = linesShownIn(display, top);
-          return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return lettersOf(line) == "code"; });
+          return std::any_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return lettersOf(line) == "code"; });
         },
         twoComputersPatience))
         << output(computer);
@@ -522,8 +543,9 @@ class TwoComputersRoad : public ::testing::Test {
       on = waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "syncOn", "true"); }, 3);
     }
     ASSERT_TRUE(on) << "sync is switched on\n" << output(computer);
-    ASSERT_TRUE(waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "recordingsSyncAnswer", "\"yes\""); },
-                        twoComputersPatience))
+    ASSERT_TRUE(
+        waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "recordingsSyncAnswer", "\"yes\""); },
+                twoComputersPatience))
         << output(computer);
     ASSERT_TRUE(press(computer.screen(), "ctrl+w"));
   }
@@ -540,14 +562,17 @@ class TwoComputersRoad : public ::testing::Test {
           return sheet.has_value();
         },
         twoComputersPatience))
-        << "B asks whether it syncs too\n" << output(computer);
+        << "B asks whether it syncs too\n"
+        << output(computer);
     ASSERT_TRUE(waitFor([&] { return focusWindow(computer.screen(), sheet->id); }, twoComputersPatience));
     ASSERT_TRUE(clickIn(computer.screen(), sheet->id, sheet->width - 94, sheet->height - 31));
-    ASSERT_TRUE(waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "syncOn", "true"); },
-                        twoComputersPatience))
-        << "sync is switched on\n" << output(computer);
-    ASSERT_TRUE(waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "recordingsSyncAnswer", "\"yes\""); },
-                        twoComputersPatience))
+    ASSERT_TRUE(
+        waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "syncOn", "true"); }, twoComputersPatience))
+        << "sync is switched on\n"
+        << output(computer);
+    ASSERT_TRUE(
+        waitFor([&] { return twoComputersSettingIs(computer.settingsFile(), "recordingsSyncAnswer", "\"yes\""); },
+                twoComputersPatience))
         << output(computer);
     ASSERT_TRUE(waitFor([&] { return focusWindow(computer.screen(), settings); }, twoComputersPatience));
     ASSERT_TRUE(press(computer.screen(), "ctrl+w"));
@@ -683,28 +708,34 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   reachedStep("A recorded");
   auto library = focused(b_, "Library");
   ASSERT_TRUE(waitFor([&] { return twoComputersRecordFolders(b_.recordings()) == 13; }, twoComputersPatience))
-      << "the record reaches B\n" << output(b_);
+      << "the record reaches B\n"
+      << output(b_);
   ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
       << output(b_);
   const auto reached = std::chrono::steady_clock::now();
   reachedStep("B lists it");
 
   // The double's transcription route transcribes it on A, and the transcript follows to B.
-  EXPECT_TRUE(waitFor([&] { return fs::exists(*folder / tallowmere::TranscriptStore::fileName); }, twoComputersPatience))
-      << "transcribed through the service\n" << output(a_);
+  EXPECT_TRUE(
+      waitFor([&] { return fs::exists(*folder / tallowmere::TranscriptStore::fileName); }, twoComputersPatience))
+      << "transcribed through the service\n"
+      << output(a_);
   EXPECT_TRUE(waitFor([&] { return twoComputersHoldsATranscript(b_.recordings()); }, twoComputersPatience))
-      << "the transcript reaches B\n" << output(b_);
+      << "the transcript reaches B\n"
+      << output(b_);
   reachedStep("B has its transcript");
   // B finds it by a word of the transcript: a word it does not hold empties the list first, so
   // the row that comes back is the search's.
   ASSERT_TRUE(clickIn(b_.screen(), library.id, 345, 68));  // the search field
   ASSERT_TRUE(type(b_.screen(), "zeppelin"));
   ASSERT_TRUE(waitFor([&] { return !listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
-      << "no row for a word the record does not hold\n" << output(b_);
+      << "no row for a word the record does not hold\n"
+      << output(b_);
   ASSERT_TRUE(press(b_.screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(b_.screen(), twoComputersHeardWord));
   ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
-      << "B finds it by its transcript\n" << output(b_);
+      << "B finds it by its transcript\n"
+      << output(b_);
   // Opened, the record shows the transcript A's recording was given.
   openTheFirstRow(b_);
   if (HasFatalFailure()) return;
@@ -716,10 +747,12 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // B learns of A's tracks once A has sent them, a little after the record: until then there is
   // nothing to play, and the person waits for the player to offer it.
   EXPECT_TRUE(waitFor([&] { return twoComputersAwayTracks(b_.home.dataFolder()) == 2; }, twoComputersPatience))
-      << "B knows of A's two tracks\n" << output(a_) << output(b_);
+      << "B knows of A's two tracks\n"
+      << output(a_) << output(b_);
   ASSERT_TRUE(press(b_.screen(), "space"));
   EXPECT_TRUE(waitFor([&] { return twoComputersPlays(sound_->address()); }, twoComputersPatience))
-      << "B plays A's audio\n" << output(b_);
+      << "B plays A's audio\n"
+      << output(b_);
   reachedStep("B plays it");
   twoComputersPicture(b_.screen(), "two-computers-b-transcript");
 
@@ -728,7 +761,9 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // A click on the title while the view is redrawn may be lost: the person types the title again
   // while B's own record keeps the old one.
   const auto recordID = tallowmere::DetailsStore::read(*folder)->id;
-  auto titledOn = [&](const Computer& computer) { return twoComputersTitleOf(computer.recordings(), recordID) == retitled; };
+  auto titledOn = [&](const Computer& computer) {
+    return twoComputersTitleOf(computer.recordings(), recordID) == retitled;
+  };
   bool titled = false;
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
        !titled && std::chrono::steady_clock::now() < deadline;) {
@@ -739,7 +774,8 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
     titled = waitFor([&] { return titledOn(b_); }, 6);
   }
   EXPECT_TRUE(titled) << "B takes the title\n" << output(b_);
-  EXPECT_TRUE(waitFor([&] { return titledOn(a_); }, twoComputersPatience)) << "B's title reaches A\n" << output(b_) << output(a_);
+  EXPECT_TRUE(waitFor([&] { return titledOn(a_); }, twoComputersPatience)) << "B's title reaches A\n"
+                                                                           << output(b_) << output(a_);
   reachedStep("B's title reached A");
 
   // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
@@ -750,7 +786,8 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   std::optional<ProgramWindow> question;
   ASSERT_TRUE(waitFor([&] { return (question = windowOpenedSince(a_.screen(), beforeQuestion)).has_value(); },
                       twoComputersPatience))
-      << "the delete question\n" << output(a_);
+      << "the delete question\n"
+      << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
   ASSERT_TRUE(press(a_.screen(), "Tab space"));
   EXPECT_TRUE(waitFor([&] { return !fs::exists(*folder); }, twoComputersPatience)) << "gone from A\n" << output(a_);
@@ -760,7 +797,8 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
         return fs::exists(b_.trash()) && !fs::is_empty(b_.trash(), ignored);
       },
       twoComputersPatience))
-      << "in B's Trash\n" << output(b_);
+      << "in B's Trash\n"
+      << output(b_);
   reachedStep("the deletion reached B");
 
   // A deletes the twelve earlier meetings at once while B sleeps (its lid closed: the program
@@ -777,14 +815,17 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
   ASSERT_TRUE(waitFor([&] { return (question = windowOpenedSince(a_.screen(), beforeTwelve)).has_value(); },
                       twoComputersPatience))
-      << "the delete question\n" << output(a_);
+      << "the delete question\n"
+      << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
   ASSERT_TRUE(press(a_.screen(), "Tab space"));
   EXPECT_TRUE(waitFor([&] { return twoComputersRecordFolders(a_.recordings()) == 0; }, twoComputersPatience))
-      << "the twelve are gone from A\n" << output(a_);
-  EXPECT_TRUE(waitFor([&] { return twoComputersDeletionsSent(a_.home.dataFolder()) == sentBefore + 12; },
-                      twoComputersPatience))
-      << "A sends the twelve deletions\n" << output(a_);
+      << "the twelve are gone from A\n"
+      << output(a_);
+  EXPECT_TRUE(
+      waitFor([&] { return twoComputersDeletionsSent(a_.home.dataFolder()) == sentBefore + 12; }, twoComputersPatience))
+      << "A sends the twelve deletions\n"
+      << output(a_);
   reachedStep("A deleted the twelve");
   const auto beforeHeld = programWindows(b_.screen());
   b_.program->signal(SIGCONT);
@@ -797,7 +838,8 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
         return held && (heldCount = twoComputersHeldCount(b_.screen(), *held)).has_value();
       },
       twoComputersPatience))
-      << "B asks about what it held\n" << output(b_);
+      << "B asks about what it held\n"
+      << output(b_);
   twoComputersPicture(b_.screen(), "two-computers-b-held");
   EXPECT_EQ(*heldCount, 12) << "one question about the twelve";
   ASSERT_TRUE(waitFor([&] { return focusWindow(b_.screen(), held->id); }, twoComputersPatience));
@@ -828,14 +870,16 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(press(a_.screen(), "Tab space"));  // Sign Out, past the default Cancel
   EXPECT_TRUE(waitFor([&] { return !twoComputersKeyringHolds(b_.keyring.busAddress(), "account-session"); },
                       twoComputersPatience))
-      << "B's session ends\n" << output(b_);
+      << "B's session ends\n"
+      << output(b_);
   reachedStep("B's session ended");
   // Its first card, read: the words of a computer without an account.
   auto bAccount = accountTab(b_);
   bAccount.height = std::min(bAccount.height, 260);
   EXPECT_TRUE(waitFor([&] { return windowSays(b_.screen(), bAccount, "your recordings sync between your computers"); },
                       twoComputersPatience))
-      << "B's Account tab says it is signed out\n" << output(b_);
+      << "B's Account tab says it is signed out\n"
+      << output(b_);
   reachedStep("A signed B out");
   std::fprintf(stderr, "two computers: the record was listed on B %.1f s after it was finished on A\n",
                std::chrono::duration<double>(reached - finished).count());

@@ -105,9 +105,9 @@ TEST_F(AccountSheetKitTest, TheFrameIsAlwaysFourHundredEightyWideAndGrowsWithALo
   EXPECT_TRUE(frame.hint().isHidden());
   const int shortHeight = frame.sizeHint().height();
 
-  frame.setHint(QString(
-      "A hint long enough to need several lines at this width, so that the sheet must grow to show it whole "
-      "rather than cutting it off at the edge of the window, which would hide what the person needs to read."));
+  frame.setHint(
+      QString("A hint long enough to need several lines at this width, so that the sheet must grow to show it whole "
+              "rather than cutting it off at the edge of the window, which would hide what the person needs to read."));
   EXPECT_EQ(frame.sizeHint().width(), AccountSheetFrame::sheetWidth);
   EXPECT_GT(frame.sizeHint().height(), shortHeight + 2 * frame.hint().fontMetrics().height());
 }
@@ -139,8 +139,8 @@ TEST_F(AccountSheetKitTest, TheKitAsASheetInBothAppearances) {
     auto* email = new AccountField(english(), appearance, L10n::accountEmail, "account.field.email",
                                    {.placeholder = L10n::accountEmailPlaceholder});
     email->setText("a.person.with.a.rather.long.address@subdomain.of.an.example.organisation.com");
-    auto* password = new AccountField(english(), appearance, L10n::accountPassword, "account.field.password",
-                                      {.secure = true});
+    auto* password =
+        new AccountField(english(), appearance, L10n::accountPassword, "account.field.password", {.secure = true});
     password->setText("secret");
     password->setRefusal(QString("That password is not right for this account."));
     frame.add(email);

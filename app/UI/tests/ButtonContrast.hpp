@@ -60,9 +60,9 @@ inline std::vector<ButtonContrast> buttonContrasts(QWidget& window) {
     std::map<QRgb, int> counts;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)
       for (int x = pixels.left(); x <= pixels.right(); ++x) ++counts[image.pixel(x, y) & 0xffffff];
-    const auto ground =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-            ->first;
+    const auto ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                          return a.second < b.second;
+                        })->first;
     // Near shades together: each group counts its pixels and is measured by its member of least
     // contrast with the ground, so grouping never makes words read better than they do.
     struct Shade {

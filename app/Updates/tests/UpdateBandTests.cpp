@@ -24,9 +24,10 @@ class UpdateBandTest : public UpdatesWindowTest {
     card = std::make_unique<QWidget>();
     card->setFixedWidth(248);
     auto* column = new QVBoxLayout(card.get());
-    band = new UpdateBand(model->held(model->updates()), updates,
-                          UpdateBand::Actions{.showUpdate = [this] { ++shown; }, .openDownload = [this] { ++downloads; }},
-                          english(), Appearance{}, card.get());
+    band =
+        new UpdateBand(model->held(model->updates()), updates,
+                       UpdateBand::Actions{.showUpdate = [this] { ++shown; }, .openDownload = [this] { ++downloads; }},
+                       english(), Appearance{}, card.get());
     column->addWidget(band);
     card->show();
   }

@@ -26,11 +26,13 @@ class UpdateWindowsTest : public UpdatesWindowTest {
     launchWithUpdates();
     // The person agreed to the terms on an earlier start: the windows' events are counted.
     ASSERT_TRUE(model->consent().acceptTerms());
-    windows = std::make_unique<UpdateWindows>(model->held(model->updates()), updates, english(), Appearance{}, "Tallowmere");
+    windows =
+        std::make_unique<UpdateWindows>(model->held(model->updates()), updates, english(), Appearance{}, "Tallowmere");
   }
   // Offers an update; counts its installs and laters.
   void offer(const UpdateAvailable& update) {
-    windows->showUpdateWindow(update, [this] { ++installs; }, [this] { ++laters; });
+    windows->showUpdateWindow(
+        update, [this] { ++installs; }, [this] { ++laters; });
   }
   QWidget* updateWindow() const { return windows->updateWindow().window(); }
   void TearDown() override {
@@ -46,9 +48,10 @@ class UpdateWindowsTest : public UpdatesWindowTest {
 // Return installs without a decline; Escape and the close box each decline the shown offer once.
 TEST_F(UpdateWindowsTest, TheOfferIsTakenByReturnAndDeclinedOnceByEscapeOrTheCloseBox) {
   make();
-  updates->releaseNotes().feedLoaded({{150, "1.5", "2026-03-04", "release", "**Faster** starts, see [notes](https://example.org)"},
-                       {145, "1.45", "2026-02-01", "release", "Fixes"},
-                       {160, "1.6", "2026-03-10", "beta", "Beta only"}});
+  updates->releaseNotes().feedLoaded(
+      {{150, "1.5", "2026-03-04", "release", "**Faster** starts, see [notes](https://example.org)"},
+       {145, "1.45", "2026-02-01", "release", "Fixes"},
+       {160, "1.6", "2026-03-10", "beta", "Beta only"}});
   offer({150, "1.5", "Faster"});
   ASSERT_TRUE(updateWindow()->isVisible());
   EXPECT_EQ(updateWindow()->objectName(), "update.window");
@@ -95,8 +98,8 @@ TEST_F(UpdateWindowsTest, AnOfferWithoutNotesInTheFileListsItsOwnOrSaysNoneWereL
 TEST_F(UpdateWindowsTest, AboutTwiceIsOneWindowAndItsButtonOpensTheNotesOfThisVersionAndEarlier) {
   make();
   updates->releaseNotes().feedLoaded({{150, "1.5", "2026-03-04", "release", "Later"},
-                       {140, "1.4", "2026-02-01", "release", "This one <script>"},
-                       {130, "1.3", "", "release", "Older"}});
+                                      {140, "1.4", "2026-02-01", "release", "This one <script>"},
+                                      {130, "1.3", "", "release", "Older"}});
   windows->openAbout();
   auto* about = windows->aboutWindow().window();
   ASSERT_NE(about, nullptr);
@@ -138,8 +141,9 @@ TEST_F(UpdateWindowsTest, TheRequiredUpdateQuestionShowsTheReasonAsWrittenAndLat
   model->updates().setMinimumBuild({200, "Fix <b>this</b>"});
   auto box = windows->requiredUpdateQuestion();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->informativeText().toStdString(),
-            "Version 1.4 is needed to go on recording.\n\nFix <b>this</b>\n\nTallowmere cannot record until it is updated.");
+  EXPECT_EQ(
+      box->informativeText().toStdString(),
+      "Version 1.4 is needed to go on recording.\n\nFix <b>this</b>\n\nTallowmere cannot record until it is updated.");
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   writeScreenshot(box->grab().toImage(), "required-update-question");
   windows->answerRequiredUpdate(false);

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/UI/Announcer.hpp"
 #include "app/Updates/UpdatesCard.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
-#include "app/UI/Announcer.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -28,8 +28,9 @@ class UpdatesCardTest : public UpdatesWindowTest {
  protected:
   void make() {
     launchWithUpdates();
-    card = std::make_unique<UpdatesCard>(tallowmere::app::settings::Look{english(), tallowmere::Appearance{}},
-                                         model->held(model->updates()), updates, model->environment().appInfo, [this] { return now; }, &announcer);
+    card = std::make_unique<UpdatesCard>(
+        tallowmere::app::settings::Look{english(), tallowmere::Appearance{}}, model->held(model->updates()), updates,
+        model->environment().appInfo, [this] { return now; }, &announcer);
     card->setFixedWidth(440);
     card->show();
   }
@@ -97,8 +98,9 @@ TEST_F(UpdatesCardTest, ABuildWithoutAFeedSaysItCannotCheckInsteadOfOfferingTheC
   auto* reason = card->findChild<QLabel*>("settings.updates.noFeed");
   ASSERT_NE(reason, nullptr);
   EXPECT_TRUE(reason->isVisibleTo(card.get()));
-  EXPECT_EQ(reason->text(), "This build cannot check for updates: it was made without an address to look for them. "
-                            "Install a newer build the way you installed this one.");
+  EXPECT_EQ(reason->text(),
+            "This build cannot check for updates: it was made without an address to look for them. "
+            "Install a newer build the way you installed this one.");
   EXPECT_FALSE(button()->isVisibleTo(card.get())) << "no button that can never be pressed";
   auto* byItself = card->findChild<QCheckBox*>("settings.updates.switch");
   EXPECT_FALSE(byItself->isChecked());

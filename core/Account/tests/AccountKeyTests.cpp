@@ -67,8 +67,16 @@ TEST(AccountKey, KeyCopyOpensOnlyForItsKeyAccountAndKind) {
     base::UUID account;
     KeyCopyKind kind;
   } refused[] = {
-      {"47 bytes", {resizedCopy(copy->ciphertext, 47), copy->nonce, {}, {}}, unlocking, copyAccount, KeyCopyKind::password},
-      {"49 bytes", {resizedCopy(copy->ciphertext, 49), copy->nonce, {}, {}}, unlocking, copyAccount, KeyCopyKind::password},
+      {"47 bytes",
+       {resizedCopy(copy->ciphertext, 47), copy->nonce, {}, {}},
+       unlocking,
+       copyAccount,
+       KeyCopyKind::password},
+      {"49 bytes",
+       {resizedCopy(copy->ciphertext, 49), copy->nonce, {}, {}},
+       unlocking,
+       copyAccount,
+       KeyCopyKind::password},
       {"another key", *copy, SymmetricKey::make(), copyAccount, KeyCopyKind::password},
       {"another account", *copy, unlocking, copyOtherAccount, KeyCopyKind::password},
       {"presented as a recovery copy", *copy, unlocking, copyAccount, KeyCopyKind::recovery},
@@ -175,7 +183,10 @@ TEST(ShareKeyPair, SealedPrivateKeyOpensOnlyForItsAccount) {
     base::UUID account;
   } refused[] = {
       {"16 bytes", {resizedCopy(sealed->ciphertext, 16), sealed->nonce}, accountKey, copyAccount},
-      {"17 bytes: tried, and fails to open", {resizedCopy(sealed->ciphertext, 17), sealed->nonce}, accountKey, copyAccount},
+      {"17 bytes: tried, and fails to open",
+       {resizedCopy(sealed->ciphertext, 17), sealed->nonce},
+       accountKey,
+       copyAccount},
       {"another account key", *sealed, AccountKey::make(), copyAccount},
       {"another account", *sealed, accountKey, copyOtherAccount},
       {"the zero scalar", zero, accountKey, copyAccount},
@@ -198,16 +209,18 @@ bool keyLeftBehind(const std::function<T()>& make, const std::function<base::Byt
 
 TEST(KeyWiping, NoKeyIsLeftInTheMemoryItWasHeldIn) {
   const auto bytesOf = [](base::ByteView view) { return base::Bytes(view.begin(), view.end()); };
-  EXPECT_FALSE(keyLeftBehind<SymmetricKey>(SymmetricKey::make, [&](const SymmetricKey& key) { return bytesOf(key.view()); }))
-      << "a symmetric key";
+  EXPECT_FALSE(keyLeftBehind<SymmetricKey>(SymmetricKey::make, [&](const SymmetricKey& key) {
+    return bytesOf(key.view());
+  })) << "a symmetric key";
   EXPECT_FALSE(keyLeftBehind<AccountKey>(AccountKey::make, [&](const AccountKey& key) { return bytesOf(key.bytes()); }))
       << "the account key";
-  EXPECT_FALSE(keyLeftBehind<ShareKeyPair>(ShareKeyPair::make,
-                                           [&](const ShareKeyPair& pair) { return bytesOf(pair.privateKey()); }))
-      << "the share key pair's private key";
+  EXPECT_FALSE(keyLeftBehind<ShareKeyPair>(ShareKeyPair::make, [&](const ShareKeyPair& pair) {
+    return bytesOf(pair.privateKey());
+  })) << "the share key pair's private key";
   // A copy is wiped when it goes too, and the original keeps its bytes meanwhile.
   const auto original = SymmetricKey::make();
-  EXPECT_FALSE(keyLeftBehind<SymmetricKey>([&] { return original; }, [&](const SymmetricKey& key) { return bytesOf(key.view()); }));
+  EXPECT_FALSE(keyLeftBehind<SymmetricKey>([&] { return original; },
+                                           [&](const SymmetricKey& key) { return bytesOf(key.view()); }));
   EXPECT_NE(original, SymmetricKey{});
 }
 
@@ -225,7 +238,8 @@ TEST(KeyCopy, CodedFormLeavesOutWhatIsAbsent) {
   EXPECT_FALSE(marlowgate::decodeJSON<KeyCopy>(R"({"ciphertext":"AQ==","nonce":"not base64!"})"));
 
   SealedBytes sealed{base::Bytes(36, 1), base::Bytes(12, 2)};
-  EXPECT_EQ(marlowgate::decodeJSON<SealedBytes>(*marlowgate::encodeJSON(sealed, marlowgate::JSONStyle::compact)), sealed);
+  EXPECT_EQ(marlowgate::decodeJSON<SealedBytes>(*marlowgate::encodeJSON(sealed, marlowgate::JSONStyle::compact)),
+            sealed);
   EXPECT_FALSE(marlowgate::decodeJSON<SealedBytes>(R"({"ciphertext":"AQ=="})"));
 }
 

@@ -71,8 +71,8 @@ TEST(AccountSession, UnreadableDocumentsAreNoSession) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AccountSession::decoded(c.text), std::nullopt);
   }
-  EXPECT_TRUE(AccountSession::decoded(sessionDocument("userID", marlowgate::JSONValue(std::string_view(
-                                                                    "99999999-8888-4777-8666-555555555555")))));
+  EXPECT_TRUE(AccountSession::decoded(
+      sessionDocument("userID", marlowgate::JSONValue(std::string_view("99999999-8888-4777-8666-555555555555")))));
 }
 
 // A secret store whose every call fails, as a locked keyring does.
@@ -96,7 +96,8 @@ TEST(AccountLocalItems, KeepsTheFourItemsUnderTheirNames) {
             storedSession());
 
   items.markKey(storedSession().accountID);
-  EXPECT_EQ(base::textOf(*secrets->read(SecretAccount::accountKeyMark).value()), "0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3");
+  EXPECT_EQ(base::textOf(*secrets->read(SecretAccount::accountKeyMark).value()),
+            "0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3");
   EXPECT_EQ(items.keyMark(), storedSession().accountID);
   ASSERT_TRUE(secrets->write(base::bytesOf("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3"), SecretAccount::accountKeyMark));
   EXPECT_EQ(items.keyMark(), storedSession().accountID);
@@ -112,8 +113,8 @@ TEST(AccountLocalItems, KeepsTheFourItemsUnderTheirNames) {
   EXPECT_FALSE(items.pendingKeyIsReplacement());
   items.markPendingKeyAsReplacement();
   EXPECT_EQ(secrets->read(SecretAccount::recoveryKeyReplacing).value(), base::Bytes{0x01});
-  for (const auto& [name, value, replacing] : {std::tuple{"zero byte", base::Bytes{0x00}, true},
-                                               std::tuple{"empty", base::Bytes{}, false}}) {
+  for (const auto& [name, value, replacing] :
+       {std::tuple{"zero byte", base::Bytes{0x00}, true}, std::tuple{"empty", base::Bytes{}, false}}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(secrets->write(value, SecretAccount::recoveryKeyReplacing));
     EXPECT_EQ(items.pendingKeyIsReplacement(), replacing);

@@ -67,7 +67,8 @@ TEST(DeletionSeal, SealsAreTwentyEightBytesAndVerifyOnlyForTheirBinding) {
   longer.push_back(0);
   for (const auto& [name, bytes] :
        {std::pair{"empty", base::Bytes{}}, std::pair{"27 bytes", base::Bytes(seal->begin(), seal->end() - 1)},
-        std::pair{"29 bytes", longer}, std::pair{"nonce altered", flippedNonce}, std::pair{"tag altered", flippedTag}}) {
+        std::pair{"29 bytes", longer}, std::pair{"nonce altered", flippedNonce},
+        std::pair{"tag altered", flippedTag}}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(DeletionSeal::verifies(bytes, deletionBinding(), accountKey));
   }

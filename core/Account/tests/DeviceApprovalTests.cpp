@@ -27,9 +27,9 @@ TEST(DeviceApprovalCode, IsSixDigitsFromTenUpAndReadsAsItsGroupsAndWords) {
     std::string text;
     bool wellFormed;
   };
-  const Row rows[] = {{"123456", true},       {"000010", true},        {"12345", false},
-                      {"1234567", false},     {"12345a", false},       {" 123456", false},
-                      {"12 456", false},      {"\u0661\u0662\u0663\u0664\u0665\u0666", false}};
+  const Row rows[] = {
+      {"123456", true},  {"000010", true},   {"12345", false},  {"1234567", false},
+      {"12345a", false}, {" 123456", false}, {"12 456", false}, {"\u0661\u0662\u0663\u0664\u0665\u0666", false}};
   for (const auto& row : rows) EXPECT_EQ(DeviceApproval::isWellFormed(row.text), row.wellFormed) << row.text;
   EXPECT_EQ(DeviceApproval::grouped("123456"), "123\u2009\u2009456");
   EXPECT_EQ(DeviceApproval::spoken("123456"), "1 2 3 4 5 6");
@@ -131,9 +131,9 @@ TEST(DeviceApprovalExchange, EveryApprovalUsesUpItsOfferAndOnlyRefusedProofsCoun
   EXPECT_EQ(exchange.requester.publicKey(), before) << "a retry keeps the agreement key";
   offer = *exchange.approver.offer();
   m1 = *exchange.requester.prove("042137", exchange.requestID, offer);
-  EXPECT_EQ(exchange.approver.approve(m1, exchange.requester.srpA(), base::Bytes(31, 1), exchange.key,
-                                      exchange.accountID),
-            std::unexpected(ApprovalError::malformed));
+  EXPECT_EQ(
+      exchange.approver.approve(m1, exchange.requester.srpA(), base::Bytes(31, 1), exchange.key, exchange.accountID),
+      std::unexpected(ApprovalError::malformed));
   EXPECT_EQ(exchange.approver.wrongCodes(), 1);
 }
 
@@ -179,18 +179,26 @@ TEST(DeviceApprovalExchange, AGrantOpensOnlyUntouchedForItsAccountAndRequest) {
     base::UUID requestID;
   };
   const Row rows[] = {
-      {"a changed byte of the sealed key", {grant.srpM2, flipped(grant.sealedAccountKey, 5), grant.nonce},
-       exchange.accountID, exchange.requestID},
-      {"a changed tag byte", {grant.srpM2, flipped(grant.sealedAccountKey, 47), grant.nonce}, exchange.accountID,
+      {"a changed byte of the sealed key",
+       {grant.srpM2, flipped(grant.sealedAccountKey, 5), grant.nonce},
+       exchange.accountID,
+       exchange.requestID},
+      {"a changed tag byte",
+       {grant.srpM2, flipped(grant.sealedAccountKey, 47), grant.nonce},
+       exchange.accountID,
        exchange.requestID},
       {"a 47-byte sealed key",
        {grant.srpM2, base::Bytes(grant.sealedAccountKey.begin(), grant.sealedAccountKey.end() - 1), grant.nonce},
-       exchange.accountID, exchange.requestID},
-      {"a changed nonce", {grant.srpM2, grant.sealedAccountKey, flipped(grant.nonce, 0)}, exchange.accountID,
+       exchange.accountID,
        exchange.requestID},
-      {"a short nonce", {grant.srpM2, grant.sealedAccountKey, base::Bytes(11)}, exchange.accountID,
+      {"a changed nonce",
+       {grant.srpM2, grant.sealedAccountKey, flipped(grant.nonce, 0)},
+       exchange.accountID,
        exchange.requestID},
-      {"a wrong server proof", {flipped(grant.srpM2, 0), grant.sealedAccountKey, grant.nonce}, exchange.accountID,
+      {"a short nonce", {grant.srpM2, grant.sealedAccountKey, base::Bytes(11)}, exchange.accountID, exchange.requestID},
+      {"a wrong server proof",
+       {flipped(grant.srpM2, 0), grant.sealedAccountKey, grant.nonce},
+       exchange.accountID,
        exchange.requestID},
       {"another account", grant, base::UUID::random(), exchange.requestID},
       {"another request", grant, exchange.accountID, base::UUID::random()},

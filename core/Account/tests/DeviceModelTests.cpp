@@ -14,15 +14,9 @@ TEST(DeviceModel, ANameIsOneToSixtyFourPlainCharacters) {
     bool accepted;
   };
   const Row rows[] = {
-      {"MacBookPro18,3", true},
-      {"ThinkPad X1 Carbon Gen 9", true},
-      {"20XW0055GE_v2.1-b", true},
-      {std::string(64, 'a'), true},
-      {std::string(65, 'a'), false},
-      {"", false},
-      {"Model/Name", false},
-      {"Laptop (2021)", false},
-      {"Caf\xc3\xa9 Book", false},
+      {"MacBookPro18,3", true},     {"ThinkPad X1 Carbon Gen 9", true}, {"20XW0055GE_v2.1-b", true},
+      {std::string(64, 'a'), true}, {std::string(65, 'a'), false},      {"", false},
+      {"Model/Name", false},        {"Laptop (2021)", false},           {"Caf\xc3\xa9 Book", false},
       {"line\nbreak", false},
   };
   for (const auto& row : rows)

@@ -30,7 +30,11 @@ TEST(KeyDerivation, HKDFGivesTheRFC5869Answers) {
       {"case 2", kdfRun(0x00, 80), kdfRun(0x60, 80), kdfRun(0xb0, 80), 82,
        "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da3275600c2f"
        "09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
-      {"case 3, no salt and no info", base::Bytes(22, 0x0b), {}, {}, 42,
+      {"case 3, no salt and no info",
+       base::Bytes(22, 0x0b),
+       {},
+       {},
+       42,
        "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
   };
   for (const auto& c : cases) {
@@ -57,7 +61,8 @@ TEST(KeyDerivation, Argon2idGivesTheRFC9106Answer) {
 TEST(KeyDerivation, Argon2FailuresCarryTheLibrarysCode) {
   base::Bytes password(8, 0x01), salt(16, 0x02);
   // Fewer than 8 KiB per lane is refused by the library itself (ARGON2_MEMORY_TOO_LITTLE, -14).
-  auto refused = KeyDerivation::argon2id({.password = password, .salt = salt, .memoryKiB = 4, .iterations = 1, .lanes = 1});
+  auto refused =
+      KeyDerivation::argon2id({.password = password, .salt = salt, .memoryKiB = 4, .iterations = 1, .lanes = 1});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), (KeyDerivationFailure{Kind::argon2, -14}));
 }
@@ -191,8 +196,10 @@ TEST(KDFParameters, CodesAllFiveMembersAsRequired) {
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, R"({"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19})");
   EXPECT_EQ(marlowgate::decodeJSON<KDFParameters>(*json), KDFParameters::standard());
-  EXPECT_FALSE(marlowgate::decodeJSON<KDFParameters>(R"({"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"version":19})"));
-  EXPECT_FALSE(marlowgate::decodeJSON<KDFParameters>(R"({"algorithm":"argon2id","iterations":2.5,"memoryKiB":19456,"parallelism":1,"version":19})"));
+  EXPECT_FALSE(marlowgate::decodeJSON<KDFParameters>(
+      R"({"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"version":19})"));
+  EXPECT_FALSE(marlowgate::decodeJSON<KDFParameters>(
+      R"({"algorithm":"argon2id","iterations":2.5,"memoryKiB":19456,"parallelism":1,"version":19})"));
 }
 
 }  // namespace

@@ -62,13 +62,18 @@ TEST(ObjectCipher, SealsToTheLayoutAndOpensBack) {
 TEST(ObjectCipher, AnyChangeIsRefused) {
   auto accountKey = AccountKey::make();
   base::Bytes plaintext = base::bytesOf("{\"title\":\"Weekly\"}");
-  auto sealed = *ObjectCipher::seal(plaintext, objectBinding(), accountKey, SymmetricKey::make(),
-                                    AESGCM::randomNonce(), AESGCM::randomNonce());
+  auto sealed = *ObjectCipher::seal(plaintext, objectBinding(), accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
+                                    AESGCM::randomNonce());
   struct Region {
     const char* name;
     std::size_t offset;
-  } regions[] = {{"magic", 0},      {"key nonce", 4},   {"wrapped key", 16}, {"key tag", 48},
-                 {"body nonce", 64}, {"body", 76},      {"body tag", sealed.size() - 1}};
+  } regions[] = {{"magic", 0},
+                 {"key nonce", 4},
+                 {"wrapped key", 16},
+                 {"key tag", 48},
+                 {"body nonce", 64},
+                 {"body", 76},
+                 {"body tag", sealed.size() - 1}};
   for (const auto& region : regions) {
     SCOPED_TRACE(region.name);
     auto altered = sealed;
@@ -116,8 +121,8 @@ TEST(ObjectCipher, AnyChangeIsRefused) {
 TEST(ObjectCipher, RefusesARecordingFileForItsMagic) {
   auto accountKey = AccountKey::make();
   RecordingBinding binding{objectBinding().owner, objectBinding().recordID, base::UUID::random(), "audio"};
-  auto file = RecordingCipher::seal(base::Bytes(100, 1), binding, accountKey, 64, SymmetricKey::make(),
-                                    AESGCM::randomNonce());
+  auto file =
+      RecordingCipher::seal(base::Bytes(100, 1), binding, accountKey, 64, SymmetricKey::make(), AESGCM::randomNonce());
   ASSERT_TRUE(file);
   ASSERT_GE(file->size(), 92u);
   EXPECT_FALSE(ObjectCipher::open(*file, objectBinding(), accountKey));

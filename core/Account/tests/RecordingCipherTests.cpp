@@ -33,8 +33,10 @@ TEST(RecordingFileID, KnownAnswersAndCaseRules) {
   EXPECT_EQ(lowerIDText(RecordingFileID::make(record, "audio", "microphone.caf")),
             "26663eae-35a5-5aa3-a61b-f8b523d5ea9c");
   EXPECT_EQ(lowerIDText(RecordingFileID::make(record, "screen", "screen.mp4")), "3602e8de-85f7-5270-896d-d8282d290d49");
-  EXPECT_NE(RecordingFileID::make(record, "Audio", "microphone.caf"), RecordingFileID::make(record, "audio", "microphone.caf"));
-  EXPECT_NE(RecordingFileID::make(record, "audio", "Microphone.caf"), RecordingFileID::make(record, "audio", "microphone.caf"));
+  EXPECT_NE(RecordingFileID::make(record, "Audio", "microphone.caf"),
+            RecordingFileID::make(record, "audio", "microphone.caf"));
+  EXPECT_NE(RecordingFileID::make(record, "audio", "Microphone.caf"),
+            RecordingFileID::make(record, "audio", "microphone.caf"));
   auto id = lowerIDText(RecordingFileID::make(base::UUID::random(), "camera", "camera.mp4"));
   EXPECT_EQ(id[14], '5');
   EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
@@ -42,8 +44,9 @@ TEST(RecordingFileID, KnownAnswersAndCaseRules) {
 
 TEST(RecordingBinding, AssociatedDataCarriesSizesAndPositions) {
   auto binding = recordingBinding();
-  auto prefix = "v1|aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee|11111111-2222-4333-8444-555555555555|"
-                "26663eae-35a5-5aa3-a61b-f8b523d5ea9c|audio";
+  auto prefix =
+      "v1|aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee|11111111-2222-4333-8444-555555555555|"
+      "26663eae-35a5-5aa3-a61b-f8b523d5ea9c|audio";
   EXPECT_EQ(base::textOf(binding.headerData(mebi8, 0)), std::string(prefix) + "|8388608|0");
   EXPECT_EQ(base::textOf(binding.partData(1, 1)), std::string(prefix) + "|1|1|1");
   EXPECT_EQ(base::textOf(binding.partData(1, 2)), std::string(prefix) + "|1|2|0");
@@ -153,8 +156,10 @@ TEST(RecordingCipher, SealingRefusesSizesNoHeaderCanHold) {
     std::expected<base::Bytes, RecordingSealFailure> sealed;
     Reason reason;
   } cases[] = {
-      {"part size 0", RC::seal(recordingPlaintext(10), recordingBinding(), accountKey, 0, fileKey, {}), Reason::partSizeOutOfRange},
-      {"part size 2^32", RC::seal(recordingPlaintext(10), recordingBinding(), accountKey, RC::largestPartSize + 1, fileKey, {}),
+      {"part size 0", RC::seal(recordingPlaintext(10), recordingBinding(), accountKey, 0, fileKey, {}),
+       Reason::partSizeOutOfRange},
+      {"part size 2^32",
+       RC::seal(recordingPlaintext(10), recordingBinding(), accountKey, RC::largestPartSize + 1, fileKey, {}),
        Reason::partSizeOutOfRange},
       {"too few nonces", RC::seal(recordingPlaintext(150), recordingBinding(), accountKey, 64, fileKey, {}, twoNonces),
        Reason::tooFewNonces},
@@ -184,7 +189,8 @@ void putRecordingBigEndian(base::Bytes& bytes, std::size_t offset, std::uint64_t
 // overflow are refused, not computed.
 TEST(RecordingCipher, HeaderChangesAreRefused) {
   auto accountKey = AccountKey::make();
-  auto sealed = *RC::seal(recordingPlaintext(100), recordingBinding(), accountKey, 64, SymmetricKey::make(), AESGCM::randomNonce());
+  auto sealed = *RC::seal(recordingPlaintext(100), recordingBinding(), accountKey, 64, SymmetricKey::make(),
+                          AESGCM::randomNonce());
   struct Case {
     const char* name;
     std::size_t offset;  // where a value is written, or a byte flipped when `count` is 0
@@ -219,7 +225,8 @@ TEST(RecordingCipher, HeaderChangesAreRefused) {
   otherFile.fileID = RecordingFileID::make(otherFile.recordID, "screen", "screen.mp4");
   auto otherKind = recordingBinding();
   otherKind.kind = "camera";
-  for (const auto& binding : {otherOwner, otherFile, otherKind}) EXPECT_FALSE(RC::openHeader(sealed, binding, accountKey));
+  for (const auto& binding : {otherOwner, otherFile, otherKind})
+    EXPECT_FALSE(RC::openHeader(sealed, binding, accountKey));
   EXPECT_FALSE(RC::openHeader(sealed, recordingBinding(), AccountKey::make()));
 }
 
@@ -250,7 +257,8 @@ TEST(RecordingCipher, MovedOrChangedPartsAreRefused) {
   otherFile.fileID = base::UUID::random();
   auto otherSealed = *RC::seal(plaintext, otherFile, accountKey, 64, fileKey, AESGCM::randomNonce());
   auto foreignPart2 = partBytes(otherSealed, 2);
-  auto otherAccountSealed = *RC::seal(plaintext, recordingBinding(), AccountKey::make(), 64, fileKey, AESGCM::randomNonce());
+  auto otherAccountSealed =
+      *RC::seal(plaintext, recordingBinding(), AccountKey::make(), 64, fileKey, AESGCM::randomNonce());
   base::Bytes otherAccountHeader(otherAccountSealed.begin(), otherAccountSealed.begin() + 76);
   auto withExtraByte = sealed;
   withExtraByte.push_back(0);

@@ -54,14 +54,10 @@ TEST(RecoveryKey, MadeOnlyFromTwentyBytes) {
 TEST(RecoveryKey, ParsingForgivesCaseSeparatorsAndLookalikes) {
   auto key = countingRecoveryKey();
   const char* readable[] = {
-      "000G40R40M30E209185GR38E1W8124GK",
-      "000G 40R4 0M30 E209 185G R38E 1W81 24GK",
-      "000G 40R4 0M30 E209\n185G R38E 1W81 24GK",
-      "000g 40r4 0m30 e209 185g r38e 1w81 24gk",
-      "000G-40R4-0M30-E209-185G-R38E-1W81-24GK",
-      "000G\t40R4\t\t0M30   E209 185G R38E 1W81 24GK  ",
-      "  000G40R40M30E209185GR38E1W8124GK\n",
-      "OOOG 40R4 OM3O E2O9 L85G R38E IW8i 24GK",
+      "000G40R40M30E209185GR38E1W8124GK",         "000G 40R4 0M30 E209 185G R38E 1W81 24GK",
+      "000G 40R4 0M30 E209\n185G R38E 1W81 24GK", "000g 40r4 0m30 e209 185g r38e 1w81 24gk",
+      "000G-40R4-0M30-E209-185G-R38E-1W81-24GK",  "000G\t40R4\t\t0M30   E209 185G R38E 1W81 24GK  ",
+      "  000G40R40M30E209185GR38E1W8124GK\n",     "OOOG 40R4 OM3O E2O9 L85G R38E IW8i 24GK",
   };
   for (const char* typed : readable) {
     SCOPED_TRACE(typed);
@@ -81,9 +77,12 @@ TEST(RecoveryKey, ParsingRefusesEverythingElse) {
       "000G 40R4 0M30 E209. 185G R38E 1W81 24GK",
       "000G_40R4 0M30 E209 185G R38E 1W81 24GK",
       "U00G 40R4 0M30 E209 185G R38E 1W81 24GK",
-      "\xc3\x89" "00G 40R4 0M30 E209 185G R38E 1W81 24GK",  // É
-      "E\xcc\x81" "00G 40R4 0M30 E209 185G R38E 1W81 24GK",  // E with a combining accent: one character
-      "\xce\xb9" "00G 40R4 0M30 E209 185G R38E 1W81 24GK",  // Greek iota: its capital is no Latin I
+      "\xc3\x89"
+      "00G 40R4 0M30 E209 185G R38E 1W81 24GK",  // É
+      "E\xcc\x81"
+      "00G 40R4 0M30 E209 185G R38E 1W81 24GK",  // E with a combining accent: one character
+      "\xce\xb9"
+      "00G 40R4 0M30 E209 185G R38E 1W81 24GK",  // Greek iota: its capital is no Latin I
   };
   for (const char* typed : unreadable) {
     SCOPED_TRACE(typed);
@@ -101,8 +100,12 @@ TEST(RecoveryKey, UpperCasingIsTheRootLocales) {
     const char* characters;
   } cases[] = {
       {"iiii iiii iiii iiii iiii iiii iiii iiii", "11111111111111111111111111111111"},
-      {"\xc4\xb1" "iii iiii iiii iiii iiii iiii iiii iiii", "11111111111111111111111111111111"},
-      {"\xc3\x9f" "SS SSSS SSSS SSSS SSSS SSSS SSSS SSSS", "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS"},
+      {"\xc4\xb1"
+       "iii iiii iiii iiii iiii iiii iiii iiii",
+       "11111111111111111111111111111111"},
+      {"\xc3\x9f"
+       "SS SSSS SSSS SSSS SSSS SSSS SSSS SSSS",
+       "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -105,8 +105,7 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
   EXPECT_FALSE(model->needsPasswordToUnlock());
 
   callbacks.clear();
-  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped(), std::nullopt, done); }),
-            AccountOutcome::done());
+  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped(), std::nullopt, done); }), AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   ASSERT_TRUE(model->accountKey());
   EXPECT_EQ(*model->accountKey(), key);
@@ -171,7 +170,8 @@ TEST_F(AccountRoads, PasswordChangeAndRecoveryWithTheRecoveryKey) {
   EXPECT_EQ(*model->accountKey(), key);
   EXPECT_TRUE(model->keyPresent());
   finish([&](auto done) { model->signOut(done); });
-  EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, changed, done); }), AccountOutcome::of(RoadCase::passwordWrong));
+  EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, changed, done); }),
+            AccountOutcome::of(RoadCase::passwordWrong));
   EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, third, done); }), AccountOutcome::done());
 }
 

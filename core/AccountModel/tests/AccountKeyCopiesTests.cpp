@@ -26,7 +26,8 @@ using namespace tallowmere::accounttests;
 class KeyCopiesInMemory {
  public:
   KeyCopiesInMemory() {
-    buffer_ = static_cast<std::uint8_t*>(::mmap(nullptr, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    buffer_ =
+        static_cast<std::uint8_t*>(::mmap(nullptr, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     memory_ = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
   }
   ~KeyCopiesInMemory() {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -19,8 +19,8 @@
 #include "base/MainQueue.hpp"
 #include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/AccountModel/AccountModel.hpp"
 #include "core/Account/KeyDerivation.hpp"
+#include "core/AccountModel/AccountModel.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
@@ -293,8 +293,7 @@ class AccountModelTest : public ::testing::Test {
 
   AppEnvironment environment() {
     auto env = AppEnvironment::make(folder, settings, secrets, std::make_shared<FixedMachine>(machine, machineNames),
-                                    AppInfo{"1.0", "100", "abc", false}, true,
-                                    [this] { return clock->now(); });
+                                    AppInfo{"1.0", "100", "abc", false}, true, [this] { return clock->now(); });
     env.clock = std::make_shared<SystemClock>(clock);
     env.account.service = client ? client : std::shared_ptr<ServiceClient>(service);
     env.account.accountKeys = keys;
@@ -304,7 +303,8 @@ class AccountModelTest : public ::testing::Test {
   }
   AccountModel& make() {
     model.reset();
-    model = AccountModel::make(environment(), [this] { ++localDeletions; }, main);
+    model = AccountModel::make(
+        environment(), [this] { ++localDeletions; }, main);
     model->signedInChanged = [this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); };
     model->recordsOpened = [this] { callbacks.push_back("recordsOpened"); };
     model->syncSwitched = [this](bool on) { callbacks.push_back(on ? "syncOn" : "syncOff"); };
@@ -340,9 +340,7 @@ class AccountModelTest : public ::testing::Test {
     session.keyCopies = {KeyCopyKind::password, KeyCopyKind::recovery};
     return session;
   }
-  void keep(const AccountSession& session) {
-    AccountLocalItems(secrets, base::UUID{}).store(session);
-  }
+  void keep(const AccountSession& session) { AccountLocalItems(secrets, base::UUID{}).store(session); }
   void keepKey(const TestAccount& account) { ASSERT_TRUE(keys->write(account.id, account.key.bytes())); }
   AccountLocalItems items() { return AccountLocalItems(secrets, base::UUID{}); }
 

@@ -24,9 +24,10 @@ TEST_F(AccountModelState, FailuresBecomeOutcomesWithTheirOneLogLine) {
   };
   auto refused = [](int status, const char* code) { return ServiceError{ServiceRefused{status, code, 30}}; };
   const Row rows[] = {
-      {"taken address", refused(409, "account.email_taken"), AccountOutcome::of(StateCase::emailTaken), "account.email_taken"},
-      {"wrong code, even when rate-limited", refused(429, "account.code_wrong"), AccountOutcome::of(StateCase::codeWrong),
-       "account.code_wrong"},
+      {"taken address", refused(409, "account.email_taken"), AccountOutcome::of(StateCase::emailTaken),
+       "account.email_taken"},
+      {"wrong code, even when rate-limited", refused(429, "account.code_wrong"),
+       AccountOutcome::of(StateCase::codeWrong), "account.code_wrong"},
       {"rate limit before a disabled account", refused(429, "account.disabled"),
        AccountOutcome::of(StateCase::tooManyAttempts), "account.rate_limited"},
       {"rate limit before a wrong recovery key", refused(429, "keys.recovery_wrong"),
@@ -61,7 +62,9 @@ TEST_F(AccountModelState, StretchingFailuresAreRefusedAndOnlyBoundsAreLogged) {
   };
   const Row rows[] = {
       {Kind::belowFloor, AccountOutcome::of(StateCase::settingsRefused), {"keys.settings_refused reason=below_floor"}},
-      {Kind::aboveCeiling, AccountOutcome::of(StateCase::settingsRefused), {"keys.settings_refused reason=above_ceiling"}},
+      {Kind::aboveCeiling,
+       AccountOutcome::of(StateCase::settingsRefused),
+       {"keys.settings_refused reason=above_ceiling"}},
       {Kind::unknownAlgorithm, AccountOutcome::of(StateCase::refused), {}},
       {Kind::argon2, AccountOutcome::of(StateCase::refused), {}},
   };
@@ -91,7 +94,13 @@ TEST_F(AccountModelState, LaunchRestoresWhatThisComputerKeeps) {
       {"session and key", false, true, false, AccountState::signedInWith(false), true, true, {}},
       {"key vanished", false, false, false, AccountState::noAccount(), false, false, {"keys.missing_on_device"}},
       {"stale without key", true, false, false, AccountState::signedInWith(true), false, true, {}},
-      {"keyring locked", false, false, true, AccountState::signedInWith(false), false, true,
+      {"keyring locked",
+       false,
+       false,
+       true,
+       AccountState::signedInWith(false),
+       false,
+       true,
        {"storage.secrets_unavailable status=-2"}},
   };
   for (const auto& row : rows) {
@@ -249,7 +258,8 @@ TEST(AccountTexts, NewPasswordsAreCountedAsAPersonSeesThem) {
       {"eleven", "abcdefghijk", "abcdefghijk", AccountOutcome::passwordTooShort(11)},
       {"twelve", twelve, twelve, std::nullopt},
       // "é" written as e and a combining accent is one character, and equals the composed letter.
-      {"eleven with a decomposed accent", "abcdefghije\xCC\x81", "abcdefghije\xCC\x81", AccountOutcome::passwordTooShort(11)},
+      {"eleven with a decomposed accent", "abcdefghije\xCC\x81", "abcdefghije\xCC\x81",
+       AccountOutcome::passwordTooShort(11)},
       {"canonically equal", "abcdefghijk\xC3\xA9", "abcdefghijke\xCC\x81", std::nullopt},
       {"case differs", twelve, "ABCDEFGHIJKL", AccountOutcome::of(StateCase::passwordsDiffer)},
       {"repetition differs", twelve, "abcdefghijkm", AccountOutcome::of(StateCase::passwordsDiffer)},
@@ -276,13 +286,8 @@ TEST(AccountRecoveryToken, NamesTheAccountItBeginsWith) {
   auto lower = id.text();
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   const std::pair<std::string, std::optional<base::UUID>> rows[] = {
-      {id.text() + ".rest.of.it", id},
-      {lower + ".x", id},
-      {"..." + id.text() + ".x", id},
-      {id.text(), id},
-      {"not-an-id." + id.text(), std::nullopt},
-      {"", std::nullopt},
-      {"....", std::nullopt},
+      {id.text() + ".rest.of.it", id},          {lower + ".x", id}, {"..." + id.text() + ".x", id}, {id.text(), id},
+      {"not-an-id." + id.text(), std::nullopt}, {"", std::nullopt}, {"....", std::nullopt},
   };
   for (const auto& [token, expected] : rows) EXPECT_EQ(AccountModel::accountID(token), expected) << token;
 }

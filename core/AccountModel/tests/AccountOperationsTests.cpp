@@ -155,7 +155,8 @@ TEST_F(AccountOperations, NoWayInAdoptsAnotherAccountOverTheOneSignedIn) {
   make();
   const std::pair<const char*, std::function<void(AccountModel::Done)>> operations[] = {
       {"sign-in", [&](auto done) { model->signIn(first.email, "correct horse battery", done); }},
-      {"sign-up", [&](auto done) { model->startSignUp("new@example.org", "a long password", "a long password", done); }},
+      {"sign-up",
+       [&](auto done) { model->startSignUp("new@example.org", "a long password", "a long password", done); }},
       {"recovery",
        [&](auto done) {
          model->recover(first.email, first.recoveryKey.grouped(), "a long password", "a long password", done);
@@ -218,8 +219,8 @@ TEST_F(AccountOperations, UnlockingWithKeptKeysSealsACopyTheServicesSecretMatche
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->salt, account.salt);
   EXPECT_EQ(sent->signInSecret, account.signInSecret());
-  EXPECT_TRUE(AccountKey::unwrap(sent->passwordCopy, account.passwordKeys.unlockingKey, account.id,
-                                 KeyCopyKind::password));
+  EXPECT_TRUE(
+      AccountKey::unwrap(sent->passwordCopy, account.passwordKeys.unlockingKey, account.id, KeyCopyKind::password));
   EXPECT_EQ(recoveryToken, account.id.text() + ".token");
   EXPECT_FALSE(currentGiven);
   EXPECT_EQ(service->count("signIn"), 1) << "no second sign-in";
@@ -368,14 +369,34 @@ TEST_F(AccountOperations, SignedInCallsRenewOnceAndEndTheSessionTheServiceRefuse
       ServiceSession{"access-2", std::chrono::system_clock::time_point{}, "refresh-2", base::UUID{}});
   const Row rows[] = {
       {"renewed", renewed, ServiceUnreachable{}, true, true, {}, {"access-1", "access-2"}},
-      {"retry refused", renewed, ScriptedService::refusal(401, "account.session_expired"), std::nullopt, false,
-       {"syncOff", "signedOut", "signedOutByService"}, {"access-1", "access-2"}},
-      {"refresh refused", std::unexpected(ScriptedService::refusal(401, "account.session_expired")),
-       ServiceUnreachable{}, std::nullopt, false, {"syncOff", "signedOut", "signedOutByService"}, {"access-1"}},
-      {"account disabled", std::unexpected(ScriptedService::refusal(403, "account.disabled")), ServiceUnreachable{},
-       std::nullopt, false, {"syncOff", "signedOut"}, {"access-1"}},
-      {"refresh unreachable", std::unexpected(ServiceError{ServiceUnreachable{}}), ServiceUnreachable{},
-       std::nullopt, true, {}, {"access-1"}},
+      {"retry refused",
+       renewed,
+       ScriptedService::refusal(401, "account.session_expired"),
+       std::nullopt,
+       false,
+       {"syncOff", "signedOut", "signedOutByService"},
+       {"access-1", "access-2"}},
+      {"refresh refused",
+       std::unexpected(ScriptedService::refusal(401, "account.session_expired")),
+       ServiceUnreachable{},
+       std::nullopt,
+       false,
+       {"syncOff", "signedOut", "signedOutByService"},
+       {"access-1"}},
+      {"account disabled",
+       std::unexpected(ScriptedService::refusal(403, "account.disabled")),
+       ServiceUnreachable{},
+       std::nullopt,
+       false,
+       {"syncOff", "signedOut"},
+       {"access-1"}},
+      {"refresh unreachable",
+       std::unexpected(ServiceError{ServiceUnreachable{}}),
+       ServiceUnreachable{},
+       std::nullopt,
+       true,
+       {},
+       {"access-1"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -466,7 +487,8 @@ TEST_F(AccountOperations, TheWebOpensWithTheKeyInTheFragmentOnly) {
   ASSERT_TRUE(model->canOpenWeb());
 
   for (int i = 0; i < 2; ++i) {
-    auto outcome = await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
+    auto outcome =
+        await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
     EXPECT_EQ(outcome.what, WebOpenOutcome::Case::opened);
   }
   ASSERT_EQ(opened.size(), 2u);

@@ -63,7 +63,8 @@ TEST_F(AccountRecoveryKeyTest, AReplacementWhoseAnswerWasLostIsFoundOnTheService
   model.reset();
   auto env = environment();
   env.account.makeRecoveryKey = environmentKey;
-  model = AccountModel::make(env, [] {}, main);
+  model = AccountModel::make(
+      env, [] {}, main);
 
   reachable = false;
   auto first = await<KeyReplacement>([&](auto answer) { model->recoveryKey().replaceRecoveryKey(answer); });

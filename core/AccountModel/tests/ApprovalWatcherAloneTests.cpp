@@ -115,7 +115,9 @@ class ApprovalWatcherAlone : public AccountModelTest {
     watcher->start();
     ASSERT_TRUE(watcher->isRunning());
   }
-  static PendingApproval request() { return {base::UUID::random(), "iphone", "Pixel 8", std::chrono::system_clock::now()}; }
+  static PendingApproval request() {
+    return {base::UUID::random(), "iphone", "Pixel 8", std::chrono::system_clock::now()};
+  }
 
   TestAccount account{"correct horse battery"};
   std::shared_ptr<WatcherAloneService> watched = std::make_shared<WatcherAloneService>();

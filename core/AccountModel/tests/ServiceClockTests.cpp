@@ -45,8 +45,8 @@ class ServiceClock : public AccountModelTest {
     AccountModelTest::SetUp();
     double_ = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
     watch_ = std::make_shared<ServiceClockWatch>([clock = clock] { return clock->now(); });
-    https_ = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(ServiceClockRoutes::base), "1.0",
-                                                  "1", std::make_shared<ServiceClockRoutes>(double_), nullptr, watch_);
+    https_ = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(ServiceClockRoutes::base), "1.0", "1",
+                                                  std::make_shared<ServiceClockRoutes>(double_), nullptr, watch_);
     client = https_;
     make();
   }

@@ -89,7 +89,8 @@ class SignedInCalls : public AccountModelTest {
     if (held) keep(*held);
     auto env = environment();
     env.secrets = journal;
-    model = AccountModel::make(env, [] {}, main);
+    model = AccountModel::make(
+        env, [] {}, main);
     model->signedInChanged = [this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); };
     model->signedOutByService = [this] { callbacks.push_back("signedOutByService"); };
     main.drain();
@@ -152,8 +153,8 @@ TEST_F(SignedInCalls, OneCallRecoversOnceFromARefusedTokenAndEndsOnlyWhatTheServ
   enum class Meanwhile { nothing, signOut, replaceSameAccount, otherAccount };
   struct Row {
     const char* name;
-    std::optional<ServiceError> firstRun;   // none: the first run answers its token
-    std::optional<ServiceError> secondRun;  // none: the second run answers its token
+    std::optional<ServiceError> firstRun;                  // none: the first run answers its token
+    std::optional<ServiceError> secondRun;                 // none: the second run answers its token
     std::optional<ServiceResult<ServiceSession>> refresh;  // none: no refresh may be asked for
     Meanwhile duringBody = Meanwhile::nothing;
     Meanwhile duringRefresh = Meanwhile::nothing;
@@ -170,62 +171,199 @@ TEST_F(SignedInCalls, OneCallRecoversOnceFromARefusedTokenAndEndsOnlyWhatTheServ
   const std::vector<std::string> endedByService = {"signedOut", "signedOutByService"};
   const std::vector<std::string> signedOutLine = {"account.signed_out_by_service"};
   const std::vector<Row> rows = {
-      {"a first answer is returned", std::nullopt, std::nullopt, std::nullopt,
-       Meanwhile::nothing, Meanwhile::nothing, "ok access-1", {"access-1"}, "refresh-1"},
-      {"a refused token is refreshed and the body runs again with the new one", expired, std::nullopt,
-       renewed("refresh-2"), Meanwhile::nothing, Meanwhile::nothing, "ok access-2", {"access-1", "access-2"},
+      {"a first answer is returned",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "ok access-1",
+       {"access-1"},
+       "refresh-1"},
+      {"a refused token is refreshed and the body runs again with the new one",
+       expired,
+       std::nullopt,
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "ok access-2",
+       {"access-1", "access-2"},
        "refresh-2"},
-      {"a 401 with a retry-after is recovered like any other", signedInRefusal(401, "anything", 5), std::nullopt,
-       renewed("refresh-2"), Meanwhile::nothing, Meanwhile::nothing, "ok access-2", {"access-1", "access-2"},
+      {"a 401 with a retry-after is recovered like any other",
+       signedInRefusal(401, "anything", 5),
+       std::nullopt,
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "ok access-2",
+       {"access-1", "access-2"},
        "refresh-2"},
       {"a second refusal after the own refresh ends the session with its own code",
-       expired, signedInRefusal(401, "auth.other", 7), renewed("refresh-2"), Meanwhile::nothing, Meanwhile::nothing,
-       "401 auth.other after 7", {"access-1", "access-2"}, std::nullopt, endedByService, signedOutLine},
-      {"a second run failing otherwise keeps the refreshed session", expired, ServiceError{ServiceUnreachable{}},
-       renewed("refresh-2"), Meanwhile::nothing, Meanwhile::nothing, "unreachable", {"access-1", "access-2"},
+       expired,
+       signedInRefusal(401, "auth.other", 7),
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "401 auth.other after 7",
+       {"access-1", "access-2"},
+       std::nullopt,
+       endedByService,
+       signedOutLine},
+      {"a second run failing otherwise keeps the refreshed session",
+       expired,
+       ServiceError{ServiceUnreachable{}},
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "unreachable",
+       {"access-1", "access-2"},
        "refresh-2"},
-      {"a refresh refused with 401 ends the session with the refresh's refusal", expired, std::nullopt,
-       std::unexpected(signedInRefusal(401, "auth.refresh_revoked")), Meanwhile::nothing, Meanwhile::nothing,
-       "401 auth.refresh_revoked", {"access-1"}, std::nullopt, endedByService, signedOutLine},
-      {"a refresh refused as disabled ends the session here", expired, std::nullopt,
-       std::unexpected(signedInRefusal(403, "account.disabled", 30)), Meanwhile::nothing, Meanwhile::nothing,
-       "403 account.disabled after 30", {"access-1"}, std::nullopt, {"signedOut"}, {"account.disabled"}},
-      {"a refresh refused with another 403 leaves the session", expired, std::nullopt,
-       std::unexpected(signedInRefusal(403, "account.other")), Meanwhile::nothing, Meanwhile::nothing,
-       "403 account.other", {"access-1"}, "refresh-1"},
-      {"an unreachable refresh leaves the session", expired, std::nullopt,
-       std::unexpected(ServiceError{ServiceUnreachable{}}), Meanwhile::nothing, Meanwhile::nothing, "unreachable",
-       {"access-1"}, "refresh-1"},
-      {"a body refused as disabled is passed on untouched", signedInRefusal(403, "account.disabled"), std::nullopt,
-       std::nullopt, Meanwhile::nothing, Meanwhile::nothing, "403 account.disabled", {"access-1"}, "refresh-1"},
-      {"a wrong password at sign-in is the person's, not the token's", signedInRefusal(401, "account.sign_in_refused"),
-       std::nullopt, std::nullopt, Meanwhile::nothing, Meanwhile::nothing, "401 account.sign_in_refused",
-       {"access-1"}, "refresh-1"},
-      {"a wrong recovery key is the person's", signedInRefusal(401, "keys.recovery_wrong"), std::nullopt,
-       std::nullopt, Meanwhile::nothing, Meanwhile::nothing, "401 keys.recovery_wrong", {"access-1"}, "refresh-1"},
-      {"a wrong current password is the person's", signedInRefusal(401, "keys.current_password_wrong"),
-       std::nullopt, std::nullopt, Meanwhile::nothing, Meanwhile::nothing, "401 keys.current_password_wrong",
-       {"access-1"}, "refresh-1"},
-      {"a sign-out while the body runs passes its refusal on", expired, std::nullopt, std::nullopt,
-       Meanwhile::signOut, Meanwhile::nothing, "401 auth.token_expired", {"access-1"}, std::nullopt, {"signedOut"}},
-      {"another account signed in while the body runs passes its refusal on", expired, std::nullopt, std::nullopt,
-       Meanwhile::otherAccount, Meanwhile::nothing, "401 auth.token_expired", {"access-1"}, "refresh-b",
-       {"signedOut", "signedIn"}},
-      {"a session that replaced the held one meanwhile is used without a refresh", expired, std::nullopt,
-       std::nullopt, Meanwhile::replaceSameAccount, Meanwhile::nothing, "ok access-9", {"access-1", "access-9"},
-       "refresh-9", {"signedIn"}},
-      {"a refusal of the run with a replacing session ends nothing", expired, expired, std::nullopt,
-       Meanwhile::replaceSameAccount, Meanwhile::nothing, "401 auth.token_expired", {"access-1", "access-9"},
-       "refresh-9", {"signedIn"}},
-      {"a sign-out during the refresh drops its tokens", expired, std::nullopt, renewed("refresh-2"),
-       Meanwhile::nothing, Meanwhile::signOut, "401 account.session_expired", {"access-1"}, std::nullopt,
+      {"a refresh refused with 401 ends the session with the refresh's refusal",
+       expired,
+       std::nullopt,
+       std::unexpected(signedInRefusal(401, "auth.refresh_revoked")),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "401 auth.refresh_revoked",
+       {"access-1"},
+       std::nullopt,
+       endedByService,
+       signedOutLine},
+      {"a refresh refused as disabled ends the session here",
+       expired,
+       std::nullopt,
+       std::unexpected(signedInRefusal(403, "account.disabled", 30)),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "403 account.disabled after 30",
+       {"access-1"},
+       std::nullopt,
+       {"signedOut"},
+       {"account.disabled"}},
+      {"a refresh refused with another 403 leaves the session",
+       expired,
+       std::nullopt,
+       std::unexpected(signedInRefusal(403, "account.other")),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "403 account.other",
+       {"access-1"},
+       "refresh-1"},
+      {"an unreachable refresh leaves the session",
+       expired,
+       std::nullopt,
+       std::unexpected(ServiceError{ServiceUnreachable{}}),
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "unreachable",
+       {"access-1"},
+       "refresh-1"},
+      {"a body refused as disabled is passed on untouched",
+       signedInRefusal(403, "account.disabled"),
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "403 account.disabled",
+       {"access-1"},
+       "refresh-1"},
+      {"a wrong password at sign-in is the person's, not the token's",
+       signedInRefusal(401, "account.sign_in_refused"),
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "401 account.sign_in_refused",
+       {"access-1"},
+       "refresh-1"},
+      {"a wrong recovery key is the person's",
+       signedInRefusal(401, "keys.recovery_wrong"),
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "401 keys.recovery_wrong",
+       {"access-1"},
+       "refresh-1"},
+      {"a wrong current password is the person's",
+       signedInRefusal(401, "keys.current_password_wrong"),
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::nothing,
+       Meanwhile::nothing,
+       "401 keys.current_password_wrong",
+       {"access-1"},
+       "refresh-1"},
+      {"a sign-out while the body runs passes its refusal on",
+       expired,
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::signOut,
+       Meanwhile::nothing,
+       "401 auth.token_expired",
+       {"access-1"},
+       std::nullopt,
        {"signedOut"}},
-      {"another account during the refresh keeps its own tokens", expired, std::nullopt, renewed("refresh-2"),
-       Meanwhile::nothing, Meanwhile::otherAccount, "401 account.session_expired", {"access-1"}, "refresh-b",
+      {"another account signed in while the body runs passes its refusal on",
+       expired,
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::otherAccount,
+       Meanwhile::nothing,
+       "401 auth.token_expired",
+       {"access-1"},
+       "refresh-b",
        {"signedOut", "signedIn"}},
-      {"a session that replaced the held one during the refresh is used, the refresh dropped", expired,
-       std::nullopt, renewed("refresh-2"), Meanwhile::nothing, Meanwhile::replaceSameAccount, "ok access-9",
-       {"access-1", "access-9"}, "refresh-9", {"signedIn"}},
+      {"a session that replaced the held one meanwhile is used without a refresh",
+       expired,
+       std::nullopt,
+       std::nullopt,
+       Meanwhile::replaceSameAccount,
+       Meanwhile::nothing,
+       "ok access-9",
+       {"access-1", "access-9"},
+       "refresh-9",
+       {"signedIn"}},
+      {"a refusal of the run with a replacing session ends nothing",
+       expired,
+       expired,
+       std::nullopt,
+       Meanwhile::replaceSameAccount,
+       Meanwhile::nothing,
+       "401 auth.token_expired",
+       {"access-1", "access-9"},
+       "refresh-9",
+       {"signedIn"}},
+      {"a sign-out during the refresh drops its tokens",
+       expired,
+       std::nullopt,
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::signOut,
+       "401 account.session_expired",
+       {"access-1"},
+       std::nullopt,
+       {"signedOut"}},
+      {"another account during the refresh keeps its own tokens",
+       expired,
+       std::nullopt,
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::otherAccount,
+       "401 account.session_expired",
+       {"access-1"},
+       "refresh-b",
+       {"signedOut", "signedIn"}},
+      {"a session that replaced the held one during the refresh is used, the refresh dropped",
+       expired,
+       std::nullopt,
+       renewed("refresh-2"),
+       Meanwhile::nothing,
+       Meanwhile::replaceSameAccount,
+       "ok access-9",
+       {"access-1", "access-9"},
+       "refresh-9",
+       {"signedIn"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -239,8 +377,10 @@ TEST_F(SignedInCalls, OneCallRecoversOnceFromARefusedTokenAndEndsOnlyWhatTheServ
         case Meanwhile::signOut:
           return meanwhile([&] { model->endLocally(); });
         case Meanwhile::replaceSameAccount:
-          return meanwhile([&] { model->adopt(serviceSession("access-9", "refresh-9"), accountA, "zoe@example.org",
-                                              true, {KeyCopyKind::password}); });
+          return meanwhile([&] {
+            model->adopt(serviceSession("access-9", "refresh-9"), accountA, "zoe@example.org", true,
+                         {KeyCopyKind::password});
+          });
         case Meanwhile::otherAccount:
           return meanwhile([&] {
             model->endLocally();
@@ -290,7 +430,7 @@ TEST_F(SignedInCalls, ATokenPastItsExpiryIsRenewedBeforeTheBodyRuns) {
   struct Row {
     const char* name;
     std::chrono::minutes expiresIn;
-    std::optional<ServiceError> onlyRun;                    // none: the run answers its token
+    std::optional<ServiceError> onlyRun;                   // none: the run answers its token
     std::optional<ServiceResult<ServiceSession>> refresh;  // none: no refresh may be asked for
     std::string answer;
     std::vector<std::string> tokens;
@@ -299,23 +439,57 @@ TEST_F(SignedInCalls, ATokenPastItsExpiryIsRenewedBeforeTheBodyRuns) {
   };
   auto renewed = ServiceResult<ServiceSession>(serviceSession("access-2", "refresh-2"));
   const Row rows[] = {
-      {"a token past its expiry is refreshed first", std::chrono::minutes(-1), std::nullopt, renewed, "ok access-2",
-       {"access-2"}, "refresh-2"},
-      {"a token expiring this very moment is refreshed first", std::chrono::minutes(0), std::nullopt, renewed,
-       "ok access-2", {"access-2"}, "refresh-2"},
-      {"a token within its lifetime is sent as it is", std::chrono::minutes(1), std::nullopt, std::nullopt,
-       "ok access-1", {"access-1"}, "refresh-1"},
-      {"a refresh refused with 401 ends the session and nothing runs", std::chrono::minutes(-1), std::nullopt,
-       ServiceResult<ServiceSession>(std::unexpected(signedInRefusal(401, "auth.refresh_revoked"))),
-       "401 auth.refresh_revoked", {}, std::nullopt, {"signedOut", "signedOutByService"}},
-      {"an unreachable refresh leaves the session and nothing runs", std::chrono::minutes(-1), std::nullopt,
-       ServiceResult<ServiceSession>(std::unexpected(ServiceError{ServiceUnreachable{}})), "unreachable", {},
+      {"a token past its expiry is refreshed first",
+       std::chrono::minutes(-1),
+       std::nullopt,
+       renewed,
+       "ok access-2",
+       {"access-2"},
+       "refresh-2"},
+      {"a token expiring this very moment is refreshed first",
+       std::chrono::minutes(0),
+       std::nullopt,
+       renewed,
+       "ok access-2",
+       {"access-2"},
+       "refresh-2"},
+      {"a token within its lifetime is sent as it is",
+       std::chrono::minutes(1),
+       std::nullopt,
+       std::nullopt,
+       "ok access-1",
+       {"access-1"},
        "refresh-1"},
-      {"the renewed token refused again ends the session", std::chrono::minutes(-1),
-       signedInRefusal(401, "auth.token_expired"), renewed, "401 auth.token_expired", {"access-2"}, std::nullopt,
+      {"a refresh refused with 401 ends the session and nothing runs",
+       std::chrono::minutes(-1),
+       std::nullopt,
+       ServiceResult<ServiceSession>(std::unexpected(signedInRefusal(401, "auth.refresh_revoked"))),
+       "401 auth.refresh_revoked",
+       {},
+       std::nullopt,
        {"signedOut", "signedOutByService"}},
-      {"another refusal of the renewed token keeps the session", std::chrono::minutes(-1),
-       signedInRefusal(404, "reports.not_found"), renewed, "404 reports.not_found", {"access-2"}, "refresh-2"},
+      {"an unreachable refresh leaves the session and nothing runs",
+       std::chrono::minutes(-1),
+       std::nullopt,
+       ServiceResult<ServiceSession>(std::unexpected(ServiceError{ServiceUnreachable{}})),
+       "unreachable",
+       {},
+       "refresh-1"},
+      {"the renewed token refused again ends the session",
+       std::chrono::minutes(-1),
+       signedInRefusal(401, "auth.token_expired"),
+       renewed,
+       "401 auth.token_expired",
+       {"access-2"},
+       std::nullopt,
+       {"signedOut", "signedOutByService"}},
+      {"another refusal of the renewed token keeps the session",
+       std::chrono::minutes(-1),
+       signedInRefusal(404, "reports.not_found"),
+       renewed,
+       "404 reports.not_found",
+       {"access-2"},
+       "refresh-2"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -364,12 +538,12 @@ TEST_F(SignedInCalls, ARefreshedSessionIsStoredBeforeItIsPublishedAndChangesOnly
   start(before);
   service->onRefresh = [&](const std::string&) {
     // Another operation changes the session while the refresh is under way: that change stays.
-    meanwhile([&] { model->adopt(ServiceSession{"access-1", before.accessExpiresAt.date(), "refresh-1",
-                                                before.deviceID},
-                                 accountA, "zoe@new.example.org", true, {KeyCopyKind::password,
-                                                                         KeyCopyKind::recovery}); });
-    return ServiceResult<ServiceSession>(ServiceSession{"access-2", clock->now() + std::chrono::minutes(15),
-                                                        "refresh-2", base::UUID::random()});
+    meanwhile([&] {
+      model->adopt(ServiceSession{"access-1", before.accessExpiresAt.date(), "refresh-1", before.deviceID}, accountA,
+                   "zoe@new.example.org", true, {KeyCopyKind::password, KeyCopyKind::recovery});
+    });
+    return ServiceResult<ServiceSession>(
+        ServiceSession{"access-2", clock->now() + std::chrono::minutes(15), "refresh-2", base::UUID::random()});
   };
   std::vector<std::string> heldAtWrite;
   journal->beforeSessionWrite = [&] { heldAtWrite.push_back(model->session()->refreshToken); };
@@ -443,8 +617,8 @@ TEST_F(SignedInCalls, TheRefreshedExpiryCarriesTheOffsetInForceAtThatMoment) {
   start(sessionOf(accountA, "access-1", "refresh-1", std::chrono::minutes(5)));
   EXPECT_EQ(model->session()->accessExpiresAt.offsetSeconds, 3600);
   service->onRefresh = [&](const std::string&) {
-    return ServiceResult<ServiceSession>(ServiceSession{"access-2", clock->now() + std::chrono::minutes(40),
-                                                        "refresh-2", base::UUID::random()});
+    return ServiceResult<ServiceSession>(
+        ServiceSession{"access-2", clock->now() + std::chrono::minutes(40), "refresh-2", base::UUID::random()});
   };
   std::vector<std::string> tokens;
   (void)call([&](const std::string& token) -> ServiceResult<std::string> {
@@ -548,10 +722,16 @@ TEST_F(SharedRefresh, ARefusedRefreshEndsTheSessionOnceForAllItsWaiters) {
     std::vector<std::string> accountLines;
   };
   const Row rows[] = {
-      {"disabled", signedInRefusal(403, "account.disabled"), "403 account.disabled", {"signedOut"},
+      {"disabled",
+       signedInRefusal(403, "account.disabled"),
+       "403 account.disabled",
+       {"signedOut"},
        {"account.disabled", "account.disabled", "account.disabled"}},
-      {"refused", signedInRefusal(401, "auth.refresh_revoked"), "401 auth.refresh_revoked",
-       {"signedOut", "signedOutByService"}, {"account.signed_out_by_service"}},
+      {"refused",
+       signedInRefusal(401, "auth.refresh_revoked"),
+       "401 auth.refresh_revoked",
+       {"signedOut", "signedOutByService"},
+       {"account.signed_out_by_service"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -630,9 +810,8 @@ TEST_F(SignedInCalls, TheSupplierRunsAStepSignedInFromAnEnginesQueueAndNeverHold
   });
   EXPECT_TRUE(done);
   EXPECT_EQ(tokens, (std::vector<std::string>{"access-1", "access-2"}));
-  auto refused = onEngine([](const std::string&) -> ServiceDone {
-    return std::unexpected(signedInRefusal(413, "request.too_large"));
-  });
+  auto refused = onEngine(
+      [](const std::string&) -> ServiceDone { return std::unexpected(signedInRefusal(413, "request.too_large")); });
   EXPECT_EQ(refused, ServiceDone(std::unexpected(signedInRefusal(413, "request.too_large"))));
 
   model->endLocally();

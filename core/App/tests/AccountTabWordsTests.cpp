@@ -39,7 +39,7 @@ TEST(AccountTabWordsTest, RelativeTimesTakeTheLargestWholeUnit) {
     std::chrono::seconds back;
     std::string phrase;
   };
-  const Case cases[] = {{1s, "1 second ago"}, {59s, "59 seconds ago"}, {60s, "1 minute ago"},
+  const Case cases[] = {{1s, "1 second ago"},        {59s, "59 seconds ago"}, {60s, "1 minute ago"},
                         {2h + 59min, "2 hours ago"}, {24h * 3, "3 days ago"}, {24h * 400, "1 year ago"}};
   for (const auto& each : cases)
     EXPECT_EQ(AccountTabWords::relativeTime(tabNow - each.back, tabNow, "en_US"), each.phrase);
@@ -92,7 +92,8 @@ TEST(AccountTabWordsTest, TheRecoveryKeyLineNamesItsDateAndWhetherACopyIsKept) {
   const auto madeDate = strings.longDate(made, L10n::Strings::Zone::local);
   EXPECT_EQ(AccountTabWords::recoveryKey(made, given, true, strings), "Made on " + madeDate);
   EXPECT_EQ(AccountTabWords::recoveryKey(made, given, std::nullopt, strings), "Made on " + madeDate);
-  EXPECT_EQ(AccountTabWords::recoveryKey(made, std::nullopt, false, strings), "Made on " + madeDate + "; no copy was kept.");
+  EXPECT_EQ(AccountTabWords::recoveryKey(made, std::nullopt, false, strings),
+            "Made on " + madeDate + "; no copy was kept.");
   EXPECT_EQ(AccountTabWords::recoveryKey(std::nullopt, given, true, strings),
             "Made on " + strings.longDate(given, L10n::Strings::Zone::local));
   EXPECT_EQ(AccountTabWords::recoveryKey(std::nullopt, std::nullopt, true, strings), "");

@@ -212,7 +212,9 @@ TEST_P(AppModelCallbacksTest, StartsAndEndsWhatItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCallback, AppModelCallbacksTest, ::testing::ValuesIn(callbackCases),
-                         [](const ::testing::TestParamInfo<CallbackCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CallbackCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace appmodeltest

@@ -43,8 +43,8 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
     }
     auto mergedID = base::UUID::random();
     tallowmere::FFmpegVideoJoiner videos;
-    tallowmere::MergeRequest request{{{a.id, first}, {b.id, second}}, recordings, base::UUID::random(), mergedID,
-                                     base::UUID::random(), a.startedAt};
+    tallowmere::MergeRequest request{
+        {{a.id, first}, {b.id, second}}, recordings, base::UUID::random(), mergedID, base::UUID::random(), a.startedAt};
     auto stopAtPlaced = [](tallowmere::MergeStage stage) {
       if (stage == tallowmere::MergeStage::placed) throw Crash{};
     };

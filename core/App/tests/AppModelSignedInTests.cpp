@@ -22,9 +22,8 @@ class SignedInService final : public ServiceClient, public AccountService {
   AccountService& account() override { return *this; }
 
   std::function<ServiceResult<ServiceSession>()> onRefresh = [] {
-    return ServiceResult<ServiceSession>(ServiceSession{"access-2", std::chrono::system_clock::now() +
-                                                                        std::chrono::minutes(15),
-                                                        "refresh-2", base::UUID::random()});
+    return ServiceResult<ServiceSession>(ServiceSession{
+        "access-2", std::chrono::system_clock::now() + std::chrono::minutes(15), "refresh-2", base::UUID::random()});
   };
   std::function<ServiceResult<TranscriptionAllowanceAnswer>(const std::string&)> onAllowance;
   std::atomic<int> refreshes{0};
@@ -114,8 +113,11 @@ TEST_F(AppModelSignedIn, TheTranscriptionClosureTurnsA401IntoOneRefreshAndOneRes
       {"429 passes back untouched", {reply(429)}, "reply 429", 0, true},
       {"500 passes back untouched", {reply(500)}, "reply 500", 0, true},
       {"no reply passes back untouched", {TransportNoReply{true, std::nullopt}}, "no reply", 0, true},
-      {"a time-out after the upload passes back untouched", {TransportTimedOutAfterUpload{std::nullopt}},
-       "timed out after upload", 0, true},
+      {"a time-out after the upload passes back untouched",
+       {TransportTimedOutAfterUpload{std::nullopt}},
+       "timed out after upload",
+       0,
+       true},
       {"a send the client declined gives none", {std::nullopt}, "none", 0, true},
   };
   for (const auto& row : rows) {

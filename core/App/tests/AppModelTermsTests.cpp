@@ -182,7 +182,7 @@ TEST_F(AppModelTermsTest, TheConfigurationInForceWhenTheModelIsMadeSetsTheMinimu
       kept["minimumBuild"] = *c.kept;
       kept["requiredReason"] = "security";
       ASSERT_TRUE(base::files::writeAtomically(dataFolder() / ConfigurationModel::keptFileName,
-                                              configfixtures::envelopeBytes(kept)));
+                                               configfixtures::envelopeBytes(kept)));
       env.configuration.remoteConfigPublicKey = configfixtures::publicKey;
       env.configuration.remoteConfigEnvironment = "production";
     }

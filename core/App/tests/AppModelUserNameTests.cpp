@@ -14,7 +14,8 @@ namespace {
 RecordingDetails details(const base::UUID& me, const base::UUID& other) {
   RecordingDetails d;
   d.id = base::UUID::random();
-  d.startedAt = marlowgate::Timestamp::at(std::chrono::system_clock::time_point(std::chrono::hours(490'000)), 0).value();
+  d.startedAt =
+      marlowgate::Timestamp::at(std::chrono::system_clock::time_point(std::chrono::hours(490'000)), 0).value();
   d.createdAt = d.updatedAt = d.startedAt;
   d.state = RecordingDetails::State::finished;
   d.endReason = RecordingDetails::EndReason::finished;
@@ -135,7 +136,8 @@ TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
   model->records().waitForStore();
   EXPECT_EQ(attendeeName(folder, me), "Me Now");
   EXPECT_EQ(attendeeName(folder, other), "Bo");
-  EXPECT_TRUE(model->records().recordStore()->persons().userNameStaleRecords().empty()) << "the mark is cleared once rewritten";
+  EXPECT_TRUE(model->records().recordStore()->persons().userNameStaleRecords().empty())
+      << "the mark is cleared once rewritten";
 }
 
 }  // namespace

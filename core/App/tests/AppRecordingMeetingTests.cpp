@@ -3,19 +3,19 @@
 #include <future>
 
 #include "core/App/AppRecording.hpp"
+#include "core/App/tests/AppModelFixture.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
-#include "core/App/tests/AppModelFixture.hpp"
 
 namespace appmodeltest {
 namespace {
 
 // The header of a PNG picture: enough for a screenshot to be kept.
 base::Bytes smallPNG() {
-  return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-          0,    0,   0,   4,   0,    0,    0,    3,   8, 6, 0, 0, 0, 0, 0, 0, 0};
+  return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+          0,    0,   4,   0,   0,    0,    3,    8,    6, 0, 0, 0,  0,   0,   0,   0};
 }
 
 TEST_F(AppModelTest, ARecordingHasAMeetingModelWhoseChangesReachTheRecordAndTheWindowShowsByItself) {
@@ -66,8 +66,8 @@ TEST_F(AppModelTest, AScreenshotThatArrivesAfterTheRecordingEndedIsNeitherKeptNo
   auto started = captureStarted->get_future();
   std::promise<void> releaseCapture;
   std::shared_future<void> released = releaseCapture.get_future().share();
-  engine->screenshot = [captureStarted, released](const ScreenshotRequest&)
-      -> std::expected<base::Bytes, ScreenshotFailure> {
+  engine->screenshot = [captureStarted,
+                        released](const ScreenshotRequest&) -> std::expected<base::Bytes, ScreenshotFailure> {
     captureStarted->set_value();
     released.wait();
     return smallPNG();

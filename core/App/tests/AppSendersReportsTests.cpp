@@ -6,6 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSenders.hpp"
@@ -13,22 +15,20 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/EventContextHolder.hpp"
-#include "core/Reports/MyReportsModel.hpp"
-#include "core/Reports/ReportDraftModel.hpp"
-#include "core/Reports/ReportSender.hpp"
-#include "core/Store/Sync/RecordingFileRow.hpp"
-#include "core/Updates/ReleaseNotes.hpp"
-#include "core/AccountModel/AccountModel.hpp"
-#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraft.hpp"
+#include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportDraftStore.hpp"
+#include "core/Reports/ReportSender.hpp"
+#include "core/Service/ReportRecords.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleReportDesk.hpp"
 #include "core/ServiceRules/FakeService.hpp"
 #include "core/Settings/TranscriptionSettings.hpp"
+#include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/TranscriptionQueue/tests/QueueFixture.hpp"
-#include "core/Service/ReportRecords.hpp"
+#include "core/Updates/ReleaseNotes.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -75,9 +75,7 @@ class AppModelReportsTest : public AppModelTest {
 TEST_F(AppModelReportsTest, TheFileIsMadeOffTheMainThreadWhileTheBusyFlagIsUp) {
   launch();
   std::atomic<bool> madeOnMain = true;
-  model->senders().diagnosticsSources.whereMade = [&](DiagnosticsBuilder::State&) {
-    madeOnMain = main.isMainThread();
-  };
+  model->senders().diagnosticsSources.whereMade = [&](DiagnosticsBuilder::State&) { madeOnMain = main.isMainThread(); };
   int announced = 0;
   auto seen = model->setup().changeNotifier().observe([&] { ++announced; });
 
@@ -121,8 +119,8 @@ TEST_F(AppModelReportsTest, TheFileTellsOfTheAccountSyncReportsEventsAndUpdatesA
   launchWith(sender);
   model->senders().diagnosticsSources.onMainThread = [&](DiagnosticsBuilder::State& state) {
     EXPECT_TRUE(main.isMainThread());
-    state.updates = DiagnosticsBuilder::UpdateFacts{.lastCheckAt = std::nullopt, .waitingBuild = 151,
-                                                    .lastFailure = ErrorCode::updateCheckNotStarted};
+    state.updates = DiagnosticsBuilder::UpdateFacts{
+        .lastCheckAt = std::nullopt, .waitingBuild = 151, .lastFailure = ErrorCode::updateCheckNotStarted};
   };
 
   const auto [file, text] = madeInBackground();
@@ -158,9 +156,8 @@ class AppModelReportTranscriptTest : public AppModelReportsTest {
     env.senders.eventsSendOnItsOwn = false;
     env.senders.reportsWatchOnItsOwn = false;
     env.transcription.consentToSend = [this] { return consentToSend; };
-    env.transcription.makeTranscriber = [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> {
-      return transcriber;
-    };
+    env.transcription.makeTranscriber =
+        [this](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> { return transcriber; };
     events = env.events;
     events->removeAll();
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
@@ -321,12 +318,11 @@ TEST_F(AppModelReportsTest, TheCrashContextIsFixedButForTheAccountOfEachReport) 
            Case{"x", 0, "beta"},
        }) {
     auto env = AppEnvironment::make(dataFolder(), std::make_shared<MemoryStore>(), secrets,
-                                    std::make_shared<FixedMachine>(FixedMachine::Facts{
-                                        .osVersion = "12.0.0",
-                                        .osBuild = "6.1.0-18-amd64",
-                                        .modelIdentifier = "",
-                                        .localeIdentifier = "",
-                                        .osName = "Debian GNU/Linux"}),
+                                    std::make_shared<FixedMachine>(FixedMachine::Facts{.osVersion = "12.0.0",
+                                                                                       .osBuild = "6.1.0-18-amd64",
+                                                                                       .modelIdentifier = "",
+                                                                                       .localeIdentifier = "",
+                                                                                       .osName = "Debian GNU/Linux"}),
                                     AppInfo{"1.4", c.build, "abc", false}, false);
     ReleaseNotes notes;
     notes.builds = {{.build = c.betaBuild, .version = "1.4", .date = "", .channel = "beta", .notes = ""}};

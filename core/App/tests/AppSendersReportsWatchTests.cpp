@@ -36,8 +36,7 @@ TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgram
   EXPECT_EQ(watch.unseenCount(), 0);
 
   // A reply to the person's report: becoming active within the minute does not ask again.
-  auto report =
-      fake->reports().seedReport(email, "The meter froze.", ReportStatus::received, std::nullopt, false, {});
+  auto report = fake->reports().seedReport(email, "The meter froze.", ReportStatus::received, std::nullopt, false, {});
   ASSERT_TRUE(report.has_value());
   fake->reports().replyToReport(*report, "Thanks, we are looking at it.");
   const auto firstCheck = watch.lastCheckedAt();

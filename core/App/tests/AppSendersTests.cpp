@@ -60,7 +60,8 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
   const auto account = model->account().session()->accountID.text();
   bool anyOfTheAccount = false;
   for (const auto& stored : fake->intake().storedEvents())
-    if (auto id = stored.find("accountID"); id != stored.end() && id->second.string() && *id->second.string() == account)
+    if (auto id = stored.find("accountID");
+        id != stored.end() && id->second.string() && *id->second.string() == account)
       anyOfTheAccount = true;
   EXPECT_TRUE(anyOfTheAccount) << "the account's own events reach the service as its";
 }

@@ -59,9 +59,9 @@ class ChangesAtOnceTest : public AppModelTest {
     ASSERT_TRUE(model->sync().syncEngine());
 
     settingsB->setBoolean(true, "syncOn");
-    auto envB = AppEnvironment::make(root / "dataB", settingsB, secretsB,
-                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
+    auto envB =
+        AppEnvironment::make(root / "dataB", settingsB, secretsB, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                             AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
     envB.recording.capture = std::make_shared<FakeEngine>();
     envB.clock = std::make_shared<SystemClock>(clock);
     envB.files.folders = access;

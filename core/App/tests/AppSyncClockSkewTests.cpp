@@ -82,9 +82,9 @@ class ClockSkewTest : public AppModelTest {
     ASSERT_TRUE(passOf(*model));
 
     settingsB->setBoolean(true, "syncOn");
-    auto envB = AppEnvironment::make(root / "dataB", settingsB, secretsB,
-                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
+    auto envB =
+        AppEnvironment::make(root / "dataB", settingsB, secretsB, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                             AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
     envB.recording.capture = std::make_shared<FakeEngine>();
     envB.clock = std::make_shared<SystemClock>(clock);
     envB.files.folders = access;

@@ -81,14 +81,14 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     env.senders.reportsWatchOnItsOwn = false;
     auto made = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     // The person agreed to share the first time she shared.
-    (void)made->environment().consentLedger->record(marlowgate::ConsentRecord{
-        .purpose = purposeID(TallowmerePurpose::sharing),
-        .state = marlowgate::ConsentState::granted,
-        .at = marlowgate::Timestamp::inLocalZone(clock->now()),
-        .policyVersion = LegalDocuments::policyVersion,
-        .appVersion = "1.4",
-        .by = marlowgate::ChangedBy::person,
-        .wordsVersion = std::nullopt});
+    (void)made->environment().consentLedger->record(
+        marlowgate::ConsentRecord{.purpose = purposeID(TallowmerePurpose::sharing),
+                                  .state = marlowgate::ConsentState::granted,
+                                  .at = marlowgate::Timestamp::inLocalZone(clock->now()),
+                                  .policyVersion = LegalDocuments::policyVersion,
+                                  .appVersion = "1.4",
+                                  .by = marlowgate::ChangedBy::person,
+                                  .wordsVersion = std::nullopt});
     auto& account = made->account();
     const auto email = name + "@example.org";
     std::optional<AccountOutcome> outcome;
@@ -121,8 +121,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     auto otherPass = other.sync().sharesPass();
     auto pair = offMain([&] { return otherPass->sharePair(); });
     EXPECT_TRUE(pair);
-    const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{},
-                                          base::base64::Alphabet::urlSafe, base::base64::Padding::without);
+    const auto key = base::base64::encode(pair ? pair->publicKey() : base::ByteView{}, base::base64::Alphabet::urlSafe,
+                                          base::base64::Padding::without);
     auto& store = *side.records().recordStore();
     const auto person = store.persons().findOrMakePerson(name, now());
     if (!person) {
@@ -130,8 +130,9 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
       return {};
     }
     const auto partner = accountOf(other);
-    EXPECT_EQ(store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
-              RecordStore::Outcome::done);
+    EXPECT_EQ(
+        store.shares().setSharing(PersonSharing{partner, key, now(), std::nullopt, std::nullopt}, person->id, now()),
+        RecordStore::Outcome::done);
     PartnersFile::Partner entry;
     entry.accountID = partner;
     entry.publicKey = key;
@@ -157,7 +158,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   // Ada asks Bea to share every meeting, Bea agrees, Ada's pass acknowledges, Bea's takes it.
   void agreeEveryMeeting() {
     // The service lets two accounts agree once a share has passed between them.
-    fake->shares().scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(), base::UUID::random());
+    fake->shares().scriptClaimedStandingShare(accountOf(*bea), accountOf(*model), base::UUID::random(),
+                                              base::UUID::random());
     adasBea = pin(*model, *bea, "Bea");
     (void)pin(*bea, *model, "Ada");
     auto adaPass = model->sync().sharesPass();
@@ -204,8 +206,8 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     model->records().apply(model->store().scan(std::nullopt, false, ScanTrigger::request));
     model->records().waitForStore();
     EXPECT_TRUE(model->records().recordStore()->record(details.id));
-    EXPECT_EQ(model->records().recordStore()->persons().link(adasBea, details.id, RecordPersonLink::Role::speaker, std::nullopt,
-                                                   std::nullopt, now()),
+    EXPECT_EQ(model->records().recordStore()->persons().link(adasBea, details.id, RecordPersonLink::Role::speaker,
+                                                             std::nullopt, std::nullopt, now()),
               RecordStore::Outcome::done);
     return details.id;
   }

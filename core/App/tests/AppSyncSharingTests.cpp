@@ -92,7 +92,7 @@ TEST_F(AppModelSharing, ASignedInAccountGetsAPassAndTheLibraryALinkToIt) {
   EXPECT_EQ(library->recordStore(), model->records().recordStore());
   // Without the person's consent to sharing no link share is made.
   auto refused = model->sync().sharesPass()->makeLinkShare(base::UUID::random(), std::nullopt, false, false,
-                                                    "https://tallowmere.example");
+                                                           "https://tallowmere.example");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), SharesFailure(ShareRefusal::notAllowed));
 }

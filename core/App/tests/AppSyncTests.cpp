@@ -176,9 +176,9 @@ class TwoAppModelsTest : public AppModelRecordingSyncTest {
   }
   void launchB() {
     settingsB->setBoolean(true, "syncOn");
-    auto env = AppEnvironment::make(root / "dataB", settingsB, secretsB,
-                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                    AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
+    auto env =
+        AppEnvironment::make(root / "dataB", settingsB, secretsB, std::make_shared<FixedMachine>(FixedMachine::Facts{}),
+                             AppInfo{"1.4", "140", "abc", false}, false, [this] { return clock->now(); });
     env.recording.capture = std::make_shared<FakeEngine>();
     env.clock = std::make_shared<SystemClock>(clock);
     env.files.folders = access;

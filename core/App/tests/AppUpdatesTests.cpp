@@ -78,7 +78,9 @@ TEST_F(AppModelConfigurationTest, AnEnvelopeSignedWithAnotherKeyChangesNothing) 
   clock->advance(std::chrono::seconds(5));
   auto document = configfixtures::goodDocument("2026-12-01.7");
   auto foreign = configfixtures::envelopeBytes(document, configfixtures::otherSigningKey);
-  fake->changeKnobs([&](DoubleKnobs& knobs) { knobs.servedConfiguration = ServedConfiguration{foreign, "2026-12-01.7"}; });
+  fake->changeKnobs([&](DoubleKnobs& knobs) {
+    knobs.servedConfiguration = ServedConfiguration{foreign, "2026-12-01.7"};
+  });
   refreshAndWait();
   EXPECT_TRUE(model->updates().configuration()->fetchedAt().has_value()) << "the service answered";
   EXPECT_EQ(versionInForce(), before);

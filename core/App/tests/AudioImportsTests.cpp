@@ -19,9 +19,9 @@ extern "C" {
 namespace appmodeltest {
 namespace {
 
+using tallowmere::mediatest::media;
 using tallowmere::mediatest::MediaFile;
 using tallowmere::mediatest::Tone;
-using tallowmere::mediatest::media;
 
 class AudioImportsTest : public AppModelTest {
  protected:
@@ -73,9 +73,7 @@ class AudioImportsTest : public AppModelTest {
     const auto staging = dataFolder() / "Importing";
     return !fs::exists(staging) || fs::is_empty(staging);
   }
-  std::int64_t count(const std::string& name) const {
-    return std::ranges::count(eventNames(), name);
-  }
+  std::int64_t count(const std::string& name) const { return std::ranges::count(eventNames(), name); }
 
   fs::path chosen;
 };
@@ -87,12 +85,14 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
   std::vector<base::UUID> shown;
   std::vector<fs::path> busyWhileShown;
   bool rowWhileShown = false;
-  ASSERT_EQ(imports().add({file}, [&](const base::UUID& id) {
-    shown.push_back(id);
-    busyWhileShown = model->records().busyFolders();
-    rowWhileShown = model->records().recordStore()->record(id).has_value();
-    EXPECT_EQ(imports().active(), id);
-  }), 1);
+  ASSERT_EQ(imports().add({file},
+                          [&](const base::UUID& id) {
+                            shown.push_back(id);
+                            busyWhileShown = model->records().busyFolders();
+                            rowWhileShown = model->records().recordStore()->record(id).has_value();
+                            EXPECT_EQ(imports().active(), id);
+                          }),
+            1);
   settle();
 
   ASSERT_EQ(shown.size(), 1u);
@@ -146,8 +146,10 @@ TEST_F(AudioImportsTest, WhatCannotBeImportedIsRefusedAndLeavesNothingBehind) {
     std::optional<ImportRefusal> refusal;
   } cases[] = {
       {"a kind not imported", [&] { return text("notes.txt"); }, ImportRefusal{ImportRefusal::Kind{"notes.txt"}}},
-      {"text dressed as an mp3", [&] { return text("Talk.mp3"); }, ImportRefusal{ImportRefusal::Undecodable{"Talk.mp3"}}},
-      {"a file that is gone", [&] { return chosen / "Gone.wav"; }, ImportRefusal{ImportRefusal::Undecodable{"Gone.wav"}}},
+      {"text dressed as an mp3", [&] { return text("Talk.mp3"); },
+       ImportRefusal{ImportRefusal::Undecodable{"Talk.mp3"}}},
+      {"a file that is gone", [&] { return chosen / "Gone.wav"; },
+       ImportRefusal{ImportRefusal::Undecodable{"Gone.wav"}}},
       {"longer than the maximum", [&] { return sound("Long.mov", 2.6); },
        ImportRefusal{ImportRefusal::TooLong{"Long.mov", 2.6, 2.5}}},
       {"exactly the maximum", [&] { return sound("Exact.MOV", 2.5); }, std::nullopt},
@@ -318,7 +320,7 @@ TEST_F(AudioImportsTest, ALaunchPutsUnfinishedImportsInTheTrashAndEmptiesTheStag
 
 TEST(AudioImportEvents, TheKindOfAFileIsToldByItsExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"m4a", "m4a"}, {"AAC", "m4a"}, {"aif", "aiff"}, {"AIFF", "aiff"}, {"mp4", "mp4"}, {"m4v", "mp4"},
+      {"m4a", "m4a"}, {"AAC", "m4a"}, {"aif", "aiff"}, {"AIFF", "aiff"}, {"mp4", "mp4"},   {"m4v", "mp4"},
       {"mp3", "mp3"}, {"wav", "wav"}, {"caf", "caf"},  {"MOV", "mov"},   {"txt", "other"}, {"", "other"},
   };
   for (const auto& [extension, kind] : cases)

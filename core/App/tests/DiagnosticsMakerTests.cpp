@@ -25,10 +25,10 @@ TEST_F(AppModelTest, TheDiagnosticsMakerCopiesTheModelAndScansTheFoldersWithTheR
   const auto running = *model->recording().runningRecordingID();
 
   auto make = diagnosticsMaker(*model, {.onMainThread = nullptr, .whereMade = [](DiagnosticsBuilder::State& state) {
-                                           state.stalls = 3;
-                                           state.crashReports = DiagnosticsBuilder::CrashReportFacts{
-                                               .sent = 0, .lastSentAt = std::nullopt, .waiting = 2, .dropped = 1};
-                                         }});
+                                          state.stalls = 3;
+                                          state.crashReports = DiagnosticsBuilder::CrashReportFacts{
+                                              .sent = 0, .lastSentAt = std::nullopt, .waiting = 2, .dropped = 1};
+                                        }});
   const std::optional<DiagnosticsFile> file = make();
   ASSERT_TRUE(file);
   ASSERT_EQ(file->recordings.size(), 2u);

@@ -22,7 +22,9 @@ class ListeningCrashSending final : public CrashReportSending {
   void reportAdded() override { calls.push_back("reportAdded"); }
   void consentChanged() override { calls.push_back("consentChanged"); }
   int sentSinceLaunch() const override { return 3; }
-  std::optional<base::Clock::WallTime> lastSentAt() const override { return base::Clock::WallTime{} + std::chrono::hours(1); }
+  std::optional<base::Clock::WallTime> lastSentAt() const override {
+    return base::Clock::WallTime{} + std::chrono::hours(1);
+  }
   std::vector<std::string> calls;
 };
 
@@ -40,7 +42,9 @@ TEST(ForwardingCrashReportSending, WhatWasAskedBeforeTheSenderCameReachesItOnceC
   const std::vector<Case> cases = {
       {"nothing asked, nothing passed on", {}, {}},
       {"the watch's start after its collection", {forwardingStart}, {"start"}},
-      {"reports added, however many, are one kick", {forwardingAdded, forwardingAdded, forwardingAdded}, {"reportAdded"}},
+      {"reports added, however many, are one kick",
+       {forwardingAdded, forwardingAdded, forwardingAdded},
+       {"reportAdded"}},
       {"a consent change goes before the start it came after",
        {forwardingStart, forwardingAdded, forwardingConsent},
        {"consentChanged", "start", "reportAdded"}},

@@ -91,9 +91,18 @@ TEST(RecordingPump, TheTimerWakesOnlyForTheNextBeatThatCalls) {
   const auto rec = RecordingActivity::recording(10);
   const auto paused = RecordingActivity::paused(10);
   const AheadCase cases[] = {
-      {0, rec, true, 1},     {7, rec, true, 1},        {0, rec, false, 3},      {1, rec, false, 2},
-      {2, rec, false, 1},    {3, rec, false, 3},       {0, paused, false, 30},  {1, paused, false, 29},
-      {29, paused, true, 1}, {30, paused, true, 30},   {-1, rec, false, 1},     {-2, paused, false, 2},
+      {0, rec, true, 1},
+      {7, rec, true, 1},
+      {0, rec, false, 3},
+      {1, rec, false, 2},
+      {2, rec, false, 1},
+      {3, rec, false, 3},
+      {0, paused, false, 30},
+      {1, paused, false, 29},
+      {29, paused, true, 1},
+      {30, paused, true, 30},
+      {-1, rec, false, 1},
+      {-2, paused, false, 2},
       {5, RecordingActivity::none(), false, 1},
   };
   for (const auto& c : cases) {

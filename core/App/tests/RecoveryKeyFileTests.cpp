@@ -41,7 +41,8 @@ TEST_F(RecoveryKeyFileTest, TheSavedKeyIsReadableByItsOwnerOnlyEvenOverAnOpenFil
   // A file anyone may read, put there before: the key does not inherit its mode.
   const auto open = folder_ / "old.txt";
   std::ofstream(open) << "old";
-  fs::permissions(open, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(open,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   ASSERT_TRUE(RecoveryKeyFile::save(open, text));
   EXPECT_EQ(modeOf(open), 0600);
   EXPECT_EQ(base::files::readText(open).value_or(""), text);

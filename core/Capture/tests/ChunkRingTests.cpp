@@ -35,9 +35,8 @@ TEST(ChunkRingCapacity, TheSessionsRingHoldsFiveSecondsOfAudioWhateverTheChunkSi
   };
   // Sound servers hand over blocks from about a millisecond (low-latency settings) to a fifth of a
   // second; the ring must bridge a stalled consumer for seconds whichever they are.
-  const std::vector<Case> cases{{48'000, 0.001},  {48'000, 0.008}, {48'000, 0.01}, {44'100, 0.02},
-                                {48'000, 0.17},   {96'000, 0.01},  {192'000, 0.0025}, {192'000, 0.04},
-                                {16'000, 0.0005}, {8'000, 0.1}};
+  const std::vector<Case> cases{{48'000, 0.001}, {48'000, 0.008},   {48'000, 0.01},  {44'100, 0.02},   {48'000, 0.17},
+                                {96'000, 0.01},  {192'000, 0.0025}, {192'000, 0.04}, {16'000, 0.0005}, {8'000, 0.1}};
   for (const auto& c : cases) {
     ChunkRing ring(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot, ChunkRing::sessionFrames);
     const auto frames = std::size_t(std::lround(c.rate * c.chunkSeconds));

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Clock.hpp"
@@ -240,7 +240,8 @@ class RecordingSessionTest : public ::testing::Test {
   void startAfresh() {
     session_.reset();
     for (const auto& made : made_)
-      for (int turn = 0; turn < 6000 && !made.expired(); ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      for (int turn = 0; turn < 6000 && !made.expired(); ++turn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     made_.clear();
     fs::remove_all(root_);
   }

@@ -151,8 +151,7 @@ TEST_F(TrackWriterTest, GapsBeforeAndBetweenChunksArePaddedAndNotedByTheirRules)
         {8.2, 100, std::nullopt, false},
         {12.3, 100, std::nullopt, false}},
        12.4,
-       {S{Seconds(0.1), Seconds(4.0), Cause::nothingReceived},
-        S{Seconds(4.2), Seconds(4.0), Cause::nothingReceived},
+       {S{Seconds(0.1), Seconds(4.0), Cause::nothingReceived}, S{Seconds(4.2), Seconds(4.0), Cause::nothingReceived},
         S{Seconds(8.3), Seconds(4.0), Cause::nothingReceived}},
        false},
   };
@@ -223,7 +222,11 @@ TEST_F(TrackWriterTest, LateAudioTakesThePlaceOfTheSilenceWrittenForItAndOnlyTha
   const Cause cause = Cause::deviceChange;
   const std::vector<Case> cases{
       {"exactly the silence", 1.0, 1000, WrittenKind::wrote, 0, {}},
-      {"inside it: the silence is split", 1.2, 300, WrittenKind::wrote, 0,
+      {"inside it: the silence is split",
+       1.2,
+       300,
+       WrittenKind::wrote,
+       0,
        {{Seconds(1.0), Seconds(0.2), cause}, {Seconds(1.5), Seconds(0.5), cause}}},
       {"from the audio before it", 0.8, 500, WrittenKind::wrote, 0.2, {{Seconds(1.3), Seconds(0.7), cause}}},
       {"into the audio after it", 1.8, 600, WrittenKind::wrote, 0.4, {{Seconds(1.0), Seconds(0.8), cause}}},

@@ -116,8 +116,8 @@ TEST_F(ConsentModelTest, TheDefaultsFollowTheAcceptanceOfTheCurrentTerms) {
        std::nullopt},
       {"accepted on this computer", marlowgate::TermsRecord{1, 4, "2.3", at, marlowgate::Surface::linuxDesktop},
        ChangedBy::person},
-      {"accepted on the web, as the account reports", marlowgate::TermsRecord{1, 4, "2.3", at, marlowgate::Surface::web},
-       ChangedBy::account},
+      {"accepted on the web, as the account reports",
+       marlowgate::TermsRecord{1, 4, "2.3", at, marlowgate::Surface::web}, ChangedBy::account},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,7 +258,8 @@ TEST_F(ConsentModelTest, TermsAcceptance) {
   EXPECT_EQ(ledger->latestTerms()->surface, marlowgate::Surface::linuxDesktop);  // "linux" in the file
   EXPECT_EQ(events, (std::vector<std::string>{"terms_accepted 1 4"}));
 
-  marlowgate::TermsRecord web{1, 5, "2.3", marlowgate::Timestamp::at(clock->now(), 0).value(), marlowgate::Surface::web};
+  marlowgate::TermsRecord web{1, 5, "2.3", marlowgate::Timestamp::at(clock->now(), 0).value(),
+                              marlowgate::Surface::web};
   ASSERT_TRUE(ledger->record(web));
   EXPECT_FALSE(model->termsAccepted());
   EXPECT_EQ(model->earlierAcceptance(), web.at.date());

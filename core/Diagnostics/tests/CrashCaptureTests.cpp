@@ -102,8 +102,9 @@ TEST(CrashCapture, AHangsSamplesMergeIntoATreeThatCountsThem) {
 
 // A hang as deep as a runaway recursion: one sample of `depth` frames, outermost at offset 1.
 std::string deepHang(std::size_t depth) {
-  std::string text = "capture 1\nkind hang\nbuild 1204\ntime 1772357400250\nhang 3120\nmodule 0 9f3c tallowmere\n"
-                     "thread 1\nsample\n";
+  std::string text =
+      "capture 1\nkind hang\nbuild 1204\ntime 1772357400250\nhang 3120\nmodule 0 9f3c tallowmere\n"
+      "thread 1\nsample\n";
   for (std::size_t frame = depth; frame >= 1; --frame) text += "frame 0 " + std::to_string(frame) + " 5000000\n";
   return text + "end\n";
 }
@@ -133,10 +134,14 @@ TEST(CrashCapture, AHangTooDeepForTheReportKeepsItsOutermostFrames) {
 // keeps 1970, as for a time that does not read at all.
 TEST(CrashCapture, ATimeBeyondTheClockIsNoTime) {
   const std::pair<std::string, std::int64_t> cases[] = {
-      {"1772357400250", 1772357400250},       {"-1000", -1000},
-      {"9223372036854", 9223372036854},       {"9223372036855", 0},
-      {"-9223372036855", 0},                  {"9223372036854775807", 0},
-      {"99999999999999999999", 0},            {"soon", 0},
+      {"1772357400250", 1772357400250},
+      {"-1000", -1000},
+      {"9223372036854", 9223372036854},
+      {"9223372036855", 0},
+      {"-9223372036855", 0},
+      {"9223372036854775807", 0},
+      {"99999999999999999999", 0},
+      {"soon", 0},
   };
   for (const auto& [time, milliseconds] : cases) {
     std::string text(segfaultCapture);

@@ -8,8 +8,6 @@
 
 #include "base/Files.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
-#include "core/Store/RecordStore.hpp"
-#include "packages/logging/Log.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
 #include "core/DiagnosticsFile/tests/DiagnosticsFixture.hpp"
@@ -17,8 +15,10 @@
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/Settings/SettingsKey.hpp"
+#include "core/Store/RecordStore.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcript/tests/ResultFixtures.hpp"
+#include "packages/logging/Log.hpp"
 
 namespace tallowmere {
 namespace {
@@ -89,9 +89,8 @@ TEST_F(DiagnosticsBuilderTest, TheOwnKeyCountsAsSavedOnlyWithAKeyStateAndTheKeyI
     bool saved;
   };
   const Case cases[] = {
-      {"valid", true, true},    {"unchecked", true, true}, {"rejected", true, true},
-      {"valid", false, false},  {"none", true, false},     {nullptr, true, false},
-      {"gibberish", true, false},
+      {"valid", true, true}, {"unchecked", true, true}, {"rejected", true, true},   {"valid", false, false},
+      {"none", true, false}, {nullptr, true, false},    {"gibberish", true, false},
   };
   for (const auto& c : cases) {
     settings_ = std::make_shared<MemoryStore>();
@@ -131,9 +130,10 @@ TEST_F(DiagnosticsBuilderTest, FinishedRecordingsAreCountedByTheirTranscriptionS
   spoken.state = Result::State::complete;
   add(finishedDetails(), TranscriptionState{TranscriptionState::Complete{spoken, std::nullopt}});
   // Received, held, with two voices still to name.
-  auto two = result({track(RecordingSource::system, {part(0, 0, 600, Result::PartState::done,
-                                                            {segment(1, 2, "x", "A"), segment(3, 4, "y", "B")})})},
-                    {voice(RecordingSource::system, {{0, "A"}}, 1), voice(RecordingSource::system, {{0, "B"}}, 2)});
+  auto two =
+      result({track(RecordingSource::system,
+                    {part(0, 0, 600, Result::PartState::done, {segment(1, 2, "x", "A"), segment(3, 4, "y", "B")})})},
+             {voice(RecordingSource::system, {{0, "A"}}, 1), voice(RecordingSource::system, {{0, "B"}}, 2)});
   two.state = Result::State::complete;
   auto held = TranscriptStore::make(two, std::nullopt, moment(1'700'000'100));
   held.heldAt = moment(1'700'000'200);
@@ -173,7 +173,7 @@ TEST_F(DiagnosticsBuilderTest, DownloadedBytesFallInDecimalSizeClassesWithTheLow
     std::int64_t bytes;
     const char* bucket;
   };
-  const Case cases[] = {{-1, "under_100mb"},           {99'999'999, "under_100mb"},  {100'000'000, "100mb_to_1gb"},
+  const Case cases[] = {{-1, "under_100mb"},           {99'999'999, "under_100mb"},   {100'000'000, "100mb_to_1gb"},
                         {999'999'999, "100mb_to_1gb"}, {1'000'000'000, "1gb_to_5gb"}, {4'999'999'999, "1gb_to_5gb"},
                         {5'000'000'000, "over_5gb"}};
   for (const auto& c : cases) {
@@ -196,8 +196,13 @@ TEST_F(DiagnosticsBuilderTest, AnUpdateIsRequiredOnlyWhenTheBuildReadsAsASmaller
     std::int64_t minimum;
     bool required;
   };
-  const Case cases[] = {{"812", 900, true},  {"1234", 1235, true}, {"1234", 1234, false}, {"12a", 900, false},
-                        {"", 900, false},    {"+812", 900, true},  {"99999999999999999999", 900, false}};
+  const Case cases[] = {{"812", 900, true},
+                        {"1234", 1235, true},
+                        {"1234", 1234, false},
+                        {"12a", 900, false},
+                        {"", 900, false},
+                        {"+812", 900, true},
+                        {"99999999999999999999", 900, false}};
   for (const auto& c : cases) {
     AppEnvironment environment = testEnvironment(folder_.path(), settings_, secrets_);
     environment.appInfo.build = c.build;
@@ -252,14 +257,15 @@ TEST_F(DiagnosticsBuilderTest, WithoutAStoreOnlyItsStateAndTheFilesSetAsideAreTo
 TEST_F(DiagnosticsBuilderTest, AStateFullOfPersonalTextsGivesAFileWithoutAnyOfThem) {
   using namespace fixtures;
   settings_->setString("Quillon Marchbanks", base::toText(SettingsKey::userName));
-  AppEnvironment environment = testEnvironment(folder_.path() / "home" / "quillon" / "lanthorn-host", settings_, secrets_);
+  AppEnvironment environment =
+      testEnvironment(folder_.path() / "home" / "quillon" / "lanthorn-host", settings_, secrets_);
   State s = state(environment);
 
   RecordingDetails details = finishedDetails();
   details.title = "Zephyrine acquisition board";
   details.attendees.push_back({base::UUID::random(), moment(1), moment(1), std::nullopt, "Ottoline Verges"});
-  details.marks.push_back({base::UUID::random(), moment(1), moment(1), std::nullopt, std::nullopt,
-                           details.attendees[0].id, Seconds(5)});
+  details.marks.push_back(
+      {base::UUID::random(), moment(1), moment(1), std::nullopt, std::nullopt, details.attendees[0].id, Seconds(5)});
   details.errors.push_back({Seconds(3), "Quillon.failed"});
   details.camera = RecordingDetails::Camera{};
   details.camera->device.name = "Quillon FaceCam";
@@ -267,9 +273,10 @@ TEST_F(DiagnosticsBuilderTest, AStateFullOfPersonalTextsGivesAFileWithoutAnyOfTh
   details.file = RecordingDetails::ImportedFile{"zephyrine-call.m4a", "m4a", 48000, 10, moment(1)};
   details.received = RecordingDetails::Received{"Ottoline Verges", moment(1), RecordingDetails::Received::How::link,
                                                 base::UUID::random(), std::nullopt};
-  auto heard = result({track(RecordingSource::microphone, {part(0, 0, 600, Result::PartState::done,
-                                                                 {segment(1, 2, "the Zephyrine numbers", "Quillon")})})},
-                      {voice(RecordingSource::microphone, {{0, "Quillon"}}, 1)});
+  auto heard =
+      result({track(RecordingSource::microphone,
+                    {part(0, 0, 600, Result::PartState::done, {segment(1, 2, "the Zephyrine numbers", "Quillon")})})},
+             {voice(RecordingSource::microphone, {{0, "Quillon"}}, 1)});
   heard.state = Result::State::failed;
   heard.failure = Result::Failure{"Quillon broke", 2};
   s.scan.states[details.id] = TranscriptionState{TranscriptionState::Failed{heard}};
@@ -282,8 +289,8 @@ TEST_F(DiagnosticsBuilderTest, AStateFullOfPersonalTextsGivesAFileWithoutAnyOfTh
 
   std::string text = DiagnosticsBuilder::make(s).text();
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* personal : {"quillon", "marchbanks", "zephyrine", "ottoline", "verges", "lanthorn", "facecam",
-                               "/home", "m4a"})
+  for (const char* personal :
+       {"quillon", "marchbanks", "zephyrine", "ottoline", "verges", "lanthorn", "facecam", "/home", "m4a"})
     EXPECT_EQ(text.find(personal), std::string::npos) << personal << " in\n" << text;
 }
 

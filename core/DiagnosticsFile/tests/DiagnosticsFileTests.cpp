@@ -36,8 +36,8 @@ Timestamp momentAt(std::int64_t milliseconds, std::int32_t offsetSeconds) {
 
 // A small file with one finished recording, a value in every kind of field, and absent moments.
 DiagnosticsFile fixtureFile() {
-  marlowgate::Log log("app.tallowmere", nullptr, [] { return Timestamp{}; }, nullptr,
-                      std::make_shared<QuietSystemLog>());
+  marlowgate::Log log(
+      "app.tallowmere", nullptr, [] { return Timestamp{}; }, nullptr, std::make_shared<QuietSystemLog>());
   marlowgate::DiagnosticsRunning::Given given;
   given.appVersion = "1.4";
   given.build = "140";
@@ -129,11 +129,18 @@ TEST(DiagnosticsFileText, TheTopLevelKeysComeInTheirFixedOrderAndTheRecordingsAr
   DiagnosticsFile file = fixtureFile();
   file.recordings.clear();
   const std::string text = file.text();
-  const std::vector<std::string> expected{
-      "formatVersion", "kind",          "userID",  "madeAt",       "running",       "setup",
-      "counts",        "store",         "playback", "account",     "keys",          "sync",
-      "usageEvents",   "recordingSync", "exports", "shares",       "sharing",       "configuration",
-      "updates",       "crashReports",  "reports", "transcriptionTiming", "recordings", "log"};
+  const std::vector<std::string> expected{"formatVersion", "kind",
+                                          "userID",        "madeAt",
+                                          "running",       "setup",
+                                          "counts",        "store",
+                                          "playback",      "account",
+                                          "keys",          "sync",
+                                          "usageEvents",   "recordingSync",
+                                          "exports",       "shares",
+                                          "sharing",       "configuration",
+                                          "updates",       "crashReports",
+                                          "reports",       "transcriptionTiming",
+                                          "recordings",    "log"};
   EXPECT_EQ(topLevelKeys(text), expected);
   auto parsed = JSONValue::parse(text);
   ASSERT_TRUE(parsed) << text;
@@ -197,14 +204,17 @@ TEST(DiagnosticsFileFieldPaths, EveryLeafHasOneDistinctPathInTheDocumentedOrder)
   EXPECT_EQ(paths[paths.size() - 2], "log.lines[].code");
   EXPECT_EQ(paths.back(), "log.lines[].values.*");
   const std::set<std::string> all(paths.begin(), paths.end());
-  for (const char* present : {"keys.copies[]", "recordings[].sourcesAtStart[]", "recordings[].camera.offStretches[].cause",
-                              "log.lines[].values.*", "sync.lastSuccessAt", "recordings[].tracks[].devices[].kind"})
+  for (const char* present :
+       {"keys.copies[]", "recordings[].sourcesAtStart[]", "recordings[].camera.offStretches[].cause",
+        "log.lines[].values.*", "sync.lastSuccessAt", "recordings[].tracks[].devices[].kind"})
     EXPECT_TRUE(all.contains(present)) << present;
-  for (const char* absent : {"formatVersion", "kind", "userID", "recordings[].tracks", "recordings[].transcription.parts[]",
-                             "syncState.on", "transcriptionTiming.buckets"})
+  for (const char* absent : {"formatVersion", "kind", "userID", "recordings[].tracks",
+                             "recordings[].transcription.parts[]", "syncState.on", "transcriptionTiming.buckets"})
     EXPECT_FALSE(all.contains(absent)) << absent;
   // The echo counts are documented before the voices.
-  auto position = [&paths](std::string_view path) { return std::find(paths.begin(), paths.end(), path) - paths.begin(); };
+  auto position = [&paths](std::string_view path) {
+    return std::find(paths.begin(), paths.end(), path) - paths.begin();
+  };
   EXPECT_LT(position("recordings[].transcription.echoSegments.system"),
             position("recordings[].transcription.voicesDetail[].track"));
 }
@@ -228,8 +238,9 @@ TEST(DiagnosticsFileFieldPaths, EveryRecordWritesExactlyTheKeysItLists) {
   expectWrittenKeys(d::Counts{}, d::Counts::keys, "counts");
   expectWrittenKeys(d::Store{.lastReconciledAt = t}, d::Store::keys, "store");
   expectWrittenKeys(d::Playback{}, d::Playback::keys, "playback");
-  expectWrittenKeys(d::Account{.recoveryKeyShownAt = t, .recoveryKeyMadeAt = t, .lastWebOpen = token, .lastWebOpenAt = t},
-                    d::Account::keys, "account");
+  expectWrittenKeys(
+      d::Account{.recoveryKeyShownAt = t, .recoveryKeyMadeAt = t, .lastWebOpen = token, .lastWebOpenAt = t},
+      d::Account::keys, "account");
   expectWrittenKeys(d::Keys{}, d::Keys::keys, "keys");
   expectWrittenKeys(d::Sync{.lastSuccessAt = t, .lastPassAt = t}, d::Sync::keys, "sync");
   expectWrittenKeys(d::RecordingSyncSection{}, d::RecordingSyncSection::keys, "recordingSync");

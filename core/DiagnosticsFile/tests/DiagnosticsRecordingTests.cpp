@@ -40,11 +40,12 @@ std::set<std::string> writtenKeys(const DiagnosticsFile::Recording& section) {
 TEST(DiagnosticsRecording, AFolderWhoseDetailsWereNotReadTellsOnlyWhyAndWhen) {
   const auto unreadable = sectionOf(
       FoundRecording{FoundRecording::Unreadable{marlowgate::FormatFailure::fieldMissing, std::nullopt, "/x"}});
-  EXPECT_EQ(writtenKeys(unreadable), (std::set<std::string>{"state", "problem", "cuts", "tracks", "sourcesAtStart",
-                                                            "sourceSwitches", "systemEvents", "errors", "extensions",
-                                                            "source", "images"}));
+  EXPECT_EQ(writtenKeys(unreadable),
+            (std::set<std::string>{"state", "problem", "cuts", "tracks", "sourcesAtStart", "sourceSwitches",
+                                   "systemEvents", "errors", "extensions", "source", "images"}));
   EXPECT_EQ(unreadable.state, DiagnosticToken("unreadable"));
-  EXPECT_EQ(unreadable.problem, (diagnostics::Problem{DiagnosticToken("format.unreadable"), DiagnosticToken("field_missing")}));
+  EXPECT_EQ(unreadable.problem,
+            (diagnostics::Problem{DiagnosticToken("format.unreadable"), DiagnosticToken("field_missing")}));
   EXPECT_EQ(unreadable.source, DiagnosticToken("recorded"));
   EXPECT_EQ(unreadable.images, diagnostics::Images{});
 
@@ -54,7 +55,8 @@ TEST(DiagnosticsRecording, AFolderWhoseDetailsWereNotReadTellsOnlyWhyAndWhen) {
   EXPECT_EQ(newer.id, id);
   EXPECT_EQ(newer.startedLocal, start);
   EXPECT_EQ(newer.state, DiagnosticToken("newer_version"));
-  EXPECT_EQ(newer.problem, (diagnostics::Problem{DiagnosticToken("format.newer_version"), DiagnosticToken("newer_version")}));
+  EXPECT_EQ(newer.problem,
+            (diagnostics::Problem{DiagnosticToken("format.newer_version"), DiagnosticToken("newer_version")}));
   EXPECT_FALSE(newer.startedAt || newer.length || newer.meeting || newer.transcription || newer.transcript);
 }
 
@@ -70,7 +72,8 @@ TEST(DiagnosticsRecording, TheRecordingInProgressTellsItsLiveLengthAndNoTranscri
   EXPECT_FALSE(section.transcription || section.transcript);
   EXPECT_TRUE(section.meeting);
   // Another recording keeps the length of its details.
-  EXPECT_EQ(sectionOf(readable(details), {}, {}, DiagnosticsBuilder::Active{base::UUID::random(), 9}).length, Seconds(2));
+  EXPECT_EQ(sectionOf(readable(details), {}, {}, DiagnosticsBuilder::Active{base::UUID::random(), 9}).length,
+            Seconds(2));
 }
 
 TEST(DiagnosticsRecording, TheTrackDifferenceIsTheFirstMicrophoneTrackLessTheFirstSystemTrack) {
@@ -89,7 +92,8 @@ TEST(DiagnosticsRecording, TheTrackDifferenceIsTheFirstMicrophoneTrackLessTheFir
       {"microphone only", {trackOf(RecordingSource::microphone, 10)}, std::nullopt},
       {"system longer", {trackOf(RecordingSource::microphone, 10), trackOf(RecordingSource::system, 10.25)}, -0.25},
       {"first microphone wins",
-       {trackOf(RecordingSource::system, 9), trackOf(RecordingSource::microphone, 10), trackOf(RecordingSource::microphone, 20)},
+       {trackOf(RecordingSource::system, 9), trackOf(RecordingSource::microphone, 10),
+        trackOf(RecordingSource::microphone, 20)},
        1.0},
       {"a file track", {trackOf(RecordingSource::file, 10)}, std::nullopt},
   };
@@ -97,14 +101,17 @@ TEST(DiagnosticsRecording, TheTrackDifferenceIsTheFirstMicrophoneTrackLessTheFir
     auto details = finishedDetails();
     details.tracks = c.tracks;
     const auto section = sectionOf(readable(details));
-    EXPECT_EQ(section.trackLengthDifference, c.difference ? std::optional(Seconds(*c.difference)) : std::nullopt) << c.what;
+    EXPECT_EQ(section.trackLengthDifference, c.difference ? std::optional(Seconds(*c.difference)) : std::nullopt)
+        << c.what;
     EXPECT_EQ(section.tracks.size(), c.tracks.size()) << c.what;
   }
 }
 
 TEST(DiagnosticsRecording, TextsOfTheDetailsPassOnlyAsTokens) {
   auto details = finishedDetails();
-  details.errors = {{Seconds(1), "capture.write_failed"}, {Seconds(2), "Capture.Failed"}, {Seconds(3), "disk full"},
+  details.errors = {{Seconds(1), "capture.write_failed"},
+                    {Seconds(2), "Capture.Failed"},
+                    {Seconds(3), "disk full"},
                     {Seconds(4), "storage.store_write_failed"}};
   details.screen = RecordingDetails::Screen{};
   details.screen->codec = "h264";
@@ -133,8 +140,9 @@ TEST(DiagnosticsRecording, ImagesAreCountedByKindAndTheirBytesTogether) {
   };
   using Kind = RecordingDetails::Image::Kind;
   details.images = {image(Kind::screenshot, 1000), image(Kind::screenshot, 1000), image(Kind::still, 500)};
-  EXPECT_EQ(sectionOf(readable(details)).images,
-            (diagnostics::Images{.screenshots = 2, .photos = 0, .dropped = 0, .stills = 1, .attendees = 0, .bytes = 2500}));
+  EXPECT_EQ(
+      sectionOf(readable(details)).images,
+      (diagnostics::Images{.screenshots = 2, .photos = 0, .dropped = 0, .stills = 1, .attendees = 0, .bytes = 2500}));
 }
 
 TEST(DiagnosticsRecording, TheMeetingTellsCountsAndSamplingLevelsNeverNames) {
@@ -155,13 +163,15 @@ TEST(DiagnosticsRecording, TheMeetingTellsCountsAndSamplingLevelsNeverNames) {
     details.attendees = {{person, moment(1), moment(1), std::nullopt, "Ann"},
                          {base::UUID::random(), moment(1), moment(1), moment(2), "Gone"}};
     for (double at : c.marks)
-      details.marks.push_back({base::UUID::random(), moment(1), moment(1), std::nullopt, std::nullopt, person, Seconds(at)});
+      details.marks.push_back(
+          {base::UUID::random(), moment(1), moment(1), std::nullopt, std::nullopt, person, Seconds(at)});
     const auto meeting = *sectionOf(readable(details)).meeting;
     EXPECT_FALSE(meeting.titleEntered) << c.what;
     EXPECT_EQ(meeting.attendees, 1) << c.what;
     const std::int64_t levels[] = {meeting.peopleAtLevel0, meeting.peopleAtLevel1, meeting.peopleAtLevel2,
                                    meeting.peopleAtLevel3};
-    for (int level = 0; level < 4; ++level) EXPECT_EQ(levels[level], level == c.level ? 1 : 0) << c.what << " " << level;
+    for (int level = 0; level < 4; ++level)
+      EXPECT_EQ(levels[level], level == c.level ? 1 : 0) << c.what << " " << level;
   }
 }
 
@@ -171,10 +181,15 @@ TEST(DiagnosticsRecording, DeletedMarksCountByTheirReason) {
   const auto person = base::UUID::random();
   details.attendees = {{person, moment(1), moment(1), std::nullopt, "Ann"}};
   auto mark = [&](std::optional<Reason> reason, bool deleted) {
-    return RecordingDetails::Mark{base::UUID::random(), moment(1), moment(1),
-                                  deleted ? std::optional(moment(2)) : std::nullopt, reason, person, Seconds(1)};
+    return RecordingDetails::Mark{base::UUID::random(),
+                                  moment(1),
+                                  moment(1),
+                                  deleted ? std::optional(moment(2)) : std::nullopt,
+                                  reason,
+                                  person,
+                                  Seconds(1)};
   };
-  details.marks = {mark(Reason::reassigned, true), mark(std::nullopt, false), mark(Reason::undone, true),
+  details.marks = {mark(Reason::reassigned, true), mark(std::nullopt, false),           mark(Reason::undone, true),
                    mark(Reason::cleared, true),    mark(Reason::attendeeRemoved, true), mark(std::nullopt, true)};
   const auto meeting = *sectionOf(readable(details)).meeting;
   EXPECT_EQ(meeting.marks, 1);
@@ -192,13 +207,13 @@ class DiagnosticsRecordingTranscripts : public ::testing::Test {
 
   // Two voices on the system track and one on the microphone, one part each, all done.
   static Result heard(Result::State state) {
-    auto r = result({track(RecordingSource::microphone,
-                           {part(0, 0, 600, Result::PartState::done, {segment(1, 2, "me", "A")})}),
-                     track(RecordingSource::system, {part(0, 0, 600, Result::PartState::done,
-                                                          {segment(1, 2, "x", "A"), segment(3, 4, "y", "B"),
-                                                           segment(5, 6, "", "B")})})},
-                    {voice(RecordingSource::microphone, {{0, "A"}}), voice(RecordingSource::system, {{0, "A"}}, 1),
-                     voice(RecordingSource::system, {{0, "B"}}, 2)});
+    auto r = result(
+        {track(RecordingSource::microphone, {part(0, 0, 600, Result::PartState::done, {segment(1, 2, "me", "A")})}),
+         track(RecordingSource::system,
+               {part(0, 0, 600, Result::PartState::done,
+                     {segment(1, 2, "x", "A"), segment(3, 4, "y", "B"), segment(5, 6, "", "B")})})},
+        {voice(RecordingSource::microphone, {{0, "A"}}), voice(RecordingSource::system, {{0, "A"}}, 1),
+         voice(RecordingSource::system, {{0, "B"}}, 2)});
     r.voices[0].isUser = true;
     r.state = state;
     return r;
@@ -230,7 +245,11 @@ TEST_F(DiagnosticsRecordingTranscripts, TheTranscriptStateFollowsTheTranscriptio
   const Case cases[] = {
       {"waiting", TranscriptionState{}, "none", "none", 0},
       {"in progress", {TranscriptionState::InProgress{heard(Result::State::inProgress)}}, "none", "in_progress", 0},
-      {"complete without a transcript", {TranscriptionState::Complete{complete, std::nullopt}}, "transcribed", "complete", 0},
+      {"complete without a transcript",
+       {TranscriptionState::Complete{complete, std::nullopt}},
+       "transcribed",
+       "complete",
+       0},
       {"complete, not held", {TranscriptionState::Complete{complete, plain}}, "transcribed", "complete", 0},
       {"held with voices to name", {TranscriptionState::Complete{complete, held}}, "held", "complete", 0},
       {"held and named", {TranscriptionState::Complete{complete, named}}, "named", "complete", 0},
@@ -240,7 +259,8 @@ TEST_F(DiagnosticsRecordingTranscripts, TheTranscriptStateFollowsTheTranscriptio
   };
   for (const auto& c : cases) {
     auto details = finishedDetails();
-    const auto section = sectionOf(readable(details), {{details.id, c.state}}, {{details.id, RecordRow::CopyState::moved}});
+    const auto section =
+        sectionOf(readable(details), {{details.id, c.state}}, {{details.id, RecordRow::CopyState::moved}});
     ASSERT_TRUE(section.transcript && section.transcription) << c.what;
     EXPECT_EQ(section.transcript->state.text(), c.transcriptState) << c.what;
     EXPECT_EQ(section.transcription->state.text(), c.transcriptionState) << c.what;
@@ -262,16 +282,17 @@ TEST_F(DiagnosticsRecordingTranscripts, AFailedTranscriptionIsPartialOnlyWhenThe
     auto left = gapped(TranscriptStore::makePartial(heard(Result::State::inProgress), moment(1'700'000'100)), gaps);
     left.recordingID = details.id;
     ASSERT_TRUE(transcripts_.write(left, folder_.path(), base::UUID::random()));
-    const auto section = sectionOf(readable(details, folder_.path()), {{details.id, {TranscriptionState::Failed{failed}}}},
-                                   {}, std::nullopt, &transcripts_);
+    const auto section =
+        sectionOf(readable(details, folder_.path()), {{details.id, {TranscriptionState::Failed{failed}}}}, {},
+                  std::nullopt, &transcripts_);
     EXPECT_EQ(section.transcript->state.text(), gaps ? "partial" : "none") << gaps;
     EXPECT_EQ(section.transcript->gaps, gaps);
   }
 }
 
 TEST_F(DiagnosticsRecordingTranscripts, AFailureCodeIsWrittenOnlyAsAToken) {
-  for (const auto& [code, kept] : std::vector<std::pair<std::string, bool>>{{"transcription.refused", true},
-                                                                            {"Transcription.Refused", false}}) {
+  for (const auto& [code, kept] :
+       std::vector<std::pair<std::string, bool>>{{"transcription.refused", true}, {"Transcription.Refused", false}}) {
     auto failed = heard(Result::State::failed);
     failed.failure = Result::Failure{code, 3};
     auto details = finishedDetails();
@@ -294,9 +315,11 @@ TEST_F(DiagnosticsRecordingTranscripts, SentPartsListTheFirstTrackOfEachSourceIn
   const auto parts =
       sectionOf(readable(details), {{details.id, {TranscriptionState::InProgress{r}}}}).transcription->parts;
   ASSERT_EQ(parts.size(), 3u);
-  EXPECT_EQ(parts[0], (diagnostics::SentPart{DiagnosticToken("microphone"), 1, Seconds(600), std::nullopt, std::nullopt, 0}));
+  EXPECT_EQ(parts[0],
+            (diagnostics::SentPart{DiagnosticToken("microphone"), 1, Seconds(600), std::nullopt, std::nullopt, 0}));
   EXPECT_EQ(parts[1], (diagnostics::SentPart{DiagnosticToken("microphone"), 3, Seconds(600), Seconds(20), 4096, 0}));
-  EXPECT_EQ(parts[2], (diagnostics::SentPart{DiagnosticToken("system"), 2, Seconds(600), std::nullopt, std::nullopt, 2}));
+  EXPECT_EQ(parts[2],
+            (diagnostics::SentPart{DiagnosticToken("system"), 2, Seconds(600), std::nullopt, std::nullopt, 2}));
 }
 
 TEST_F(DiagnosticsRecordingTranscripts, VoicesAreCountedBySpokenSegmentsAndNamedOncePerName) {
@@ -336,7 +359,8 @@ TEST_F(DiagnosticsRecordingTranscripts, VoicesAreCountedBySpokenSegmentsAndNamed
   EXPECT_EQ(unnamed.voicesDetail[1].state, DiagnosticToken("unnamed"));
   EXPECT_EQ(unnamed.voicesDetail[2].state, DiagnosticToken("not_participant"));
   // In progress there is no transcript to name against.
-  const auto running = *sectionOf(readable(details), {{details.id, {TranscriptionState::InProgress{complete}}}}).transcription;
+  const auto running =
+      *sectionOf(readable(details), {{details.id, {TranscriptionState::InProgress{complete}}}}).transcription;
   EXPECT_EQ(running.voicesDetail[1].state, std::nullopt);
 }
 

@@ -76,13 +76,17 @@ TEST_F(OwnServiceChoiceTest, WhatTheLookFindsDecidesWhatCanBeUsed) {
     CertificateLook look;
     Step step;
   } cases[] = {
-      {"vouched for by the system", {CertificateLook::TrustedBySystem{}},
+      {"vouched for by the system",
+       {CertificateLook::TrustedBySystem{}},
        OwnServiceChoice::Ready{"https://box.example:8443/", std::nullopt}},
-      {"its own certificate, shown to compare", {CertificateLook::OwnCertificate{pin}},
+      {"its own certificate, shown to compare",
+       {CertificateLook::OwnCertificate{pin}},
        OwnServiceChoice::Ready{"https://box.example:8443/", pin}},
-      {"made out to another name", {CertificateLook::NotForThisAddress{}},
+      {"made out to another name",
+       {CertificateLook::NotForThisAddress{}},
        OwnServiceChoice::CannotUse{"https://box.example:8443/", {CertificateLook::NotForThisAddress{}}}},
-      {"nothing answers", {CertificateLook::Unreachable{}},
+      {"nothing answers",
+       {CertificateLook::Unreachable{}},
        OwnServiceChoice::CannotUse{"https://box.example:8443/", {CertificateLook::Unreachable{}}}},
   };
   for (const auto& c : cases) {

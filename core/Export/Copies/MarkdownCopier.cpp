@@ -141,7 +141,8 @@ void MarkdownCopier::edited(const base::UUID& recordID, RecordStore::Edit edit) 
   if (row->markdownState == CopyState::moved) return;
   if (row->markdownState) {
     if (!copiesOn()) return;
-    if (row->markdownState == CopyState::waiting && !row->markdownFileName) return writeNew(*row, CopyReason::completed);
+    if (row->markdownState == CopyState::waiting && !row->markdownFileName)
+      return writeNew(*row, CopyReason::completed);
     return schedule(recordID, *reason, edit == RecordStore::Edit::title);
   }
   if (isTranscriptEdit(edit) && copiesOn() && hasTranscript(row->state)) writeNew(*row, CopyReason::completed);
@@ -161,9 +162,9 @@ void MarkdownCopier::schedule(const base::UUID& recordID, CopyReason reason, boo
   if (parts_.schedule) {
     parts_.schedule(coalesceSeconds, fireLater);
   } else {
-    queue_.asyncAfter(std::chrono::duration_cast<base::SerialQueue::Duration>(
-                          std::chrono::duration<double>(coalesceSeconds)),
-                      [this, recordID, generation] { fire(recordID, generation); });
+    queue_.asyncAfter(
+        std::chrono::duration_cast<base::SerialQueue::Duration>(std::chrono::duration<double>(coalesceSeconds)),
+        [this, recordID, generation] { fire(recordID, generation); });
   }
 }
 
@@ -208,9 +209,8 @@ void MarkdownCopier::writeNew(const RecordRow& row, CopyReason reason) {
   if (!folder) return becomeWaiting(row, ErrorCode::transcriptFolderUnreachable, reason, at);
   FolderVisit visit(*parts_.folders, *folder);
   auto base = TranscriptFile::base(gathered->details.startedAt, gathered->details.title);
-  auto written = TranscriptFile::write(*folder, base, [&](const std::string& stem) {
-    return TranscriptRenderer::render(gathered->transcript, stem);
-  });
+  auto written = TranscriptFile::write(
+      *folder, base, [&](const std::string& stem) { return TranscriptRenderer::render(gathered->transcript, stem); });
   if (!written) return becomeWaiting(row, ErrorCode::transcriptWriteFailed, reason, at);
   auto kept = parts_.folders->makeBookmark(*folder);
   parts_.store->edits().setCopy(row.id, CopyState::written, *written, kept ? kept : bookmark, at, at);

@@ -79,9 +79,8 @@ TranscriptSaver::Outcome TranscriptSaver::save(const TranscriptionResult& result
   bool started = parts_.folders->startAccess(*target);
   auto outcome = [&]() -> Outcome {
     auto base = TranscriptFile::base(details.startedAt, details.title);
-    auto written = TranscriptFile::write(*target, base, [&](const std::string& stem) {
-      return TranscriptRenderer::render(input, stem);
-    });
+    auto written = TranscriptFile::write(
+        *target, base, [&](const std::string& stem) { return TranscriptRenderer::render(input, stem); });
     if (!written) return failed();
     Timestamp at = now();
     SavedTranscript saved = saving;

@@ -43,7 +43,7 @@ class ScriptedDisk final : public DiskSpace {
 
 base::UUID downloadsID(int n) {
   return *base::UUID::fromText("00000000-0000-4000-8000-" + std::string(12 - std::to_string(n).size(), '0') +
-                            std::to_string(n));
+                               std::to_string(n));
 }
 
 class DownloadedRecordingsTest : public ::testing::Test {
@@ -51,8 +51,8 @@ class DownloadedRecordingsTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/tallowmere-downloads-XXXXXX";
     data_ = ::mkdtemp(pattern);
-    auto opening = RecordStore::open(data_ / "store.sqlite", downloadsID(900),
-                                     std::make_shared<QuietDownloadsStoreLog>(), clock_);
+    auto opening =
+        RecordStore::open(data_ / "store.sqlite", downloadsID(900), std::make_shared<QuietDownloadsStoreLog>(), clock_);
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     store_ = std::get<RecordStore::Ready>(opening).store;
   }
@@ -63,8 +63,8 @@ class DownloadedRecordingsTest : public ::testing::Test {
 
   fs::path root() const { return DownloadedRecordings::root(data_); }
   DownloadedRecordings downloads(std::int64_t threshold = DownloadedRecordings::minimumFreeBytes) {
-    return DownloadedRecordings(store_, root(), disk_, clock_,
-                                [this](const TallowmereEvent& event) { events_.push_back(event); }, threshold);
+    return DownloadedRecordings(
+        store_, root(), disk_, clock_, [this](const TallowmereEvent& event) { events_.push_back(event); }, threshold);
   }
 
   // A downloaded copy of file n, its file written under the root; played `playedSecondsAgo` ago.

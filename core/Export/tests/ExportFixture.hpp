@@ -107,7 +107,7 @@ class FixedDiskSpace final : public DiskSpace {
 class FakeFetch final : public RecordingFetch {
  public:
   FakeFetch(FakeExportLibrary& library, fs::path root) : library_(library), root_(std::move(root)) {}
-  std::map<base::UUID, RecordingFetchOutcome> outcomes;  // default: downloaded
+  std::map<base::UUID, RecordingFetchOutcome> outcomes;            // default: downloaded
   std::vector<std::pair<base::UUID, std::set<base::UUID>>> asked;  // file, keeping
   RecordingFetchOutcome fetch(const base::UUID& fileID, DownloadReason reason, const std::set<base::UUID>& keeping,
                               const std::function<void(double)>& progress) override {
@@ -147,13 +147,13 @@ class ExportTest : public ::testing::Test {
 
   WholeExport exporter(std::optional<fs::path> downloadsRoot = std::nullopt) {
     return WholeExport(library,
-                       WholeExport::Settings{"Sam", userID, "1.2.3", downloadsRoot ? downloadsRoot : downloads},
-                       disk, [this] { return clock.now(); });
+                       WholeExport::Settings{"Sam", userID, "1.2.3", downloadsRoot ? downloadsRoot : downloads}, disk,
+                       [this] { return clock.now(); });
   }
 
   // A record row and its folder. `transcribed`: details and a named transcript are written.
-  RecordRow addRecord(const std::string& name, const char* startedAt, RecordRow::State state,
-                       bool transcribed = true, const std::string& title = "Weekly") {
+  RecordRow addRecord(const std::string& name, const char* startedAt, RecordRow::State state, bool transcribed = true,
+                      const std::string& title = "Weekly") {
     RecordRow row;
     row.id = base::UUID::nameBased(base::UUID{}, name);
     row.title = title;
@@ -180,7 +180,7 @@ class ExportTest : public ::testing::Test {
     ASSERT_TRUE(transcripts.write(transcript, row.folder(), userID));
   }
   RecordingFileRow addFileRow(const RecordRow& row, const std::string& fileName, RecordingFileState state,
-                               std::optional<RecordingFileSource> source, std::int64_t size = 0) {
+                              std::optional<RecordingFileSource> source, std::int64_t size = 0) {
     RecordingFileRow file;
     file.id = base::UUID::nameBased(row.id, fileName + std::to_string(library->files[row.id].size()));
     file.recordID = row.id;

@@ -65,9 +65,9 @@ TEST(ExportManifest, WritesEveryKeyWithNullsForWhatIsAbsentAndReadsBackTheSame) 
   // The envelope, no "id", and the seven keys, written in sorted order.
   std::vector<std::string> keys;
   for (const auto& [key, value] : top) keys.push_back(key);
-  const std::vector<std::string> sorted = {"appVersion", "exportedAt", "formatVersion", "kind", "recordingsIncluded",
-                                           "records", "recordsTotal", "recordsWritten", "stopped",
-                                           "userID"};
+  const std::vector<std::string> sorted = {
+      "appVersion", "exportedAt",   "formatVersion",  "kind",    "recordingsIncluded",
+      "records",    "recordsTotal", "recordsWritten", "stopped", "userID"};
   EXPECT_EQ(keys, sorted);
   std::size_t last = 0;
   for (const std::string& key : sorted) {
@@ -123,8 +123,8 @@ TEST(ExportManifest, DecodingAcceptsAbsentOptionalsAndRefusesUnknownTextsAndOthe
       {"as written", good, true},
       {"\"stopped\" absent", replaced("\"stopped\": null,", ""), true},
       {"a state that names no case", replaced("\"heldForNaming\"", "\"held\""), false},
-      {"a left-out reason that names no case", replaced("\"left_out_reason\": \"recording\"",
-                                                        "\"left_out_reason\": \"busy\""), false},
+      {"a left-out reason that names no case",
+       replaced("\"left_out_reason\": \"recording\"", "\"left_out_reason\": \"busy\""), false},
       {"a required key missing", replaced("\"appVersion\": \"1.4.0\",", ""), false},
       {"a newer version", replaced("\"formatVersion\": 1", "\"formatVersion\": 2"), false},
       {"another kind", replaced("\"export-manifest\"", "\"details\""), false},
@@ -139,13 +139,27 @@ TEST(ExportManifest, DecodingAcceptsAbsentOptionalsAndRefusesUnknownTextsAndOthe
 }
 
 TEST(ExportManifest, DocumentsItsFieldsByTheKeysItWrites) {
-  EXPECT_EQ(ExportManifest::fieldPaths(),
-            (std::vector<std::string>{
-                "exportedAt", "appVersion", "recordsTotal", "recordsWritten", "recordingsIncluded",
-                "stopped.reason", "stopped.at", "stopped.recordsWritten", "records[].id", "records[].title",
-                "records[].startedAt", "records[].length", "records[].state", "records[].people[]",
-                "records[].folder", "records[].files[]", "records[].recordingIncluded", "records[].audioAvailable",
-                "records[].downloaded", "records[].left_out_reason", "records[].updatedAt"}));
+  EXPECT_EQ(ExportManifest::fieldPaths(), (std::vector<std::string>{"exportedAt",
+                                                                    "appVersion",
+                                                                    "recordsTotal",
+                                                                    "recordsWritten",
+                                                                    "recordingsIncluded",
+                                                                    "stopped.reason",
+                                                                    "stopped.at",
+                                                                    "stopped.recordsWritten",
+                                                                    "records[].id",
+                                                                    "records[].title",
+                                                                    "records[].startedAt",
+                                                                    "records[].length",
+                                                                    "records[].state",
+                                                                    "records[].people[]",
+                                                                    "records[].folder",
+                                                                    "records[].files[]",
+                                                                    "records[].recordingIncluded",
+                                                                    "records[].audioAvailable",
+                                                                    "records[].downloaded",
+                                                                    "records[].left_out_reason",
+                                                                    "records[].updatedAt"}));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(WholeExportRecords, FindsRecordingFilesHereElsewhereAndOnTheService) {
   writeFile(*DownloadedRecordings::place(systemCopy, downloads), 3);
   // A row marked downloaded whose copy is gone: neither here nor fetchable.
   addFileRow(row, "screen.mp4", F::downloaded, Src::downloaded, 500);
-  addFileRow(row, "camera.mp4", F::stillOnMaker, std::nullopt, 40);   // elsewhere, not fetchable
+  addFileRow(row, "camera.mp4", F::stillOnMaker, std::nullopt, 40);           // elsewhere, not fetchable
   addFileRow(row, "extra.mp4", F::onService, Src::downloaded, 0).objectSize;  // fetchable
   library->files[row.id].back().objectSize = 70;
   RecordingFileRow deleted = addFileRow(row, "gone.caf", F::onService, std::nullopt, 9);
@@ -105,8 +105,9 @@ TEST_F(WholeExportRecords, FindsRecordingFilesHereElsewhereAndOnTheService) {
 
   WholeExport exporting = exporter();
   WholeExport::Entry entry = exporting.entries().at(0);
-  EXPECT_EQ(exporting.localRecordingFiles(entry),
-            (std::vector<fs::path>{row.folder() / "microphone.caf", *DownloadedRecordings::place(systemCopy, downloads)}));
+  EXPECT_EQ(
+      exporting.localRecordingFiles(entry),
+      (std::vector<fs::path>{row.folder() / "microphone.caf", *DownloadedRecordings::place(systemCopy, downloads)}));
   std::vector<std::string> elsewhere;
   for (const auto& file : exporting.elsewhere(entry)) elsewhere.push_back(file.fileName);
   EXPECT_EQ(elsewhere, (std::vector<std::string>{"screen.mp4", "camera.mp4", "extra.mp4"}));
@@ -169,10 +170,12 @@ TEST_F(WholeExportRecords, AcceptsOnlyANewOrEmptyFolder) {
       {"a hidden file", [](const fs::path& p) { writeFile(p / ".hidden", 1); }, false},
       {"an empty subfolder", [](const fs::path& p) { fs::create_directories(p / "sub"); }, false},
       {"a file at the path", [](const fs::path& p) { writeFile(p, 1); }, false},
-      {"a link to an empty folder", [this](const fs::path& p) {
+      {"a link to an empty folder",
+       [this](const fs::path& p) {
          fs::create_directories(scratch / "target");
          fs::create_directory_symlink(scratch / "target", p);
-       }, true},
+       },
+       true},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -23,7 +23,8 @@ using Outcome = WholeExportOutcome;
 // Every entry below `folder`, relative to it, sorted.
 std::vector<std::string> entriesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder));
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(entry.path(), folder));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -88,12 +89,12 @@ TEST_F(WholeExportRun, WritesEveryRecordItsFilesAndTheManifestLast) {
   for (std::int64_t i = 0; i < 6; ++i) EXPECT_EQ(progress[i], (WholeExportProgress{i, 5, std::nullopt}));
 
   const std::string weekly = "2025-05-01 0905 Weekly sync";
-  EXPECT_EQ(entriesIn(out), (std::vector<std::string>{
-                                weekly, weekly + "/" + weekly + " - transcript.md", weekly + "/microphone.caf",
-                                weekly + "/system.caf", "2025-05-02 1000 Held",
-                                "2025-05-02 1000 Held/2025-05-02 1000 Held - transcript.md", "2025-05-03 1000 Busy",
-                                "2025-05-03 1000 Busy/microphone.caf", "2025-05-04 1000 Failed",
-                                "2025-05-05 1000 Broken", "Tallowmere export.json"}));
+  EXPECT_EQ(entriesIn(out),
+            (std::vector<std::string>{weekly, weekly + "/" + weekly + " - transcript.md", weekly + "/microphone.caf",
+                                      weekly + "/system.caf", "2025-05-02 1000 Held",
+                                      "2025-05-02 1000 Held/2025-05-02 1000 Held - transcript.md",
+                                      "2025-05-03 1000 Busy", "2025-05-03 1000 Busy/microphone.caf",
+                                      "2025-05-04 1000 Failed", "2025-05-05 1000 Broken", "Tallowmere export.json"}));
   auto markdown = base::files::readText(out / weekly / (weekly + " - transcript.md"));
   ASSERT_TRUE(markdown);
   EXPECT_NE(markdown->find("Hello there."), std::string::npos);
@@ -311,11 +312,12 @@ TEST_F(WholeExportRun, FetchesWhatOnlyTheServiceHasOneFileAtATime) {
 
   using D = WholeExportProgress::Downloading;
   const std::vector<WholeExportProgress> expected = {
-      {0, 1, std::nullopt},
-      {0, 1, D{"Remote", 0, 1000}}, {0, 1, D{"Remote", 500, 1000}}, {0, 1, D{"Remote", 1000, 1000}},
-      {0, 1, D{"Remote", 0, 400}},  {0, 1, D{"Remote", 200, 400}},
-      {0, 1, D{"Remote", 0, 0}},    {0, 1, D{"Remote", 0, 0}},      {0, 1, D{"Remote", 0, 0}},
-      {0, 1, std::nullopt},         {1, 1, std::nullopt},
+      {0, 1, std::nullopt},           {0, 1, D{"Remote", 0, 1000}},
+      {0, 1, D{"Remote", 500, 1000}}, {0, 1, D{"Remote", 1000, 1000}},
+      {0, 1, D{"Remote", 0, 400}},    {0, 1, D{"Remote", 200, 400}},
+      {0, 1, D{"Remote", 0, 0}},      {0, 1, D{"Remote", 0, 0}},
+      {0, 1, D{"Remote", 0, 0}},      {0, 1, std::nullopt},
+      {1, 1, std::nullopt},
   };
   EXPECT_EQ(progress, expected);
 
@@ -364,9 +366,9 @@ TEST_F(WholeExportRun, GivesEveryRecordAFolderNameOfItsOwn) {
   EXPECT_EQ(runInto(), (Outcome{Outcome::Finished{5, 0}}));
   std::vector<std::string> folders;
   for (const auto& r : manifest().records) folders.push_back(*r.folder);
-  EXPECT_EQ(folders, (std::vector<std::string>{"2025-05-01 1000 Sync", "2025-05-01 1000 Sync (2)",
-                                               "2025-05-01 1000 sync (3)", "2025-05-01 1000 Plan .. .. escape",
-                                               "2025-05-02 1000 Taken (2)"}));
+  EXPECT_EQ(folders,
+            (std::vector<std::string>{"2025-05-01 1000 Sync", "2025-05-01 1000 Sync (2)", "2025-05-01 1000 sync (3)",
+                                      "2025-05-01 1000 Plan .. .. escape", "2025-05-02 1000 Taken (2)"}));
   for (const std::string& folder : folders) EXPECT_TRUE(fs::is_directory(out / folder)) << folder;
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2)
       << "the records and the export folder, nothing beside them";
@@ -384,8 +386,9 @@ TEST_F(WholeExportRun, EndsStoppedWhenTheManifestOrTheFolderCannotBeWritten) {
   onProgress = nullptr;
   writeFile(scratch / "a file", 1);
   WholeExport exporting = exporter();
-  Outcome outcome = exporting.run(scratch / "a file" / "export", true, nullptr, [](std::int64_t) {}, std::nullopt,
-                                  [](const WholeExportProgress&) {});
+  Outcome outcome = exporting.run(
+      scratch / "a file" / "export", true, nullptr, [](std::int64_t) {}, std::nullopt,
+      [](const WholeExportProgress&) {});
   EXPECT_EQ(outcome, (Outcome{Outcome::Stopped{WholeExportStop::failed, 0, 5, 0}}));
 }
 

@@ -162,7 +162,8 @@ TEST(DetailsEdits, DeletingADeletedMarkKeepsItsFirstReason) {
 
 TEST(DetailsEdits, RenamingPassesOverATombstoneWithTheSameIdentifier) {
   auto d = meeting();
-  d.attendees.insert(d.attendees.begin(), RecordingDetails::Attendee{id(1), editStart, editStart, editStart, "old Anna"});
+  d.attendees.insert(d.attendees.begin(),
+                     RecordingDetails::Attendee{id(1), editStart, editStart, editStart, "old Anna"});
   d.renameAttendee(id(1), "Anna B.", t1);
   EXPECT_EQ(d.attendees[0].name, "old Anna");
   EXPECT_EQ(d.attendees[1].name, "Anna B.");

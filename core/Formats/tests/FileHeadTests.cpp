@@ -21,10 +21,13 @@ constexpr const char* headID1 = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 constexpr const char* headID2 = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 
 TEST(FileHeadTest, TakesTheFewFactsOfADocumentOfAnyKindAndVersion) {
-  const std::string text = R"({"kind": "something-new", "formatVersion": 42, "createdAt": "2026-01-02T03:04:05.000+01:00",
+  const std::string text =
+      R"({"kind": "something-new", "formatVersion": 42, "createdAt": "2026-01-02T03:04:05.000+01:00",
     "updatedAt": "later", "state": "recording", "run": {"completedAt": "x"}, "other": [1, 2],
-    "images": [{"id": ")" + std::string(headID1) + R"(", "fileName": "a.png", "createdAt": "c1"},
-               {"id": ")" + std::string(headID2) + R"(", "fileName": "b.png", "createdAt": "c2"}]})";
+    "images": [{"id": ")" +
+      std::string(headID1) + R"(", "fileName": "a.png", "createdAt": "c1"},
+               {"id": ")" +
+      std::string(headID2) + R"(", "fileName": "b.png", "createdAt": "c2"}]})";
   auto head = headOf(text);
   ASSERT_TRUE(head);
   EXPECT_EQ(head->data, headBytes(text));

@@ -50,11 +50,15 @@ TEST(ImageHeader, GivesNoSizeForAPictureCutBeforeWhatTheDecoderReadsItFrom) {
   const std::vector<std::pair<const char*, std::string_view>> cases = {
       // The screen's size is whole, the first frame's descriptor is cut before its last byte.
       {"a GIF cut inside its first frame's descriptor", "47494638396106040400001f002c00002c000006006e"},
-      {"a GIF with no frame", "47494638396106000400000000" "3b"},
+      {"a GIF with no frame",
+       "47494638396106000400000000"
+       "3b"},
       {"a TIFF whose width is given twice, first as text",
        "49492a0008000000030000010200010000004100000000010300010000000700000001010300010000000500000000000000"},
       {"a JPEG that begins its data before any frame header", "ffd8ffda000801010000003f00ffd9"},
-      {"a JPEG whose frame is of a process the decoder does not take", "ffd8ffc3000b0800010001010111" "00"},
+      {"a JPEG whose frame is of a process the decoder does not take",
+       "ffd8ffc3000b0800010001010111"
+       "00"},
   };
   for (const auto& [shows, bytes] : cases) EXPECT_EQ(ImageHeader::read(hex(bytes)), std::nullopt) << shows;
 }

@@ -20,7 +20,8 @@ using Format = ImageHeader::Format;
 // Red pictures of 6 × 4 pixels in every kept format. The HEIC one holds only the boxes a HEIC
 // file begins with (its brand and the picture's size): headers are all that is read.
 base::Bytes fixture(const std::string& extension) {
-  auto read = base::files::readFile(testsupport::sourceFolder() / "core/Library/tests/images" / ("red-6x4." + extension));
+  auto read =
+      base::files::readFile(testsupport::sourceFolder() / "core/Library/tests/images" / ("red-6x4." + extension));
   EXPECT_TRUE(read) << extension;
   return read.value_or(base::Bytes{});
 }
@@ -29,8 +30,8 @@ base::Bytes text(std::string_view s) { return base::Bytes(s.begin(), s.end()); }
 
 TEST(ImageHeader, ReadsTheFormatAndPixelSizeOfEveryKeptFormat) {
   const std::vector<std::pair<std::string, Format>> cases = {
-      {"png", Format::png}, {"jpg", Format::jpeg}, {"tif", Format::tiff},
-      {"heic", Format::heic}, {"gif", Format::gif}, {"webp", Format::webp},
+      {"png", Format::png},   {"jpg", Format::jpeg}, {"tif", Format::tiff},
+      {"heic", Format::heic}, {"gif", Format::gif},  {"webp", Format::webp},
   };
   for (const auto& [extension, format] : cases) {
     EXPECT_EQ(ImageHeader::read(fixture(extension)), (ImageHeader::Facts{format, 6, 4})) << extension;
@@ -64,9 +65,18 @@ TEST(ImageHeader, FindsNothingInWhatIsNoPictureOfAKeptFormat) {
 base::Bytes tiffOfSides(std::uint32_t width, std::uint32_t height) {
   base::Bytes bytes = text(std::string_view("II*\0\x08\0\0\0\x02\0", 10));
   for (auto [tag, side] : {std::pair{256u, width}, std::pair{257u, height}}) {
-    const std::uint8_t entry[12] = {std::uint8_t(tag),          std::uint8_t(tag >> 8),        4, 0, 1, 0, 0, 0,
-                                    std::uint8_t(side),         std::uint8_t(side >> 8),
-                                    std::uint8_t(side >> 16),   std::uint8_t(side >> 24)};
+    const std::uint8_t entry[12] = {std::uint8_t(tag),
+                                    std::uint8_t(tag >> 8),
+                                    4,
+                                    0,
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    std::uint8_t(side),
+                                    std::uint8_t(side >> 8),
+                                    std::uint8_t(side >> 16),
+                                    std::uint8_t(side >> 24)};
     bytes.insert(bytes.end(), std::begin(entry), std::end(entry));
   }
   return bytes;

@@ -118,7 +118,8 @@ TEST(RecordingFolderName, StartTimeReadsOnlyNamesOfTheExactForm) {
 }
 
 TEST(RecordingFolderName, EveryNameReadsBackAsItsLocalStart) {
-  const std::vector<Timestamp> starts = {folderMoment(kMarchFourth, 0, 999), folderMoment({2026, 12, 31, 23, 59, 59}, 7200),
+  const std::vector<Timestamp> starts = {folderMoment(kMarchFourth, 0, 999),
+                                         folderMoment({2026, 12, 31, 23, 59, 59}, 7200),
                                          folderMoment({1999, 1, 1, 0, 0, 0}, -34200), Timestamp{-1, 0}};
   for (const Timestamp& start : starts) {
     for (std::int64_t number : {1, 2, 99}) {

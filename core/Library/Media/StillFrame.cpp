@@ -32,7 +32,8 @@ std::optional<base::Bytes> png(const FirstImage::Picture& picture) {
   if (av_frame_get_buffer(frame.get(), 0) < 0) return std::nullopt;
   const std::size_t row = std::size_t(picture.width) * 4;
   for (int y = 0; y < picture.height; ++y)
-    std::memcpy(frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0], picture.rgba.data() + std::size_t(y) * row, row);
+    std::memcpy(frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0], picture.rgba.data() + std::size_t(y) * row,
+                row);
   if (avcodec_send_frame(codec.get(), frame.get()) < 0 || avcodec_send_frame(codec.get(), nullptr) < 0)
     return std::nullopt;
   if (avcodec_receive_packet(codec.get(), packet.get()) < 0) return std::nullopt;

@@ -14,7 +14,8 @@ const base::UUID conflictThisDevice = *base::UUID::fromText("0a1b2c3d-0000-4000-
 constexpr const char* conflictOtherDevice = "ffeeddcc-0000-4000-8000-000000000002";
 
 struct ConflictCopiesFolder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / ("tallowmere-conflicts-" + base::UUID::random().text());
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tallowmere-conflicts-" + base::UUID::random().text());
   ConflictCopiesFolder() { std::filesystem::create_directories(path); }
   ~ConflictCopiesFolder() {
     std::error_code ignored;
@@ -69,10 +70,12 @@ TEST(ConflictCopies, AFolderListsItsCopiesOldestFirstAndTheHistorySaysWhoseEditL
   EXPECT_EQ(copies[1].fileName, newer);
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[0]),
             "A newer change from another computer replaced this computer’s edit of the transcript. This computer’s "
-            "version is kept as “" + older + "” in the record’s folder.");
+            "version is kept as “" +
+                older + "” in the record’s folder.");
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[1]),
             "An older change to the title and details from another computer did not replace this computer’s edit. "
-            "It is kept as “" + newer + "” in the record’s folder.");
+            "It is kept as “" +
+                newer + "” in the record’s folder.");
   EXPECT_TRUE(ConflictCopies::in(folder.path / "gone", conflictThisDevice).empty());
 }
 

@@ -55,7 +55,8 @@ TEST(DeletionWords, SeveralRecordsCountWhatGoesAndNameEveryoneTheyWereSharedWith
     std::string message;
   };
   const std::vector<Case> cases{
-      {"three records, nothing else", {3, false, false, {}, false},
+      {"three records, nothing else",
+       {3, false, false, {}, false},
        "The recordings and transcripts of 3 records are deleted."},
       {"everything at once",
        {2, true, true, {"Ann", "Bo"}, true},

@@ -82,12 +82,9 @@ TEST(FactsPaneTabs, TheScreenshotStatusStandsOverEveryTabButADragTheFactsTargetS
     bool shown;
   };
   const std::vector<Case> cases{
-      {{S::Rest{}}, FactsPaneTab::images, true, false},
-      {{S::Reading{}}, FactsPaneTab::facts, true, true},
-      {{S::Added{2, 1}}, FactsPaneTab::history, true, true},
-      {{S::NothingFound{}}, FactsPaneTab::facts, false, true},
-      {{S::DragOver{}}, FactsPaneTab::facts, true, false},
-      {{S::DragOver{}}, FactsPaneTab::images, true, true},
+      {{S::Rest{}}, FactsPaneTab::images, true, false},      {{S::Reading{}}, FactsPaneTab::facts, true, true},
+      {{S::Added{2, 1}}, FactsPaneTab::history, true, true}, {{S::NothingFound{}}, FactsPaneTab::facts, false, true},
+      {{S::DragOver{}}, FactsPaneTab::facts, true, false},   {{S::DragOver{}}, FactsPaneTab::images, true, true},
       {{S::DragOver{}}, FactsPaneTab::facts, false, true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
@@ -180,9 +177,8 @@ TEST(RecordFacts, ArrowsMoveTheSelectionOneSpeakerAndHoldAtTheEnds) {
     std::optional<base::UUID> next;
   };
   const std::vector<Case> cases{
-      {std::nullopt, +1, voice(1)}, {std::nullopt, -1, voice(1)}, {voice(9), -1, voice(1)},
-      {voice(4), +1, voice(2)},     {voice(1), -1, voice(1)},     {voice(3), +1, voice(3)},
-      {voice(3), -1, voice(2)},
+      {std::nullopt, +1, voice(1)}, {std::nullopt, -1, voice(1)}, {voice(9), -1, voice(1)}, {voice(4), +1, voice(2)},
+      {voice(1), -1, voice(1)},     {voice(3), +1, voice(3)},     {voice(3), -1, voice(2)},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
     EXPECT_EQ(RecordFacts::step(lines, cases[i].selected, false, cases[i].by), cases[i].next) << i;
@@ -366,8 +362,8 @@ TEST(RecordingBlocks, TheSummaryNamesEveryBlockAndImagesCountByKind) {
   const auto section = RecordingBlocks::of(factsEnglish(), open, {});
   EXPECT_EQ(section.summary, "Microphone, Camera, and Images");
   const auto summary = RecordingBlocks::summarise(open.images);
-  EXPECT_EQ(summary.parts, (std::vector<ImageSummary::Entry>{{ImageSummaryPart::screenshots, 3},
-                                                            {ImageSummaryPart::addedLater, 1}}));
+  EXPECT_EQ(summary.parts,
+            (std::vector<ImageSummary::Entry>{{ImageSummaryPart::screenshots, 3}, {ImageSummaryPart::addedLater, 1}}));
   EXPECT_EQ(summary.bytes, 35);
 }
 

@@ -9,7 +9,6 @@ namespace {
 
 using CopyState = RecordRow::CopyState;
 
-
 RecordStoreSnapshot snapshotOf(std::vector<RecordRow> rows) {
   RecordStoreSnapshot snapshot;
   snapshot.records = std::move(rows);

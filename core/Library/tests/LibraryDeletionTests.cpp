@@ -11,7 +11,6 @@
 namespace tallowmere::library {
 namespace {
 
-
 // The freedesktop trash of the test's home, except that the folders named here refuse to move.
 struct RefusingTrash final : Trash {
   explicit RefusingTrash(std::filesystem::path folder) : home(std::move(folder)) {}
@@ -59,9 +58,7 @@ class LibraryDeletionTest : public LibraryTest {
     change(s.records[std::size_t(n - 1)]);
     app->publish(s);
   }
-  std::optional<base::UUID> openID() const {
-    return model->open() ? std::optional(model->open()->id) : std::nullopt;
-  }
+  std::optional<base::UUID> openID() const { return model->open() ? std::optional(model->open()->id) : std::nullopt; }
   std::int64_t deletedCount() const {
     for (const auto& event : events())
       if (event.name == "recording_deleted") return *event.properties.at("count").integer();
@@ -124,7 +121,8 @@ TEST_F(LibraryDeletionTest, OpensTheRecordAfterTheDeletedOnesOrBeforeTheLast) {
     model->openRecord().selectRecords(c.selected);
     model->records().deleteRecords(c.deleted);
     EXPECT_EQ(openID(), c.opened);
-    for (const auto& deleted : c.deleted) EXPECT_TRUE(std::count(app->tombstoned.begin(), app->tombstoned.end(), deleted));
+    for (const auto& deleted : c.deleted)
+      EXPECT_TRUE(std::count(app->tombstoned.begin(), app->tombstoned.end(), deleted));
   }
 }
 
@@ -154,7 +152,8 @@ TEST_F(LibraryDeletionTest, LeavesARecordOnAnUnreachableVolumeAndTombstonesAMiss
 TEST_F(LibraryDeletionTest, MovesNoFolderThatLiesOutsideTheRecordingsFolders) {
   const auto outside = root / "Documents";
   std::filesystem::create_directories(outside / "inside");
-  const std::vector<std::filesystem::path> paths = {outside, root / "Recordings", folder(1) / ".." / ".." / "Documents"};
+  const std::vector<std::filesystem::path> paths = {outside, root / "Recordings",
+                                                    folder(1) / ".." / ".." / "Documents"};
   for (const auto& path : paths) {
     setRow(1, [&](RecordRow& row) { row.folderPath = path.string(); });
     model->records().deleteRecords({id(1)});

@@ -14,7 +14,6 @@ using State = LibraryRowState;
 
 base::UUID series(int n) { return base::UUID::nameBased(base::UUID{}, "series " + std::to_string(n)); }
 
-
 RecordRow record(int n, const char* startedAt, RecordRow::State state = RecordRow::State::named) {
   RecordRow r;
   r.id = id(n);

@@ -10,7 +10,6 @@
 namespace tallowmere::library {
 namespace {
 
-
 OpenRecord openRecord(int n, std::string title = "Standup") {
   OpenRecord record;
   record.id = id(n);

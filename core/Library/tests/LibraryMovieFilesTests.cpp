@@ -50,8 +50,8 @@ TEST_F(LibraryTest, FindsTheOpenRecordsMoviesWhileTheyAreKept) {
       }
     }
     model->setOpen(record);
-    for (const auto& [kind, name] : {std::pair{SyncObjectKind::screen, "screen.mp4"},
-                                     std::pair{SyncObjectKind::camera, "camera.mp4"}}) {
+    for (const auto& [kind, name] :
+         {std::pair{SyncObjectKind::screen, "screen.mp4"}, std::pair{SyncObjectKind::camera, "camera.mp4"}}) {
       if (!c.madeElsewhere) std::ofstream(folder / name) << "movie";
       if (c.madeElsewhere) {
         RecordingFileRow row;
@@ -70,9 +70,12 @@ TEST_F(LibraryTest, FindsTheOpenRecordsMoviesWhileTheyAreKept) {
     ++app->fileRowsVersion;
     auto expected = [&](const char* name) -> std::optional<std::filesystem::path> {
       switch (c.found) {
-        case Found::none: return std::nullopt;
-        case Found::inFolder: return folder / name;
-        case Found::copy: return copies / name;
+        case Found::none:
+          return std::nullopt;
+        case Found::inFolder:
+          return folder / name;
+        case Found::copy:
+          return copies / name;
       }
       return std::nullopt;
     };

@@ -337,10 +337,10 @@ TEST_F(NamingFieldTest, PeopleAreOfferedLatestFirstWithTheTitleTheyLastAppearedI
     if (tombstoned) l.deletedAt = *Timestamp::fromText("2025-03-01T09:00:00.000+00:00");
     return l;
   };
-  app->personLinks = {link(early, older), link(early, newer, true),  // a tombstoned link does not count
-                      link(late, newer),  link(late, older),         // the later record wins
-                      link(alsoLate, tieA), link(alsoLate, tieB),    // a tie keeps the first met
-                      link(never, gone)};                            // a record missing from the snapshot
+  app->personLinks = {link(early, older),   link(early, newer, true),  // a tombstoned link does not count
+                      link(late, newer),    link(late, older),         // the later record wins
+                      link(alsoLate, tieA), link(alsoLate, tieB),      // a tie keeps the first met
+                      link(never, gone)};                              // a record missing from the snapshot
 
   const std::map<base::UUID, std::string> titles{{early.id, "Older"}, {late.id, "Newer"}, {alsoLate.id, "Tie A"}};
   EXPECT_EQ(model->namingField().lastTitles(), titles);

@@ -11,7 +11,6 @@ namespace {
 
 using Body = OpenRecord::Body;
 
-
 // Three records whose folders lie in the test's recordings folder, each with its details file and
 // a transcript of two turns; the store rows carry other titles than the files, so a test sees
 // which of the two a value came from.
@@ -307,8 +306,7 @@ TEST_F(LibraryOpeningTest, TheOpenRecordFollowsItsTranscriptionFromQueueToTransc
          app->publish(next);
        },
        [](const OpenRecord& r) { return r.body.as<LibraryRowState::Failed>() && r.canRetry(); }},
-      {"retried: the queue's word wins over the failure the store last heard",
-       [&] { app->transcribing = id(1); },
+      {"retried: the queue's word wins over the failure the store last heard", [&] { app->transcribing = id(1); },
        [](const OpenRecord& r) {
          return r.body.as<LibraryRowState::Transcribing>() && r.state.is<LibraryRowState::Transcribing>();
        }},

@@ -76,7 +76,7 @@ class LibraryWholeExport : public LibraryTest {
     return result.value_or(std::move(fallback));
   }
   ExportOutcome run(const fs::path& into, bool includeRecordings,
-              std::function<void(const WholeExportProgress&)> onProgress = {}) {
+                    std::function<void(const WholeExportProgress&)> onProgress = {}) {
     std::optional<ExportOutcome> outcome;
     model->output().runWholeExport(
         into, includeRecordings, std::nullopt,

@@ -63,13 +63,18 @@ TEST_F(LibraryRecordingFilesTest, SaysWhereTheFilesOfAKindMadeElsewhereAre) {
   auto deleted = fileRow(3, FileKind::audio, FileState::onService, 50);
   deleted.isDeleted = true;
   const std::vector<Case> cases = {
-      {"all made here", {fileRow(1, FileKind::audio, FileState::sent, 10, RecordingFileSource::recorded)}, {}, std::nullopt},
+      {"all made here",
+       {fileRow(1, FileKind::audio, FileState::sent, 10, RecordingFileSource::recorded)},
+       {},
+       std::nullopt},
       {"only a deleted file", {deleted}, {}, std::nullopt},
       {"one being fetched, one fetched",
        {downloaded(1, 100, std::nullopt), fileRow(2, FileKind::audio, FileState::onService, 300)},
        {{fileID(2), 0.5}},
        Place{Place::Downloading{250, 400}}},
-      {"half of three bytes is two", {fileRow(1, FileKind::audio, FileState::onService, 3)}, {{fileID(1), 0.5}},
+      {"half of three bytes is two",
+       {fileRow(1, FileKind::audio, FileState::onService, 3)},
+       {{fileID(1), 0.5}},
        Place{Place::Downloading{2, 3}}},
       {"still on its maker wins over a fetch",
        {fileRow(1, FileKind::audio, FileState::stillOnMaker, 5), fileRow(2, FileKind::audio, FileState::onService, 5)},
@@ -80,7 +85,9 @@ TEST_F(LibraryRecordingFilesTest, SaysWhereTheFilesOfAKindMadeElsewhereAre) {
        {},
        Place{Place::Unreadable{}}},
       {"no room", {fileRow(1, FileKind::audio, FileState::noRoom, 5)}, {}, Place{Place::NoRoom{5}}},
-      {"all fetched, the latest time", {downloaded(1, 1, 1000), downloaded(2, 2, 3000)}, {},
+      {"all fetched, the latest time",
+       {downloaded(1, 1, 1000), downloaded(2, 2, 3000)},
+       {},
        Place{Place::Downloaded{3, Timestamp{3000, 0}}}},
       {"all fetched, no times", {downloaded(1, 1, std::nullopt)}, {}, Place{Place::Downloaded{1, std::nullopt}}},
       {"the screen video is fetched",
@@ -116,10 +123,8 @@ TEST_F(LibraryRecordingFilesTest, FindsARecordingFileOnlyByAPlainNameInsideItsFo
   app->downloaded[away.id] = copy;
   const std::vector<std::pair<std::string, std::optional<std::filesystem::path>>> cases = {
       {"own.caf", folder / "own.caf"},  // made here: its place even while missing
-      {away.fileName, copy},
-      {"../../Downloaded/copy.caf", std::nullopt},
-      {"sub/own.caf", std::nullopt},
-      {"..", std::nullopt},
+      {away.fileName, copy},           {"../../Downloaded/copy.caf", std::nullopt},
+      {"sub/own.caf", std::nullopt},   {"..", std::nullopt},
   };
   for (const auto& [name, found] : cases)
     EXPECT_EQ(model->openRecord().recordingFile(name, filesRecordID, folder), found) << name;

@@ -156,7 +156,12 @@ TEST_F(LibrarySearchTest, TheRowsGenerationMovesOnlyWhenTheRowsReadChange) {
       {"a key that finds the same records", [&] { listed("revie"); }, false},
       {"a key that finds more", [&] { listed("re"); }, true},
       {"a key that finds fewer", [&] { listed("design"); }, true},
-      {"a snapshot that changes no row", [&] { app->publish(app->snapshot); listed("design"); }, false},
+      {"a snapshot that changes no row",
+       [&] {
+         app->publish(app->snapshot);
+         listed("design");
+       },
+       false},
       {"a shown record renamed",
        [&] {
          auto s = app->snapshot;
@@ -165,14 +170,20 @@ TEST_F(LibrarySearchTest, TheRowsGenerationMovesOnlyWhenTheRowsReadChange) {
          listed("design");
        },
        true},
-      {"a hidden record renamed", [&] {
+      {"a hidden record renamed",
+       [&] {
          auto s = app->snapshot;
          s.records[3].title = "Stand-up, renamed";
          app->publish(s);
          listed("design");
        },
        false},
-      {"a shown record starts transcribing", [&] { app->transcribing = id(2); listed("design"); }, true},
+      {"a shown record starts transcribing",
+       [&] {
+         app->transcribing = id(2);
+         listed("design");
+       },
+       true},
       {"the search cleared", [&] { listed(""); }, true},
       {"the same read again", [&] { listed(""); }, false},
   };

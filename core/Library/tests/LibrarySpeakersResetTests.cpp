@@ -88,8 +88,8 @@ TEST_F(SpeakersResetTest, IsOfferedOnlyForARecordWhoseTranscriptCanBeRebuiltNow)
          app->publish(s);
        },
        false},
-      {"a record without its working result",
-       [this] { std::filesystem::remove(folder(1) / "transcription.json"); }, false},
+      {"a record without its working result", [this] { std::filesystem::remove(folder(1) / "transcription.json"); },
+       false},
       {"the open record whose transcript came from another result",
        [this] {
          Transcript other = transcript;

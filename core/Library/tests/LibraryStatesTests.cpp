@@ -9,7 +9,6 @@ namespace {
 using State = LibraryRowState;
 using FailureReason = TranscriptionFailureReason;
 
-
 RecordingFileRow statesFileRow(RecordingFileSource source) {
   RecordingFileRow file;
   file.id = id(50);

@@ -5,8 +5,8 @@
 
 #include "base/Files.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
-#include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -100,7 +100,8 @@ TEST_F(LibraryTakeBack, ThisComputersTitleComesBackAsANewEditAndTheOtherVersionI
   EXPECT_EQ(theirs->record.title, "Their title");
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[0]),
             "You took this computer’s title and details back. The other computer’s version they replaced is kept as "
-            "“" + copies[0].fileName + "” in the record’s folder.");
+            "“" +
+                copies[0].fileName + "” in the record’s folder.");
 }
 
 TEST_F(LibraryTakeBack, OnlyThisComputersOwnVersionThatIsThereIsTakenBack) {
@@ -132,8 +133,8 @@ TEST_F(LibraryTakeBack, ThisComputersTranscriptComesBackAndTheirsIsKeptAside) {
   kept.updatedAt = at("2025-03-04T11:59:40.000+01:00");
   kept.run.model = "my model";
   const auto name = "record-transcript.conflict-" + here() + "-20250304T110000Z.json";
-  ASSERT_TRUE(marlowgate::VersionedFile::write(kept, folder() / name, FileKinds::transcript(),
-                                               app->env.identifiers.userID));
+  ASSERT_TRUE(
+      marlowgate::VersionedFile::write(kept, folder() / name, FileKinds::transcript(), app->env.identifiers.userID));
   const auto copy = copyNamed(name);
   ASSERT_TRUE(copy);
   ASSERT_TRUE(model->openRecord().takeBack(*copy));

@@ -73,9 +73,9 @@ TEST_F(TurnMovesTest, AMoveToSomebodyWithoutAVoiceMakesOneAndItsUndoRemovesIt) {
   settle();
   written = onDisk();
   EXPECT_EQ(written.voices.size(), 4u);
-  EXPECT_TRUE(std::none_of(written.names.begin(), written.names.end(),
-                           [&](const Transcript::Name& n) { return n.voiceID == made.id; }))
-      << "the made voice's names go outright";
+  EXPECT_TRUE(std::none_of(written.names.begin(), written.names.end(), [&](const Transcript::Name& n) {
+    return n.voiceID == made.id;
+  })) << "the made voice's names go outright";
   EXPECT_EQ(written.turns[3].voiceID, voice(4));
   EXPECT_EQ(events().size(), eventCount);
   model->undoManager().redo();

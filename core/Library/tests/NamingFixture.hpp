@@ -16,7 +16,9 @@ namespace tallowmere::library {
 // "another record" in undo tests. The transcript is held for naming.
 class NamingTest : public LibraryTest {
  protected:
-  static base::UUID recordID(int n) { return base::UUID::nameBased(base::UUID{}, "naming record " + std::to_string(n)); }
+  static base::UUID recordID(int n) {
+    return base::UUID::nameBased(base::UUID{}, "naming record " + std::to_string(n));
+  }
   static base::UUID voice(int n) { return fixtures::voice(n); }
   static Timestamp at(const char* text) { return *Timestamp::fromText(text); }
 
@@ -93,8 +95,10 @@ class NamingTest : public LibraryTest {
     r.recordingID = recordID(1);
     TranscriptionResult::Part part;
     part.state = TranscriptionResult::PartState::done;
-    part.segments = {{Seconds(0), Seconds(5), "Hello.", "me", {}}, {Seconds(6), Seconds(10), "Hi.", "A", {}},
-                     {Seconds(20), Seconds(24), "Yes.", "B", {}}, {Seconds(30), Seconds(34), "No.", "C", {}},
+    part.segments = {{Seconds(0), Seconds(5), "Hello.", "me", {}},
+                     {Seconds(6), Seconds(10), "Hi.", "A", {}},
+                     {Seconds(20), Seconds(24), "Yes.", "B", {}},
+                     {Seconds(30), Seconds(34), "No.", "C", {}},
                      {Seconds(40), Seconds(44), "Right.", "A", {}}};
     TranscriptionResult::Track track;
     track.parts = {part};

@@ -26,7 +26,10 @@ TEST(SearchMarks, WholeWordsOfTheSearchAreMarkedWhateverTheirCaseAndAccents) {
   };
   const std::vector<Case> cases{
       {"one word, twice", u"The budget, and the BUDGET again.", "budget", {u"budget", u"BUDGET"}},
-      {"every word of the search", u"Spring plans for the spring fair", "plans spring", {u"Spring", u"plans", u"spring"}},
+      {"every word of the search",
+       u"Spring plans for the spring fair",
+       "plans spring",
+       {u"Spring", u"plans", u"spring"}},
       {"accents folded both ways", u"Le café de Zoë", "cafe zoe", {u"café", u"Zoë"}},
       {"a word typed with accents", u"cafe", "CAFÉ", {u"cafe"}},
       {"part of a word is no hit", u"budgets and the budgeting", "budget", {}},

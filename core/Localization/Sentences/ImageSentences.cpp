@@ -85,15 +85,16 @@ std::optional<std::string> imageNamesSentence(const Strings& strings, const Reco
 
 std::string imageSpoken(const Strings& strings, const RecordingDetails::Image& image) {
   if (image.kind == ImageKind::attendees) {
-    return trimmed(
-        strings.fill(imagesAttendeesSpokenFormat, {A::text("time", image.time ? imageSpokenTime(strings, image.time->value)
-                                                                             : strings.words(imagesAddedLater)),
-                                                   A::text("names", imageNamesSentence(strings, image).value_or(""))}));
+    return trimmed(strings.fill(
+        imagesAttendeesSpokenFormat,
+        {A::text("time", image.time ? imageSpokenTime(strings, image.time->value) : strings.words(imagesAddedLater)),
+         A::text("names", imageNamesSentence(strings, image).value_or(""))}));
   }
   if (!image.time) return strings.fill(imagesSpokenAddedLaterFormat, {A::text("kind", imageKind(strings, image.kind))});
-  return strings.fill(imagesSpokenFormat, {A::text("kind", imageKind(strings, image.kind)),
-                                           A::text("minutes", DisplayFormats::timeInWords(
-                                                                  imageSeconds(image.time->value), strings.locale()))});
+  return strings.fill(
+      imagesSpokenFormat,
+      {A::text("kind", imageKind(strings, image.kind)),
+       A::text("minutes", DisplayFormats::timeInWords(imageSeconds(image.time->value), strings.locale()))});
 }
 
 std::string imageKindMissing(const Strings& strings, ImageKind kind) {

@@ -39,15 +39,15 @@ std::optional<std::string> mergeRefusal(const Strings& strings, const std::optio
 }
 
 std::string mergeMessage(const Strings& strings, std::string_view title, std::string_view length, std::int64_t count) {
-  return strings.fill(mergeMessageFormat,
-                      {mergeText("title", title), mergeText("length", length), A::text("count", strings.number(count))}) +
+  return strings.fill(mergeMessageFormat, {mergeText("title", title), mergeText("length", length),
+                                           A::text("count", strings.number(count))}) +
          " " + strings.words(mergeUndo);
 }
 
 std::string exportAllSummary(const Strings& strings, std::int64_t records, std::string_view size) {
-  return strings.fill(
-      exportAllSummaryFormat,
-      {A::text("records", strings.fill(exportAllRecordsFormat, {A::count("count", records)})), mergeText("size", size)});
+  return strings.fill(exportAllSummaryFormat,
+                      {A::text("records", strings.fill(exportAllRecordsFormat, {A::count("count", records)})),
+                       mergeText("size", size)});
 }
 
 std::string exportAllDownloading(const Strings& strings, std::string_view title, std::string_view done,
@@ -57,15 +57,16 @@ std::string exportAllDownloading(const Strings& strings, std::string_view title,
 
 std::string exportAllStoppedWhere(const Strings& strings, std::int64_t written, std::string_view folder,
                                   std::string_view in) {
-  if (written == 0) return strings.fill(exportAllStoppedWhereNoneFormat, {mergeText("folder", folder), mergeText("in", in)});
+  if (written == 0)
+    return strings.fill(exportAllStoppedWhereNoneFormat, {mergeText("folder", folder), mergeText("in", in)});
   return strings.fill(exportAllStoppedWhereFormat,
                       {A::count("written", written), mergeText("folder", folder), mergeText("in", in)});
 }
 
 std::string peopleHeadSharing(const Strings& strings, std::int64_t shown, std::string_view people,
                               std::string_view records) {
-  return strings.fill(peopleHeadSharingFormat,
-                      {A::text("shown", strings.number(shown)), mergeText("people", people), mergeText("records", records)});
+  return strings.fill(peopleHeadSharingFormat, {A::text("shown", strings.number(shown)), mergeText("people", people),
+                                                mergeText("records", records)});
 }
 
 std::string peopleLineRenamed(const Strings& strings, std::string_view from, std::string_view to,

@@ -51,8 +51,7 @@ TEST(ImageSentences, TimesAndSpokenTextsFollowKindAndTime) {
   const std::vector<Case> cases{
       {image(ImageKind::screenshot, 125), "00:02:05", "Screenshot, 2 minutes, 5 seconds in"},
       {image(ImageKind::photo, std::nullopt), "Added later", "Photo, added later"},
-      {image(ImageKind::attendees, 60, 3), "00:01:00",
-       "Attendee screenshot, 1 minute in. 3 names were read from it."},
+      {image(ImageKind::attendees, 60, 3), "00:01:00", "Attendee screenshot, 1 minute in. 3 names were read from it."},
       // Never read: the spoken text ends after the time, without a trailing space.
       {image(ImageKind::attendees, 60), "00:01:00", "Attendee screenshot, 1 minute in."},
   };

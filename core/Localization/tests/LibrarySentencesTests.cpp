@@ -12,8 +12,10 @@ namespace {
 const Strings& libraryEnglish() { return shippedEnglish(); }
 
 TEST(LibrarySentences, CountsInsideSentencesChooseTheirOwnForms) {
-  EXPECT_EQ(dayHeading(libraryEnglish(), "Monday, March 2", 1, "40 minutes"), "Monday, March 2 · 1 record · 40 minutes");
-  EXPECT_EQ(dayHeading(libraryEnglish(), "Monday, March 2", 1234, "2 hours"), "Monday, March 2 · 1,234 records · 2 hours");
+  EXPECT_EQ(dayHeading(libraryEnglish(), "Monday, March 2", 1, "40 minutes"),
+            "Monday, March 2 · 1 record · 40 minutes");
+  EXPECT_EQ(dayHeading(libraryEnglish(), "Monday, March 2", 1234, "2 hours"),
+            "Monday, March 2 · 1,234 records · 2 hours");
   EXPECT_EQ(lanesLabel(libraryEnglish(), 1, "3 min"), "1 person, 3 min");
   EXPECT_EQ(lanesLabel(libraryEnglish(), 4, "3 min"), "4 people, 3 min");
   EXPECT_EQ(stats(libraryEnglish(), 1, "2 min"), "1 turn, 2 min");
@@ -23,8 +25,10 @@ TEST(LibrarySentences, CountsInsideSentencesChooseTheirOwnForms) {
 }
 
 TEST(LibrarySentences, OutsideTextsAreShownAsTheyAre) {
-  EXPECT_EQ(libraryTurnSpoken(libraryEnglish(), "1:05", "Ann {x}", "It's 100% {count}"), "1:05, Ann {x}: It's 100% {count}");
-  EXPECT_EQ(joinSpoken(libraryEnglish(), "4:00", "Plan 'B'", "March 2"), "At 4:00, joined from “Plan 'B'”, recorded March 2");
+  EXPECT_EQ(libraryTurnSpoken(libraryEnglish(), "1:05", "Ann {x}", "It's 100% {count}"),
+            "1:05, Ann {x}: It's 100% {count}");
+  EXPECT_EQ(joinSpoken(libraryEnglish(), "4:00", "Plan 'B'", "March 2"),
+            "At 4:00, joined from “Plan 'B'”, recorded March 2");
 }
 
 TEST(LibrarySentences, GapLinesFollowTheSourceThatWasMissing) {

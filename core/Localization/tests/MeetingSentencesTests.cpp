@@ -74,7 +74,8 @@ TEST(MeetingSentences, OwnNameFallsBackToYou) {
 
 TEST(MeetingSentences, CountsWrittenIntoTexts) {
   EXPECT_EQ(summary(meetingEnglish(), 1234, "screenshots"), "1,234 · screenshots");
-  EXPECT_EQ(screenshotSpoken(meetingEnglish(), "3 minutes in", 12), "Screenshot taken at 3 minutes in. 12 kept so far.");
+  EXPECT_EQ(screenshotSpoken(meetingEnglish(), "3 minutes in", 12),
+            "Screenshot taken at 3 minutes in. 12 kept so far.");
 }
 
 TEST(MeetingSentences, AGlyphSplitsItsSentence) {

@@ -44,19 +44,23 @@ TEST(ExportAllSentences, SummaryProgressAndWhereAStoppedExportLeftItsFiles) {
   EXPECT_EQ(exportAllSummary(mergeEnglish(), 1, "3 MB"), "1 record, 3 MB");
   EXPECT_EQ(exportAllSummary(mergeEnglish(), 20, "3 GB"), "20 records, 3 GB");
   EXPECT_EQ(exportAllDownloading(mergeEnglish(), "Standup", "2 MB", "9 MB"), "Downloading “Standup”: 2 MB of 9 MB");
-  EXPECT_EQ(exportAllStoppedWhere(mergeEnglish(), 0, "Export", "~/Documents"), "Nothing was written to Export in ~/Documents.");
+  EXPECT_EQ(exportAllStoppedWhere(mergeEnglish(), 0, "Export", "~/Documents"),
+            "Nothing was written to Export in ~/Documents.");
   EXPECT_EQ(exportAllStoppedWhere(mergeEnglish(), 1, "Export", "~/Documents"), "1 record is in Export in ~/Documents.");
-  EXPECT_EQ(exportAllStoppedWhere(mergeEnglish(), 3, "Export", "~/Documents"), "3 records are in Export in ~/Documents.");
+  EXPECT_EQ(exportAllStoppedWhere(mergeEnglish(), 3, "Export", "~/Documents"),
+            "3 records are in Export in ~/Documents.");
 }
 
 TEST(PeopleSentences, TextsGoInTheOrderGiven) {
-  EXPECT_EQ(peopleHeadSharing(mergeEnglish(), 1500, "4 people", "9 records"), "Sharing with 1,500 of 4 people, in 9 records");
+  EXPECT_EQ(peopleHeadSharing(mergeEnglish(), 1500, "4 people", "9 records"),
+            "Sharing with 1,500 of 4 people, in 9 records");
   EXPECT_EQ(peopleLineRenamed(mergeEnglish(), "Bob", "Robert", "3 records"), "Bob renamed to Robert in 3 records.");
   EXPECT_EQ(peopleLineMerged(mergeEnglish(), "Bob", "Robert", "3 records"), "Bob merged into Robert in 3 records.");
   EXPECT_EQ(peopleLineMergedSeveral(mergeEnglish(), "Bob and Rob", "Robert", "3 records"),
             "Bob and Rob merged into Robert in 3 records.");
   EXPECT_EQ(peopleMergeMessage(mergeEnglish(), "Bob", "3 records", "Robert"), "Bob in 3 records becomes Robert.");
-  EXPECT_EQ(peopleMergeMessageSameName(mergeEnglish(), "Ann", "Ann", "2 records"), "Ann and Ann become one person in 2 records.");
+  EXPECT_EQ(peopleMergeMessageSameName(mergeEnglish(), "Ann", "Ann", "2 records"),
+            "Ann and Ann become one person in 2 records.");
   EXPECT_EQ(seriesHead(mergeEnglish(), "4 series", "12", "30 records"), "4 series, 12 of 30 records");
 }
 

@@ -32,15 +32,17 @@ TEST(SharingSentences, OnePersonHasWordsOfItsOwnAnyOtherNumberJoinsTheNames) {
   }
   EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann"}), "Ann has it and keeps a copy.");
   EXPECT_EQ(deleteSharedOpened(sharingEnglish(), {"Ann", "Bo"}), "Ann and Bo have it and keep their copies.");
-  EXPECT_EQ(deleteSharedKeepMineDetail(sharingEnglish(), {"Ann", "Bo"}), "Stop Sharing, Keep Mine ends the links to Ann and Bo and keeps your record.");
-  EXPECT_EQ(deleteOngoingKeepMineDetail(sharingEnglish(), {"Ann"}), 
+  EXPECT_EQ(deleteSharedKeepMineDetail(sharingEnglish(), {"Ann", "Bo"}),
+            "Stop Sharing, Keep Mine ends the links to Ann and Bo and keeps your record.");
+  EXPECT_EQ(deleteOngoingKeepMineDetail(sharingEnglish(), {"Ann"}),
             "Stop Sharing, Keep Mine takes the record back from Ann and keeps yours; sharing every meeting goes on.");
   EXPECT_EQ(libraryDeleteSharedMany(sharingEnglish(), {"Ann"}), "Shared with Ann.");
 }
 
 TEST(SharingSentences, EachCountOfStoppedRecordsChoosesItsOwnForm) {
   EXPECT_EQ(sharingStopRecords(sharingEnglish(), 1, 1, 0), "1 record shared: 1 of yours, 0 of theirs");
-  EXPECT_EQ(sharingStopRecords(sharingEnglish(), 1234, 1000, 234), "1,234 records shared: 1,000 of yours, 234 of theirs");
+  EXPECT_EQ(sharingStopRecords(sharingEnglish(), 1234, 1000, 234),
+            "1,234 records shared: 1,000 of yours, 234 of theirs");
   EXPECT_EQ(sharingStopRecords(shippedPolish(), 5, 2, 3), "5 udostępnionych nagrań: 2 twoje, 3 ich");
 }
 

@@ -21,9 +21,9 @@ namespace tallowmere {
 namespace {
 
 namespace fs = std::filesystem;
+using mediatest::media;
 using mediatest::MediaFile;
 using mediatest::Tone;
-using mediatest::media;
 
 class AudioImporterTest : public ::testing::Test {
  protected:
@@ -46,9 +46,9 @@ TEST(AudioImporterAccepts, TheTenKindsInAnyCaseAndNothingElse) {
     const char* name;
     bool accepted;
   } cases[] = {
-      {"Interview.M4A", true}, {"talk.aac", true},  {"Talk.MP3", true},  {"a.wav", true},
-      {"b.aif", true},         {"c.AIFF", true},    {"d.caf", true},     {"e.mp4", true},
-      {"f.m4v", true},         {"Team Call.MOV", true}, {"notes.txt", false}, {"clip.webm", false},
+      {"Interview.M4A", true}, {"talk.aac", true},        {"Talk.MP3", true},   {"a.wav", true},
+      {"b.aif", true},         {"c.AIFF", true},          {"d.caf", true},      {"e.mp4", true},
+      {"f.m4v", true},         {"Team Call.MOV", true},   {"notes.txt", false}, {"clip.webm", false},
       {"README", false},       {"ends.with.dot.", false}, {"mp3", false},
   };
   for (const auto& c : cases) EXPECT_EQ(AudioImporter::accepts(c.name), c.accepted) << c.name;
@@ -128,7 +128,8 @@ TEST_F(AudioImporterTest, SeveralAudioTracksAreMixedIntoTheOneChannel) {
   ASSERT_TRUE(frames.has_value());
   EXPECT_EQ(*frames, 96'000);  // as long as the longer track
   const auto samples = mediatest::trackSamples(track);
-  const std::vector<float> both(samples.begin(), samples.begin() + 48'000), one(samples.begin() + 48'000, samples.end());
+  const std::vector<float> both(samples.begin(), samples.begin() + 48'000),
+      one(samples.begin() + 48'000, samples.end());
   EXPECT_NEAR(mediatest::rms(both), 0.5 / std::sqrt(2.0), 0.01);
   EXPECT_NEAR(mediatest::rms(one), 0.25 / std::sqrt(2.0), 0.01);
 }

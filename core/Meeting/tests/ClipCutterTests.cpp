@@ -36,8 +36,11 @@ TEST(ClipCutter, TheWindowRunsFromSixBeforeToTwoAfterWithinTheRecordingAndItsCut
       {"a cut before the window changes nothing", 50, 100, {cutAt(40)}, {44, 52}},
       {"a cut at the moment starts the window there", 50, 100, {cutAt(50)}, {50, 52}},
       {"a cut at the window's end leaves it", 50, 100, {cutAt(52)}, {44, 52}},
-      {"the latest cut before and the earliest after win, in any order", 50, 100,
-       {cutAt(45), cutAt(48), cutAt(46), cutAt(51.5), cutAt(50.5)}, {48, 50.5}},
+      {"the latest cut before and the earliest after win, in any order",
+       50,
+       100,
+       {cutAt(45), cutAt(48), cutAt(46), cutAt(51.5), cutAt(50.5)},
+       {48, 50.5}},
       {"a moment past the end gives an empty window", 120, 100, {}, {114, 114}},
   };
   for (const auto& c : cases) {
@@ -50,16 +53,16 @@ TEST(ClipCutter, TheWindowRunsFromSixBeforeToTwoAfterWithinTheRecordingAndItsCut
 class ClipCutterFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tallowmere-clips-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("tallowmere-clips-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }
 
   // A track of `frames` frames at `rate` whose frame k holds `sample(k)`.
-  TrackFile track(const char* name, double rate, std::int64_t frames, const std::function<std::int16_t(std::int64_t)>& sample) {
+  TrackFile track(const char* name, double rate, std::int64_t frames,
+                  const std::function<std::int16_t(std::int64_t)>& sample) {
     const auto url = folder_ / name;
     auto writer = CAFWriter::create(url, rate);
     EXPECT_TRUE(writer.has_value());
@@ -110,7 +113,9 @@ TEST_F(ClipCutterFiles, WhatCannotBeCutFailsWithItsReason) {
   const std::vector<Case> cases{
       {"a window of exactly 0.05 s", {ramp}, {0, 0.05}, Failure::nothingToCut},
       {"every window beyond its track's last frame", {ramp, ramp}, {2, 3}, Failure::nothingToCut},
-      {"a track file that is missing", {ramp, {folder_ / "gone.caf", 48000, 48000}}, {0.1, 0.5},
+      {"a track file that is missing",
+       {ramp, {folder_ / "gone.caf", 48000, 48000}},
+       {0.1, 0.5},
        Failure::trackUnreadable},
       {"a track whose rate is not a number", {{ramp.url, std::nan(""), 48000}}, {0.1, 0.5}, Failure::trackUnreadable},
   };

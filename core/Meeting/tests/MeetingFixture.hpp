@@ -187,11 +187,11 @@ class MeetingTest : public ::testing::Test {
   }
 
   void make(std::vector<std::string> earlier = {}, std::vector<std::string> people = {}) {
-    MeetingModel::Runtime runtime{&main, timers, [this](std::function<void()> work) {
-                                    background.push_back(std::move(work));
-                                  }};
-    model = MeetingModel::make(recording, environment(), std::move(earlier), std::move(people),
-                               [] { return TranscriptionEngine::openAI; }, runtime);
+    MeetingModel::Runtime runtime{&main, timers,
+                                  [this](std::function<void()> work) { background.push_back(std::move(work)); }};
+    model = MeetingModel::make(
+        recording, environment(), std::move(earlier), std::move(people), [] { return TranscriptionEngine::openAI; },
+        runtime);
   }
 
   // Runs the background work handed out so far, then what it handed back to the main queue.

@@ -17,8 +17,8 @@ TEST_F(MeetingTest, EachClickWritesAMarkAndTheLineTellsHowFarTheAttendeeIsSample
     int count;
   };
   const std::vector<Click> clicks = {
-      {10, MarkSampling::LevelReached{1}, 1}, {40, MarkSampling::WithinSpacing{}, 2},
-      {70, MarkSampling::LevelReached{2}, 3}, {130, MarkSampling::LevelReached{3}, 4},
+      {10, MarkSampling::LevelReached{1}, 1},   {40, MarkSampling::WithinSpacing{}, 2},
+      {70, MarkSampling::LevelReached{2}, 3},   {130, MarkSampling::LevelReached{3}, 4},
       {500, MarkSampling::AlreadySampled{}, 5},
   };
   for (const Click& click : clicks) {
@@ -190,11 +190,20 @@ TEST_F(MeetingTest, TheHintAndTheSummaryFollowTheMarksOfEveryAttendee) {
       {"no attendees", {}, false, MeetingModel::Hint::none, std::nullopt},
       {"no attendees while paused", {}, true, MeetingModel::Hint::none, std::nullopt},
       {"attendees while paused", {{1}}, true, MeetingModel::Hint::paused, MeetingModel::Summary{1, 0, false}},
-      {"someone not heard", {{0, 60, 120}, {}}, false, MeetingModel::Hint::clickWhileSpeaking,
+      {"someone not heard",
+       {{0, 60, 120}, {}},
+       false,
+       MeetingModel::Hint::clickWhileSpeaking,
        MeetingModel::Summary{2, 1, false}},
-      {"everyone heard", {{0, 60, 120}, {5}}, false, MeetingModel::Hint::everyoneHeard,
+      {"everyone heard",
+       {{0, 60, 120}, {5}},
+       false,
+       MeetingModel::Hint::everyoneHeard,
        MeetingModel::Summary{2, 0, false}},
-      {"everyone well sampled", {{0, 60, 120}, {1, 70, 140, 150}}, false, MeetingModel::Hint::everyoneWellSampled,
+      {"everyone well sampled",
+       {{0, 60, 120}, {1, 70, 140, 150}},
+       false,
+       MeetingModel::Hint::everyoneWellSampled,
        MeetingModel::Summary{2, 0, true}},
   };
   for (const Case& c : cases) {

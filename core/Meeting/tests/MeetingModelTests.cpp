@@ -20,8 +20,10 @@ TEST_F(MeetingTest, AModelStartsWithTheRecordingsDetailsAndThePersonsNameFromThe
       {"a setting with loose spaces", "  Pat   Kim ", "Pat Kim", "Pat Kim"},
   };
   for (const Case& c : cases) {
-    if (c.setting) settingsStore->setString(*c.setting, "userName");
-    else settingsStore->remove("userName");
+    if (c.setting)
+      settingsStore->setString(*c.setting, "userName");
+    else
+      settingsStore->remove("userName");
     make();
     EXPECT_EQ(model->userName(), c.userName) << c.name;
     EXPECT_EQ(model->settingsName(), c.settingsName) << c.name;
@@ -39,8 +41,8 @@ TEST_F(MeetingTest, ATitleOfOnlyWhiteSpaceOrLineBreaksIsNoTitle) {
     bool hasTitle;
   };
   const std::vector<Case> cases = {
-      {"", false},          {" \t\r\n", false}, {"\u2028\u2029\u0085", false}, {"\u00a0\u3000\u202f", false},
-      {" Weekly ", true},   {"\u200bx", true},
+      {"", false},        {" \t\r\n", false}, {"\u2028\u2029\u0085", false}, {"\u00a0\u3000\u202f", false},
+      {" Weekly ", true}, {"\u200bx", true},
   };
   for (const Case& c : cases) {
     recording->details.title = c.title;

@@ -92,7 +92,8 @@ TEST_F(MeetingScreenshotTest, AScreenshotArrivingAsTheRecordingEndsIsNotReported
   };
   const std::vector<Case> cases = {
       {"the model was told the recording ended", [](MeetingScreenshotTest& t) { t.model->recordingEnded(); }},
-      {"the recording finished before the model heard of it", [](MeetingScreenshotTest& t) { t.recording->ended = true; }},
+      {"the recording finished before the model heard of it",
+       [](MeetingScreenshotTest& t) { t.recording->ended = true; }},
   };
   for (const Case& c : cases) {
     capture->screenshot = pngBytes(800, 600);
@@ -172,8 +173,8 @@ TEST_F(MeetingScreenshotTest, AScreenshotFileNameThatIsNoPlainNameIsNeverUsedAsA
 TEST_F(MeetingScreenshotTest, NamesReadFromAParticipantListBecomeNewAttendees) {
   settingsStore->setString("Pat Kim", "userName");
   attendee("Bob");
-  recognizer->answer =
-      std::vector<std::string>{"Participants (5)", "Pat Kim (me)", "Ann Lee (Host)", "bob", "Cleo", "ann  lee", "Mute all"};
+  recognizer->answer = std::vector<std::string>{"Participants (5)", "Pat Kim (me)", "Ann Lee (Host)", "bob", "Cleo",
+                                                "ann  lee",         "Mute all"};
   make();
   model->readScreenshot(pngBytes(300, 200));
   EXPECT_EQ(model->screenshot(), State(MeetingModel::Reading{}));

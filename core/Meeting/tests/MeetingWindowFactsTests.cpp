@@ -107,8 +107,8 @@ TEST_F(MeetingWindowFactsTest, EachConfirmationShowsInItsOwnPlaceAndOnlyUndoable
     return line;
   };
   const std::vector<Case> cases = {
-      {"heard", kind(Confirmation::Heard{}, "Ann"), Facts::LinePlace::attendees, "Ann heard once. A first sample is in.",
-       true},
+      {"heard", kind(Confirmation::Heard{}, "Ann"), Facts::LinePlace::attendees,
+       "Ann heard once. A first sample is in.", true},
       {"cleared", kind(Confirmation::Cleared{}, "Ann"), Facts::LinePlace::attendees, "Marks of Ann cleared.", true},
       {"removed", kind(Confirmation::Removed{}, "<b>Ann</b>"), Facts::LinePlace::attendees, "<b>Ann</b> removed.",
        true},
@@ -116,7 +116,8 @@ TEST_F(MeetingWindowFactsTest, EachConfirmationShowsInItsOwnPlaceAndOnlyUndoable
        "Screenshot at 00:03:07 kept.", true},
       {"removed screenshot", kind(Confirmation::ScreenshotRemoved{}, "", 5), Facts::LinePlace::screenshots,
        "Screenshot at 00:00:05 removed.", true},
-      {"failed", kind(Confirmation::ScreenshotFailed{}), Facts::LinePlace::screenshots, "The screenshot failed.", false},
+      {"failed", kind(Confirmation::ScreenshotFailed{}), Facts::LinePlace::screenshots, "The screenshot failed.",
+       false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Facts::placeOf(c.line), c.place) << c.name;

@@ -48,8 +48,8 @@ TEST(MergeBytesNeeded, JoinedTracksAConversionBufferTheFilesAndATenthMore) {
     std::int64_t needed;
   };
   const Case cases[] = {
-      {"both at 48000", 48'000, 12'672'074},    // 120 s x 48000 x 2 + 68, plus a tenth
-      {"one at 16000", 16'000, 19'008'074},     // and 60 s x 48000 x 2 to convert the one
+      {"both at 48000", 48'000, 12'672'074},  // 120 s x 48000 x 2 + 68, plus a tenth
+      {"one at 16000", 16'000, 19'008'074},   // and 60 s x 48000 x 2 to convert the one
   };
   for (const auto& c : cases) {
     TemporaryFolder root;

@@ -235,8 +235,9 @@ TEST(MergeTrackJoin, ATrackAtAnotherRateIsConvertedThroughATemporaryFileThatGoes
   auto high = details(10, 0.5, {track(Audio::microphone, 48'000, 0.5)});
   std::vector<std::int16_t> tone(16'000);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = std::int16_t(i % 32 < 16 ? 8'000 : -8'000);
-  std::vector<RecordMerge::Source> sources{{low, {}, {}, makeRecord(root.path() / "low", low, tone, false)},
-                                           {high, {}, {}, makeRecord(root.path() / "high", high, ramp(5, 24'000), false)}};
+  std::vector<RecordMerge::Source> sources{
+      {low, {}, {}, makeRecord(root.path() / "low", low, tone, false)},
+      {high, {}, {}, makeRecord(root.path() / "high", high, ramp(5, 24'000), false)}};
   auto out = root.path() / "merged";
   fs::create_directories(out);
   ASSERT_TRUE(RecordMerge::joinTrack(Audio::microphone, sources, 48'000, out / "microphone.caf"));

@@ -136,8 +136,8 @@ TEST(RecordMergeTranscript, NumbersVoicesOnAndCoversASourceWithoutTranscriptWith
   EXPECT_EQ(gapless->run.completedAt, at(9));
 
   auto without = source(details(50, 30));
-  auto holed = RecordMerge::transcript({first, without, second}, base::UUID::random(), base::UUID::random(), resultID,
-                                       at(9));
+  auto holed =
+      RecordMerge::transcript({first, without, second}, base::UUID::random(), base::UUID::random(), resultID, at(9));
   ASSERT_EQ(holed->gaps.size(), 1u);
   EXPECT_EQ(holed->gaps[0], (Transcript::Gap{Seconds(60), Seconds(90), std::nullopt}));
   EXPECT_FALSE(RecordMerge::transcript({without}, resultID, resultID, resultID, at(9)));
@@ -170,8 +170,8 @@ TEST(RecordMergeUserVoice, ThePersonsOwnVoicesOfEverySourceAreOneVoiceAfterAMerg
   second.result->references.push_back({Audio::microphone, second.result->voices[0].id, "Me"});
   const auto me = first.transcript->voices[0].id;
 
-  auto transcript = RecordMerge::transcript({second, first}, base::UUID::random(), base::UUID::random(),
-                                            base::UUID::random(), at(9));
+  auto transcript =
+      RecordMerge::transcript({second, first}, base::UUID::random(), base::UUID::random(), base::UUID::random(), at(9));
   ASSERT_TRUE(transcript);
   EXPECT_EQ(transcript->userVoices(), std::set<base::UUID>{me});
   ASSERT_EQ(transcript->voices.size(), 3u) << "me, and the two voices named Dana Whitfield";
@@ -252,8 +252,8 @@ TEST(RecordMergeDetails, TracksVideosImagesAndJoinsFollowTheTimeLine) {
   EXPECT_EQ(merged.screen->startedAt, Seconds(0));
   EXPECT_EQ(merged.screen->length, Seconds(100));
   using Off = RecordingDetails::OffStretch;
-  EXPECT_EQ(merged.screen->offStretches,
-            (std::vector<Off>{{Seconds(0), Seconds(60), Off::Cause::mergedGap}, {Seconds(60), Seconds(2), Off::Cause::mergedGap}}));
+  EXPECT_EQ(merged.screen->offStretches, (std::vector<Off>{{Seconds(0), Seconds(60), Off::Cause::mergedGap},
+                                                           {Seconds(60), Seconds(2), Off::Cause::mergedGap}}));
   EXPECT_FALSE(merged.camera);
 
   ASSERT_EQ(merged.images.size(), 1u);

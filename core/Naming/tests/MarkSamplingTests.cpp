@@ -32,10 +32,8 @@ TEST(MarkSampling, OutcomeTellsARaisedLevelASpacedOutClickAndAFullySampledAttend
     MarkSampling::Outcome outcome;
   };
   const std::vector<Case> cases = {
-      {0, 1, MarkSampling::LevelReached{1}},
-      {1, 2, MarkSampling::LevelReached{2}},
-      {1, 1, MarkSampling::WithinSpacing{}},
-      {2, 2, MarkSampling::WithinSpacing{}},
+      {0, 1, MarkSampling::LevelReached{1}},  {1, 2, MarkSampling::LevelReached{2}},
+      {1, 1, MarkSampling::WithinSpacing{}},  {2, 2, MarkSampling::WithinSpacing{}},
       {3, 3, MarkSampling::AlreadySampled{}},
   };
   for (const Case& c : cases)

@@ -15,24 +15,23 @@ TEST(SuggestionsTest, MatchesTheStartOfTheNameOrOfOneOfItsWordsWithCaseAndAccent
     bool matches;
   };
   const Case cases[] = {
-      {"Ada Lovelace", "", true},             // nothing typed matches everybody
-      {"Ada Lovelace", "   ", true},          // nor does typed whitespace
-      {"Ada Lovelace", "ada", true},          // the start, case folded
-      {"ada lovelace", "ADA L", true},        // upper-case typed text, across the space
-      {"Ada Lovelace", "love", true},         // the start of the second word
-      {"Ada Lovelace", "lace", false},        // the middle of a word
-      {"Mary-Jane Holt", "jane", false},      // a hyphen does not split
-      {"O'Brien", "brien", false},            // nor does an apostrophe
-      {"Élodie Durand", "elo", true},         // a plain letter matches the accented one
-      {"Elodie Durand", "élo", true},         // and the other way round
-      {"Zoe\xCC\x88 Park", "zoe", true},      // a decomposed accent folds away too
-      {"  Ada   Lovelace ", "ada  lov", true},  // both are cleaned first
-      {"Ann", "Anna", false},                 // typed text longer than the name
+      {"Ada Lovelace", "", true},                                           // nothing typed matches everybody
+      {"Ada Lovelace", "   ", true},                                        // nor does typed whitespace
+      {"Ada Lovelace", "ada", true},                                        // the start, case folded
+      {"ada lovelace", "ADA L", true},                                      // upper-case typed text, across the space
+      {"Ada Lovelace", "love", true},                                       // the start of the second word
+      {"Ada Lovelace", "lace", false},                                      // the middle of a word
+      {"Mary-Jane Holt", "jane", false},                                    // a hyphen does not split
+      {"O'Brien", "brien", false},                                          // nor does an apostrophe
+      {"Élodie Durand", "elo", true},                                       // a plain letter matches the accented one
+      {"Elodie Durand", "élo", true},                                       // and the other way round
+      {"Zoe\xCC\x88 Park", "zoe", true},                                    // a decomposed accent folds away too
+      {"  Ada   Lovelace ", "ada  lov", true},                              // both are cleaned first
+      {"Ann", "Anna", false},                                               // typed text longer than the name
       {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD Fan", "\xF0\x9F\x91\x8D", false},  // never half a character
-      {"Straße", "STRASS", true},             // full case folding
+      {"Straße", "STRASS", true},                                           // full case folding
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Suggestions::matches(c.name, c.typed), c.matches) << c.name << " / " << c.typed;
+  for (const auto& c : cases) EXPECT_EQ(Suggestions::matches(c.name, c.typed), c.matches) << c.name << " / " << c.typed;
 }
 
 PersonRow person(const std::string& name, bool isUser = false) {
@@ -51,12 +50,13 @@ std::vector<std::string> names(const std::vector<NameSuggestion>& list) {
 
 TEST(SuggestionsTest, WithNothingTypedListsTheProposalAttendeesSpeakersAndTheUserOfThisRecordOnly) {
   const auto grace = person("Grace Hopper");
-  auto result = Suggestions::compute("", {"Ada", "Bob", "grace hopper"}, " Sam ", {{3, "Bob", std::nullopt}},
-                                     "Carol", {{grace, "Standup"}, {person("Sam", true), std::nullopt}});
+  auto result = Suggestions::compute("", {"Ada", "Bob", "grace hopper"}, " Sam ", {{3, "Bob", std::nullopt}}, "Carol",
+                                     {{grace, "Standup"}, {person("Sam", true), std::nullopt}});
   EXPECT_EQ(names(result.thisRecord), (std::vector<std::string>{"Carol", "Ada", "grace hopper", "Bob", "Sam"}));
   EXPECT_EQ(result.thisRecord[0].note, Note{Note::Proposed{}});
   EXPECT_EQ(result.thisRecord[2].personID, grace.id) << "an attendee known to the library carries the person";
-  EXPECT_EQ(result.thisRecord[3].note, Note{Note::Speaker{3}}) << "an attendee naming a voice is offered as the speaker";
+  EXPECT_EQ(result.thisRecord[3].note, Note{Note::Speaker{3}})
+      << "an attendee naming a voice is offered as the speaker";
   EXPECT_EQ(result.thisRecord[4].note, Note{Note::You{}});
   EXPECT_TRUE(result.library.empty());
   EXPECT_FALSE(result.newPerson);
@@ -103,9 +103,8 @@ TEST(SuggestionsTest, KeepsEightEntriesThisRecordFirstAndSaysThatMoreMatched) {
 }
 
 TEST(SuggestionsTest, NamedVoicesComeByNumberAndAMissingVoiceCountsAsNumberZero) {
-  auto result =
-      Suggestions::compute("", {}, "", {{4, "Dora", std::nullopt}, {0, "Zed", std::nullopt}, {2, "dora", std::nullopt}},
-                           std::nullopt, {});
+  auto result = Suggestions::compute(
+      "", {}, "", {{4, "Dora", std::nullopt}, {0, "Zed", std::nullopt}, {2, "dora", std::nullopt}}, std::nullopt, {});
   EXPECT_EQ(names(result.thisRecord), (std::vector<std::string>{"Zed", "dora"})) << "one entry per key, first wins";
 }
 

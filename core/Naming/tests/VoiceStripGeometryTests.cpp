@@ -20,10 +20,10 @@ TEST(VoiceStripGeometry, AMarkLiesAtItsShareOfTheRecordDownTheUsableHeight) {
   };
   // height 105: usable 100, marks from 2.5 to 102.5
   const std::vector<Case> cases{
-      {0, 100, 105, 2.5},   {50, 100, 105, 52.5}, {100, 100, 105, 102.5},
-      {250, 100, 105, 102.5},  // beyond the end: at the bottom
-      {30, 0, 105, 2.5},       // a record of no length: at the top
-      {-4, 100, 105, 2.5},     {10, 100, 3, 2.5},  // no usable height
+      {0, 100, 105, 2.5},     {50, 100, 105, 52.5},
+      {100, 100, 105, 102.5}, {250, 100, 105, 102.5},  // beyond the end: at the bottom
+      {30, 0, 105, 2.5},                               // a record of no length: at the top
+      {-4, 100, 105, 2.5},    {10, 100, 3, 2.5},       // no usable height
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(VoiceStripGeometry::centre(c.start, c.length, c.height), c.centre)
@@ -38,9 +38,11 @@ TEST(VoiceStripGeometry, ThePointerPicksTheNearestMarkWithinFivePoints) {
     std::optional<std::size_t> picked;
   };
   const std::vector<Case> cases{
-      {12.5, 0},         {17.5, 0},  // halfway between two: the earlier wins the tie
-      {17.6, 1},         {57.5, 2},  // 5 points away still picks
-      {58.5, std::nullopt},          // 6 points away picks nothing
+      {12.5, 0},
+      {17.5, 0},  // halfway between two: the earlier wins the tie
+      {17.6, 1},
+      {57.5, 2},             // 5 points away still picks
+      {58.5, std::nullopt},  // 6 points away picks nothing
       {35, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(VoiceStripGeometry::nearest(places, 100, c.y, 105), c.picked) << c.y;

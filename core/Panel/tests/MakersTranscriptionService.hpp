@@ -11,7 +11,8 @@ namespace appmodeltest {
 class MakersTranscriptionService final : public tallowmere::ServiceClient {
  public:
   std::optional<std::string> transcriptionBaseURL() const override { return "https://api.example.org/"; }
-  tallowmere::ServiceResult<tallowmere::TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
+  tallowmere::ServiceResult<tallowmere::TranscriptionAllowanceAnswer> transcriptionAllowance(
+      const std::string&) override {
     return std::unexpected(tallowmere::ServiceError(tallowmere::ServiceUnreachable{}));
   }
   tallowmere::ServiceResult<tallowmere::ConfigurationAnswer> configuration(const std::optional<std::string>&) override {

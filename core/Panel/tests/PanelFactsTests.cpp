@@ -103,8 +103,7 @@ TEST_F(PanelFactsTest, ScreenAndCameraDetailsFollowTheSwitchesAndTheKnownCameras
   for (bool on : {false, true}) {
     model->recording().setCamera(on);
     main.drain();
-    EXPECT_EQ(PanelFacts::cameraDetail(*model, words()),
-              (PanelFacts::Detail{words().words(L10n::cameraNone), false}));
+    EXPECT_EQ(PanelFacts::cameraDetail(*model, words()), (PanelFacts::Detail{words().words(L10n::cameraNone), false}));
   }
 }
 
@@ -113,18 +112,16 @@ TEST_F(PanelFactsTest, ExtensionLengthsNeverOfferTheSameLengthTwice) {
     std::int64_t hours;
     std::vector<double> lengths;
   };
-  for (const auto& c : std::vector<Case>{{4, {900, 3600, 14400}},
-                                         {12, {900, 3600, 43200}},
-                                         {2, {900, 3600, 7200}},
-                                         {1, {900, 3600}}})
+  for (const auto& c :
+       std::vector<Case>{{4, {900, 3600, 14400}}, {12, {900, 3600, 43200}}, {2, {900, 3600, 7200}}, {1, {900, 3600}}})
     EXPECT_EQ(PanelFacts::extensionLengths(c.hours), c.lengths) << c.hours << " hours";
 }
 
 TEST_F(PanelFactsTest, OpenAtLoginRecordsItsEventOnlyWhenTheChangeTookEffect) {
   struct Case {
     const char* name;
-    bool answers;        // what the login item says of the change
-    bool takesEffect;    // whether it really is on afterwards
+    bool answers;      // what the login item says of the change
+    bool takesEffect;  // whether it really is on afterwards
     bool recorded;
   };
   for (const auto& c : std::vector<Case>{{"refused", false, false, false},

@@ -47,7 +47,8 @@ TEST(PeopleWords, TheResultLineOfEachAct) {
       {L::Merged{"Bob", "Robert", 2, false, std::nullopt}, "Bob merged into Robert in 2 records."},
       {L::Merged{"Ann", "Ann", 2, false, SameNamePeople{2, 3, std::nullopt, std::nullopt}},
        "The two people named Ann became one."},
-      {L::MergedSeveral{{"Bob", "Rob", "Bobby"}, "Robert", 4, false}, "Bob, Rob, and Bobby merged into Robert in 4 records."},
+      {L::MergedSeveral{{"Bob", "Rob", "Bobby"}, "Robert", 4, false},
+       "Bob, Rob, and Bobby merged into Robert in 4 records."},
       {L::MergedSeveral{{"Bob", "Rob"}, "Me", 4, true}, "Bob and Rob merged into you."},
       {L::Failed{true}, "The change could not be made."},
   };
@@ -74,7 +75,8 @@ TEST(PeopleWords, TheUserWithoutANameIsMe) {
 TEST(PeopleWords, RefusalsAndBlocks) {
   EXPECT_EQ(PeopleWords::refusal(wordsEnglish(), PeopleRefusal::unreachable),
             "A recordings folder cannot be reached, so people cannot be changed now.");
-  EXPECT_EQ(PeopleWords::refusal(wordsEnglish(), PeopleRefusal::recording), "People cannot be changed while recording.");
+  EXPECT_EQ(PeopleWords::refusal(wordsEnglish(), PeopleRefusal::recording),
+            "People cannot be changed while recording.");
   EXPECT_EQ(PeopleWords::refusal(wordsEnglish(), PeopleRefusal::undoUnreachable), "Undo the last change first.");
   EXPECT_EQ(PeopleWords::block(wordsEnglish(), PersonActBlock::recording), "People cannot be changed while recording.");
   EXPECT_EQ(PeopleWords::block(wordsEnglish(), PersonActBlock::running), std::nullopt) << "a running act has no words";
@@ -120,9 +122,19 @@ TEST(PeopleWords, ARowsLineSaysHowSharingEveryMeetingStands) {
   };
   const std::vector<Case> cases{
       {"not a partner", std::nullopt, {}, {}, false, true, "Spoke in 2 records"},
-      {"sharing, with the day agreed", SharingState::on, Actor::them, {}, false, true,
+      {"sharing, with the day agreed",
+       SharingState::on,
+       Actor::them,
+       {},
+       false,
+       true,
        "Spoke in 2 records, sharing every meeting since Mar 12"},
-      {"sharing, the day unknown", SharingState::on, Actor::me, {}, false, false,
+      {"sharing, the day unknown",
+       SharingState::on,
+       Actor::me,
+       {},
+       false,
+       false,
        "Spoke in 2 records, sharing every meeting"},
       {"paused here", SharingState::paused, Actor::me, Actor::me, false, true, "Spoke in 2 records, paused by you"},
       {"paused by them", SharingState::paused, Actor::me, Actor::them, false, true, "Spoke in 2 records"},
@@ -165,8 +177,8 @@ TEST(PeopleWords, MergeSheetHeadingNamesTheOthersOnlyWhenTheUserIsKept) {
   const std::vector<PersonEntry> withUser{wordsPerson("Bob", 1), wordsPerson("Me", 2, true), wordsPerson("Rob", 1)};
   EXPECT_EQ(PeopleWords::mergeSheetHeading(wordsEnglish(), withUser), "Merge 2 people into you");
   EXPECT_EQ(PeopleWords::mergeSheetYouKept(wordsEnglish(), withUser), "You are kept as Bob and Rob.");
-  EXPECT_EQ(PeopleWords::mergeSheetHeading(wordsEnglish(), {wordsPerson("Bob", 1), wordsPerson("Rob", 1),
-                                                            wordsPerson("Bobby", 1)}),
+  EXPECT_EQ(PeopleWords::mergeSheetHeading(wordsEnglish(),
+                                           {wordsPerson("Bob", 1), wordsPerson("Rob", 1), wordsPerson("Bobby", 1)}),
             "Merge 3 people");
   EXPECT_EQ(PeopleWords::mergeSheetChoice(wordsEnglish(), wordsPerson("Bob", 2)), "Bob, 2 records");
 }
@@ -213,17 +225,20 @@ TEST(PeopleWords, TwoPeopleOfOneNameAreToldApartByLastDayOrRecords) {
   const std::string march = dayText("2026-03-02T10:00:00.000+01:00"), may = dayText("2026-05-07T10:00:00.000+01:00");
   const std::vector<Case> cases{
       // as many records, both days known: each by its day
-      {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00.000+01:00"), wordsPerson("ann", 2, false, "2026-05-07T10:00:00.000+01:00"),
+      {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00.000+01:00"),
+       wordsPerson("ann", 2, false, "2026-05-07T10:00:00.000+01:00"),
        "Ann, last in “" + march + "” and ann, last in “" + may + "” become one person in 2 records."},
       // as many records, one day unknown: that side by its records
       {wordsPerson("Ann", 2, false, "2026-03-02T10:00:00.000+01:00"), wordsPerson("Ann", 2),
        "Ann, last in “" + march + "” and Ann in 2 records become one person in 2 records."},
       // different counts: records on both sides, days known or not
-      {wordsPerson("Ann", 1, false, "2026-03-02T10:00:00.000+01:00"), wordsPerson("Ann ", 3, false, "2026-05-07T10:00:00.000+01:00"),
+      {wordsPerson("Ann", 1, false, "2026-03-02T10:00:00.000+01:00"),
+       wordsPerson("Ann ", 3, false, "2026-05-07T10:00:00.000+01:00"),
        "Ann in 1 record and Ann  in 3 records become one person in 1 record."},
   };
   for (const auto& c : cases) {
-    const PersonQuestion q{PersonQuestion::Merge{c.merged.id, c.merged.name, c.kept.id, c.kept.name, c.merged.records()}};
+    const PersonQuestion q{
+        PersonQuestion::Merge{c.merged.id, c.merged.name, c.kept.id, c.kept.name, c.merged.records()}};
     const auto texts = PeopleWords::question(e, q, c.merged, c.kept);
     EXPECT_EQ(texts.title, "Merge the two people named " + c.merged.name + "?");
     EXPECT_EQ(texts.message, c.expected);
@@ -237,7 +252,8 @@ TEST(MergeIntoChoices, TheUserFirstThenNamesInAFileBrowsersOrder) {
              annA = wordsPerson("Ann", 1), annB = wordsPerson("Ann", 2), anna = wordsPerson("anna", 1);
   const std::vector<PersonEntry> all{room10, merged, annB, me, room9, anna, annA};
   std::vector<std::string> order;
-  for (const auto& p : mergeIntoChoices(all, merged.id, "", collation)) order.push_back(p.name + "/" + std::to_string(p.records()));
+  for (const auto& p : mergeIntoChoices(all, merged.id, "", collation))
+    order.push_back(p.name + "/" + std::to_string(p.records()));
   EXPECT_EQ(order, (std::vector<std::string>{"Zoe/1", "Ann/2", "Ann/1", "anna/1", "room 9/1", "Room 10/1"}))
       << "equal names keep the library's order; case does not change it; 9 before 10; the person itself is not offered";
 

@@ -47,9 +47,8 @@ TEST_F(MovieDecoderTest, ASeekShowsTheLastPictureAtOrBeforeTheTimeNeverTheKeyFra
       {7.0, 28},   // exactly on a picture
       {6.99, 27},  // back a little: a seek, not the picture already shown
       {0, 0},      // before the first picture: the first
-      {4.25, 0},   {5.0, 8}, {5.0, 8}, {9.85, 56},
-      {100, 59},   // past the end: the last
-      {-3, 0},     {std::nan(""), 0},
+      {4.25, 0},  {5.0, 8},          {5.0, 8}, {9.85, 56}, {100, 59},  // past the end: the last
+      {-3, 0},    {std::nan(""), 0},
   };
   for (const auto& c : cases) {
     const auto frame = decoder->seek(c.seek, {});
@@ -87,7 +86,7 @@ TEST_F(MovieDecoderTest, ASupersededSeekStopsAndTheNextOneStillLandsRight) {
   ASSERT_TRUE(decoder);
   int looked = 0;
   EXPECT_FALSE(decoder->seek(9.0, {}, [&] { return ++looked >= 3; }));
-  EXPECT_EQ(looked, 3);  // asked between pictures, and stopped at the first yes
+  EXPECT_EQ(looked, 3);             // asked between pictures, and stopped at the first yes
   EXPECT_FALSE(decoder->next({}));  // no place to go on from
   const auto frame = decoder->seek(8.0, {});
   ASSERT_TRUE(frame);
@@ -108,8 +107,8 @@ TEST_F(MovieDecoderTest, OnlyAnH264MovieInAnMp4FileOpens) {
 TEST_F(MovieDecoderTest, ReadsTheMoviesTheCaptureWrites) {
   const auto url = folder_.path() / "capture.mp4";
   {
-    auto writer = ScreenWriter::create(url, ScreenFormat{160, 120, 160, 120},
-                                       ScreenQualitySet::of(ScreenQuality::balanced), 10);
+    auto writer =
+        ScreenWriter::create(url, ScreenFormat{160, 120, 160, 120}, ScreenQualitySet::of(ScreenQuality::balanced), 10);
     ASSERT_TRUE(writer.has_value());
     for (int k = 0; k < 40; ++k) {
       auto picture = std::make_shared<PixelBuffer>();

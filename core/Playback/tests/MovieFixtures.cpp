@@ -52,8 +52,8 @@ bool write(const std::filesystem::path& path, const GreyMovie& movie) {
   if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(codec->priv_data, "preset", "veryfast", 0);
   // No key frame where the grey changes: only every `keyEvery` pictures.
-  const std::string keys = "scenecut=0:keyint=" + std::to_string(movie.keyEvery) +
-                           ":min-keyint=" + std::to_string(movie.keyEvery);
+  const std::string keys =
+      "scenecut=0:keyint=" + std::to_string(movie.keyEvery) + ":min-keyint=" + std::to_string(movie.keyEvery);
   av_opt_set(codec->priv_data, "x264-params", keys.c_str(), 0);
   if (avcodec_open2(codec.get(), encoder, nullptr) < 0) return false;
   AVStream* stream = avformat_new_stream(format, nullptr);
@@ -87,7 +87,8 @@ bool write(const std::filesystem::path& path, const GreyMovie& movie) {
 
 int pictureNumber(const VideoFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return -1;
-  const std::size_t middle = (std::size_t(frame.height / 2) * std::size_t(frame.width) + std::size_t(frame.width / 2)) * 4;
+  const std::size_t middle =
+      (std::size_t(frame.height / 2) * std::size_t(frame.width) + std::size_t(frame.width / 2)) * 4;
   // Video-range luma comes out as (luma - 16) x 255 / 219 in every colour.
   const double luma = frame.bgra[middle + 1] * 219.0 / 255 + 16;
   return int(std::lround((luma - 16) / 3));

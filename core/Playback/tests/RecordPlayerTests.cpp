@@ -66,16 +66,36 @@ class RecordPlayerTest : public ::testing::Test {
  protected:
   void take(const Step& step) {
     switch (step.kind) {
-      case Step::open: player_.open(record_, folder_.path(), step.b == 0 ? 10 : step.b, step.a, std::vector{track_}); break;
-      case Step::openBroken: player_.open(record_, folder_.path(), 10, step.a, std::vector{folder_.path() / "gone.caf"}); break;
-      case Step::play: player_.play(); break;
-      case Step::pause: player_.pause(); break;
-      case Step::seek: player_.seek(step.a); break;
-      case Step::scrub: player_.scrub(step.a); break;
-      case Step::endScrub: player_.endScrub(); break;
-      case Step::moment: player_.playMoment(step.a, step.b); break;
-      case Step::close: player_.close(); break;
-      case Step::outputBreaks: sink_->breakOutput(); break;
+      case Step::open:
+        player_.open(record_, folder_.path(), step.b == 0 ? 10 : step.b, step.a, std::vector{track_});
+        break;
+      case Step::openBroken:
+        player_.open(record_, folder_.path(), 10, step.a, std::vector{folder_.path() / "gone.caf"});
+        break;
+      case Step::play:
+        player_.play();
+        break;
+      case Step::pause:
+        player_.pause();
+        break;
+      case Step::seek:
+        player_.seek(step.a);
+        break;
+      case Step::scrub:
+        player_.scrub(step.a);
+        break;
+      case Step::endScrub:
+        player_.endScrub();
+        break;
+      case Step::moment:
+        player_.playMoment(step.a, step.b);
+        break;
+      case Step::close:
+        player_.close();
+        break;
+      case Step::outputBreaks:
+        sink_->breakOutput();
+        break;
       case Step::advance:
         // Time passes: the engine's queued work has run, the sink pulls, the main thread turns
         // and the ticker beats.
@@ -133,51 +153,146 @@ TEST_F(RecordPlayerTest, CommandsMoveThePlayerAsItsStatesAllow) {
       {"open before the start: at 0", {{Step::open, -4}}, State::paused, 0, 0, 0, {}, 0},
       {"open at no number: at 0", {{Step::open, nan}}, State::paused, 0, 0, 0, {}, 0},
       {"play at the end starts from 0", {{Step::open, 10}, {Step::play}}, State::playing, 0, 1, 0, started, 1},
-      {"play within 0.05 s of the end starts from 0", {{Step::open, 9.96}, {Step::play}}, State::playing, 0, 1, 0,
-       started, 1},
-      {"play 0.06 s before the end starts there", {{Step::open, 9.94}, {Step::play}}, State::playing, 9.94, 1, 0,
-       started, 1},
+      {"play within 0.05 s of the end starts from 0",
+       {{Step::open, 9.96}, {Step::play}},
+       State::playing,
+       0,
+       1,
+       0,
+       started,
+       1},
+      {"play 0.06 s before the end starts there",
+       {{Step::open, 9.94}, {Step::play}},
+       State::playing,
+       9.94,
+       1,
+       0,
+       started,
+       1},
       {"play without a record does nothing", {{Step::play}}, State::idle, 0, 0, 0, {}, 0},
-      {"play while playing does nothing", {{Step::open, 1}, {Step::play}, {Step::play}}, State::playing, 1, 1, 0,
-       started, 1},
-      {"the playhead follows the sound", {{Step::open, 2}, {Step::play}, {Step::advance, 1.5}}, State::playing, 3.5, 1,
-       0, started, 1},
-      {"pause keeps the playhead where the sound was", {{Step::open, 2}, {Step::play}, {Step::advance, 1}, {Step::pause}},
-       State::paused, 3, 1, 0, startedStopped, 1},
-      {"the end of the record pauses at its length", {{Step::open, 8}, {Step::play}, {Step::advance, 2.5}},
-       State::paused, 10, 1, 0, startedStopped, 1},
+      {"play while playing does nothing",
+       {{Step::open, 1}, {Step::play}, {Step::play}},
+       State::playing,
+       1,
+       1,
+       0,
+       started,
+       1},
+      {"the playhead follows the sound",
+       {{Step::open, 2}, {Step::play}, {Step::advance, 1.5}},
+       State::playing,
+       3.5,
+       1,
+       0,
+       started,
+       1},
+      {"pause keeps the playhead where the sound was",
+       {{Step::open, 2}, {Step::play}, {Step::advance, 1}, {Step::pause}},
+       State::paused,
+       3,
+       1,
+       0,
+       startedStopped,
+       1},
+      {"the end of the record pauses at its length",
+       {{Step::open, 8}, {Step::play}, {Step::advance, 2.5}},
+       State::paused,
+       10,
+       1,
+       0,
+       startedStopped,
+       1},
       {"a stopped sound's late end does not move the playhead",
-       {{Step::open, 8}, {Step::play}, {Step::advance, 1}, {Step::pause}, {Step::advance, 5}}, State::paused, 9, 1, 0,
-       startedStopped, 1},
+       {{Step::open, 8}, {Step::play}, {Step::advance, 1}, {Step::pause}, {Step::advance, 5}},
+       State::paused,
+       9,
+       1,
+       0,
+       startedStopped,
+       1},
       {"seek while paused moves without sound", {{Step::open}, {Step::seek, 5}}, State::paused, 5, 0, 0, {}, 0},
       {"seek while playing restarts there and counts nothing",
-       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::seek, 5}, {Step::advance, 1}}, State::playing, 6, 1, 0,
-       started, 2},
+       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::seek, 5}, {Step::advance, 1}},
+       State::playing,
+       6,
+       1,
+       0,
+       started,
+       2},
       {"seek past the end: at the end", {{Step::open}, {Step::seek, infinity}}, State::paused, 10, 0, 0, {}, 0},
       {"seek to no number: at 0", {{Step::open, 4}, {Step::seek, nan}}, State::paused, 0, 0, 0, {}, 0},
       {"seek before the start: at 0", {{Step::open, 4}, {Step::seek, -infinity}}, State::paused, 0, 0, 0, {}, 0},
       {"tracks that do not open fail", {{Step::openBroken, 3}}, State::failed, 3, 0, 1, unavailable, 0},
-      {"after a failure play and seek do nothing", {{Step::openBroken, 3}, {Step::play}, {Step::seek, 5}},
-       State::failed, 3, 0, 1, unavailable, 0},
-      {"opening again recovers from a failure", {{Step::openBroken, 3}, {Step::open, 4}, {Step::play}}, State::playing,
-       4, 1, 1, {"playback.unavailable", "playback.started"}, 1},
+      {"after a failure play and seek do nothing",
+       {{Step::openBroken, 3}, {Step::play}, {Step::seek, 5}},
+       State::failed,
+       3,
+       0,
+       1,
+       unavailable,
+       0},
+      {"opening again recovers from a failure",
+       {{Step::openBroken, 3}, {Step::open, 4}, {Step::play}},
+       State::playing,
+       4,
+       1,
+       1,
+       {"playback.unavailable", "playback.started"},
+       1},
       {"an output that breaks while playing fails",
-       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::outputBreaks}}, State::failed, 1, 1, 1,
-       {"playback.started", "playback.unavailable"}, 1},
-      {"a drag begun while paused never starts sound", {{Step::open, 1}, {Step::scrub, 3}, {Step::scrub, 4}, {Step::endScrub}},
-       State::paused, 4, 0, 0, {}, 0},
+       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::outputBreaks}},
+       State::failed,
+       1,
+       1,
+       1,
+       {"playback.started", "playback.unavailable"},
+       1},
+      {"a drag begun while paused never starts sound",
+       {{Step::open, 1}, {Step::scrub, 3}, {Step::scrub, 4}, {Step::endScrub}},
+       State::paused,
+       4,
+       0,
+       0,
+       {},
+       0},
       {"a drag begun while playing resumes at its last step, without a log line",
-       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::scrub, 5}, {Step::scrub, 6}, {Step::endScrub},
+       {{Step::open},
+        {Step::play},
+        {Step::advance, 1},
+        {Step::scrub, 5},
+        {Step::scrub, 6},
+        {Step::endScrub},
         {Step::advance, 1}},
-       State::playing, 7, 1, 0, started, 2},
+       State::playing,
+       7,
+       1,
+       0,
+       started,
+       2},
       {"close forgets the record", {{Step::open, 4}, {Step::play}, {Step::close}}, State::idle, 0, 1, 0, started, 1},
       {"close forgets a drag: its end starts no sound",
-       {{Step::open}, {Step::play}, {Step::scrub, 3}, {Step::close}, {Step::endScrub}}, State::idle, 0, 1, 0, started, 1},
+       {{Step::open}, {Step::play}, {Step::scrub, 3}, {Step::close}, {Step::endScrub}},
+       State::idle,
+       0,
+       1,
+       0,
+       started,
+       1},
       {"a failure during a drag: its end starts no sound",
-       {{Step::open}, {Step::play}, {Step::scrub, 3}, {Step::openBroken, 3}, {Step::endScrub}}, State::failed, 3, 1, 1,
-       {"playback.started", "playback.unavailable"}, 1},
+       {{Step::open}, {Step::play}, {Step::scrub, 3}, {Step::openBroken, 3}, {Step::endScrub}},
+       State::failed,
+       3,
+       1,
+       1,
+       {"playback.started", "playback.unavailable"},
+       1},
       {"a moment while playing pauses the record first",
-       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::moment, 5, 6}}, State::paused, 1, 1, 0, startedStopped,
+       {{Step::open}, {Step::play}, {Step::advance, 1}, {Step::moment, 5, 6}},
+       State::paused,
+       1,
+       1,
+       0,
+       startedStopped,
        2},
   };
   for (const auto& c : cases) {
@@ -278,8 +393,8 @@ TEST_F(RecordPlayerTest, ObserversHearOnlyRealChanges) {
 
 TEST(RecordPlayerRules, LengthTokensBucketByMinutes) {
   const std::vector<std::pair<double, std::string_view>> cases{
-      {0, "under_1_min"},     {59.9, "under_1_min"},   {60, "1_to_5_min"},       {299, "1_to_5_min"},
-      {300, "5_to_15_min"},   {900, "15_to_30_min"},   {1800, "30_to_60_min"},   {3600, "60_to_120_min"},
+      {0, "under_1_min"},      {59.9, "under_1_min"},  {60, "1_to_5_min"},     {299, "1_to_5_min"},
+      {300, "5_to_15_min"},    {900, "15_to_30_min"},  {1800, "30_to_60_min"}, {3600, "60_to_120_min"},
       {7199, "60_to_120_min"}, {7200, "over_120_min"},
   };
   for (const auto& [seconds, token] : cases) EXPECT_EQ(RecordPlayer::lengthToken(seconds).text(), token) << seconds;
@@ -302,10 +417,8 @@ DisplayLine turnLine(std::int64_t index, double start) {
 
 TEST(RecordPlayerRules, TheCurrentTurnIsTheLastBegunUnlessInsideALaterGap) {
   const std::vector<DisplayLine> lines{
-      turnLine(0, 0),
-      {1, DisplayLine::Silence{4, 1}},
-      turnLine(2, 5),
-      {3, Transcript::Gap{marlowgate::Seconds(8), marlowgate::Seconds(12), std::nullopt}},
+      turnLine(0, 0),  {1, DisplayLine::Silence{4, 1}},
+      turnLine(2, 5),  {3, Transcript::Gap{marlowgate::Seconds(8), marlowgate::Seconds(12), std::nullopt}},
       turnLine(4, 20),
   };
   const std::vector<std::pair<double, std::optional<std::int64_t>>> cases{

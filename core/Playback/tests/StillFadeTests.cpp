@@ -84,15 +84,14 @@ TEST(StillFade, TheLayersFollowTheFadeOnceTheMovieShowedAPicture) {
     double fade;  // where the fade stands: 1 before the picture, 0 past it
     StillLook look;
   };
-  for (const auto& c : std::vector<Case>{{"no first picture: nothing", std::nullopt, false, true, 1, {0, 0}},
-                                         {"before it: picture and mark", stillFadeFirst, true, true, 1, {1, 1}},
-                                         {"before it, a thumbnail: no mark", stillFadeFirst, true, false, 1, {1, 0}},
-                                         {"fading: both as far", stillFadeFirst, true, true, 0.4, {0.4, 0.4}},
-                                         {"past it: the movie shows", stillFadeFirst, true, true, 0, {0, 0}},
-                                         {"past it, no picture shown yet: the still stays", stillFadeFirst, false,
-                                          true, 0, {1, 0}},
-                                         {"fading, no picture shown yet: only the mark fades", stillFadeFirst, false,
-                                          true, 0.4, {1, 0.4}}}) {
+  for (const auto& c : std::vector<Case>{
+           {"no first picture: nothing", std::nullopt, false, true, 1, {0, 0}},
+           {"before it: picture and mark", stillFadeFirst, true, true, 1, {1, 1}},
+           {"before it, a thumbnail: no mark", stillFadeFirst, true, false, 1, {1, 0}},
+           {"fading: both as far", stillFadeFirst, true, true, 0.4, {0.4, 0.4}},
+           {"past it: the movie shows", stillFadeFirst, true, true, 0, {0, 0}},
+           {"past it, no picture shown yet: the still stays", stillFadeFirst, false, true, 0, {1, 0}},
+           {"fading, no picture shown yet: only the mark fades", stillFadeFirst, false, true, 0.4, {1, 0.4}}}) {
     // A fade standing where the case says: settled on a side, or part way along a crossing.
     StillFade fade;
     const double start = c.fade == 0 ? 5 : 0;

@@ -21,8 +21,8 @@ class TrackFolder {
  public:
   TrackFolder() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("tallowmere-playback-" + std::to_string(::getpid()) + "-" +
-                                         test->test_suite_name() + "-" + test->name());
+    path_ = fs::temp_directory_path() /
+            ("tallowmere-playback-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -30,7 +30,8 @@ class TrackFolder {
   const fs::path& path() const { return path_; }
 
   // A mono 16-bit track of `seconds` at `rate` whose sample at time t is `wave(t)`.
-  fs::path track(const std::string& name, double rate, double seconds, const std::function<double(double)>& wave) const {
+  fs::path track(const std::string& name, double rate, double seconds,
+                 const std::function<double(double)>& wave) const {
     const auto url = path_ / name;
     auto writer = CAFWriter::create(url, rate);
     EXPECT_TRUE(writer.has_value());

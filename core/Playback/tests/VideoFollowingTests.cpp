@@ -57,10 +57,15 @@ TEST(VideoFollower, CommandsTheMovieOnlyOnStartStopJumpOrVisibleDrift) {
       {"a movie within a tenth of a second is left alone",
        {{0, true, 0, 0, {"play 0"}}, {1, true, 1, 0, {}}, {1.9, true, 1.9, 0, {}}, {2, true, 2, 1.90625, {}}}},
       {"a drift beyond a tenth is corrected at the next comparison",
-       {{0, true, 0, 0, {"play 0"}}, {1, true, 1, 0, {}}, {2, true, 2, 1.89, {"play 2"}},
-        {3, true, 3, 2.5, {}}, {4, true, 4, 3.5, {"play 4"}}}},
+       {{0, true, 0, 0, {"play 0"}},
+        {1, true, 1, 0, {}},
+        {2, true, 2, 1.89, {"play 2"}},
+        {3, true, 3, 2.5, {}},
+        {4, true, 4, 3.5, {"play 4"}}}},
       {"a jump over 3 s restarts at once and the 2 s wait with it",
-       {{0, true, 0, 0, {"play 0"}}, {1, true, 4.5, 0, {"play 4.5"}}, {2.5, true, 5, 0, {}},
+       {{0, true, 0, 0, {"play 0"}},
+        {1, true, 4.5, 0, {"play 4.5"}},
+        {2.5, true, 5, 0, {}},
         {3, true, 5.5, 0, {"play 5.5"}}}},
       {"a move of 2.5 s is no jump", {{0, true, 0, 0, {"play 0"}}, {1, true, 2.5, 2.5, {}}}},
   };
@@ -94,7 +99,8 @@ class FirstImageTest : public ::testing::Test {
   // a flat grey of 20 + 15k.
   std::filesystem::path lateMovie() {
     const auto url = folder_.path() / "camera.mp4";
-    auto writer = ScreenWriter::create(url, ScreenFormat{320, 240, 320, 240}, ScreenQualitySet::of(ScreenQuality::balanced), 10);
+    auto writer =
+        ScreenWriter::create(url, ScreenFormat{320, 240, 320, 240}, ScreenQualitySet::of(ScreenQuality::balanced), 10);
     EXPECT_TRUE(writer.has_value());
     for (int k = 0; k < 12; ++k) {
       auto picture = std::make_shared<PixelBuffer>();

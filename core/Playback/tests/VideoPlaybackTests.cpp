@@ -60,10 +60,12 @@ class VideoPlaybackTest : public ::testing::Test {
   }
   // Runs the main queue until `happened` holds.
   bool until(const std::function<bool()>& happened, std::chrono::seconds limit = 60s) {
-    return testsupport::eventually([&] {
-      main_.drain();
-      return happened();
-    }, limit);
+    return testsupport::eventually(
+        [&] {
+          main_.drain();
+          return happened();
+        },
+        limit);
   }
   int shown() const {
     const auto frame = playback_->frame();

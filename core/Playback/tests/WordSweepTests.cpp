@@ -35,8 +35,10 @@ TEST(WordSweep, EachStretchSpreadsItsWordsEvenlyOverItsTime) {
       {"no part has words", {{0, 2, 0}, {2, 4, 0}}, 3, 0},
       {"no parts at all", {}, 3, 0},
       {"stretches without words are passed over", {{0, 1, 2}, {1, 2, 0}, {2, 4, 2}}, 3.5, 3},
-      {"a time that is not a number gives the stretch's first word", {{0, 2, 2}},
-       std::numeric_limits<double>::quiet_NaN(), 0},
+      {"a time that is not a number gives the stretch's first word",
+       {{0, 2, 2}},
+       std::numeric_limits<double>::quiet_NaN(),
+       0},
   };
   for (const auto& c : cases) EXPECT_EQ(WordSweep::index(c.seconds, c.parts), c.word) << c.name;
 }
@@ -86,12 +88,9 @@ TEST(TurnStarts, StepsBackPastATurnJustBegunAndForwardPastThePlayhead) {
   };
   const std::vector<Case> cases{
       {20.3, 10, std::nullopt},  // within half a second of a start: the turn before it
-      {20.6, 20, std::nullopt},
-      {0.4, 0, 10},
-      {10, 0, 20},
+      {20.6, 20, std::nullopt}, {0.4, 0, 10}, {10, 0, 20},
       {9.9995, 0, 20},  // a start within a thousandth after the playhead is not the next one
-      {9.9985, 0, 10},
-      {-3, 0, 0},
+      {9.9985, 0, 10},          {-3, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TurnStarts::previous(c.seconds, starts), c.previous) << c.seconds;

@@ -188,7 +188,8 @@ TEST_F(CrashLeftovers, ARecordOfNothingThatAnEarlierRecoveryFinishedIsTakenAwayT
 
 TEST_F(CrashLeftovers, RecoveryPadsOnlyUpToTheLengthTheRecordingCanHaveHad) {
   // A long track would make the other grow by gigabytes: the disk says there is room for 1 MiB.
-  store_ = makeStore([](const Path&) { return std::optional<std::int64_t>(CAFWriter::repairReserveBytes + (1 << 20)); });
+  store_ =
+      makeStore([](const Path&) { return std::optional<std::int64_t>(CAFWriter::repairReserveBytes + (1 << 20)); });
   auto d = details("2024-03-05T10:00:00.000+01:00", State::recording);
   d.updatedAt = at("2024-03-05T10:00:20.000+01:00");  // the last write, 20 s in
   d.length = Seconds(20);

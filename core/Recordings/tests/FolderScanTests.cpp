@@ -430,8 +430,12 @@ TEST_F(StoreTest, AudioIsPresentOnlyWhenEveryFileOfTheSourcesExists) {
       {"imported with its file", O::file, {S::file}, {"file.caf"}, true},
       {"imported without its file", O::file, {S::file}, {"microphone.caf"}, false},
       {"imported without tracks", O::file, {}, {"file.caf"}, false},
-      {"recorded, the system file a link to a track elsewhere", O::recorded, {S::microphone, S::system},
-       {"microphone.caf"}, false, {"system.caf"}},
+      {"recorded, the system file a link to a track elsewhere",
+       O::recorded,
+       {S::microphone, S::system},
+       {"microphone.caf"},
+       false,
+       {"system.caf"}},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(own_);
@@ -630,8 +634,8 @@ TEST_F(StoreTest, AFolderWrittenSinceItsKnownStampIsReadAgainAndNoOtherIs) {
   const std::vector<Case> cases{
       {"nothing written", [](const Path&, const RecordingDetails&) {}, true, false},
       {"nothing written, not known", [](const Path&, const RecordingDetails&) {}, false, true},
-      {"details rewritten", [](const Path& folder, const RecordingDetails& d) { recordFolder(folder.parent_path(),
-                                                                                             folder.filename(), d); },
+      {"details rewritten",
+       [](const Path& folder, const RecordingDetails& d) { recordFolder(folder.parent_path(), folder.filename(), d); },
        true, true},
       {"the engine's result written", writeDocument("transcription.json"), true, true},
       {"the transcript written", writeDocument("record-transcript.json"), true, true},

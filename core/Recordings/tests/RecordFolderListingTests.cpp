@@ -31,9 +31,7 @@ class RecordFolderListingTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
-  void write(const Path& file, std::string_view text) const {
-    ASSERT_TRUE(base::files::writeAtomically(file, text));
-  }
+  void write(const Path& file, std::string_view text) const { ASSERT_TRUE(base::files::writeAtomically(file, text)); }
 
   Path root_;
   Path folder_;
@@ -78,10 +76,24 @@ TEST_F(RecordFolderListingTest, OnlyARealFolderIsListed) {
   };
   const std::vector<Case> cases{
       {"a record folder", [&] { return folder_; }, true},
-      {"an empty folder", [&] { std::filesystem::create_directory(root_ / "empty"); return root_ / "empty"; }, true},
+      {"an empty folder",
+       [&] {
+         std::filesystem::create_directory(root_ / "empty");
+         return root_ / "empty";
+       },
+       true},
       {"a link to a record folder",
-       [&] { std::filesystem::create_directory_symlink(folder_, root_ / "link"); return root_ / "link"; }, false},
-      {"a file", [&] { write(root_ / "notes.txt", "x"); return root_ / "notes.txt"; }, false},
+       [&] {
+         std::filesystem::create_directory_symlink(folder_, root_ / "link");
+         return root_ / "link";
+       },
+       false},
+      {"a file",
+       [&] {
+         write(root_ / "notes.txt", "x");
+         return root_ / "notes.txt";
+       },
+       false},
       {"nothing there", [&] { return root_ / "gone"; }, false},
   };
   for (const auto& c : cases) EXPECT_EQ(RecordFolderListing::of(c.make()).has_value(), c.listed) << c.what;
@@ -95,8 +107,7 @@ TEST_F(RecordFolderListingTest, TheStampReadsAsTheFolderAndItsFourDocumentsLookF
     if (::lstat(path.c_str(), &info) != 0) return "-";
     auto text = std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
                 std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
-    if (withChangeTime)
-      text += ":" + std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+    if (withChangeTime) text += ":" + std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
     return text;
   };
   const std::vector<const char*> documents{"details.json", "transcription.json", "record-transcript.json",

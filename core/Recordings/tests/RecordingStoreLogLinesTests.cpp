@@ -52,7 +52,9 @@ TEST(RecordingStoreLogLines, EachLineCarriesItsCodeCategoryLevelAndValuesInOrder
       // Records another computer of the account made carry its owner: usual, not a failure.
       {"storage.user_id_mismatch files=3", "storage", L::notice, {"files"}},
       {"capture.recovered length=10.0", "capture", L::info, {"length"}},
-      {"capture.unstarted_removed removed=true started=2024-03-05T10:00:00", "capture", L::info,
+      {"capture.unstarted_removed removed=true started=2024-03-05T10:00:00",
+       "capture",
+       L::info,
        {"started", "removed"}},
       {"capture.unstarted_removed removed=false", "capture", L::info, {"removed"}},
   };

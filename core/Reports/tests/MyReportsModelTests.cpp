@@ -1,8 +1,8 @@
 // The My Reports model: the list and its paging, the unsent drafts, the page of one report and the
 // guards that keep late answers off another report's page.
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <deque>
@@ -34,8 +34,8 @@ base::UUID numbered(int n) {
 }
 // Report n was created n minutes after the start; pages come newest first.
 ReportSummary row(int n) {
-  return {numbered(n), "TM-" + std::to_string(n), start + minutes(n), std::nullopt, false, ReportStatus::received,
-          std::nullopt, false};
+  return {numbered(n), "TM-" + std::to_string(n), start + minutes(n), std::nullopt,
+          false,       ReportStatus::received,    std::nullopt,       false};
 }
 ReportList newestFirst(int from, int to) {
   ReportList list;
@@ -186,16 +186,18 @@ TEST_F(MyReportsModelTest, ALateAnswerForAnotherReportIsDropped) {
 }
 
 TEST_F(MyReportsModelTest, AttachmentsAreFetchedInOrderWithoutDiagnosticsOrMissingAddresses) {
-  service_->stored = {{"https://s/image", base::bytesOf("png")}, {"https://s/audio1", base::bytesOf("a1")},
-                      {"https://s/audio2", base::bytesOf("a2")}, {"https://s/diagnostics", base::bytesOf("{}")}};
+  service_->stored = {{"https://s/image", base::bytesOf("png")},
+                      {"https://s/audio1", base::bytesOf("a1")},
+                      {"https://s/audio2", base::bytesOf("a2")},
+                      {"https://s/diagnostics", base::bytesOf("{}")}};
   const auto image = numbered(50);
-  service_->details = {detail(1, {{image, ReportAttachmentKind::image, 1, "image/png", 3, "https://s/image"},
-                                  {numbered(51), ReportAttachmentKind::image, 2, "image/png", 3, std::nullopt},
-                                  {numbered(52), ReportAttachmentKind::audio, 1, "audio/mp4", 2, "https://s/audio1"},
-                                  {numbered(53), ReportAttachmentKind::diagnostics, 1, "application/json", 2,
-                                   "https://s/diagnostics"},
-                                  {numbered(54), ReportAttachmentKind::image, 3, "image/png", 3, "https://s/gone"},
-                                  {numbered(55), ReportAttachmentKind::audio, 2, "audio/mp4", 2, "https://s/audio2"}})};
+  service_->details = {
+      detail(1, {{image, ReportAttachmentKind::image, 1, "image/png", 3, "https://s/image"},
+                 {numbered(51), ReportAttachmentKind::image, 2, "image/png", 3, std::nullopt},
+                 {numbered(52), ReportAttachmentKind::audio, 1, "audio/mp4", 2, "https://s/audio1"},
+                 {numbered(53), ReportAttachmentKind::diagnostics, 1, "application/json", 2, "https://s/diagnostics"},
+                 {numbered(54), ReportAttachmentKind::image, 3, "image/png", 3, "https://s/gone"},
+                 {numbered(55), ReportAttachmentKind::audio, 2, "audio/mp4", 2, "https://s/audio2"}})};
   model_->choose(numbered(1));
   settle();
   EXPECT_EQ(model_->pictures(), (std::map<base::UUID, base::Bytes>{{image, base::bytesOf("png")}}));

@@ -50,7 +50,10 @@ class ReportDraftModelTest : public ::testing::Test {
 
   std::shared_ptr<Model> make() {
     sender_ = ReportSender::make({store_, account_, service_, nullptr, keptLog(lines_),
-                                  [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; }, nullptr, &main_,
+                                  [] {
+                                    return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                  },
+                                  nullptr, &main_,
                                   [this](std::function<void()> work) { background_.push_back(std::move(work)); },
                                   [](double, std::function<void()>) -> ReportSender::Cancel { return [] {}; }});
     Model::Setup setup{store_,
@@ -227,7 +230,8 @@ TEST_F(ReportDraftModelTest, PicturesAreCheckedStoredAndCountedToTen) {
     EXPECT_EQ(model_->addImage(base::bytesOf("png" + std::to_string(i)), "p", std::nullopt, ReportImageSource::dropped),
               Model::ImageResult::added);
   EXPECT_EQ(model_->pictureLine(), std::optional<Model::PictureLine>(Model::Limit{}));
-  EXPECT_EQ(model_->addImage(base::bytesOf("png"), "p", std::nullopt, ReportImageSource::dropped), Model::ImageResult::limit);
+  EXPECT_EQ(model_->addImage(base::bytesOf("png"), "p", std::nullopt, ReportImageSource::dropped),
+            Model::ImageResult::limit);
   const auto& first = model_->draft().images.front();
   EXPECT_EQ(first.file, first.id.text() + ".png");
   EXPECT_EQ(base::files::readText(*model_->imageFile(first)), "png0");

@@ -46,7 +46,10 @@ class ReportSenderTest : public ::testing::Test {
     account_->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
     agreeToTheTerms();
     sender_ = ReportSender::make({store_, account_, service_, ledger_, keptLog(lines_),
-                                  [] { return marlowgate::Timestamp{1'700'000'000'000, 3600}; }, transcriber_, &main_,
+                                  [] {
+                                    return marlowgate::Timestamp{1'700'000'000'000, 3600};
+                                  },
+                                  transcriber_, &main_,
                                   [this](std::function<void()> work) {
                                     ++runs_;
                                     work();
@@ -59,8 +62,11 @@ class ReportSenderTest : public ::testing::Test {
   }
 
   void agreeToTheTerms(int policyVersion = LegalDocuments::policyVersion) {
-    ASSERT_TRUE(ledger_->record(marlowgate::TermsRecord{LegalDocuments::termsVersion, policyVersion, "2.1",
-                                                        {1'700'000'000'000, 0}, marlowgate::Surface::linuxDesktop}));
+    ASSERT_TRUE(ledger_->record(marlowgate::TermsRecord{LegalDocuments::termsVersion,
+                                                        policyVersion,
+                                                        "2.1",
+                                                        {1'700'000'000'000, 0},
+                                                        marlowgate::Surface::linuxDesktop}));
   }
 
   // A submitted draft with a recording, one image and the diagnostics file, as the composer leaves it.
@@ -76,8 +82,8 @@ class ReportSenderTest : public ::testing::Test {
                     std::string localID) {
       EXPECT_TRUE(base::files::makeFolders(path.parent_path()));
       EXPECT_TRUE(base::files::writeAtomically(path, bytes));
-      draft.attachments.push_back(
-          {localID, kind, std::nullopt, static_cast<std::int64_t>(bytes.size()), ReportChecksum::md5(base::bytesOf(bytes)), false});
+      draft.attachments.push_back({localID, kind, std::nullopt, static_cast<std::int64_t>(bytes.size()),
+                                   ReportChecksum::md5(base::bytesOf(bytes)), false});
     };
     file(store_.descriptionFile(clientID), "m4a-bytes", ReportAttachmentKind::audio, "recording");
     file(*store_.imageFile(clientID, draft.images[0]), "png!", ReportAttachmentKind::image, imageID.text());
@@ -159,7 +165,8 @@ TEST_F(ReportSenderTest, ADeliveryUploadsEachAttachmentWithItsChecksumThenGivesU
   auto shares = ledger_->sharesNewestFirst();
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].reference, "TM-42");
-  EXPECT_EQ(shares[0].sent, (std::vector<marlowgate::SentItem>{{"recording", 62}, {"images", 1}, {"text", 1}, {"diagnostics", 1}}));
+  EXPECT_EQ(shares[0].sent,
+            (std::vector<marlowgate::SentItem>{{"recording", 62}, {"images", 1}, {"text", 1}, {"diagnostics", 1}}));
   EXPECT_EQ(lines_->texts(), (std::vector<std::string>{"report.sent attachments=3", "report.transcript_failed",
                                                        "report.transcript_sent outcome=unavailable"}));
 }
@@ -209,9 +216,10 @@ TEST_F(ReportSenderTest, RefusedUploadsAndConfirmationsAreRepeatedOnce) {
   service_->created = {created()};
   service_->completes = {std::unexpected(refusedWith(409))};
   sender_->send(clientID);
-  EXPECT_EQ(service_->takeCalls(),
-            (std::vector<std::string>{"create", "put https://storage.example/audio/1", "complete " + audioAttachment.text(),
-                                      "put https://storage.example/audio/1", "complete " + audioAttachment.text()}));
+  EXPECT_EQ(
+      service_->takeCalls(),
+      (std::vector<std::string>{"create", "put https://storage.example/audio/1", "complete " + audioAttachment.text(),
+                                "put https://storage.example/audio/1", "complete " + audioAttachment.text()}));
 
   // A second 403 in one pass fails the delivery with the storage's code; the draft stays.
   ASSERT_TRUE(store_.write(recordingOnly()));
@@ -286,7 +294,8 @@ TEST_F(ReportSenderTest, AGoneReportEndsTheDraftAndAVanishedFileIsDroppedNotRetr
   service_->created = {created()};
   sender_->send(clientID);
   EXPECT_EQ(sender_->phase(clientID), ReportSender::Phase(ReportSender::Received{"TM-42"}));
-  EXPECT_EQ(lines_->texts(), (std::vector<std::string>{"report.attachment_swept kind=image", "report.sent attachments=2"}));
+  EXPECT_EQ(lines_->texts(),
+            (std::vector<std::string>{"report.attachment_swept kind=image", "report.sent attachments=2"}));
   EXPECT_FALSE(std::filesystem::exists(store_.draftFolder(clientID)));
 }
 

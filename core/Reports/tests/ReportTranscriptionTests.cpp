@@ -35,9 +35,9 @@ class FailingTranscriber final : public Transcriber {
 TEST(ReportTranscription, OnlyAReadyEngineWithConsentAndARecordingFolderIsGivenTheDescription) {
   reportstest::TemporaryFolder data;
   FixedMachine::Facts facts;
-  auto environment = AppEnvironment::make(data.path / "data", std::make_shared<MemoryStore>(),
-                                          std::make_shared<MemorySecretStore>(), std::make_shared<FixedMachine>(facts),
-                                          AppInfo{"2.1", "417", "", false}, false);
+  auto environment =
+      AppEnvironment::make(data.path / "data", std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
+                           std::make_shared<FixedMachine>(facts), AppInfo{"2.1", "417", "", false}, false);
   int jobs = 0;
   std::optional<std::string> reference;
   environment.transcription.makeTranscriber = [&](TranscriptionEngine engine, const AppEnvironment& used) {

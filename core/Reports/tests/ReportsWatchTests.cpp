@@ -156,8 +156,7 @@ TEST_F(ReportsWatchTest, AsksOnlyWhenAllowedAndAtMostOnceAtATime) {
 
 TEST_F(ReportsWatchTest, LockedRecordsClearTheCountAndReadTheLockAgain) {
   service_->unseen = {std::vector<UnseenReport>{{reportA, "TM-1", ReportChange::reply, noon}},
-                      std::unexpected(refusedWith(403, "keys.records_locked")),
-                      std::unexpected(refusedWith(500))};
+                      std::unexpected(refusedWith(403, "keys.records_locked")), std::unexpected(refusedWith(500))};
   watch_->check(Reason::launch);
   settle();
   watch_->check(Reason::launch);

@@ -48,7 +48,8 @@ class ScriptedReportService final : public ServiceClient, public ReportService {
     calls.push_back("complete " + attachmentID.text());
     return next(completes, ServiceDone());
   }
-  ServiceDone putReportTranscript(const std::string&, const base::UUID&, const std::optional<std::string>& text) override {
+  ServiceDone putReportTranscript(const std::string&, const base::UUID&,
+                                  const std::optional<std::string>& text) override {
     std::lock_guard guard(lock);
     calls.push_back(text ? "transcript " + *text : "transcript unavailable");
     return next(transcripts, ServiceDone());

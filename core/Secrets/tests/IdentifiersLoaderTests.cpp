@@ -72,9 +72,9 @@ struct HeldJob {
 
 std::shared_ptr<GatedStore> keyringHolding(const Identifiers& stored) {
   auto store = std::make_shared<GatedStore>(std::this_thread::get_id());
-  for (auto [account, id] : {std::pair{SecretAccount::userID, stored.userID},
-                             std::pair{SecretAccount::installID, stored.installID},
-                             std::pair{SecretAccount::deviceID, stored.deviceID}})
+  for (auto [account, id] :
+       {std::pair{SecretAccount::userID, stored.userID}, std::pair{SecretAccount::installID, stored.installID},
+        std::pair{SecretAccount::deviceID, stored.deviceID}})
     EXPECT_TRUE(store->inner.write(base::bytesOf(id.text()), account));
   store->open();
   return store;
@@ -86,7 +86,8 @@ TEST(IdentifiersLoader, ReadsTheKeptIdentifiersAwayFromTheMainThreadAndHandsThem
   base::ManualMainQueue main;
   HeldJob held;
   std::optional<Identifiers> loaded;
-  IdentifiersLoader loader(store, main, [&](const Identifiers& ids) { loaded = ids; }, held.runner());
+  IdentifiersLoader loader(
+      store, main, [&](const Identifiers& ids) { loaded = ids; }, held.runner());
   ASSERT_TRUE(held.job);
   held.runOnAnotherThread();
   EXPECT_FALSE(loaded) << "only the main queue delivers";
@@ -102,7 +103,8 @@ TEST(IdentifiersLoader, AnAbandonedLoaderLetsTheReadEndWithoutDeliveringIt) {
     HeldJob held;
     int deliveries = 0;
     {
-      IdentifiersLoader loader(store, main, [&](const Identifiers&) { ++deliveries; }, held.runner());
+      IdentifiersLoader loader(
+          store, main, [&](const Identifiers&) { ++deliveries; }, held.runner());
       if (abandonAfterRead) held.runOnAnotherThread();
       loader.abandon();
     }

@@ -14,7 +14,9 @@ const base::UUID accountID = *base::UUID::fromText("0F8FAD5B-D9CB-469F-A165-7086
 
 std::string textOfBody(const marlowgate::JSONObject& body) { return base::textOf(*Wire::encode(body)); }
 
-std::optional<marlowgate::JSONObject> objectOfText(std::string_view text) { return Wire::objectOf(base::bytesOf(text)); }
+std::optional<marlowgate::JSONObject> objectOfText(std::string_view text) {
+  return Wire::objectOf(base::bytesOf(text));
+}
 
 constexpr std::string_view kdfText =
     R"({"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19})";
@@ -28,38 +30,42 @@ TEST(WireSession, ReadsTokensExpiryAndDeviceOrNothing) {
     std::optional<ServiceSession> session;
   };
   const std::string device = R"("deviceId":"6b29fc40-ca47-1067-b31d-00dd010662da")";
-  for (const auto& c : std::vector<Case>{
-           {"fractional seconds",
-            R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00.000Z","refreshToken":"refresh",)" + device + "}",
-            expected},
-           {"whole seconds",
-            R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh",)" + device + "}",
-            expected},
-           {"refresh expiry read and not used",
-            R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh","refreshExpiresAt":"whenever",)" +
-                device + "}",
-            expected},
-           {"device id in capitals",
-            R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh","deviceId":"6B29FC40-CA47-1067-B31D-00DD010662DA"})",
-            expected},
-           {"expiry as seconds",
-            R"({"accessToken":"access","accessExpiresAt":"1777896000","refreshToken":"refresh",)" + device + "}",
-            std::nullopt},
-           {"an expiry beyond what the clock holds",
-            R"({"accessToken":"access","accessExpiresAt":"9999-12-31T23:59:59Z","refreshToken":"refresh",)" + device + "}",
-            std::nullopt},
-           {"expiry as a number",
-            R"({"accessToken":"access","accessExpiresAt":1777896000,"refreshToken":"refresh",)" + device + "}",
-            std::nullopt},
-           {"device id not an id",
-            R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh","deviceId":"mac-1"})",
-            std::nullopt},
-           {"no refresh token",
-            R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z",)" + device + "}", std::nullopt},
-           {"null access token",
-            R"({"accessToken":null,"accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh",)" + device + "}",
-            std::nullopt},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"fractional seconds",
+           R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00.000Z","refreshToken":"refresh",)" +
+               device + "}",
+           expected},
+          {"whole seconds",
+           R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh",)" + device +
+               "}",
+           expected},
+          {"refresh expiry read and not used",
+           R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh","refreshExpiresAt":"whenever",)" +
+               device + "}",
+           expected},
+          {"device id in capitals",
+           R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh","deviceId":"6B29FC40-CA47-1067-B31D-00DD010662DA"})",
+           expected},
+          {"expiry as seconds",
+           R"({"accessToken":"access","accessExpiresAt":"1777896000","refreshToken":"refresh",)" + device + "}",
+           std::nullopt},
+          {"an expiry beyond what the clock holds",
+           R"({"accessToken":"access","accessExpiresAt":"9999-12-31T23:59:59Z","refreshToken":"refresh",)" + device +
+               "}",
+           std::nullopt},
+          {"expiry as a number",
+           R"({"accessToken":"access","accessExpiresAt":1777896000,"refreshToken":"refresh",)" + device + "}",
+           std::nullopt},
+          {"device id not an id",
+           R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh","deviceId":"mac-1"})",
+           std::nullopt},
+          {"no refresh token", R"({"accessToken":"access","accessExpiresAt":"2026-05-04T12:00:00Z",)" + device + "}",
+           std::nullopt},
+          {"null access token",
+           R"({"accessToken":null,"accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh",)" + device + "}",
+           std::nullopt},
+      }) {
     EXPECT_EQ(Wire::session(*objectOfText(c.text)), c.session) << c.name;
     EXPECT_EQ(Wire::sessionAnswer(base::bytesOf(R"({"session":)" + c.text + "}")), c.session) << c.name;
   }
@@ -70,8 +76,9 @@ TEST(WireSession, ReadsTokensExpiryAndDeviceOrNothing) {
 TEST(WireCopy, WritesBothOptionalMembersAndReadsBadSaltAsAbsent) {
   const KeyCopy recovery{base::Bytes(48, 1), base::Bytes(12, 2), std::nullopt, std::nullopt};
   const auto written = textOfBody({{"copy", Wire::copy(recovery)}});
-  EXPECT_EQ(written,
-            R"({"copy":{"ciphertext":"AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB","kdf":null,"nonce":"AgICAgICAgICAgIC","salt":null}})");
+  EXPECT_EQ(
+      written,
+      R"({"copy":{"ciphertext":"AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB","kdf":null,"nonce":"AgICAgICAgICAgIC","salt":null}})");
   bool unreadable = false;
   EXPECT_EQ(Wire::keyCopy(*objectOfText(written)->at("copy").object(), unreadable), recovery);
   EXPECT_FALSE(unreadable);
@@ -90,18 +97,24 @@ TEST(WireCopy, WritesBothOptionalMembersAndReadsBadSaltAsAbsent) {
   };
   const KeyCopy withoutSalt{base::Bytes(48, 1), base::Bytes(12, 2), KDFParameters::standard(), std::nullopt};
   const std::string bytes = R"("ciphertext":"AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB")";
-  for (const auto& c : std::vector<Case>{
-           {"password copy", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":)" + std::string(kdfText) +
-                                 R"(,"salt":"_____________________w"})", password, false},
-           {"members left out", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC"})", recovery, false},
-           {"unreadable salt alone", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":)" + std::string(kdfText) +
-                                         R"(,"salt":"not base64!"})", withoutSalt, false},
-           {"nonce outside the alphabet", "{" + bytes + R"(,"nonce":"AgICAgIC*gICAgIC"})", std::nullopt, false},
-           {"no nonce", "{" + bytes + "}", std::nullopt, true},
-           {"kdf not an object", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":"argon2id"})", std::nullopt, true},
-           {"kdf without its passes", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":{"algorithm":"argon2id","memoryKiB":19456,"parallelism":1,"version":19}})",
-            std::nullopt, true},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"password copy",
+           "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":)" + std::string(kdfText) +
+               R"(,"salt":"_____________________w"})",
+           password, false},
+          {"members left out", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC"})", recovery, false},
+          {"unreadable salt alone",
+           "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":)" + std::string(kdfText) + R"(,"salt":"not base64!"})",
+           withoutSalt, false},
+          {"nonce outside the alphabet", "{" + bytes + R"(,"nonce":"AgICAgIC*gICAgIC"})", std::nullopt, false},
+          {"no nonce", "{" + bytes + "}", std::nullopt, true},
+          {"kdf not an object", "{" + bytes + R"(,"nonce":"AgICAgICAgICAgIC","kdf":"argon2id"})", std::nullopt, true},
+          {"kdf without its passes",
+           "{" + bytes +
+               R"(,"nonce":"AgICAgICAgICAgIC","kdf":{"algorithm":"argon2id","memoryKiB":19456,"parallelism":1,"version":19}})",
+           std::nullopt, true},
+      }) {
     bool unreadable = false;
     EXPECT_EQ(Wire::keyCopy(*objectOfText(c.text), unreadable), c.copy) << c.name;
     EXPECT_EQ(unreadable, c.unreadable) << c.name;
@@ -125,17 +138,21 @@ TEST(WireSignInAnswers, ReadWholeOrNotAtAll) {
     std::string name, text;
     std::optional<SignedIn> signedIn;
   };
-  for (const auto& c : std::vector<Case>{
-           {"the answer's address", R"({"session":)" + session +
-                                        R"(,"account":{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","email":"Zoe@Example.org","passwordCopyStale":true}})",
-            SignedIn{readSession, accountID, "Zoe@Example.org", true}},
-           {"account id not an id", R"({"session":)" + session +
-                                        R"(,"account":{"id":"zoe","email":"zoe@example.org","passwordCopyStale":false}})",
-            std::nullopt},
-           {"no stale flag", R"({"session":)" + session + R"(,"account":{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","email":"z"}})",
-            std::nullopt},
-           {"no account", R"({"session":)" + session + "}", std::nullopt},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"the answer's address",
+           R"({"session":)" + session +
+               R"(,"account":{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","email":"Zoe@Example.org","passwordCopyStale":true}})",
+           SignedIn{readSession, accountID, "Zoe@Example.org", true}},
+          {"account id not an id",
+           R"({"session":)" + session +
+               R"(,"account":{"id":"zoe","email":"zoe@example.org","passwordCopyStale":false}})",
+           std::nullopt},
+          {"no stale flag",
+           R"({"session":)" + session + R"(,"account":{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","email":"z"}})",
+           std::nullopt},
+          {"no account", R"({"session":)" + session + "}", std::nullopt},
+      }) {
     EXPECT_EQ(Wire::signInAnswer(base::bytesOf(c.text)), c.signedIn) << c.name;
   }
 
@@ -143,18 +160,20 @@ TEST(WireSignInAnswers, ReadWholeOrNotAtAll) {
     std::string name, text;
     std::optional<SignInParameters> parameters;
   };
-  for (const auto& c : std::vector<ParamsCase>{
-           {"salt with padding", R"({"passwordSalt":"AAECAwQFBgcICQoLDA0ODw==","kdf":)" + std::string(kdfText) + "}",
-            SignInParameters{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, KDFParameters::standard()}},
-           {"kdf without iterations",
-            R"({"passwordSalt":"AAECAwQFBgcICQoLDA0ODw","kdf":{"algorithm":"argon2id","memoryKiB":19456,"parallelism":1,"version":19}})",
-            std::nullopt},
-           {"salt not base64", R"({"passwordSalt":"AA EC","kdf":)" + std::string(kdfText) + "}", std::nullopt},
-       }) {
+  for (
+      const auto& c : std::vector<ParamsCase>{
+          {"salt with padding", R"({"passwordSalt":"AAECAwQFBgcICQoLDA0ODw==","kdf":)" + std::string(kdfText) + "}",
+           SignInParameters{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, KDFParameters::standard()}},
+          {"kdf without iterations",
+           R"({"passwordSalt":"AAECAwQFBgcICQoLDA0ODw","kdf":{"algorithm":"argon2id","memoryKiB":19456,"parallelism":1,"version":19}})",
+           std::nullopt},
+          {"salt not base64", R"({"passwordSalt":"AA EC","kdf":)" + std::string(kdfText) + "}", std::nullopt},
+      }) {
     EXPECT_EQ(Wire::paramsAnswer(base::bytesOf(c.text)), c.parameters) << c.name;
   }
 
-  EXPECT_EQ(Wire::challengeAnswer(base::bytesOf(R"({"challengeId":"0F8FAD5B-D9CB-469F-A165-70867728950E"})")), accountID);
+  EXPECT_EQ(Wire::challengeAnswer(base::bytesOf(R"({"challengeId":"0F8FAD5B-D9CB-469F-A165-70867728950E"})")),
+            accountID);
   EXPECT_FALSE(Wire::challengeAnswer(base::bytesOf(R"({"challengeId":"abc"})")));
   EXPECT_FALSE(Wire::challengeAnswer(base::bytesOf(R"({"challenge":"0f8fad5b-d9cb-469f-a165-70867728950e"})")));
 }
@@ -185,34 +204,42 @@ TEST(WireKeysAnswer, UnreadableCopiesAreAbsentButABrokenObjectFails) {
   listed.copies = std::vector<K>{K::password, K::recoveryKey};
   ServiceKeys emptyList = passwordAndRecoveryKey;
   emptyList.copies = std::vector<K>{};
-  for (const auto& c : std::vector<Case>{
-           {"only the stale flag", R"({"passwordCopyStale":false})", ServiceKeys{}, {}},
-           {"everything", R"({"passwordCopy":)" + copy + R"(,"recoveryCopy":)" + copy +
-                              R"(,"publicKey":"BQUF","privateKeyCopy":)" + sealed +
-                              R"(,"passwordCopyStale":true,"recoveryKeyCopy":)" + sealed +
-                              R"(,"recoveryKeyMadeAt":"2026-01-02T03:00:00Z"})",
-            full, {K::password, K::recovery, K::recoveryKey}},
-           {"kinds of the copies present", R"({"passwordCopy":)" + copy + R"(,"recoveryKeyCopy":)" + sealed +
-                                               R"(,"passwordCopyStale":false})",
-            passwordAndRecoveryKey, {K::password, K::recoveryKey}},
-           {"listed copies, stored word and unknown words skipped",
-            R"({"passwordCopy":)" + copy + R"(,"recoveryKeyCopy":)" + sealed +
-                R"(,"passwordCopyStale":false,"copies":["password","recovery_key","recoveryKey","sharingKey"]})",
-            listed, {K::password, K::recoveryKey}},
-           {"an empty list wins over the copies present",
-            R"({"passwordCopy":)" + copy + R"(,"recoveryKeyCopy":)" + sealed + R"(,"passwordCopyStale":false,"copies":[]})",
-            emptyList, {}},
-           {"nulls read as absent",
-            R"({"passwordCopy":null,"publicKey":null,"recoveryKeyMadeAt":null,"copies":null,"passwordCopyStale":false})",
-            ServiceKeys{}, {}},
-           {"unreadable bytes leave the fields absent",
-            R"({"passwordCopy":{"ciphertext":"*","nonce":"AgIC"},"publicKey":"B Q","privateKeyCopy":{"ciphertext":"AwMD","nonce":"?"},"passwordCopyStale":false,"recoveryKeyMadeAt":"2026-01-02"})",
-            ServiceKeys{}, {}},
-           {"no stale flag", R"({"passwordCopy":)" + copy + "}", std::nullopt, {}},
-           {"stale flag a text", R"({"passwordCopyStale":"false"})", std::nullopt, {}},
-           {"copy of the wrong form", R"({"passwordCopy":"AQEB","passwordCopyStale":false})", std::nullopt, {}},
-           {"copies not texts", R"({"passwordCopyStale":false,"copies":[1]})", std::nullopt, {}},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"only the stale flag", R"({"passwordCopyStale":false})", ServiceKeys{}, {}},
+          {"everything",
+           R"({"passwordCopy":)" + copy + R"(,"recoveryCopy":)" + copy + R"(,"publicKey":"BQUF","privateKeyCopy":)" +
+               sealed + R"(,"passwordCopyStale":true,"recoveryKeyCopy":)" + sealed +
+               R"(,"recoveryKeyMadeAt":"2026-01-02T03:00:00Z"})",
+           full,
+           {K::password, K::recovery, K::recoveryKey}},
+          {"kinds of the copies present",
+           R"({"passwordCopy":)" + copy + R"(,"recoveryKeyCopy":)" + sealed + R"(,"passwordCopyStale":false})",
+           passwordAndRecoveryKey,
+           {K::password, K::recoveryKey}},
+          {"listed copies, stored word and unknown words skipped",
+           R"({"passwordCopy":)" + copy + R"(,"recoveryKeyCopy":)" + sealed +
+               R"(,"passwordCopyStale":false,"copies":["password","recovery_key","recoveryKey","sharingKey"]})",
+           listed,
+           {K::password, K::recoveryKey}},
+          {"an empty list wins over the copies present",
+           R"({"passwordCopy":)" + copy + R"(,"recoveryKeyCopy":)" + sealed +
+               R"(,"passwordCopyStale":false,"copies":[]})",
+           emptyList,
+           {}},
+          {"nulls read as absent",
+           R"({"passwordCopy":null,"publicKey":null,"recoveryKeyMadeAt":null,"copies":null,"passwordCopyStale":false})",
+           ServiceKeys{},
+           {}},
+          {"unreadable bytes leave the fields absent",
+           R"({"passwordCopy":{"ciphertext":"*","nonce":"AgIC"},"publicKey":"B Q","privateKeyCopy":{"ciphertext":"AwMD","nonce":"?"},"passwordCopyStale":false,"recoveryKeyMadeAt":"2026-01-02"})",
+           ServiceKeys{},
+           {}},
+          {"no stale flag", R"({"passwordCopy":)" + copy + "}", std::nullopt, {}},
+          {"stale flag a text", R"({"passwordCopyStale":"false"})", std::nullopt, {}},
+          {"copy of the wrong form", R"({"passwordCopy":"AQEB","passwordCopyStale":false})", std::nullopt, {}},
+          {"copies not texts", R"({"passwordCopyStale":false,"copies":[1]})", std::nullopt, {}},
+      }) {
     auto keys = Wire::keysAnswer(base::bytesOf(c.text));
     EXPECT_EQ(keys, c.keys) << c.name;
     if (keys) {

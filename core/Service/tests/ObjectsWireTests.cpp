@@ -37,8 +37,8 @@ TEST(SyncObjectKind, WordsAreExactAndThreeAreRecordings) {
   EXPECT_FALSE(base::fromText<SyncObjectKind>("Details"));
   EXPECT_FALSE(base::fromText<SyncObjectKind>("images"));
   for (auto kind : base::allCases<SyncObjectKind>())
-    EXPECT_EQ(isRecording(kind), kind == SyncObjectKind::audio || kind == SyncObjectKind::screen ||
-                                     kind == SyncObjectKind::camera);
+    EXPECT_EQ(isRecording(kind),
+              kind == SyncObjectKind::audio || kind == SyncObjectKind::screen || kind == SyncObjectKind::camera);
 }
 
 TEST(WireRow, OptionalMembersThatDoNotReadAreAbsentButTheRowNeedsItsIDs) {
@@ -53,41 +53,46 @@ TEST(WireRow, OptionalMembersThatDoNotReadAreAbsentButTheRowNeedsItsIDs) {
     std::string name, text;
     std::optional<SyncObjectRow> row;
   };
-  for (const auto& c : std::vector<Case>{
-           {"required members only", rowText(), baseRow()},
-           {"a kind word of no kind", rowText("", "7c9e6679-7425-40de-944b-e07fc1f90ae7", "images"),
-            with([](auto& r) { r.kind = SyncObjectKind::other; })},
-           {"a tombstone with its facts",
-            rowText(R"(,"deletedAt":"x","formatKind":"details","formatVersion":3,"downloadUrl":"https://storage.example/o?sig=a%2Fb",)"
-                    R"("deletionSeal":")" + sealText + R"(","deletionSealedAt":"s","deletionKind":"record",)"
-                    R"("deletionShareId":"6B29FC40-CA47-1067-B31D-00DD010662DA","deletionAgreementId":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
-                    R"("deletionBy":"7c9e6679-7425-40de-944b-e07fc1f90ae7","deletionSenderRecordId":"0f8fad5b-d9cb-469f-a165-70867728950e")"),
-            with([&](auto& r) {
-              r.deletedAt = "x";
-              r.formatKind = "details";
-              r.formatVersion = 3;
-              r.downloadURL = "https://storage.example/o?sig=a%2Fb";
-              r.deletionSeal = seal;
-              r.deletionSealedAt = "s";
-              r.deletionKind = "record";
-              r.deletionShareID = rowObjectID;
-              r.deletionAgreementID = rowRecordID;
-              r.deletionBy = rowDeviceID;
-              r.deletionSenderRecordID = rowRecordID;
-            })},
-           {"a padded seal", rowText(R"(,"deletionSeal":")" + sealText + R"(==")"),
-            with([&](auto& r) { r.deletionSeal = seal; })},
-           {"unreadable optional members",
-            rowText(R"(,"downloadUrl":"not an address","deletionSeal":"***","deletionShareId":"share-1","deletionBy":"")"),
-            baseRow()},
-           {"storage addresses that are not https", rowText(R"(,"downloadUrl":"file:///etc/passwd")"), baseRow()},
-           {"a plain http storage address", rowText(R"(,"downloadUrl":"http://storage.example/o")"), baseRow()},
-           {"nulls", rowText(R"(,"deletedAt":null,"formatVersion":null,"downloadUrl":null)"), baseRow()},
-           {"device id not an id", rowText("", "device-1"), std::nullopt},
-           {"no revision", R"({"kind":"details","objectId":"6b29fc40-ca47-1067-b31d-00dd010662da"})", std::nullopt},
-           {"size a text", rowText(R"(,"size":"120")"), std::nullopt},
-           {"format version a text", rowText(R"(,"formatVersion":"3")"), std::nullopt},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"required members only", rowText(), baseRow()},
+          {"a kind word of no kind", rowText("", "7c9e6679-7425-40de-944b-e07fc1f90ae7", "images"),
+           with([](auto& r) { r.kind = SyncObjectKind::other; })},
+          {"a tombstone with its facts",
+           rowText(
+               R"(,"deletedAt":"x","formatKind":"details","formatVersion":3,"downloadUrl":"https://storage.example/o?sig=a%2Fb",)"
+               R"("deletionSeal":")" +
+               sealText +
+               R"(","deletionSealedAt":"s","deletionKind":"record",)"
+               R"("deletionShareId":"6B29FC40-CA47-1067-B31D-00DD010662DA","deletionAgreementId":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
+               R"("deletionBy":"7c9e6679-7425-40de-944b-e07fc1f90ae7","deletionSenderRecordId":"0f8fad5b-d9cb-469f-a165-70867728950e")"),
+           with([&](auto& r) {
+             r.deletedAt = "x";
+             r.formatKind = "details";
+             r.formatVersion = 3;
+             r.downloadURL = "https://storage.example/o?sig=a%2Fb";
+             r.deletionSeal = seal;
+             r.deletionSealedAt = "s";
+             r.deletionKind = "record";
+             r.deletionShareID = rowObjectID;
+             r.deletionAgreementID = rowRecordID;
+             r.deletionBy = rowDeviceID;
+             r.deletionSenderRecordID = rowRecordID;
+           })},
+          {"a padded seal", rowText(R"(,"deletionSeal":")" + sealText + R"(==")"),
+           with([&](auto& r) { r.deletionSeal = seal; })},
+          {"unreadable optional members",
+           rowText(
+               R"(,"downloadUrl":"not an address","deletionSeal":"***","deletionShareId":"share-1","deletionBy":"")"),
+           baseRow()},
+          {"storage addresses that are not https", rowText(R"(,"downloadUrl":"file:///etc/passwd")"), baseRow()},
+          {"a plain http storage address", rowText(R"(,"downloadUrl":"http://storage.example/o")"), baseRow()},
+          {"nulls", rowText(R"(,"deletedAt":null,"formatVersion":null,"downloadUrl":null)"), baseRow()},
+          {"device id not an id", rowText("", "device-1"), std::nullopt},
+          {"no revision", R"({"kind":"details","objectId":"6b29fc40-ca47-1067-b31d-00dd010662da"})", std::nullopt},
+          {"size a text", rowText(R"(,"size":"120")"), std::nullopt},
+          {"format version a text", rowText(R"(,"formatVersion":"3")"), std::nullopt},
+      }) {
     auto read = Wire::rowAnswer(base::bytesOf(c.text));
     EXPECT_EQ(read, c.row) << c.name;
     if (read) {
@@ -114,31 +119,40 @@ TEST(WireUploads, AnswersNeedEveryMemberAndHttpsStorageAddresses) {
     std::string name, text;
     std::optional<StartedUpload> started;
   };
-  for (const auto& c : std::vector<Case>{
-           {"complete", R"({"uploadId":"6B29FC40-CA47-1067-B31D-00DD010662DA","url":"https://s.example/u/1?X-Sig=a+b","expiresAt":"soon"})",
-            StartedUpload{rowObjectID, "https://s.example/u/1?X-Sig=a+b"}},
-           {"no expiry", R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","url":"https://s.example/u/1"})", std::nullopt},
-           {"a file address", R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","url":"file:///tmp/x","expiresAt":"e"})",
-            std::nullopt},
-           {"no host", R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","url":"https:///x","expiresAt":"e"})", std::nullopt},
-           {"upload id not an id", R"({"uploadId":"u1","url":"https://s.example/u/1","expiresAt":"e"})", std::nullopt},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"complete",
+           R"({"uploadId":"6B29FC40-CA47-1067-B31D-00DD010662DA","url":"https://s.example/u/1?X-Sig=a+b","expiresAt":"soon"})",
+           StartedUpload{rowObjectID, "https://s.example/u/1?X-Sig=a+b"}},
+          {"no expiry", R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","url":"https://s.example/u/1"})",
+           std::nullopt},
+          {"a file address",
+           R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","url":"file:///tmp/x","expiresAt":"e"})",
+           std::nullopt},
+          {"no host", R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","url":"https:///x","expiresAt":"e"})",
+           std::nullopt},
+          {"upload id not an id", R"({"uploadId":"u1","url":"https://s.example/u/1","expiresAt":"e"})", std::nullopt},
+      }) {
     EXPECT_EQ(Wire::uploadAnswer(base::bytesOf(c.text)), c.started) << c.name;
   }
-  EXPECT_EQ(Wire::recordingUploadAnswer(base::bytesOf(R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","expiresAt":"e"})")),
+  EXPECT_EQ(Wire::recordingUploadAnswer(
+                base::bytesOf(R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da","expiresAt":"e"})")),
             rowObjectID);
   EXPECT_FALSE(Wire::recordingUploadAnswer(base::bytesOf(R"({"uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da"})")));
   EXPECT_EQ(Wire::revisionAnswer(base::bytesOf(R"({"revision":12})")), 12);
   EXPECT_FALSE(Wire::revisionAnswer(base::bytesOf(R"({"revision":"12"})")));
   EXPECT_FALSE(Wire::revisionAnswer(base::bytesOf(R"({"revision":12.5})")));
 
-  EXPECT_EQ(Wire::partAddressesAnswer(base::bytesOf(R"({"parts":[{"part":1,"url":"https://s.example/1"},{"part":2,"url":"https://s.example/2"}]})")),
+  EXPECT_EQ(Wire::partAddressesAnswer(base::bytesOf(
+                R"({"parts":[{"part":1,"url":"https://s.example/1"},{"part":2,"url":"https://s.example/2"}]})")),
             (std::vector<UploadPartAddress>{{1, "https://s.example/1"}, {2, "https://s.example/2"}}));
-  EXPECT_FALSE(Wire::partAddressesAnswer(base::bytesOf(R"({"parts":[{"part":1,"url":"https://s.example/1"},{"part":2,"url":"no address"}]})")));
+  EXPECT_FALSE(Wire::partAddressesAnswer(
+      base::bytesOf(R"({"parts":[{"part":1,"url":"https://s.example/1"},{"part":2,"url":"no address"}]})")));
   EXPECT_FALSE(Wire::partAddressesAnswer(base::bytesOf(R"({"parts":[{"part":1}]})")));
   EXPECT_EQ(Wire::uploadedPartsAnswer(base::bytesOf(R"({"parts":[]})")), std::vector<UploadedPart>{});
-  EXPECT_EQ(Wire::uploadedPartsAnswer(base::bytesOf(R"({"parts":[{"part":2,"size":8388636},{"part":1,"size":8388712}]})")),
-            (std::vector<UploadedPart>{{2, 8388636}, {1, 8388712}}));
+  EXPECT_EQ(
+      Wire::uploadedPartsAnswer(base::bytesOf(R"({"parts":[{"part":2,"size":8388636},{"part":1,"size":8388712}]})")),
+      (std::vector<UploadedPart>{{2, 8388636}, {1, 8388712}}));
   EXPECT_FALSE(Wire::uploadedPartsAnswer(base::bytesOf(R"({"parts":[{"part":1}]})")));
 }
 

@@ -62,14 +62,22 @@ TEST(ReportRecords, SupportIDsAndChecksumsHaveTheirWrittenForms) {
 }
 
 TEST(ReportRequestBodies, AreWrittenWithSortedKeysAndLowerCaseIds) {
-  ReportRequest request{reportA, "It froze", 417, "2.1", "ThinkPad X1", "Debian 12", 1, true,
+  ReportRequest request{reportA,
+                        "It froze",
+                        417,
+                        "2.1",
+                        "ThinkPad X1",
+                        "Debian 12",
+                        1,
+                        true,
                         {{ReportAttachmentKind::audio, "audio/mp4", 12, "0cc175b9c0f1b6a831c399e269772661"},
                          {ReportAttachmentKind::image, "image/png", 3, "d41d8cd98f00b204e9800998ecf8427e"}}};
-  EXPECT_EQ(written(Wire::reportBody(request)),
-            withA(R"({"appVersion":"2.1","attachments":[{"bytes":12,"contentType":"audio/mp4","kind":"audio",)"
-                  R"("md5":"0cc175b9c0f1b6a831c399e269772661"},{"bytes":3,"contentType":"image/png","kind":"image",)"
-                  R"("md5":"d41d8cd98f00b204e9800998ecf8427e"}],"build":417,"clientId":"@A","deviceModel":"ThinkPad X1",)"
-                  R"("osVersion":"Debian 12","text":"It froze","transcriptExpected":true,"wordsVersion":1})"));
+  EXPECT_EQ(
+      written(Wire::reportBody(request)),
+      withA(R"({"appVersion":"2.1","attachments":[{"bytes":12,"contentType":"audio/mp4","kind":"audio",)"
+            R"("md5":"0cc175b9c0f1b6a831c399e269772661"},{"bytes":3,"contentType":"image/png","kind":"image",)"
+            R"("md5":"d41d8cd98f00b204e9800998ecf8427e"}],"build":417,"clientId":"@A","deviceModel":"ThinkPad X1",)"
+            R"("osVersion":"Debian 12","text":"It froze","transcriptExpected":true,"wordsVersion":1})"));
   struct Case {
     std::string name;
     marlowgate::JSONObject body;
@@ -92,15 +100,15 @@ TEST(ReportCreatedAnswer, ReadsAllOrNothing) {
   };
   const std::string goodUpload =
       R"(,"upload":{"url":"https://storage.example/put/1","headers":{"Content-Type":"audio/mp4"},"expiresAt":"x"})";
-  ReportCreated::Attachment uploaded{reportB, ReportAttachmentKind::audio, 1, false,
-                                     ReportCreated::Upload{"https://storage.example/put/1", {{"Content-Type", "audio/mp4"}}}};
+  ReportCreated::Attachment uploaded{
+      reportB, ReportAttachmentKind::audio, 1, false,
+      ReportCreated::Upload{"https://storage.example/put/1", {{"Content-Type", "audio/mp4"}}}};
   struct Case {
     std::string name, body;
     std::optional<std::vector<ReportCreated::Attachment>> attachments;  // none: the answer reads as nothing
   };
   for (const auto& c : std::vector<Case>{
-           {"an attachment to upload", head + attachment("audio", "waiting", goodUpload) + "]}",
-            std::vector{uploaded}},
+           {"an attachment to upload", head + attachment("audio", "waiting", goodUpload) + "]}", std::vector{uploaded}},
            {"stored, no upload", head + attachment("image", "stored", "") + "]}",
             std::vector<ReportCreated::Attachment>{{reportB, ReportAttachmentKind::image, 1, true, std::nullopt}}},
            {"\"Stored\" is not stored", head + attachment("image", "Stored", "") + "]}",
@@ -109,12 +117,14 @@ TEST(ReportCreatedAnswer, ReadsAllOrNothing) {
             head + attachment("audio", "waiting", R"(,"upload":{"url":"","headers":{}})") + "]}",
             std::vector<ReportCreated::Attachment>{{reportB, ReportAttachmentKind::audio, 1, false, std::nullopt}}},
            {"an unknown kind", head + attachment("video", "waiting", "") + "]}", std::nullopt},
-           {"an upload without headers", head + attachment("audio", "waiting", R"(,"upload":{"url":"https://s/x"})") + "]}",
-            std::nullopt},
+           {"an upload without headers",
+            head + attachment("audio", "waiting", R"(,"upload":{"url":"https://s/x"})") + "]}", std::nullopt},
            {"an upload address that is not https",
-            head + attachment("audio", "waiting", R"(,"upload":{"url":"http://s/x","headers":{}})") + "]}", std::nullopt},
+            head + attachment("audio", "waiting", R"(,"upload":{"url":"http://s/x","headers":{}})") + "]}",
+            std::nullopt},
            {"a header value with a line break",
-            head + attachment("audio", "waiting", R"(,"upload":{"url":"https://s/x","headers":{"X-A":"1\r\nX-B: 2"}})") +
+            head +
+                attachment("audio", "waiting", R"(,"upload":{"url":"https://s/x","headers":{"X-A":"1\r\nX-B: 2"}})") +
                 "]}",
             std::nullopt},
            {"a header name with a colon",
@@ -140,11 +150,11 @@ TEST(ReportListAnswer, LeavesOutRowsThatDoNotConvertButNotRowsOfTheWrongType) {
            status + R"(","changed":false)" + more + "}";
   };
   const std::string good = row(std::string(lowerA), "2025-02-03T04:05:06Z", "fixed", R"(,"fixed":{"build":412})");
-  auto list = Wire::reportListAnswer(base::bytesOf(
-      R"({"unseen":3,"reports":[)" + good + "," + row("x", "2025-02-03T04:05:06Z", "fixed") + "," +
-      row(std::string(lowerB), "2025-02-03 04:05:06", "fixed") + "," +
-      row(std::string(lowerB), "2025-02-03T04:05:06.789Z", "inSprint") + "," +
-      row(std::string(lowerB), "2025-02-03T04:05:06.789+01:00", "in_sprint") + "]}"));
+  auto list = Wire::reportListAnswer(
+      base::bytesOf(R"({"unseen":3,"reports":[)" + good + "," + row("x", "2025-02-03T04:05:06Z", "fixed") + "," +
+                    row(std::string(lowerB), "2025-02-03 04:05:06", "fixed") + "," +
+                    row(std::string(lowerB), "2025-02-03T04:05:06.789Z", "inSprint") + "," +
+                    row(std::string(lowerB), "2025-02-03T04:05:06.789+01:00", "in_sprint") + "]}"));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->unseen, 3);
   ASSERT_EQ(list->reports.size(), 2u);

@@ -17,19 +17,20 @@ TEST(WireEventsAnswer, IdsThatAreNotUUIDsAreDroppedAndTheListsAreRequired) {
     std::string name, text;
     std::optional<EventsAnswer> answer;
   };
-  for (const auto& c : std::vector<Case>{
-           {"one good id, one not", R"({"accepted":["6B29FC40-CA47-1067-B31D-00DD010662DA","event-2"],"rejected":[]})",
-            EventsAnswer{{firstEvent}, {}, std::nullopt}},
-           {"rejections keep their reasons and order",
-            R"({"accepted":[],"rejected":[{"eventID":"0f8fad5b-d9cb-469f-a165-70867728950e","reason":"too_old"},)"
-            R"({"eventID":"x","reason":"bad"},{"eventID":"6b29fc40-ca47-1067-b31d-00dd010662da","reason":"unknown_name"}],"usageReporting":false})",
-            EventsAnswer{{}, {{secondEvent, "too_old"}, {firstEvent, "unknown_name"}}, false}},
-           {"the switch on", R"({"accepted":[],"rejected":[],"usageReporting":true})", EventsAnswer{{}, {}, true}},
-           {"no rejected list", R"({"accepted":["6b29fc40-ca47-1067-b31d-00dd010662da"]})", std::nullopt},
-           {"an accepted id that is a number", R"({"accepted":[1],"rejected":[]})", std::nullopt},
-           {"a rejection without its reason", R"({"accepted":[],"rejected":[{"eventID":"x"}]})", std::nullopt},
-           {"the switch a text", R"({"accepted":[],"rejected":[],"usageReporting":"no"})", std::nullopt},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"one good id, one not", R"({"accepted":["6B29FC40-CA47-1067-B31D-00DD010662DA","event-2"],"rejected":[]})",
+           EventsAnswer{{firstEvent}, {}, std::nullopt}},
+          {"rejections keep their reasons and order",
+           R"({"accepted":[],"rejected":[{"eventID":"0f8fad5b-d9cb-469f-a165-70867728950e","reason":"too_old"},)"
+           R"({"eventID":"x","reason":"bad"},{"eventID":"6b29fc40-ca47-1067-b31d-00dd010662da","reason":"unknown_name"}],"usageReporting":false})",
+           EventsAnswer{{}, {{secondEvent, "too_old"}, {firstEvent, "unknown_name"}}, false}},
+          {"the switch on", R"({"accepted":[],"rejected":[],"usageReporting":true})", EventsAnswer{{}, {}, true}},
+          {"no rejected list", R"({"accepted":["6b29fc40-ca47-1067-b31d-00dd010662da"]})", std::nullopt},
+          {"an accepted id that is a number", R"({"accepted":[1],"rejected":[]})", std::nullopt},
+          {"a rejection without its reason", R"({"accepted":[],"rejected":[{"eventID":"x"}]})", std::nullopt},
+          {"the switch a text", R"({"accepted":[],"rejected":[],"usageReporting":"no"})", std::nullopt},
+      }) {
     EXPECT_EQ(Wire::eventsAnswer(base::bytesOf(c.text)), c.answer) << c.name;
   }
 }
@@ -48,9 +49,11 @@ TEST(WireDiagnosticsAndAllowance, ReadTheirMembersOrNothing) {
   EXPECT_FALSE(Wire::diagnosticsAnswer(base::bytesOf(R"({"usageReporting":true})")));
 
   const auto monthEnd = sys_days{2026y / July / 1};
-  EXPECT_EQ(Wire::allowanceAnswer(base::bytesOf(R"({"usedSeconds":60,"capSeconds":36000,"monthEndsAt":"2026-07-01T00:00:00Z"})")),
+  EXPECT_EQ(Wire::allowanceAnswer(
+                base::bytesOf(R"({"usedSeconds":60,"capSeconds":36000,"monthEndsAt":"2026-07-01T00:00:00Z"})")),
             (TranscriptionAllowanceAnswer{60, 36000, monthEnd}));
-  EXPECT_EQ(Wire::allowanceAnswer(base::bytesOf(R"({"usedSeconds":60,"capSeconds":36000,"monthEndsAt":"2026-07-01T00:00:00.000Z"})")),
+  EXPECT_EQ(Wire::allowanceAnswer(
+                base::bytesOf(R"({"usedSeconds":60,"capSeconds":36000,"monthEndsAt":"2026-07-01T00:00:00.000Z"})")),
             (TranscriptionAllowanceAnswer{60, 36000, monthEnd}));
   for (std::string_view broken : {R"({"usedSeconds":60,"capSeconds":"36000","monthEndsAt":"2026-07-01T00:00:00Z"})",
                                   R"({"usedSeconds":60,"capSeconds":36000,"monthEndsAt":"July"})",

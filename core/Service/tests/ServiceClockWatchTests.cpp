@@ -42,8 +42,7 @@ TEST(ServiceClockWatch, ReadsTheOneHTTPDateFormAndNothingElse) {
       continue;
     }
     ASSERT_TRUE(read) << c.text;
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(read->time_since_epoch()).count(), *c.seconds)
-        << c.text;
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(read->time_since_epoch()).count(), *c.seconds) << c.text;
   }
 }
 

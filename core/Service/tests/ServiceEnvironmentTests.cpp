@@ -14,8 +14,8 @@ TEST(ServiceEnvironment, OnlyHttpsAddressesWithAHostInLowerCase) {
     bool taken;
   };
   for (const auto& c : {Case{"https://api.tallowmere.example/", true}, Case{"https://api.tallowmere.example", true},
-                        Case{"https://api.example:8443/v1/", true},
-                        Case{"HTTPS://api.example:8443/v1/", false}, Case{"Https://api.example/", false}, Case{"https://[::1]:8443/", true},
+                        Case{"https://api.example:8443/v1/", true}, Case{"HTTPS://api.example:8443/v1/", false},
+                        Case{"Https://api.example/", false}, Case{"https://[::1]:8443/", true},
                         Case{"http://api.tallowmere.example/", false}, Case{"https://", false},
                         Case{"https:///path", false}, Case{"https://:443/", false}, Case{"ftp://host/", false},
                         Case{"https://host name/", false}, Case{"https://host/\n", false},

@@ -68,14 +68,15 @@ TEST(ShareWireRequests, AreWrittenSortedWithLowerIDsUnpaddedBytesAndOnlyThePrese
       {shareWireText(Wire::shareCreate(standing)),
        R"({"asksOngoing":true,"claimTokenHash":")" + hash + R"(","id":")" + shareWireLowerShare +
            R"(","keyWrap":"-_8","kind":"standing","parts":[{"name":"manifest","size":400},{"name":"details","size":1032}],)"
-           R"("recipientAccountId":")" + shareWireLowerAccount + R"(","recordId":")" + shareWireLowerRecord + R"("})"},
-      {shareWireText(Wire::shareCreate(empty)),
-       R"({"asksOngoing":false,"claimTokenHash":")" + hash + R"(","id":")" + shareWireLowerShare +
-           R"(","kind":"link","parts":[],"recordId":")" + shareWireLowerRecord + R"("})"},
+           R"("recipientAccountId":")" +
+           shareWireLowerAccount + R"(","recordId":")" + shareWireLowerRecord + R"("})"},
+      {shareWireText(Wire::shareCreate(empty)), R"({"asksOngoing":false,"claimTokenHash":")" + hash + R"(","id":")" +
+                                                    shareWireLowerShare + R"(","kind":"link","parts":[],"recordId":")" +
+                                                    shareWireLowerRecord + R"("})"},
       {shareWireText(Wire::shareWithdraw(true, {})), R"({"keepMine":true})"},
       {shareWireText(Wire::shareWithdraw(false, {{shareWireShare, {0xFB, 0xF0}}, {shareWireRecord, {1}}})),
-       R"({"keepMine":false,"shareSeals":[{"seal":"-_A","shareId":")" + shareWireLowerShare + R"("},{"seal":"AQ","shareId":")" +
-           shareWireLowerRecord + R"("}]})"},
+       R"({"keepMine":false,"shareSeals":[{"seal":"-_A","shareId":")" + shareWireLowerShare +
+           R"("},{"seal":"AQ","shareId":")" + shareWireLowerRecord + R"("}]})"},
       {shareWireText(Wire::shareClaim(shareWireRecord, ShareAnswerWord::notAsked, std::nullopt, {0xFF}, std::nullopt)),
        R"({"answer":"notAsked","claimToken":"_w","recordId":")" + shareWireLowerRecord + R"("})"},
       {shareWireText(Wire::shareClaim(shareWireRecord, ShareAnswerWord::agree, base::Bytes{2}, {0xFF}, base::Bytes{3})),
@@ -180,13 +181,17 @@ TEST(ShareWireSentRow, RequiredValuesDecideAndOptionalOnesThatDoNotReadAreDroppe
            {"milliseconds and an offset", sentShareRow("", "waiting", "2026-03-01T10:30:00.250+01:00"),
             with([](auto& s) { s.createdAt += 250ms; })},
            {"every optional value",
-            sentShareRow(R"(,"recipientAccountId":")" + shareWireLowerAccount +
-                         R"(","firstOpenedAt":"2026-03-01T09:30:00Z","claimedAt":"2026-03-01T09:30:00.5Z",)"
-                         R"("claimedByAccountId":")" + shareWireLowerAccount + R"(","claimedRecordId":")" +
-                         shareWireLowerShare + R"(","receipt":"AQI","withdrawnAt":"2026-03-01T09:30:00Z",)"
-                         R"("otherDeletedAt":"2026-03-01T09:30:00Z","otherDeletedBy":"recipient","otherDeletionSeal":")" +
-                         seal + R"(","otherDeletionKind":"record","otherDeletionSealedAt":"2026-03-01T09:30:00.000Z",)"
-                         R"("otherDeletionBy":")" + shareWireLowerAccount + "\""),
+            sentShareRow(
+                R"(,"recipientAccountId":")" + shareWireLowerAccount +
+                R"(","firstOpenedAt":"2026-03-01T09:30:00Z","claimedAt":"2026-03-01T09:30:00.5Z",)"
+                R"("claimedByAccountId":")" +
+                shareWireLowerAccount + R"(","claimedRecordId":")" + shareWireLowerShare +
+                R"(","receipt":"AQI","withdrawnAt":"2026-03-01T09:30:00Z",)"
+                R"("otherDeletedAt":"2026-03-01T09:30:00Z","otherDeletedBy":"recipient","otherDeletionSeal":")" +
+                seal +
+                R"(","otherDeletionKind":"record","otherDeletionSealedAt":"2026-03-01T09:30:00.000Z",)"
+                R"("otherDeletionBy":")" +
+                shareWireLowerAccount + "\""),
             with([&](auto& s) {
               s.recipientAccountID = shareWireAccount;
               s.firstOpenedAt = shareWireCreated;
@@ -197,24 +202,26 @@ TEST(ShareWireSentRow, RequiredValuesDecideAndOptionalOnesThatDoNotReadAreDroppe
               s.withdrawnAt = shareWireCreated;
               s.otherDeletedAt = shareWireCreated;
               s.otherDeletedBy = "recipient";
-              s.otherDeletion = OtherDeletion{base::Bytes(32, 0x5A), "record", "2026-03-01T09:30:00.000Z",
-                                              shareWireAccount};
+              s.otherDeletion =
+                  OtherDeletion{base::Bytes(32, 0x5A), "record", "2026-03-01T09:30:00.000Z", shareWireAccount};
             })},
            {"optional values that do not read",
             sentShareRow(R"(,"recipientAccountId":"someone","firstOpenedAt":"yesterday","claimedAt":17,)"
                          R"("receipt":"***","withdrawnAt":null)"),
             sentShareValue()},
            {"the deletion facts without a seal",
-            sentShareRow(R"(,"otherDeletedAt":"2026-03-01T09:30:00Z","otherDeletedBy":"sender","otherDeletionKind":"record")"),
+            sentShareRow(
+                R"(,"otherDeletedAt":"2026-03-01T09:30:00Z","otherDeletedBy":"sender","otherDeletionKind":"record")"),
             with([](auto& s) {
               s.otherDeletedAt = shareWireCreated;
               s.otherDeletedBy = "sender";
             })},
            {"a seal that is not base64url", sentShareRow(R"(,"otherDeletionSeal":"a","otherDeletionKind":"record")"),
             sentShareValue()},
-           {"a deletion by no id keeps the seal",
-            sentShareRow(R"(,"otherDeletionSeal":"AQ","otherDeletionBy":"me")"),
-            with([](auto& s) { s.otherDeletion = OtherDeletion{{1}, std::nullopt, std::nullopt, std::nullopt}; })},
+           {"a deletion by no id keeps the seal", sentShareRow(R"(,"otherDeletionSeal":"AQ","otherDeletionBy":"me")"),
+            with([](auto& s) {
+              s.otherDeletion = OtherDeletion{{1}, std::nullopt, std::nullopt, std::nullopt};
+            })},
            {"a state of no word", sentShareRow("", "Waiting"), std::nullopt},
            {"a creation with a space and no zone", sentShareRow("", "waiting", "2026-03-01 09:30:00"), std::nullopt},
            {"a kind of no word",
@@ -246,9 +253,8 @@ std::string incomingShareRow(std::string parts, std::string_view keyWrap = "AQI"
 }
 
 TEST(ShareWireLists, OneRowThatDoesNotConvertFailsTheWholeAnswer) {
-  const ClaimedShare claimed{shareWireShare,  ShareKind::standing, shareWireAccount, shareWireRecord,
-                             shareWireRecord, shareWireCreated,    shareWireCreated, "sender",
-                             std::nullopt};
+  const ClaimedShare claimed{shareWireShare,   ShareKind::standing, shareWireAccount, shareWireRecord, shareWireRecord,
+                             shareWireCreated, shareWireCreated,    "sender",         std::nullopt};
   const std::string deleted = R"(,"otherDeletedAt":"2026-03-01T09:30:00Z","otherDeletedBy":"sender")";
   EXPECT_EQ(Wire::sharesListAnswer(base::bytesOf(R"({"sent":[)" + sentShareRow() + R"(],"claimed":[)" +
                                                  claimedShareRow(shareWireLowerRecord, deleted) + "]}")),
@@ -260,7 +266,7 @@ TEST(ShareWireLists, OneRowThatDoesNotConvertFailsTheWholeAnswer) {
   EXPECT_FALSE(Wire::sharesListAnswer(base::bytesOf(R"({"sent":[]})")));
 
   const std::string part = R"({"name":"manifest","size":40,"url":"https://s.example/m"})";
-  const IncomingShare incoming{shareWireShare,   shareWireAccount, shareWireRecord,
+  const IncomingShare incoming{shareWireShare,    shareWireAccount, shareWireRecord,
                                base::Bytes{1, 2}, shareWireCreated, {{"manifest", 40, "https://s.example/m"}}};
   EXPECT_EQ(Wire::incomingSharesAnswer(base::bytesOf(R"({"shares":[)" + incomingShareRow(part) + "]}")),
             std::vector<IncomingShare>{incoming});

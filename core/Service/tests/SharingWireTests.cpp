@@ -28,10 +28,14 @@ TEST(SharingWireChanges, EachChangeHasItsPathAndBody) {
     std::optional<std::string> body;
   };
   for (const auto& c : std::vector<Case>{
-           {{SharingChange::Agree{{1}, sharingWireAgreement}}, seal, "agree",
+           {{SharingChange::Agree{{1}, sharingWireAgreement}},
+            seal,
+            "agree",
             R"({"agreeProof":"AQ","askId":")" + sharingWireLowerAgreement + R"("})"},
            {{SharingChange::Ack{{2}, {3}}}, std::nullopt, "ack", R"({"ackProof":"Ag","agreeProof":"Aw"})"},
-           {{SharingChange::Stop{true}}, seal, "stop",
+           {{SharingChange::Stop{true}},
+            seal,
+            "stop",
             R"({"agreementSeal":"-_8","deleteShared":true,"sealedAt":"2026-03-01T09:30:00.000Z"})"},
            {{SharingChange::Stop{true}}, std::nullopt, "stop", R"({"deleteShared":true})"},
            {{SharingChange::Stop{false}}, seal, "stop", R"({"deleteShared":false})"},
@@ -43,9 +47,10 @@ TEST(SharingWireChanges, EachChangeHasItsPathAndBody) {
     auto body = Wire::sharingChange(c.change, c.seal);
     EXPECT_EQ(body ? std::optional(sharingWireText(*body)) : std::nullopt, c.body) << c.path;
   }
-  EXPECT_EQ(sharingWireText(Wire::sharingAsk(sharingWireAccount, sharingWireAgreement, {0xFF}, "2026-03-01T09:30:00.1Z")),
-            R"({"accountId":")" + sharingWireLowerAccount + R"(","askProof":"_w","askedAt":"2026-03-01T09:30:00.1Z","id":")" +
-                sharingWireLowerAgreement + R"("})");
+  EXPECT_EQ(
+      sharingWireText(Wire::sharingAsk(sharingWireAccount, sharingWireAgreement, {0xFF}, "2026-03-01T09:30:00.1Z")),
+      R"({"accountId":")" + sharingWireLowerAccount + R"(","askProof":"_w","askedAt":"2026-03-01T09:30:00.1Z","id":")" +
+          sharingWireLowerAgreement + R"("})");
   EXPECT_EQ(sharingWireText(Wire::partnersWrite({{1, 2}, {3}}, 4)),
             R"({"baseRevision":4,"ciphertext":"AQI","nonce":"Aw"})");
 }
@@ -78,12 +83,14 @@ TEST(SharingWireAgreement, ReadsTheIDStateAndAccountStrictlyAndDropsWhatElseDoes
            {"required members only", sharingWireRow(), sharingWireValue()},
            {"everything",
             sharingWireRow(R"(,"accountId":")" + sharingWireLowerAccount +
-                           R"(","askedBy":"them","pausedBy":"me","stoppedBy":"account_deletion",)"
-                           R"("askedAt":"2026-03-01T09:30:00Z","agreedAt":"2026-03-01T09:30:00.5Z",)"
-                           R"("pausedAt":"2026-03-01T10:30:00+01:00","stoppedAt":"2026-03-01T09:30:00Z",)"
-                           R"("mine":{"askProof":"AQ","askedAt":"2026-03-01T09:30:00.000Z","agreeProof":"Ag",)"
-                           R"("agreeAskId":")" + sharingWireLowerAgreement + R"(","ackProof":"Aw","ackAgreeProof":"BA"},)"
-                           R"("theirs":{"askedAt":"any text at all"},"stopSeal":"BQ","stopSealedAt":"s")",
+                               R"(","askedBy":"them","pausedBy":"me","stoppedBy":"account_deletion",)"
+                               R"("askedAt":"2026-03-01T09:30:00Z","agreedAt":"2026-03-01T09:30:00.5Z",)"
+                               R"("pausedAt":"2026-03-01T10:30:00+01:00","stoppedAt":"2026-03-01T09:30:00Z",)"
+                               R"("mine":{"askProof":"AQ","askedAt":"2026-03-01T09:30:00.000Z","agreeProof":"Ag",)"
+                               R"("agreeAskId":")" +
+                               sharingWireLowerAgreement +
+                               R"(","ackProof":"Aw","ackAgreeProof":"BA"},)"
+                               R"("theirs":{"askedAt":"any text at all"},"stopSeal":"BQ","stopSealedAt":"s")",
                            "stopped"),
             with([](auto& a) {
               a.state = SharingState::stopped;
@@ -95,7 +102,8 @@ TEST(SharingWireAgreement, ReadsTheIDStateAndAccountStrictlyAndDropsWhatElseDoes
               a.agreedAt = sharingWireAt + 500ms;
               a.pausedAt = sharingWireAt;
               a.stoppedAt = sharingWireAt;
-              a.mine = {base::Bytes{1}, "2026-03-01T09:30:00.000Z", base::Bytes{2}, sharingWireAgreement,
+              a.mine = {base::Bytes{1}, "2026-03-01T09:30:00.000Z",
+                        base::Bytes{2}, sharingWireAgreement,
                         base::Bytes{3}, base::Bytes{4}};
               a.theirs.askedAtText = "any text at all";
               a.stopSeal = MomentSeal{{5}, "s"};
@@ -123,11 +131,12 @@ TEST(SharingWireAgreement, ReadsTheIDStateAndAccountStrictlyAndDropsWhatElseDoes
 TEST(SharingWireTermsAndPartners, AnswersReadByTheirRules) {
   EXPECT_EQ(Wire::accountTermsAnswer(base::bytesOf(R"({"required":true,"madeViaShare":true})")),
             (AccountTerms{true, true, std::nullopt, std::nullopt, std::nullopt}));
-  EXPECT_EQ(Wire::accountTermsAnswer(base::bytesOf(
-                R"({"required":false,"madeViaShare":false,"termsVersion":3,"policyVersion":4,"acceptedAt":"2026-03-01T09:30:00Z"})")),
-            (AccountTerms{false, false, 3, 4, sharingWireAt}));
-  EXPECT_FALSE(Wire::accountTermsAnswer(
-      base::bytesOf(R"({"required":false,"madeViaShare":false,"acceptedAt":"2026-03-01"})")));
+  EXPECT_EQ(
+      Wire::accountTermsAnswer(base::bytesOf(
+          R"({"required":false,"madeViaShare":false,"termsVersion":3,"policyVersion":4,"acceptedAt":"2026-03-01T09:30:00Z"})")),
+      (AccountTerms{false, false, 3, 4, sharingWireAt}));
+  EXPECT_FALSE(
+      Wire::accountTermsAnswer(base::bytesOf(R"({"required":false,"madeViaShare":false,"acceptedAt":"2026-03-01"})")));
   EXPECT_FALSE(Wire::accountTermsAnswer(base::bytesOf(R"({"required":false})")));
 
   struct Case {

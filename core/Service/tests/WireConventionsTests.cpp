@@ -97,7 +97,8 @@ TEST(WireMoments, WrittenInUTCWithMillisecondsAndReadWithOrWithoutFractions) {
 }
 
 TEST(WireEncode, CompactSortedWithSlashesUnescapedAndNeverAnUnwritableBody) {
-  marlowgate::JSONObject body{{"zeta", 1}, {"alpha", "a/b"}, {"mid", marlowgate::JSONObject{{"y", true}, {"x", nullptr}}}};
+  marlowgate::JSONObject body{
+      {"zeta", 1}, {"alpha", "a/b"}, {"mid", marlowgate::JSONObject{{"y", true}, {"x", nullptr}}}};
   EXPECT_EQ(base::textOf(*Wire::encode(body)), R"({"alpha":"a/b","mid":{"x":null,"y":true},"zeta":1})");
   EXPECT_EQ(base::textOf(*Wire::encode({{"email", "zoë@example.org"}})), "{\"email\":\"zoë@example.org\"}");
   // Text that is not UTF-8 would be changed on the way out: the body is not written at all.
@@ -111,12 +112,12 @@ TEST(RetryAfter, OnlyAWholeDecimalNumberOfSecondsWithinSixtyFourBits) {
     std::string_view text;
     std::optional<std::int64_t> seconds;
   };
-  for (const auto& c : {Case{"30", 30}, Case{"+30", 30}, Case{"-5", -5}, Case{"0", 0}, Case{"007", 7},
-                        Case{"9223372036854775807", INT64_MAX}, Case{"-9223372036854775808", INT64_MIN},
-                        Case{"9223372036854775808", std::nullopt}, Case{"-9223372036854775809", std::nullopt},
-                        Case{"1.5", std::nullopt}, Case{"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
-                        Case{"+", std::nullopt}, Case{"", std::nullopt}, Case{"3 0", std::nullopt},
-                        Case{"+-3", std::nullopt}, Case{"30s", std::nullopt}}) {
+  for (const auto& c :
+       {Case{"30", 30}, Case{"+30", 30}, Case{"-5", -5}, Case{"0", 0}, Case{"007", 7},
+        Case{"9223372036854775807", INT64_MAX}, Case{"-9223372036854775808", INT64_MIN},
+        Case{"9223372036854775808", std::nullopt}, Case{"-9223372036854775809", std::nullopt},
+        Case{"1.5", std::nullopt}, Case{"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt}, Case{"+", std::nullopt},
+        Case{"", std::nullopt}, Case{"3 0", std::nullopt}, Case{"+-3", std::nullopt}, Case{"30s", std::nullopt}}) {
     EXPECT_EQ(retryAfterSeconds(c.text), c.seconds) << c.text;
   }
 }
@@ -141,10 +142,10 @@ TEST(RefusalCode, TheBodysCodeElseRequestFailed) {
     std::string_view body, code;
   };
   for (const auto& c : {Case{R"({"code":"account.session_expired"})", "account.session_expired"},
-                        Case{R"({"code":"sync.conflict","detail":"x"})", "sync.conflict"},
-                        Case{"", "request.failed"}, Case{"slow down", "request.failed"},
-                        Case{R"({"code":7})", "request.failed"}, Case{R"({"code":null})", "request.failed"},
-                        Case{R"(["code"])", "request.failed"}, Case{R"({"error":"x"})", "request.failed"}}) {
+                        Case{R"({"code":"sync.conflict","detail":"x"})", "sync.conflict"}, Case{"", "request.failed"},
+                        Case{"slow down", "request.failed"}, Case{R"({"code":7})", "request.failed"},
+                        Case{R"({"code":null})", "request.failed"}, Case{R"(["code"])", "request.failed"},
+                        Case{R"({"error":"x"})", "request.failed"}}) {
     EXPECT_EQ(refusalCode(base::bytesOf(c.body)), c.code) << c.body;
   }
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -25,8 +25,7 @@ class AccountDeletionTest : public DoubleTest {
     cai = *service->account().accountID("cai@example.com");
   }
 
-  ServiceDone remove(std::vector<AccountDeletionSeal> seals = {},
-                     std::optional<std::string> sealedAt = std::nullopt) {
+  ServiceDone remove(std::vector<AccountDeletionSeal> seals = {}, std::optional<std::string> sealedAt = std::nullopt) {
     return service->account().deleteAccount(session.accessToken, signInSecretOf(email), seals, sealedAt);
   }
 };
@@ -112,8 +111,8 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
                    adaCopy = base::UUID::random(), caiCopy = base::UUID::random();
   const base::UUID adaToBob = base::UUID::random(), adaToCai = base::UUID::random(), bobToAda = base::UUID::random(),
                    bobToCai = base::UUID::random(), bobWaiting = base::UUID::random();
-  auto share = [](const base::UUID& id, const base::UUID& from, const base::UUID& record,
-                  std::optional<base::UUID> to, std::optional<base::UUID> into) {
+  auto share = [](const base::UUID& id, const base::UUID& from, const base::UUID& record, std::optional<base::UUID> to,
+                  std::optional<base::UUID> into) {
     DoubleShare out;
     out.id = id;
     out.senderAccountID = from;
@@ -134,9 +133,16 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
     data.sharesByID[bobWaiting] = share(bobWaiting, bob, base::UUID::random(), ada, std::nullopt);
     for (const auto& id : {adaToCai, bobWaiting, bobToCai})
       data.shareParts["shares/" + Wire::idText(id) + "/audio"] = base::bytesOf("part");
-    DoubleAgreement adaAndBob{base::UUID::random(), ada, bob, DoubleAgreementState::on, bob, {}, {},
-                              {{ada, DoubleAgreementSide{}}, {bob, DoubleAgreementSide{}}}, true};
-    DoubleAgreement bobAndCai{base::UUID::random(), bob, cai, DoubleAgreementState::on, {}, {}, {},
+    DoubleAgreement adaAndBob{base::UUID::random(),
+                              ada,
+                              bob,
+                              DoubleAgreementState::on,
+                              bob,
+                              {},
+                              {},
+                              {{ada, DoubleAgreementSide{}}, {bob, DoubleAgreementSide{}}},
+                              true};
+    DoubleAgreement bobAndCai{base::UUID::random(),           bob,  cai, DoubleAgreementState::on, {}, {}, {},
                               {{bob, DoubleAgreementSide{}}}, false};
     data.agreementsByPair["ada+bob"] = adaAndBob;
     data.agreementsByPair["bob+cai"] = bobAndCai;

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <string>
 
+#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
-#include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -214,29 +214,81 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
     bool sharedDeleted;
   } cases[] = {
       {"asked by Ada long ago",
-       {.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = ada.id,
-        .askProof = bytes("ask"), .askedAt = longAgo},
-       SharingState::asked, longAgo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+       {.between = ada.id,
+        .other = bob.id,
+        .state = SharingState::asked,
+        .askedBy = ada.id,
+        .askProof = bytes("ask"),
+        .askedAt = longAgo},
+       SharingState::asked,
+       longAgo,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       false},
       {"on, with no times given",
        {.between = ada.id, .other = bob.id, .state = SharingState::on, .askedBy = ada.id},
-       SharingState::on, plantedAt, plantedAt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+       SharingState::on,
+       plantedAt,
+       plantedAt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       false},
       {"paused by Bob",
        {.between = bob.id, .other = ada.id, .state = SharingState::paused, .askedBy = ada.id, .pausedBy = bob.id},
-       SharingState::paused, plantedAt, plantedAt, plantedAt, std::nullopt, Actor::them, std::nullopt, false},
+       SharingState::paused,
+       plantedAt,
+       plantedAt,
+       plantedAt,
+       std::nullopt,
+       Actor::them,
+       std::nullopt,
+       false},
       {"stopped by Bob, deleting what was shared",
-       {.between = ada.id, .other = bob.id, .state = SharingState::stopped, .askedBy = ada.id, .askedAt = longAgo,
-        .stoppedAt = longAgo, .pausedBy = bob.id, .stoppedBy = bob.id, .sharedDeleted = true},
-       SharingState::stopped, longAgo, plantedAt, std::nullopt, longAgo, std::nullopt, Actor::them, true},
+       {.between = ada.id,
+        .other = bob.id,
+        .state = SharingState::stopped,
+        .askedBy = ada.id,
+        .askedAt = longAgo,
+        .stoppedAt = longAgo,
+        .pausedBy = bob.id,
+        .stoppedBy = bob.id,
+        .sharedDeleted = true},
+       SharingState::stopped,
+       longAgo,
+       plantedAt,
+       std::nullopt,
+       longAgo,
+       std::nullopt,
+       Actor::them,
+       true},
       {"asked, where a pause, a stop and a deletion do not belong",
-       {.between = ada.id, .other = bob.id, .state = SharingState::asked, .askedBy = bob.id, .pausedBy = bob.id,
-        .stoppedBy = bob.id, .sharedDeleted = true},
-       SharingState::asked, plantedAt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+       {.between = ada.id,
+        .other = bob.id,
+        .state = SharingState::asked,
+        .askedBy = bob.id,
+        .pausedBy = bob.id,
+        .stoppedBy = bob.id,
+        .sharedDeleted = true},
+       SharingState::asked,
+       plantedAt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       false},
   };
   for (const auto& c : cases) {
     // Each case on a pair of its own, so that none plants over another: Ada and Bob stand for
     // the pair's first and second.
     const auto number = std::to_string(&c - cases);
-    const Person first = person("first-" + number + "@example.com"), second = person("second-" + number + "@example.com");
+    const Person first = person("first-" + number + "@example.com"),
+                 second = person("second-" + number + "@example.com");
     ScriptedAgreement planted = c.planted;
     auto cast = [&](base::UUID& id) { id = id == ada.id ? first.id : second.id; };
     cast(planted.between), cast(planted.other), cast(planted.askedBy);
@@ -277,8 +329,8 @@ TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSi
   EXPECT_EQ(adas.mine, (SharingAgreement::Side{bytes("ask"), Wire::momentText(askedAt), std::nullopt, std::nullopt,
                                                bytes("ack"), bytes("agree")}));
   EXPECT_TRUE(adas.mine.askedAtText->ends_with("Z")) << "the form a deleting stop's seal time takes";
-  EXPECT_EQ(adas.theirs, (SharingAgreement::Side{std::nullopt, std::nullopt, bytes("agree"), id, std::nullopt,
-                                                 std::nullopt}))
+  EXPECT_EQ(adas.theirs,
+            (SharingAgreement::Side{std::nullopt, std::nullopt, bytes("agree"), id, std::nullopt, std::nullopt}))
       << "an agreement without an ask id names the agreement's own";
   EXPECT_EQ(viewOf(bob).mine, adas.theirs);
 

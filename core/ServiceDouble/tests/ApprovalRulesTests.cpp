@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ServiceRules/ApprovalRules.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
+#include "core/ServiceRules/ApprovalRules.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -26,14 +26,18 @@ TEST(ApprovalStateGuardTest, AnApprovalOutsideTheAcceptedStatesIsRefusedByItsOwn
   };
   for (const auto& c : std::vector<Case>{
            {"accepted", approvalIn(S::proving), {S::proving}, "ok"},
-           {"delivered", approvalIn(S::delivered), {S::waiting, S::offered, S::proving, S::retrying, S::approved},
+           {"delivered",
+            approvalIn(S::delivered),
+            {S::waiting, S::offered, S::proving, S::retrying, S::approved},
             "410 approval.spent"},
            {"ran out", approvalIn(S::ended, "expired"), {S::waiting}, "410 approval.expired"},
            {"not me", approvalIn(S::ended, "not_me"), {S::waiting}, "409 approval.ended"},
            {"ended without a reason", approvalIn(S::ended), {S::waiting}, "409 approval.ended"},
            {"waiting where proving is asked", approvalIn(S::waiting), {S::proving}, "409 approval.state"},
-           {"approved may still end", approvalIn(S::approved),
-            {S::waiting, S::offered, S::proving, S::retrying, S::approved}, "ok"},
+           {"approved may still end",
+            approvalIn(S::approved),
+            {S::waiting, S::offered, S::proving, S::retrying, S::approved},
+            "ok"},
        })
     EXPECT_EQ(outcomeText(requireApprovalState(c.approval, c.accepted)), c.expected) << c.name;
 }
@@ -54,8 +58,8 @@ TEST(ApprovalListOrderTest, DevicesComeByFirstSightThenByIdText) {
   const auto earliest = *base::UUID::fromText("FFFFFFFF-0000-4000-8000-000000000000");
   std::vector<ListedDeviceEntry> devices{{letter, at}, {digit, at}, {earliest, at - std::chrono::seconds(1)}};
   orderDevices(devices);
-  EXPECT_EQ(devices, (std::vector<ListedDeviceEntry>{
-                         {earliest, at - std::chrono::seconds(1)}, {digit, at}, {letter, at}}));
+  EXPECT_EQ(devices,
+            (std::vector<ListedDeviceEntry>{{earliest, at - std::chrono::seconds(1)}, {digit, at}, {letter, at}}));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <random>
 #include <set>
 
+#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
-#include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -52,8 +52,8 @@ TEST_F(ChangeFeedTest, PagesFollowTheCursorAndTheLimit) {
     std::int64_t nextAfter;
     bool hasMore;
   } cases[] = {
-      {0, 2, {1, 2}, 2, true},    {2, 2, {3}, 3, false},    {3, 2, {}, 3, false},
-      {0, 0, {}, 0, true},        {0, -5, {}, 0, true},     {1, 1000, {2, 3}, 3, false},
+      {0, 2, {1, 2}, 2, true}, {2, 2, {3}, 3, false}, {3, 2, {}, 3, false},
+      {0, 0, {}, 0, true},     {0, -5, {}, 0, true},  {1, 1000, {2, 3}, 3, false},
   };
   for (const auto& c : cases) {
     const auto answered = page(c.after, c.limit);

@@ -5,9 +5,9 @@
 
 #include <numeric>
 
+#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -21,8 +21,9 @@ class ChangeWaitTest : public DataTest {
     return std::chrono::duration<double>(std::accumulate(slept.begin(), slept.end(), DoubleWaits::Duration{})).count();
   }
   DoubleHttpAnswer serve(std::map<std::string, std::string> query, std::string method = "GET") {
-    return serveDoubleRequest(*service, DoubleHttpRequest{std::move(method), "/v1/changes/wait", ada.token,
-                                                          std::nullopt, {}, std::move(query)});
+    return serveDoubleRequest(
+        *service,
+        DoubleHttpRequest{std::move(method), "/v1/changes/wait", ada.token, std::nullopt, {}, std::move(query)});
   }
 
   std::shared_ptr<SteppedDoubleWaits> waits = std::make_shared<SteppedDoubleWaits>();

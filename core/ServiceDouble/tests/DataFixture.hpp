@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 
 namespace tallowmere::testing {
 
@@ -26,8 +26,8 @@ class DataTest : public DoubleTest {
   }
 
   std::string nowText(double secondsAhead = 0) const {
-    return Wire::momentText(clock.now() + std::chrono::duration_cast<base::Clock::Duration>(
-                                              std::chrono::duration<double>(secondsAhead)));
+    return Wire::momentText(
+        clock.now() + std::chrono::duration_cast<base::Clock::Duration>(std::chrono::duration<double>(secondsAhead)));
   }
 
   SyncUpload upload(SyncObjectKind kind, const base::UUID& objectID, const base::UUID& recordID, std::int64_t size,

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
-#include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -50,7 +50,8 @@ TEST_F(DeletionSealTest, OnlyAnUnsealedTombstoneAtItsExactTimeTakesTheAccountsSe
   };
   for (const auto& c : cases) EXPECT_EQ(sealOutcome(c.kind, c.objectID, c.seal, c.deletedAt), c.outcome) << c.name;
   const auto log = service->requests();
-  EXPECT_EQ(std::ranges::count(log, "PUT", &DoubleRequest::method), std::ssize(cases) + 1);  // and the live object's PUT
+  EXPECT_EQ(std::ranges::count(log, "PUT", &DoubleRequest::method),
+            std::ssize(cases) + 1);  // and the live object's PUT
 
   auto page = service->objects().changes(ada.token, 2, 10);
   ASSERT_TRUE(page);

@@ -13,11 +13,11 @@
 
 #include "core/Account/ApprovalApprover.hpp"
 #include "core/Account/ApprovalRequester.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleApprovals.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleRoutes.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -16,8 +16,10 @@ class DoubleDataRoutesTest : public DataTest {
 
   DoubleHttpAnswer serve(std::string method, std::string path, std::map<std::string, std::string> query = {},
                          std::optional<std::string> range = std::nullopt) {
-    return serveDoubleRequest(*service, DoubleHttpRequest{std::move(method), std::move(path), ada.token,
-                                                          std::nullopt, {}, std::move(query), std::move(range)});
+    return serveDoubleRequest(
+        *service,
+        DoubleHttpRequest{
+            std::move(method), std::move(path), ada.token, std::nullopt, {}, std::move(query), std::move(range)});
   }
   static std::string text(const DoubleHttpAnswer& answer) {
     return std::to_string(answer.status) + " " + base::textOf(answer.body) +
@@ -43,8 +45,9 @@ TEST_F(DoubleDataRoutesTest, PathsAndQueriesThatDoNotReadNeverReachTheDouble) {
       {"GET", "/storage/a/b", {}, R"(404 {"code":"request.not_found"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(text(serve(c.method, c.path, c.query)), c.answer) << c.method << " " << c.path;
-  EXPECT_TRUE(std::ranges::none_of(service->requests(), [](const auto& r) { return r.path != "/v1/sign-up/start" &&
-                                                                                   r.path != "/v1/sign-up/complete"; }));
+  EXPECT_TRUE(std::ranges::none_of(service->requests(), [](const auto& r) {
+    return r.path != "/v1/sign-up/start" && r.path != "/v1/sign-up/complete";
+  }));
   EXPECT_EQ(text(serve("GET", "/v1/changes", {{"after", "0"}, {"limit", "5"}})),
             R"(200 {"changes":[],"hasMore":false,"nextAfter":0})");
 }

@@ -68,7 +68,8 @@ class DoubleTest : public ::testing::Test {
   }
 
   static KeyCopy copyNamed(const std::string& name) {
-    return KeyCopy{bytes(name + " ciphertext"), bytes("nonce-" + name), KDFParameters::standard(), bytes("salt-" + name)};
+    return KeyCopy{bytes(name + " ciphertext"), bytes("nonce-" + name), KDFParameters::standard(),
+                   bytes("salt-" + name)};
   }
 
   // A complete sign-up request for the challenge, with every secret derived from the address.

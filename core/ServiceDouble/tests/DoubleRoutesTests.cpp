@@ -5,9 +5,9 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -26,9 +26,12 @@ class DoubleRoutesTest : public DoubleTest {
 };
 
 TEST_F(DoubleRoutesTest, OnlyTheServicesRoutesAreServed) {
-  for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-           {"GET", "/v1/requests"}, {"POST", "/v1/knobs"}, {"GET", "/v1/sign-up/start"}, {"PATCH", "/v1/keys"},
-           {"GET", "/../etc/passwd"}, {"GET", "/v1/keys/"}})
+  for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{{"GET", "/v1/requests"},
+                                                                                     {"POST", "/v1/knobs"},
+                                                                                     {"GET", "/v1/sign-up/start"},
+                                                                                     {"PATCH", "/v1/keys"},
+                                                                                     {"GET", "/../etc/passwd"},
+                                                                                     {"GET", "/v1/keys/"}})
     EXPECT_EQ(text(serve(method, path)), R"(404 {"code":"request.not_found"})") << method << " " << path;
   EXPECT_TRUE(service->requests().empty());
 }

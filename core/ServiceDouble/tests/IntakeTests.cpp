@@ -5,9 +5,9 @@
 
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleIntake.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -20,7 +20,9 @@ class IntakeTest : public DoubleTest {
     if (!padding.empty()) out.emplace("locale", padding);
     return out;
   }
-  EventBatch batch(std::vector<marlowgate::JSONObject> events) const { return EventBatch{clock.now(), std::move(events)}; }
+  EventBatch batch(std::vector<marlowgate::JSONObject> events) const {
+    return EventBatch{clock.now(), std::move(events)};
+  }
 
   static CrashReport report(const std::string& detail = "stack") {
     CrashReport out;
@@ -85,7 +87,12 @@ TEST_F(IntakeTest, TheEventsScriptDecidesTheAnswer) {
   };
   const std::vector<Case> cases{
       {"store", EventsStore{}, "ok", {a, b, c}, {}, 3},
-      {"reject a name", EventsReject{{"app_launched"}, "unknown_event"}, "ok", {b}, {{a, "unknown_event"}, {c, "unknown_event"}}, 1},
+      {"reject a name",
+       EventsReject{{"app_launched"}, "unknown_event"},
+       "ok",
+       {b},
+       {{a, "unknown_event"}, {c, "unknown_event"}},
+       1},
       {"answer nothing", EventsAnswerNothing{}, "ok", {}, {}, 0},
       {"refuse 429", EventsRefuse{429, "events.rate_limited", 30}, "429 events.rate_limited after 30", {}, {}, 0},
       {"refuse 503", EventsRefuse{503, "down", std::nullopt}, "unreachable", {}, {}, 0},
@@ -143,11 +150,15 @@ TEST_F(IntakeTest, DiagnosticsRefusalsAndTheAccountsSetting) {
   EXPECT_EQ(service->intake().storedCrashReports().size(), 1u);
 
   auto oversized = report(std::string(FakeService::diagnosticsBodyLimit, 'x'));
-  service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{400, "x"}; });
+  service->changeKnobs([](DoubleKnobs& knobs) {
+    knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{400, "x"};
+  });
   EXPECT_EQ(outcomeText(service->intake().postDiagnostics(oversized, std::nullopt)),
             "413 diagnostics.request_too_large");
   EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report(), std::nullopt)), "400 x");
-  service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{502, "y"}; });
+  service->changeKnobs([](DoubleKnobs& knobs) {
+    knobs.refusesDiagnosticsWith = DoubleKnobs::DiagnosticsRefusal{502, "y"};
+  });
   EXPECT_EQ(outcomeText(service->intake().postDiagnostics(report(), std::nullopt)), "unreachable");
 }
 

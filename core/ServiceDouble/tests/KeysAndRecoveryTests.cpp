@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -222,8 +222,7 @@ TEST_F(KeysTest, ARecoveryTokenNamesItsAccountAndExpiry) {
   auto opened = service->account().recoveryOpen("ADA@example.com", recoverySecretOf(email));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->recoveryCopy, copyNamed("recovery copy"));
-  const auto expiry =
-      std::chrono::floor<std::chrono::milliseconds>(clock.now().time_since_epoch()).count() + 600'000;
+  const auto expiry = std::chrono::floor<std::chrono::milliseconds>(clock.now().time_since_epoch()).count() + 600'000;
   const std::string prefix = Wire::idText(accountID) + "." + std::to_string(expiry) + ".";
   EXPECT_TRUE(opened->recoveryToken.starts_with(prefix)) << opened->recoveryToken;
   EXPECT_EQ(opened->recoveryToken.size(), prefix.size() + 43);

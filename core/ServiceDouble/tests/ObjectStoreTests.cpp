@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
-#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -179,8 +179,10 @@ TEST_F(ObjectStoreTest, RacingWritersOfOneObjectLeaveOneWinner) {
   for (int writer = 0; writer < writers; ++writer)
     threads.emplace_back([&, writer] {
       auto outcome = store(ada, details(record, 1), bytes(std::to_string(writer)));
-      if (outcome) ++won;
-      else if (refusalText(outcome.error()) == "409 sync.conflict") ++conflicted;
+      if (outcome)
+        ++won;
+      else if (refusalText(outcome.error()) == "409 sync.conflict")
+        ++conflicted;
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(won, 1);
@@ -259,9 +261,8 @@ TEST_F(ObjectStoreTest, StorageReadsAreHeldBackOutsideTheLock) {
   storeDetails(ada, record, 0, "one");
   const std::string download = *service->objects().object(ada.token, SyncObjectKind::details, record)->downloadURL;
   std::optional<std::int64_t> committedMeanwhile;
-  service->changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.holdGets = [&] { committedMeanwhile = storeDetails(ada, record, 1, "two"); };
-  });
+  service->changeKnobs(
+      [&](DoubleKnobs& knobs) { knobs.holdGets = [&] { committedMeanwhile = storeDetails(ada, record, 1, "two"); }; });
   // The read's answer was fixed before it was held; the commit ran while it waited.
   EXPECT_EQ(read(download), std::optional(bytes("one")));
   EXPECT_EQ(committedMeanwhile, 2);

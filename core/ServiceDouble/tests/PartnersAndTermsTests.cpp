@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {

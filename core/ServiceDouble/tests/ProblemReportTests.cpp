@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/ServiceRules/DoubleReportDesk.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleReportDesk.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -19,7 +19,7 @@ class ProblemReportTest : public DataTest {
     return {kind, std::move(type), std::ssize(bytes), ReportChecksum::md5(bytes)};
   }
   static ReportRequest request(std::string text, std::vector<ReportAttachmentDeclared> attachments = {}) {
-    return ReportRequest{base::UUID::random(), std::move(text), 7, "1.2.3", "Framework", "Debian 12", 1, false,
+    return ReportRequest{base::UUID::random(),  std::move(text), 7, "1.2.3", "Framework", "Debian 12", 1, false,
                          std::move(attachments)};
   }
   ServiceResult<ReportCreated> create(const ReportRequest& what) {
@@ -73,7 +73,8 @@ TEST_F(ProblemReportTest, DeclaredAttachmentsMustFitTheirKind) {
     const char* outcome;
   } cases[] = {
       {"audio at its limit", request("t", {sized(K::audio, "audio/mp4", 8'388'608)}), "ok"},
-      {"audio one byte over", request("t", {sized(K::audio, "audio/mp4", 8'388'609)}), "400 report.attachment_too_large"},
+      {"audio one byte over", request("t", {sized(K::audio, "audio/mp4", 8'388'609)}),
+       "400 report.attachment_too_large"},
       {"two audio notes", request("t", {sized(K::audio, "audio/mp4", 1), sized(K::audio, "audio/mp4", 1)}),
        "400 report.attachment_too_large"},
       {"ten images", request("t", tenImages), "ok"},
@@ -85,7 +86,8 @@ TEST_F(ProblemReportTest, DeclaredAttachmentsMustFitTheirKind) {
       {"blank text with diagnostics only", request(" \n\t ", {sized(K::diagnostics, "application/json", 9)}),
        "400 report.empty"},
       {"blank text with an image", request(" \n ", {sized(K::image, "image/png", 9)}), "ok"},
-      {"the first failing attachment decides", request("t", {sized(K::image, "image/gif", 1), sized(K::audio, "audio/mp4", 9'000'000)}),
+      {"the first failing attachment decides",
+       request("t", {sized(K::image, "image/gif", 1), sized(K::audio, "audio/mp4", 9'000'000)}),
        "400 report.attachment_type"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcomeText(create(c.request)), c.outcome) << c.name;

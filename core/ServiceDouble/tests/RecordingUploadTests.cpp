@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -66,7 +66,8 @@ TEST_F(RecordingUploadTest, OnlySealedSizesOfThePartSizePass) {
       {"two parts of 8 MiB", 8'388'741, 8'388'608, "ok"},
       {"a part size of 0", 104, 0, "400 request.invalid"},
       {"a negative part size", 104, -100, "400 request.invalid"},
-      {"a part size near the largest number", 104, std::numeric_limits<std::int64_t>::max() - 10, "400 request.invalid"},
+      {"a part size near the largest number", 104, std::numeric_limits<std::int64_t>::max() - 10,
+       "400 request.invalid"},
       {"a negative size", -1, 100, "400 request.invalid"},
       {"the smallest size", std::numeric_limits<std::int64_t>::min(), 100, "400 request.invalid"},
   };
@@ -106,7 +107,9 @@ TEST_F(RecordingUploadTest, PartsArriveInAnyOrderAndCommitIntoOneObject) {
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->size(), 3u);
   const std::vector<std::pair<std::size_t, std::size_t>> cuts{{0, 204}, {204, 332}, {332, 361}};
-  auto body = [&](int part) { return base::Bytes(whole.begin() + cuts[part].first, whole.begin() + cuts[part].second); };
+  auto body = [&](int part) {
+    return base::Bytes(whole.begin() + cuts[part].first, whole.begin() + cuts[part].second);
+  };
   EXPECT_EQ(outcomeText(service->recordings().putPart(body(2), (*parts)[2].url)), "ok");
   EXPECT_EQ(outcomeText(service->recordings().putPart(body(0), (*parts)[0].url)), "ok");
   EXPECT_EQ(service->recordings().uploadedParts(ada.token, *upload), (std::vector<UploadedPart>{{1, 204}, {3, 29}}));
@@ -139,8 +142,9 @@ TEST_F(RecordingUploadTest, PartAddressesComeInBatchesOfFifty) {
   struct Case {
     std::int64_t from, to;
     const char* outcome;
-  } cases[] = {{1, 50, "ok"}, {1, 51, "400 request.invalid"}, {0, 1, "400 request.invalid"},
-               {2, 1, "400 request.invalid"}, {51, 51, "ok"}, {51, 52, "400 request.invalid"}};
+  } cases[] = {
+      {1, 50, "ok"},  {1, 51, "400 request.invalid"}, {0, 1, "400 request.invalid"}, {2, 1, "400 request.invalid"},
+      {51, 51, "ok"}, {51, 52, "400 request.invalid"}};
   for (const auto& c : cases)
     EXPECT_EQ(outcomeText(service->recordings().partAddresses(ada.token, *upload, c.from, c.to)), c.outcome)
         << c.from << "-" << c.to;

@@ -28,10 +28,8 @@ TEST(RecycledBuffersTest, ACopyTakesAKeptBufferOfExactlyItsSizeOrANewOne) {
     std::size_t keptAfter;
   };
   const Case cases[] = {
-      {"the kept buffer of its size", 4, four, 8},
-      {"no kept buffer of its size is left", 4, nullptr, 8},
-      {"a size nothing was kept of", 5, nullptr, 8},
-      {"the other kept buffer", 8, eight, 0},
+      {"the kept buffer of its size", 4, four, 8},   {"no kept buffer of its size is left", 4, nullptr, 8},
+      {"a size nothing was kept of", 5, nullptr, 8}, {"the other kept buffer", 8, eight, 0},
       {"nothing kept any more", 8, nullptr, 0},
   };
   std::vector<base::Bytes> copies;  // alive, so a new buffer can never sit at a kept one's address

@@ -11,9 +11,9 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleWaits.hpp"
-#include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::testing {

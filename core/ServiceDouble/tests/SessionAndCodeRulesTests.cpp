@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -17,8 +17,7 @@ TEST_F(SessionRulesTest, AnAccessTokenHoldsFor899SecondsAndNotAt900) {
   auto session = signUp("ada@example.com");
   EXPECT_EQ(session.accessToken.size(), 43u);
   EXPECT_EQ(session.refreshToken.size(), 43u);
-  EXPECT_EQ(session.accessToken.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+  EXPECT_EQ(session.accessToken.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
             std::string::npos);
   EXPECT_EQ(session.accessExpiresAt, clock.now() + std::chrono::seconds(900));
   advance(899);

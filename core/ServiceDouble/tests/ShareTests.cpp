@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "base/Digest.hpp"
+#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
-#include "core/ServiceDouble/tests/DataFixture.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -26,8 +26,8 @@ class ShareTest : public DataTest {
   }
   ShareRequest request(ShareKind kind = ShareKind::link, std::vector<ShareRequest::Part> parts = {}) const {
     if (parts.empty()) parts = {{"manifest", 3}, {"details", 4}, {"transcript", 5}};
-    ShareRequest out{base::UUID::random(), kind, adaRecord, false, std::nullopt, std::nullopt, std::move(parts),
-                     *base::digest::sha256(token)};
+    ShareRequest out{base::UUID::random(), kind,         adaRecord,        false,
+                     std::nullopt,         std::nullopt, std::move(parts), *base::digest::sha256(token)};
     if (kind == ShareKind::standing) {
       out.recipientAccountID = bob.id;
       out.keyWrap = base::Bytes(125, 1);

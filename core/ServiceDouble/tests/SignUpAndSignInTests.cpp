@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {

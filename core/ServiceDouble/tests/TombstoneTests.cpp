@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -87,7 +87,12 @@ TEST_F(TombstoneTest, IdentityTimeAndSealsAreChecked) {
     const char* outcome;
   } cases[] = {
       {"an image under the details' id", SyncObjectKind::image, record, nowText(), {}, {}, "400 request.invalid"},
-      {"a transcript of another id, a day ahead", SyncObjectKind::transcript, other, nowText(90'000), {}, {},
+      {"a transcript of another id, a day ahead",
+       SyncObjectKind::transcript,
+       other,
+       nowText(90'000),
+       {},
+       {},
        "400 request.invalid"},
       {"a time that is no time", SyncObjectKind::details, record, "soon", {}, {}, "400 request.invalid"},
       {"a time over a day ahead", SyncObjectKind::details, record, nowText(86'401), {}, {}, "400 sync.clock_ahead"},
@@ -95,17 +100,27 @@ TEST_F(TombstoneTest, IdentityTimeAndSealsAreChecked) {
       {"a seal of 29 bytes", SyncObjectKind::details, record, nowText(), base::Bytes(29, 1), {}, "400 request.invalid"},
       {"an empty seal", SyncObjectKind::details, record, nowText(), base::Bytes{}, {}, "400 request.invalid"},
       {"65 share seals", SyncObjectKind::details, record, nowText(), {}, shareSeals(65, 32), "400 request.invalid"},
-      {"a share seal of 31 bytes", SyncObjectKind::details, record, nowText(), {}, shareSeals(1, 31),
+      {"a share seal of 31 bytes",
+       SyncObjectKind::details,
+       record,
+       nowText(),
+       {},
+       shareSeals(1, 31),
        "400 request.invalid"},
-      {"a share seal of 33 bytes", SyncObjectKind::details, record, nowText(), {}, shareSeals(1, 33),
+      {"a share seal of 33 bytes",
+       SyncObjectKind::details,
+       record,
+       nowText(),
+       {},
+       shareSeals(1, 33),
        "400 request.invalid"},
       {"an image of any id", SyncObjectKind::image, other, nowText(), {}, shareSeals(2, 32), "ok 2"},
       {"64 share seals", SyncObjectKind::details, record, nowText(), {}, shareSeals(64, 32), "ok 3"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(deleteOutcome(c.kind, c.objectID, record, c.kind == SyncObjectKind::image ? 0 : 1, c.at, c.seal,
-                            c.shareSeals),
-              c.outcome)
+    EXPECT_EQ(
+        deleteOutcome(c.kind, c.objectID, record, c.kind == SyncObjectKind::image ? 0 : 1, c.at, c.seal, c.shareSeals),
+        c.outcome)
         << c.name;
 }
 
@@ -209,7 +224,7 @@ TEST_F(SharedTombstoneTest, TheSendersDeletionReachesEveryClaimedCopyWithItsSeal
   const auto bobs = detailsOf(bob, bobCopy);
   EXPECT_EQ(bobs.deletedAt, nowText());
   EXPECT_EQ(bobs.deviceID, SyncObjectRow::serviceDeviceID());
-  EXPECT_EQ(bobs.revision, 2);  // Bob's own next revision
+  EXPECT_EQ(bobs.revision, 2);           // Bob's own next revision
   EXPECT_EQ(bobs.deletionSeal, forBob);  // the first seal given for the share
   EXPECT_EQ(bobs.deletionKind, "record");
   EXPECT_EQ(bobs.deletionShareID, toBob);
@@ -241,11 +256,23 @@ TEST_F(SharedTombstoneTest, EachNodeOfAChainDeletesItsNeighbours) {
     std::map<base::UUID, std::string> marks;  // share → otherDeletedBy; absent: unmarked
   };
   const std::vector<Case> cases{
-      {"the first sender", &ada, adaRecord, {{&bob, bobCopy}, {&cai, caiCopy}}, {{&dee, deeCopy}},
+      {"the first sender",
+       &ada,
+       adaRecord,
+       {{&bob, bobCopy}, {&cai, caiCopy}},
+       {{&dee, deeCopy}},
        {{toBob, "sender"}, {toCai, "sender"}}},
-      {"the middle of the chain", &bob, bobCopy, {{&ada, adaRecord}, {&cai, caiCopy}, {&dee, deeCopy}}, {},
+      {"the middle of the chain",
+       &bob,
+       bobCopy,
+       {{&ada, adaRecord}, {&cai, caiCopy}, {&dee, deeCopy}},
+       {},
        {{toBob, "sender"}, {toCai, "sender"}, {bobToDee, "sender"}}},
-      {"the chain's end", &dee, deeCopy, {{&bob, bobCopy}}, {{&ada, adaRecord}, {&cai, caiCopy}},
+      {"the chain's end",
+       &dee,
+       deeCopy,
+       {{&bob, bobCopy}},
+       {{&ada, adaRecord}, {&cai, caiCopy}},
        {{bobToDee, "recipient"}}},
   };
   for (const auto& c : cases) {
@@ -265,8 +292,7 @@ TEST_F(SharedTombstoneTest, EachNodeOfAChainDeletesItsNeighbours) {
       EXPECT_FALSE(detailsOf(*owner, copy).deletedAt) << c.name << ": " << owner->email;
     for (const auto& id : {toBob, toCai, bobToDee}) {
       auto mark = c.marks.find(id);
-      EXPECT_EQ(share(id).otherDeletedBy, mark == c.marks.end() ? std::nullopt : std::optional(mark->second))
-          << c.name;
+      EXPECT_EQ(share(id).otherDeletedBy, mark == c.marks.end() ? std::nullopt : std::optional(mark->second)) << c.name;
     }
   }
 }

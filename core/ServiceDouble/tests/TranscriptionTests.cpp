@@ -12,9 +12,9 @@
 #include <iterator>
 #include <thread>
 
+#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/TranscriptionRelay.hpp"
-#include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 
 namespace tallowmere::testing {
@@ -30,7 +30,7 @@ base::Bytes transcriptionMovieHeader(std::uint64_t scale, std::uint64_t duration
   put(version == 1 ? 120 : 108, 4);
   for (char c : std::string("mvhd")) out.push_back(static_cast<std::uint8_t>(c));
   out.push_back(static_cast<std::uint8_t>(version));
-  put(0, 3);  // flags
+  put(0, 3);                      // flags
   put(0, version == 1 ? 16 : 8);  // creation and modification times
   put(scale, 4);
   put(duration, version == 1 ? 8 : 4);
@@ -88,11 +88,13 @@ TEST_F(TranscriptionTest, TheMovieHeaderGivesThePartsWholeSeconds) {
       {"a time scale of 0", transcriptionMovieHeader(0, 1000), std::nullopt},
       {"eight bytes", base::bytesOf("12345678"), std::nullopt},
       {"no movie header", base::bytesOf("nothing of the kind here"), std::nullopt},
-      {"a header cut before its duration", [] {
+      {"a header cut before its duration",
+       [] {
          auto cut = transcriptionMovieHeader(1000, 1500);
          cut.resize(cut.size() - 82);
          return cut;
-       }(), std::nullopt},
+       }(),
+       std::nullopt},
       {"a length past 64 bits of seconds", transcriptionMovieHeader(1, ~0ull, 1), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(FakeService::partSeconds(c.body), c.seconds) << c.name;
@@ -159,7 +161,8 @@ class TranscriptionTestRelay final : public TranscriptionRelay {
 TEST_F(TranscriptionTest, APartTheRelayDoesNotTranscribeIsGivenBack) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.capSeconds = 100; });
   const base::Bytes part = transcriptionMovieHeader(1000, 60'000);
-  auto failing = std::make_shared<TranscriptionTestRelay>(TransportReply{500, base::bytesOf("sk-secret"), {}, std::nullopt});
+  auto failing =
+      std::make_shared<TranscriptionTestRelay>(TransportReply{500, base::bytesOf("sk-secret"), {}, std::nullopt});
   service->setTranscriptionRelay(failing);
   EXPECT_EQ(replyText(post(part, ada.token)), R"(502 {"code":"transcription.endpoint_failed"})");
   EXPECT_EQ(failing->bodies, std::vector<base::Bytes>{part});
@@ -202,8 +205,8 @@ TEST_F(TranscriptionTest, AnOutageSendsNothingBackAndDoesNotReportProgress) {
   bool told = false;
   const std::string address = *service->transcriptionBaseURL() + "v1/transcriptions";
   const base::Bytes body = transcriptionMovieHeader(1000, 1500);
-  auto outcome = service->send(TransportRequest{body, "audio/mp4", address, ada.token, {}},
-                               [&](double) { told = true; }, {});
+  auto outcome =
+      service->send(TransportRequest{body, "audio/mp4", address, ada.token, {}}, [&](double) { told = true; }, {});
   EXPECT_EQ(outcome, TransportOutcome(TransportNoReply{false, std::nullopt}));
   EXPECT_FALSE(told);
   EXPECT_EQ(service->requests().back(), (DoubleRequest{"POST", "/v1/transcriptions", body}));

@@ -181,14 +181,15 @@ TEST_P(VersionStep, FlagsAndStoredVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Table, VersionStep,
                          ::testing::Values(VersionCase{"fresh", std::nullopt, false, std::nullopt, false, false, 19},
-                                         VersionCase{"current", 19, false, std::nullopt, false, false, 19},
-                                         VersionCase{"newer", 20, false, std::nullopt, true, false, 20},
-                                         VersionCase{"older", 7, false, std::nullopt, false, false, 19},
-                                         VersionCase{"oldWithBookmark", 4, true, std::nullopt, false, true, 19},
-                                         VersionCase{"oldWithSwitch", 4, true, false, false, false, 19},
-                                         VersionCase{"oldWithoutBookmark", 4, false, std::nullopt, false, false, 19},
-                                         VersionCase{"fiveWithBookmark", 5, true, std::nullopt, false, false, 19},
-                                         VersionCase{"negativeWithBookmark", -1, true, std::nullopt, false, true, 19}),
+                                           VersionCase{"current", 19, false, std::nullopt, false, false, 19},
+                                           VersionCase{"newer", 20, false, std::nullopt, true, false, 20},
+                                           VersionCase{"older", 7, false, std::nullopt, false, false, 19},
+                                           VersionCase{"oldWithBookmark", 4, true, std::nullopt, false, true, 19},
+                                           VersionCase{"oldWithSwitch", 4, true, false, false, false, 19},
+                                           VersionCase{"oldWithoutBookmark", 4, false, std::nullopt, false, false, 19},
+                                           VersionCase{"fiveWithBookmark", 5, true, std::nullopt, false, false, 19},
+                                           VersionCase{"negativeWithBookmark", -1, true, std::nullopt, false, true,
+                                                       19}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, CurrentVersionIsNotRewritten) {

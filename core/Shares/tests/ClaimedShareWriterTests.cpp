@@ -31,8 +31,8 @@ ShareReceiver writerRecord(int images) {
   record.detailsData = base::bytesOf("details of the received record");
   record.transcriptData = base::bytesOf("transcript of the received record");
   for (int i = 0; i < images; ++i)
-    record.images.push_back({base::UUID::random(), base::bytesOf("image " + std::to_string(i)),
-                             tallowmere::testing::at(1200 + i)});
+    record.images.push_back(
+        {base::UUID::random(), base::bytesOf("image " + std::to_string(i)), tallowmere::testing::at(1200 + i)});
   record.updatedAt = tallowmere::testing::at(1300);
   return record;
 }
@@ -89,8 +89,9 @@ TEST_F(WritingClaimedShares, AnUploadRefusedMidwayTakesBackWhatWentBeforeItLastF
   ASSERT_TRUE(refusalOf(claimed.error()));
   EXPECT_EQ(refusalOf(claimed.error())->status, 403);
   const auto requests = requestsSince(before);
-  EXPECT_EQ(writerTombstones(requests), (std::vector<std::string>{writerName(SyncObjectKind::image, record.images[0].id),
-                                                                  writerName(SyncObjectKind::transcript, record.recordID)}));
+  EXPECT_EQ(writerTombstones(requests),
+            (std::vector<std::string>{writerName(SyncObjectKind::image, record.images[0].id),
+                                      writerName(SyncObjectKind::transcript, record.recordID)}));
   for (const auto& request : requests) EXPECT_FALSE(request.ends_with("/claim")) << request;
   expectSealedTombstones(record.recordID, 2);
   EXPECT_TRUE(bobsObjects(SyncObjectKind::image).empty());

@@ -61,72 +61,108 @@ TEST(ClaimingIncoming, EachShareEndsClaimedOrLoggedAndLeftIncoming) {
   const std::vector<Case> cases{
       {"claimed", none, {}, true, true},
       {"sender not pinned",
-       [](ReceivingWorld& w, const auto&) { w.writePartners(w.bob, PartnersFile()); }, {"share.no_pin"}, false, false},
+       [](ReceivingWorld& w, const auto&) { w.writePartners(w.bob, PartnersFile()); },
+       {"share.no_pin"},
+       false,
+       false},
       {"pinned key unreadable",
        [](ReceivingWorld& w, const auto&) {
          incomingPartner(w, [](PartnersFile::Partner& p) { p.publicKey = "not a key"; });
        },
-       {"share.no_pin"}, false, false},
+       {"share.no_pin"},
+       false,
+       false},
       {"no word of the partner here",
        [](ReceivingWorld& w, const auto&) {
          incomingPartner(w, [](PartnersFile::Partner& p) { p.agreement->otherAgreedAt.reset(); });
        },
-       {"share.no_agreement"}, false, false},
+       {"share.no_agreement"},
+       false,
+       false},
       {"no agreement here at all",
        [](ReceivingWorld& w, const auto&) {
          incomingPartner(w, [](PartnersFile::Partner& p) { p.agreement.reset(); });
        },
-       {"share.no_agreement"}, false, false},
+       {"share.no_agreement"},
+       false,
+       false},
       {"paused here",
        [](ReceivingWorld& w, const auto&) {
-         incomingPartner(w, [](PartnersFile::Partner& p) { p.agreement->pausedByMeAt = tallowmere::testing::at(1002); });
+         incomingPartner(w,
+                         [](PartnersFile::Partner& p) { p.agreement->pausedByMeAt = tallowmere::testing::at(1002); });
        },
-       {"share.no_agreement"}, false, false},
+       {"share.no_agreement"},
+       false,
+       false},
       {"stopped here after both words",
        [](ReceivingWorld& w, const auto&) {
          incomingPartner(w, [](PartnersFile::Partner& p) {
            p.agreement = PartnersAgreement::stopped(tallowmere::testing::at(1003), std::nullopt);
          });
        },
-       {"share.no_agreement"}, false, false},
+       {"share.no_agreement"},
+       false,
+       false},
       {"wrap of 124 bytes",
-       [](ReceivingWorld& w, const auto& s) { w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->pop_back(); }); },
-       {"share.unreadable"}, false, false},
+       [](ReceivingWorld& w, const auto& s) {
+         w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->pop_back(); });
+       },
+       {"share.unreadable"},
+       false,
+       false},
       {"wrap of 126 bytes",
        [](ReceivingWorld& w, const auto& s) {
          w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->push_back(0); });
        },
-       {"share.unreadable"}, false, false},
+       {"share.unreadable"},
+       false,
+       false},
       {"wrapped for another account",
        [](ReceivingWorld& w, const auto& s) {
          auto carol = receivingSignUp(*w.service, "carol@example.com");
          w.changeShare(s.shareID, [&](DoubleShare& d) { d.keyWrap = ReceivingWorld::wrapFor(w.ada, carol, s); });
        },
-       {"share.unreadable"}, false, false},
+       {"share.unreadable"},
+       false,
+       false},
       {"a part gone from storage",
        [](ReceivingWorld& w, const auto& s) {
          w.service->seed([&](DoubleTables&, DoubleDataTables& data) {
            data.shareParts.erase("shares/" + Wire::idText(s.shareID) + "/transcript");
          });
        },
-       {"share.unreadable"}, false, false},
+       {"share.unreadable"},
+       false,
+       false},
       {"claim refused: wrong key",
-       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.wrong_key"); }, {"share.wrong_key"}, false,
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.wrong_key"); },
+       {"share.wrong_key"},
+       false,
        false},
       {"claim refused: already claimed",
        [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.already_claimed"); },
-       {"share.already_claimed"}, false, false},
+       {"share.already_claimed"},
+       false,
+       false},
       {"claim refused: withdrawn",
-       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.withdrawn"); }, {"share.removed"}, false,
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.withdrawn"); },
+       {"share.removed"},
+       false,
        false},
       {"claim refused: not found",
-       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.not_found"); }, {"share.removed"}, false,
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.not_found"); },
+       {"share.removed"},
+       false,
        false},
       {"claim refused: record missing",
        [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.record_missing"); },
-       {"share.record_missing"}, false, false},
+       {"share.record_missing"},
+       false,
+       false},
       {"claim refused otherwise",
-       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.paused"); }, {"share.send_failed"}, false,
+       [](ReceivingWorld& w, const auto&) { incomingRefuseClaim(w, "share.paused"); },
+       {"share.send_failed"},
+       false,
        false},
   };
   for (const auto& c : cases) {
@@ -157,11 +193,18 @@ TEST(ClaimingIncoming, ACopyThatNamesAnotherSenderThanThePinIsNeitherUploadedNor
     std::function<ShareManifest::Sender(const ReceivingWorld&)> sender;
   };
   for (const auto& c : std::vector<Case>{
-           {"another account", [](const ReceivingWorld& w) { return ShareManifest::Sender{w.bob.id, w.ada.publicKeyText(), "Ada"}; }},
+           {"another account",
+            [](const ReceivingWorld& w) {
+              return ShareManifest::Sender{w.bob.id, w.ada.publicKeyText(), "Ada"};
+            }},
            {"another key",
-            [](const ReceivingWorld& w) { return ShareManifest::Sender{w.ada.id, w.bob.publicKeyText(), "Ada"}; }},
+            [](const ReceivingWorld& w) {
+              return ShareManifest::Sender{w.ada.id, w.bob.publicKeyText(), "Ada"};
+            }},
            {"the pinned key padded",
-            [](const ReceivingWorld& w) { return ShareManifest::Sender{w.ada.id, w.ada.publicKeyText() + "=", "Ada"}; }},
+            [](const ReceivingWorld& w) {
+              return ShareManifest::Sender{w.ada.id, w.ada.publicKeyText() + "=", "Ada"};
+            }},
        }) {
     ReceivingWorld w;
     w.bobSharesWithAda();
@@ -246,7 +289,8 @@ TEST_F(ReceivingTest, ASharesRecordGoesUpAsBobsOwnSealedObjectsBeforeTheClaim) {
   std::vector<std::string> order;
   const std::string starts = "POST /v1/objects/";
   for (const auto& request : requestsSince(before)) {
-    if (request.starts_with(starts)) order.push_back(request.substr(starts.size(), request.find('/', starts.size()) - starts.size()));
+    if (request.starts_with(starts))
+      order.push_back(request.substr(starts.size(), request.find('/', starts.size()) - starts.size()));
     if (request.starts_with("POST /v1/uploads/")) order.push_back("commit");
     if (request == "PUT storage") order.push_back("put");
     if (request.ends_with("/claim")) order.push_back("claim");
@@ -262,13 +306,14 @@ TEST_F(ReceivingTest, ASharesRecordGoesUpAsBobsOwnSealedObjectsBeforeTheClaim) {
     EXPECT_EQ(row.recordID, recordID);
     auto stored = service->objects().snapshot(bob.email, row.kind, row.objectID);
     ASSERT_TRUE(stored && stored->bytes);
-    const ObjectBinding binding{bob.id,          row.recordID, std::string(base::toText(row.kind)), row.objectID,
-                                *row.formatKind, *row.formatVersion, row.updatedAt};
+    const ObjectBinding binding{bob.id,       row.recordID,    std::string(base::toText(row.kind)),
+                                row.objectID, *row.formatKind, *row.formatVersion,
+                                row.updatedAt};
     auto opened = ObjectCipher::open(*stored->bytes, binding, bob.key);
     ASSERT_TRUE(opened) << base::toText(row.kind);
     if (row.kind == SyncObjectKind::details) {
-      auto details = marlowgate::VersionedFile::decode<RecordingDetails>(base::textOf(*opened),
-                                                                        FileKinds::recordingDetails());
+      auto details =
+          marlowgate::VersionedFile::decode<RecordingDetails>(base::textOf(*opened), FileKinds::recordingDetails());
       ASSERT_TRUE(details);
       ASSERT_TRUE(details->record.received);
       EXPECT_EQ(details->record.received->how, RecordingDetails::Received::How::ongoing);
@@ -319,8 +364,8 @@ TEST_F(ReceivingTest, AShareWhoseRecordReachedTheStoreIsClaimedIntoItWithoutAnUp
   // As after a restart: the record of an unanswered claim came down through record sync.
   const base::UUID recordID = base::UUID::random();
   const std::string moment = Wire::momentText(clock->now());
-  auto started = service->objects().startUpload(bob.token, SyncUpload{SyncObjectKind::details, recordID, recordID, moment,
-                                                            moment, "recording-details", 9, 1, 0});
+  auto started = service->objects().startUpload(
+      bob.token, SyncUpload{SyncObjectKind::details, recordID, recordID, moment, moment, "recording-details", 9, 1, 0});
   ASSERT_TRUE(started);
   ASSERT_TRUE(service->objects().putObject(base::Bytes{1}, started->url));
   ASSERT_TRUE(service->objects().commitUpload(bob.token, started->uploadID));
@@ -351,7 +396,9 @@ TEST_F(ReceivingTest, OnlyAnUnansweredCallEndsTheStepAndTheSharesAfterItWaitForT
   service->changeKnobs([&](DoubleKnobs& knobs) {
     knobs.holdGets = [double_, &gets] {
       if (++gets == 3)
-        double_->changeKnobs([](DoubleKnobs& k) { k.failsNextRequest = DoubleFault{{"GET", "storage"}, 503, "service.unavailable", std::nullopt}; });
+        double_->changeKnobs([](DoubleKnobs& k) {
+          k.failsNextRequest = DoubleFault{{"GET", "storage"}, 503, "service.unavailable", std::nullopt};
+        });
     };
   });
   SharesPassOutcome outcome;
@@ -383,7 +430,8 @@ TEST(ClaimingIncoming, AKeyPairOrPartnersFileThatDoesNotOpenEndsTheStepBeforeAny
            {"partners file sealed for another account",
             [](ReceivingWorld& w) {
               auto row = w.service->shares().partners(w.bob.token);
-              auto sealed = PartnersFile({ReceivingWorld::pinnedPartner(w.ada)}).seal(w.bob.key, w.ada.id, row->revision + 1);
+              auto sealed =
+                  PartnersFile({ReceivingWorld::pinnedPartner(w.ada)}).seal(w.bob.key, w.ada.id, row->revision + 1);
               ASSERT_TRUE(w.service->shares().writePartners(w.bob.token, *sealed, row->revision));
             }},
        }) {
@@ -455,7 +503,8 @@ TEST(RetiringWhatNoShareStandsBehind, KeepsWhatStandsClaimedIntoItselfAndGivesUp
     const auto requests = w.requestsSince(before);
     EXPECT_EQ(std::ranges::count(requests, "GET /v1/shares"), 1) << c.name;
     EXPECT_EQ(std::ranges::count_if(requests, [](const auto& r) { return r.starts_with("DELETE /v1/objects/"); }),
-              static_cast<std::ptrdiff_t>(c.tombstones)) << c.name;
+              static_cast<std::ptrdiff_t>(c.tombstones))
+        << c.name;
     EXPECT_EQ(w.store->sync().heldDeletion(recordID).has_value(), c.holds) << c.name;
     EXPECT_EQ(w.run->pairReads + w.run->partnersReads, 0) << c.name;  // nothing is offered
   }

@@ -27,7 +27,7 @@ class PartnersAcrossComputers : public SharesTest {
     adaAccount_ = &account("ada");
     beaAccount_ = &account("bea");
     service->shares().scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(),
-                                                    base::UUID::random());
+                                                 base::UUID::random());
     adasBea_ = pin(ada(), bea());
     pin(bea(), ada());
     secondAccount_ = &secondComputerOf(ada(), "ada-second");

@@ -43,8 +43,8 @@ PinsShare pinsClaimedLink(ReceivingWorld& w, bool asksOngoing = false) {
   }
   auto share = w.sentShareOf(row, DoubleShareState::claimed);
   share.asksOngoing = asksOngoing;
-  share.receipt = *ShareReceipt::of(w.ada.id, w.ada.pair, "ada").sealed(row.id, *ShareKey::fromBase64url(*row.key),
-                                                                        AESGCM::randomNonce());
+  share.receipt = *ShareReceipt::of(w.ada.id, w.ada.pair, "ada")
+                       .sealed(row.id, *ShareKey::fromBase64url(*row.key), AESGCM::randomNonce());
   w.putServiceShare(share);
   return {row, share};
 }
@@ -92,41 +92,41 @@ TEST(PinningFromReceipts, AReceiptThatDoesNotProveTheClaimerPinsNothing) {
   const auto rowKey = [](const PinsShare& s) { return *ShareKey::fromBase64url(*s.row.key); };
   for (const auto& c : std::vector<Case>{
            {"no receipt",
-            [](ReceivingWorld& w, PinsShare& s) {
+            [](ReceivingWorld&w, PinsShare&s) {
               s.share.receipt.reset();
               w.putServiceShare(s.share);
             },
             false},
            {"sealed under another key",
-            [&](ReceivingWorld& w, PinsShare& s) {
+            [&](ReceivingWorld&w, PinsShare&s) {
               reseal(w, s, ShareReceipt::of(w.ada.id, w.ada.pair, "ada"), ShareKey::make());
             },
             false},
            {"names another account than the claimer",
-            [&](ReceivingWorld& w, PinsShare& s) {
+            [&](ReceivingWorld&w, PinsShare&s) {
               reseal(w, s, ShareReceipt::of(w.bob.id, w.ada.pair, "ada"), rowKey(s));
             },
             false},
            {"a key that is no point",
-            [&](ReceivingWorld& w, PinsShare& s) {
+            [&](ReceivingWorld&w, PinsShare&s) {
               reseal(w, s, ShareReceipt{w.ada.id, std::string(87, 'A'), "ada"}, rowKey(s));
             },
             true},
            {"a key in the standard alphabet",
-            [&](ReceivingWorld& w, PinsShare& s) {
+            [&](ReceivingWorld&w, PinsShare&s) {
               auto receipt = ShareReceipt::of(w.ada.id, w.ada.pair, "ada");
               receipt.publicKey += "+";
               reseal(w, s, receipt, rowKey(s));
             },
             true},
            {"a row without its key",
-            [](ReceivingWorld& w, PinsShare& s) {
+            [](ReceivingWorld&w, PinsShare&s) {
               s.row.key.reset();
               ASSERT_EQ(w.store->shares().putShare(s.row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
             },
             false},
            {"a share to no one",
-            [](ReceivingWorld& w, PinsShare& s) {
+            [](ReceivingWorld&w, PinsShare&s) {
               s.row.personID.reset();
               ASSERT_EQ(w.store->shares().putShare(s.row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
             },
@@ -194,8 +194,8 @@ TEST(PinningFromReceipts, TheAskALinkCarriedIsRecordedOnceUnlessBothWordsAreGive
   };
   const auto made = tallowmere::testing::at(1500);  // the share's moment
   PartnersAgreement bothWords;
-  bothWords.asks = std::vector<PartnersAgreement::Ask>{{base::UUID::random(), PartnersAgreement::Ask::Kind::record,
-                                                         "proof", tallowmere::testing::at(800)}};
+  bothWords.asks = std::vector<PartnersAgreement::Ask>{
+      {base::UUID::random(), PartnersAgreement::Ask::Kind::record, "proof", tallowmere::testing::at(800)}};
   bothWords.otherAgreedAt = tallowmere::testing::at(801);
   for (const auto& c : std::vector<Case>{
            {"no agreement yet", std::nullopt, true},
@@ -242,8 +242,8 @@ TEST_F(ReceivingTest, AFirstPinOfALinkThatAskedRecordsItsAskWithThePin) {
   EXPECT_EQ(outcome->pinned, 1);
   const auto agreement = pinsPartners(*this).partner(ada.id)->agreement;
   ASSERT_TRUE(agreement);
-  EXPECT_EQ(agreement->asks, (std::vector<PartnersAgreement::Ask>{
-                                 {claimed.row.id, PartnersAgreement::Ask::Kind::link, std::nullopt, claimed.row.createdAt}}));
+  EXPECT_EQ(agreement->asks, (std::vector<PartnersAgreement::Ask>{{claimed.row.id, PartnersAgreement::Ask::Kind::link,
+                                                                   std::nullopt, claimed.row.createdAt}}));
 }
 
 TEST_F(ReceivingTest, AnAskForAnAccountThePartnersFileDoesNotHoldWritesNothing) {

@@ -143,24 +143,25 @@ TEST_F(ReceivingEndToEnd, ALinkShareClaimedForTheRecipientPinsItOnTheSenderThrou
   row.key = key.base64url();
   row.createdAt = tallowmere::testing::at(1500);
   ASSERT_EQ(store->shares().putShare(row, row.createdAt), RecordStore::Outcome::done);
-  auto copy = ShareCopy::make(record.row, false, ShareKind::link,
-                              ShareManifest::Sender{bob.id, bob.publicKeyText(), "Bob"}, false, bob.id,
-                              tallowmere::testing::at(1500), row.id, key);
+  auto copy =
+      ShareCopy::make(record.row, false, ShareKind::link, ShareManifest::Sender{bob.id, bob.publicKeyText(), "Bob"},
+                      false, bob.id, tallowmere::testing::at(1500), row.id, key);
   ASSERT_TRUE(copy);
   ASSERT_TRUE(ShareTransfer::upload(*copy, *service, bob.token, std::nullopt, std::nullopt));
 
   // Ada's claim: her record uploaded first, then the claim with her receipt.
   const base::UUID adasRecord = base::UUID::random();
   const std::string moment = Wire::momentText(clock->now());
-  auto started = service->objects().startUpload(
-      ada.token, SyncUpload{SyncObjectKind::details, adasRecord, adasRecord, moment, moment, "recording-details", 9, 1, 0});
+  auto started = service->objects().startUpload(ada.token, SyncUpload{SyncObjectKind::details, adasRecord, adasRecord,
+                                                                      moment, moment, "recording-details", 9, 1, 0});
   ASSERT_TRUE(started);
   ASSERT_TRUE(service->objects().putObject(base::Bytes{1}, started->url));
   ASSERT_TRUE(service->objects().commitUpload(ada.token, started->uploadID));
   const auto token = key.claimToken(row.id);
-  ASSERT_TRUE(service->shares().claimShare(ada.token, row.id, adasRecord, ShareAnswerWord::notAsked,
-                                  *ShareReceipt::of(ada.id, ada.pair, "Ada").sealed(row.id, key, AESGCM::randomNonce()),
-                                  base::Bytes(token.begin(), token.end()), std::nullopt));
+  ASSERT_TRUE(service->shares().claimShare(
+      ada.token, row.id, adasRecord, ShareAnswerWord::notAsked,
+      *ShareReceipt::of(ada.id, ada.pair, "Ada").sealed(row.id, key, AESGCM::randomNonce()),
+      base::Bytes(token.begin(), token.end()), std::nullopt));
 
   syncOn = false;  // reading shares runs either way
   auto shared = newSharesPass().pass();

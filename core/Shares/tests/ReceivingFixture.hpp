@@ -67,13 +67,14 @@ inline ReceivingAccount receivingSignUp(FakeService& service, const std::string&
   request.passwordSalt = base::bytesOf("password salt 16b");
   request.kdf = KDFParameters::standard();
   request.signInSecret = base::bytesOf("sign-in secret of " + email);
-  request.passwordCopy = KeyCopy{base::bytesOf("ciphertext"), base::bytesOf("nonce"), KDFParameters::standard(),
-                                 base::bytesOf("salt")};
+  request.passwordCopy =
+      KeyCopy{base::bytesOf("ciphertext"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("salt")};
   request.recoveryCopy = request.passwordCopy;
   request.recoverySecret = base::bytesOf("recovery secret of " + email);
   request.publicKey = base::Bytes(account.pair.publicKey().begin(), account.pair.publicKey().end());
   request.privateKeyCopy = *account.pair.sealPrivateKey(account.key, account.id);
-  request.device = ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
+  request.device =
+      ServiceDevice{base::UUID::random(), "linux", base::UUID::random(), base::UUID::random(), std::nullopt};
   auto session = service.account().signUpComplete(request);
   EXPECT_TRUE(session);
   account.token = session ? session->accessToken : "";
@@ -163,8 +164,9 @@ class DoublePassRun final : public SharesPassRun {
     if (auto edited = edit(read->file); !edited) return std::unexpected(edited.error());
     auto sealed = read->file.seal(setup_.accountKey, setup_.accountID, read->revision + 1);
     if (!sealed) return std::unexpected(ShareRefusal::unreadable);
-    auto written = call<std::int64_t>(
-        [&](const std::string& token) { return setup_.service->shares().writePartners(token, *sealed, read->revision); });
+    auto written = call<std::int64_t>([&](const std::string& token) {
+      return setup_.service->shares().writePartners(token, *sealed, read->revision);
+    });
     if (!written) return std::unexpected(written.error());
     return read->file;
   }
@@ -336,7 +338,8 @@ class ReceivingWorld {
     EXPECT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       if (auto done = RecordRows::insertRecord(db, record); !done) return std::unexpected(done.error());
       return false;
-    }), RecordStore::Outcome::done);
+    }),
+              RecordStore::Outcome::done);
     return record;
   }
   // The share's key as `from` wraps it for `to`.
@@ -361,26 +364,27 @@ class ReceivingWorld {
     ASSERT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
       return false;
-    }), RecordStore::Outcome::done);
+    }),
+              RecordStore::Outcome::done);
     ASSERT_EQ(store->shares().setReceived(RecordReceived{shareID, from, testing::at(1000), ReceivedHow::ongoing, "Ada"},
                                           recordID, "Ada"),
               RecordStore::Outcome::done);
     // Its folder, as record sync wrote it from the received details.
     auto details = sharingtest::fullDetails();
     details.id = recordID;
-    details.received = RecordingDetails::Received{"Ada", testing::at(1000), RecordingDetails::Received::How::ongoing,
-                                                  shareID, from};
+    details.received =
+        RecordingDetails::Received{"Ada", testing::at(1000), RecordingDetails::Received::How::ongoing, shareID, from};
     std::filesystem::create_directories(row.folder());
-    ASSERT_TRUE(marlowgate::VersionedFile::write(details, row.folder() / "details.json", FileKinds::detailsKind(details),
-                                                 bob.id));
+    ASSERT_TRUE(marlowgate::VersionedFile::write(details, row.folder() / "details.json",
+                                                 FileKinds::detailsKind(details), bob.id));
   }
   // A transcript and a details object of the record on the service, as an earlier claim left them.
   std::vector<UnansweredClaim::Written> uploadedFor(const base::UUID& recordID) {
     ClaimedShareWriter writer(*run);
     std::vector<UnansweredClaim::Written> written;
     for (auto kind : {SyncObjectKind::transcript, SyncObjectKind::details}) {
-      auto revision = writer.uploadOwn(kind, recordID, recordID, "sealed", 1, base::Bytes(100, 7),
-                                       testing::at(1300).text());
+      auto revision =
+          writer.uploadOwn(kind, recordID, recordID, "sealed", 1, base::Bytes(100, 7), testing::at(1300).text());
       EXPECT_TRUE(revision);
       written.push_back({kind, recordID, revision.value_or(0)});
     }
@@ -398,7 +402,8 @@ class ReceivingWorld {
     ASSERT_EQ(store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       if (auto done = RecordRows::insertPerson(db, person); !done) return std::unexpected(done.error());
       return false;
-    }), RecordStore::Outcome::done);
+    }),
+              RecordStore::Outcome::done);
   }
   // A share Bob made of one of his records, as his store holds it.
   ShareRow putShareRow(ShareKind kind, ShareState state, const std::optional<base::UUID>& personID = std::nullopt) {

@@ -41,8 +41,8 @@ TEST(ShareReceiptForm, TheClaimersKeyIsUnpaddedBase64urlAndTheReceiptOpensOnlyFo
     // Sealed as another part of the same share, the same text is no receipt.
     auto plain = ShareCipher::open(*sealed, receiptShare, ShareReceipt::partName, key);
     ASSERT_TRUE(plain);
-    EXPECT_FALSE(ShareReceipt::opened(receiptSealedText(base::textOf(*plain), key, receiptShare, "details"),
-                                      receiptShare, key));
+    EXPECT_FALSE(
+        ShareReceipt::opened(receiptSealedText(base::textOf(*plain), key, receiptShare, "details"), receiptShare, key));
   }
 }
 

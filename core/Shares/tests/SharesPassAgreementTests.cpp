@@ -24,7 +24,7 @@ class SharesAgreements : public SharesTest {
     beaAccount_ = &account("bea");
     // The service lets two accounts agree once a share has passed between them.
     service->shares().scriptClaimedStandingShare(bea().accountID, ada().accountID, base::UUID::random(),
-                                                    base::UUID::random());
+                                                 base::UUID::random());
     adasBea_ = pin(ada(), bea());
     beasAda_ = pin(bea(), ada());
   }
@@ -165,7 +165,8 @@ TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHold
   const Case cases[] = {
       {"the file from before the pause", *beforePause},
       {"no file at all", PartnersRow{}},
-      {"the bytes from before the pause at the current revision", PartnersRow{beforePause->sealed, afterPause->revision}},
+      {"the bytes from before the pause at the current revision",
+       PartnersRow{beforePause->sealed, afterPause->revision}},
   };
   int meeting = 1;
   for (const auto& c : cases) {
@@ -204,8 +205,8 @@ TEST_F(SharesAgreements, RefusesAForgedAgreementAndLogsItOnce) {
   ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
   const auto id = agreementID(bea());
   // An agreement Bea never made: the proof is not one of Bea's pair key with Ada.
-  ASSERT_TRUE(service->shares().changeSharing(
-      bea().token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 7), id}}));
+  ASSERT_TRUE(
+      service->shares().changeSharing(bea().token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 7), id}}));
   ASSERT_TRUE(ada().pass->pass());
   ASSERT_TRUE(ada().pass->pass());
   EXPECT_FALSE(recordOf(ada(), bea()).otherAgreedAt);
@@ -249,7 +250,7 @@ TEST_F(SharesAgreements, AListingNamingAnotherPartnerLeavesThatPartnersShownStat
     auto& asked = account("asked" + row);
     auto& cal = account("cal" + row);
     service->shares().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
-                                                    base::UUID::random());
+                                                 base::UUID::random());
     (void)pin(asker, asked);
     (void)pin(asked, asker);
     const auto calHere = pin(asked, cal);

@@ -16,7 +16,8 @@ namespace {
 using sharestest::SharesTestService;
 
 const AccountKey callAccountKey = *AccountKey::fromBytes(sharingtest::countingBytes(40, 32));
-const ServiceError callExpired = ServiceRefused{.status = 401, .code = "account.session_expired", .retryAfterSeconds = std::nullopt};
+const ServiceError callExpired =
+    ServiceRefused{.status = 401, .code = "account.session_expired", .retryAfterSeconds = std::nullopt};
 
 class SharesPassCalls : public ::testing::Test {
  protected:
@@ -82,7 +83,9 @@ TEST_F(SharesPassCalls, TheRunAfterARenewalGivesTheAnswer) {
   });
   auto answer = pass.call<std::string>([&](const std::string& token) -> ServiceResult<std::string> {
     tokens.push_back(token);
-    if (token == "old") return std::unexpected(ServiceError(ServiceRefused{.status = 401, .code = "request.failed", .retryAfterSeconds = std::nullopt}));
+    if (token == "old")
+      return std::unexpected(
+          ServiceError(ServiceRefused{.status = 401, .code = "request.failed", .retryAfterSeconds = std::nullopt}));
     return "answer with " + token;
   });
   EXPECT_EQ(answer, "answer with renewed");

@@ -76,8 +76,8 @@ TEST_F(SharesDeletions, ASentShareOfARecordDeletedHereIsWithdrawnByWhatTheServic
        ShareState::withdrawn, 1, false},
       {"claimed there meanwhile: left as it is", false,
        DoubleFault{{"DELETE", "/v1/shares/"}, 409, "share.already_claimed", {}}, ShareState::sent, 0, false},
-      {"unreachable: left as it is, and the pass says so", false,
-       DoubleFault{{"DELETE", "/v1/shares/"}, 503, "x", {}}, ShareState::sent, 0, true},
+      {"unreachable: left as it is, and the pass says so", false, DoubleFault{{"DELETE", "/v1/shares/"}, 503, "x", {}},
+       ShareState::sent, 0, true},
       {"record sync on: its tombstone carries the deletion", true, std::nullopt, ShareState::sent, 0, false},
   };
   for (const auto& c : cases) {

@@ -15,8 +15,8 @@
 #include "core/Shares/tests/SharesTestService.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
-#include "core/Sync/tests/SyncEngineFixture.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
+#include "core/Sync/tests/SyncEngineFixture.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere {

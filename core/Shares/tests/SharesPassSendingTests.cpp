@@ -44,13 +44,14 @@ class SharesSending : public SharesTest {
   // own record of the agreement is not looked at when sending.
   void agreeOnTheService(SharesAccount& asker, SharesAccount& asked) {
     service->shares().scriptClaimedStandingShare(asked.accountID, asker.accountID, base::UUID::random(),
-                                                    base::UUID::random());
+                                                 base::UUID::random());
     const auto id = base::UUID::random();
     const auto askedAt = Wire::momentText(clock.now());
     ASSERT_TRUE(service->shares().askSharing(asker.token, asked.accountID, id, base::Bytes(32, 1), askedAt));
-    ASSERT_TRUE(service->shares().changeSharing(asked.token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 2), id}}));
-    ASSERT_TRUE(service->shares().changeSharing(asker.token, id,
-                                       SharingChange{SharingChange::Ack{base::Bytes(32, 3), base::Bytes(32, 2)}}));
+    ASSERT_TRUE(
+        service->shares().changeSharing(asked.token, id, SharingChange{SharingChange::Agree{base::Bytes(32, 2), id}}));
+    ASSERT_TRUE(service->shares().changeSharing(
+        asker.token, id, SharingChange{SharingChange::Ack{base::Bytes(32, 3), base::Bytes(32, 2)}}));
   }
   void refuseNext(const std::string& method, const std::string& path, int status, const std::string& code,
                   std::optional<std::int64_t> retryAfter = std::nullopt) {
@@ -156,8 +157,9 @@ TEST_F(SharesSending, SettlesEachPendingRowByItsStateAndConsent) {
   // Each pass's mirror settles the people's states from this side's records, which this test
   // does not keep: the states are put back before every pass.
   const auto keepStates = [&] {
-    for (const auto& [person, state] : {std::pair{beaPerson, SharingState::on}, std::pair{calPerson, SharingState::paused},
-                                        std::pair{danPerson, SharingState::stopped}}) {
+    for (const auto& [person, state] :
+         {std::pair{beaPerson, SharingState::on}, std::pair{calPerson, SharingState::paused},
+          std::pair{danPerson, SharingState::stopped}}) {
       auto sharing = ada.store->shares().sharing(person);
       sharing->sharingState = state;
       ASSERT_EQ(ada.store->shares().setSharing(sharing, person, sharing->pinnedAt), RecordStore::Outcome::done);
@@ -206,26 +208,50 @@ TEST_F(SharesSending, KeepsWhatTheServiceRefusedAndEndsThePassWhereTheTableSays)
     bool passFails;
   };
   const std::vector<Case> cases{
-      {"a refusal is kept on the row", false, {{"POST", "/v1/shares"}, 409, "share.exists", std::nullopt}, "share.exists",
-       "share.send_failed", false},
-      {"a busy service ends the pass", false, {{"POST", "/v1/shares"}, 429, "request.too_many", 30},
-       "request.too_many", "share.send_failed", true},
-      {"an unreachable service leaves the row as it was", false, {{"POST", "/v1/shares"}, 503, "x", std::nullopt}, std::nullopt,
-       "", true},
-      {"a refused commit is a refusal too", false, {{"POST", "/v1/shares/"}, 409, "share.parts_missing", std::nullopt},
-       "share.parts_missing", "share.send_failed", false},
-      {"a paused partner leaves a standing share untouched", true, {{"POST", "/v1/shares"}, 409, "share.paused", std::nullopt},
-       std::nullopt, "share.paused", false},
-      {"a paused link share keeps the code", false, {{"POST", "/v1/shares"}, 409, "share.paused", std::nullopt}, "share.paused",
-       "share.send_failed", false},
+      {"a refusal is kept on the row",
+       false,
+       {{"POST", "/v1/shares"}, 409, "share.exists", std::nullopt},
+       "share.exists",
+       "share.send_failed",
+       false},
+      {"a busy service ends the pass",
+       false,
+       {{"POST", "/v1/shares"}, 429, "request.too_many", 30},
+       "request.too_many",
+       "share.send_failed",
+       true},
+      {"an unreachable service leaves the row as it was",
+       false,
+       {{"POST", "/v1/shares"}, 503, "x", std::nullopt},
+       std::nullopt,
+       "",
+       true},
+      {"a refused commit is a refusal too",
+       false,
+       {{"POST", "/v1/shares/"}, 409, "share.parts_missing", std::nullopt},
+       "share.parts_missing",
+       "share.send_failed",
+       false},
+      {"a paused partner leaves a standing share untouched",
+       true,
+       {{"POST", "/v1/shares"}, 409, "share.paused", std::nullopt},
+       std::nullopt,
+       "share.paused",
+       false},
+      {"a paused link share keeps the code",
+       false,
+       {{"POST", "/v1/shares"}, 409, "share.paused", std::nullopt},
+       "share.paused",
+       "share.send_failed",
+       false},
   };
   for (const auto& c : cases) {
     auto& ada = account("ada" + std::to_string(&c - cases.data()));
     auto& bea = account("bea" + std::to_string(&c - cases.data()));
     agreeOnTheService(ada, bea);
     const auto record = makeRecord(ada, 1);
-    const auto share = c.standing ? standingShare(ada, record, personFor(ada, bea, SharingState::on))
-                                  : linkShare(ada, record);
+    const auto share =
+        c.standing ? standingShare(ada, record, personFor(ada, bea, SharingState::on)) : linkShare(ada, record);
     service->changeKnobs([&](DoubleKnobs& knobs) { knobs.failsNextRequest = c.fault; });
     const auto before = logCodes().size();
     const auto outcome = ada.pass->pass();

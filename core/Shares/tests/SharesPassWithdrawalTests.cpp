@@ -75,7 +75,7 @@ TEST_F(SharesWithdrawal, WithdrawsNothingThatIsNoLongerPendingOrSent) {
   auto share = sentLinkShare(ada, record);
   ASSERT_TRUE(ada.pass->withdraw(share.id));
   const auto sent = deletes();
-  EXPECT_TRUE(ada.pass->withdraw(share.id));  // already withdrawn
+  EXPECT_TRUE(ada.pass->withdraw(share.id));       // already withdrawn
   EXPECT_TRUE(ada.pass->withdraw(sharesID(404)));  // no such share
   EXPECT_EQ(deletes(), sent);
   EXPECT_EQ(std::ranges::count(ada.heard->eventNames(), "share_withdrawn"), 1);

@@ -22,7 +22,9 @@ using namespace std::chrono;
 
 base::UUID sealerID(int n) { return tallowmere::testing::uuid(n); }
 marlowgate::Timestamp sealerAt(std::int64_t seconds) { return tallowmere::testing::at(seconds); }
-base::Bytes sealerPublic(const ShareKeyPair& pair) { return base::Bytes(pair.publicKey().begin(), pair.publicKey().end()); }
+base::Bytes sealerPublic(const ShareKeyPair& pair) {
+  return base::Bytes(pair.publicKey().begin(), pair.publicKey().end());
+}
 
 const base::UUID sealerAccount = sharingtest::accountA;
 const AccountKey sealerAccountKey = *AccountKey::fromBytes(sharingtest::countingBytes(40, 32));
@@ -164,11 +166,12 @@ TEST_F(DeletionSealing, EachSharedRowIsSealedForTheAccountThatHasIt) {
   auto proved = shareRow(10, ShareState::claimed, c_.account, 4);
   putShare(proved);
   ASSERT_EQ(store_->shares().setProvedAccount(b_.account, sealerID(10), sealerAt(5)), RecordStore::Outcome::done);
-  putShare(shareRow(11, ShareState::sent, std::nullopt, 5));       // the service names the claimer
-  putShare(shareRow(12, ShareState::claimed, c_.account, 6));      // only the row names it
-  putShare(shareRow(13, ShareState::sent, std::nullopt, 7));       // nobody claimed it
+  putShare(shareRow(11, ShareState::sent, std::nullopt, 5));   // the service names the claimer
+  putShare(shareRow(12, ShareState::claimed, c_.account, 6));  // only the row names it
+  putShare(shareRow(13, ShareState::sent, std::nullopt, 7));   // nobody claimed it
   putShare(shareRow(14, ShareState::sent, sharingtest::accountC, 8));
-  service_->listed.sent = {sent(sealerID(11), b_.account), sent(sealerID(12), std::nullopt), sent(sealerID(13), std::nullopt),
+  service_->listed.sent = {sent(sealerID(11), b_.account), sent(sealerID(12), std::nullopt),
+                           sent(sealerID(13), std::nullopt),
                            sent(sealerID(14), *base::UUID::fromText("DDDDDDDD-0000-4000-8000-000000000000"))};
   auto seals = sealer().shareSeals(sealerID(1));
   ASSERT_TRUE(seals);
@@ -219,7 +222,8 @@ TEST_F(DeletionSealing, OneRowIsSealedWhateverItsState) {
   auto seal = sealer().shareSeal(withdrawn);
   ASSERT_TRUE(seal);
   ASSERT_EQ(seal->size(), 1u);
-  EXPECT_TRUE(partnerBelieves(b_, (*seal)[0].seal, SharingPairKey::RecordDeletion{sealerID(10), sealerID(1), sealerAccount}));
+  EXPECT_TRUE(
+      partnerBelieves(b_, (*seal)[0].seal, SharingPairKey::RecordDeletion{sealerID(10), sealerID(1), sealerAccount}));
   EXPECT_EQ(sealer().shareSeal(shareRow(11, ShareState::sent)), std::vector<ShareDeletionSeal>{});
   EXPECT_EQ(service_->calls.back(), "shares") << "the list is read first, even when no one can be sealed for";
 }
@@ -234,7 +238,8 @@ TEST_F(DeletionSealing, AgreementAndAccountSealsCarryTheMomentCutToTheMillisecon
   EXPECT_TRUE(partnerBelieves(c_, (*agreement)->seal,
                               SharingPairKey::AgreementDeletion{sharingtest::agreementID, sealerAccount, text}));
   EXPECT_EQ(sealer().agreementSeal(sharingtest::agreementID, sharingtest::agreementID, moment),
-            ServiceResult<std::optional<MomentSeal>>()) << "a pinned key that does not read";
+            ServiceResult<std::optional<MomentSeal>>())
+      << "a pinned key that does not read";
 
   auto account = sealer().accountSeals(moment);
   ASSERT_TRUE(account);
@@ -272,9 +277,7 @@ TEST_F(DeletionSealing, WhatCannotBeOpenedSealsNothing) {
             }},
            {"keys without a private key copy", [&] { service_->keysAnswer.privateKeyCopy.reset(); }},
            {"a published key that is not the pair's",
-            [&] {
-              service_->keysAnswer.publicKey = sealerPublic(sharingtest::keysC());
-            }},
+            [&] { service_->keysAnswer.publicKey = sealerPublic(sharingtest::keysC()); }},
        }) {
     partners({b_});
     service_->keysAnswer.privateKeyCopy = *sharingtest::keysA().sealPrivateKey(sealerAccountKey, sealerAccount);
@@ -336,8 +339,7 @@ TEST_F(DeletionSealing, PassingADeletionOnAddsOurSealOnlyWhereItIsMissing) {
            {"not a tombstone", with([](auto& r) { r.deletedAt.reset(); }), 8, std::optional<std::int64_t>(), false},
            {"our seal is there", with([](auto& r) { r.deletionSeal = base::Bytes(28, 1); }), 8,
             std::optional<std::int64_t>(), false},
-           {"only a partner's seal",
-            with([](auto& r) {
+           {"only a partner's seal", with([](auto& r) {
               r.deletionSeal = base::Bytes(28, 1);
               r.deletionKind = "record";
             }),
@@ -364,15 +366,15 @@ TEST_F(DeletionSealing, PassingADeletionOnAddsOurSealOnlyWhereItIsMissing) {
 
 TEST_F(DeletionSealing, AnAuthorizeThatNeverRunsTheCallIsABadAnswer) {
   partners({b_});
-  DeletionSealer idle(store_, service_, sealerAccount, sealerAccountKey, [](const DeletionSealer::Call&) {
-    return ServiceDone{};
-  });
+  DeletionSealer idle(store_, service_, sealerAccount, sealerAccountKey,
+                      [](const DeletionSealer::Call&) { return ServiceDone{}; });
   EXPECT_EQ(idle.accountSeals(system_clock::now()), std::unexpected(ServiceError(ServiceBadAnswer{})));
   DeletionSealer signedOut(store_, service_, sealerAccount, sealerAccountKey, [](const DeletionSealer::Call&) {
     return ServiceDone(std::unexpected(ServiceError(ServiceRefused{401, "account.session_expired", {}})));
   });
-  EXPECT_EQ(signedOut.passOn(sealerID(1)),
-            std::unexpected(DeletionSealer::PassOnFailure(ServiceError(ServiceRefused{401, "account.session_expired", {}}))));
+  EXPECT_EQ(
+      signedOut.passOn(sealerID(1)),
+      std::unexpected(DeletionSealer::PassOnFailure(ServiceError(ServiceRefused{401, "account.session_expired", {}}))));
   EXPECT_TRUE(service_->calls.empty());
 }
 

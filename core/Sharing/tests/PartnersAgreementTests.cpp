@@ -102,7 +102,8 @@ TEST(PartnersAgreement, AnsweredUnansweredLatestAndPutAwayAsks) {
   record.otherAsks = {linkAsk(1, 200), recordAsk(2, "p2", 300), recordAsk(3, "p3", 100), recordAsk(4, "p4", 300),
                       recordAsk(5, std::nullopt, 250)};
   // A link ask is answered by its id whatever the proofs; a record ask only with its proof.
-  record.agreements = {madeFor(1, "other", "g1", 210), madeFor(2, "not p2", "g2", 310), madeFor(5, std::nullopt, "g5", 260)};
+  record.agreements = {madeFor(1, "other", "g1", 210), madeFor(2, "not p2", "g2", 310),
+                       madeFor(5, std::nullopt, "g5", 260)};
   record.putAwayAsks = {recordAsk(4, "p4", 300), linkAsk(6, 1)};
 
   EXPECT_TRUE(record.hasAgreed(linkAsk(1, 200)));

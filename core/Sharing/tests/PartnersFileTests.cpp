@@ -23,9 +23,15 @@ std::string keyText(const ShareKeyPair& pair) {
   return base::base64::encode(pair.publicKey(), base::base64::Alphabet::urlSafe, base::base64::Padding::without);
 }
 
-Partner partnerOf(const base::UUID& account, std::string key, std::vector<base::UUID> people, std::string name = "Ada") {
-  return {account, std::move(key), std::move(name), std::move(people),
-          *marlowgate::Timestamp::fromText("2026-03-01T10:30:00.250+01:00"), shareID, std::nullopt};
+Partner partnerOf(const base::UUID& account, std::string key, std::vector<base::UUID> people,
+                  std::string name = "Ada") {
+  return {account,
+          std::move(key),
+          std::move(name),
+          std::move(people),
+          *marlowgate::Timestamp::fromText("2026-03-01T10:30:00.250+01:00"),
+          shareID,
+          std::nullopt};
 }
 
 AccountKey countingAccountKey() { return *AccountKey::fromBytes(countingBytes(200, 32)); }
@@ -112,9 +118,10 @@ TEST(PartnersFile, SealIsBoundToItsAccountAndRevision) {
 
 TEST(PartnersFile, OpensAFileSealedIndependently) {
   // Sealed once outside this program from the same key, nonce, account and revision.
-  SealedBytes sealed{unhex("23c481065e7395a3a8fc2bbd759cddb84cfc87dcc36e45a888fb0d43250fc994fdd4a6714122026c9c6511533fab"
-                           "e70ae5561ff3f236356c8bf8a4"),
-                     countingBytes(100, 12)};
+  SealedBytes sealed{
+      unhex("23c481065e7395a3a8fc2bbd759cddb84cfc87dcc36e45a888fb0d43250fc994fdd4a6714122026c9c6511533fab"
+            "e70ae5561ff3f236356c8bf8a4"),
+      countingBytes(100, 12)};
   EXPECT_EQ(PartnersFile::open(sealed, countingAccountKey(), accountA, 5), PartnersFile{});
 }
 

@@ -45,9 +45,9 @@ struct HandSealedShare {
     }
     for (const auto& [name, plaintext] : extra)
       parts[name] = *ShareCipher::seal(base::bytesOf(plaintext), shareID, name, key, AESGCM::randomNonce());
-    parts["manifest"] = *ShareCipher::seal(
-        base::bytesOf(*marlowgate::VersionedFile::encode(copy, ShareManifest::kind(), accountA)), shareID, "manifest",
-        key, AESGCM::randomNonce());
+    parts["manifest"] =
+        *ShareCipher::seal(base::bytesOf(*marlowgate::VersionedFile::encode(copy, ShareManifest::kind(), accountA)),
+                           shareID, "manifest", key, AESGCM::randomNonce());
     return parts;
   }
 };
@@ -141,7 +141,8 @@ TEST(ShareClaimer, EveryRefusalIsUnreadable) {
 TEST(ShareReceiver, RewritesTheShareAsARecordOfThisLibrary) {
   auto opened = *ShareClaimer::open(claimerShare().seal(), shareID, claimerKey());
   const auto localRecord = *base::UUID::fromText("9B000000-0000-4000-8000-000000000009");
-  auto received = ShareReceiver::make(opened, RecordingDetails::Received::How::ongoing, localRecord, moment(60), accountB);
+  auto received =
+      ShareReceiver::make(opened, RecordingDetails::Received::How::ongoing, localRecord, moment(60), accountB);
   ASSERT_TRUE(received);
   EXPECT_EQ(received->recordID, localRecord);
   EXPECT_EQ(received->updatedAt, moment(60));
@@ -167,8 +168,8 @@ TEST(ShareReceiver, RewritesTheShareAsARecordOfThisLibrary) {
   expected.images = images;
   expected.id = localRecord;
   expected.updatedAt = moment(60);
-  expected.received = RecordingDetails::Received{" Ada ", moment(40), RecordingDetails::Received::How::ongoing,
-                                                 shareID, accountA};
+  expected.received =
+      RecordingDetails::Received{" Ada ", moment(40), RecordingDetails::Received::How::ongoing, shareID, accountA};
   EXPECT_EQ(received->details, expected);
   EXPECT_EQ(received->details.createdAt, fullDetails().createdAt);
   auto written = marlowgate::VersionedFile::decode(base::textOf(received->detailsData), FileKinds::recordingDetails());
@@ -210,7 +211,8 @@ TEST(ShareReceiver, ACopyMadeHereOpensAndIsReceivedThere) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->manifest, copy->manifest);
   EXPECT_EQ(base::textOf(opened->transcript), folder.transcriptText());
-  auto received = ShareReceiver::make(*opened, RecordingDetails::Received::How::link, senderRecord, moment(60), accountB);
+  auto received =
+      ShareReceiver::make(*opened, RecordingDetails::Received::How::link, senderRecord, moment(60), accountB);
   ASSERT_TRUE(received);
   ASSERT_EQ(received->images.size(), 2u);
   EXPECT_EQ(received->images[1].data, base::bytesOf("other image"));
@@ -236,7 +238,8 @@ TEST(ShareReceiver, KeepsAnImagesExtensionOnlyWhenItIsShortAndPlain) {
     details.images = {shareImage(1, c.fileName)};
     share.listed[0].second = claimerText(details, FileKinds::recordingDetails());
     auto opened = *ShareClaimer::open(share.seal(), shareID, claimerKey());
-    auto received = ShareReceiver::make(opened, RecordingDetails::Received::How::link, senderRecord, moment(60), accountB);
+    auto received =
+        ShareReceiver::make(opened, RecordingDetails::Received::How::link, senderRecord, moment(60), accountB);
     ASSERT_TRUE(received) << c.fileName;
     ASSERT_EQ(received->details.images.size(), 1u);
     const auto& image = received->details.images[0];

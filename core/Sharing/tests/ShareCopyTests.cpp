@@ -25,8 +25,7 @@ class ShareCopyMaking : public ::testing::Test {
     folder_.writeTranscript(sharedTranscript(true));
   }
   std::expected<ShareCopy, ShareCopy::Failure> make(bool images) {
-    return ShareCopy::make(folder_.row, images, ShareKind::link, copySender, true, accountB, moment(50), shareID,
-                           key_);
+    return ShareCopy::make(folder_.row, images, ShareKind::link, copySender, true, accountB, moment(50), shareID, key_);
   }
   // The opened plaintext of one part of the copy.
   base::Bytes opened(const ShareCopy& copy, const std::string& name) {
@@ -81,8 +80,8 @@ TEST_F(ShareCopyMaking, WithoutImagesHoldsManifestDetailsAndTranscriptEachSealed
   const auto transcriptBytes = opened(*copy, "transcript");
   EXPECT_EQ(base::textOf(transcriptBytes), folder_.transcriptText()) << "the transcript goes byte for byte";
   const auto manifestBytes = opened(*copy, "manifest");
-  EXPECT_EQ(copy->size(), static_cast<std::int64_t>(manifestBytes.size() + detailsBytes.size() +
-                                                    transcriptBytes.size() + 96));
+  EXPECT_EQ(copy->size(),
+            static_cast<std::int64_t>(manifestBytes.size() + detailsBytes.size() + transcriptBytes.size() + 96));
 
   auto manifest = marlowgate::VersionedFile::decode(base::textOf(manifestBytes), ShareManifest::kind());
   ASSERT_TRUE(manifest);
@@ -110,8 +109,8 @@ TEST_F(ShareCopyMaking, WithoutImagesHoldsManifestDetailsAndTranscriptEachSealed
 
 TEST_F(ShareCopyMaking, TheSharedDetailsKeepOnlyWhatARecipientNeeds) {
   auto details = fullDetails();
-  details.received = RecordingDetails::Received{"Grace", moment(9), RecordingDetails::Received::How::link,
-                                                agreementID, accountC};
+  details.received =
+      RecordingDetails::Received{"Grace", moment(9), RecordingDetails::Received::How::link, agreementID, accountC};
   folder_.writeDetails(details);
   auto copy = make(false);
   ASSERT_TRUE(copy);

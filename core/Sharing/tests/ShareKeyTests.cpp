@@ -19,14 +19,14 @@ using namespace tallowmere::sharingtest;
 ShareKey countingKey() { return *ShareKey::fromBytes(countingBytes(0, 32)); }
 
 TEST(ShareKey, TheKeyTextsEncoderGivesTheRFC4648Answers) {
-  const std::pair<const char*, const char*> vectors[] = {{"", ""},         {"f", "Zg"},         {"fo", "Zm8"},
-                                                         {"foo", "Zm9v"}, {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"},
-                                                         {"foobar", "Zm9vYmFy"}};
+  const std::pair<const char*, const char*> vectors[] = {
+      {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}};
   for (auto [plain, text] : vectors) {
     SCOPED_TRACE(plain);
-    EXPECT_EQ(base::base64::encode(base::bytesOf(plain), base::base64::Alphabet::urlSafe,
-                                   base::base64::Padding::without),
-              text);
+    EXPECT_EQ(
+        base::base64::encode(base::bytesOf(plain), base::base64::Alphabet::urlSafe, base::base64::Padding::without),
+        text);
     EXPECT_EQ(base::base64::decode(text, base::base64::Alphabet::urlSafe), base::bytesOf(plain));
   }
 }

@@ -22,9 +22,10 @@ ShareManifest sampleManifest() {
   manifest.record = senderRecord;
   manifest.asksOngoing = true;
   manifest.createdAt = *marlowgate::Timestamp::fromText("2026-03-01T10:30:00.250+01:00");
-  manifest.parts = {{"details", ShareManifest::Part::Kind::details, 812, "recording-details", 9},
-                    {"transcript", ShareManifest::Part::Kind::transcript, 4000, "transcript", 4},
-                    {"image/0f8fad5b-d9cb-469f-a165-70867728950e", ShareManifest::Part::Kind::image, 50032, "image", 1}};
+  manifest.parts = {
+      {"details", ShareManifest::Part::Kind::details, 812, "recording-details", 9},
+      {"transcript", ShareManifest::Part::Kind::transcript, 4000, "transcript", 4},
+      {"image/0f8fad5b-d9cb-469f-a165-70867728950e", ShareManifest::Part::Kind::image, 50032, "image", 1}};
   return manifest;
 }
 

@@ -43,8 +43,8 @@ inline RecordingDetails fullDetails() {
   d.endReason = RecordingDetails::EndReason::finished;
   d.length = Seconds{90.5};
   d.title = "Planning";
-  RecordingDetails::Attendee kept{*base::UUID::fromText("2A000000-0000-4000-8000-000000000001"), moment(12),
-                                  moment(12), std::nullopt, "Grace"};
+  RecordingDetails::Attendee kept{*base::UUID::fromText("2A000000-0000-4000-8000-000000000001"), moment(12), moment(12),
+                                  std::nullopt, "Grace"};
   auto gone = kept;
   gone.id = *base::UUID::fromText("2A000000-0000-4000-8000-000000000002");
   gone.deletedAt = moment(13);

@@ -67,7 +67,8 @@ ShareCopy transferCopy() {
   copy.manifest.shareKind = ShareKind::standing;
   copy.manifest.record = senderRecord;
   copy.manifest.asksOngoing = true;
-  copy.parts = {{"manifest", base::bytesOf("M")}, {"details", base::bytesOf("DD")}, {"transcript", base::bytesOf("TTT")}};
+  copy.parts = {
+      {"manifest", base::bytesOf("M")}, {"details", base::bytesOf("DD")}, {"transcript", base::bytesOf("TTT")}};
   return copy;
 }
 
@@ -82,7 +83,12 @@ TEST(ShareTransferUpload, CreatesPutsInTheServicesOrderAndCommits) {
   EXPECT_EQ(service.calls, (std::vector<std::string>{"create tok", "put https://s/t TTT", "put https://s/m M",
                                                      "put https://s/d DD", transferCommit}));
   const auto hash = copy.key.claimTokenHash(shareID);
-  EXPECT_EQ(service.created, (ShareRequest{shareID, ShareKind::standing, senderRecord, true, accountB, base::Bytes{9},
+  EXPECT_EQ(service.created, (ShareRequest{shareID,
+                                           ShareKind::standing,
+                                           senderRecord,
+                                           true,
+                                           accountB,
+                                           base::Bytes{9},
                                            {{"manifest", 1}, {"details", 2}, {"transcript", 3}},
                                            base::Bytes(hash.begin(), hash.end())}));
 }
@@ -100,8 +106,8 @@ TEST(ShareTransferUpload, StopsUncommittedAtTheFirstFailure) {
   }
   {
     TransferService service;
-    service.addresses = std::vector<SharePartAddress>{{"manifest", 1, "https://s/m"}, {"receipt", 2, "https://s/r"},
-                                                      {"details", 2, "https://s/d"}};
+    service.addresses = std::vector<SharePartAddress>{
+        {"manifest", 1, "https://s/m"}, {"receipt", 2, "https://s/r"}, {"details", 2, "https://s/d"}};
     EXPECT_EQ(ShareTransfer::upload(transferCopy(), service, "tok", std::nullopt, std::nullopt),
               std::unexpected(ServiceError(ServiceBadAnswer{})));
     EXPECT_EQ(service.calls, (std::vector<std::string>{"create tok", "put https://s/m M"}));
@@ -142,20 +148,23 @@ TEST(ShareTransferFetch, APartThatCannotBeHadIsUnreadable) {
     ShareTransfer::FetchFailure failure;
   };
   for (const auto& c : std::vector<Case>{
-           {"turned down by the storage", {{"manifest", 1, "https://s/m"}, {"details", 2, "https://s/gone"}},
+           {"turned down by the storage",
+            {{"manifest", 1, "https://s/m"}, {"details", 2, "https://s/gone"}},
             unreadable},
            {"longer than listed", {{"details", 1, "https://s/d"}}, unreadable},
            {"a name listed twice", {{"manifest", 1, "https://s/m"}, {"manifest", 1, "https://s/m"}}, unreadable},
            {"a negative size", {{"manifest", -1, "https://s/m"}}, unreadable},
            {"more than a copy can hold together",
-            {{"manifest", 1, "https://s/m"}, {"details", ShareCopy::limit, "https://s/d"}}, unreadable},
-           {"a storage that is down", {{"manifest", 1, "https://s/m"}, {"details", 2, "https://s/down"}},
+            {{"manifest", 1, "https://s/m"}, {"details", ShareCopy::limit, "https://s/d"}},
+            unreadable},
+           {"a storage that is down",
+            {{"manifest", 1, "https://s/m"}, {"details", 2, "https://s/down"}},
             ServiceError(ServiceUnreachable{})},
        }) {
     TransferService service;
     service.bodies = {{"https://s/m", base::bytesOf("M")},
-                       {"https://s/d", base::bytesOf("DD")},
-                       {"https://s/down", std::unexpected(ServiceError(ServiceUnreachable{}))}};
+                      {"https://s/d", base::bytesOf("DD")},
+                      {"https://s/down", std::unexpected(ServiceError(ServiceUnreachable{}))}};
     auto parts = ShareTransfer::fetch(c.addresses, service);
     ASSERT_FALSE(parts) << c.name;
     EXPECT_EQ(parts.error(), c.failure) << c.name;

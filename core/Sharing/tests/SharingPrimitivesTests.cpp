@@ -78,11 +78,13 @@ TEST(SharingPrimitives, AESGCMGivesTheAnswersOfTestCases15And16) {
     const char* tag;
   } const cases[] = {
       {"case 15", 64, "",
-       "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0a"
+       "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0"
+       "a"
        "bcc9f662898015ad",
        "b094dac5d93471bdec1a502270e3cc6c"},
       {"case 16", 60, "feedfacedeadbeeffeedfacedeadbeefabaddad2",
-       "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0a"
+       "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0"
+       "a"
        "bcc9f662",
        "76fc6ece0f4e1768cddf8853bb2d551b"},
   };

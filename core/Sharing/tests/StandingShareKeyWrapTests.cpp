@@ -71,8 +71,8 @@ TEST(StandingShareKeyWrap, OpensOnlyForTheSameSenderRecipientAndShare) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
-    EXPECT_FALSE(StandingShareKeyWrap::unwrap(t.bytes, t.sender, t.senderPublic, t.recipient, *t.recipientPrivate,
-                                              t.share));
+    EXPECT_FALSE(
+        StandingShareKeyWrap::unwrap(t.bytes, t.sender, t.senderPublic, t.recipient, *t.recipientPrivate, t.share));
   }
 }
 

@@ -40,8 +40,8 @@ class StandingShareTriggerTest : public tallowmere::testing::StoreFixture {
   // A person of partner account `account` (or none) in state `state`.
   void person(int n, std::optional<int> account, std::optional<SharingState> state = SharingState::on) {
     exec("INSERT INTO people (id, createdAt, updatedAt, deviceID, name, nameKey) VALUES (?, ?, ?, ?, ?, ?)",
-         {triggerID(n).text(), triggerAt(1).text(), triggerAt(1).text(), tallowmere::testing::storeDevice.text(), "P" + std::to_string(n),
-          "p" + std::to_string(n)});
+         {triggerID(n).text(), triggerAt(1).text(), triggerAt(1).text(), tallowmere::testing::storeDevice.text(),
+          "P" + std::to_string(n), "p" + std::to_string(n)});
     if (account) {
       ASSERT_EQ(store_->shares().setSharing(sharing(*account, state), triggerID(n), triggerAt(2)),
                 RecordStore::Outcome::done);
@@ -96,7 +96,8 @@ TEST_F(StandingShareTriggerTest, ARecordThatIsNotAFinishedRecordingOfOurOwnGives
       {"a transcript whose run is not complete",
        [&] { folder_.writeTranscript(sharingtest::sharedTranscript(false)); }},
       {"no transcript", [&] { std::filesystem::remove(folder_.folder / TranscriptStore::fileName); }},
-      {"a transcript that is not a document", [&] { folder_.writeFile(TranscriptStore::fileName, base::bytesOf("[]")); }},
+      {"a transcript that is not a document",
+       [&] { folder_.writeFile(TranscriptStore::fileName, base::bytesOf("[]")); }},
   };
   for (const auto& [name, arrange] : cases) {
     record_ = recordRow(1, 1);

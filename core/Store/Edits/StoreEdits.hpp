@@ -7,8 +7,8 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Store/Edits/MergeMemento.hpp"
-#include "core/Store/StorePart.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
+#include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
 

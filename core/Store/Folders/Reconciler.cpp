@@ -55,8 +55,8 @@ struct Reconciler::Run {
   std::set<base::UUID> seen{};
   std::map<base::UUID, RecordRow> stored{};
   std::vector<IndexWork> toIndex{};  // built inside the run, written after it
-  std::int64_t indexedInRun = 0;   // the records read by the run itself, indexed as they are taken
-  NewAppearances appearances{};     // settled once per batch, at its end
+  std::int64_t indexedInRun = 0;     // the records read by the run itself, indexed as they are taken
+  NewAppearances appearances{};      // settled once per batch, at its end
   // Batches: the scan's recordings are taken in turn, from `next` on.
   std::size_t next = 0;
   std::int64_t batches = 0;
@@ -89,8 +89,7 @@ struct Reconciler::Run {
       DocumentReadAhead::Documents read{
           RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
           SavedTranscriptFile::read(found.folder)};
-      if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr)
-      {
+      if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr) {
         read.spoken = RecordStoreIndex::spokenLines(*transcript, found.details.cuts, found.details.length.value);
         read.row = TurnIndexKeys::rowOf(*read.spoken);
       }
@@ -288,7 +287,8 @@ struct Reconciler::Run {
       }
       const auto availability = inLookedIn ? RecordRow::Availability::missing : RecordRow::Availability::unreachable;
       if (row.availability == availability) continue;
-      RETURN_IF_FAILED(db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+      RETURN_IF_FAILED(
+          db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                  {stored::choice(availability), stored::moment(now), stored::id(deviceID), stored::id(id)}));
       if (availability == RecordRow::Availability::missing) ++outcome.markedMissing;
     }
@@ -313,7 +313,8 @@ Reconciler::Outcome Reconciler::reconcile(const RecordingStore::Scan& scan, cons
                                           const std::string& userName, bool markdownCopyOn) {
   // Each batch is a step of its own on the store queue, so that work queued meanwhile (a window's
   // read, a person's edit) waits for one batch, not for a whole library.
-  return inBatches(scan, active, userName, markdownCopyOn, [&](const std::function<void()>& step) { store_->sync(step); });
+  return inBatches(scan, active, userName, markdownCopyOn,
+                   [&](const std::function<void()>& step) { store_->sync(step); });
 }
 
 void Reconciler::reconcileLater(RecordingStore::Scan scan, std::optional<base::UUID> active, std::string userName,
@@ -366,7 +367,8 @@ void Reconciler::takeBatch(Run& run) {
       }
       run.peopleBefore = peopleCount(db);
       RETURN_IF_FAILED(run.readStored(db));
-      if (run.writesALibrary) RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
+      if (run.writesALibrary)
+        RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
     }
     std::int64_t written = 0;
     for (; run.next < recordings.size() && written < limit; ++run.next) {

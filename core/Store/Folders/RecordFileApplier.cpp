@@ -200,7 +200,7 @@ SQLResult<bool> RecordFileApplier::applyInside(SQLiteConnection& db, const FileC
     auto people = RecordStoreIndex::peopleFor(db, transcript);
     if (!people) return std::unexpected(people.error());
     RETURN_IF_FAILED(RecordStoreIndex::replace(db, id, RecordStoreIndex::turns(transcript, cuts, length, *people),
-                                  transcript.updatedAt));
+                                               transcript.updatedAt));
     store_->raiseEdit(id, edit.value_or(RecordStore::Edit::transcript));
     return true;
   };

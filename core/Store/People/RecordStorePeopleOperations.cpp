@@ -300,7 +300,7 @@ std::optional<base::UUID> StorePeople::seedSeries(const std::string& name, const
                              stored::id(store_.deviceID_), SQLValue(name)}));
     for (const auto& recordID : recordIDs)
       RETURN_IF_FAILED(db.run("UPDATE records SET seriesID = ?, updatedAt = ? WHERE id = ?",
-                 {stored::id(seriesID), stored::moment(moment), stored::id(recordID)}));
+                              {stored::id(seriesID), stored::moment(moment), stored::id(recordID)}));
     return true;
   });
   if (outcome == Outcome::failed) return std::nullopt;

@@ -73,7 +73,7 @@ SQLResult<void> RecordStoreSpeakers::applySpeakerLinks(SQLiteConnection& db, con
       }
     }
     RETURN_IF_FAILED(db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-               {stored::moment(at), stored::moment(at), stored::id(deviceID), stored::id(l.id)}));
+                            {stored::moment(at), stored::moment(at), stored::id(deviceID), stored::id(l.id)}));
   }
   const RecordStorePeople people{deviceID, appearances};
   for (const auto& [voiceID, personID] : wanted)
@@ -129,7 +129,8 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
       *user = made;
     }
     RETURN_IF_FAILED(people.link(db, row.id, (*user)->id, Role::user, std::nullopt, std::nullopt, at));
-    if (!details.received && !cleaned.empty() && transcript && transcript->userVoiceLacksEntry()) RETURN_IF_FAILED(markOnce());
+    if (!details.received && !cleaned.empty() && transcript && transcript->userVoiceLacksEntry())
+      RETURN_IF_FAILED(markOnce());
   }
 
   // A received transcript still marks the sender's voice as the user's until it is rewritten.

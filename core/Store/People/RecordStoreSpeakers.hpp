@@ -21,7 +21,7 @@ namespace tallowmere {
 // once. Like the attendee links, these are made to match the record's files and tombstoned when
 // they no longer hold; nothing here renames a person or changes an existing person's flags.
 struct RecordStoreSpeakers {
-  const base::UUID deviceID;  // the store's own, stamped on every write
+  const base::UUID deviceID;              // the store's own, stamped on every write
   NewAppearances* appearances = nullptr;  // as RecordStorePeople's
 
   // One speaker link for each named voice that speaks at least once: to the live person the name

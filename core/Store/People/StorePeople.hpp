@@ -8,10 +8,10 @@
 #include "base/UUID.hpp"
 #include "core/Store/People/PeopleActOutcome.hpp"
 #include "core/Store/People/PeopleMemento.hpp"
-#include "core/Store/StorePart.hpp"
 #include "core/Store/Rows/PersonRow.hpp"
 #include "core/Store/Rows/RecordPersonLink.hpp"
 #include "core/Store/Rows/SeriesRow.hpp"
+#include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
 

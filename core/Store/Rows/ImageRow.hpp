@@ -35,4 +35,3 @@ struct ImageRow {
 };
 
 }  // namespace tallowmere
-

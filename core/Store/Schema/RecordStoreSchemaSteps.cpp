@@ -80,8 +80,9 @@ SQLResult<void> keepLinesAsNumbers(Handle db) {
           return;
         }
         auto line = row.values();
-        if (auto done = connection.run("INSERT INTO turns (id, recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?, ?)",
-                                       {line[0], line[1], line[2], line[3], SQLValue(std::move(*words))});
+        if (auto done =
+                connection.run("INSERT INTO turns (id, recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?, ?)",
+                               {line[0], line[1], line[2], line[3], SQLValue(std::move(*words))});
             !done)
           failed = done.error();
       });
@@ -250,7 +251,8 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
              // The old table's triggers go with it.
              "ALTER TABLE turns RENAME TO turnsOfVersion15",
              linesOfVersion16,
-             "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT line.id, r.id, line.start, s.id, line.text "
+             "INSERT INTO turns (id, recordRef, start, speakerRef, text) SELECT line.id, r.id, line.start, s.id, "
+             "line.text "
              "FROM turnsOfVersion15 AS line JOIN turnRecords AS r ON r.recordID = line.recordID JOIN turnSpeakers AS s "
              "ON s.speaker = line.speaker ORDER BY line.id",
              "DROP TABLE turnsOfVersion15",

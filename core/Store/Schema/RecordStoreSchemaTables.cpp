@@ -409,8 +409,8 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
        "every space. Derived, like the lines; a piece is never removed. Version 18.",
        {
            {"id", K::integer, "integer", "The number the lines name the piece by.", true, false},
-           {"word", K::text, "text", "The piece: the text between two spaces of a line, punctuation included.",
-            false, false},
+           {"word", K::text, "text", "The piece: the text between two spaces of a line, punctuation included.", false,
+            false},
        },
        false},
       {"turns",
@@ -420,11 +420,11 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
        "by start). Version 15.",
        {
            {"id", K::integer, "integer", "The line's place in the search order.", true, false},
-           {"recordRef", K::integer, "integer", "The record the line belongs to: its number in `turnRecords`. Version 16.",
-            false, true},
+           {"recordRef", K::integer, "integer",
+            "The record the line belongs to: its number in `turnRecords`. Version 16.", false, true},
            {"start", K::real, "seconds", "Where the line starts, in recording time.", false, false},
-           {"speakerRef", K::integer, "integer", "Who spoke: the number of the speaker key in `turnSpeakers`. Version 16.",
-            false, true},
+           {"speakerRef", K::integer, "integer",
+            "Who spoke: the number of the speaker key in `turnSpeakers`. Version 16.", false, true},
            {"words", K::blob, "line words",
             "What was said in the line: the numbers of its pieces in `turnWords`, in order, each a variable-length "
             "integer (seven bits a byte, lowest first); the pieces joined with single spaces are the text. Version 18.",
@@ -451,7 +451,8 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
        {
            {"text", K::text, "text", "Every line of the record, one after another.", false, false},
        },
-       true, "recordLines remove_diacritics 2"},
+       true,
+       "recordLines remove_diacritics 2"},
       {"wordRecords",
        "Which records say each word, without where: an FTS5 table like `recordWords`, its rows the same records with "
        "the same lines and tokeniser, that keeps no places, only which rows say each word. A search for one word "

@@ -66,15 +66,15 @@ struct Line {
   TokenCallback token;
   int offset;  // the line's first byte in the whole text
   std::vector<std::string>& said;
-  std::size_t count = 0;       // the words of this line in `said`
-  std::uint64_t heard = 0;     // a bit for each word's length and letters: a clear bit means a new word
+  std::size_t count = 0;    // the words of this line in `said`
+  std::uint64_t heard = 0;  // a bit for each word's length and letters: a clear bit means a new word
 };
 
 // Which bit of `Line::heard` a word sets.
 std::uint64_t bitOf(std::string_view word) {
   if (word.empty()) return 1;
-  const auto mixed = word.size() * 131 + static_cast<unsigned char>(word.front()) * 31 +
-                     static_cast<unsigned char>(word.back());
+  const auto mixed =
+      word.size() * 131 + static_cast<unsigned char>(word.front()) * 31 + static_cast<unsigned char>(word.back());
   return std::uint64_t{1} << (mixed % 64);
 }
 
@@ -100,9 +100,11 @@ int wordOfLine(void* line, int, const char* token, int length, int start, int en
 int tokenizeRecordLines(Fts5Tokenizer* made, void* context, int flags, const char* text, int length,
                         TokenCallback token) {
   auto* lines = reinterpret_cast<RecordLines*>(made);
-  if (flags & FTS5_TOKENIZE_QUERY) return lines->words.kind.xTokenize(lines->inner, context, flags, text, length, token);
+  if (flags & FTS5_TOKENIZE_QUERY)
+    return lines->words.kind.xTokenize(lines->inner, context, flags, text, length, token);
   for (int from = 0;;) {
-    const auto* lineBreak = static_cast<const char*>(std::memchr(text + from, '\n', static_cast<std::size_t>(length - from)));
+    const auto* lineBreak =
+        static_cast<const char*>(std::memchr(text + from, '\n', static_cast<std::size_t>(length - from)));
     const int end = lineBreak ? static_cast<int>(lineBreak - text) : length;
     if (from > 0)
       if (int status = token(context, 0, between, 1, from, from); status != SQLITE_OK) return status;

@@ -114,10 +114,11 @@ SQLResult<void> attach(SQLiteConnection& db) {
   }
   // SQLite deletes the pieces (through `forget`) when the connection closes, and also when the
   // function cannot be made.
-  const int status = sqlite3_create_function_v2(db.handle(), "lineText", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                                pieces, lineText, nullptr, nullptr, forget);
+  const int status = sqlite3_create_function_v2(db.handle(), "lineText", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, pieces,
+                                                lineText, nullptr, nullptr, forget);
   if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
-  sqlite3_rollback_hook(db.handle(), [](void* kept) { static_cast<Pieces*>(kept)->clear(); }, pieces);
+  sqlite3_rollback_hook(
+      db.handle(), [](void* kept) { static_cast<Pieces*>(kept)->clear(); }, pieces);
   // Which records say which words is written through the index's own tokenizer.
   return IndexTokens::attach(db);
 }

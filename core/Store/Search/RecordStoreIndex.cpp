@@ -59,8 +59,7 @@ std::vector<RecordStoreIndex::SpokenLine> RecordStoreIndex::spokenLines(const Tr
   return lines;
 }
 
-std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& transcript,
-                                                            std::vector<SpokenLine> lines,
+std::vector<RecordStoreIndex::Turn> RecordStoreIndex::turns(const Transcript& transcript, std::vector<SpokenLine> lines,
                                                             const std::vector<PersonRow>& people) {
   const Speakers speakers(people);
   const auto choices = transcript.presentChoices();
@@ -123,8 +122,8 @@ SQLResult<std::vector<PersonRow>> RecordStoreIndex::peopleFor(SQLiteConnection& 
 
 SQLResult<void> RecordStoreIndex::replace(SQLiteConnection& db, const base::UUID& recordID,
                                           const std::vector<Turn>& entries,
-                                          const marlowgate::Timestamp& transcriptUpdatedAt,
-                                          bool leavingNewLinesWaiting, const RecordWords::Row* row) {
+                                          const marlowgate::Timestamp& transcriptUpdatedAt, bool leavingNewLinesWaiting,
+                                          const RecordWords::Row* row) {
   auto start = TurnIndexKeys::startOf(db, recordID);
   if (!start) return std::unexpected(start.error());
   if (!*start) return {};

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/StorePart.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchHit.hpp"
+#include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/UUID.hpp"

@@ -25,4 +25,3 @@ struct RecordReceived {
 };
 
 }  // namespace tallowmere
-

@@ -9,12 +9,12 @@
 
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLCondition.hpp"
-#include "core/Store/StorePart.hpp"
 #include "core/Store/Shares/PartnersSeen.hpp"
 #include "core/Store/Shares/PersonSharing.hpp"
 #include "core/Store/Shares/RecordReceived.hpp"
 #include "core/Store/Shares/ShareRow.hpp"
 #include "core/Store/Shares/SharingCounts.hpp"
+#include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
 
@@ -63,7 +63,6 @@ class StoreShares final : public StorePart {
   std::vector<ShareRow> readShares(SQLiteConnection& db, SQLCondition where, const std::vector<SQLValue>& values);
   std::vector<std::pair<base::UUID, PersonSharing>> readSharing(SQLiteConnection& db, SQLCondition where,
                                                                 const std::vector<SQLValue>& values);
-
 };
 
 }  // namespace tallowmere

@@ -87,7 +87,8 @@ SQLResult<std::vector<HeldDeletion>> StoreSync::readHeldDeletions() {
 
 std::optional<HeldDeletion> StoreSync::heldDeletion(const base::UUID& recordID) {
   return store_.onQueue([&](SQLiteConnection& db) -> std::optional<HeldDeletion> {
-    auto holds = readHolds(db, "id = ? AND deletedAt IS NULL", {stored::id(recordID)}).value_or(std::vector<HeldDeletion>{});
+    auto holds =
+        readHolds(db, "id = ? AND deletedAt IS NULL", {stored::id(recordID)}).value_or(std::vector<HeldDeletion>{});
     if (holds.empty()) return std::nullopt;
     return holds.front();
   });

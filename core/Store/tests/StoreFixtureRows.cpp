@@ -212,7 +212,7 @@ SQLResult<void> seedFixtureRows(RecordStore& store, const Timestamp& at) {
                   events[n].at, stored::id(installID), "0.1.0", "37", "26.7.1", "x86_64", "en_US", "", "app.tallowmere",
                   events[n].properties}));
     RETURN_IF_FAILED(db.run("UPDATE store SET syncAccountID = ?, syncRevision = ?, syncLastSuccessAt = ?",
-               {stored::id(syncAccount), 2, stored::moment(at)}));
+                            {stored::id(syncAccount), 2, stored::moment(at)}));
     RETURN_IF_FAILED(
         db.run("INSERT INTO syncObjects (id, createdAt, updatedAt, deletedAt, deviceID, kind, recordID, "
                "sentUpdatedAt, revision, pendingSince, lastCode)\nVALUES (?, ?, ?, NULL, ?, 'details', ?, ?, 2, NULL, "

@@ -19,7 +19,8 @@ namespace tallowmere::synctest {
 namespace {
 
 TEST(AccountMarks, ADocumentTakesTheMarksAndGivesThemBackWithItsOwnBytes) {
-  const std::string written = "{\n  \"formatVersion\": 6,\n  \"kind\": \"recording-details\",\n  \"title\": \"Q3\"\n}\n";
+  const std::string written =
+      "{\n  \"formatVersion\": 6,\n  \"kind\": \"recording-details\",\n  \"title\": \"Q3\"\n}\n";
   struct Case {
     const char* name;
     std::string document;
@@ -46,8 +47,8 @@ TEST(AccountMarks, MarksThatDoNotReadCarryNothingAndLeaveTheDocument) {
   const std::string document = "{\n  \"title\": \"Q3\"\n}\n";
   const char* marks[] = {"\"seven\"", "-3", "0", "2.5", "null", "{}"};
   for (const auto* mark : marks) {
-    const std::string received = std::string("{\n  \"accountMarks\": {\"partnersRevision\": ") + mark +
-                                 "},\n  \"title\": \"Q3\"\n}\n";
+    const std::string received =
+        std::string("{\n  \"accountMarks\": {\"partnersRevision\": ") + mark + "},\n  \"title\": \"Q3\"\n}\n";
     const auto taken = AccountMarks::takenFrom(base::bytesOf(received));
     EXPECT_EQ(taken.marks, AccountMarks{}) << mark;
     EXPECT_EQ(base::textOf(taken.document), document) << mark;
@@ -65,8 +66,9 @@ class AccountMarksBetweenComputers : public TwoComputersTest {
     auto sealed = service->objects().getObject(*row->downloadURL);
     EXPECT_TRUE(sealed && *sealed);
     if (!sealed || !*sealed) return {};
-    const ObjectBinding binding{account_, row->recordID, std::string(base::toText(kind)), row->objectID,
-                                *row->formatKind, *row->formatVersion, row->updatedAt};
+    const ObjectBinding binding{account_,      row->recordID,    std::string(base::toText(kind)),
+                                row->objectID, *row->formatKind, *row->formatVersion,
+                                row->updatedAt};
     auto opened = ObjectCipher::open(**sealed, binding, accountKey_);
     EXPECT_TRUE(opened);
     return opened.value_or(base::Bytes{});
@@ -87,7 +89,9 @@ TEST_F(AccountMarksBetweenComputers, TheOtherComputerLearnsTheNewestPartnersRevi
   const auto onB = b.store->record(syncID(1));
   ASSERT_TRUE(onB);
   for (const auto* name : {"details.json", "record-transcript.json"})
-    EXPECT_EQ(base::files::readText(onB->folder() / name).value_or("B"), base::files::readText(folder / name).value_or("A")) << name;
+    EXPECT_EQ(base::files::readText(onB->folder() / name).value_or("B"),
+              base::files::readText(folder / name).value_or("A"))
+        << name;
 
   // An older revision than B's own leaves B's word as it is.
   ASSERT_EQ(a.store->shares().notePartnersSeen(account_, PartnersSeen{9, "digest of nine"}),

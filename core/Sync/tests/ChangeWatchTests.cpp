@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "testsupport/Eventually.hpp"
@@ -72,18 +72,17 @@ class ChangeWatchTest : public testing::DataTest {
   }
 
   ChangeWatch::Setup setupOn(std::shared_ptr<ServiceClient> on) {
-    return ChangeWatch::Setup{
-        .service = std::move(on),
-        .authorize = [token = token_](const SyncSetup::Body& body) { return body(token); },
-        .revisionHeld = [this] { return held_.load(); },
-        .changed =
-            [this] {
-              std::lock_guard lock(mutex_);
-              ++told_;
-              changed_.notify_all();
-            },
-        .sleeper = sleeper,
-        .waitSeconds = 25};
+    return ChangeWatch::Setup{.service = std::move(on),
+                              .authorize = [token = token_](const SyncSetup::Body& body) { return body(token); },
+                              .revisionHeld = [this] { return held_.load(); },
+                              .changed =
+                                  [this] {
+                                    std::lock_guard lock(mutex_);
+                                    ++told_;
+                                    changed_.notify_all();
+                                  },
+                              .sleeper = sleeper,
+                              .waitSeconds = 25};
   }
   bool toldAtLeast(int count) {
     std::unique_lock lock(mutex_);

@@ -20,8 +20,8 @@ namespace {
 using LimiterMoment = DeletionLimiter::Moment;
 
 LimiterMoment limiterAt(double seconds) {
-  return LimiterMoment{} + std::chrono::duration_cast<LimiterMoment::duration>(std::chrono::duration<double>(
-                               1.7e9 + seconds));
+  return LimiterMoment{} +
+         std::chrono::duration_cast<LimiterMoment::duration>(std::chrono::duration<double>(1.7e9 + seconds));
 }
 
 TEST(DeletionLimiterTest, MoreThanTenWithinAnHourPassTheLimit) {
@@ -30,9 +30,8 @@ TEST(DeletionLimiterTest, MoreThanTenWithinAnHourPassTheLimit) {
     std::int64_t adding;
     bool passes;
   };
-  for (auto [noted, adding, passes] :
-       {Case{10, 0, false}, Case{10, -3, false}, Case{10, 1, true}, Case{9, 1, false}, Case{5, 6, true},
-        Case{0, 10, false}, Case{0, 11, true}}) {
+  for (auto [noted, adding, passes] : {Case{10, 0, false}, Case{10, -3, false}, Case{10, 1, true}, Case{9, 1, false},
+                                       Case{5, 6, true}, Case{0, 10, false}, Case{0, 11, true}}) {
     DeletionLimiter limiter;
     for (int i = 0; i < noted; ++i) limiter.note(limiterAt(0));
     EXPECT_EQ(limiter.wouldPass(adding, limiterAt(10)), passes) << noted << " + " << adding;
@@ -75,8 +74,9 @@ TEST(DeletionLimiterTest, TheMomentsKeptInTheStoreCountAfterAStartAgain) {
   char pattern[] = "/tmp/tallowmere-limiter-XXXXXX";
   const std::filesystem::path folder = ::mkdtemp(pattern);
   const auto openStore = [&] {
-    auto opening = RecordStore::open(folder / "record-store.sqlite", base::UUID::random(),
-                                     std::make_shared<testing::MemoryStoreLog>(), std::make_shared<base::ManualClock>());
+    auto opening =
+        RecordStore::open(folder / "record-store.sqlite", base::UUID::random(),
+                          std::make_shared<testing::MemoryStoreLog>(), std::make_shared<base::ManualClock>());
     EXPECT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     return std::get<RecordStore::Ready>(opening).store;
   };

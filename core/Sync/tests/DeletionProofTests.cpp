@@ -106,20 +106,21 @@ TEST_F(DeletionProofTest, OnlyThisAccountsSealOverTheVeryDeletionProvesIt) {
   };
   const Case cases[] = {
       {"its own seal", [](SyncObjectRow&) {}, provedBy(DeletionVerdict::Proof::account)},
-      {"of an image", [](SyncObjectRow& row) { row.kind = SyncObjectKind::image; }, provedBy(DeletionVerdict::Proof::account)},
+      {"of an image", [](SyncObjectRow& row) { row.kind = SyncObjectKind::image; },
+       provedBy(DeletionVerdict::Proof::account)},
       {"the moment written otherwise",
        [](SyncObjectRow& row) { row.deletionSealedAt = "2026-01-01T01:00:00.000+01:00"; }, unprovedWith(false)},
       {"another object", [](SyncObjectRow& row) { row.objectID = syncID(3); }, unprovedWith(false)},
       {"no sealing time", [](SyncObjectRow& row) { row.deletionSealedAt.reset(); }, unprovedWith(false)},
-      {"a seal of another length",
-       [](SyncObjectRow& row) { row.deletionSeal->push_back(0); }, unprovedWith(false)},
+      {"a seal of another length", [](SyncObjectRow& row) { row.deletionSeal->push_back(0); }, unprovedWith(false)},
       {"written by the service, unsealed",
        [](SyncObjectRow& row) {
          row.deletionSeal.reset();
          row.deviceID = SyncObjectRow::serviceDeviceID();
        },
        unprovedWith(true)},
-      {"no deletion at all", [](SyncObjectRow& row) { row.deletedAt.reset(); }, DeletionVerdict{DeletionVerdict::NotADeletion{}}},
+      {"no deletion at all", [](SyncObjectRow& row) { row.deletedAt.reset(); },
+       DeletionVerdict{DeletionVerdict::NotADeletion{}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -105,8 +105,8 @@ TEST_F(FileFactsCacheTest, OnlyTheDetailsRoleDecodesTheDocumentAndNamesItsRecord
   auto details = cache_.facts(file(), FileFacts::Role::details);
   ASSERT_TRUE(details);
   EXPECT_TRUE(details->readsAsDetails);
-  EXPECT_EQ(details->recordingFiles, (std::vector<RecordingFileNames::File>{
-                                         {SyncObjectKind::audio, "microphone.caf"}, {SyncObjectKind::audio, "system.caf"}}));
+  EXPECT_EQ(details->recordingFiles, (std::vector<RecordingFileNames::File>{{SyncObjectKind::audio, "microphone.caf"},
+                                                                            {SyncObjectKind::audio, "system.caf"}}));
   EXPECT_FALSE(details->isImported);
   cache_.keep({});
   auto asTranscript = cache_.facts(file(), FileFacts::Role::transcript);

@@ -62,8 +62,8 @@ TEST_F(HeldDeletionsTest, TheCarrierKeepsUnsentChangesAndMarksTheRecordDeletedOn
   EXPECT_TRUE(store_->sync().syncObject(SyncObjectKind::details, syncID(1))->isTombstone);
   // Both tries kept a copy of the unsent change; the second did not take the first's name.
   auto trashed = namesIn(root_ / "Trash" / "1");
-  EXPECT_EQ(std::ranges::count_if(trashed, [](const std::string& name) { return name.starts_with("details.conflict-"); }),
-            2);
+  EXPECT_EQ(
+      std::ranges::count_if(trashed, [](const std::string& name) { return name.starts_with("details.conflict-"); }), 2);
 }
 
 TEST_F(HeldDeletionsTest, QuestionsAskAboutWaitingHoldsOnlyAndAnswersChangeEachOnce) {
@@ -71,7 +71,8 @@ TEST_F(HeldDeletionsTest, QuestionsAskAboutWaitingHoldsOnlyAndAnswersChangeEachO
   hold(1, HeldDeletion::Reason::sharedUnproved);
   EXPECT_EQ(answers().questions(),
             (std::vector<HeldDeletionQuestion>{{HeldDeletionQuestion::OneShared{"Meeting", std::nullopt},
-                                                HeldDeletion::Reason::sharedUnproved, {syncID(1)}}}));
+                                                HeldDeletion::Reason::sharedUnproved,
+                                                {syncID(1)}}}));
   hold(2, HeldDeletion::Reason::sharedUnproved);
   for (int n = 3; n <= 5; ++n) hold(n, HeldDeletion::Reason::many);
   auto questions = answers().questions();

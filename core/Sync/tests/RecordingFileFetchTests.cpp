@@ -37,8 +37,8 @@ class ScriptedRangeService final : public ServiceClient, public ObjectService, p
     ++objectCalls;
     if (objectFailure) return std::unexpected(*objectFailure);
     auto answer = row;
-    answer.downloadURL = row.downloadURL ? std::optional(*row.downloadURL + "/" + std::to_string(objectCalls))
-                                         : std::nullopt;
+    answer.downloadURL =
+        row.downloadURL ? std::optional(*row.downloadURL + "/" + std::to_string(objectCalls)) : std::nullopt;
     return answer;
   }
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override {
@@ -335,14 +335,16 @@ TEST_F(RecordingFileFetchTest, AFetchCutShortResumesFromTheWholePartsItKept) {
   };
   const Case cases[] = {
       {"kept as left", [](const std::filesystem::path&) {}, 4},
-      {"a kept part changed on disk", [](const std::filesystem::path& partial) {
+      {"a kept part changed on disk",
+       [](const std::filesystem::path& partial) {
          auto bytes = *base::files::readFile(partial);
          bytes[15] ^= 1;  // inside part 2
          ASSERT_TRUE(base::files::writeAtomically(partial, bytes));
-       }, 2},
-      {"the record of parts lost", [](const std::filesystem::path& partial) {
-         ASSERT_TRUE(base::files::removeItem(partial.string() + ".parts"));
-       }, 1},
+       },
+       2},
+      {"the record of parts lost",
+       [](const std::filesystem::path& partial) { ASSERT_TRUE(base::files::removeItem(partial.string() + ".parts")); },
+       1},
       {"a start swept in between", [this](const std::filesystem::path&) { fetcher().sweep(); }, 4},
   };
   for (const auto& each : cases) {

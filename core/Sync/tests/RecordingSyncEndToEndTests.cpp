@@ -124,9 +124,9 @@ class RecordingFilesTwoComputersTest : public TwoComputersTest {
   RecordingFileFetch fetchOn(SyncComputer& computer) {
     auto setup = setupFor(computer);
     setup.downloadedRecordings = computer.data / "Downloaded Recordings";
-    return RecordingFileFetch(setup, DownloadedRecordings(computer.store, computer.data / "Downloaded Recordings",
-                                                          std::make_shared<EndToEndDisk>(), clock_,
-                                                          [](const TallowmereEvent&) {}));
+    return RecordingFileFetch(
+        setup, DownloadedRecordings(computer.store, computer.data / "Downloaded Recordings",
+                                    std::make_shared<EndToEndDisk>(), clock_, [](const TallowmereEvent&) {}));
   }
   static std::string trackBytes(std::size_t count, int seed) {
     std::string bytes(count, '\0');

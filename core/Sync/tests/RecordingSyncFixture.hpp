@@ -155,7 +155,8 @@ class RecordingSyncFixture : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/tallowmere-recsync-XXXXXX";
     root_ = ::mkdtemp(pattern);
-    auto opening = RecordStore::open(root_ / "store.sqlite", syncID(900), std::make_shared<QuietSyncStoreLog>(), clock_);
+    auto opening =
+        RecordStore::open(root_ / "store.sqlite", syncID(900), std::make_shared<QuietSyncStoreLog>(), clock_);
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     store_ = std::get<RecordStore::Ready>(opening).store;
     transcripts_ = std::make_shared<TranscriptStore>(*ownWrites_, *clock_, locks_);
@@ -211,7 +212,8 @@ class RecordingSyncFixture : public ::testing::Test {
     details.title = "Meeting " + std::to_string(n);
     if (change) change(details);
     writeDetails(folder, details);
-    for (const auto& [name, bytes] : files) EXPECT_TRUE(base::files::writeAtomically(folder / name, std::string_view(bytes)));
+    for (const auto& [name, bytes] : files)
+      EXPECT_TRUE(base::files::writeAtomically(folder / name, std::string_view(bytes)));
     SyncObjectState state;
     state.kind = SyncObjectKind::details;
     state.objectID = state.recordID = syncID(n);
@@ -229,7 +231,8 @@ class RecordingSyncFixture : public ::testing::Test {
   base::UUID fileID(int record, const std::string& name, SyncObjectKind kind = SyncObjectKind::audio) {
     return RecordingFileID::make(syncID(record), base::toText(kind), name);
   }
-  std::optional<RecordingFileRow> row(int record, const std::string& name, SyncObjectKind kind = SyncObjectKind::audio) {
+  std::optional<RecordingFileRow> row(int record, const std::string& name,
+                                      SyncObjectKind kind = SyncObjectKind::audio) {
     return store_->sync().recordingFile(fileID(record, name, kind));
   }
   std::vector<SyncStatus> statuses() {

@@ -33,21 +33,28 @@ TEST_F(RecordingFilePassTest, AudioGoesFirstThenScreenThenCameraAndOlderRecordsF
   makeRecord(2, {{"microphone.caf", "m2"}, {"system.caf", "s2"}, {"camera.mp4", "c2"}}, withCamera, 100);
   makeRecord(1, {{"microphone.caf", "m1"}, {"system.caf", "s1"}, {"screen.mp4", "v1"}}, withScreen, 0);
   ASSERT_TRUE(sync().pass());
-  EXPECT_EQ(sentNames(), (std::vector<std::string>{"000001 microphone.caf", "000001 system.caf",
-                                                   "000002 microphone.caf", "000002 system.caf",
-                                                   "000001 screen.mp4", "000002 camera.mp4"}));
+  EXPECT_EQ(sentNames(),
+            (std::vector<std::string>{"000001 microphone.caf", "000001 system.caf", "000002 microphone.caf",
+                                      "000002 system.caf", "000001 screen.mp4", "000002 camera.mp4"}));
   for (const auto& row : store_->sync().allRecordingFiles()) EXPECT_EQ(row.state, State::sent) << row.fileName;
-  EXPECT_EQ(sync().counts().sentByKind, (std::map<std::string, std::int64_t>{{"audio", 4}, {"camera", 1}, {"screen", 1}}));
+  EXPECT_EQ(sync().counts().sentByKind,
+            (std::map<std::string, std::int64_t>{{"audio", 4}, {"camera", 1}, {"screen", 1}}));
 }
 
 TEST_F(RecordingFilePassTest, TheStatusCountsTheFilesAndBytesStillToGo) {
-  makeRecord(1, {{"microphone.caf", std::string(100, 'm')}, {"system.caf", std::string(200, 's')},
-                 {"screen.mp4", std::string(300, 'v')}},
+  makeRecord(1,
+             {{"microphone.caf", std::string(100, 'm')},
+              {"system.caf", std::string(200, 's')},
+              {"screen.mp4", std::string(300, 'v')}},
              withScreen);
   ASSERT_TRUE(sync().pass());
-  const std::vector<SyncStatus> expected{
-      {Sending{3, 600}}, {Sending{3, 500}}, {Sending{2, 500}}, {Sending{2, 300}},
-      {Sending{1, 300}}, {Sending{1, 0}},   {SyncStatus::UpToDate{clock_->now()}}};
+  const std::vector<SyncStatus> expected{{Sending{3, 600}},
+                                         {Sending{3, 500}},
+                                         {Sending{2, 500}},
+                                         {Sending{2, 300}},
+                                         {Sending{1, 300}},
+                                         {Sending{1, 0}},
+                                         {SyncStatus::UpToDate{clock_->now()}}};
   EXPECT_EQ(statuses(), expected);
   EXPECT_FALSE(sync().setup().syncSetup.recordingsSending->get());
 
@@ -147,8 +154,8 @@ TEST_F(RecordingFilePassTest, OnlySyncedPresentRecordsWithoutHeldDeletionsGiveFi
        false},
       {"details that do not read",
        [this] {
-         ASSERT_TRUE(base::files::writeAtomically(root_ / "Recordings" / "record 1" / "details.json",
-                                                  std::string_view("{}")));
+         ASSERT_TRUE(
+             base::files::writeAtomically(root_ / "Recordings" / "record 1" / "details.json", std::string_view("{}")));
        },
        false},
   };
@@ -219,7 +226,8 @@ TEST_F(RecordingFilePassTest, NewRowsWaitAndExistingRowsComeAsTheStoreHasThem) {
   copy.source = RecordingFileSource::downloaded;
   ASSERT_EQ(store_->sync().putRecordingFile(copy, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   ASSERT_TRUE(base::files::writeAtomically(root_ / "Recordings" / "record 1" / "system.caf", std::string_view("ss")));
-  ASSERT_TRUE(base::files::writeAtomically(root_ / "Recordings" / "record 1" / "microphone.caf", std::string_view("m")));
+  ASSERT_TRUE(
+      base::files::writeAtomically(root_ / "Recordings" / "record 1" / "microphone.caf", std::string_view("m")));
   own = sync().onQueue([this] { return sync().ownFiles(); });
   ASSERT_TRUE(own);
   EXPECT_EQ(*own, (std::vector{made}));

@@ -38,7 +38,9 @@ class RecordingFileTombstoneTest : public RecordingSyncFixture {
     ASSERT_EQ(store_->sync().putRecordingFile(row, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   }
   RecordingFileRow screen() { return *row(1, "screen.mp4", SyncObjectKind::screen); }
-  SyncResult<void> tombstones() { return sync().onQueue([this] { return sync().sendTombstones(); }); }
+  SyncResult<void> tombstones() {
+    return sync().onQueue([this] { return sync().sendTombstones(); });
+  }
 };
 
 TEST_F(RecordingFileTombstoneTest, AFileTheDetailsStillListIsLeftAlone) {
@@ -59,8 +61,8 @@ TEST_F(RecordingFileTombstoneTest, AFileTheDetailsNoLongerListGoesUnderTheAccoun
   EXPECT_EQ(sent.baseRevision, 3);
   EXPECT_EQ(sent.shareSeals, 0u);
   ASSERT_TRUE(sent.seal);
-  EXPECT_TRUE(DeletionSeal::verifies(*sent.seal, {account_, syncID(1), "screen", screen().id, sent.deletedAt},
-                                     accountKey_));
+  EXPECT_TRUE(
+      DeletionSeal::verifies(*sent.seal, {account_, syncID(1), "screen", screen().id, sent.deletedAt}, accountKey_));
   EXPECT_TRUE(screen().isDeleted);
   EXPECT_EQ(screen().revision, 7);
   EXPECT_FALSE(row(1, "microphone.caf")->isDeleted);
@@ -85,15 +87,39 @@ TEST_F(RecordingFileTombstoneTest, HowAGoneFileEndsDependsOnItsUploadAndTheServi
   const std::vector<Case> cases{
       {"never on the service: marked without a call", 0, false, {}, {}, false, true, 0},
       {"an upload under way is stopped first", 3, true, {}, {"abort", "tombstone"}, false, true, 7},
-      {"an upload the service no longer has", 3, true, {{"abort", ServiceRefused{404, "sync.upload_missing", {}}}},
-       {"abort", "tombstone"}, false, true, 7},
+      {"an upload the service no longer has",
+       3,
+       true,
+       {{"abort", ServiceRefused{404, "sync.upload_missing", {}}}},
+       {"abort", "tombstone"},
+       false,
+       true,
+       7},
       {"an unreachable service at the abort", 3, true, {{"abort", ServiceUnreachable{}}}, {"abort"}, true, false, 3},
-      {"another revision on the service", 3, false, {{"tombstone", ServiceRefused{409, "sync.conflict", {}}}},
-       {"tombstone"}, false, true, 3},
-      {"an ended session", 3, false, {{"tombstone", ServiceRefused{401, "account.session_expired", {}}}},
-       {"tombstone"}, true, false, 3},
-      {"a refusal of this file alone", 3, false, {{"tombstone", ServiceRefused{409, "sync.record_unknown", {}}}},
-       {"tombstone"}, false, false, 3},
+      {"another revision on the service",
+       3,
+       false,
+       {{"tombstone", ServiceRefused{409, "sync.conflict", {}}}},
+       {"tombstone"},
+       false,
+       true,
+       3},
+      {"an ended session",
+       3,
+       false,
+       {{"tombstone", ServiceRefused{401, "account.session_expired", {}}}},
+       {"tombstone"},
+       true,
+       false,
+       3},
+      {"a refusal of this file alone",
+       3,
+       false,
+       {{"tombstone", ServiceRefused{409, "sync.record_unknown", {}}}},
+       {"tombstone"},
+       false,
+       false,
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -137,9 +137,9 @@ TEST_F(RecordingFileUploadTest, AResumeSendsOnlyThePartsTheServiceLacksAtTheirSi
   for (const auto& put : service_->puts) parts.push_back(put.part);
   std::ranges::sort(parts);
   EXPECT_EQ(parts, (std::vector<std::int64_t>{2, 4, 5}));
-  EXPECT_EQ(partsDoneWritten.front(), 2);  // two held at the right size before anything was put
+  EXPECT_EQ(partsDoneWritten.front(), 2);                      // two held at the right size before anything was put
   EXPECT_EQ(bytesLeft(), (std::vector<std::int64_t>{10, 0}));  // groups {2, 4} and {5}
-  EXPECT_TRUE(service_->starts.empty());  // the same upload, not a new one
+  EXPECT_TRUE(service_->starts.empty());                       // the same upload, not a new one
 }
 
 TEST_F(RecordingFileUploadTest, EveryPartHeldGoesStraightToTheCommit) {
@@ -184,8 +184,8 @@ TEST_F(RecordingFileUploadTest, EachRefusalLeavesTheRowAsItsMeaningSays) {
        false, true},
       {"the upload is gone", "parts", Refused{400, "sync.upload_missing", {}}, false, State::failed, false},
       {"the parts do not add up", "commit", Refused{400, "sync.parts_size_mismatch", {}}, false, State::failed, false},
-      {"the record is not on the service yet", "commit", Refused{409, "sync.record_unknown", {}}, false,
-       State::waiting, true},
+      {"the record is not on the service yet", "commit", Refused{409, "sync.record_unknown", {}}, false, State::waiting,
+       true},
       {"too many requests", "put 2", Refused{429, "request.too_many", 30}, false, State::failed, true},
       {"storage refuses a part", "put 1", Refused{403, "storage.refused", {}}, false, State::failed, true},
   };

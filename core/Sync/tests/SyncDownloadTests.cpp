@@ -17,9 +17,8 @@ class SyncDownloadTest : public TwoComputersTest {
  protected:
   std::int64_t transcriptRevision(int n) {
     const auto rows = service->objects().objectRows(email);
-    auto row = std::ranges::find_if(rows, [&](const SyncObjectRow& r) {
-      return r.kind == SyncObjectKind::transcript && r.objectID == syncID(n);
-    });
+    auto row = std::ranges::find_if(
+        rows, [&](const SyncObjectRow& r) { return r.kind == SyncObjectKind::transcript && r.objectID == syncID(n); });
     EXPECT_NE(row, rows.end()) << n;
     return row == rows.end() ? -1 : row->revision;
   }
@@ -57,7 +56,7 @@ TEST_F(SyncDownloadTest, APassEndingInsideAPageKeepsTheRowsItFinished) {
   // A sends the records newest first, so each round's page lists the transcripts of 3, 2, 1.
   struct Case {
     const char* name;
-    int broken;                      // the record whose transcript B cannot read
+    int broken;                       // the record whose transcript B cannot read
     std::optional<int> lastFinished;  // the record of the row the cursor stands at; none: the page's start
   };
   const Case cases[] = {
@@ -106,8 +105,9 @@ TEST_F(SyncDownloadTest, APageTheStoreRefusesLeavesNothingAndComesAgainWhole) {
               RecordStore::Outcome::done);
   };
   // The page's last state cannot be written: its transcripts' states are refused.
-  refuse("CREATE TRIGGER refusedPage BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript' BEGIN "
-         "SELECT RAISE(ABORT, 'refused'); END");
+  refuse(
+      "CREATE TRIGGER refusedPage BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript' BEGIN "
+      "SELECT RAISE(ABORT, 'refused'); END");
   auto failed = b.pass();
   ASSERT_FALSE(failed);
   EXPECT_TRUE(isStop(failed.error(), SyncStop::writeRefused));
@@ -133,12 +133,14 @@ TEST_F(SyncDownloadTest, APageTheStoreRefusesLeavesNothingAndComesAgainWhole) {
 TEST_F(SyncDownloadTest, RecordingFileRowsAreStoredWithTheirPageOrNotAtAll) {
   for (int n = 1; n <= 2; ++n) a.makeRecord(n, 1'700'000'100);
   ASSERT_TRUE(a.pass());
-  const std::vector<std::pair<base::UUID, SyncObjectKind>> files{{putRecordingFileRow(1, SyncObjectKind::audio), SyncObjectKind::audio},
-                                                                  {putRecordingFileRow(2, SyncObjectKind::screen), SyncObjectKind::screen}};
+  const std::vector<std::pair<base::UUID, SyncObjectKind>> files{
+      {putRecordingFileRow(1, SyncObjectKind::audio), SyncObjectKind::audio},
+      {putRecordingFileRow(2, SyncObjectKind::screen), SyncObjectKind::screen}};
   // The page's last object state cannot be written, after every recording-file row was taken.
   ASSERT_EQ(b.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    auto done = db.run("CREATE TRIGGER refusedPage BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript' BEGIN "
-                       "SELECT RAISE(ABORT, 'refused'); END");
+    auto done = db.run(
+        "CREATE TRIGGER refusedPage BEFORE INSERT ON syncObjects WHEN NEW.kind = 'transcript' BEGIN "
+        "SELECT RAISE(ABORT, 'refused'); END");
     if (!done) return std::unexpected(done.error());
     return false;
   }),

@@ -140,7 +140,8 @@ TEST_F(TwoComputersTest, ASealedDeletionIsCarriedOutAndAnUnsealedOneFromTheServi
             RecordStore::Outcome::done);
   ASSERT_TRUE(a.pass());
   // The service itself deletes record 2, with no seal.
-  service->objects().scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2), SyncObjectRow::serviceDeviceID());
+  service->objects().scriptTombstone(email, SyncObjectKind::details, syncID(2), syncID(2),
+                                     SyncObjectRow::serviceDeviceID());
 
   auto applied = b.pass();
   ASSERT_TRUE(applied);

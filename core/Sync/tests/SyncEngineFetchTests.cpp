@@ -53,29 +53,22 @@ TEST_F(SyncEngineFetchTest, OpensTheBytesOfTheVersionAskedForAndRefusesNoNewerLo
        },
        "plain"},
       {"deleted since", lookedUp([](SyncObjectRow& current) { current.deletedAt = "x"; }), std::nullopt},
-      {"without an address now", lookedUp([](SyncObjectRow& current) { current.downloadURL.reset(); }),
-       std::nullopt},
+      {"without an address now", lookedUp([](SyncObjectRow& current) { current.downloadURL.reset(); }), std::nullopt},
       {"of another record", lookedUp([](SyncObjectRow& current) { current.recordID = syncID(77); }), std::nullopt, 1},
-      {"the same moment in another text",
-       lookedUp([](SyncObjectRow& current) {
+      {"the same moment in another text", lookedUp([](SyncObjectRow& current) {
          current.updatedAt = marlowgate::Timestamp{2'000'000, 7200}.text();
        }),
        std::nullopt, 1},
       {"an unreadable moment", lookedUp([](SyncObjectRow& current) { current.updatedAt = "soon"; }), std::nullopt, 1},
-      {"an older moment", lookedUp([](SyncObjectRow& current) { current.updatedAt = momentText(1000); }),
-       std::nullopt, 1},
-      {"a later moment", lookedUp([](SyncObjectRow& current) { current.updatedAt = momentText(3000); }),
+      {"an older moment", lookedUp([](SyncObjectRow& current) { current.updatedAt = momentText(1000); }), std::nullopt,
+       1},
+      {"a later moment", lookedUp([](SyncObjectRow& current) { current.updatedAt = momentText(3000); }), std::nullopt},
+      {"without a format", [](SyncObjectRow& received, ScriptedObjectService&) { received.formatVersion.reset(); },
        std::nullopt},
-      {"without a format",
-       [](SyncObjectRow& received, ScriptedObjectService&) { received.formatVersion.reset(); },
-       std::nullopt},
-      {"sealed for another moment",
-       [](SyncObjectRow& received, ScriptedObjectService&) { received.updatedAt += " "; },
+      {"sealed for another moment", [](SyncObjectRow& received, ScriptedObjectService&) { received.updatedAt += " "; },
        std::nullopt, 0, 1},
       {"sealed for another kind",
-       [](SyncObjectRow& received, ScriptedObjectService&) {
-         received.kind = SyncObjectKind::transcript;
-       },
+       [](SyncObjectRow& received, ScriptedObjectService&) { received.kind = SyncObjectKind::transcript; },
        std::nullopt, 0, 1},
   };
   for (const auto& c : cases) {
@@ -187,9 +180,8 @@ TEST_F(SyncEngineFetchTest, AnOlderDocumentIsKeptBesideAsTheRefusedCopyOfItsKind
   // Without a live record here there is nowhere to keep the copy; the refusal stands.
   putState(SyncObjectKind::details, 2, momentText(2000));
   EXPECT_TRUE(*refusesOlder(detailsRow(2, momentText(1000))));
-  EXPECT_TRUE(std::ranges::none_of(service_->calls, [](const std::string& call) {
-    return call.find("/2/") != std::string::npos;
-  }));
+  EXPECT_TRUE(std::ranges::none_of(service_->calls,
+                                   [](const std::string& call) { return call.find("/2/") != std::string::npos; }));
   EXPECT_EQ(SyncEngine::refusedOlderName(SyncObjectKind::image), "record-transcript.refused-older.json");
 }
 

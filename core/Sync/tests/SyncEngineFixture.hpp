@@ -164,8 +164,13 @@ class SyncEngineFixture : public ::testing::Test {
 
   // The sealed bytes of `plaintext` as the service holds them for `row`.
   base::Bytes seal(const SyncObjectRow& row, std::string_view plaintext) {
-    ObjectBinding binding{account, row.recordID, std::string(base::toText(row.kind)), row.objectID,
-                          row.formatKind.value_or(""), row.formatVersion.value_or(0), row.updatedAt};
+    ObjectBinding binding{account,
+                          row.recordID,
+                          std::string(base::toText(row.kind)),
+                          row.objectID,
+                          row.formatKind.value_or(""),
+                          row.formatVersion.value_or(0),
+                          row.updatedAt};
     auto sealed = ObjectCipher::seal(base::Bytes(plaintext.begin(), plaintext.end()), binding, accountKey_,
                                      SymmetricKey::make(), AESGCM::Nonce{1}, AESGCM::Nonce{2});
     EXPECT_TRUE(sealed);
@@ -211,8 +216,8 @@ class SyncEngineFixture : public ::testing::Test {
   }
   void putState(SyncObjectKind kind, int n, std::optional<std::string> sentUpdatedAt, bool tombstone = false,
                 std::int64_t revision = 3) {
-    SyncObjectState state{kind, syncID(n), syncID(n), std::move(sentUpdatedAt), revision, std::nullopt, "earlier.code",
-                          tombstone};
+    SyncObjectState state{kind,     syncID(n),    syncID(n),      std::move(sentUpdatedAt),
+                          revision, std::nullopt, "earlier.code", tombstone};
     ASSERT_EQ(store_->sync().putSyncObject(state, marlowgate::Timestamp{}), RecordStore::Outcome::done);
   }
 

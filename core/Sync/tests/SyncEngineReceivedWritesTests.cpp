@@ -74,11 +74,10 @@ TEST_F(SyncEngineReceivedWritesTest, TheLaterVersionWinsAndTheOtherIsKeptBesideI
       {"same moment, the earlier device id sends", momentText(1000), momentText(1000), earlierDevice, false, false,
        earlierDevice},
       {"same moment, same device", momentText(1000), momentText(1000), thisDevice, false, true, std::nullopt},
-      {"same moment at other offsets", momentText(1000), marlowgate::Timestamp{1'000'000, -18000}.text(),
-       earlierDevice, false, false, earlierDevice},
+      {"same moment at other offsets", momentText(1000), marlowgate::Timestamp{1'000'000, -18000}.text(), earlierDevice,
+       false, false, earlierDevice},
       {"an unreadable received moment gives way", momentText(1000), "soon", laterDevice, false, false, laterDevice},
-      {"an unreadable local moment gives way", "long ago", momentText(1000), earlierDevice, false, true,
-       std::nullopt},
+      {"an unreadable local moment gives way", "long ago", momentText(1000), earlierDevice, false, true, std::nullopt},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -129,10 +128,11 @@ TEST_F(SyncEngineReceivedWritesTest, AForeignLocalFileIsAlwaysKeptBesideAndRepla
 TEST_F(SyncEngineReceivedWritesTest, AConflictCopyNeverReplacesAnother) {
   const auto folder = root_ / "copies";
   std::filesystem::create_directories(folder);
-  ASSERT_TRUE(base::files::writeAtomically(folder / "details.json",
-                                           std::string_view(R"({"kind": "k", "formatVersion": 9, "updatedAt": ")" +
-                                                            momentText(5000) + "\"}")));
-  for (int i = 1; i <= 3; ++i) ASSERT_FALSE(*writeReceived(detailsRow(1, momentText(100 + i)), std::to_string(i), folder));
+  ASSERT_TRUE(base::files::writeAtomically(
+      folder / "details.json",
+      std::string_view(R"({"kind": "k", "formatVersion": 9, "updatedAt": ")" + momentText(5000) + "\"}")));
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_FALSE(*writeReceived(detailsRow(1, momentText(100 + i)), std::to_string(i), folder));
   EXPECT_EQ(fileText(folder / copyName(otherDevice)), "1");
   EXPECT_EQ(fileText(folder / copyName(otherDevice, 2)), "2");
   EXPECT_EQ(fileText(folder / copyName(otherDevice, 3)), "3");
@@ -198,8 +198,7 @@ TEST_F(SyncEngineReceivedWritesTest, ANewFolderIsNamedFromTheRecordsStartAndNeve
   const auto junk = base::Bytes{'{', '}'};
   const auto named = engine_->onQueue([&] { return engine_->newFolder(junk); });
   EXPECT_EQ(named.parent_path(), root_ / "Recordings");
-  EXPECT_EQ(named.filename().string(),
-            RecordingFolderName::name(marlowgate::Timestamp::inLocalZone(clock_->now()), 1));
+  EXPECT_EQ(named.filename().string(), RecordingFolderName::name(marlowgate::Timestamp::inLocalZone(clock_->now()), 1));
 }
 
 TEST(SyncFileWritesTest, StampsConflictCopiesInUTCWhateverTheZone) {

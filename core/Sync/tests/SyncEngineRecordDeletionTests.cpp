@@ -44,9 +44,9 @@ class SyncEngineRecordDeletionTest : public SyncEngineFixture {
     row.revision = 12;
     if (sealed) {
       row.deletionSealedAt = *row.deletedAt;
-      row.deletionSeal = DeletionSeal::seal({account, syncID(n), "details", syncID(n), *row.deletedAt}, accountKey_,
-                                            AESGCM::Nonce{3})
-                             .value();
+      row.deletionSeal =
+          DeletionSeal::seal({account, syncID(n), "details", syncID(n), *row.deletedAt}, accountKey_, AESGCM::Nonce{3})
+              .value();
     }
     return row;
   }

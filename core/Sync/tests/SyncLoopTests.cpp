@@ -94,8 +94,8 @@ TEST_F(SyncLoopTest, StretchesThePollByUpToATenthOfTheDraw) {
     double draw;
     double wait;
   };
-  for (auto [draw, wait] : {Case{0, 300}, Case{0.5, 315}, Case{0.999, 329.97}, Case{1, 330}, Case{7, 330},
-                            Case{-0.5, 300}}) {
+  for (auto [draw, wait] :
+       {Case{0, 300}, Case{0.5, 315}, Case{0.999, 329.97}, Case{1, 330}, Case{7, 330}, Case{-0.5, 300}}) {
     EXPECT_NEAR(SyncLoop::pollWait(300, draw), wait, 1e-9) << draw;
   }
   LoopPasses passes;
@@ -211,7 +211,8 @@ TEST_F(SyncLoopTest, EachWaitIsToldItsSecondsAsItBegins) {
   std::mutex mutex;
   std::vector<double> told;
   LoopPasses passes({12.0});
-  SyncLoop loop(SyncLoop::Pacing{300, 2, [] { return 0.5; }, sleeper_, [&](double seconds) {
+  SyncLoop loop(SyncLoop::Pacing{300, 2, [] { return 0.5; }, sleeper_,
+                                 [&](double seconds) {
                                    std::lock_guard guard(mutex);
                                    told.push_back(seconds);
                                  }});

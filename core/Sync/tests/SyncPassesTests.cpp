@@ -20,8 +20,8 @@ TEST(SyncPassesTest, ALineIsDueAnHourAfterItsFirstPassAndHoldsEveryPassSince) {
     double secondPassAt;
     std::optional<Line> line;
   };
-  for (const auto& [at, line] : {Case{3599.9, std::nullopt}, Case{3600, Line{2, 2, 0, 100, 100, 0}},
-                                 Case{90'000, Line{2, 2, 0, 100, 100, 0}}}) {
+  for (const auto& [at, line] :
+       {Case{3599.9, std::nullopt}, Case{3600, Line{2, 2, 0, 100, 100, 0}}, Case{90'000, Line{2, 2, 0, 100, 100, 0}}}) {
     SyncPasses passes;
     EXPECT_EQ(passes.pass(true, 100, passesAt(0)), std::nullopt);
     EXPECT_EQ(passes.pass(true, 100, passesAt(at)), line) << at;

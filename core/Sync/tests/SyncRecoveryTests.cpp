@@ -32,8 +32,9 @@ class LossyObjects final : public ObjectService {
                                         const base::UUID& recordID, std::int64_t baseRevision,
                                         const std::string& deletedAt, const std::optional<base::Bytes>& seal,
                                         const std::vector<ShareDeletionSeal>& shareSeals) override {
-    return through(
-        "tombstone", [&] { return inner_.tombstone(token, kind, objectID, recordID, baseRevision, deletedAt, seal, shareSeals); });
+    return through("tombstone", [&] {
+      return inner_.tombstone(token, kind, objectID, recordID, baseRevision, deletedAt, seal, shareSeals);
+    });
   }
   ServiceResult<std::int64_t> sealDeletion(const std::string& token, SyncObjectKind kind, const base::UUID& objectID,
                                            const base::Bytes& seal, const std::string& deletedAt) override {

@@ -9,7 +9,8 @@
 namespace tallowmere {
 namespace {
 
-const SyncStatus bothLoopsUpToDate{SyncStatus::UpToDate{std::chrono::system_clock::time_point{} + std::chrono::hours(1)}};
+const SyncStatus bothLoopsUpToDate{
+    SyncStatus::UpToDate{std::chrono::system_clock::time_point{} + std::chrono::hours(1)}};
 const SyncStatus bothLoopsLater{SyncStatus::UpToDate{std::chrono::system_clock::time_point{} + std::chrono::hours(2)}};
 const SyncStatus bothLoopsWaiting{SyncStatus::Waiting{}};
 const SyncStatus bothLoopsService{SyncStatus::WaitingForService{}};

@@ -218,9 +218,9 @@ TEST_F(SyncUploadTest, OnlyWhatARecordNoLongerNamesGoesAsATombstone) {
     bool deleted;
   };
   const Case cases[] = {
-      {SyncObjectKind::image, 1002, true},       {SyncObjectKind::image, 1001, false},
-      {SyncObjectKind::image, 1003, false},      {SyncObjectKind::details, 1, false},
-      {SyncObjectKind::transcript, 1, false},    {SyncObjectKind::details, 2, false},
+      {SyncObjectKind::image, 1002, true},    {SyncObjectKind::image, 1001, false},
+      {SyncObjectKind::image, 1003, false},   {SyncObjectKind::details, 1, false},
+      {SyncObjectKind::transcript, 1, false}, {SyncObjectKind::details, 2, false},
       {SyncObjectKind::transcript, 2, false},
   };
   const auto rows = service->objects().objectRows(email);

@@ -16,8 +16,8 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -128,8 +128,8 @@ class TwoComputersTest : public testing::DoubleTest {
     computer.device = deviceID;
     computer.token = token;
     computer.ownWrites = std::make_shared<OwnWrites>(*clock_);
-    auto opening = RecordStore::open(computer.data / "store.sqlite", deviceID,
-                                     std::make_shared<QuietSyncStoreLog>(), clock_);
+    auto opening =
+        RecordStore::open(computer.data / "store.sqlite", deviceID, std::make_shared<QuietSyncStoreLog>(), clock_);
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
     computer.store = std::get<RecordStore::Ready>(opening).store;
     computer.transcripts = std::make_shared<TranscriptStore>(*computer.ownWrites, *clock_, computer.locks);

@@ -21,7 +21,11 @@ inline Timestamp moment(std::int64_t seconds) {
 }
 
 inline Result::Segment segment(double start, double end, std::string text, std::string label = "A") {
-  return {.start = Seconds(start), .end = Seconds(end), .text = std::move(text), .rawLabel = std::move(label), .echo = std::nullopt};
+  return {.start = Seconds(start),
+          .end = Seconds(end),
+          .text = std::move(text),
+          .rawLabel = std::move(label),
+          .echo = std::nullopt};
 }
 
 inline Result::Part part(std::int64_t index, double startAt, double length,

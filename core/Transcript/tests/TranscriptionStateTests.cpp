@@ -65,7 +65,14 @@ TEST_F(TranscriptionStateFolders, EachFolderReadsAsTheStateItsDocumentsSay) {
       R"({"formatVersion": 6, "kind": "transcription-result", "userID": ")" + base::UUID::random().text() + "\"}";
   const Case cases[] = {
       {"nothing yet", {}, {}, {}, {}, TranscriptOrigin::own, {TranscriptionState::Waiting{}}, true},
-      {"in progress", inProgress, {}, {}, {}, TranscriptOrigin::own, {TranscriptionState::InProgress{inProgress}}, true},
+      {"in progress",
+       inProgress,
+       {},
+       {},
+       {},
+       TranscriptOrigin::own,
+       {TranscriptionState::InProgress{inProgress}},
+       true},
       {"failed", failed, {}, {}, {}, TranscriptOrigin::own, {TranscriptionState::Failed{failed}}, true},
       {"complete without transcript",
        complete,

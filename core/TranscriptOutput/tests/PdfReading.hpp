@@ -112,14 +112,15 @@ struct Picture {
   int width = 0, height = 0;
   std::string pixels;  // three bytes per pixel, rows from the top
   const unsigned char* at(int x, int y) const {
-    return reinterpret_cast<const unsigned char*>(pixels.data()) + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    return reinterpret_cast<const unsigned char*>(pixels.data()) +
+           (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
   }
 };
 
 inline std::optional<Picture> picture(const fs::path& pdf, int page) {
   fs::path stem = pdf.parent_path() / ("page-" + std::to_string(page));
-  if (!run("pdftoppm -r 72 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-           quoted(pdf) + " " + quoted(stem)))
+  if (!run("pdftoppm -r 72 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + quoted(pdf) +
+           " " + quoted(stem)))
     return std::nullopt;
   std::ifstream in(stem.string() + ".ppm", std::ios::binary);
   std::string magic;

@@ -338,8 +338,8 @@ TEST(TranscriptExport, SuggestedNamesDifferOnlyInTheirExtension) {
 TEST(TranscriptExport, ExportNamesAreAcceptedByAFatVolume) {
   // Titles as people type them; each gives a Markdown copy, a PDF export and a folder export.
   const std::vector<std::string> titles = {
-      "What now? Plan *final*", "<draft> | \"quoted\"", "Ends with dots...", "Ends with a space and dot . ",
-      "Weekly: plan/review", "Budget 2027 🎉 — Ana's notes",
+      "What now? Plan *final*",       "<draft> | \"quoted\"", "Ends with dots...",
+      "Ends with a space and dot . ", "Weekly: plan/review",  "Budget 2027 🎉 — Ana's notes",
   };
   const auto start = *marlowgate::Timestamp::fromText("2025-03-04T09:05:00.000+01:00");
   Scratch scratch;
@@ -353,8 +353,8 @@ TEST(TranscriptExport, ExportNamesAreAcceptedByAFatVolume) {
       const std::string pdfName = E::suggestedName(start, title, ExportFormat::pdf);
       const std::string folderName = E::suggestedFolderName(start, title);
       const std::string text = "x";
-      auto pdf = E::write(base::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                          volume / pdfName);
+      auto pdf =
+          E::write(base::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), volume / pdfName);
       auto folder = E::assembleFolder(std::nullopt, {}, {}, volume / folderName, [] { return false; });
       // Each is there under exactly the name asked for: the volume neither refused nor changed it.
       bool present = copy && fs::is_regular_file(volume / *copy) && pdf && fs::is_regular_file(volume / pdfName) &&

@@ -55,8 +55,10 @@ std::vector<Styled> styledRuns(const fs::path& pdf) {
     bool bold = false, italic = false;
     for (std::sregex_iterator it(content.begin(), content.end(), piece), end; it != end; ++it) {
       const std::smatch& p = *it;
-      if (p[2].matched) (p[2] == "b" ? bold : italic) = p[1].length() == 0;
-      else out.push_back({unescapedXml(p[3]), bold, italic});
+      if (p[2].matched)
+        (p[2] == "b" ? bold : italic) = p[1].length() == 0;
+      else
+        out.push_back({unescapedXml(p[3]), bold, italic});
     }
   }
   return out;
@@ -101,7 +103,8 @@ TEST(TranscriptPdfReading, LabelsAreBoldAndWhatFollowsThemRegular) {
 }
 
 int codePoints(const std::string& text) {
-  return int(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return int(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string lineOf(const TranscriptRenderer::Turn& t) {
@@ -114,7 +117,8 @@ std::string readBack(const fs::path& pdf, int pages) {
   std::string out;
   for (int page = 1; page <= pages; ++page) out += oneLine(pageText(pdf, page)) + " ";
   for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u200E", "\u200F"})
-    for (auto at = out.find(mark); at != std::string::npos; at = out.find(mark)) out.erase(at, std::string(mark).size());
+    for (auto at = out.find(mark); at != std::string::npos; at = out.find(mark))
+      out.erase(at, std::string(mark).size());
   return out;
 }
 
@@ -225,7 +229,8 @@ TEST(TranscriptPdfReading, EmojiShowAsEmojiNotAsBoxesOfHexDigits) {
   fs::path pdf = rendered(in, TranscriptPdf::a4, scratch, "emoji.pdf");
   const std::string text = pageText(pdf, 1);
   // A glyph the fonts lack shows as a box of its code point's hex digits, which read back as text.
-  for (const char* digits : {"1F680", "1F389", "1F44B", "01F"}) EXPECT_EQ(text.find(digits), std::string::npos) << digits;
+  for (const char* digits : {"1F680", "1F389", "1F44B", "01F"})
+    EXPECT_EQ(text.find(digits), std::string::npos) << digits;
   std::vector<std::string> faces = fonts(pdf);
   for (const std::string& face : faces) EXPECT_EQ(face.find("Mono"), std::string::npos) << "a box's digits: " << face;
 

@@ -46,8 +46,8 @@ struct Written {
 // Reads frames [first, first + count) of the track, converts them to `rate` and encodes them into
 // `destination` through its temporary name. On any failure nothing stays behind.
 std::expected<Written, Failure> encode(const TrackFile& track, std::int64_t first, std::int64_t count,
-                                       const std::filesystem::path& destination, EncodedAudioFile::Kind kind,
-                                       int rate, std::int64_t bitRate) {
+                                       const std::filesystem::path& destination, EncodedAudioFile::Kind kind, int rate,
+                                       std::int64_t bitRate) {
   auto converter = RateConverter::make(static_cast<int>(track.sampleRate), rate);
   if (!converter) return std::unexpected(Failure::conversionFailed);
 
@@ -67,14 +67,18 @@ std::expected<Written, Failure> encode(const TrackFile& track, std::int64_t firs
     if (failure) return;
     if (!written.heard) written.heard = std::ranges::any_of(samples, [](float s) { return s != 0; });
     auto converted = converter->convert(samples);
-    if (converter->failed()) failure = Failure::conversionFailed;
-    else if (!file->append(converted)) failure = Failure::writeFailed;
+    if (converter->failed())
+      failure = Failure::conversionFailed;
+    else if (!file->append(converted))
+      failure = Failure::writeFailed;
   };
   auto wasRead = read(track, first, count, each);
   if (!failure && wasRead) {
     auto rest = converter->drain();
-    if (converter->failed()) failure = Failure::conversionFailed;
-    else if (!file->append(rest) || !file->finish()) failure = Failure::writeFailed;
+    if (converter->failed())
+      failure = Failure::conversionFailed;
+    else if (!file->append(rest) || !file->finish())
+      failure = Failure::writeFailed;
   }
   file.reset();
   if (!wasRead) failure = wasRead.error();
@@ -141,8 +145,7 @@ std::expected<void, Failure> cutClip(const TrackFile& track, double fromSeconds,
   const std::int64_t end = std::min(roundedFrames(toSeconds * track.sampleRate), track.frames);
   if (first >= end) return std::unexpected(Failure::conversionFailed);
   removeQuietly(destination);
-  auto written =
-      encode(track, first, end - first, destination, EncodedAudioFile::Kind::pcm16InWAV, clipSampleRate, 0);
+  auto written = encode(track, first, end - first, destination, EncodedAudioFile::Kind::pcm16InWAV, clipSampleRate, 0);
   if (!written) return std::unexpected(written.error());
   return {};
 }

@@ -35,8 +35,8 @@ struct EncodedAudioFile::State {
   }
 };
 
-std::unique_ptr<EncodedAudioFile> EncodedAudioFile::create(const std::filesystem::path& path, Kind kind,
-                                                           int sampleRate, std::int64_t bitRate) {
+std::unique_ptr<EncodedAudioFile> EncodedAudioFile::create(const std::filesystem::path& path, Kind kind, int sampleRate,
+                                                           std::int64_t bitRate) {
   auto state = std::make_unique<State>();
   const bool aac = kind == Kind::aacInMPEG4;
   const AVCodec* encoder = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);

@@ -15,8 +15,8 @@ std::unique_ptr<RateConverter> RateConverter::make(int fromRate, int toRate) {
   if (fromRate <= 0 || toRate <= 0) return nullptr;
   AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
   SwrContext* context = nullptr;
-  if (swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, toRate, &mono, AV_SAMPLE_FMT_FLT, fromRate, 0,
-                          nullptr) < 0)
+  if (swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, toRate, &mono, AV_SAMPLE_FMT_FLT, fromRate, 0, nullptr) <
+      0)
     return nullptr;
   if (swr_init(context) < 0) {
     swr_free(&context);

@@ -27,9 +27,9 @@ using Kind = ClientFailure::Kind;
 struct OpenAITranscriptionClient::Attempt {
   RecordingSource source;
   std::int64_t index = 0;
-  int number = 0;      // a: requests begun
-  int busyWaits = 0;   // b: their repeats do not count against `attemptsAllowed`
-  int resent = 0;      // r
+  int number = 0;     // a: requests begun
+  int busyWaits = 0;  // b: their repeats do not count against `attemptsAllowed`
+  int resent = 0;     // r
   double startedAt = 0;
   int counted() const { return number - busyWaits; }
 };
@@ -108,8 +108,7 @@ OpenAITranscriptionClient::OpenAITranscriptionClient(Parts parts) : parts_(std::
 }
 
 std::optional<std::string> OpenAITranscriptionClient::url(const TranscriptionRequest& request) const {
-  const std::string& base =
-      isService() ? std::get<TallowmereRoute>(parts_.route).serviceBaseURL : request.baseURL;
+  const std::string& base = isService() ? std::get<TallowmereRoute>(parts_.route).serviceBaseURL : request.baseURL;
   if (!isSecureAddress(base)) return std::nullopt;
   return appendingPath(base, isService() ? "v1/transcriptions" : "v1/audio/transcriptions");
 }

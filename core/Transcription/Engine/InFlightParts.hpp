@@ -19,12 +19,12 @@ struct PartKey {
 
 // What is known of a part whose request is under way.
 struct InFlightPart {
-  double audioSeconds = 0;  // the part's length
-  int attempt = 0;          // the client's attempt last reported
-  double uploaded = 0;      // fraction of the body sent in that attempt
+  double audioSeconds = 0;                             // the part's length
+  int attempt = 0;                                     // the client's attempt last reported
+  double uploaded = 0;                                 // fraction of the body sent in that attempt
   std::optional<base::Clock::WallTime> uploadEndedAt;  // when the body was seen completely sent in that attempt
-  double reported = 0;      // the progress last reported for the part
-  bool delivered = false;   // the whole body went out in some attempt: the service has the audio
+  double reported = 0;                                 // the progress last reported for the part
+  bool delivered = false;  // the whole body went out in some attempt: the service has the audio
 };
 
 // The parts in flight of one job and the progress estimated inside them. The upload counts for a

@@ -94,13 +94,13 @@ void ReferenceClips::cutClips(TranscriptionResult& result, RecordingSource sourc
   }
 }
 
-void ReferenceClips::chooseReferences(TranscriptionResult& result, RecordingSource source,
-                                      const OpenAIModels& models) {
+void ReferenceClips::chooseReferences(TranscriptionResult& result, RecordingSource source, const OpenAIModels& models) {
   std::vector<const TranscriptionResult::Voice*> candidates;
   for (const auto& voice : result.voices) {
     if (voice.source == source && voice.clip) candidates.push_back(&voice);
   }
-  std::ranges::stable_sort(candidates, [](const auto* a, const auto* b) { return a->secondsSpoken > b->secondsSpoken; });
+  std::ranges::stable_sort(candidates,
+                           [](const auto* a, const auto* b) { return a->secondsSpoken > b->secondsSpoken; });
   auto taken = std::min<std::int64_t>(std::max<std::int64_t>(models.maxReferences, 0),
                                       static_cast<std::int64_t>(candidates.size()));
   std::vector<TranscriptionResult::Reference> chosen;

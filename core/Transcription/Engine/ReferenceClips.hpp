@@ -20,8 +20,8 @@ namespace ReferenceClips {
 // the part gives a better window than the clip the voice has. A replaced clip's file is removed.
 // A failed cut leaves the voice as it was. Never fails.
 void cutClips(TranscriptionResult& result, RecordingSource source, std::int64_t index,
-              const AudioParts::TrackFile& track, const std::filesystem::path& voicesFolder,
-              const OpenAIModels& models, const Timestamp& at);
+              const AudioParts::TrackFile& track, const std::filesystem::path& voicesFolder, const OpenAIModels& models,
+              const Timestamp& at);
 
 // Makes the voices of `source` with a clip that spoke most (equal times keep their order) the
 // track's references, at most `models.maxReferences` of them.

@@ -18,7 +18,7 @@ struct TranscriptionRequest {
 
   std::string baseURL;
   std::string model;
-  base::Bytes audio;  // AAC in an MPEG-4 audio file
+  base::Bytes audio;                  // AAC in an MPEG-4 audio file
   std::vector<Reference> references;  // in the order they are sent
 
   bool operator==(const TranscriptionRequest&) const = default;

@@ -31,11 +31,16 @@ TEST(OpenAIKeyCheck, OnlyASuccessIsValidAndOnly401RejectsAndNoAnswerSaysWhy) {
     KeyCheckOutcome outcome;
   };
   const std::vector<Case> cases{
-      {{200, false}, KeyCheckOutcome::valid},          {{204, false}, KeyCheckOutcome::valid},
-      {{299, false}, KeyCheckOutcome::valid},          {{300, false}, KeyCheckOutcome::couldNotCheck},
-      {{401, false}, KeyCheckOutcome::rejected},       {{400, false}, KeyCheckOutcome::couldNotCheck},
-      {{403, false}, KeyCheckOutcome::couldNotCheck},  {{404, false}, KeyCheckOutcome::couldNotCheck},
-      {{429, false}, KeyCheckOutcome::couldNotCheck},  {{500, false}, KeyCheckOutcome::couldNotCheck},
+      {{200, false}, KeyCheckOutcome::valid},
+      {{204, false}, KeyCheckOutcome::valid},
+      {{299, false}, KeyCheckOutcome::valid},
+      {{300, false}, KeyCheckOutcome::couldNotCheck},
+      {{401, false}, KeyCheckOutcome::rejected},
+      {{400, false}, KeyCheckOutcome::couldNotCheck},
+      {{403, false}, KeyCheckOutcome::couldNotCheck},
+      {{404, false}, KeyCheckOutcome::couldNotCheck},
+      {{429, false}, KeyCheckOutcome::couldNotCheck},
+      {{500, false}, KeyCheckOutcome::couldNotCheck},
       {{503, false}, KeyCheckOutcome::couldNotCheck},
       {{std::nullopt, false}, KeyCheckOutcome::noAnswer},
       {{std::nullopt, true}, KeyCheckOutcome::certificateRefused},

@@ -27,8 +27,10 @@ std::string document(const std::string& replace = "", const std::string& with = 
     "progressStopFraction": 0.8, "importPartSeconds": 120})";
   if (!replace.empty()) {
     auto at = text.find(replace);
-    if (at == std::string::npos) ADD_FAILURE() << "no " << replace;
-    else text.replace(at, replace.size(), with);
+    if (at == std::string::npos)
+      ADD_FAILURE() << "no " << replace;
+    else
+      text.replace(at, replace.size(), with);
   }
   return text;
 }
@@ -44,7 +46,8 @@ TEST(OpenAIModels, ACompleteDocumentLoadsAsWritten) {
 
 TEST(OpenAIModels, MissingOptionalKeysTakeTheirDefaults) {
   auto text = document(R"(, "audioSecondsPerSecond": 3.5,
-    "progressStopFraction": 0.8, "importPartSeconds": 120)", "");
+    "progressStopFraction": 0.8, "importPartSeconds": 120)",
+                       "");
   auto models = load(text);
   ASSERT_TRUE(models);
   EXPECT_EQ(models->importPartSeconds, 300);
@@ -89,8 +92,7 @@ TEST(OpenAIModels, EachBrokenRuleGivesItsFailure) {
       {"zero part length", document(R"("partSeconds": 300)", R"("partSeconds": 0)"), Failure::outOfRange},
       {"zero import part length", document(R"("importPartSeconds": 120)", R"("importPartSeconds": 0)"),
        Failure::outOfRange},
-      {"zero speed", document(R"("audioSecondsPerSecond": 3.5)", R"("audioSecondsPerSecond": 0)"),
-       Failure::outOfRange},
+      {"zero speed", document(R"("audioSecondsPerSecond": 3.5)", R"("audioSecondsPerSecond": 0)"), Failure::outOfRange},
       // The key goes to this address: it must never travel in the clear.
       {"plain http address", document("https://speech.example", "http://speech.example"), Failure::outOfRange},
       {"address without host", document("https://speech.example/api/", "https:///api/"), Failure::outOfRange},
@@ -116,8 +118,8 @@ TEST(OpenAIModels, TheInstalledFileIsUsedOnlyWhenItLoads) {
   EXPECT_FALSE(missing.loaded);
   EXPECT_EQ(missing.models, OpenAIModels::builtIn());
 
-  ASSERT_TRUE(base::files::writeAtomically(folder / "OpenAIModels.json", document(R"("formatVersion": 3)",
-                                                                                  R"("formatVersion": 9)")));
+  ASSERT_TRUE(base::files::writeAtomically(folder / "OpenAIModels.json",
+                                           document(R"("formatVersion": 3)", R"("formatVersion": 9)")));
   auto newer = OpenAIModels::shipped(folder);
   EXPECT_FALSE(newer.loaded);
   EXPECT_EQ(newer.models, OpenAIModels::builtIn());
@@ -148,9 +150,9 @@ TEST(OpenAIModels, EncodedSortsKeysLeavesSlashesAndEndsWithOneLineFeed) {
   EXPECT_NE(text[text.size() - 2], '\n');
   EXPECT_NE(text.find("https://"), std::string::npos);
   std::vector<std::size_t> at;
-  for (const char* key : {"audioSecondsPerSecond", "baseURL", "diarizeModel", "formatVersion", "importPartSeconds",
-                          "kind", "maxReferences", "partSeconds", "progressStopFraction", "referenceClipMaxSeconds",
-                          "referenceClipMinSeconds"})
+  for (const char* key :
+       {"audioSecondsPerSecond", "baseURL", "diarizeModel", "formatVersion", "importPartSeconds", "kind",
+        "maxReferences", "partSeconds", "progressStopFraction", "referenceClipMaxSeconds", "referenceClipMinSeconds"})
     at.push_back(text.find(std::string("\"") + key + "\""));
   EXPECT_EQ(std::ranges::find(at, std::string::npos), at.end()) << text;
   EXPECT_TRUE(std::ranges::is_sorted(at)) << text;

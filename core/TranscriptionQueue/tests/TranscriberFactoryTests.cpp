@@ -17,8 +17,9 @@ using namespace tallowmere;
 class Factory : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("tallowmere-factory-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("tallowmere-factory-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     env_.emplace(AppEnvironment::make(folder_, std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
                                       std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{}, false));

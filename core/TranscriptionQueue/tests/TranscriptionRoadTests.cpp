@@ -37,8 +37,8 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   makeQueue();
 
   std::shared_ptr<const base::Clock> clock = std::make_shared<base::SystemClock>();
-  auto opening = RecordStore::open(root_ / "record-store.sqlite", base::UUID::random(),
-                                   std::make_shared<MemoryStoreLog>(), clock);
+  auto opening =
+      RecordStore::open(root_ / "record-store.sqlite", base::UUID::random(), std::make_shared<MemoryStoreLog>(), clock);
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
   Reconciler reconciler(store, std::make_shared<MemoryStoreLog>(), clock, *transcripts_);

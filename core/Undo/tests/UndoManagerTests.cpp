@@ -52,7 +52,11 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.edit("b");
          e.undo.undo();
        },
-       {"undo b"}, 1, 1, "", ""},
+       {"undo b"},
+       1,
+       1,
+       "",
+       ""},
       {"the steps of one group are undone together, newest first",
        [](Editor& e) {
          e.undo.beginGroup();
@@ -62,7 +66,11 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.endGroup();
          e.undo.undo();
        },
-       {"undo b", "undo a"}, 0, 1, "", "Both"},
+       {"undo b", "undo a"},
+       0,
+       1,
+       "",
+       "Both"},
       {"nested groups belong to the outermost one",
        [](Editor& e) {
          e.undo.beginGroup();
@@ -73,13 +81,21 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.setActionName("Outer");
          e.undo.endGroup();
        },
-       {}, 1, 0, "Outer", ""},
+       {},
+       1,
+       0,
+       "Outer",
+       ""},
       {"an inverse registered while undoing becomes the redo, under the same name",
        [](Editor& e) {
          e.named("a", "Rename");
          e.undo.undo();
        },
-       {"undo a"}, 0, 1, "", "Rename"},
+       {"undo a"},
+       0,
+       1,
+       "",
+       "Rename"},
       {"an undo step that names itself renames the redo",
        [](Editor& e) {
          e.undo.beginGroup();
@@ -91,7 +107,11 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.endGroup();
          e.undo.undo();
        },
-       {}, 0, 1, "", "Put back"},
+       {},
+       0,
+       1,
+       "",
+       "Put back"},
       {"redo puts the group back on the undo stack and keeps the older redos",
        [](Editor& e) {
          e.named("a", "A");
@@ -100,34 +120,54 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.undo();
          e.undo.redo();
        },
-       {"undo b", "undo a", "redo a"}, 1, 1, "A", "B"},
+       {"undo b", "undo a", "redo a"},
+       1,
+       1,
+       "A",
+       "B"},
       {"a new step outside undo and redo clears the redo stack",
        [](Editor& e) {
          e.named("a", "A");
          e.undo.undo();
          e.named("c", "C");
        },
-       {"undo a"}, 1, 0, "C", ""},
+       {"undo a"},
+       1,
+       0,
+       "C",
+       ""},
       {"undo and redo of an empty stack do nothing",
        [](Editor& e) {
          e.undo.undo();
          e.undo.redo();
        },
-       {}, 0, 0, "", ""},
+       {},
+       0,
+       0,
+       "",
+       ""},
       {"a group closed without steps leaves nothing",
        [](Editor& e) {
          e.undo.beginGroup();
          e.undo.setActionName("Nothing");
          e.undo.endGroup();
        },
-       {}, 0, 0, "", ""},
+       {},
+       0,
+       0,
+       "",
+       ""},
       {"undo closes a group still open and undoes it",
        [](Editor& e) {
          e.undo.beginGroup();
          e.edit("a");
          e.undo.undo();
        },
-       {"undo a"}, 0, 1, "", ""},
+       {"undo a"},
+       0,
+       1,
+       "",
+       ""},
       {"removing a target drops its steps and the groups left empty",
        [](Editor& e) {
          e.named("a", "A");
@@ -139,7 +179,11 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.removeAll(&firstTarget);
          e.undo.undo();
        },
-       {"undo b"}, 0, 1, "", "BC"},
+       {"undo b"},
+       0,
+       1,
+       "",
+       "BC"},
       {"removing a target reaches the redo stack too",
        [](Editor& e) {
          e.named("a", "A");
@@ -148,7 +192,11 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.undo();
          e.undo.removeAll(&secondTarget);
        },
-       {"undo b", "undo a"}, 0, 1, "", "A"},
+       {"undo b", "undo a"},
+       0,
+       1,
+       "",
+       "A"},
       {"a step of several targets goes with any one of them",
        [](Editor& e) {
          e.named("a", "A");
@@ -157,7 +205,11 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
          e.undo.removeAll(&secondTarget);
          e.undo.undo();
        },
-       {"undo a"}, 0, 1, "", "A"},
+       {"undo a"},
+       0,
+       1,
+       "",
+       "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);

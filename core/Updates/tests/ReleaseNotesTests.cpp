@@ -85,8 +85,8 @@ TEST_F(ReleaseNotesFileTest, WrittenNotesReadBackAndEveryUnreadableFileReadsAsEm
     put(c.text);
     EXPECT_TRUE(ReleaseNotes::read(folder).builds.empty()) << c.name;
   }
-  const std::string newer = R"({"formatVersion": 2, "kind": "release-notes", "userID": ")" + user.text() +
-                            R"(", "builds": []})";
+  const std::string newer =
+      R"({"formatVersion": 2, "kind": "release-notes", "userID": ")" + user.text() + R"(", "builds": []})";
   put(newer);
   notes.write(folder, user);
   EXPECT_EQ(contents(), newer) << "a newer file is never replaced";

@@ -24,8 +24,8 @@ class UpdateFeedTest : public ::testing::Test {
   base::Bytes publicKey = *marlowgate::ed25519::publicKeyOf(privateKey);
   std::string digest = std::string(64, 'a');
   std::string archive(const std::string& url = "https://example.org/a.tar.xz", std::int64_t length = 10) const {
-    return R"({"x86_64": {"url": ")" + url + R"(", "length": )" + std::to_string(length) + R"(, "sha256": ")" +
-           digest + R"("}})";
+    return R"({"x86_64": {"url": ")" + url + R"(", "length": )" + std::to_string(length) + R"(, "sha256": ")" + digest +
+           R"("}})";
   }
   std::string feed(const std::string& archives) const {
     return R"({"items": [{"build": "1234", "version": "1.5", "date": "2026-03-04T23:30:00.000-02:00",)"
@@ -54,12 +54,12 @@ TEST_F(UpdateFeedTest, OnlyASignedWellFormedFeedIsRead) {
       {"another key", good, signature(good, otherKey), F::signatureInvalid},
       {"signature not base64", good, "@@@", F::signatureInvalid},
       {"signed but not JSON", "{items", signature("{items", privateKey), F::notJSON},
-      {"plain http archive", feed(archive("http://example.org/a")), signature(feed(archive("http://example.org/a")), privateKey),
-       F::malformed},
-      {"no length", feed(archive("https://example.org/a", 0)), signature(feed(archive("https://example.org/a", 0)), privateKey),
-       F::malformed},
-      {"an archive address without a host", feed(archive("https:///x")), signature(feed(archive("https:///x")), privateKey),
-       F::malformed},
+      {"plain http archive", feed(archive("http://example.org/a")),
+       signature(feed(archive("http://example.org/a")), privateKey), F::malformed},
+      {"no length", feed(archive("https://example.org/a", 0)),
+       signature(feed(archive("https://example.org/a", 0)), privateKey), F::malformed},
+      {"an archive address without a host", feed(archive("https:///x")),
+       signature(feed(archive("https:///x")), privateKey), F::malformed},
   };
   for (const auto& c : cases) {
     const auto read = UpdateFeed::read(c.bytes, c.signature, publicKey);
@@ -80,15 +80,23 @@ TEST_F(UpdateFeedTest, EachMemberIsReadIntoItsPlaceBesideMembersItDoesNotKnow) {
   const std::string text =
       R"({"aaa": 1, "items": [{"zeta": true, "version": "2.0", "notes": "- fixed", "date": null, "changelog": "x",)"
       R"( "channel": "beta", "build": "2001", "arch": "x86_64", "archives": {"x86_64": {"url": "https://e.org/x",)"
-      R"( "sha": "00", "sha256": ")" + std::string(62, '0') + R"(aF", "length": 7, "mirror": "https://m.org/x"},)"
-      R"( "aarch64": {"sha256": ")" + std::string(64, 'F') + R"(", "length": 8, "url": "https://e.org/a"}}},)"
+      R"( "sha": "00", "sha256": ")" +
+      std::string(62, '0') +
+      R"(aF", "length": 7, "mirror": "https://m.org/x"},)"
+      R"( "aarch64": {"sha256": ")" +
+      std::string(64, 'F') +
+      R"(", "length": 8, "url": "https://e.org/a"}}},)"
       R"( {"notes": "n", "version": "2.1", "build": "2002"}], "zz": 0})";
   UpdateFeed::Archive x86{"https://e.org/x", 7, {}};
   x86.sha256[31] = 0xAF;
   UpdateFeed::Archive arm{"https://e.org/a", 8, {}};
   arm.sha256.fill(0xFF);
-  const UpdateFeed::Item expected{.build = "2001", .version = "2.0", .channel = "beta", .date = std::nullopt,
-                                  .notes = "- fixed", .archives = {{"aarch64", arm}, {"x86_64", x86}}};
+  const UpdateFeed::Item expected{.build = "2001",
+                                  .version = "2.0",
+                                  .channel = "beta",
+                                  .date = std::nullopt,
+                                  .notes = "- fixed",
+                                  .archives = {{"aarch64", arm}, {"x86_64", x86}}};
   const auto read = UpdateFeed::read(text, signature(text, privateKey), publicKey);
   ASSERT_TRUE(read);
   const UpdateFeed::Item fewer{.build = "2002", .version = "2.1", .notes = "n"};
@@ -138,7 +146,8 @@ TEST_F(UpdateFeedTest, AFeedWithAnItemItCannotReadIsRefusedWhole) {
   const std::string alone = R"({"items": [)" + good + "]}";
   EXPECT_TRUE(UpdateFeed::read(alone, signature(alone, privateKey), publicKey)) << "the good item alone is read";
   for (const std::string top : {R"([])", R"({"item": []})", R"({"items": {}})"})
-    EXPECT_EQ(UpdateFeed::read(top, signature(top, privateKey), publicKey).error(), UpdateFeed::Failure::malformed) << top;
+    EXPECT_EQ(UpdateFeed::read(top, signature(top, privateKey), publicKey).error(), UpdateFeed::Failure::malformed)
+        << top;
 }
 
 TEST_F(UpdateFeedTest, OffersTheNewestItemOnAnAllowedChannelAndTurnsItemsIntoValues) {
@@ -160,7 +169,8 @@ TEST_F(UpdateFeedTest, OffersTheNewestItemOnAnAllowedChannelAndTurnsItemsIntoVal
   EXPECT_FALSE(UpdateFeed::buildNumber(""));
   EXPECT_FALSE(UpdateFeed::buildNumber("99999999999999999999"));
   EXPECT_EQ(UpdateFeed::buildNumber("+12"), 12);
-  for (const char* twoSigns : {"+-5", "-+5", "++5", "--5", "+ 5"}) EXPECT_FALSE(UpdateFeed::buildNumber(twoSigns)) << twoSigns;
+  for (const char* twoSigns : {"+-5", "-+5", "++5", "--5", "+ 5"})
+    EXPECT_FALSE(UpdateFeed::buildNumber(twoSigns)) << twoSigns;
   // A publication time the clock cannot hold gives no day rather than the clock's last one.
   UpdateFeed::Item far{.build = "9", .version = "9", .date = "9999-12-31T23:59:59.000+00:00"};
   EXPECT_EQ(UpdateFeed::notes(far).date, "");

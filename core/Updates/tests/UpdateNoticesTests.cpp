@@ -22,16 +22,21 @@ TEST(UpdateBandChoice, RequiredFirstThenWaitingAndButtonsOnlyWhileIdle) {
   const std::vector<Case> cases{
       {"nothing", {}, {}},
       {"required", {available}, {Kind::required, "Security fix", false, false, true}},
-      {"required while transcribing: disabled", {available, false, false},
+      {"required while transcribing: disabled",
+       {available, false, false},
        {Kind::required, "Security fix", false, false, false}},
-      {"required, could not start, downloading", {RequiredUpdate{200, "", true}, false, true, std::nullopt, true, true},
+      {"required, could not start, downloading",
+       {RequiredUpdate{200, "", true}, false, true, std::nullopt, true, true},
        {Kind::required, "", true, true, true}},
-      {"required not offered: the waiting band", {RequiredUpdate{200, "r", false}, false, true, waiting},
+      {"required not offered: the waiting band",
+       {RequiredUpdate{200, "r", false}, false, true, waiting},
        {.kind = Kind::waiting, .version = "1.5", .buttons = true}},
       {"required while recording: none", {available, true, false}, {}},
-      {"waiting while transcribing", {std::nullopt, false, false, waiting},
+      {"waiting while transcribing",
+       {std::nullopt, false, false, waiting},
        {.kind = Kind::waiting, .version = "1.5", .recordingWords = true, .buttons = false}},
-      {"waiting while recording", {available, true, false, waiting},
+      {"waiting while recording",
+       {available, true, false, waiting},
        {.kind = Kind::waiting, .version = "1.5", .recordingWords = true}},
   };
   for (const auto& c : cases) EXPECT_EQ(Band::of(c.input), c.facts) << c.name;
@@ -46,11 +51,12 @@ TEST(UpdateCardFailures, TheFailedVersionComesFromTheNotesThenTheWaitingUpdateTh
     std::optional<UpdateAvailable> waiting;
     std::string version;
   };
-  for (const auto& c : std::vector<Case>{{"listed", {UpdateFailureCode::downloadFailed, 150}, waiting, "1.5"},
-                                         {"not listed, waiting", {UpdateFailureCode::downloadFailed, 170}, waiting, "1.6"},
-                                         {"not listed", {UpdateFailureCode::downloadFailed, 170}, std::nullopt, "170"},
-                                         {"no build, waiting", {UpdateFailureCode::downloadFailed, {}}, waiting, "1.6"},
-                                         {"no build", {UpdateFailureCode::downloadFailed, {}}, std::nullopt, "1.4"}})
+  for (const auto& c :
+       std::vector<Case>{{"listed", {UpdateFailureCode::downloadFailed, 150}, waiting, "1.5"},
+                         {"not listed, waiting", {UpdateFailureCode::downloadFailed, 170}, waiting, "1.6"},
+                         {"not listed", {UpdateFailureCode::downloadFailed, 170}, std::nullopt, "170"},
+                         {"no build, waiting", {UpdateFailureCode::downloadFailed, {}}, waiting, "1.6"},
+                         {"no build", {UpdateFailureCode::downloadFailed, {}}, std::nullopt, "1.4"}})
     EXPECT_EQ(UpdatesCardFacts::versionNamed(c.failure, notes, c.waiting, "1.4"), c.version) << c.name;
 }
 

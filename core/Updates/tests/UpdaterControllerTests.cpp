@@ -108,10 +108,11 @@ class UpdaterControllerTest : public ::testing::Test {
                                     AppInfo{"1.4", "140", "abc", false}, false, [this] { return now; });
     env.settings.updates().setUpdatesOn(on);
     model = std::make_unique<UpdatesModel>(env, main);
-    controller = UpdaterController::make(
-        *model, {.isIdleForUpdate = [this] { return idle; }, .noteRequiredUpdate = [this] { ++requiredNoted; },
-                 .now = [this] { return now; }},
-        timers);
+    controller = UpdaterController::make(*model,
+                                         {.isIdleForUpdate = [this] { return idle; },
+                                          .noteRequiredUpdate = [this] { ++requiredNoted; },
+                                          .now = [this] { return now; }},
+                                         timers);
     controller->showUpdateWindow = [this](const UpdateAvailable& update, auto install, auto later) {
       shown.push_back(update);
       windowInstall = install;

@@ -57,10 +57,8 @@ class UpdatesModelTest : public ::testing::Test {
                                     std::make_shared<FixedMachine>(FixedMachine::Facts{}),
                                     AppInfo{"1.4", std::move(build), "abc", false}, false, [this] { return now; });
     env.log = std::make_shared<marlowgate::Log>(
-        marlowgate::FixedText("app.tallowmere"), nullptr,
-        [this] { return marlowgate::Timestamp::inLocalZone(now); },
-        [this](const marlowgate::LogLine& line) { logCodes.push_back(line.code); },
-        std::make_shared<QuietSystemLog>());
+        marlowgate::FixedText("app.tallowmere"), nullptr, [this] { return marlowgate::Timestamp::inLocalZone(now); },
+        [this](const marlowgate::LogLine& line) { logCodes.push_back(line.code); }, std::make_shared<QuietSystemLog>());
     events = env.events;
     events->removeAll();  // the queue file outlives a launch; each case looks at its own events
     settings.emplace(env.settings);
@@ -121,8 +119,8 @@ TEST_F(UpdatesModelTest, ARequiredUpdateIsAvailableOnlyWhenTheFeedOffersIt) {
   EXPECT_FALSE(model->required(0, "r"));
   EXPECT_FALSE(model->required(140, "r"));
   EXPECT_TRUE(model->required(150, "r")->available) << "the feed is not read yet";
-  const std::vector<ReleaseNotes::Build> feed{{150, "1.5", "", "beta", ""}, {145, "1.45", "", "release", ""},
-                                              {160, "1.6", "", "alpha", ""}};
+  const std::vector<ReleaseNotes::Build> feed{
+      {150, "1.5", "", "beta", ""}, {145, "1.45", "", "release", ""}, {160, "1.6", "", "alpha", ""}};
   model->releaseNotes().feedLoaded(feed);
   EXPECT_FALSE(model->required(150, "r")->available) << "only a beta build reaches it";
   EXPECT_EQ(model->releaseNotes().newestAllowedBuild(), 145);

@@ -19,7 +19,9 @@ using namespace marlowgate;
 
 const base::UUID user = *base::UUID::fromText("6C0F1E1A-0000-4000-8000-000000000001");
 
-Timestamp moment(std::int64_t seconds) { return Timestamp::at(Timestamp::Date(std::chrono::seconds(seconds)), 3600).value(); }
+Timestamp moment(std::int64_t seconds) {
+  return Timestamp::at(Timestamp::Date(std::chrono::seconds(seconds)), 3600).value();
+}
 
 ConsentRecord consent(std::string purpose, ConsentState state, std::int64_t seconds = 1'800'000'000) {
   return {PurposeID{std::move(purpose)}, state, moment(seconds), 4, "1.0", ChangedBy::person, std::nullopt};
@@ -145,16 +147,16 @@ TEST_F(ConsentLedgerTest, ATornLineNeverTurnsAPurposeBackOnUntilThePersonAnswers
     bool usageAllowed, crashReportsAllowed;
   };
   const std::vector<Case> cases{
-      {"a torn line naming its purpose closes that one", line("usage_reporting", "granted") +
-       line("crash_reports", "granted") + tornNamingUsage, false, true},
-      {"a torn line naming none closes every purpose", line("usage_reporting", "granted") +
-       line("crash_reports", "granted") + tornNamingNothing, false, false},
-      {"a torn line in the middle still closes", line("usage_reporting", "granted") + tornNamingUsage + "\n" +
-       line("crash_reports", "granted"), false, true},
-      {"an answer after the torn line decides again", line("usage_reporting", "granted") + tornNamingNothing +
-       "\n" + line("usage_reporting", "granted"), true, false},
-      {"an answer before the torn line does not", line("crash_reports", "granted") + tornNamingNothing +
-       "\n", false, false},
+      {"a torn line naming its purpose closes that one",
+       line("usage_reporting", "granted") + line("crash_reports", "granted") + tornNamingUsage, false, true},
+      {"a torn line naming none closes every purpose",
+       line("usage_reporting", "granted") + line("crash_reports", "granted") + tornNamingNothing, false, false},
+      {"a torn line in the middle still closes",
+       line("usage_reporting", "granted") + tornNamingUsage + "\n" + line("crash_reports", "granted"), false, true},
+      {"an answer after the torn line decides again",
+       line("usage_reporting", "granted") + tornNamingNothing + "\n" + line("usage_reporting", "granted"), true, false},
+      {"an answer before the torn line does not", line("crash_reports", "granted") + tornNamingNothing + "\n", false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

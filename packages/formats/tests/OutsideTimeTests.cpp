@@ -58,10 +58,14 @@ TEST(OutsideTime, ReadsInternetTimesTheClockHoldsAndRefusesTheRest) {
 
 TEST(OutsideTime, ReadsDaysAndMillisecondCountsTheClockHolds) {
   const std::pair<const char*, Ticks> days[] = {
-      {"2262-04-11", 9'223'286'400'000'000'000}, {"2262-04-12", std::nullopt},
-      {"1677-09-22", -9'223'286'400'000'000'000}, {"1677-09-21", std::nullopt},
-      {"9999-12-31", std::nullopt},              {"2026-02-29", std::nullopt},
-      {"2026-03-01T00:00:00Z", std::nullopt},     {"2026-3-01", std::nullopt},
+      {"2262-04-11", 9'223'286'400'000'000'000},
+      {"2262-04-12", std::nullopt},
+      {"1677-09-22", -9'223'286'400'000'000'000},
+      {"1677-09-21", std::nullopt},
+      {"9999-12-31", std::nullopt},
+      {"2026-02-29", std::nullopt},
+      {"2026-03-01T00:00:00Z", std::nullopt},
+      {"2026-3-01", std::nullopt},
   };
   for (const auto& [text, ticks] : days) EXPECT_EQ(ticksOf(OutsideTime::fromDay(text)), ticks) << text;
 

@@ -130,8 +130,8 @@ TEST(Timestamp, AnOffsetTheTextCannotCarryIsRefusedWhenMade) {
     bool made;
   };
   const Case cases[] = {
-      {0, true},      {19800, true},  {-34200, true}, {86340, true},   {-86340, true},
-      {1172, false},  {-2670, false}, {86400, false}, {-86400, false}, {1'000'000, false},
+      {0, true},     {19800, true},  {-34200, true}, {86340, true},   {-86340, true},
+      {1172, false}, {-2670, false}, {86400, false}, {-86400, false}, {1'000'000, false},
   };
   const Timestamp::Date date{std::chrono::milliseconds(1'700'000'000'123)};
   for (const auto& c : cases) {

@@ -240,8 +240,9 @@ TEST_F(VersionedFileOnDisk, ANewerDocumentIsNeverOverwritten) {
             FormatFailure::newerVersion);
   EXPECT_EQ(contents("details.json"), newer);
   auto read = VersionedFile::read(path, detailsKind());
-  EXPECT_EQ(read.error(), (FormatReadError{FormatFailure::newerVersion, FormatEnvelope{9, "sample-details", versionedUser,
-                                                                                       sample::someDetails().id}}));
+  EXPECT_EQ(read.error(),
+            (FormatReadError{FormatFailure::newerVersion,
+                             FormatEnvelope{9, "sample-details", versionedUser, sample::someDetails().id}}));
 }
 
 TEST_F(VersionedFileOnDisk, DamagedOrForeignFilesAreReplacedWithoutAKeptCopy) {

@@ -45,9 +45,8 @@ TEST(DesktopSettings, EachLinkOpensThePageOfTheRunningDesktopsSettingsProgramOrT
       {L::camera, "GNOMEISH:KDEX", &all, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto found = page(c.link, c.desktop, [&](std::string_view program) {
-      return c.installed->contains(std::string(program));
-    });
+    const auto found =
+        page(c.link, c.desktop, [&](std::string_view program) { return c.installed->contains(std::string(program)); });
     EXPECT_EQ(found, c.expected) << c.desktop << " link " << int(c.link) << " with " << c.installed->size();
   }
 }

@@ -69,8 +69,7 @@ TEST_F(FileManagerRevealTest, SeveralFilesAreShownSelectedInOneRequest) {
   }));
   std::lock_guard guard(standIn().lock);
   ASSERT_EQ(standIn().shown.size(), 1u);
-  EXPECT_EQ(standIn().shown.front(),
-            (QStringList{"file:///home/ann/Export/a.md", "file:///home/ann/Export/b.pdf"}));
+  EXPECT_EQ(standIn().shown.front(), (QStringList{"file:///home/ann/Export/a.md", "file:///home/ann/Export/b.pdf"}));
 }
 
 TEST_F(FileManagerRevealTest, WithoutAFileManagerAFolderAskedForOpensItself) {

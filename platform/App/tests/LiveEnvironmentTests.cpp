@@ -26,6 +26,8 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/Settings.hpp"
 #include "core/Settings/SpeechModels.hpp"
 #include "core/Transcription/OpenAIKeyCheck.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
@@ -37,13 +39,11 @@
 #include "platform/App/PolkitLoginCheck.hpp"
 #include "platform/App/SingleInstance.hpp"
 #include "platform/App/SystemMachine.hpp"
-#include "core/Settings/AccountSettings.hpp"
-#include "core/Settings/Settings.hpp"
-#include "platform/Network/CurlCertificateCheck.hpp"
 #include "platform/Capture/IdleSleepGuard.hpp"
 #include "platform/Capture/LinuxCaptureEngine.hpp"
 #include "platform/Library/Exiv2ImageMetadata.hpp"
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
+#include "platform/Network/CurlCertificateCheck.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Settings/JSONFileStore.hpp"
@@ -71,12 +71,13 @@ class LiveEnvironmentTest : public testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("tallowmere-live-" + base::UUID::random().text());
     fs::create_directories(root_ / "program");
-    for (const char* name :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
-          "TALLOWMERE_DOUBLE_ADDRESS", "TALLOWMERE_DOUBLE_CERTIFICATE", "TALLOWMERE_INSTANCE",
-          "TALLOWMERE_SYNC_POLL_SECONDS", "XDG_RUNTIME_DIR"}) {
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-      else saved_.emplace_back(name, std::nullopt);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS",
+                             "DBUS_SYSTEM_BUS_ADDRESS", "TALLOWMERE_DOUBLE_ADDRESS", "TALLOWMERE_DOUBLE_CERTIFICATE",
+                             "TALLOWMERE_INSTANCE", "TALLOWMERE_SYNC_POLL_SECONDS", "XDG_RUNTIME_DIR"}) {
+      if (const char* value = std::getenv(name))
+        saved_.emplace_back(name, value);
+      else
+        saved_.emplace_back(name, std::nullopt);
     }
     ::unsetenv("TALLOWMERE_DOUBLE_ADDRESS");
     ::unsetenv("TALLOWMERE_DOUBLE_CERTIFICATE");
@@ -90,7 +91,8 @@ class LiveEnvironmentTest : public testing::Test {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root_ / "no-system-bus").string()).c_str(), 1);
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    for (const auto& [name, value] : saved_)
+      value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
@@ -203,7 +205,8 @@ std::optional<int> transcriptionRouteStatus(const AppEnvironment& env) {
   const auto base = env.account.service->transcriptionBaseURL();
   if (!transport || !base) return std::nullopt;
   const auto body = base::bytesOf("--cut\r\n\r\n--cut--\r\n");
-  const TransportRequest request{body, "multipart/form-data; boundary=cut", *base + "v1/transcriptions", "no-session", {}};
+  const TransportRequest request{
+      body, "multipart/form-data; boundary=cut", *base + "v1/transcriptions", "no-session", {}};
   const auto outcome = transport->send(request, nullptr, {});
   const auto* reply = std::get_if<TransportReply>(&outcome);
   return reply ? std::optional(reply->status) : std::nullopt;
@@ -270,7 +273,9 @@ TEST_F(LiveEnvironmentTest, TheOwnServiceOfTheSettingsIsTalkedToThroughItsTruste
   for (const auto& pin : {certificate->sha256, other}) {
     const bool trusted = pin == certificate->sha256;
     SCOPED_TRACE(trusted ? "the certificate it presents" : "another certificate");
-    Settings(std::make_shared<platform::JSONFileStore>(*settingsFile)).account().setOwnService(OwnService{front.address(), pin});
+    Settings(std::make_shared<platform::JSONFileStore>(*settingsFile))
+        .account()
+        .setOwnService(OwnService{front.address(), pin});
     auto env = make();
     EXPECT_EQ(env.account.serviceInUse, (ServiceInUse{ServiceInUse::Kind::own, front.address()}));
     EXPECT_TRUE(env.account.hasBuiltInService) << "this build has its double to go back to";
@@ -289,14 +294,15 @@ TEST_F(LiveEnvironmentTest, TheOwnServiceOfTheSettingsIsTalkedToThroughItsTruste
 // lower-case letters and digits, and a poll of whole seconds up to the usual five minutes.
 TEST(DebugSettings, AnInstanceNameAndAPollAreTakenOnlyInTheirPlainForm) {
   const std::pair<const char*, std::optional<std::string>> names[] = {
-      {"second", "second"}, {"b2", "b2"},           {nullptr, std::nullopt},   {"", std::nullopt},
+      {"second", "second"},     {"b2", "b2"},          {nullptr, std::nullopt}, {"", std::nullopt},
       {"Second", std::nullopt}, {"a-b", std::nullopt}, {"../up", std::nullopt}, {"seventeenletterss", std::nullopt},
   };
   for (const auto& [setting, name] : names)
     EXPECT_EQ(platform::DebugInstance::nameOf(setting), name) << (setting ? setting : "(none)");
   const std::pair<const char*, std::optional<double>> polls[] = {
-      {"5", 5.0},  {"300", 300.0}, {nullptr, std::nullopt}, {"0", std::nullopt},
-      {"301", std::nullopt}, {"2.5", std::nullopt}, {"-4", std::nullopt}, {"soon", std::nullopt},
+      {"5", 5.0},           {"300", 300.0},         {nullptr, std::nullopt},
+      {"0", std::nullopt},  {"301", std::nullopt},  {"2.5", std::nullopt},
+      {"-4", std::nullopt}, {"soon", std::nullopt},
   };
   for (const auto& [setting, seconds] : polls)
     EXPECT_EQ(platform::DebugSyncPace::pollSecondsOf(setting), seconds) << (setting ? setting : "(none)");

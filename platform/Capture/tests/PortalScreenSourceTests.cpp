@@ -125,7 +125,8 @@ TEST_F(PortalDesktop, EndingTheShareFromTheDesktopRevokesThePermissionOnce) {
   auto source = engine.makeScreenSource();
   ASSERT_NE(source, nullptr);
   Shown shown;
-  ASSERT_TRUE(source->start(ScreenQualitySet::of(ScreenQuality::smallest), shown.imageHandler(), shown.eventHandler()).has_value());
+  ASSERT_TRUE(source->start(ScreenQualitySet::of(ScreenQuality::smallest), shown.imageHandler(), shown.eventHandler())
+                  .has_value());
   ASSERT_TRUE(shown.waitUntil([](const auto& images, const auto&) { return !images.empty(); }));
   producer.reset();
   ASSERT_TRUE(shown.waitUntil([](const auto&, const auto& events) { return !events.empty(); }));

@@ -1,8 +1,8 @@
 // A recorder whose process stands still for longer than the sound server keeps its audio: the
 // audio the server dropped becomes zeros where it was lost, and everything the server kept, before
 // and after the loss, lies at its own time in the track.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -95,8 +95,8 @@ std::vector<std::int16_t> placementTrack(const std::filesystem::path& file) {
 TEST(RecorderPlacementChild, RecordsUntilItsInputCloses) {
   const char* trackPath = std::getenv("TALLOWMERE_PLACEMENT_TRACK");
   if (!trackPath) GTEST_SKIP() << "the recorder's process of RecorderPlacementTest, started by it";
-  auto ring = std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot,
-                                          ChunkRing::sessionFrames);
+  auto ring =
+      std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot, ChunkRing::sessionFrames);
   PulseRecorder::Options options;
   options.device = "tallowmere_test.monitor";
   options.maxFrames = int(ChunkRing::sessionFramesPerSlot);
@@ -226,22 +226,22 @@ class PlacementRecorder {
 
 // What each 10 ms of the track holds, against the signal laid on the track from `origin` on.
 struct Placement {
-  std::size_t blocks = 0;   // blocks of the track within the signal's span
-  std::size_t zeros = 0;    // blocks of zeros
-  std::size_t kept = 0;     // blocks of the signal, each within the tolerance of its own time
+  std::size_t blocks = 0;      // blocks of the track within the signal's span
+  std::size_t zeros = 0;       // blocks of zeros
+  std::size_t kept = 0;        // blocks of the signal, each within the tolerance of its own time
   std::size_t worstShift = 0;  // frames from its own time, at most, of a kept block
   std::size_t zeroRuns = 0;
-  std::string zeroRunsSeen;  // as "1.23 s for 0.45 s, …"
-  std::size_t edges = 0;    // blocks where zeros give way to the signal or the signal to zeros
-  std::vector<std::string> misplaced;  // blocks that are neither, as "at 1.23 s"
+  std::string zeroRunsSeen;              // as "1.23 s for 0.45 s, …"
+  std::size_t edges = 0;                 // blocks where zeros give way to the signal or the signal to zeros
+  std::vector<std::string> misplaced;    // blocks that are neither, as "at 1.23 s"
   std::vector<std::size_t> misplacedAt;  // the same, as signal frames
   std::vector<std::pair<std::size_t, std::size_t>> zeroSpans;  // signal frames [from, to)
 };
 
 // Where `block` (a piece of the track that belongs at signal frame `at`) matches the signal
 // within one 16-bit step, searching up to the tolerance either side; nothing when it does not.
-std::optional<std::size_t> shiftOf(const std::int16_t* block, const std::vector<std::int16_t>& signal,
-                                   std::size_t at, std::size_t length = placementBlock) {
+std::optional<std::size_t> shiftOf(const std::int16_t* block, const std::vector<std::int16_t>& signal, std::size_t at,
+                                   std::size_t length = placementBlock) {
   auto matches = [&](std::size_t from) {
     if (from + length > signal.size()) return false;
     for (std::size_t i = 0; i < length; ++i)
@@ -266,15 +266,15 @@ bool edgeInPlace(const std::int16_t* block, const std::vector<std::int16_t>& sig
   return to - from < 16 || shiftOf(block + from, signal, at + from, to - from).has_value();
 }
 
-Placement place(const std::vector<std::int16_t>& track, const std::vector<std::int16_t>& signal,
-                std::size_t origin, std::size_t from) {
+Placement place(const std::vector<std::int16_t>& track, const std::vector<std::int16_t>& signal, std::size_t origin,
+                std::size_t from) {
   Placement placement;
   bool inZeros = false;
   std::size_t runStart = 0;
   // The last block is left out: a track whose time lies a few frames late holds the signal's end
   // there with a few frames of zeros after it.
-  for (std::size_t at = (from + placementBlock - 1) / placementBlock * placementBlock; at + 2 * placementBlock <= signal.size() && origin + at + placementBlock <= track.size();
-       at += placementBlock) {
+  for (std::size_t at = (from + placementBlock - 1) / placementBlock * placementBlock;
+       at + 2 * placementBlock <= signal.size() && origin + at + placementBlock <= track.size(); at += placementBlock) {
     ++placement.blocks;
     const std::int16_t* block = track.data() + origin + at;
     bool zeros = true;

@@ -1,18 +1,18 @@
 // A recorder whose process stands still (a debugger, swap, a suspended process) loses nothing the
 // sound server kept for it: the track holds the signal played meanwhile, every sample in place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,8 +90,8 @@ std::vector<std::int16_t> trackSamples(const std::filesystem::path& file) {
 TEST(RecorderStallChild, RecordsUntilItsInputCloses) {
   const char* trackPath = std::getenv("TALLOWMERE_STALL_TRACK");
   if (!trackPath) GTEST_SKIP() << "the recorder's process of RecorderStallTest, started by it";
-  auto ring = std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot,
-                                          ChunkRing::sessionFrames);
+  auto ring =
+      std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot, ChunkRing::sessionFrames);
   SystemAudioSource source;
   auto format = source.start(ring, [](const SourceEvent&) {});
   ASSERT_TRUE(format.has_value()) << format.error().status;
@@ -221,8 +221,8 @@ TEST(RecorderStallTest, AProcessStoppedForSecondsKeepsEveryFrameTheServerHeldFor
   // Every later sample as the track writes it: the server's float (value / 32768) cut toward
   // zero in 16 bits, so within one step of the signal. Audio lost or out of place differs by far.
   const std::size_t compared = std::min(signal.size() - from, samples.size() - first);
-  EXPECT_EQ(compared, signal.size() - from) << "the track ends " << double(signal.size() - from - compared) / stallRate
-                                           << " s before the signal";
+  EXPECT_EQ(compared, signal.size() - from)
+      << "the track ends " << double(signal.size() - from - compared) / stallRate << " s before the signal";
   std::size_t wrong = 0;
   std::optional<std::size_t> firstWrong;
   for (std::size_t i = 0; i < compared; ++i)

@@ -39,8 +39,8 @@ TEST(PixelScalingTest, EachOutputPixelIsTheMeanOfWhatItCovers) {
 }
 
 // The rounded mean of the input pixels each output pixel covers, one pixel and channel at a time.
-std::vector<std::uint8_t> meanOfCovered(const std::vector<std::uint8_t>& input, int width, int height,
-                                        int bytesPerRow, int toWidth, int toHeight) {
+std::vector<std::uint8_t> meanOfCovered(const std::vector<std::uint8_t>& input, int width, int height, int bytesPerRow,
+                                        int toWidth, int toHeight) {
   std::vector<std::uint8_t> out(std::size_t(toWidth) * std::size_t(toHeight) * 4);
   for (int y = 0; y < toHeight; ++y)
     for (int x = 0; x < toWidth; ++x) {

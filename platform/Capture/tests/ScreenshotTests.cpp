@@ -57,7 +57,8 @@ TEST(ScreenshotTest, TheProgramsOwnWindowsAreTakenOffTheScreenForTheScreenshotAn
   ASSERT_TRUE(with.has_value());
   EXPECT_EQ(pixelsOf(*with, 0xC82828), 100 * 80);
 
-  const auto without = engine.takeScreenshot({.displayID = std::nullopt, .excludedWindowNumbers = {window.id(), 0, -5, 0x7FFFFFFFFFLL}});
+  const auto without =
+      engine.takeScreenshot({.displayID = std::nullopt, .excludedWindowNumbers = {window.id(), 0, -5, 0x7FFFFFFFFFLL}});
   ASSERT_TRUE(without.has_value());
   EXPECT_EQ(pixelsOf(*without, 0xC82828), 0);
   EXPECT_EQ(pixelsOf(*without, 0x0A141E), 320 * 200);

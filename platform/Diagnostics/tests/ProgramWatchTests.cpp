@@ -97,7 +97,8 @@ TEST_F(ProgramWatchTest, WhatAnEarlierRunLeftBecomesAWaitingReportAndALongStallA
   ASSERT_TRUE(base::files::writeAtomically(pending() / "capture-earlier", std::string_view(earlierCrash)));
   ProgramWatch watch({.environment = *environment_, .executable = "/opt/tallowmere/tallowmere", .sender = nullptr});
   // The report is kept before the capture it was made from goes, so both are awaited.
-  ASSERT_TRUE(runUntil([&] { return facts(watch).waiting == 1 && !std::filesystem::exists(pending() / "capture-earlier"); }));
+  ASSERT_TRUE(
+      runUntil([&] { return facts(watch).waiting == 1 && !std::filesystem::exists(pending() / "capture-earlier"); }));
 
   // One event holds the loop for more than two seconds: a stall report, made off the main thread.
   QTimer::singleShot(0, [] {

@@ -45,21 +45,21 @@ class SendersOverTheFront : public ::testing::Test {
     std::filesystem::create_directories(folder);
     token = reached.signUp(email, frontAccountID, frontDeviceID);
     ASSERT_FALSE(token.empty());
-    events = std::make_shared<tallowmere::Events>(tallowmere::Events::Setup{
-        .queueFile = folder / "event-queue.jsonl",
-        .fileUserID = base::UUID::random(),
-        .context =
-            [this] {
-              tallowmere::EventContext context;
-              context.platform = "linux";
-              std::lock_guard guard(lock);
-              context.accountID = recordingAccount;
-              return context;
-            },
-        .consent = [] { return true; },
-        .observer = {},
-        .clock = [] { return std::chrono::system_clock::now(); },
-        .vocabularyVersion = 8});
+    events = std::make_shared<tallowmere::Events>(
+        tallowmere::Events::Setup{.queueFile = folder / "event-queue.jsonl",
+                                  .fileUserID = base::UUID::random(),
+                                  .context =
+                                      [this] {
+                                        tallowmere::EventContext context;
+                                        context.platform = "linux";
+                                        std::lock_guard guard(lock);
+                                        context.accountID = recordingAccount;
+                                        return context;
+                                      },
+                                  .consent = [] { return true; },
+                                  .observer = {},
+                                  .clock = [] { return std::chrono::system_clock::now(); },
+                                  .vocabularyVersion = 8});
   }
   void TearDown() override {
     sender.reset();
@@ -72,9 +72,9 @@ class SendersOverTheFront : public ::testing::Test {
     return std::shared_ptr<tallowmere::ServiceClient>(std::shared_ptr<void>{}, &reached.client());
   }
   std::shared_ptr<marlowgate::Log> log() {
-    return std::make_shared<marlowgate::Log>(marlowgate::FixedText("app.tallowmere"), nullptr,
-                                             [] { return marlowgate::Timestamp{}; }, nullptr,
-                                             std::make_shared<QuietFrontSendersLog>());
+    return std::make_shared<marlowgate::Log>(
+        marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; }, nullptr,
+        std::make_shared<QuietFrontSendersLog>());
   }
   std::shared_ptr<EventsSender> makeEventsSender() {
     sender = EventsSender::make({
@@ -83,10 +83,11 @@ class SendersOverTheFront : public ::testing::Test {
         .consent = [] { return true; },
         .signedInAccount = [] { return base::UUID::fromText(frontAccountID); },
         .authorize = [this](const EventsSender::Send& send) { return send(token); },
-        .accountTurnedOff = [this] {
-          std::lock_guard guard(lock);
-          ++accountTurnedOff;
-        },
+        .accountTurnedOff =
+            [this] {
+              std::lock_guard guard(lock);
+              ++accountTurnedOff;
+            },
         .log = log(),
         .now = [] { return std::chrono::system_clock::now(); },
         .after = [](double, std::function<void()>) {},
@@ -134,8 +135,8 @@ TEST_F(SendersOverTheFront, TheAccountsEventsAreStoredAsItsAndOthersGoWithoutATo
   ASSERT_EQ(stored.size(), 5u);
   int ofTheAccount = 0;
   for (const auto& event : stored)
-    if (auto id = event.find("accountID"); id != event.end() && id->second.string() &&
-                                           *id->second.string() == frontAccountID)
+    if (auto id = event.find("accountID");
+        id != event.end() && id->second.string() && *id->second.string() == frontAccountID)
       ++ofTheAccount;
   EXPECT_EQ(ofTheAccount, 3);
   EXPECT_EQ(events.rejectedSinceLaunch(), 0);

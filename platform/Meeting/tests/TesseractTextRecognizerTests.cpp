@@ -109,8 +109,8 @@ base::Bytes misleading(const char* name) {
 
 TEST(TesseractTextRecognizer, RefusesBytesThatAreNoImageOrTooLargeBeforeDecodingThem) {
   // A PNG header that claims a picture of 100,000 by 100,000 pixels, with nothing behind it.
-  base::Bytes huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                      0,    1,   0x86, 0xA0, 0,  1,   0x86, 0xA0, 8, 6, 0, 0, 0};
+  base::Bytes huge = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1a, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                      'R',  0,   1,   0x86, 0xA0, 0,    1,    0x86, 0xA0, 8, 6, 0,  0,   0};
   base::Bytes truncated = participantList({{"Ann", 30}});
   truncated.resize(truncated.size() / 2);
   struct Case {

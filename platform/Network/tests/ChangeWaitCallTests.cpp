@@ -44,7 +44,8 @@ TEST_F(ChangeWaitCallTest, AStopEndsARequestTheServiceHolds) {
   server.fault(tallowmere::testing::ScriptedHttpsServer::Fault::stallAfterRequest);
   auto https = client();
   std::stop_source stop;
-  auto held = std::async(std::launch::async, [&] { return https.objects().awaitChanges("a1", 7, 25, stop.get_token()); });
+  auto held =
+      std::async(std::launch::async, [&] { return https.objects().awaitChanges("a1", 7, 25, stop.get_token()); });
   ASSERT_TRUE(server.waitForRequests(1));
   EXPECT_EQ(held.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "held by the service";
   stop.request_stop();

@@ -45,16 +45,23 @@ std::vector<ApprovalCall> approvalCalls() {
   return {
       {"approvalStart: the address as given, no credential",
        [](ServiceClient& s) { EXPECT_EQ(s.approvals().approvalStart(" Ada@example.com"), approvalTestID); },
-       {200, {}, R"({"challengeId":"6B29FC40-CA47-1067-B31D-00DD010662DA"})"}, "POST", "v1/approvals/start",
-       std::nullopt, R"({"email":" Ada@example.com"})"},
+       {200, {}, R"({"challengeId":"6B29FC40-CA47-1067-B31D-00DD010662DA"})"},
+       "POST",
+       "v1/approvals/start",
+       std::nullopt,
+       R"({"email":" Ada@example.com"})"},
       {"requestApproval: the device as an object, ids in lower case, bytes in base64url",
        [=](ServiceClient& s) {
          auto ticket = s.approvals().requestApproval(approvalTestID, "012345", computer, fb, abc);
          EXPECT_EQ(ticket, (ApprovalTicket{approvalOtherID, "T0K", sys_days{2025y / March / 1} + 10h + 123ms}));
        },
-       {200, {}, R"({"requestId":"0F8FAD5B-D9CB-469F-A165-70867728950E","requestToken":"T0K",)"
-                 R"("expiresAt":"2025-03-01T10:00:00.123Z"})"},
-       "POST", "v1/approvals", std::nullopt,
+       {200,
+        {},
+        R"({"requestId":"0F8FAD5B-D9CB-469F-A165-70867728950E","requestToken":"T0K",)"
+        R"("expiresAt":"2025-03-01T10:00:00.123Z"})"},
+       "POST",
+       "v1/approvals",
+       std::nullopt,
        R"({"challengeId":"6b29fc40-ca47-1067-b31d-00dd010662da","code":"012345","device":{"id":)"
        R"("0f8fad5b-d9cb-469f-a165-70867728950e","kind":"linux","localUserId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
        R"("model":"ThinkPad"},"publicKey":"AQID","srpA":"-_8"})"},
@@ -65,13 +72,22 @@ std::vector<ApprovalCall> approvalCalls() {
          EXPECT_EQ(*pending, (std::vector<PendingApproval>{
                                  {approvalTestID, "linux", std::nullopt, sys_days{2025y / March / 1} + 10h}}));
        },
-       {200, {}, R"({"requests":[{"id":"not an id","deviceKind":"mac","requestedAt":"2025-03-01T10:00:00Z"},)"
-                 R"({"id":"6b29fc40-ca47-1067-b31d-00dd010662da","deviceKind":"linux","requestedAt":"2025-03-01T10:00:00Z"},)"
-                 R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","deviceKind":"mac","requestedAt":"yesterday"}]})"},
-       "GET", "v1/approvals/pending?wait=25", "access-1", std::nullopt},
+       {200,
+        {},
+        R"({"requests":[{"id":"not an id","deviceKind":"mac","requestedAt":"2025-03-01T10:00:00Z"},)"
+        R"({"id":"6b29fc40-ca47-1067-b31d-00dd010662da","deviceKind":"linux","requestedAt":"2025-03-01T10:00:00Z"},)"
+        R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","deviceKind":"mac","requestedAt":"yesterday"}]})"},
+       "GET",
+       "v1/approvals/pending?wait=25",
+       "access-1",
+       std::nullopt},
       {"pendingApprovals: a negative wait is none",
        [](ServiceClient& s) { EXPECT_EQ(s.approvals().pendingApprovals("access-1", -5)->size(), 0u); },
-       {200, {}, R"({"requests":[]})"}, "GET", "v1/approvals/pending?wait=0", "access-1", std::nullopt},
+       {200, {}, R"({"requests":[]})"},
+       "GET",
+       "v1/approvals/pending?wait=0",
+       "access-1",
+       std::nullopt},
       {"approval: read with the given token",
        [=](ServiceClient& s) {
          auto status = s.approvals().approval(approvalTestID, "request-1");
@@ -84,34 +100,72 @@ std::vector<ApprovalCall> approvalCalls() {
          ASSERT_TRUE(status->session);
          EXPECT_EQ(status->session->deviceID, approvalOtherID);
        },
-       {200, {}, R"({"state":"approved","wrongCodes":1,"srpM2":"AQID","sealedAccountKey":"-_8","nonce":"AQID",)"
-                 R"("session":{"accessToken":"a","accessExpiresAt":"2025-03-01T10:15:00Z","refreshToken":"r",)"
-                 R"("deviceId":"0F8FAD5B-D9CB-469F-A165-70867728950E"},)"
-                 R"("account":{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","email":"ada@example.com"}})"},
-       "GET", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da", "request-1", std::nullopt},
-      {"offerApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().offerApproval("access-1", approvalTestID, {abc, fb, abc})); },
-       {204, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/offer", "access-1",
+       {200,
+        {},
+        R"({"state":"approved","wrongCodes":1,"srpM2":"AQID","sealedAccountKey":"-_8","nonce":"AQID",)"
+        R"("session":{"accessToken":"a","accessExpiresAt":"2025-03-01T10:15:00Z","refreshToken":"r",)"
+        R"("deviceId":"0F8FAD5B-D9CB-469F-A165-70867728950E"},)"
+        R"("account":{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","email":"ada@example.com"}})"},
+       "GET",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da",
+       "request-1",
+       std::nullopt},
+      {"offerApproval",
+       [=](ServiceClient& s) {
+         EXPECT_TRUE(s.approvals().offerApproval("access-1", approvalTestID, {abc, fb, abc}));
+       },
+       {204, {}, ""},
+       "POST",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/offer",
+       "access-1",
        R"({"publicKey":"AQID","salt":"AQID","srpB":"-_8"})"},
-      {"proveApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().proveApproval("request-1", approvalTestID, fb)); },
-       {200, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/prove", "request-1",
+      {"proveApproval",
+       [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().proveApproval("request-1", approvalTestID, fb)); },
+       {200, {}, ""},
+       "POST",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/prove",
+       "request-1",
        R"({"srpM1":"-_8"})"},
       {"wrongApprovalCode: no body, the count answered",
        [](ServiceClient& s) { EXPECT_EQ(s.approvals().wrongApprovalCode("access-1", approvalTestID), 2); },
-       {200, {}, R"({"wrongCodes":2})"}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/wrong",
-       "access-1", std::nullopt},
-      {"retryApproval", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().retryApproval("request-1", approvalTestID, abc)); },
-       {204, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/retry", "request-1",
+       {200, {}, R"({"wrongCodes":2})"},
+       "POST",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/wrong",
+       "access-1",
+       std::nullopt},
+      {"retryApproval",
+       [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().retryApproval("request-1", approvalTestID, abc)); },
+       {204, {}, ""},
+       "POST",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/retry",
+       "request-1",
        R"({"srpA":"AQID"})"},
-      {"approve", [=](ServiceClient& s) { EXPECT_TRUE(s.approvals().approve("access-1", approvalTestID, {fb, abc, abc})); },
-       {204, {}, ""}, "POST", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/approve", "access-1",
+      {"approve",
+       [=](ServiceClient& s) {
+         EXPECT_TRUE(s.approvals().approve("access-1", approvalTestID, {fb, abc, abc}));
+       },
+       {204, {}, ""},
+       "POST",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da/approve",
+       "access-1",
        R"({"nonce":"AQID","sealedAccountKey":"AQID","srpM2":"-_8"})"},
       {"endApproval: a DELETE with a JSON body",
-       [](ServiceClient& s) { EXPECT_TRUE(s.approvals().endApproval("access-1", approvalTestID, ApprovalEndReason::notMe)); },
-       {204, {}, ""}, "DELETE", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da", "access-1",
+       [](ServiceClient& s) {
+         EXPECT_TRUE(s.approvals().endApproval("access-1", approvalTestID, ApprovalEndReason::notMe));
+       },
+       {204, {}, ""},
+       "DELETE",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da",
+       "access-1",
        R"({"reason":"not_me"})"},
       {"endApproval: cancelled by the new computer",
-       [](ServiceClient& s) { EXPECT_TRUE(s.approvals().endApproval("request-1", approvalTestID, ApprovalEndReason::cancelled)); },
-       {204, {}, ""}, "DELETE", "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da", "request-1",
+       [](ServiceClient& s) {
+         EXPECT_TRUE(s.approvals().endApproval("request-1", approvalTestID, ApprovalEndReason::cancelled));
+       },
+       {204, {}, ""},
+       "DELETE",
+       "v1/approvals/6b29fc40-ca47-1067-b31d-00dd010662da",
+       "request-1",
        R"({"reason":"cancelled"})"},
   };
 }
@@ -157,8 +211,7 @@ TEST(HttpsApprovalCalls, ApprovalAnswersReadByTheirParts) {
       {"wrongCodes as text", R"({"state":"waiting","wrongCodes":"1"})", bad},
       {"an account without its e-mail", R"({"state":"approved","wrongCodes":0,"account":{"id":"x"}})", bad},
       {"not JSON", "waiting", bad},
-      {"an offer without the approver's key",
-       R"({"state":"offered","wrongCodes":0,"salt":"AQID","srpB":"AQID"})",
+      {"an offer without the approver's key", R"({"state":"offered","wrongCodes":0,"salt":"AQID","srpB":"AQID"})",
        [](const ServiceResult<ApprovalStatus>& read) {
          ASSERT_TRUE(read);
          EXPECT_EQ(read->state, ApprovalState::offered);
@@ -206,19 +259,23 @@ TEST(HttpsApprovalCalls, OtherAnswersThatDoNotReadAreBadAnswersAndRefusalsPassOn
   auto client = approvalClient(server);
   const ServiceError bad = ServiceBadAnswer{};
   server.answer({200, {}, ""});
-  EXPECT_EQ(client->approvals().wrongApprovalCode("t", approvalTestID), ServiceResult<std::int64_t>(std::unexpected(bad)))
+  EXPECT_EQ(client->approvals().wrongApprovalCode("t", approvalTestID),
+            ServiceResult<std::int64_t>(std::unexpected(bad)))
       << "an empty body answers nothing";
   server.answer({200, {}, R"({"requestId":"x","requestToken":"t","expiresAt":"2025-03-01T10:00:00Z"})"});
   EXPECT_FALSE(client->approvals().requestApproval(approvalTestID, "1", ServiceDevice{}, {}, {}));
-  server.answer({200, {}, R"({"requestId":"6b29fc40-ca47-1067-b31d-00dd010662da","requestToken":"t","expiresAt":"soon"})"});
+  server.answer(
+      {200, {}, R"({"requestId":"6b29fc40-ca47-1067-b31d-00dd010662da","requestToken":"t","expiresAt":"soon"})"});
   EXPECT_FALSE(client->approvals().requestApproval(approvalTestID, "1", ServiceDevice{}, {}, {}));
   server.answer({200, {}, R"({})"});
   EXPECT_FALSE(client->approvals().pendingApprovals("t", 5));
   server.answer({410, {}, R"({"code":"approval.spent"})"});
   EXPECT_EQ(client->approvals().approval(approvalTestID, "t"),
-            ServiceResult<ApprovalStatus>(std::unexpected(ServiceError{ServiceRefused{410, "approval.spent", std::nullopt}})));
+            ServiceResult<ApprovalStatus>(
+                std::unexpected(ServiceError{ServiceRefused{410, "approval.spent", std::nullopt}})));
   server.answer({503, {}, ""});
-  EXPECT_EQ(client->approvals().proveApproval("t", approvalTestID, {}), ServiceDone(std::unexpected(ServiceError{ServiceUnreachable{}})));
+  EXPECT_EQ(client->approvals().proveApproval("t", approvalTestID, {}),
+            ServiceDone(std::unexpected(ServiceError{ServiceUnreachable{}})));
 }
 
 // The long poll is held by the service; the watcher's stop (the program's quit) cancels the

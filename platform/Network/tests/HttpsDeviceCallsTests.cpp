@@ -57,21 +57,32 @@ std::vector<DeviceCall> deviceCalls() {
          EXPECT_EQ(second.model, std::nullopt);
          EXPECT_TRUE(second.isBrowser());
        },
-       {200, {}, devices}, "GET", "v1/devices", std::nullopt},
+       {200, {}, devices},
+       "GET",
+       "v1/devices",
+       std::nullopt},
       {"signOutDevice: a DELETE without a body, the id in lower case",
        [](ServiceClient& s) { EXPECT_TRUE(s.approvals().signOutDevice("token-1", deviceA)); },
-       {204, {}, ""}, "DELETE", "v1/devices/6b29fc40-ca47-1067-b31d-00dd010662da/sessions", std::nullopt},
+       {204, {}, ""},
+       "DELETE",
+       "v1/devices/6b29fc40-ca47-1067-b31d-00dd010662da/sessions",
+       std::nullopt},
       {"makeHandover without a record: the sealed key and nonce only",
        [](ServiceClient& s) {
-         EXPECT_EQ(s.approvals().makeHandover("token-1", base::Bytes{0xFB, 0xFF}, base::Bytes{1, 2, 3}, std::nullopt), "H4ND");
+         EXPECT_EQ(s.approvals().makeHandover("token-1", base::Bytes{0xFB, 0xFF}, base::Bytes{1, 2, 3}, std::nullopt),
+                   "H4ND");
        },
-       {200, {}, R"({"code":"H4ND","expiresAt":"2025-03-01T10:05:00Z"})"}, "POST", "v1/handovers",
+       {200, {}, R"({"code":"H4ND","expiresAt":"2025-03-01T10:05:00Z"})"},
+       "POST",
+       "v1/handovers",
        R"({"nonce":"AQID","sealedAccountKey":"-_8"})"},
       {"makeHandover with a record: its id in lower case",
        [](ServiceClient& s) {
          EXPECT_EQ(s.approvals().makeHandover("token-1", base::Bytes{1, 2, 3}, base::Bytes{1, 2, 3}, deviceB), "C0DE");
        },
-       {200, {}, R"({"code":"C0DE","expiresAt":"2025-03-01T10:05:00Z"})"}, "POST", "v1/handovers",
+       {200, {}, R"({"code":"C0DE","expiresAt":"2025-03-01T10:05:00Z"})"},
+       "POST",
+       "v1/handovers",
        R"({"nonce":"AQID","recordId":"0f8fad5b-d9cb-469f-a165-70867728950e","sealedAccountKey":"AQID"})"},
   };
 }
@@ -121,10 +132,12 @@ TEST(HttpsDeviceCalls, AnswersThatDoNotReadAreBadAnswersAndRefusalsPassOn) {
   };
   for (const auto& row : devicesRows) {
     server.answer({200, {}, row.body});
-    EXPECT_EQ(client.approvals().devices("token-1"), ServiceResult<std::vector<AccountDevice>>(std::unexpected(bad))) << row.name;
+    EXPECT_EQ(client.approvals().devices("token-1"), ServiceResult<std::vector<AccountDevice>>(std::unexpected(bad)))
+        << row.name;
   }
   server.answer({200, {}, R"({"devices":[]})"});
-  EXPECT_EQ(client.approvals().devices("token-1"), ServiceResult<std::vector<AccountDevice>>(std::vector<AccountDevice>{}));
+  EXPECT_EQ(client.approvals().devices("token-1"),
+            ServiceResult<std::vector<AccountDevice>>(std::vector<AccountDevice>{}));
   server.answer({200, {}, R"({"code":"H4ND"})"});
   EXPECT_EQ(client.approvals().makeHandover("token-1", base::Bytes(48), base::Bytes(12), std::nullopt),
             ServiceResult<std::string>(std::unexpected(bad)))
@@ -139,7 +152,8 @@ TEST(HttpsDeviceCalls, WithoutAServiceNothingIsSent) {
   const ServiceError unreachable = ServiceUnreachable{};
   EXPECT_EQ(none.approvals().devices("t"), ServiceResult<std::vector<AccountDevice>>(std::unexpected(unreachable)));
   EXPECT_EQ(none.approvals().signOutDevice("t", deviceA), ServiceDone(std::unexpected(unreachable)));
-  EXPECT_EQ(none.approvals().makeHandover("t", {}, {}, std::nullopt), ServiceResult<std::string>(std::unexpected(unreachable)));
+  EXPECT_EQ(none.approvals().makeHandover("t", {}, {}, std::nullopt),
+            ServiceResult<std::string>(std::unexpected(unreachable)));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ struct ReportService {
   HttpsServiceClient client;
 };
 
-const std::string messageBody = R"({"id":")" + lowerOther + R"(","author":"you","body":"b","at":"2025-02-03T04:05:06Z"})";
+const std::string messageBody =
+    R"({"id":")" + lowerOther + R"(","author":"you","body":"b","at":"2025-02-03T04:05:06Z"})";
 
 TEST(HttpsReportCalls, EachCallSendsItsMethodPathTokenAndBody) {
   struct Call {
@@ -64,7 +65,9 @@ TEST(HttpsReportCalls, EachCallSendsItsMethodPathTokenAndBody) {
        [](ServiceClient& s) { EXPECT_TRUE(s.reports().putReportTranscript("tok", reportID, std::nullopt)); }, "", "PUT",
        "/tm/v1/reports/" + lowerReport + "/transcript", R"({"state":"unavailable"})"},
       {"reports without a date",
-       [](ServiceClient& s) { EXPECT_EQ(s.reports().reports("tok", std::nullopt), (ReportList{{}, 2})); },
+       [](ServiceClient& s) {
+         EXPECT_EQ(s.reports().reports("tok", std::nullopt), (ReportList{{}, 2}));
+       },
        R"({"reports":[],"unseen":2})", "GET", "/tm/v1/reports", std::nullopt},
       {"reports before a date",
        [](ServiceClient& s) {
@@ -83,15 +86,15 @@ TEST(HttpsReportCalls, EachCallSendsItsMethodPathTokenAndBody) {
        R"({"body":"Thanks","clientId":")" + lowerOther + R"("})"},
       {"markReportSeen", [](ServiceClient& s) { EXPECT_TRUE(s.reports().markReportSeen("tok", reportID)); }, "", "POST",
        "/tm/v1/reports/" + lowerReport + "/seen", std::nullopt},
-      {"withdrawReport", [](ServiceClient& s) { EXPECT_TRUE(s.reports().withdrawReport("tok", reportID)); }, "", "DELETE",
-       "/tm/v1/reports/" + lowerReport, std::nullopt},
+      {"withdrawReport", [](ServiceClient& s) { EXPECT_TRUE(s.reports().withdrawReport("tok", reportID)); }, "",
+       "DELETE", "/tm/v1/reports/" + lowerReport, std::nullopt},
       {"unseenReports", [](ServiceClient& s) { EXPECT_EQ(s.reports().unseenReports("tok")->size(), 0u); },
        R"({"count":4,"reports":[]})", "GET", "/tm/v1/reports/unseen", std::nullopt},
       {"reportEmails", [](ServiceClient& s) { EXPECT_EQ(s.reports().reportEmails("tok"), true); },
        R"({"reportEmails":true,"usageReporting":false})", "GET", "/tm/v1/account/settings", std::nullopt},
       {"setReportEmails answers what the service holds",
-       [](ServiceClient& s) { EXPECT_EQ(s.reports().setReportEmails("tok", true), false); }, R"({"reportEmails":false})",
-       "PUT", "/tm/v1/account/settings", R"({"reportEmails":true})"},
+       [](ServiceClient& s) { EXPECT_EQ(s.reports().setReportEmails("tok", true), false); },
+       R"({"reportEmails":false})", "PUT", "/tm/v1/account/settings", R"({"reportEmails":true})"},
   };
   for (const auto& call : calls) {
     SCOPED_TRACE(call.name);
@@ -127,7 +130,8 @@ TEST(HttpsReportCalls, UploadsCarryTheStorageHeadersButNeverOursAndAreJudgedBySt
   EXPECT_TRUE(service.client.reports().putReportAttachment(bytes, upload));
   EXPECT_EQ(service.client.reports().putReportAttachment(bytes, upload),
             std::unexpected(ServiceError(ServiceRefused{403, "storage.refused", std::nullopt})));
-  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, upload), std::unexpected(ServiceError(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, upload),
+            std::unexpected(ServiceError(ServiceUnreachable{})));
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].method, "PUT");
@@ -141,7 +145,8 @@ TEST(HttpsReportCalls, UploadsCarryTheStorageHeadersButNeverOursAndAreJudgedBySt
 
   // An address that is not https is never sent to.
   ReportCreated::Upload plain{"http://127.0.0.1:" + std::to_string(server.port()) + "/put/2", {}};
-  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, plain), std::unexpected(ServiceError(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.reports().putReportAttachment(bytes, plain),
+            std::unexpected(ServiceError(ServiceUnreachable{})));
   EXPECT_EQ(server.requests().size(), 3u);
 }
 
@@ -159,7 +164,8 @@ TEST(HttpsReportCalls, AttachmentsAreReadUpToTheirDeclaredSize) {
       << "a body larger than the page declared is not taken";
   EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/3"), 5), Read(std::nullopt));
   EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/4"), 5), Read(std::nullopt));
-  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/5"), 5), Read(std::unexpected(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.reports().reportAttachment(server.address("a/5"), 5),
+            Read(std::unexpected(ServiceUnreachable{})));
   EXPECT_FALSE(server.requests()[0].headers.contains("authorization"));
 }
 

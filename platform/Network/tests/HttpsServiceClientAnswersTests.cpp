@@ -56,27 +56,38 @@ TEST(HttpsServiceClientAnswers, StatusesMapToTheBodyOrOneError) {
       {"200 with the body", {Server::Answer{200, {}, challengeBody}, {}}, challenge},
       {"201 with the body", {Server::Answer{201, {}, challengeBody}, {}}, challenge},
       {"204 to a call that reads a body", {Server::Answer{204, {}, ""}, {}}, std::unexpected(badAnswer)},
-      {"200 with a body of another form", {Server::Answer{200, {}, R"({"challenge":"x"})"}, {}}, std::unexpected(badAnswer)},
+      {"200 with a body of another form",
+       {Server::Answer{200, {}, R"({"challenge":"x"})"}, {}},
+       std::unexpected(badAnswer)},
       {"304 without a body", {Server::Answer{304, {}, ""}, {}}, std::unexpected(refused(304, "request.failed"))},
-      {"401 with a code", {Server::Answer{401, {}, R"({"code":"account.session_expired"})"}, {}},
+      {"401 with a code",
+       {Server::Answer{401, {}, R"({"code":"account.session_expired"})"}, {}},
        std::unexpected(refused(401, "account.session_expired"))},
-      {"429, plain text, 30 seconds", {Server::Answer{429, {{"Retry-After", "30"}}, "slow down"}, {}},
+      {"429, plain text, 30 seconds",
+       {Server::Answer{429, {{"Retry-After", "30"}}, "slow down"}, {}},
        std::unexpected(refused(429, "request.failed", 30))},
-      {"429, +30", {Server::Answer{429, {{"Retry-After", "+30"}}, R"({"code":"account.code_rate_limited"})"}, {}},
+      {"429, +30",
+       {Server::Answer{429, {{"Retry-After", "+30"}}, R"({"code":"account.code_rate_limited"})"}, {}},
        std::unexpected(refused(429, "account.code_rate_limited", 30))},
-      {"429, a header name in lower case", {Server::Answer{429, {{"retry-after", "7"}}, ""}, {}},
+      {"429, a header name in lower case",
+       {Server::Answer{429, {{"retry-after", "7"}}, ""}, {}},
        std::unexpected(refused(429, "request.failed", 7))},
-      {"429, a negative number", {Server::Answer{429, {{"Retry-After", "-5"}}, ""}, {}},
+      {"429, a negative number",
+       {Server::Answer{429, {{"Retry-After", "-5"}}, ""}, {}},
        std::unexpected(refused(429, "request.failed", -5))},
-      {"429, 1.5", {Server::Answer{429, {{"Retry-After", "1.5"}}, ""}, {}},
+      {"429, 1.5",
+       {Server::Answer{429, {{"Retry-After", "1.5"}}, ""}, {}},
        std::unexpected(refused(429, "request.failed"))},
-      {"429, a date", {Server::Answer{429, {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}}, ""}, {}},
+      {"429, a date",
+       {Server::Answer{429, {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}}, ""}, {}},
        std::unexpected(refused(429, "request.failed"))},
-      {"302 is not followed", {Server::Answer{302, {{"Location", "/tm/elsewhere"}}, ""}, {}},
+      {"302 is not followed",
+       {Server::Answer{302, {{"Location", "/tm/elsewhere"}}, ""}, {}},
        std::unexpected(refused(302, "request.failed"))},
       {"499", {Server::Answer{499, {}, R"({"code":"x.y"})"}, {}}, std::unexpected(refused(499, "x.y"))},
       {"500", {Server::Answer{500, {}, R"({"code":"server.broken"})"}, {}}, std::unexpected(unreachable)},
-      {"503 whatever its body", {Server::Answer{503, {{"Retry-After", "10"}}, R"({"code":"x"})"}, {}},
+      {"503 whatever its body",
+       {Server::Answer{503, {{"Retry-After", "10"}}, R"({"code":"x"})"}, {}},
        std::unexpected(unreachable)},
       {"a dropped connection", {std::nullopt, Server::Fault::dropAfterRequest}, std::unexpected(unreachable)},
   };
@@ -122,13 +133,16 @@ TEST(HttpsServiceClientAnswers, AnAnswerOverItsCallsLimitIsABadAnswerAndIsNotRea
          return client.account().signUpStart("a@example.org") == std::unexpected(badAnswer);
        }},
       {"a JSON call, no length", hugeAnswer(200, false), json,
-       [](HttpsServiceClient& client, const Server&) { return client.account().keys("t") == std::unexpected(badAnswer); }},
+       [](HttpsServiceClient& client, const Server&) {
+         return client.account().keys("t") == std::unexpected(badAnswer);
+       }},
       {"a refusal with a huge body", hugeAnswer(403, false), json,
-       [](HttpsServiceClient& client, const Server&) { return client.account().keys("t") == std::unexpected(badAnswer); }},
+       [](HttpsServiceClient& client, const Server&) {
+         return client.account().keys("t") == std::unexpected(badAnswer);
+       }},
       {"the configuration", hugeAnswer(200, false), json,
        [](HttpsServiceClient& client, const Server&) {
-         return client.configuration(std::nullopt) ==
-                ServiceResult<ConfigurationAnswer>(std::unexpected(badAnswer));
+         return client.configuration(std::nullopt) == ServiceResult<ConfigurationAnswer>(std::unexpected(badAnswer));
        }},
       {"a synced object, no length", hugeAnswer(200, false), object,
        [](HttpsServiceClient& client, const Server& server) {
@@ -210,13 +224,17 @@ TEST(HttpsServiceClientAnswers, TheConfigurationMapsItsOwnStatusesAndSendsItsTag
     std::expected<ConfigurationAnswer, ServiceError> result;
   };
   const std::vector<Case> cases{
-      {"200 without a tag", std::nullopt, {200, {}, "signed envelope"},
+      {"200 without a tag",
+       std::nullopt,
+       {200, {}, "signed envelope"},
        ConfigurationEnvelope{base::bytesOf("signed envelope")}},
       {"200 with an empty body", "v7", {200, {}, ""}, ConfigurationEnvelope{}},
       {"304", "v7", {304, {}, ""}, ConfigurationNotModified{}},
       {"404", "v7", {404, {}, R"({"code":"request.not_found"})"}, ConfigurationNotPublished{}},
       {"204", std::nullopt, {204, {}, ""}, std::unexpected(refused(204, "request.failed"))},
-      {"429 reads no Retry-After", std::nullopt, {429, {{"Retry-After", "30"}}, R"({"code":"rate"})"},
+      {"429 reads no Retry-After",
+       std::nullopt,
+       {429, {{"Retry-After", "30"}}, R"({"code":"rate"})"},
        std::unexpected(refused(429, "rate"))},
       {"503", std::nullopt, {503, {}, ""}, std::unexpected(unreachable)},
   };
@@ -258,7 +276,9 @@ TEST(HttpsServiceClientStorage, PutsCarryTheBytesAloneAndAreJudgedByStatus) {
       SCOPED_TRACE(c.name + (part ? ", part" : ", object"));
       server.answer(c.answer);
       const auto address = server.address("bucket/o?X-Sig=a%2Fb&t=1");
-      EXPECT_EQ(part ? service.client.recordings().putPart(bytes, address) : service.client.objects().putObject(bytes, address), c.result);
+      EXPECT_EQ(part ? service.client.recordings().putPart(bytes, address)
+                     : service.client.objects().putObject(bytes, address),
+                c.result);
       const auto request = server.requests().back();
       EXPECT_EQ(request.method, "PUT");
       EXPECT_EQ(request.target, "/bucket/o?X-Sig=a%2Fb&t=1");  // verbatim
@@ -294,9 +314,15 @@ TEST(HttpsServiceClientStorage, RangesGiveExactlyTheirBytesOrNothing) {
     std::expected<std::optional<base::Bytes>, ServiceError> result;
   };
   const std::vector<Case> cases{
-      {"206 with the header's bytes", {0, 76}, "bytes=0-75", {206, {}, file.substr(0, 76)},
+      {"206 with the header's bytes",
+       {0, 76},
+       "bytes=0-75",
+       {206, {}, file.substr(0, 76)},
        std::optional(base::bytesOf(file.substr(0, 76)))},
-      {"200 with exactly the range", {76, 100}, "bytes=76-99", {200, {}, file.substr(0, 24)},
+      {"200 with exactly the range",
+       {76, 100},
+       "bytes=76-99",
+       {200, {}, file.substr(0, 24)},
        std::optional(base::bytesOf(file.substr(0, 24)))},
       {"a whole file sent with 200", {0, 76}, "bytes=0-75", {200, {}, file}, std::optional<base::Bytes>()},
       {"a short answer", {0, 76}, "bytes=0-75", {206, {}, file.substr(0, 75)}, std::optional<base::Bytes>()},
@@ -341,8 +367,10 @@ TEST(CurlServiceTransport, AStopEndsARequestInFlightAndOneAskedBeforeItStartsSen
   server.fault(Server::Fault::stallAfterRequest);
   std::stop_source stop;
   std::expected<ServiceAnswer, TransportFailure> outcome;
-  std::thread caller([&] { outcome = transport->perform({"GET", server.address("slow"), {}, std::nullopt, TransferKind::call, AnswerLimits::json},
-                                                   stop.get_token()); });
+  std::thread caller([&] {
+    outcome = transport->perform(
+        {"GET", server.address("slow"), {}, std::nullopt, TransferKind::call, AnswerLimits::json}, stop.get_token());
+  });
   ASSERT_TRUE(server.waitForRequests(1));
   stop.request_stop();
   caller.join();
@@ -350,9 +378,10 @@ TEST(CurlServiceTransport, AStopEndsARequestInFlightAndOneAskedBeforeItStartsSen
 
   std::stop_source early;
   early.request_stop();
-  EXPECT_EQ(transport->perform({"GET", server.address("never"), {}, std::nullopt, TransferKind::call, AnswerLimits::json},
-                               early.get_token()),
-            std::unexpected(TransportFailure::stopped));
+  EXPECT_EQ(
+      transport->perform({"GET", server.address("never"), {}, std::nullopt, TransferKind::call, AnswerLimits::json},
+                         early.get_token()),
+      std::unexpected(TransportFailure::stopped));
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

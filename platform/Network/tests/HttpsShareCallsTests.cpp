@@ -52,8 +52,8 @@ ShareRequest shareCallsRequest() {
 }
 
 const std::string shareCallsHash = "AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE";
-const std::string shareCallsAgreement = R"({"id":")" + shareCallsLowerShare +
-                                        R"(","state":"asked","sharedDeleted":false,"sent":0,"received":0})";
+const std::string shareCallsAgreement =
+    R"({"id":")" + shareCallsLowerShare + R"(","state":"asked","sharedDeleted":false,"sent":0,"received":0})";
 
 SharingAgreement shareCallsAgreementValue() {
   SharingAgreement agreement;
@@ -85,10 +85,12 @@ TEST(HttpsShareCalls, EachCallSendsItsMethodPathTokenAndBody) {
       {"commitShare", [](ServiceClient& s) { EXPECT_TRUE(s.shares().commitShare("tok", shareCallsShare)); },
        R"({"committedAt":"2026-03-01T09:30:00Z"})", "POST", "/tm/v1/shares/" + shareCallsLowerShare + "/commit",
        std::nullopt},
-      {"shares", [](ServiceClient& s) { EXPECT_EQ(s.shares().shares("tok"), AccountShares{}); }, R"({"sent":[],"claimed":[]})",
-       "GET", "/tm/v1/shares", std::nullopt},
+      {"shares", [](ServiceClient& s) { EXPECT_EQ(s.shares().shares("tok"), AccountShares{}); },
+       R"({"sent":[],"claimed":[]})", "GET", "/tm/v1/shares", std::nullopt},
       {"withdrawShare with seals",
-       [](ServiceClient& s) { EXPECT_TRUE(s.shares().withdrawShare("tok", shareCallsShare, false, {{shareCallsRecord, {1}}})); },
+       [](ServiceClient& s) {
+         EXPECT_TRUE(s.shares().withdrawShare("tok", shareCallsShare, false, {{shareCallsRecord, {1}}}));
+       },
        "not read", "DELETE", "/tm/v1/shares/" + shareCallsLowerShare,
        R"({"keepMine":false,"shareSeals":[{"seal":"AQ","shareId":")" + shareCallsLowerRecord + R"("}]})"},
       {"withdrawShare without seals",
@@ -96,21 +98,22 @@ TEST(HttpsShareCalls, EachCallSendsItsMethodPathTokenAndBody) {
        "/tm/v1/shares/" + shareCallsLowerShare, R"({"keepMine":true})"},
       {"claimShare",
        [](ServiceClient& s) {
-         EXPECT_EQ(s.shares().claimShare("tok", shareCallsShare, shareCallsRecord, ShareAnswerWord::notAsked, std::nullopt,
-                                {0xFF}, std::nullopt),
+         EXPECT_EQ(s.shares().claimShare("tok", shareCallsShare, shareCallsRecord, ShareAnswerWord::notAsked,
+                                         std::nullopt, {0xFF}, std::nullopt),
                    shareCallsAt + 120ms);
        },
        R"({"claimedAt":"2026-03-01T09:30:00.120Z"})", "POST", "/tm/v1/shares/" + shareCallsLowerShare + "/claim",
        R"({"answer":"notAsked","claimToken":"_w","recordId":")" + shareCallsLowerRecord + R"("})"},
-      {"incomingShares", [](ServiceClient& s) { EXPECT_EQ(s.shares().incomingShares("tok"), std::vector<IncomingShare>{}); },
+      {"incomingShares",
+       [](ServiceClient& s) { EXPECT_EQ(s.shares().incomingShares("tok"), std::vector<IncomingShare>{}); },
        R"({"shares":[]})", "GET", "/tm/v1/shares/incoming", std::nullopt},
       {"share, without a sign-in",
        [](ServiceClient& s) {
          EXPECT_EQ(s.shares().share(shareCallsShare), (ShareOpenedAnswer{ShareServiceState::withdrawn, {}}));
        },
-       R"({"state":"withdrawn","kind":"link"})", "GET", "/tm/v1/shares/" + shareCallsLowerShare, std::nullopt,
-       false},
-      {"sharing", [](ServiceClient& s) { EXPECT_EQ(s.shares().sharing("tok"), std::vector{shareCallsAgreementValue()}); },
+       R"({"state":"withdrawn","kind":"link"})", "GET", "/tm/v1/shares/" + shareCallsLowerShare, std::nullopt, false},
+      {"sharing",
+       [](ServiceClient& s) { EXPECT_EQ(s.shares().sharing("tok"), std::vector{shareCallsAgreementValue()}); },
        R"({"agreements":[)" + shareCallsAgreement + "]}", "GET", "/tm/v1/sharing", std::nullopt},
       {"askSharing",
        [](ServiceClient& s) {
@@ -118,26 +121,35 @@ TEST(HttpsShareCalls, EachCallSendsItsMethodPathTokenAndBody) {
                    shareCallsAgreementValue());
        },
        shareCallsAgreement, "POST", "/tm/v1/sharing/asks",
-       R"({"accountId":")" + shareCallsLowerAccount + R"(","askProof":"AQ","askedAt":"2026-03-01T09:30:00.000Z","id":")" +
-           shareCallsLowerShare + R"("})"},
+       R"({"accountId":")" + shareCallsLowerAccount +
+           R"(","askProof":"AQ","askedAt":"2026-03-01T09:30:00.000Z","id":")" + shareCallsLowerShare + R"("})"},
       {"changeSharing, a stop with its seal",
        [](ServiceClient& s) {
-         EXPECT_TRUE(s.shares().changeSharing("tok", shareCallsShare, {SharingChange::Stop{true}}, MomentSeal{{2}, "at"}));
+         EXPECT_TRUE(
+             s.shares().changeSharing("tok", shareCallsShare, {SharingChange::Stop{true}}, MomentSeal{{2}, "at"}));
        },
        shareCallsAgreement, "POST", "/tm/v1/sharing/" + shareCallsLowerShare + "/stop",
        R"({"agreementSeal":"Ag","deleteShared":true,"sealedAt":"at"})"},
       {"changeSharing, a pause goes without a body",
-       [](ServiceClient& s) { EXPECT_TRUE(s.shares().changeSharing("tok", shareCallsShare, {SharingChange::Pause{}})); },
+       [](ServiceClient& s) {
+         EXPECT_TRUE(s.shares().changeSharing("tok", shareCallsShare, {SharingChange::Pause{}}));
+       },
        shareCallsAgreement, "POST", "/tm/v1/sharing/" + shareCallsLowerShare + "/pause", std::nullopt},
       {"accountTerms",
        [](ServiceClient& s) {
-         EXPECT_EQ(s.shares().accountTerms("tok"), (AccountTerms{true, true, std::nullopt, std::nullopt, std::nullopt}));
+         EXPECT_EQ(s.shares().accountTerms("tok"),
+                   (AccountTerms{true, true, std::nullopt, std::nullopt, std::nullopt}));
        },
        R"({"required":true,"madeViaShare":true})", "GET", "/tm/v1/account/terms", std::nullopt},
       {"partners",
-       [](ServiceClient& s) { EXPECT_EQ(s.shares().partners("tok"), (PartnersRow{SealedBytes{{1}, {2}}, 3})); },
+       [](ServiceClient& s) {
+         EXPECT_EQ(s.shares().partners("tok"), (PartnersRow{SealedBytes{{1}, {2}}, 3}));
+       },
        R"({"ciphertext":"AQ","nonce":"Ag","revision":3})", "GET", "/tm/v1/partners", std::nullopt},
-      {"writePartners", [](ServiceClient& s) { EXPECT_EQ(s.shares().writePartners("tok", {{1}, {2}}, 3), 4); },
+      {"writePartners",
+       [](ServiceClient& s) {
+         EXPECT_EQ(s.shares().writePartners("tok", {{1}, {2}}, 3), 4);
+       },
        R"({"revision":4})", "PUT", "/tm/v1/partners", R"({"baseRevision":3,"ciphertext":"AQ","nonce":"Ag"})"},
   };
   for (const auto& call : calls) {
@@ -180,27 +192,42 @@ TEST(HttpsShareCalls, AnswersThatDoNotConvertAreBadAnswersAndRefusalsKeepTheirCo
   const std::vector<Case> cases{
       {"createShare with fewer uploads than parts",
        {200, {}, R"({"uploads":[{"name":"manifest","url":"https://s.example/m"}],"expiresAt":"e"})"},
-       [&](ServiceClient& s) { return errorOf(s.shares().createShare("tok", shareCallsRequest())); }, bad},
-      {"commitShare answered by an empty object", {200, {}, "{}"},
-       [&](ServiceClient& s) { return errorOf(s.shares().commitShare("tok", shareCallsShare)); }, bad},
-      {"claimShare with a date alone", {200, {}, R"({"claimedAt":"2026-03-01"})"},
+       [&](ServiceClient& s) { return errorOf(s.shares().createShare("tok", shareCallsRequest())); },
+       bad},
+      {"commitShare answered by an empty object",
+       {200, {}, "{}"},
+       [&](ServiceClient& s) { return errorOf(s.shares().commitShare("tok", shareCallsShare)); },
+       bad},
+      {"claimShare with a date alone",
+       {200, {}, R"({"claimedAt":"2026-03-01"})"},
        [&](ServiceClient& s) {
-         return errorOf(s.shares().claimShare("tok", shareCallsShare, shareCallsRecord, ShareAnswerWord::agree, std::nullopt,
-                                     {1}, std::nullopt));
+         return errorOf(s.shares().claimShare("tok", shareCallsShare, shareCallsRecord, ShareAnswerWord::agree,
+                                              std::nullopt, {1}, std::nullopt));
        },
        bad},
-      {"share in a state of no word", {200, {}, R"({"state":"expired","kind":"link"})"},
-       [&](ServiceClient& s) { return errorOf(s.shares().share(shareCallsShare)); }, bad},
-      {"partners written but unreadable", {200, {}, R"({"revision":2})"},
-       [&](ServiceClient& s) { return errorOf(s.shares().partners("tok")); }, bad},
-      {"a share that is gone", {404, {}, R"({"code":"share.not_found"})"},
+      {"share in a state of no word",
+       {200, {}, R"({"state":"expired","kind":"link"})"},
+       [&](ServiceClient& s) { return errorOf(s.shares().share(shareCallsShare)); },
+       bad},
+      {"partners written but unreadable",
+       {200, {}, R"({"revision":2})"},
+       [&](ServiceClient& s) { return errorOf(s.shares().partners("tok")); },
+       bad},
+      {"a share that is gone",
+       {404, {}, R"({"code":"share.not_found"})"},
        [&](ServiceClient& s) { return errorOf(s.shares().share(shareCallsShare)); },
        ServiceError(ServiceRefused{404, "share.not_found", std::nullopt})},
-      {"a partners write on an old revision", {409, {{"Retry-After", "3"}}, R"({"code":"partners.conflict"})"},
-       [&](ServiceClient& s) { return errorOf(s.shares().writePartners("tok", {{1}, {2}}, 1)); },
+      {"a partners write on an old revision",
+       {409, {{"Retry-After", "3"}}, R"({"code":"partners.conflict"})"},
+       [&](ServiceClient& s) {
+         return errorOf(s.shares().writePartners("tok", {{1}, {2}}, 1));
+       },
        ServiceError(ServiceRefused{409, "partners.conflict", 3})},
-      {"a change the service is down for", {503, {}, ""},
-       [&](ServiceClient& s) { return errorOf(s.shares().changeSharing("tok", shareCallsShare, {SharingChange::Resume{}})); },
+      {"a change the service is down for",
+       {503, {}, ""},
+       [&](ServiceClient& s) {
+         return errorOf(s.shares().changeSharing("tok", shareCallsShare, {SharingChange::Resume{}}));
+       },
        ServiceError(ServiceUnreachable{})},
   };
   for (const auto& c : cases) {
@@ -223,7 +250,8 @@ TEST(HttpsShareCalls, ObjectsAreReadUpToTheGivenSizeWithoutOurHeaders) {
   EXPECT_EQ(service.client.objects().getObjectUpTo(server.address("p/1"), 5), Read(base::bytesOf("12345")));
   EXPECT_EQ(service.client.objects().getObjectUpTo(server.address("p/2"), 5), Read(std::nullopt));
   EXPECT_EQ(service.client.objects().getObjectUpTo(server.address("p/3"), 5), Read(std::nullopt));
-  EXPECT_EQ(service.client.objects().getObjectUpTo(server.address("p/4"), 5), Read(std::unexpected(ServiceUnreachable{})));
+  EXPECT_EQ(service.client.objects().getObjectUpTo(server.address("p/4"), 5),
+            Read(std::unexpected(ServiceUnreachable{})));
   auto first = server.requests().at(0);
   EXPECT_FALSE(first.headers.contains("authorization"));
   EXPECT_FALSE(first.headers.contains("x-tallowmere-client"));

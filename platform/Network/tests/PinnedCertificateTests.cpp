@@ -104,8 +104,8 @@ TEST_F(PinnedCertificateTest, OnlyThePinnedCertificateOrOneTheStoreVouchesForCar
   platform::CurlServiceTransport::Settings settings;
   settings.pinnedCertificateSHA256 = pin;
   platform::CurlServiceTransport transport(settings);
-  EXPECT_TRUE(transport.perform(ServiceRequest{"GET", "https://localhost:" + std::to_string(server.port()) + "/", {},
-                                               std::nullopt}));
+  EXPECT_TRUE(transport.perform(
+      ServiceRequest{"GET", "https://localhost:" + std::to_string(server.port()) + "/", {}, std::nullopt}));
   // The pinned certificate reached under a name it does not carry is refused, and so is the look's.
   if (const auto name = pinnedOtherLoopbackName()) {
     const auto before = sent();

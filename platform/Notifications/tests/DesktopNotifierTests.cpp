@@ -112,8 +112,8 @@ TEST_F(DesktopNotifications, AClickSentByAnotherProgramThanTheServerIsIgnored) {
   // Any program on the bus can send a signal that looks like the server's; only the owner of the
   // server's name counts.
   auto intruder = QDBusConnection::connectToBus(address_, "intruder");
-  auto forged = QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                                           "ActionInvoked");
+  auto forged =
+      QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
   forged.setArguments({41u, QString("default")});
   ASSERT_TRUE(intruder.send(forged));
   // A round trip to the bus: the forged signal has been passed on before the answer comes, so the

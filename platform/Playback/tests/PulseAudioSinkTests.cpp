@@ -82,11 +82,14 @@ TEST(PulseAudioSinkTest, APlayedTrackComesOutOfTheOutputAndFinishesOnceHeard) {
   bool finished = false;
   double elapsedAtFinish = 0;
   // From 1 s to 2 s of the track: one second of tone.
-  const bool played = engine.play(1, 2, [&] {
-    std::lock_guard guard(mutex);
-    finished = true;
-    changed.notify_all();
-  }).has_value();
+  const bool played = engine
+                          .play(1, 2,
+                                [&] {
+                                  std::lock_guard guard(mutex);
+                                  finished = true;
+                                  changed.notify_all();
+                                })
+                          .has_value();
   EXPECT_TRUE(played);
   bool finishedInTime = false;
   {
@@ -130,11 +133,13 @@ TEST(PulseAudioSinkTest, AServerThatGoesAwayIsReportedAndWithoutOneNothingStarts
     PulseServer pulse;
     ASSERT_TRUE(pulse.ready()) << pulse.log();
     PulseAudioSink sink;
-    ASSERT_TRUE(sink.start([](std::span<float>, std::int64_t) {}, [&] {
-      std::lock_guard guard(mutex);
-      ++broken;
-      brokenChanged.notify_all();
-    }).has_value());
+    ASSERT_TRUE(sink.start([](std::span<float>, std::int64_t) {},
+                           [&] {
+                             std::lock_guard guard(mutex);
+                             ++broken;
+                             brokenChanged.notify_all();
+                           })
+                    .has_value());
     EXPECT_TRUE(sink.isRunning());
     pulse.end();
     {

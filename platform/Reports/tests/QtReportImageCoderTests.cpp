@@ -101,7 +101,8 @@ TEST(QtReportImageCoder, RefusesWhatIsNoPictureOrTooLargeBeforeDecodingIt) {
   using ReportImages::NotImage;
   using ReportImages::TooLarge;
   const auto png = encodedPicture(sidewaysPicture(), "PNG");
-  EXPECT_EQ(ReportImages::encode(coder, png, std::string("text/plain")), std::unexpected(ReportImages::Refusal(NotImage{})));
+  EXPECT_EQ(ReportImages::encode(coder, png, std::string("text/plain")),
+            std::unexpected(ReportImages::Refusal(NotImage{})));
   EXPECT_EQ(ReportImages::encode(coder, base::bytesOf("not a picture at all"), std::nullopt),
             std::unexpected(ReportImages::Refusal(NotImage{})));
 

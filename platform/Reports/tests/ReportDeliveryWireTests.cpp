@@ -88,8 +88,11 @@ TEST(ReportDeliveryOverHTTPS, ReachesTheServiceWholeAndLeavesNothingBehind) {
     attachments += std::string(i ? "," : "") + R"({"id":")" + ids[i] + R"(","kind":")" + kinds[i] +
                    R"(","ordinal":1,"state":"waiting","upload":{"url":")" + server.address("store/" + kinds[i]) +
                    R"(","headers":{"Content-Type":"application/octet-stream"}}})";
-  server.answer({201, {}, R"({"id":"a0000000-0000-4000-8000-000000000001","supportId":"TM-9","status":"received",)"
-                          R"("attachments":[)" + attachments + "]}"});
+  server.answer({201,
+                 {},
+                 R"({"id":"a0000000-0000-4000-8000-000000000001","supportId":"TM-9","status":"received",)"
+                 R"("attachments":[)" +
+                     attachments + "]}"});
   for (int i = 0; i < 3; ++i) {
     server.answer({200, {}, ""});  // the upload
     server.answer({204, {}, ""});  // its confirmation
@@ -102,15 +105,20 @@ TEST(ReportDeliveryOverHTTPS, ReachesTheServiceWholeAndLeavesNothingBehind) {
                                                       "417", std::make_shared<CurlServiceTransport>(settings));
   auto ledger = std::make_shared<marlowgate::ConsentLedger>(data, account->accountID);
   // The person agreed to the terms: the transcript's retry goes on its own.
-  ASSERT_TRUE(ledger->record(marlowgate::TermsRecord{LegalDocuments::termsVersion, LegalDocuments::policyVersion, "2.1",
-                                                     {1'700'000'000'000, 0}, marlowgate::Surface::linuxDesktop}));
-  auto log = std::make_shared<marlowgate::Log>(marlowgate::FixedText("app.tallowmere"), nullptr,
-                                               [] { return marlowgate::Timestamp{}; }, nullptr,
-                                               std::make_shared<SilentDeliveryLog>());
+  ASSERT_TRUE(ledger->record(marlowgate::TermsRecord{LegalDocuments::termsVersion,
+                                                     LegalDocuments::policyVersion,
+                                                     "2.1",
+                                                     {1'700'000'000'000, 0},
+                                                     marlowgate::Surface::linuxDesktop}));
+  auto log = std::make_shared<marlowgate::Log>(
+      marlowgate::FixedText("app.tallowmere"), nullptr, [] { return marlowgate::Timestamp{}; }, nullptr,
+      std::make_shared<SilentDeliveryLog>());
   base::ManualMainQueue main;
   std::deque<std::function<void()>> retries;
   auto sender = ReportSender::make({store, account, service, ledger, log,
-                                    [] { return marlowgate::Timestamp{1'700'000'000'000, 0}; },
+                                    [] {
+                                      return marlowgate::Timestamp{1'700'000'000'000, 0};
+                                    },
                                     std::make_shared<NoWords>(), &main, [](std::function<void()> work) { work(); },
                                     [&](double, std::function<void()> work) -> ReportSender::Cancel {
                                       retries.push_back(std::move(work));
@@ -132,8 +140,8 @@ TEST(ReportDeliveryOverHTTPS, ReachesTheServiceWholeAndLeavesNothingBehind) {
     EXPECT_TRUE(upload.complete);
     EXPECT_EQ(ReportChecksum::md5(base::bytesOf(upload.body)), *declared[i].member("md5")->string()) << kinds[i];
     EXPECT_FALSE(upload.headers.contains("authorization"));
-    EXPECT_EQ(requests[2 + 2 * i].target, "/tm/v1/reports/a0000000-0000-4000-8000-000000000001/attachments/" + ids[i] +
-                                              "/complete");
+    EXPECT_EQ(requests[2 + 2 * i].target,
+              "/tm/v1/reports/a0000000-0000-4000-8000-000000000001/attachments/" + ids[i] + "/complete");
   }
   EXPECT_EQ(requests[7].body, R"({"state":"unavailable"})");
   EXPECT_EQ(ledger->sharesNewestFirst().size(), 1u);

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "base/tests/EnvironmentOverride.hpp"
-#include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
+#include "platform/Secrets/tests/PrivateKeyring.hpp"
 
 namespace {
 
@@ -119,9 +119,10 @@ std::string secretItemLabel(const std::string& service, const std::string& accou
     }
     return out;
   };
-  auto found = run("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-                   "--method org.freedesktop.Secret.Service.SearchItems \"{'service': '" + service +
-                   "', 'account': '" + account + "'}\" 2>/dev/null");
+  auto found =
+      run("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+          "--method org.freedesktop.Secret.Service.SearchItems \"{'service': '" +
+          service + "', 'account': '" + account + "'}\" 2>/dev/null");
   auto start = found.find("'/");
   if (start == std::string::npos) return "<no item>";
   auto path = found.substr(start + 1, found.find('\'', start + 1) - start - 1);
@@ -150,8 +151,7 @@ TEST_F(SecretServiceStoreWithKeyring, AccountKeysAreItemsOfTheirOwnService) {
   // The item is found by the lower-case text, the form every computer writes.
   tallowmere::platform::SecretServiceItems items(SecretServiceAccountKeyStore::testsService);
   EXPECT_EQ(items.read(lower).value(), base::Bytes(32, 8));
-  EXPECT_EQ(keys.attributes(account),
-            (AccountKeyStore::Attributes{false, "app.tallowmere.account-key.tests"}));
+  EXPECT_EQ(keys.attributes(account), (AccountKeyStore::Attributes{false, "app.tallowmere.account-key.tests"}));
   EXPECT_EQ(keys.accountIDs(), std::vector<base::UUID>{account});
 
   ASSERT_TRUE(keys.remove(account));

@@ -92,8 +92,7 @@ BoundedFrontSeen boundedFrontSend(const platform::DoubleFront& front, const Boun
 }
 
 struct BoundedFrontTest : ::testing::Test {
-  std::shared_ptr<FakeService> service =
-      std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  std::shared_ptr<FakeService> service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   platform::DoubleFront front{service};
 };
 
@@ -118,8 +117,8 @@ TEST_F(BoundedFrontTest, ABodyIsTakenUpToItsRoutesLimitAndRefusedPastIt) {
   };
   for (const auto& c : cases) {
     const auto seen = boundedFrontSend(front, {c.method, c.path, c.bytes, c.chunked});
-    const std::string line = std::string(c.method) + " " + c.path + " " + std::to_string(c.bytes) +
-                             (c.chunked ? " chunked" : "");
+    const std::string line =
+        std::string(c.method) + " " + c.path + " " + std::to_string(c.bytes) + (c.chunked ? " chunked" : "");
     EXPECT_EQ(seen.status, c.status) << line << " " << seen.body;
     if (c.status == 413) {
       EXPECT_EQ(seen.body, R"({"code":"request.too_large"})") << line;

@@ -61,8 +61,8 @@ struct Computer {
     env.files.folders = access;
     env.files.trash = trash;
     env.account.service = client;
-    model = AppModel::make(env, main, {std::make_shared<NoTranscriptionQueue>(), std::make_shared<NoEventsSender>(),
-                                       nullptr, nullptr});
+    model = AppModel::make(
+        env, main, {std::make_shared<NoTranscriptionQueue>(), std::make_shared<NoEventsSender>(), nullptr, nullptr});
     main.drain();
     // The watcher takes its pace when it starts: restart it with the short pauses.
     model->approvalWatcher().stop();

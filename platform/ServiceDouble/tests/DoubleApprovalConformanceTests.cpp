@@ -47,31 +47,35 @@ std::vector<std::string> approvalRoad(FrontReached& reached) {
   std::vector<std::string> lines;
   auto note = [&](const std::string& step, std::string line) { lines.push_back(step + ": " + std::move(line)); };
   auto none = [](auto&) { return std::string(); };
-  const ServiceDevice newComputer{*base::UUID::fromText("21111111-2222-4333-8444-555555555555"), "linux",
-                                  std::nullopt, std::nullopt, "Framework 13"};
+  const ServiceDevice newComputer{*base::UUID::fromText("21111111-2222-4333-8444-555555555555"), "linux", std::nullopt,
+                                  std::nullopt, "Framework 13"};
 
   ApprovalRequester requester;
   auto challenge = client.approvals().approvalStart("Ada@Example.com");
   note("start", frontLine(challenge, none));
   const base::UUID challengeID = challenge.value_or(base::UUID{});
-  note("wrong e-mailed code",
-       frontLine(client.approvals().requestApproval(challengeID, "000000", newComputer, requester.srpA(), requester.publicKey()),
-                 none));
-  auto ticket = client.approvals().requestApproval(challengeID, "246810", newComputer, requester.srpA(), requester.publicKey());
+  note("wrong e-mailed code", frontLine(client.approvals().requestApproval(challengeID, "000000", newComputer,
+                                                                           requester.srpA(), requester.publicKey()),
+                                        none));
+  auto ticket =
+      client.approvals().requestApproval(challengeID, "246810", newComputer, requester.srpA(), requester.publicKey());
   note("request", frontLine(ticket, [&](const ApprovalTicket& t) {
          return std::to_string(t.token.size()) + " " + Wire::momentText(t.expiresAt);
        }));
   const base::UUID id = ticket ? ticket->id : base::UUID{};
   const std::string token = ticket ? ticket->token : "";
-  note("pending", frontLine(client.approvals().pendingApprovals(approverToken, 0), [&](const std::vector<PendingApproval>& p) {
-         return std::to_string(p.size()) + " " + (p.empty() ? "" : p[0].deviceKind + " " + p[0].deviceModel.value_or(""));
+  note("pending",
+       frontLine(client.approvals().pendingApprovals(approverToken, 0), [&](const std::vector<PendingApproval>& p) {
+         return std::to_string(p.size()) + " " +
+                (p.empty() ? "" : p[0].deviceKind + " " + p[0].deviceModel.value_or(""));
        }));
 
   ApprovalApprover approver(id, "135791");
   auto offer = approver.offer().value_or(ApprovalOffer{});
   note("offer", frontDone(client.approvals().offerApproval(approverToken, id, offer)));
   note("new computer reads", frontLine(client.approvals().approval(id, token), approvalRoadStatus));
-  note("wrong proof", frontDone(client.approvals().proveApproval(token, id, requester.prove("000000", id, offer).value_or(base::Bytes{}))));
+  note("wrong proof", frontDone(client.approvals().proveApproval(
+                          token, id, requester.prove("000000", id, offer).value_or(base::Bytes{}))));
   auto judged = client.approvals().approval(id, approverToken);
   note("approver reads", frontLine(judged, approvalRoadStatus));
   if (judged && judged->srpM1 && judged->srpA && judged->publicKey) {
@@ -79,14 +83,15 @@ std::vector<std::string> approvalRoad(FrontReached& reached) {
                                     *base::UUID::fromText(approvalRoadAccount));
     note("the approver's check", verdict ? "grant" : "refused");
   }
-  note("wrong code", frontLine(client.approvals().wrongApprovalCode(approverToken, id), [](std::int64_t n) { return std::to_string(n); }));
+  note("wrong code", frontLine(client.approvals().wrongApprovalCode(approverToken, id),
+                               [](std::int64_t n) { return std::to_string(n); }));
   note("retrying", frontLine(client.approvals().approval(id, token), approvalRoadStatus));
   requester.retry();
   note("retry", frontDone(client.approvals().retryApproval(token, id, requester.srpA())));
   offer = approver.offer().value_or(ApprovalOffer{});
   note("offer again", frontDone(client.approvals().offerApproval(approverToken, id, offer)));
-  note("right proof",
-       frontDone(client.approvals().proveApproval(token, id, requester.prove("135791", id, offer).value_or(base::Bytes{}))));
+  note("right proof", frontDone(client.approvals().proveApproval(
+                          token, id, requester.prove("135791", id, offer).value_or(base::Bytes{}))));
   judged = client.approvals().approval(id, approverToken);
   const AccountKey key = AccountKey::make();
   std::expected<ApprovalGrant, DeviceApprovalError> grant = std::unexpected(DeviceApprovalError::malformed);
@@ -112,20 +117,22 @@ std::vector<std::string> approvalRoad(FrontReached& reached) {
   note("handover",
        frontLine(client.approvals().makeHandover(newToken, base::Bytes(48, 7), base::Bytes(12, 8), newComputer.id),
                  [](const std::string& code) { return std::to_string(code.size()); }));
-  note("short handover", frontLine(client.approvals().makeHandover(newToken, base::Bytes(47), base::Bytes(12), std::nullopt), none));
+  note("short handover",
+       frontLine(client.approvals().makeHandover(newToken, base::Bytes(47), base::Bytes(12), std::nullopt), none));
   note("sign the new computer out", frontDone(client.approvals().signOutDevice(approverToken, newComputer.id)));
   note("its next call", frontLine(client.approvals().devices(newToken), none));
 
   ApprovalRequester second;
   auto secondChallenge = client.approvals().approvalStart(email);
   auto cancelled = client.approvals().requestApproval(secondChallenge.value_or(base::UUID{}), "246810", newComputer,
-                                          second.srpA(), second.publicKey());
-  note("cancel", frontDone(client.approvals().endApproval(cancelled ? cancelled->token : "", cancelled ? cancelled->id : base::UUID{},
-                                              ApprovalEndReason::cancelled)));
-  auto third = client.approvals().requestApproval(client.approvals().approvalStart(email).value_or(base::UUID{}), "246810", newComputer,
-                                      second.srpA(), second.publicKey());
+                                                      second.srpA(), second.publicKey());
+  note("cancel",
+       frontDone(client.approvals().endApproval(
+           cancelled ? cancelled->token : "", cancelled ? cancelled->id : base::UUID{}, ApprovalEndReason::cancelled)));
+  auto third = client.approvals().requestApproval(client.approvals().approvalStart(email).value_or(base::UUID{}),
+                                                  "246810", newComputer, second.srpA(), second.publicKey());
   note("not me", frontDone(client.approvals().endApproval(approverToken, third ? third->id : base::UUID{},
-                                              ApprovalEndReason::notMe)));
+                                                          ApprovalEndReason::notMe)));
   note("ended", frontLine(client.approvals().approval(third ? third->id : base::UUID{}, third ? third->token : ""),
                           approvalRoadStatus));
   note("notices", std::to_string(service.approvals().noticesSent().size()));
@@ -180,9 +187,10 @@ TEST(DoubleApprovalConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
       {"retry", via(DoubleWire::approvalRetryOf, Wire::approvalRetry)},
       {"approve", via(DoubleWire::approvalApproveOf, Wire::approvalApprove)},
       {"end", via(DoubleWire::approvalEndOf, Wire::approvalEnd)},
-      {"/v1/handovers", via(DoubleWire::handoverMakeOf, [](const DoubleWire::HandoverRequest& in) {
-         return Wire::handoverMake(in.sealedAccountKey, in.nonce, in.recordID);
-       })},
+      {"/v1/handovers", via(DoubleWire::handoverMakeOf,
+                            [](const DoubleWire::HandoverRequest& in) {
+                              return Wire::handoverMake(in.sealedAccountKey, in.nonce, in.recordID);
+                            })},
   };
   std::set<std::string> seen;
   for (const auto& request : throughFront.service->requests()) {

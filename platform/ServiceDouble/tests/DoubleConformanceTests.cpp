@@ -115,7 +115,8 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   reached.clock.advance(std::chrono::seconds(100));
   auto renewed = client.account().refresh(signedIn ? signedIn->session.refreshToken : "");
   note("refresh", conformanceLine(renewed, sessionText));
-  note("refresh again", conformanceLine(client.account().refresh(signedIn ? signedIn->session.refreshToken : ""), sessionText));
+  note("refresh again",
+       conformanceLine(client.account().refresh(signedIn ? signedIn->session.refreshToken : ""), sessionText));
   const std::string access = renewed ? renewed->accessToken : "";
 
   note("keys", conformanceLine(client.account().keys(access), [](const ServiceKeys& keys) {
@@ -130,21 +131,21 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   note("store recovery-key copy", conformanceDone(client.account().storeRecoveryKeyCopy(access, keyCopy)));
   note("store it again", conformanceDone(client.account().storeRecoveryKeyCopy(access, keyCopy)));
   note("replace recovery key",
-       conformanceLine(client.account().replaceRecoveryKey(access, NewRecoveryKey{base::bytesOf("second recovery"),
-                                                                         conformanceCopy("second recovery copy"),
-                                                                         keyCopy}),
+       conformanceLine(client.account().replaceRecoveryKey(
+                           access, NewRecoveryKey{base::bytesOf("second recovery"),
+                                                  conformanceCopy("second recovery copy"), keyCopy}),
                        [](const ServiceMoment& at) { return Wire::momentText(at); }));
   note("prove wrong", conformanceDone(client.account().proveCurrentPassword(access, base::bytesOf("wrong"))));
   note("prove", conformanceDone(client.account().proveCurrentPassword(access, base::bytesOf("first secret"))));
   note("replace password",
        conformanceDone(client.account().replacePassword(access, conformancePassword("second secret"), std::nullopt,
-                                              base::bytesOf("first secret"))));
+                                                        base::bytesOf("first secret"))));
   auto opened = client.account().recoveryOpen(email, base::bytesOf("second recovery"));
   note("recovery open", conformanceLine(opened, [](const RecoveryOpened& o) {
          return Wire::base64url(o.recoveryCopy.ciphertext) + " " + std::to_string(o.recoveryToken.size());
        }));
-  auto recovered = client.account().recoveryComplete(opened ? opened->recoveryToken : "", conformancePassword("third secret"),
-                                           conformanceLaptop);
+  auto recovered = client.account().recoveryComplete(opened ? opened->recoveryToken : "",
+                                                     conformancePassword("third secret"), conformanceLaptop);
   note("recovery complete", conformanceLine(recovered, sessionText));
   const std::string afterRecovery = recovered ? recovered->accessToken : "";
 
@@ -154,24 +155,26 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   note("reset wrong code", conformanceDone(client.account().passwordResetComplete(
                                reset.value_or(base::UUID{}), "000000", base::bytesOf("fourth secret"),
                                base::bytesOf("reset salt"), KDFParameters::standard())));
-  note("reset", conformanceDone(client.account().passwordResetComplete(reset.value_or(base::UUID{}), "135790",
-                                                            base::bytesOf("fourth secret"), base::bytesOf("reset salt"),
-                                                            KDFParameters::standard())));
+  note("reset", conformanceDone(client.account().passwordResetComplete(
+                    reset.value_or(base::UUID{}), "135790", base::bytesOf("fourth secret"), base::bytesOf("reset salt"),
+                    KDFParameters::standard())));
   auto locked = client.account().signIn(email, base::bytesOf("fourth secret"), conformanceLaptop);
-  note("locked sign-in", conformanceLine(locked, [](const SignedIn& in) {
-         return "stale " + std::to_string(in.passwordCopyStale);
-       }));
+  note("locked sign-in",
+       conformanceLine(locked, [](const SignedIn& in) { return "stale " + std::to_string(in.passwordCopyStale); }));
   const std::string lockedToken = locked ? locked->session.accessToken : "";
   note("withheld keys", conformanceLine(client.account().keys(lockedToken), [](const ServiceKeys& keys) {
          return "copy " + std::to_string(keys.passwordCopy.has_value()) + " stale " +
                 std::to_string(keys.passwordCopyStale);
        }));
-  note("locked proof", conformanceDone(client.account().proveCurrentPassword(lockedToken, base::bytesOf("fourth secret"))));
-  note("open session's recovery-key copy", conformanceDone(client.account().storeRecoveryKeyCopy(afterRecovery, keyCopy)));
+  note("locked proof",
+       conformanceDone(client.account().proveCurrentPassword(lockedToken, base::bytesOf("fourth secret"))));
+  note("open session's recovery-key copy",
+       conformanceDone(client.account().storeRecoveryKeyCopy(afterRecovery, keyCopy)));
 
   note("usage off", conformanceLine(client.intake().setUsageReporting(lockedToken, false),
                                     [](bool on) { return std::to_string(on); }));
-  note("usage", conformanceLine(client.intake().usageReporting(lockedToken), [](bool on) { return std::to_string(on); }));
+  note("usage",
+       conformanceLine(client.intake().usageReporting(lockedToken), [](bool on) { return std::to_string(on); }));
   const auto eventID = *base::UUID::fromText("E0000000-0000-4000-8000-00000000000E");
   const auto offID = *base::UUID::fromText("F0000000-0000-4000-8000-00000000000F");
   EventBatch batch{reached.clock.now(),
@@ -182,7 +185,8 @@ std::vector<std::string> conformanceRun(Reached& reached) {
                 std::to_string(answer.usageReporting.value_or(true));
        }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.eventsScript = EventsRefuse{429, "events.slow", 30}; });
-  note("events refused", conformanceLine(client.intake().sendEvents(std::nullopt, batch), [](auto&) { return std::string(); }));
+  note("events refused",
+       conformanceLine(client.intake().sendEvents(std::nullopt, batch), [](auto&) { return std::string(); }));
   CrashReport report;
   report.reportID = *base::UUID::fromText("C0000000-0000-4000-8000-00000000000C");
   report.installID = report.reportID;
@@ -212,17 +216,18 @@ std::vector<std::string> conformanceRun(Reached& reached) {
   note("configuration", conformanceLine(client.configuration("v6"), configuration));
   note("configuration held", conformanceLine(client.configuration("v7"), configuration));
 
-  for (int failure = 0; failure < 5; ++failure) (void)client.account().signIn(email, base::bytesOf("wrong"), conformanceLaptop);
+  for (int failure = 0; failure < 5; ++failure)
+    (void)client.account().signIn(email, base::bytesOf("wrong"), conformanceLaptop);
   note("waiting", conformanceLine(client.account().signIn(email, base::bytesOf("fourth secret"), conformanceLaptop),
                                   [](auto&) { return std::string(); }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
   note("outage", conformanceLine(client.account().signInParameters(email), params));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = false; });
   note("sign out", conformanceDone(client.account().signOut(lockedToken)));
-  note("delete", conformanceDone(client.account().deleteAccount(afterRecovery, base::bytesOf("fourth secret"),
-                                                      {{*base::UUID::fromText("b0000000-0000-4000-8000-00000000000b"),
-                                                        base::Bytes(32, 9)}},
-                                                      std::string("2026-01-01T00:00:00.000Z"))));
+  note("delete", conformanceDone(client.account().deleteAccount(
+                     afterRecovery, base::bytesOf("fourth secret"),
+                     {{*base::UUID::fromText("b0000000-0000-4000-8000-00000000000b"), base::Bytes(32, 9)}},
+                     std::string("2026-01-01T00:00:00.000Z"))));
   note("after deletion", conformanceLine(client.account().keys(afterRecovery), [](auto&) { return std::string(); }));
   return lines;
 }
@@ -271,35 +276,34 @@ TEST(DoubleConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
       {"/v1/sign-up/resend", via(DoubleWire::challengeOf, Wire::challenge)},
       {"/v1/sign-up/complete", via(DoubleWire::signUpCompleteOf, Wire::signUpComplete)},
       {"/v1/sign-in/params", via(DoubleWire::emailOf, Wire::email)},
-      {"/v1/sessions", via(DoubleWire::signInOf,
-                           [](const auto& in) { return Wire::signIn(in.email, in.signInSecret, in.device); })},
+      {"/v1/sessions",
+       via(DoubleWire::signInOf, [](const auto& in) { return Wire::signIn(in.email, in.signInSecret, in.device); })},
       {"/v1/sessions/refresh", via(DoubleWire::refreshOf, Wire::refresh)},
       {"/v1/keys/recovery-key-copy", via(DoubleWire::keysRecoveryKeyCopyOf, Wire::keysRecoveryKeyCopy)},
       {"/v1/keys/recovery", via(DoubleWire::keysRecoveryOf, Wire::keysRecovery)},
       {"/v1/account/password-proof", via(DoubleWire::passwordProofOf, Wire::passwordProof)},
-      {"/v1/keys/password", via(DoubleWire::keysPasswordOf,
-                                [](const auto& in) {
-                                  return Wire::keysPassword(in.password, in.recoveryToken, in.currentSignInSecret);
-                                })},
+      {"/v1/keys/password",
+       via(DoubleWire::keysPasswordOf,
+           [](const auto& in) { return Wire::keysPassword(in.password, in.recoveryToken, in.currentSignInSecret); })},
       {"/v1/recovery/open",
        via(DoubleWire::recoveryOpenOf, [](const auto& in) { return Wire::recoveryOpen(in.email, in.recoverySecret); })},
-      {"/v1/recovery/complete", via(DoubleWire::recoveryCompleteOf,
-                                    [](const auto& in) {
-                                      return Wire::recoveryComplete(in.recoveryToken, in.password, in.device);
-                                    })},
+      {"/v1/recovery/complete",
+       via(DoubleWire::recoveryCompleteOf,
+           [](const auto& in) { return Wire::recoveryComplete(in.recoveryToken, in.password, in.device); })},
       {"/v1/password-reset/start", via(DoubleWire::emailOf, Wire::email)},
-      {"/v1/password-reset/complete",
-       via(DoubleWire::resetCompleteOf,
-           [](const auto& in) { return Wire::resetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf); })},
+      {"/v1/password-reset/complete", via(DoubleWire::resetCompleteOf,
+                                          [](const auto& in) {
+                                            return Wire::resetComplete(in.challengeID, in.code, in.signInSecret,
+                                                                       in.salt, in.kdf);
+                                          })},
       {"/v1/account/settings", via(DoubleWire::accountSettingsOf, Wire::accountSettings)},
       {"/v1/events", via(DoubleWire::eventsOf, Wire::eventsBody)},
-      {"/v1/diagnostics", via(DoubleWire::diagnosticsOf, [](const CrashReport& report) {
-         return Wire::diagnosticsBody(report).value_or(marlowgate::JSONObject{});
-       })},
-      {"/v1/account/delete", via(DoubleWire::accountDeleteOf,
-                                 [](const auto& in) {
-                                   return Wire::accountDelete(in.currentSignInSecret, in.accountSeals, in.sealedAt);
-                                 })},
+      {"/v1/diagnostics",
+       via(DoubleWire::diagnosticsOf,
+           [](const CrashReport& report) { return Wire::diagnosticsBody(report).value_or(marlowgate::JSONObject{}); })},
+      {"/v1/account/delete",
+       via(DoubleWire::accountDeleteOf,
+           [](const auto& in) { return Wire::accountDelete(in.currentSignInSecret, in.accountSeals, in.sealedAt); })},
   };
   std::set<std::string> seen;
   for (const auto& request : throughFront.service->requests()) {

@@ -52,8 +52,7 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
   const SyncUpload first{SyncObjectKind::details, record, record, now, now, "sealed", 1, 5, 0};
   auto started = client.objects().startUpload(token, first);
   note("start", frontLine(started, [](const StartedUpload& s) {
-         return std::to_string(s.url.find("/storage/") != std::string::npos ||
-                               s.url.starts_with("fake-storage://"));
+         return std::to_string(s.url.find("/storage/") != std::string::npos || s.url.starts_with("fake-storage://"));
        }));
   const std::string uploadURL = started ? started->url : "";
   note("commit without bytes", frontLine(client.objects().commitUpload(token, started->uploadID), revision));
@@ -68,38 +67,41 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
   note("read the upload address", frontLine(client.objects().getObject(uploadURL), dataConformanceBytes));
   note("object never stored", frontLine(client.objects().object(token, SyncObjectKind::image, other), row));
   note("stale base", frontLine(client.objects().startUpload(token, SyncUpload{SyncObjectKind::details, record, record,
-                                                                               now, now, "sealed", 1, 5, 0}),
-                                         dataConformanceNothing<StartedUpload>));
+                                                                              now, now, "sealed", 1, 5, 0}),
+                               dataConformanceNothing<StartedUpload>));
   note("no token", frontLine(client.objects().object("", SyncObjectKind::details, record), row));
 
   // The second record, with a recording file in two parts.
-  auto second = client.objects().startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 3, 0});
+  auto second = client.objects().startUpload(
+      token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 3, 0});
   (void)client.objects().putObject(base::bytesOf("two"), second ? second->url : "");
-  note("second commit", frontLine(client.objects().commitUpload(token, second ? second->uploadID : base::UUID{}),
-                                            revision));
+  note("second commit",
+       frontLine(client.objects().commitUpload(token, second ? second->uploadID : base::UUID{}), revision));
   const RecordingUpload file{SyncObjectKind::audio, audio, other, now, now, "m4a", 1, 233, 0, 100};
   auto recording = client.recordings().startRecordingUpload(token, file);
   note("recording start", frontLine(recording, dataConformanceNothing<base::UUID>));
   RecordingUpload odd = file;
   odd.size = 205;
-  note("recording of no sealed size", frontLine(client.recordings().startRecordingUpload(token, odd),
-                                                          dataConformanceNothing<base::UUID>));
+  note("recording of no sealed size",
+       frontLine(client.recordings().startRecordingUpload(token, odd), dataConformanceNothing<base::UUID>));
   const base::UUID uploadID = recording.value_or(base::UUID{});
   auto parts = client.recordings().partAddresses(token, uploadID, 1, 2);
   note("part addresses", frontLine(parts, [](const std::vector<UploadPartAddress>& p) {
          return std::to_string(p.size()) + " from " + std::to_string(p.empty() ? 0 : p.front().part);
        }));
   note("part addresses past the end", frontLine(client.recordings().partAddresses(token, uploadID, 1, 3),
-                                                          dataConformanceNothing<std::vector<UploadPartAddress>>));
+                                                dataConformanceNothing<std::vector<UploadPartAddress>>));
   const std::string part1 = parts && parts->size() == 2 ? (*parts)[0].url : "";
   const std::string part2 = parts && parts->size() == 2 ? (*parts)[1].url : "";
   base::Bytes whole(233);
   for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>('a' + i % 26);
-  note("part of a wrong length", frontDone(client.recordings().putPart(base::Bytes(whole.begin(), whole.begin() + 203), part1)));
+  note("part of a wrong length",
+       frontDone(client.recordings().putPart(base::Bytes(whole.begin(), whole.begin() + 203), part1)));
   note("part 2", frontDone(client.recordings().putPart(base::Bytes(whole.begin() + 204, whole.end()), part2)));
   note("commit with a part missing", frontLine(client.objects().commitUpload(token, uploadID), revision));
   note("part 1", frontDone(client.recordings().putPart(base::Bytes(whole.begin(), whole.begin() + 204), part1)));
-  note("parts held", frontLine(client.recordings().uploadedParts(token, uploadID), [](const std::vector<UploadedPart>& p) {
+  note("parts held",
+       frontLine(client.recordings().uploadedParts(token, uploadID), [](const std::vector<UploadedPart>& p) {
          std::string text;
          for (const auto& part : p) text += std::to_string(part.part) + ":" + std::to_string(part.size) + " ";
          return text;
@@ -123,10 +125,10 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
   const base::Bytes seal(28, 0x5E);
   note("tombstone", frontLine(client.objects().tombstone(token, SyncObjectKind::details, record, record, 1, now, seal,
                                                          {{other, base::Bytes(32, 1)}}),
-                                        revision));
+                              revision));
   note("tombstone row", frontLine(client.objects().object(token, SyncObjectKind::details, record), row));
-  note("seal again", frontLine(client.objects().sealDeletion(token, SyncObjectKind::details, record, seal, now),
-                                         revision));
+  note("seal again",
+       frontLine(client.objects().sealDeletion(token, SyncObjectKind::details, record, seal, now), revision));
   note("read after deletion", frontLine(client.objects().getObject(download), dataConformanceBytes));
 
   service.changeKnobs([](DoubleKnobs& knobs) {
@@ -137,7 +139,8 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.failsNextRequest = DoubleFault{{"", "storage"}, 503, "x", 9}; });
   note("one-shot 503", frontLine(client.recordings().getRange(fileURL, {0, 1}), dataConformanceBytes));
 
-  auto third = client.objects().startUpload(token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 5, 2});
+  auto third = client.objects().startUpload(
+      token, SyncUpload{SyncObjectKind::details, other, other, now, now, "sealed", 1, 5, 2});
   (void)client.objects().putObject(base::bytesOf("three"), third ? third->url : "");
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextAnswer = DoubleRequestMatch{"POST", "/v1/uploads/"}; });
   note("commit with its answer lost",
@@ -158,16 +161,29 @@ TEST(DoubleDataConformance, TheFrontAnswersTheDataSideAsTheDoubleDoesInProcess) 
 
   // A few lines pinned, so that both runs agreeing on a fault would still show.
   const std::set<std::string> pinned(expected.begin(), expected.end());
-  for (const auto* line :
-       {"commit without bytes: 400 sync.upload_missing", "commit: ok 1", "read: ok \"first\"",
-        "put through the read address: 403 storage.refused", "read the upload address: ok none",
-        "recording of no sealed size: 400 request.invalid", "part of a wrong length: 403 storage.refused",
-        "commit with a part missing: 400 sync.part_missing", "parts held: ok 1:204 2:29 ",
-        "recording commit: ok 3", "range: ok \"klmnopqrst\"", "past the end: ok none",
-        "abort of a finished upload: 404 request.not_found", "changes: ok 1+ 2+ next 2 more 1",
-        "changes ahead: 409 sync.unknown_revision", "tombstone: ok 4", "seal again: 409 sync.conflict",
-        "one-shot 429: 429 sync.slow_down after 7", "after the 429: ok ", "one-shot 503: unreachable",
-        "commit with its answer lost: unreachable", "outage: unreachable", "no token: 401 account.session_expired"})
+  for (const auto* line : {"commit without bytes: 400 sync.upload_missing",
+                           "commit: ok 1",
+                           "read: ok \"first\"",
+                           "put through the read address: 403 storage.refused",
+                           "read the upload address: ok none",
+                           "recording of no sealed size: 400 request.invalid",
+                           "part of a wrong length: 403 storage.refused",
+                           "commit with a part missing: 400 sync.part_missing",
+                           "parts held: ok 1:204 2:29 ",
+                           "recording commit: ok 3",
+                           "range: ok \"klmnopqrst\"",
+                           "past the end: ok none",
+                           "abort of a finished upload: 404 request.not_found",
+                           "changes: ok 1+ 2+ next 2 more 1",
+                           "changes ahead: 409 sync.unknown_revision",
+                           "tombstone: ok 4",
+                           "seal again: 409 sync.conflict",
+                           "one-shot 429: 429 sync.slow_down after 7",
+                           "after the 429: ok ",
+                           "one-shot 503: unreachable",
+                           "commit with its answer lost: unreachable",
+                           "outage: unreachable",
+                           "no token: 401 account.session_expired"})
     EXPECT_TRUE(pinned.contains(line)) << line;
 
   // The double logs the client's bodies exactly as it encodes them in process, and never the bytes
@@ -195,12 +211,13 @@ TEST(DoubleDataConformance, StorageTokensKeepTheirCaseOverTheWire) {
   ServiceClient& client = reached.client();
   const base::UUID record = base::UUID::random();
   const std::string now = Wire::momentText(reached.clock.now());
-  auto started = client.objects().startUpload(reached.token, SyncUpload{SyncObjectKind::details, record, record, now, now, "s", 1, 2, 0});
+  auto started = client.objects().startUpload(
+      reached.token, SyncUpload{SyncObjectKind::details, record, record, now, now, "s", 1, 2, 0});
   ASSERT_TRUE(started);
   EXPECT_TRUE(started->url.starts_with(reached.front->address() + "storage/")) << started->url;
   std::string flipped = started->url;
   auto& last = flipped.back();
-  last = std::isupper(static_cast<unsigned char>(last)) ? static_cast<char>(std::tolower(last))
+  last = std::isupper(static_cast<unsigned char>(last))   ? static_cast<char>(std::tolower(last))
          : std::islower(static_cast<unsigned char>(last)) ? static_cast<char>(std::toupper(last))
                                                           : (last == 'A' ? 'B' : 'A');
   EXPECT_EQ(frontDone(client.objects().putObject(base::bytesOf("ok"), flipped)), "403 storage.refused");

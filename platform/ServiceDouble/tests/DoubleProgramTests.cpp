@@ -52,10 +52,11 @@ std::optional<std::pair<long, std::string>> doubleProgramAsk(const std::string& 
   curl_easy_setopt(handle, CURLOPT_CAINFO, certificate.c_str());
   curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* into) {
-    static_cast<std::string*>(into)->append(data, size * count);
-    return size * count;
-  });
+  curl_easy_setopt(
+      handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* into) {
+        static_cast<std::string*>(into)->append(data, size * count);
+        return size * count;
+      });
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   const auto done = curl_easy_perform(handle);
   long status = 0;
@@ -153,7 +154,8 @@ TEST(DoubleProgram, TheHealthRouteAnswersTheTokenTheDoubleWasStartedWith) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path);
-    const auto answer = doubleProgramAsk(c.front->address() + std::string(c.path).substr(1), c.front->certificateFile(), c.method);
+    const auto answer =
+        doubleProgramAsk(c.front->address() + std::string(c.path).substr(1), c.front->certificateFile(), c.method);
     ASSERT_TRUE(answer.has_value()) << "the front answers over its own certificate";
     EXPECT_EQ(answer->first, c.status);
     if (c.status == 200) {

@@ -41,15 +41,16 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
   std::vector<std::string> lines;
   auto note = [&](const std::string& step, std::string line) { lines.push_back(step + ": " + std::move(line)); };
   const base::Bytes image = base::bytesOf("png bytes of a frozen window");
-  const ReportRequest request{*base::UUID::fromText("c0000000-0000-4000-8000-00000000000c"),
-                              "  The window froze\nafter the call  ",
-                              7,
-                              "1.2.3",
-                              "Framework",
-                              "Debian 12",
-                              1,
-                              false,
-                              {{ReportAttachmentKind::image, "image/png", std::ssize(image), ReportChecksum::md5(image)}}};
+  const ReportRequest request{
+      *base::UUID::fromText("c0000000-0000-4000-8000-00000000000c"),
+      "  The window froze\nafter the call  ",
+      7,
+      "1.2.3",
+      "Framework",
+      "Debian 12",
+      1,
+      false,
+      {{ReportAttachmentKind::image, "image/png", std::ssize(image), ReportChecksum::md5(image)}}};
   auto created = client.reports().createReport(token, request);
   note("create", frontLine(created, [](const ReportCreated& c) {
          return c.supportID + " " + std::to_string(c.attachments.size()) + " upload " +
@@ -59,7 +60,8 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
   const base::UUID reportID = created ? created->id : base::UUID{};
   const base::UUID attachmentID = created ? created->attachments[0].id : base::UUID{};
   const ReportCreated::Upload upload = created ? *created->attachments[0].upload : ReportCreated::Upload{};
-  note("complete before the upload", frontDone(client.reports().completeReportAttachment(token, reportID, attachmentID)));
+  note("complete before the upload",
+       frontDone(client.reports().completeReportAttachment(token, reportID, attachmentID)));
   note("upload", frontDone(client.reports().putReportAttachment(image, upload)));
   note("upload elsewhere", frontDone(client.reports().putReportAttachment(
                                image, {upload.url.substr(0, upload.url.rfind('/')) + "/x", upload.headers})));
@@ -68,9 +70,9 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
   note("repeat", frontLine(client.reports().createReport(token, request), [&](const ReportCreated& c) {
          return std::to_string(c.id == reportID) + " stored " + std::to_string(c.attachments[0].stored);
        }));
-  note("empty", frontLine(client.reports().createReport(token, ReportRequest{base::UUID::random(), " \n", 7, "1",
-                                                                                "m", "o", 1, false, {}}),
-                                       [](const ReportCreated&) { return std::string(); }));
+  note("empty", frontLine(client.reports().createReport(
+                              token, ReportRequest{base::UUID::random(), " \n", 7, "1", "m", "o", 1, false, {}}),
+                          [](const ReportCreated&) { return std::string(); }));
 
   service.reports().replyToReport(reportID, "Thanks, we see it");
   auto list = client.reports().reports(token, std::nullopt);
@@ -85,29 +87,28 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
                 std::to_string(d.attachments[0].url.has_value());
        }));
   const std::string readURL = page && page->attachments[0].url ? *page->attachments[0].url : "";
-  note("read", frontLine(client.reports().reportAttachment(readURL, 1000), [](const std::optional<base::Bytes>& b) {
-         return b ? base::textOf(*b) : "none";
-       }));
-  note("read by id", frontLine(
-                         client.reports().reportAttachment(readURL.substr(0, readURL.rfind('/') + 1) + Wire::idText(attachmentID), 1000),
+  note("read", frontLine(client.reports().reportAttachment(readURL, 1000),
                          [](const std::optional<base::Bytes>& b) { return b ? base::textOf(*b) : "none"; }));
-  auto reply = client.reports().addReportMessage(token, reportID, *base::UUID::fromText("e0000000-0000-4000-8000-00000000000e"),
-                                       "It happens daily");
+  note("read by id", frontLine(client.reports().reportAttachment(
+                                   readURL.substr(0, readURL.rfind('/') + 1) + Wire::idText(attachmentID), 1000),
+                               [](const std::optional<base::Bytes>& b) { return b ? base::textOf(*b) : "none"; }));
+  auto reply = client.reports().addReportMessage(
+      token, reportID, *base::UUID::fromText("e0000000-0000-4000-8000-00000000000e"), "It happens daily");
   note("reply", frontLine(reply, [](const ReportMessage& m) { return m.body; }));
   note("older", frontLine(client.reports().reportMessages(token, reportID, reply ? reply->id : base::UUID{}),
-                                       [](const ReportMessagesPage& p) {
-                                         return std::to_string(p.messages.size()) + " " + p.messages[0].body;
-                                       }));
+                          [](const ReportMessagesPage& p) {
+                            return std::to_string(p.messages.size()) + " " + p.messages[0].body;
+                          }));
   note("unseen", frontLine(client.reports().unseenReports(token), [](const std::vector<UnseenReport>& u) {
          return std::to_string(u.size()) + (u.empty() ? "" : " " + std::string(base::toText(u[0].change)));
        }));
   note("seen", frontDone(client.reports().markReportSeen(token, reportID)));
-  note("unseen after", frontLine(client.reports().unseenReports(token), [](const std::vector<UnseenReport>& u) {
-         return std::to_string(u.size());
-       }));
+  note("unseen after", frontLine(client.reports().unseenReports(token),
+                                 [](const std::vector<UnseenReport>& u) { return std::to_string(u.size()); }));
   note("withdraw", frontDone(client.reports().withdrawReport(token, reportID)));
   note("e-mails", frontLine(client.reports().reportEmails(token), [](bool on) { return std::to_string(on); }));
-  note("e-mails on", frontLine(client.reports().setReportEmails(token, true), [](bool on) { return std::to_string(on); }));
+  note("e-mails on",
+       frontLine(client.reports().setReportEmails(token, true), [](bool on) { return std::to_string(on); }));
   note("usage", frontLine(client.intake().usageReporting(token), [](bool on) { return std::to_string(on); }));
   note("e-mails now", frontLine(client.reports().reportEmails(token), [](bool on) { return std::to_string(on); }));
   note("allowance", frontLine(client.transcriptionAllowance(token), [](const TranscriptionAllowanceAnswer& a) {
@@ -115,9 +116,8 @@ std::vector<std::string> reportsConformanceRun(ReportsReached& reached) {
                 Wire::momentText(a.monthEndsAt);
        }));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = true; });
-  note("locked reads", frontLine(client.reports().reports("nobody", std::nullopt), [](const ReportList&) {
-         return std::string();
-       }));
+  note("locked reads",
+       frontLine(client.reports().reports("nobody", std::nullopt), [](const ReportList&) { return std::string(); }));
   return lines;
 }
 
@@ -170,9 +170,10 @@ TEST(DoubleReportsConformance, ARealAACPartIsTranscribedThroughTheFront) {
   settings.certificateAuthorities = reached.front->certificateFile();
   platform::CurlTranscriptionTransport transport(settings);
   double progress = 0;
-  auto outcome = transport.send(TransportRequest{body, "multipart/form-data; boundary=Tallowmere-1",
-                                                 base + "v1/transcriptions", reached.token, {}},
-                                [&](double share) { progress = share; }, {});
+  auto outcome = transport.send(
+      TransportRequest{
+          body, "multipart/form-data; boundary=Tallowmere-1", base + "v1/transcriptions", reached.token, {}},
+      [&](double share) { progress = share; }, {});
   const auto* reply = std::get_if<TransportReply>(&outcome);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 200);
@@ -187,9 +188,10 @@ TEST(DoubleReportsConformance, ARealAACPartIsTranscribedThroughTheFront) {
   reached.service->changeKnobs([](DoubleKnobs& knobs) {
     knobs.transcriptionRefusal = DoubleKnobs::TranscriptionRefusal{429, "transcription.slow", 20};
   });
-  auto refused = transport.send(TransportRequest{body, "multipart/form-data; boundary=Tallowmere-1",
-                                                 base + "v1/transcriptions", reached.token, {}},
-                                {}, {});
+  auto refused = transport.send(
+      TransportRequest{
+          body, "multipart/form-data; boundary=Tallowmere-1", base + "v1/transcriptions", reached.token, {}},
+      {}, {});
   ASSERT_TRUE(std::holds_alternative<TransportReply>(refused));
   EXPECT_EQ(std::get<TransportReply>(refused).status, 429);
   bool waits = false;

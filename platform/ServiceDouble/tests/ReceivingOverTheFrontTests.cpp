@@ -119,12 +119,33 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOne
   const std::vector<Case> cases{
       // No longer offered once claimed: the next pass has nothing to claim again.
       {"a claim whose answer is lost on the way back is found claimed",
-       [](DoubleKnobs& k) { k.losesNextClaimAnswer = true; }, false, false, 1, {}, 0, DoubleShareState::claimed, 1},
+       [](DoubleKnobs& k) { k.losesNextClaimAnswer = true; },
+       false,
+       false,
+       1,
+       {},
+       0,
+       DoubleShareState::claimed,
+       1},
       // Still offered: claimed into the record already uploaded, nothing fetched or uploaded again.
-      {"a claim that never reached the service is answered again", [](DoubleKnobs& k) { k.failsNextClaim = true; },
-       false, false, 1, {}, 1, DoubleShareState::claimed, 1},
-      {"a copy sealed by a sender naming another key is refused", {}, true, true, 0, {"share.pin_mismatch from=copy"}, 0,
-       DoubleShareState::waiting, 0},
+      {"a claim that never reached the service is answered again",
+       [](DoubleKnobs& k) { k.failsNextClaim = true; },
+       false,
+       false,
+       1,
+       {},
+       1,
+       DoubleShareState::claimed,
+       1},
+      {"a copy sealed by a sender naming another key is refused",
+       {},
+       true,
+       true,
+       0,
+       {"share.pin_mismatch from=copy"},
+       0,
+       DoubleShareState::waiting,
+       0},
   };
   for (const auto& c : cases) {
     FrontWorld w;

@@ -46,8 +46,8 @@ platform::BoundedFrontBounds slowRequestsBounds() {
 struct SlowClient {
   const char* what;
   bool tls;
-  std::string whole;        // sent a byte at a time
-  std::size_t atOnce = 0;   // this many of its first bytes in one piece
+  std::string whole;       // sent a byte at a time
+  std::size_t atOnce = 0;  // this many of its first bytes in one piece
 };
 
 struct SlowOutcome {
@@ -146,9 +146,10 @@ long slowRequestsAsk(int port, const std::filesystem::path& certificate) {
 
 struct SlowRequestsTest : ::testing::Test {
   testsupport::LoopbackCertificate certificate;
-  platform::BoundedFront front{[](const DoubleHttpRequest&) { return DoubleRouteAnswers::json(200, {{"keys", "none"}}); },
-                               platform::BoundedFrontPlace{},
-                               *base::files::readText(certificate.certificateFile()),
+  platform::BoundedFront front{[](const DoubleHttpRequest&) {
+                                 return DoubleRouteAnswers::json(200, {{"keys", "none"}});
+                               },
+                               platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
                                *base::files::readText(certificate.keyFile()), slowRequestsBounds()};
 
   // The front's connections settle at none once every client has gone (the server frees a

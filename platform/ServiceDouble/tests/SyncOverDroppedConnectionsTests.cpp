@@ -91,9 +91,9 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
     return *made;
   }
   RecordingFetchOutcome fetchOnB(const base::UUID& file) {
-    RecordingFileFetch fetch(wired(b), DownloadedRecordings(b.store, downloadsOf(b),
-                                                            std::make_shared<DroppedConnectionsDisk>(), clock_,
-                                                            [](const TallowmereEvent&) {}));
+    RecordingFileFetch fetch(
+        wired(b), DownloadedRecordings(b.store, downloadsOf(b), std::make_shared<DroppedConnectionsDisk>(), clock_,
+                                       [](const TallowmereEvent&) {}));
     return fetch.fetch(file, DownloadReason::play, {}, [](double) {});
   }
   std::string copyOnB(const base::UUID& file) {
@@ -173,8 +173,9 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordCutOffInTheMiddleOfAnUploadOrADown
     ASSERT_TRUE(record);
     for (const auto& name : {std::string("details.json"), std::string("record-transcript.json"), image})
       EXPECT_TRUE(droppedConnectionsText(record->folder() / name) == droppedConnectionsText(folderA / name)) << name;
-    EXPECT_EQ(serviceObjectsOf(n), (std::map<SyncObjectKind, int>{
-                                       {SyncObjectKind::details, 1}, {SyncObjectKind::transcript, 1}, {SyncObjectKind::image, 1}}));
+    EXPECT_EQ(serviceObjectsOf(n),
+              (std::map<SyncObjectKind, int>{
+                  {SyncObjectKind::details, 1}, {SyncObjectKind::transcript, 1}, {SyncObjectKind::image, 1}}));
     // Both sides are one: nothing is left to send or take.
     for (auto* computer : {&a, &b}) {
       auto quiet = computer->pass();

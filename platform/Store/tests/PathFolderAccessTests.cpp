@@ -60,20 +60,20 @@ TEST_P(BookmarkAfterAChange, ResolvesOnlyToTheFolderStillThere) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BookmarkAfterAChange,
     ::testing::Values(ResolveCase{"unchanged", [](const auto&) {}, true, false},
-                    ResolveCase{"removed", [](const auto& root) { std::filesystem::remove_all(root / "Meetings"); },
-                                false, false},
-                    ResolveCase{"replacedByAFile",
-                                [](const auto& root) {
-                                  std::filesystem::remove_all(root / "Meetings");
-                                  (void)base::files::writeAtomically(root / "Meetings", std::string_view("x"));
-                                },
-                                false, false},
-                    ResolveCase{"replacedByAnotherFolder",
-                                [](const auto& root) {
-                                  std::filesystem::rename(root / "Meetings", root / "Old");
-                                  std::filesystem::create_directories(root / "Meetings");
-                                },
-                                true, true}),
+                      ResolveCase{"removed", [](const auto& root) { std::filesystem::remove_all(root / "Meetings"); },
+                                  false, false},
+                      ResolveCase{"replacedByAFile",
+                                  [](const auto& root) {
+                                    std::filesystem::remove_all(root / "Meetings");
+                                    (void)base::files::writeAtomically(root / "Meetings", std::string_view("x"));
+                                  },
+                                  false, false},
+                      ResolveCase{"replacedByAnotherFolder",
+                                  [](const auto& root) {
+                                    std::filesystem::rename(root / "Meetings", root / "Old");
+                                    std::filesystem::create_directories(root / "Meetings");
+                                  },
+                                  true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Folders, FoldersInATrashDoNotResolve) {

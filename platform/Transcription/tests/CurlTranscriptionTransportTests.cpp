@@ -256,8 +256,8 @@ TEST(CurlKeyCheckTransport, GivesTheStatusOfOneAuthorizedGetOrNone) {
 TEST(CurlTransports, ACertificateNotTrustedIsNotAServerThatDidNotAnswer) {
   struct Case {
     const char* name;
-    bool trusted;         // false: only the system's certificates, which do not hold the server's own
-    bool listening;       // false: the address is a closed port
+    bool trusted;          // false: only the system's certificates, which do not hold the server's own
+    bool listening;        // false: the address is a closed port
     bool dropsConnection;  // the server reads the request and closes without an answer
     bool certificateRefused;
   };

@@ -69,30 +69,32 @@ class FeedUpdaterTest : public ::testing::Test {
   }
 
   void make(bool installable) {
-    auto env = AppEnvironment::make(folder / "data", std::make_shared<MemoryStore>(),
-                                    std::make_shared<MemorySecretStore>(),
-                                    std::make_shared<FixedMachine>(FixedMachine::Facts{}),
-                                    AppInfo{"1.4", "140", "abc", false}, false);
+    auto env = AppEnvironment::make(
+        folder / "data", std::make_shared<MemoryStore>(), std::make_shared<MemorySecretStore>(),
+        std::make_shared<FixedMachine>(FixedMachine::Facts{}), AppInfo{"1.4", "140", "abc", false}, false);
     env.settings.updates().setUpdatesOn(false);  // no launch check: each case asks for its own
     model = std::make_unique<UpdatesModel>(env, main);
-    controller = UpdaterController::make(
-        *model, {.isIdleForUpdate = [] { return true; }, .noteRequiredUpdate = [] {},
-                 .now = [] { return std::chrono::system_clock::now(); }},
-        std::make_shared<StillTimers>());
-    FeedUpdater::Setup setup{
-        .feedAddress = server->address("feed.json"),
-        .publicKey = *marlowgate::ed25519::publicKeyOf(privateKey),
-        .limits = {.idle = std::chrono::seconds(60), .total = std::nullopt, .connect = std::chrono::seconds(60),
-                   .certificateAuthorities = server->certificateFile()},
-        .layout = installable ? std::optional(layout) : std::nullopt,
-        .cacheFolder = folder / "cache",
-        .runningBuild = 140,
-        .architecture = "x86_64",
-        .now = [] { return std::chrono::system_clock::now(); },
-        .relaunch = [this](const fs::path& program) {
-          relaunched = program;
-          return true;
-        }};
+    controller = UpdaterController::make(*model,
+                                         {.isIdleForUpdate = [] { return true; },
+                                          .noteRequiredUpdate = [] {},
+                                          .now = [] { return std::chrono::system_clock::now(); }},
+                                         std::make_shared<StillTimers>());
+    FeedUpdater::Setup setup{.feedAddress = server->address("feed.json"),
+                             .publicKey = *marlowgate::ed25519::publicKeyOf(privateKey),
+                             .limits = {.idle = std::chrono::seconds(60),
+                                        .total = std::nullopt,
+                                        .connect = std::chrono::seconds(60),
+                                        .certificateAuthorities = server->certificateFile()},
+                             .layout = installable ? std::optional(layout) : std::nullopt,
+                             .cacheFolder = folder / "cache",
+                             .runningBuild = 140,
+                             .architecture = "x86_64",
+                             .now = [] { return std::chrono::system_clock::now(); },
+                             .relaunch =
+                                 [this](const fs::path& program) {
+                                   relaunched = program;
+                                   return true;
+                                 }};
     auto updater = std::make_unique<FeedUpdater>(setup, controller, main);
     feedUpdater = updater.get();
     controller->start(std::move(updater));
@@ -151,7 +153,11 @@ TEST_F(FeedUpdaterTest, OnlyASignedFeedAndAMatchingArchiveAreInstalled) {
       {"http archive",
        [&](auto) { return signedFeed(feed("150", "", "http://127.0.0.1/next.tar.gz", release), privateKey, release); },
        false, std::nullopt, true},
-      {"redirect", [&](auto url) { return Answers{{302, {{"Location", url}}, ""}}; }, false, std::nullopt, true},
+      {"redirect",
+       [&](auto url) {
+         return Answers{{302, {{"Location", url}}, ""}};
+       },
+       false, std::nullopt, true},
       {"digest mismatch",
        [&](auto url) { return signedFeed(feed("150", "", url, release), privateKey, testing::goodRelease("evil")); },
        false, Code::signatureInvalid, false},
@@ -188,8 +194,8 @@ TEST_F(FeedUpdaterTest, OnlyASignedFeedAndAMatchingArchiveAreInstalled) {
 TEST_F(FeedUpdaterTest, ABackgroundCheckStagesTheUpdateAndSwitchesOnlyAtQuit) {
   const auto release = testing::goodRelease("new");
   const auto good = feed("150", "", server->address("next.tar.gz"), release);
-  for (const auto& answer : std::vector<Server::Answer>{
-           {200, {}, good}, {200, {}, sign(good, privateKey)}, {200, {}, release}})
+  for (const auto& answer :
+       std::vector<Server::Answer>{{200, {}, good}, {200, {}, sign(good, privateKey)}, {200, {}, release}})
     server->answer(answer);
   layout = InstallLayout(folder / "root");
   make(true);

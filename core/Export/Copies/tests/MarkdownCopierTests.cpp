@@ -130,13 +130,15 @@ TEST_F(MarkdownCopierTest, ACopyIsWrittenRenamedAndLeftAloneOnceThePersonMovedIt
   EXPECT_EQ(main_.drain(), 1u);
   ASSERT_EQ(notifier_->shown().size(), 1u) << "a first copy is announced";
   ASSERT_FALSE(folders_->threads.empty());
-  for (auto thread : folders_->threads) EXPECT_NE(thread, std::this_thread::get_id()) << "files are written off the main thread";
+  for (auto thread : folders_->threads)
+    EXPECT_NE(thread, std::this_thread::get_id()) << "files are written off the main thread";
 
   // A title change, then an attendee change within the quiet time: one rewrite, with the new name.
   retitle(id, "New");
   copier_->recordEdited(id, Edit::title);
   edited(id, Edit::attendees);
-  EXPECT_EQ(copyNames(), std::vector<std::string>{"2025-03-04 0905 Old - transcript.md"}) << "nothing before the quiet time";
+  EXPECT_EQ(copyNames(), std::vector<std::string>{"2025-03-04 0905 Old - transcript.md"})
+      << "nothing before the quiet time";
   quietTimePasses();
   EXPECT_EQ(copyNames(), std::vector<std::string>{"2025-03-04 0905 New - transcript.md"});
   EXPECT_EQ(row(id).markdownFileName, "2025-03-04 0905 New - transcript.md");
@@ -208,9 +210,9 @@ TEST_F(MarkdownCopierTest, AFileNameIsOfItsBasesFormOnlyWithANumberInParentheses
   };
   const std::string base = "2025-03-04 0905 Plan";
   const std::vector<Case> cases{
-      {"2025-03-04 0905 Plan - transcript.md", true},       {"2025-03-04 0905 Plan (2) - transcript.md", true},
-      {"2025-03-04 0905 Plan (12) - transcript.md", true},  {"2025-03-04 0905 Plan () - transcript.md", false},
-      {"2025-03-04 0905 Plan (a) - transcript.md", false},  {"2025-03-04 0905 Plan (2).md", false},
+      {"2025-03-04 0905 Plan - transcript.md", true},      {"2025-03-04 0905 Plan (2) - transcript.md", true},
+      {"2025-03-04 0905 Plan (12) - transcript.md", true}, {"2025-03-04 0905 Plan () - transcript.md", false},
+      {"2025-03-04 0905 Plan (a) - transcript.md", false}, {"2025-03-04 0905 Plan (2).md", false},
       {"2025-03-04 0905 Planning - transcript.md", false},
   };
   for (const auto& c : cases) EXPECT_EQ(MarkdownCopier::isForm(c.name, base), c.form) << c.name;

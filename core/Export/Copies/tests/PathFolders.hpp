@@ -19,7 +19,9 @@ class PathFolders final : public FolderAccess {
     return path;
   }
   std::optional<base::Bytes> renewed(base::ByteView) const override { return std::nullopt; }
-  std::optional<base::Bytes> makeBookmark(const std::filesystem::path& folder) const override { return base::bytesOf(folder.string()); }
+  std::optional<base::Bytes> makeBookmark(const std::filesystem::path& folder) const override {
+    return base::bytesOf(folder.string());
+  }
   bool startAccess(const std::filesystem::path&) override {
     std::lock_guard guard(lock);
     threads.push_back(std::this_thread::get_id());

@@ -23,9 +23,9 @@ TEST(ImageCaptureTime, OffsetTextsGiveAZoneOnlyWithASignAndFourDigits) {
     const char* text;
     std::optional<int> seconds;
   } cases[] = {
-      {"Z", 0},          {" +02:00\t", 7200},   {"+0200", 7200},      {"-05:30", -19800}, {"+14:00", 50400},
-      {"+2", std::nullopt}, {"02:00", std::nullopt}, {"+02:00:00", std::nullopt}, {"", std::nullopt},
-      {"+02:75", std::nullopt}, {"+19:00", std::nullopt}, {"UTC", std::nullopt},
+      {"Z", 0},           {" +02:00\t", 7200},      {"+0200", 7200},          {"-05:30", -19800},
+      {"+14:00", 50400},  {"+2", std::nullopt},     {"02:00", std::nullopt},  {"+02:00:00", std::nullopt},
+      {"", std::nullopt}, {"+02:75", std::nullopt}, {"+19:00", std::nullopt}, {"UTC", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ImageCaptureTime::zone(c.text), c.seconds) << c.text;
 }
@@ -141,10 +141,13 @@ TEST(TimeZone, TheLocalZoneFollowsTheProcessZoneWithSummerTime) {
   ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   ::tzset();
   const auto local = TimeZone::local();
-  EXPECT_EQ(local.moment({2024, 5, 1, 10, 20, 30}), at(tenTwenty - 7200));   // summer time
+  EXPECT_EQ(local.moment({2024, 5, 1, 10, 20, 30}), at(tenTwenty - 7200));  // summer time
   EXPECT_EQ(local.moment({2024, 1, 15, 12, 0, 0.5}), at(1'705'316'400.5));  // winter time
   EXPECT_EQ(local.moment({2024, 2, 30, 12, 0, 0}), std::nullopt);
-  if (before) ::setenv("TZ", kept.c_str(), 1); else ::unsetenv("TZ");
+  if (before)
+    ::setenv("TZ", kept.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 

@@ -111,7 +111,8 @@ TEST_F(LibraryMediaTest, RemovingTakesTheEntryOutBeforeDeletingTheFile) {
 }
 
 TEST_F(LibraryMediaTest, SelectingImagesByToggleRangeAndAll) {
-  for (std::uint8_t n = 1; n <= 5; ++n) ASSERT_TRUE(model->media().addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
+  for (std::uint8_t n = 1; n <= 5; ++n)
+    ASSERT_TRUE(model->media().addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
   std::vector<base::UUID> ids;
   for (const auto& image : model->open()->images) ids.push_back(image.id);  // A B C D E in time order
   const auto A = ids[0], B = ids[1], C = ids[2], D = ids[3], E = ids[4];
@@ -147,7 +148,8 @@ TEST_F(LibraryMediaTest, SelectingImagesByToggleRangeAndAll) {
 }
 
 TEST_F(LibraryMediaTest, RemovingSeveralImagesSkipsMissingFilesAndCountsEach) {
-  for (std::uint8_t n = 1; n <= 3; ++n) ASSERT_TRUE(model->media().addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
+  for (std::uint8_t n = 1; n <= 3; ++n)
+    ASSERT_TRUE(model->media().addDroppedImage(picture("png", n), n * 10.0, ImageAdding::dropped));
   const auto images = model->open()->images;
   std::filesystem::remove(folder(1) / "images" / images[1].fileName);
   model->openRecord().reopen();

@@ -72,8 +72,9 @@ class LibraryMediaTest : public LibraryTest {
   // A 6 x 4 red picture of a format kept under tests/images; a `tag` after its end (which
   // readers pass over) makes pictures with their own bytes.
   static base::Bytes picture(const std::string& extension, std::uint8_t tag = 0) {
-    auto bytes = base::files::readFile(testsupport::sourceFolder() / "core/Library/tests/images" / ("red-6x4." + extension))
-                     .value_or(base::Bytes{});
+    auto bytes =
+        base::files::readFile(testsupport::sourceFolder() / "core/Library/tests/images" / ("red-6x4." + extension))
+            .value_or(base::Bytes{});
     if (tag) bytes.push_back(tag);
     return bytes;
   }

@@ -28,12 +28,13 @@ std::optional<double> timeOf(const RecordingDetails::Image& image) {
 }
 
 TEST_F(LibraryMediaTest, PlacedImagesLandAtTheSecondTheyWereTakenOrAreAddedLater) {
-  const auto at1003 = picture("png", 1), at1008 = picture("png", 2), at1025 = picture("png", 3), plain = picture("png", 4);
+  const auto at1003 = picture("png", 1), at1008 = picture("png", 2), at1025 = picture("png", 3),
+             plain = picture("png", 4);
   metadata->texts[at1003] = exifAt("2024:05:01 10:03:00");
   metadata->texts[at1008] = exifAt("2024:05:01 10:08:00");
   metadata->texts[at1025] = exifAt("2024:05:01 10:25:00");
-  const std::vector<DroppedImage> images{{at1003, std::nullopt}, {at1008, std::nullopt}, {at1025, std::nullopt},
-                                         {plain, std::nullopt}};
+  const std::vector<DroppedImage> images{
+      {at1003, std::nullopt}, {at1008, std::nullopt}, {at1025, std::nullopt}, {plain, std::nullopt}};
   EXPECT_EQ(model->media().placeImages(images, ImageAdding::dropped), 4);
   std::vector<std::optional<double>> times;
   for (const auto& image : details().images) times.push_back(timeOf(image));
@@ -60,8 +61,8 @@ TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecor
   const auto at1003 = picture("png", 1);
   metadata->texts[at1003] = exifAt("2024:05:01 10:03:00");
   std::optional<std::int64_t> added;
-  model->media().placeImagesInBackground({{at1003, std::nullopt}, {picture("png", 2), std::nullopt}}, ImageAdding::dropped,
-                                 [&](std::int64_t count) { added = count; });
+  model->media().placeImagesInBackground({{at1003, std::nullopt}, {picture("png", 2), std::nullopt}},
+                                         ImageAdding::dropped, [&](std::int64_t count) { added = count; });
   EXPECT_TRUE(details().images.empty()) << "the record changes only on the main thread";
   ASSERT_TRUE(testsupport::eventually([&] {
     main.drain();
@@ -76,7 +77,7 @@ TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecor
   // Another record opened while the dates were read: the images land in neither.
   std::optional<std::int64_t> meantime;
   model->media().placeImagesInBackground({{picture("png", 3), std::nullopt}}, ImageAdding::dropped,
-                                 [&](std::int64_t count) { meantime = count; });
+                                         [&](std::int64_t count) { meantime = count; });
   model->openRecord().select(id(2));
   ASSERT_TRUE(testsupport::eventually([&] {
     main.drain();
@@ -90,8 +91,8 @@ TEST_F(LibraryMediaTest, PlacingInTheBackgroundPlacesOnTheMainThreadIntoTheRecor
 TEST_F(LibraryMediaTest, ADroppedFileWithoutADateTakesItsCreationDate) {
   // The file was made now, long after the recording: added later, not dropped on the time line.
   const auto file = root / "photo.png";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(picture("png").data()),
-                                              std::streamsize(picture("png").size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(picture("png").data()), std::streamsize(picture("png").size()));
   const auto dropped = DroppedImage::fromFile(file);
   ASSERT_TRUE(dropped.has_value());
   EXPECT_EQ(dropped->data, picture("png"));
@@ -236,8 +237,8 @@ TEST_F(LibraryMediaTest, AudioDroppedOnTheListIsImportedAndItsFirstRecordOpened)
 TEST_F(LibraryMediaTest, ImagesDroppedOnATurnAllLandAtItsStart) {
   Drops& drops = *model->media().drops;
   metadata->texts[picture("png", 1)] = exifAt("2024:05:01 10:03:00");
-  const std::vector<DroppedImage> images{{picture("png", 1), std::nullopt}, {picture("jpg"), std::nullopt},
-                                         {base::Bytes{'x'}, std::nullopt}};
+  const std::vector<DroppedImage> images{
+      {picture("png", 1), std::nullopt}, {picture("jpg"), std::nullopt}, {base::Bytes{'x'}, std::nullopt}};
   EXPECT_EQ(drops.dropImages(images, Drops::Turn{2, 75.5}), 2);
   for (const auto& image : details().images) EXPECT_EQ(timeOf(image), 75.5);
   EXPECT_EQ(drops.dropImages(images, Drops::List{}), 0);

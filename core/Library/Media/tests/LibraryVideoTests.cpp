@@ -28,7 +28,8 @@ namespace {
 // A screen movie of pictures every half second from 0.4 s to 5.9 s; picture k is a flat grey of
 // 20 + 15k. Movie time is recording time.
 void writeMovie(const std::filesystem::path& url) {
-  auto writer = ScreenWriter::create(url, ScreenFormat{160, 120, 160, 120}, ScreenQualitySet::of(ScreenQuality::balanced), 10);
+  auto writer =
+      ScreenWriter::create(url, ScreenFormat{160, 120, 160, 120}, ScreenQualitySet::of(ScreenQuality::balanced), 10);
   ASSERT_TRUE(writer.has_value());
   for (int k = 0; k < 12; ++k) {
     auto picture = std::make_shared<PixelBuffer>();
@@ -120,7 +121,10 @@ TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.playhead) play(*c.playhead); else app->fixturePlayer.close();
+    if (c.playhead)
+      play(*c.playhead);
+    else
+      app->fixturePlayer.close();
     ASSERT_EQ(saveStill(), StillOutcome::saved);
     ++n;
     const auto entry = details().images.back();

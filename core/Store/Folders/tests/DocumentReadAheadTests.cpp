@@ -35,7 +35,8 @@ TEST(DocumentReadAhead, EveryEntryTakenIsHandedOverWithItsOwnDocuments) {
                                          {"readers racing one another", 200, 8, 4},
                                          {"more readers than entries", 3, 16, 6}}) {
     DocumentReadAhead documents(c.count, documentsOf, c.ahead, c.threads);
-    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(entryOf(documents.take(i)), "entry " + std::to_string(i)) << c.name;
+    for (std::size_t i = 0; i < c.count; ++i)
+      EXPECT_EQ(entryOf(documents.take(i)), "entry " + std::to_string(i)) << c.name;
     EXPECT_EQ(entryOf(documents.take(c.count)), "nothing") << c.name << ": past the end";
   }
 }
@@ -70,10 +71,13 @@ TEST(DocumentReadAhead, ReadsNoFurtherThanItsWindowBeyondTheEntryTakenAndSkipsWh
 TEST(DocumentReadAhead, GoesAwayWithEntriesLeftUntaken) {
   std::atomic<std::size_t> reads = 0;
   {
-    DocumentReadAhead documents(10'000, [&](std::size_t i) {
-      ++reads;
-      return documentsOf(i);
-    }, 8, 2);
+    DocumentReadAhead documents(
+        10'000,
+        [&](std::size_t i) {
+          ++reads;
+          return documentsOf(i);
+        },
+        8, 2);
     EXPECT_EQ(entryOf(documents.take(0)), "entry 0");
   }
   EXPECT_LE(reads.load(), 9u + 2u) << "the window and the reads under way when it went";

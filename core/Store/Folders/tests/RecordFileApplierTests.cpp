@@ -228,8 +228,8 @@ TEST_F(RecordFileApplierTest, ATranscriptReplacesTheIndexAndReachesTheEditHandle
 // their states stored and the cursor moved, as one transaction that publishes once; a step that
 // fails leaves no row, no state and the cursor where it was.
 TEST_F(RecordFileApplierTest, AReceivedPageAppliesItsFilesWithTheirStatesOrNothing) {
-  const SyncObjectState detailsState{SyncObjectKind::details, uuid(1), uuid(1), at(150).text(), 7,
-                                     std::nullopt,            std::nullopt, false};
+  const SyncObjectState detailsState{
+      SyncObjectKind::details, uuid(1), uuid(1), at(150).text(), 7, std::nullopt, std::nullopt, false};
   auto transcriptState = detailsState;
   transcriptState.kind = SyncObjectKind::transcript;
   transcriptState.revision = 8;

@@ -108,9 +108,10 @@ class IndexTest : public StoreFixture {
               RecordStore::Outcome::done);
   }
   std::int64_t entries() {
-    return stored::readWhole(*value("SELECT count(*) FROM turns JOIN turnRecords ON turnRecords.id = turns.recordRef WHERE "
-                                  "turnRecords.recordID = ?",
-                                  {stored::id(uuid(1))}))
+    return stored::readWhole(
+               *value("SELECT count(*) FROM turns JOIN turnRecords ON turnRecords.id = turns.recordRef WHERE "
+                      "turnRecords.recordID = ?",
+                      {stored::id(uuid(1))}))
         .value_or(-1);
   }
   std::optional<marlowgate::Timestamp> indexedAt() { return store_->record(uuid(1))->indexedAt; }

@@ -220,7 +220,7 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
 // filled afresh from the lines says when no write left a word behind or missed one.
 using LinesByWordAndRecord = std::map<std::pair<std::string, std::int64_t>, std::set<std::int64_t>>;
 std::map<std::pair<std::string, std::int64_t>, std::size_t> recordsByWord(SQLiteConnection& db,
-                                                                           const std::string& table) {
+                                                                          const std::string& table) {
   LinesByWordAndRecord found;
   EXPECT_TRUE(db.execute("DROP TABLE IF EXISTS temp.wordsRead"));
   EXPECT_TRUE(db.execute("CREATE VIRTUAL TABLE temp.wordsRead USING fts5vocab(main, " + table + ", 'instance')"));
@@ -308,9 +308,10 @@ TEST_F(SearchTest, WhichRecordsSayWhichWordsFollowsEveryWriteOfTheLines) {
 
   // Lines of a store from before the keys: written loose and taken in by the upgrade's fill, then
   // given keys at the next opening.
-  exec("INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT 7, recordRef, 30, speakerRef, words "
-       "FROM turns WHERE recordRef = (SELECT id FROM turnRecords WHERE recordID = ?) LIMIT 1",
-       {stored::id(uuid(2))});
+  exec(
+      "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT 7, recordRef, 30, speakerRef, words "
+      "FROM turns WHERE recordRef = (SELECT id FROM turnRecords WHERE recordID = ?) LIMIT 1",
+      {stored::id(uuid(2))});
   exec("INSERT INTO recordWords (recordWords) VALUES ('delete-all')");
   exec("INSERT INTO wordRecords (wordRecords) VALUES ('delete-all')");
   for (const auto& fill : RecordWords::fillStatements()) exec(fill);
@@ -337,7 +338,8 @@ TEST_F(SearchTest, AStoreJustOpenedAnswersAsTheStoreThatWroteTheIndexAndLeavesOu
       // a small answer after a large one, and a large one again, on the same kept statement
       {"budget", {{uuid(2), 4}, {uuid(1), 1}, {uuid(1), 3}}},
   };
-  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().search(typed), hits) << "the writing store: " << typed;
+  for (const auto& [typed, hits] : cases)
+    EXPECT_EQ(store_->index().search(typed), hits) << "the writing store: " << typed;
 
   store_.reset();
   auto opening = RecordStore::open(folder_ / "record-store.sqlite", storeDevice, log_, clock_);
@@ -504,7 +506,7 @@ TEST(SearchAcrossTheUpgrade, LinesThatNameTheirRecordAndSpeakerByNumbersAreFound
   // The record's lines written again after the upgrade: the index drops the old and takes the new.
   const auto keptID = *base::UUID::fromText(kept);
   ASSERT_EQ(store->index().indexTranscript(keptID, {{7, person, "the budget was amended"}, {9, "voice:4", "agreed"}},
-                                   marlowgate::Timestamp{1704164700000, 0}),
+                                           marlowgate::Timestamp{1704164700000, 0}),
             RecordStore::Outcome::done);
   EXPECT_EQ(store->index().search("budget"), (std::vector<SearchHit>{{keptID, 7}}));
   EXPECT_EQ(store->index().search("agreed"), (std::vector<SearchHit>{{keptID, 9}}));
@@ -525,10 +527,18 @@ TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFo
   writeStoreFileOfVersion(file, 17, storeDevice.text());
   const std::string kept = "0E5C7F52-3C9D-4E4B-9A35-1F2D3C4B5A69";  // the record the old file holds
   const std::vector<std::string> texts{
-      "The budget is final",        "budget  forecast review",  " a space before and after ",
-      "",                           "Un café à Zürich, déjà.",  "She said \"hello\" twice",
-      "don't stop the budget",      "tabs\tand\nnew lines",     "the budget is final",
-      "   ",                        "日本語 の 会議",            "budget",
+      "The budget is final",
+      "budget  forecast review",
+      " a space before and after ",
+      "",
+      "Un café à Zürich, déjà.",
+      "She said \"hello\" twice",
+      "don't stop the budget",
+      "tabs\tand\nnew lines",
+      "the budget is final",
+      "   ",
+      "日本語 の 会議",
+      "budget",
   };
   std::map<std::int64_t, std::string> written;
   {
@@ -544,9 +554,9 @@ TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFo
       written[key] = texts[i];
     }
   }
-  const std::vector<std::string> searches{"budget", "BUDGET final", "cafe zurich deja", "\"hello\"",
-                                          "don't",  "new lines",    "会議",             "space after",
-                                          "voice",  "nothing at all"};
+  const std::vector<std::string> searches{
+      "budget",    "BUDGET final", "cafe zurich deja", "\"hello\"", "don't",
+      "new lines", "会議",         "space after",      "voice",     "nothing at all"};
   std::map<std::string, std::vector<SearchHit>> before;
   {
     auto db = std::move(*SQLiteConnection::open(file, false));
@@ -563,8 +573,8 @@ TEST(SearchAcrossTheUpgrade, LinesKeptAsNumbersReadBackAsTheyWereWrittenAndAreFo
   ASSERT_EQ(before["budget"].size(), 5u);  // the fixture finds something
   ASSERT_EQ(before["会議"].size(), 1u);
 
-  auto opening = RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(),
-                                   std::make_shared<base::ManualClock>());
+  auto opening =
+      RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(), std::make_shared<base::ManualClock>());
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
   for (const auto& typed : searches) EXPECT_EQ(store->index().search(typed), before[typed]) << typed;
@@ -610,8 +620,8 @@ TEST(SearchAcrossTheUpgrade, WhichRecordsSayWhichWordsIsFilledFromTheLines) {
                           {block.last - static_cast<std::int64_t>(i), double(i), SQLValue(std::move(*words))}));
     }
   }
-  auto opening = RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(),
-                                   std::make_shared<base::ManualClock>());
+  auto opening =
+      RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(), std::make_shared<base::ManualClock>());
   ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
   auto store = std::get<RecordStore::Ready>(opening).store;
   const std::vector<std::pair<std::string, std::vector<base::UUID>>> cases{
@@ -621,7 +631,8 @@ TEST(SearchAcrossTheUpgrade, WhichRecordsSayWhichWordsIsFilledFromTheLines) {
   for (const auto& [typed, records] : cases) EXPECT_EQ(store->index().recordsSaying(typed), records) << typed;
   EXPECT_EQ(store->counts().schemaVersion, RecordStoreSchema::currentVersion);
 
-  ASSERT_EQ(store->index().indexTranscript(kept, {{1, "voice:1", "budget review"}}, at(50)), RecordStore::Outcome::done);
+  ASSERT_EQ(store->index().indexTranscript(kept, {{1, "voice:1", "budget review"}}, at(50)),
+            RecordStore::Outcome::done);
   EXPECT_EQ(store->index().recordsSaying("budget review"), std::vector{kept});
   EXPECT_TRUE(store->index().recordsSaying("cafe").empty()) << "the upgrade's row is replaced whole";
 }

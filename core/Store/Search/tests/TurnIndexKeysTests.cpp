@@ -319,11 +319,13 @@ TEST_F(TurnIndexKeysTest, ARowMadeAheadOfItsBatchHoldsTheWordsItsLinesGiveBackWh
     std::vector<std::string> words;  // each said by this record alone
   };
   const std::vector<Case> cases{
-      {"lines out of order", {{30, voice, "late alpha"}, {10, voice, "early bravo"}, {20, voice, "middle"}},
+      {"lines out of order",
+       {{30, voice, "late alpha"}, {10, voice, "early bravo"}, {20, voice, "middle"}},
        {"alpha", "bravo", "middle"}},
       {"equal starts", {{5, voice, "charlie first"}, {5, voice, "delta second"}}, {"charlie", "delta"}},
       {"a line break inside a line", {{1, voice, "echo\nfoxtrot"}, {2, voice, "golf"}}, {"echo", "foxtrot", "golf"}},
-      {"a word twice, runs of spaces", {{1, voice, "hotel  india hotel"}, {2, voice, " juliet "}},
+      {"a word twice, runs of spaces",
+       {{1, voice, "hotel  india hotel"}, {2, voice, " juliet "}},
        {"hotel", "india", "juliet"}},
       {"words alike in length and letters", {{1, voice, "kilo kolo kilo kelo"}}, {"kilo", "kolo", "kelo"}},
   };

@@ -129,9 +129,8 @@ TEST_F(Sync, ABatchLandsWholeOrNotAtAll) {
   auto other = object(11);
   other.kind = SyncObjectKind::transcript;
   const RecordFileChange file{RecordFileChange::TranscriptFile{Transcript{}, "/nowhere"}};
-  const std::string refuseOther =
-      "CREATE TEMP TRIGGER refuseSyncBatch BEFORE INSERT ON syncObjects WHEN NEW.id = '" + other.key() +
-      "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+  const std::string refuseOther = "CREATE TEMP TRIGGER refuseSyncBatch BEFORE INSERT ON syncObjects WHEN NEW.id = '" +
+                                  other.key() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
   const std::string refuseCursor =
       "CREATE TEMP TRIGGER refuseSyncBatch BEFORE UPDATE OF syncRevision ON store BEGIN SELECT RAISE(ABORT, "
       "'refused'); END";

@@ -18,7 +18,8 @@ double peakOf(const AVFrame* frame) {
   switch (frame->format) {
     case AV_SAMPLE_FMT_FLTP:
     case AV_SAMPLE_FMT_FLT:
-      for (int i = 0; i < count; ++i) peak = std::max(peak, double(std::fabs(reinterpret_cast<float*>(frame->data[0])[i])));
+      for (int i = 0; i < count; ++i)
+        peak = std::max(peak, double(std::fabs(reinterpret_cast<float*>(frame->data[0])[i])));
       break;
     case AV_SAMPLE_FMT_S16:
     case AV_SAMPLE_FMT_S16P:
@@ -49,7 +50,8 @@ std::optional<DecodedAudio> decodeAudioFile(const std::filesystem::path& path) {
     const AVCodec* decoder = avcodec_find_decoder(p->codec_id);
     codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
     if (codec && avcodec_parameters_to_context(codec, p) >= 0 && avcodec_open2(codec, decoder, nullptr) >= 0) {
-      DecodedAudio audio{avcodec_get_name(p->codec_id), format->iformat->name, p->sample_rate, p->ch_layout.nb_channels};
+      DecodedAudio audio{avcodec_get_name(p->codec_id), format->iformat->name, p->sample_rate,
+                         p->ch_layout.nb_channels};
       std::int64_t payloadBytes = 0;
       auto receive = [&] {
         while (avcodec_receive_frame(codec, frame) >= 0) {

@@ -67,7 +67,8 @@ class ScriptedTransport final : public TranscriptionTransport {
 };
 
 inline TransportOutcome reply(int status, std::string body = "", std::map<std::string, std::string> headers = {}) {
-  return TransportReply{status, base::bytesOf(body), std::move(headers), TransportTrace{1234, std::nullopt, std::nullopt}};
+  return TransportReply{status, base::bytesOf(body), std::move(headers),
+                        TransportTrace{1234, std::nullopt, std::nullopt}};
 }
 inline TransportOutcome noReply(bool bodyFullySent) {
   return TransportNoReply{bodyFullySent, TransportTrace{bodyFullySent ? 1234 : 10, 28, std::nullopt}};
@@ -121,9 +122,8 @@ struct ClientFixture {
   }
 
   ClientOutcome transcribe() {
-    return client().transcribe(request(), RecordingSource::system, 4, [this](int attempt, double fraction) {
-      uploads.emplace_back(attempt, fraction);
-    });
+    return client().transcribe(request(), RecordingSource::system, 4,
+                               [this](int attempt, double fraction) { uploads.emplace_back(attempt, fraction); });
   }
 
   std::vector<const marlowgate::LogLine*> linesWith(std::string_view code) const {
