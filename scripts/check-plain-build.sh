@@ -2,7 +2,8 @@
 # The test build compiles several sources as one unit, with the standard library and GoogleTest
 # precompiled; a source that forgot an include still compiles there because another one, or the
 # precompiled header, brought it in. This compiles the recently changed sources each on its own,
-# with nothing precompiled and no sanitizers (cheap, and cached), so such a source fails here.
+# with nothing precompiled and no sanitizers (cheap, and cached), so such a source fails here. A
+# source whose change is only its layout is left out.
 #
 #   scripts/check-plain-build.sh            # the .cpp files changed in the last 10 commits
 #   scripts/check-plain-build.sh main       # the .cpp files changed since main
@@ -17,6 +18,19 @@ else
   git rev-parse --verify --quiet "$since^{commit}" > /dev/null || since=$(git rev-list --max-parents=0 HEAD | tail -n 1)
   # Files changed since then, committed or not, that still exist.
   mapfile -t sources < <(git diff --name-only --diff-filter=d "$since" -- '*.cpp')
+  # A source whose change is only its layout (the format applied) compiles as it did: left out, so
+  # that a formatting commit does not send every source through here.
+  if command -v clang-format > /dev/null; then
+    changed=()
+    for source in "${sources[@]}"; do
+      if git cat-file -e "$since:$source" 2> /dev/null &&
+        cmp -s <(git show "$since:$source" | clang-format --assume-filename="$source") <(clang-format "$source"); then
+        continue
+      fi
+      changed+=("$source")
+    done
+    sources=("${changed[@]}")
+  fi
 fi
 if ((${#sources[@]} == 0)); then
   echo "check-plain-build: no changed sources"
