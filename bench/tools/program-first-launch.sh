@@ -14,8 +14,10 @@
 # to "1000 4000 10000", RUNS to 3; every run is pinned to the cores CORES names (taskset, default
 # 0-2). WORK_FOLDER keeps the generated library (the largest count; the smaller ones are its first
 # records, hard-linked) for the next measurement: 10,000 records take about 3 GB, remove it
-# afterwards. Prints a line a run and, for each count, min / median / max of the program, of the
-# anchor, their ratio and the cost a record; then the exponent of the growth between counts.
+# afterwards. Prints a line a run (with the processor time of the program, of its store's thread
+# and of the anchor) and, for each count, min / median / max of the program, of the anchor, their
+# ratio and the cost a record; then the exponent of the growth between counts. The figures are in
+# docs/performance-at-scale.md.
 set -eu
 
 build=$(realpath "$1")
