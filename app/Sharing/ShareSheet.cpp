@@ -245,12 +245,9 @@ void ShareSheet::chooseScope(ShareChoice scope) {
 }
 
 void ShareSheet::refresh(Shape shape) {
-  const auto matches = recipient_.matches(field_->text(), chosen_.has_value());
+  auto matches = recipient_.matches(field_->text(), chosen_.has_value());
   const bool listShown = !matches.empty();
   const int rows = std::min<int>(static_cast<int>(matches.size()), shareSheetListedRows);
-  matches_->show(matches);
-  // Every row is one name in one font: measured once, not for every key.
-  if (listShown && rowHeight_ == 0) rowHeight_ = std::max(list_->sizeHintForRow(0), 1);
 
   const auto name = recipientName();
   const bool nameChanged = name != shownName_;
@@ -272,9 +269,10 @@ void ShareSheet::refresh(Shape shape) {
   send_->setEnabled(name.has_value() && !sending_);
 
   // A block shown, hidden or grown lays the whole sheet out at once (Qt lays out every layout
-  // above a widget it shows) and redraws all of it: a letter typed and taken back before the next
-  // draw would do so twice for a sheet that looks as it did. Keys take their shape together.
-  wanted_ = {listShown ? rows * rowHeight_ + 2 : 0, listShown, name.has_value()};
+  // above a widget it shows) and redraws all of it, and new rows redraw the list: a letter typed
+  // and taken back before the next draw would do so twice for a sheet that looks as it did. Keys
+  // take their shape and their rows together.
+  wanted_ = {std::move(matches), rows, listShown, name.has_value()};
   if (shape == Shape::now) return takeShape();
   if (shapeAsked_) return;
   shapeAsked_ = true;
@@ -284,9 +282,13 @@ void ShareSheet::refresh(Shape shape) {
 
 void ShareSheet::takeShape() {
   shapeAsked_ = false;
-  if (wanted_.listShown &&
-      (list_->minimumHeight() != wanted_.listHeight || list_->maximumHeight() != wanted_.listHeight))
-    list_->setFixedHeight(wanted_.listHeight);
+  // The rows that left and came since the list was last drawn, not those of every key between.
+  matches_->show(std::move(wanted_.matches));
+  // Every row is one name in one font: measured once, not for every key.
+  if (wanted_.listShown && rowHeight_ == 0) rowHeight_ = std::max(list_->sizeHintForRow(0), 1);
+  const int listHeight = wanted_.rows * rowHeight_ + 2;
+  if (wanted_.listShown && (list_->minimumHeight() != listHeight || list_->maximumHeight() != listHeight))
+    list_->setFixedHeight(listHeight);
   matchesBlock_->setVisible(wanted_.listShown);
   nameLines_->setVisible(wanted_.nameLinesShown);
 }

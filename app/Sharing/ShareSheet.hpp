@@ -95,9 +95,9 @@ class ShareSheet final : public SharingSheet {
   ShareSheetSentence* sentence(const QFont& font, const PaletteColour& colour, const L10n::FormatKey& words,
                                const char* identifier = nullptr) const;
   void unchoose();
-  // What the sheet shows for its recipient. Typed letters leave the sheet's shape (the list's
-  // height, which blocks show) to `takeShape`, once for however many keys come before it runs;
-  // every other change takes its shape at once.
+  // What the sheet shows for its recipient. Typed letters leave the sheet's shape (the listed
+  // rows, the list's height, which blocks show) to `takeShape`, once for however many keys come
+  // before it runs; every other change takes its shape at once.
   enum class Shape { now, withTheKeys };
   void refresh(Shape shape = Shape::now);
   void takeShape();
@@ -114,7 +114,8 @@ class ShareSheet final : public SharingSheet {
   int rowHeight_ = 0;
   // The shape the last refresh asked for, taken by `takeShape`; whether it is asked for already.
   struct Wanted {
-    int listHeight = 0;
+    std::vector<int> matches;  // places in the record's people
+    int rows = 0;              // the list's height in rows
     bool listShown = false;
     bool nameLinesShown = false;
   } wanted_;

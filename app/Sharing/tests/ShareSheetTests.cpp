@@ -120,24 +120,30 @@ TEST_F(ShareSheetTest, TheListNarrowsToThePeopleWhoseNamesHoldTheLettersTyped) {
   EXPECT_EQ(shown.recipientName(), "ana@example.org") << "the recipient is the trimmed text";
 }
 
-// Keys that come faster than the sheet is drawn change its shape once, when it is drawn: a name
-// typed and taken back moves and resizes nothing, while a name typed shows its lines and narrows
-// the list then.
+// Keys that come faster than the sheet is drawn change its shape and its rows once, when it is
+// drawn: a name typed and taken back moves, resizes and relists nothing, while a name typed shows
+// its lines and narrows the list then.
 TEST_F(ShareSheetTest, KeysFasterThanDrawsShapeTheSheetOnceWhenItIsDrawn) {
   auto& shown = sheet();
   const QRect listBefore = shown.matchesBlock().geometry();
   int reshaped = 0;
   ShareSheetReshapes watch(shown, {QEvent::Move, QEvent::Resize, QEvent::Show, QEvent::Hide}, reshaped);
+  int rowsChanged = 0;
+  const auto* rows = shown.findChild<QListView*>("share.sheet.person")->model();
+  QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &shown, [&] { ++rowsChanged; });
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted, &shown, [&] { ++rowsChanged; });
   QTest::keyClicks(&shown.field(), "Marek");
   EXPECT_FALSE(shown.linkLine().isVisibleTo(&shown)) << "no shape taken before the sheet's turn";
   QTest::keyClicks(&shown.field(), "\b\b\b\b\b");
   QApplication::processEvents();
   EXPECT_EQ(reshaped, 0) << "a name typed and taken back leaves the sheet as it was";
+  EXPECT_EQ(rowsChanged, 0) << "and its list's rows";
   EXPECT_EQ(shown.matchesBlock().geometry(), listBefore);
 
   QTest::keyClicks(&shown.field(), "Marek");
   QApplication::processEvents();
   EXPECT_GT(reshaped, 0);
+  EXPECT_GT(rowsChanged, 0);
   EXPECT_TRUE(shown.linkLine().isVisibleTo(&shown));
   EXPECT_EQ(shown.listed(), QStringList{"Marek Inesson"});
   // Each layout inside the sheet takes its own turn.
