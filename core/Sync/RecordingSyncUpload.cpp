@@ -222,27 +222,46 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   working.partsDone = static_cast<std::int64_t>(done.size());
   writeColumns(working, {Column::partsDone});
 
+  // A group's count is written while the next group goes out, and before any way out of the
+  // parts: every group put is counted in the row, without its store commit holding up the file.
+  bool countOwed = false;
+  auto settleCount = [&] {
+    if (!countOwed) return;
+    countOwed = false;
+    writeColumns(working, {Column::partsDone});
+    const auto sent = std::min(partSize * working.partsDone, upload.size);
+    const SyncStatus progress{SyncStatus::SendingRecordings{files, later + upload.size - sent}};
+    report(progress, progress);
+  };
   for (std::size_t batch = 0; batch < missing.size(); batch += addressBatch) {
     const auto end = std::min(missing.size(), batch + std::size_t(addressBatch));
     auto addresses = call<std::vector<UploadPartAddress>>([&](const std::string& token) {
       return sync.service->recordings().partAddresses(token, uploadID, missing[batch], missing[end - 1]);
     });
+    settleCount();
     if (!addresses) return refused(addresses.error());
     std::map<std::int64_t, std::string> where;
     for (const auto& address : *addresses) where[address.part] = address.url;
 
     for (auto group = batch; group < end; group += partsAtOnce) {
-      if (cancelled()) return std::unexpected(SyncStop::cancelled);
+      if (cancelled()) {
+        settleCount();
+        return std::unexpected(SyncStop::cancelled);
+      }
       const auto groupEnd = std::min(end, group + std::size_t(partsAtOnce));
       std::vector<std::string> urls;
       for (auto i = group; i < groupEnd; ++i) {
         auto url = where.find(missing[i]);
-        if (url == where.end()) return refused(ServiceError{ServiceBadAnswer{}});
+        if (url == where.end()) {
+          settleCount();
+          return refused(ServiceError{ServiceBadAnswer{}});
+        }
         urls.push_back(url->second);
       }
       // Each part of the group is read, sealed and put on a thread of its own, so that sealing one
-      // part overlaps putting the other. Every part runs to its end; the group's outcome is the
-      // first part's failure in part order: the file's own before the service's.
+      // part overlaps putting the other, and the last group's count is written meanwhile. Every
+      // part runs to its end; the group's outcome is the first part's failure in part order: the
+      // file's own before the service's.
       std::array<SyncResult<void>, partsAtOnce> prepared;
       std::array<std::optional<ServiceError>, partsAtOnce> refusals;
       auto sendOne = [&](std::size_t j) {
@@ -252,9 +271,9 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
           refusals[j] = answer.error();
       };
       {
-        std::vector<std::jthread> others;
-        for (std::size_t j = 1; j < urls.size(); ++j) others.emplace_back(sendOne, j);
-        sendOne(0);
+        std::vector<std::jthread> parts;
+        for (std::size_t j = 0; j < urls.size(); ++j) parts.emplace_back(sendOne, j);
+        settleCount();
       }
       for (std::size_t j = 0; j < urls.size(); ++j)
         if (!prepared[j]) return std::unexpected(prepared[j].error());
@@ -262,12 +281,10 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
       for (std::size_t j = 0; j < urls.size() && !failure; ++j) failure = refusals[j];
       if (failure) return refused(*failure);
       working.partsDone += static_cast<std::int64_t>(urls.size());
-      writeColumns(working, {Column::partsDone});
-      const auto sent = std::min(partSize * working.partsDone, upload.size);
-      const SyncStatus progress{SyncStatus::SendingRecordings{files, later + upload.size - sent}};
-      report(progress, progress);
+      countOwed = true;
     }
   }
+  settleCount();
   return true;
 }
 
