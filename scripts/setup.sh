@@ -29,6 +29,8 @@ packages=(
   cmark dosfstools
   # core capture: sample-rate conversion, H.264 movies (libx264 comes with libavcodec)
   libavcodec-dev libavformat-dev libswresample-dev libswscale-dev libavutil-dev
+  # core capture: screen and camera pictures into the movies' colour planes
+  libyuv-dev
   # platform transcription transport: HTTPS through libcurl (built against OpenSSL)
   libcurl4-openssl-dev
   # the HTTPS front of the service double (test and debug builds) and of the service: bounded heads

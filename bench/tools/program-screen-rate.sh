@@ -9,9 +9,12 @@
 # from 5 s into the movie to a second before its end). Goal: the program writes
 # 15 pictures a second (within 2 %) under a quarter of a core. Min / median / max of RUNS rounds.
 #
-#   bench/tools/program-screen-rate.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
+#   [PROGRAM_CPUS=LIST] bench/tools/program-screen-rate.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
 #
-# PROGRAM is a Release `tallowmere` (`cmake --build build/bench --target tallowmere`).
+# PROGRAM is a Release `tallowmere` (`cmake --build build/bench --target tallowmere`). With
+# PROGRAM_CPUS (a `taskset` list) the program and ffmpeg each run on those cores alone, every
+# thread of theirs, and the desktop, the player and the sound server where the script itself was
+# put (`taskset -c 0-3 …`): so the player's 1.3 cores do not delay the recorder's clock.
 set -eu
 
 program=$(realpath "$1")
@@ -53,6 +56,7 @@ for n in $(seq "$count"); do
   printf '{"formatVersion": 1, "kind": "settings", "values": {"screenOn": true}}\n' \
     >"$run/config/tallowmere/settings.json"
   startProgram "$program" "$run"
+  [ -z "${PROGRAM_CPUS:-}" ] || taskset -a -p -c "$PROGRAM_CPUS" "$pid" >/dev/null
   press "$(window "$pid" Library)" ctrl+r
   waitFor 60 sh -c "ls '$run/data/tallowmere/Recordings/'*/screen.mp4" || fail "no screen movie"
   sleep 5
@@ -65,7 +69,7 @@ for n in $(seq "$count"); do
   programRates="$programRates $(rate "$(ls "$run/data/tallowmere/Recordings/"*/screen.mp4 | head -1)")"
 
   anchor="$work/anchor-$n.mp4"
-  ffmpeg -loglevel quiet -f x11grab -framerate 15 -video_size 2560x1440 -i "$DISPLAY" -vf scale=1280:720 \
+  ${PROGRAM_CPUS:+taskset -c "$PROGRAM_CPUS"} ffmpeg -loglevel quiet -f x11grab -framerate 15 -video_size 2560x1440 -i "$DISPLAY" -vf scale=1280:720 \
     -c:v libx264 -preset veryfast -y "$anchor" </dev/null &
   grabber=$!
   pids+=("$grabber")
@@ -78,4 +82,4 @@ done
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "program: $(echo "$programShares" | summary) of a core, $(echo "$programRates" | summary) pictures a second"
 echo "ffmpeg:  $(echo "$anchorShares" | summary) of a core, $(echo "$anchorRates" | summary) pictures a second"
-echo "over $seconds s a round, $count rounds (load $load)"
+echo "over $seconds s a round, $count rounds (load $load${PROGRAM_CPUS:+, the program and ffmpeg on cores $PROGRAM_CPUS})"

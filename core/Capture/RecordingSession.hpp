@@ -193,7 +193,10 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   bool permitted(const VideoLane& lane) const;
   bool waitingForPermission(const VideoLane& lane) const;
   void startVideo(VideoLane& lane, double at);
-  std::optional<VideoLaunch> makeVideoSource(VideoLane& lane, std::uint64_t ticket);
+  // `at`: the recording time the start was asked at, which places the lane's picture slots.
+  std::optional<VideoLaunch> makeVideoSource(VideoLane& lane, std::uint64_t ticket, double at);
+  // The recording time of the lane's first slot: its first start's, whatever it was off since.
+  double gridBase(const VideoLane& lane, double at) const;
   void videoStarted(VideoLane& lane, std::uint64_t ticket, double at, const VideoStart& outcome,
                     const std::function<void()>& stop);
   bool openMovie(VideoLane& lane, const VideoStart& outcome, double at);

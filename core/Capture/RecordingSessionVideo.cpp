@@ -66,7 +66,7 @@ void RecordingSession::stopOnVideoQueue(VideoLane& lane, std::function<void()> s
 // the start was asked for, as when the start ran on the session's queue.
 void RecordingSession::startVideo(VideoLane& lane, double at) {
   const std::uint64_t ticket = lane.ticket + 1;
-  auto launch = makeVideoSource(lane, ticket);
+  auto launch = makeVideoSource(lane, ticket, at);
   if (!launch) return;
   lane.ticket = ticket;
   lane.starting = true;
@@ -102,7 +102,8 @@ void RecordingSession::forSource(VideoLane& lane, std::uint64_t ticket, SourceWo
 
 // Makes the lane's source and the handlers that bring its pictures and events to the session's
 // queue; nothing when the engine has no such source.
-std::optional<RecordingSession::VideoLaunch> RecordingSession::makeVideoSource(VideoLane& lane, std::uint64_t ticket) {
+std::optional<RecordingSession::VideoLaunch> RecordingSession::makeVideoSource(VideoLane& lane, std::uint64_t ticket,
+                                                                               double at) {
   const bool screen = lane.kind == Kind::screen;
   std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
   auto deliver = [weakSelf, screen, ticket](SourceWork work) {
@@ -122,7 +123,10 @@ std::optional<RecordingSession::VideoLaunch> RecordingSession::makeVideoSource(V
     auto onEvent = [deliver](const ScreenEvent& event) {
       deliver([event](RecordingSession& session, VideoLane&) { session.handleScreen(event); });
     };
-    return VideoLaunch{[source, quality, onImage, onEvent] {
+    // No cut is open while a source starts: recording time is host time less the start and the cuts.
+    const double slotHost = startHost_ + cutSeconds_ + gridBase(lane, at);
+    return VideoLaunch{[source, quality, onImage, onEvent, slotHost] {
+                         source->alignTo(slotHost);
                          auto started = source->start(quality, onImage, onEvent);
                          if (!started) return VideoStart{started.error().status, {}, std::nullopt};
                          return VideoStart{std::nullopt, *started, std::nullopt, source->handsOverChangesOnly()};
@@ -296,11 +300,15 @@ void RecordingSession::received(const ScreenImage& image, VideoLane& lane) {
   while (lane.delivered.size() > std::size_t(waitingImagesLimit)) lane.delivered.pop_front();
 }
 
+double RecordingSession::gridBase(const VideoLane& lane, double at) const {
+  if (lane.kind == Kind::screen && details_.screen) return details_.screen->startedAt.value;
+  if (lane.kind == Kind::camera && details_.camera) return details_.camera->startedAt.value;
+  return at;
+}
+
 void RecordingSession::regrid(VideoLane& lane, double at) {
   // The grid starts at the video's first start, whatever stretches it was off since.
-  double base = at;
-  if (lane.kind == Kind::screen && details_.screen) base = details_.screen->startedAt.value;
-  if (lane.kind == Kind::camera && details_.camera) base = details_.camera->startedAt.value;
+  const double base = gridBase(lane, at);
   const double step = 1.0 / dependencies_.screenQuality.imagesPerSecond;
   // The slack keeps a time that lies on the grid from being pushed to the next slot.
   const double k = std::max(0.0, std::ceil((at - base) / step - 1e-9));

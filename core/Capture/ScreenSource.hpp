@@ -27,6 +27,11 @@ class ScreenSource {
   // Whether the started source hands over a picture only when the screen changed: the recording
   // then shows the last one until the next comes, without encoding it again at every slot.
   virtual bool handsOverChangesOnly() const { return false; }
+  // Where the recording's picture slots lie: one at host second `slotHostSeconds`, then one every
+  // 1 / images per second. A source that grabs by its own clock takes its pictures between two
+  // slots, so that one taken a little late still falls to its own slot. Said before `start`; a
+  // source whose pictures come at the desktop's pace has no use for it.
+  virtual void alignTo(double slotHostSeconds) { (void)slotHostSeconds; }
 };
 
 }  // namespace tallowmere

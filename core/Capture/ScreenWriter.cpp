@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+#include <libyuv/convert.h>
 
 #include "core/Capture/FragmentedMovieFile.hpp"
 
@@ -76,17 +77,21 @@ struct ScreenWriter::Shared {
   bool open();
   void run();
   bool encode(const Picture* picture);
+  bool fillFrame(const PixelBuffer& pixels);
   bool write(AVPacket* packet);
   bool finishFile();
 };
 
 ScreenWriter::Settings ScreenWriter::settingsFor(const ScreenFormat& format, const ScreenQualitySet& quality) {
+  constexpr double pixelsPerThread = 2.0 * 1280 * 720 * 15;  // a second's
+  const double pixels = double(format.width) * double(format.height) * double(quality.imagesPerSecond);
   return Settings{format.width,
                   format.height,
                   quality.imagesPerSecond,
                   quality.averageBitRate,
                   int(std::lround(quality.imagesPerSecond * keyFrameSeconds)),
-                  quality.peakBitRate / 8};
+                  quality.peakBitRate / 8,
+                  int(std::clamp(std::ceil(pixels / pixelsPerThread), 1.0, 4.0))};
 }
 
 bool ScreenWriter::Shared::open() {
@@ -103,6 +108,7 @@ bool ScreenWriter::Shared::open() {
   codec->framerate = AVRational{settings.imagesPerSecond, 1};
   codec->gop_size = settings.keyFrameImages;
   codec->max_b_frames = 0;
+  codec->thread_count = settings.encoderThreads;
   codec->bit_rate = settings.averageBitRate;
   // The peak limit, no second of video above peak / 8 bytes, through the encoder's buffer model:
   // what any one second may carry is at most a full buffer plus one second at the maximum rate,
@@ -151,13 +157,7 @@ bool ScreenWriter::Shared::write(AVPacket* packet) {
 
 bool ScreenWriter::Shared::encode(const Picture* picture) {
   if (picture) {
-    const PixelBuffer& p = *picture->pixels;
-    scaler = sws_getCachedContext(scaler, p.width, p.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
-                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler || av_frame_make_writable(frame) < 0) return false;
-    const std::uint8_t* source[1] = {p.bytes.data()};
-    const int strides[1] = {p.bytesPerRow};
-    sws_scale(scaler, source, strides, 0, p.height, frame->data, frame->linesize);
+    if (av_frame_make_writable(frame) < 0 || !fillFrame(*picture->pixels)) return false;
     frame->pts = picture->pts;
     // The encoder counts pictures; a lane gives none while its video is off, so the 4 s between
     // key frames are kept in movie time here.
@@ -176,6 +176,22 @@ bool ScreenWriter::Shared::encode(const Picture* picture) {
   }
   av_packet_free(&packet);
   return ok;
+}
+
+// The picture into the frame's colour planes (BT.601, limited range). A picture of the movie's own
+// size, as sources hand them over, is converted by libyuv's SIMD rows: at 1280 x 720 that takes a
+// tenth of a millisecond where the scaler took milliseconds. Any other size goes through the scaler.
+bool ScreenWriter::Shared::fillFrame(const PixelBuffer& p) {
+  if (p.width == settings.width && p.height == settings.height)
+    return libyuv::ARGBToI420(p.bytes.data(), p.bytesPerRow, frame->data[0], frame->linesize[0], frame->data[1],
+                              frame->linesize[1], frame->data[2], frame->linesize[2], p.width, p.height) == 0;
+  scaler = sws_getCachedContext(scaler, p.width, p.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
+                                AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!scaler) return false;
+  const std::uint8_t* source[1] = {p.bytes.data()};
+  const int strides[1] = {p.bytesPerRow};
+  sws_scale(scaler, source, strides, 0, p.height, frame->data, frame->linesize);
+  return true;
 }
 
 bool ScreenWriter::Shared::finishFile() {

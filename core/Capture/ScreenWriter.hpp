@@ -39,6 +39,11 @@ class ScreenWriter final {
     int averageBitRate = 0;
     int keyFrameImages = 0;      // images per second x 4
     int peakBytesPerSecond = 0;  // the data-rate limit: peak bits / 8 in any one second
+    // Threads of the encoder: one for each twice the pixels a second of 1280 x 720 at 15, at
+    // most 4. One such thread keeps up with time several times over; more of them, each with a
+    // slice of every picture, only wake together at every picture and make the recording's other
+    // threads wait, its screen grabs among them.
+    int encoderThreads = 1;
     bool operator==(const Settings&) const = default;
   };
   static Settings settingsFor(const ScreenFormat& format, const ScreenQualitySet& quality);

@@ -239,7 +239,15 @@ std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCur
 }
 
 std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCursor, int toWidth, int toHeight) {
-  if (area.width <= 0 || area.height <= 0 || broken()) return std::nullopt;
+  PixelBuffer picture;
+  picture.width = toWidth;
+  picture.height = toHeight;
+  if (!grabInto(area, withCursor, picture)) return std::nullopt;
+  return picture;
+}
+
+bool X11Display::grabInto(const X11Monitor& area, bool withCursor, PixelBuffer& picture) {
+  if (area.width <= 0 || area.height <= 0 || broken()) return false;
   auto* connection = parts_->connection;
   const auto root = parts_->screen->root;
   const int bytesPerRow = area.width * 4;
@@ -264,11 +272,11 @@ std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCur
     auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x), std::int16_t(area.y),
                                 std::uint16_t(area.width), std::uint16_t(area.height), ~0u);
     auto* reply = xcb_get_image_reply(connection, cookie, nullptr);
-    if (!reply) return std::nullopt;
+    if (!reply) return false;
     const auto length = std::size_t(xcb_get_image_data_length(reply));
     if (length >= size) copied.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + size);
     std::free(reply);
-    if (copied.empty()) return std::nullopt;
+    if (copied.empty()) return false;
     pixels = copied.data();
   }
 
@@ -284,10 +292,7 @@ std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCur
     }
   }
 
-  PixelBuffer picture;
-  picture.width = toWidth;
-  picture.height = toHeight;
-  if (toWidth == area.width && toHeight == area.height) {
+  if (picture.width == area.width && picture.height == area.height) {
     if (!copied.empty()) {
       picture.bytes = std::move(copied);
     } else {
@@ -297,7 +302,7 @@ std::optional<PixelBuffer> X11Display::grab(const X11Monitor& area, bool withCur
   } else {
     scaleInto(pixels, area.width, area.height, bytesPerRow, picture);
   }
-  return picture;
+  return true;
 }
 
 }  // namespace tallowmere::platform

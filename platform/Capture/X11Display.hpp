@@ -46,6 +46,9 @@ class X11Display {
   // The same brought to `toWidth` x `toHeight` (`scaleInto`, the fourth byte then 255), scaled
   // from where the server put the pixels; the pointer is drawn before scaling.
   std::optional<PixelBuffer> grab(const X11Monitor& area, bool withCursor, int toWidth, int toHeight);
+  // The same into `out`, whose width and height say the size wanted; its bytes are reused, so a
+  // picture taken again and again costs no new memory. False when the grab failed.
+  bool grabInto(const X11Monitor& area, bool withCursor, PixelBuffer& out);
   // Whether the screen may show something else than at the last true answer (or since it was
   // opened): the server reported drawing on it, or the pointer moved (from where the last answer
   // or grab with the pointer saw it) or changed its shape. Always true where the server makes no

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "platform/Capture/MonotonicSeconds.hpp"
+#include "platform/Capture/PixelBufferPool.hpp"
+#include "platform/Capture/ScreenPacing.hpp"
 #include "platform/Capture/X11Display.hpp"
 
 namespace tallowmere::platform {
@@ -20,24 +22,26 @@ struct X11ScreenSource::Run {
   ScreenSource::EventHandler onEvent;
   std::thread thread;
 
-  void capture(std::unique_ptr<X11Display> display, X11Monitor monitor, ScreenFormat format, int imagesPerSecond) {
-    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / std::max(1, imagesPerSecond)));
-    auto next = std::chrono::steady_clock::now();
-    bool handedOver = false;
+  void capture(std::unique_ptr<X11Display> display, X11Monitor monitor, ScreenFormat format, int imagesPerSecond,
+               double firstTick) {
+    ScreenPacing pacing(imagesPerSecond, firstTick);
+    // Enough for the pictures a recording holds at once when it keeps up (the one it shows, one
+    // on its way, those the encoder has not taken yet); a stalled one gets new ones.
+    PixelBufferPool pictures(keptPictures);
     for (;;) {
+      const double tick = pacing.nextTick(monotonicSeconds());
       {
         std::unique_lock guard(lock);
-        if (wake.wait_until(guard, next, [&] { return stopping; })) return;
+        if (wake.wait_until(guard, steadyTime(tick), [&] { return stopping; })) return;
       }
-      next += interval;
-      if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now() + interval;  // ran late
       // A screen that shows what it showed is not grabbed, scaled or handed over again: the
       // recording keeps the last picture in its place until the screen changes.
-      if (handedOver && !display->changed()) continue;
+      if (!pacing.grabs(display->changed())) continue;
       const double at = monotonicSeconds();
-      auto picture = display->grab(monitor, true, format.width, format.height);
-      if (!picture) {
+      auto picture = pictures.take();
+      picture->width = format.width;
+      picture->height = format.height;
+      if (!display->grabInto(monitor, true, *picture)) {
         if (!display->broken()) continue;
         ScreenSource::EventHandler handler;
         {
@@ -52,9 +56,16 @@ struct X11ScreenSource::Run {
         std::lock_guard guard(lock);
         handler = onImage;
       }
-      if (handler) handler(ScreenImage{std::make_shared<const PixelBuffer>(std::move(*picture)), at});
-      handedOver = true;
+      if (handler) handler(ScreenImage{std::move(picture), at});
     }
+  }
+
+  static constexpr std::size_t keptPictures = 12;
+
+  // CLOCK_MONOTONIC seconds as the steady clock's time (the same clock on Linux).
+  static std::chrono::steady_clock::time_point steadyTime(double seconds) {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
   }
 };
 
@@ -73,12 +84,14 @@ std::expected<ScreenFormat, SourceFailure> X11ScreenSource::start(const ScreenQu
   const auto format = ScreenFormat::scaled(monitor->width, monitor->height, quality.outputWidth(monitor->width));
   changesOnly_ = (*display)->reportsChanges();
 
+  const int rate = quality.imagesPerSecond;
+  const double firstTick = slotHost_ ? ScreenPacing::alignedTick(rate, *slotHost_) : monotonicSeconds();
   auto run = std::make_shared<Run>();
   run->onImage = std::move(onImage);
   run->onEvent = std::move(onEvent);
-  run->thread = std::thread(
-      [run, display = std::move(*display), monitor = *monitor, format, rate = quality.imagesPerSecond]() mutable {
-        run->capture(std::move(display), monitor, format, rate);
+  run->thread =
+      std::thread([run, display = std::move(*display), monitor = *monitor, format, rate, firstTick]() mutable {
+        run->capture(std::move(display), monitor, format, rate, firstTick);
       });
   run_ = std::move(run);
   return format;

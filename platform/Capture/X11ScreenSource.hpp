@@ -11,10 +11,11 @@ namespace tallowmere::platform {
 // One monitor of an X11 screen, grabbed through shared memory with the pointer drawn in, at
 // the quality's rate on a thread of its own, scaled down to the quality's width. X11 knows no
 // points: the display's size is its size in pixels, and "best resolution" changes nothing.
-// Images carry CLOCK_MONOTONIC at the moment of the grab. Where the server reports damage, a
-// screen that did not change (nothing drawn, the pointer where it was) is not grabbed again and
-// no picture is handed over for it. When the X server goes away, one `failed` event is sent and
-// no further image comes.
+// Images carry CLOCK_MONOTONIC at the moment of the grab, taken half-way between the recording's
+// slots once it said where they lie (`alignTo`; `ScreenPacing` has the rules). Where the server
+// reports damage, a screen that did not change (nothing drawn, the pointer where it was) is not
+// grabbed again and no picture is handed over for it. When the X server goes away, one `failed`
+// event is sent and no further image comes.
 class X11ScreenSource final : public ScreenSource {
  public:
   // `wanted`: the id of the monitor to record (`X11Monitor::id`); absent or unknown means the
@@ -27,12 +28,14 @@ class X11ScreenSource final : public ScreenSource {
                                                                  EventHandler onEvent) override;
   void stop() override;
   bool handsOverChangesOnly() const override { return changesOnly_; }
+  void alignTo(double slotHostSeconds) override { slotHost_ = slotHostSeconds; }
 
   struct Run;
 
  private:
   std::optional<std::uint32_t> wanted_;
   bool changesOnly_ = false;
+  std::optional<double> slotHost_;
   std::shared_ptr<Run> run_;
 };
 

@@ -161,6 +161,9 @@ class FakeScreen final : public ScreenSource {
   }
   void stop() override { fake.stop(); }
   bool handsOverChangesOnly() const override { return changesOnly; }
+  // Where each start was told the slots lie, in host seconds; said before that start.
+  std::vector<double> alignedTo;
+  void alignTo(double slotHostSeconds) override { alignedTo.push_back(slotHostSeconds); }
 };
 
 class FakeCamera final : public CameraSource {

@@ -383,6 +383,40 @@ TEST_F(SessionVideoTest, TheMovieKeepsOneGridOfRecordingSecondsAcrossAnOffStretc
   EXPECT_GE(times.back(), 35 * 600) << "the last picture is repeated to the end";
 }
 
+// A screen that grabs by its own clock takes its pictures between two slots, so it is told where
+// the slots lie in host time at every start: after a switch, after a pause (whose cut moves host
+// time against recording time), always on the grid of the video's first start.
+TEST_F(SessionVideoTest, EachStartOfTheScreenIsToldWhereTheSlotsLieInHostTime) {
+  engine_->screenAllowed = ScreenPermission::allowed;
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, false, false, false));
+  advance(10.02);
+  session->tick();
+  session->setScreen(true);  // the grid: 10.02 + n / 15 in recording time
+  film(*session, 2);
+  session->setScreen(false);
+  advance(9.5);
+  session->tick();
+  session->setScreen(true);
+  film(*session, 2);
+  session->pause();
+  advance(20);  // a cut of 20 s: host time runs 20 s ahead of recording time from here
+  session->resume();
+  film(*session, 1);
+  (void)session->finish(RecordingDetails::EndReason::finished);
+
+  const auto& aligned = engine_->screen->alignedTo;
+  ASSERT_EQ(aligned.size(), 3u);
+  const double cuts[] = {0, 0, 20};
+  for (std::size_t i = 0; i < aligned.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double slot = (aligned[i] - start - cuts[i] - 10.02) * 15;  // in slots from the grid's start
+    EXPECT_NEAR(slot, std::round(slot), 1e-3) << "on the grid";
+    EXPECT_GE(slot, -1e-3);
+  }
+}
+
 TEST_F(SessionVideoTest, EachSlotShowsTheNewestPictureTakenAtOrBeforeIt) {
   engine_->screenAllowed = ScreenPermission::allowed;
   auto session = make();

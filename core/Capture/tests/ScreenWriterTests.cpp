@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -90,6 +91,62 @@ std::optional<Movie> readMovie(const fs::path& path) {
   return movie;
 }
 
+// One colour all over, blue, green, red in that byte order.
+std::shared_ptr<const PixelBuffer> filled(int width, int height, std::uint8_t blue, std::uint8_t green,
+                                          std::uint8_t red) {
+  auto p = std::make_shared<PixelBuffer>();
+  p->width = width;
+  p->height = height;
+  p->bytesPerRow = width * 4;
+  p->bytes.resize(std::size_t(p->bytesPerRow) * height);
+  for (std::size_t i = 0; i < p->bytes.size(); i += 4) {
+    p->bytes[i] = blue;
+    p->bytes[i + 1] = green;
+    p->bytes[i + 2] = red;
+    p->bytes[i + 3] = 255;
+  }
+  return p;
+}
+
+// The luma and the two chroma values at the centre of every picture of a movie, in showing order.
+std::vector<std::array<int, 3>> centreColours(const fs::path& path) {
+  std::vector<std::array<int, 3>> colours;
+  AVFormatContext* format = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return colours;
+  if (avformat_find_stream_info(format, nullptr) < 0) {
+    avformat_close_input(&format);
+    return colours;
+  }
+  AVCodecContext* codec = avcodec_alloc_context3(avcodec_find_decoder(format->streams[0]->codecpar->codec_id));
+  avcodec_parameters_to_context(codec, format->streams[0]->codecpar);
+  avcodec_open2(codec, codec->codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  auto take = [&] {
+    while (avcodec_receive_frame(codec, frame) >= 0) {
+      const int x = frame->width / 2, y = frame->height / 2;
+      colours.push_back({frame->data[0][y * frame->linesize[0] + x], frame->data[1][y / 2 * frame->linesize[1] + x / 2],
+                         frame->data[2][y / 2 * frame->linesize[2] + x / 2]});
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    avcodec_send_packet(codec, packet);
+    av_packet_unref(packet);
+    take();
+  }
+  avcodec_send_packet(codec, nullptr);
+  take();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return colours;
+}
+
 // Tests hand pictures over faster than real time, so the encoder may be behind: a picture it
 // refuses as busy is handed over again, as a later slot of a lane would.
 bool feed(ScreenWriter& writer, std::shared_ptr<const PixelBuffer> pixels, double at) {
@@ -120,12 +177,66 @@ TEST(ScreenWriterSettings, EachQualityGivesItsKeyFrameSpacingAndDataRateLimit) {
                                 {ScreenQuality::sharpest, 120, 30, 2'000'000, 500'000}};
   for (const auto& c : cases) {
     const auto s = ScreenWriter::settingsFor(ScreenFormat{1920, 1080, 1280, 720}, ScreenQualitySet::of(c.quality));
-    EXPECT_EQ(s,
-              (ScreenWriter::Settings{1280, 720, c.imagesPerSecond, c.averageBitRate, c.keyFrameImages, c.peakBytes}));
+    EXPECT_EQ(
+        s, (ScreenWriter::Settings{1280, 720, c.imagesPerSecond, c.averageBitRate, c.keyFrameImages, c.peakBytes, 1}));
   }
   auto odd = ScreenQualitySet::of(ScreenQuality::smallest);
   odd.peakBitRate = 1'000'001;
   EXPECT_EQ(ScreenWriter::settingsFor(ScreenFormat{2, 2, 2, 2}, odd).peakBytesPerSecond, 125'000);
+}
+
+// The encoder's threads grow with the pixels it encodes a second, one for each twice 1280 x 720 at
+// 15, from one to four.
+TEST(ScreenWriterSettings, TheEncoderTakesAThreadForEachTwiceTheWorkOf720pAt15) {
+  struct Case {
+    int width, height;
+    ScreenQuality quality;
+    int threads;
+  };
+  const std::vector<Case> cases{{320, 180, ScreenQuality::smallest, 1},   {1280, 720, ScreenQuality::smallest, 1},
+                                {1920, 1080, ScreenQuality::balanced, 2}, {2560, 1440, ScreenQuality::balanced, 2},
+                                {1920, 1200, ScreenQuality::sharpest, 3}, {2560, 1440, ScreenQuality::sharpest, 4},
+                                {5120, 2880, ScreenQuality::sharpest, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const ScreenFormat format{c.width, c.height, c.width, c.height};
+    EXPECT_EQ(ScreenWriter::settingsFor(format, ScreenQualitySet::of(c.quality)).encoderThreads, c.threads);
+  }
+}
+
+// Pictures of the movie's own size take the fast conversion, others the scaler: both give the
+// movie the studio-range BT.601 colours of the picture (what players assume of such a movie).
+TEST_F(ScreenWriterTest, EveryPictureKeepsItsColoursWhetherOfTheMoviesSizeOrScaled) {
+  struct Colour {
+    const char* name;
+    std::uint8_t blue, green, red;
+    std::array<int, 3> yuv;  // Y, Cb, Cr
+  };
+  const std::vector<Colour> colours{{"red", 0, 0, 255, {81, 90, 240}},
+                                    {"green", 0, 255, 0, {145, 54, 34}},
+                                    {"blue", 255, 0, 0, {41, 240, 110}},
+                                    {"grey", 128, 128, 128, {126, 128, 128}}};
+  struct Size {
+    const char* what;
+    int width, height;
+  };
+  for (const Size size : {Size{"the movie's size", 320, 180}, Size{"twice it, scaled", 640, 360}}) {
+    SCOPED_TRACE(size.what);
+    const auto path = folder_ / (std::to_string(size.width) + ".mp4");
+    auto writer = ScreenWriter::create(path, format_, ScreenQualitySet::of(ScreenQuality::balanced), 10).value();
+    double at = 0;
+    for (const auto& c : colours)
+      for (int i = 0; i < 3; ++i, at += 1.0 / 15)
+        ASSERT_TRUE(feed(*writer, filled(size.width, size.height, c.blue, c.green, c.red), at));
+    ASSERT_TRUE(writer->finish(std::nullopt));
+    const auto found = centreColours(path);
+    ASSERT_EQ(found.size(), colours.size() * 3);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      SCOPED_TRACE(colours[i].name);
+      const auto& last = found[i * 3 + 2];  // the encoder has settled on the colour by its third picture
+      for (int plane = 0; plane < 3; ++plane) EXPECT_NEAR(last[plane], colours[i].yuv[plane], 3) << plane;
+    }
+  }
 }
 
 TEST_F(ScreenWriterTest, PicturesAreTakenOnlyInIncreasingTimeAndNotAfterTheFinish) {
