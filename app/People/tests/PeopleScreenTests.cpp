@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/People/FindBox.hpp"
 #include "app/People/MergePeopleSheet.hpp"
 #include "app/People/MergePersonSheet.hpp"
@@ -225,7 +226,7 @@ TEST_F(PeopleScreenTest, DeleteAsksFirstAndItsLineUndoes) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->findChild<QLabel*>("question.title")->text(), "Delete Cy?");
   EXPECT_EQ(sheet->findChild<QLabel*>("question.message")->text(), "Cy is removed from 1 record.");
-  QTest::mouseClick(sheet->actButton(), Qt::LeftButton);
+  QTest::mouseClick(partsOf(*sheet).actButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Me"}));
   EXPECT_EQ(peopleScreen->line().sentence(), "Cy deleted from 1 record.");

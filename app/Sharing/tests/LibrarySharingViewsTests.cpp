@@ -8,6 +8,7 @@
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
@@ -308,13 +309,13 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   EXPECT_EQ(words(*question),
             "This record was shared with Ana Ruiz. The link waiting for Ana Ruiz stops working. Stop Sharing, Keep "
             "Mine ends the link to Ana Ruiz and keeps your record. It is deleted from your other computers too.");
-  ASSERT_NE(question->otherButton(), nullptr);
-  EXPECT_EQ(question->otherButton()->objectName(), "library.delete.keepMine");
-  EXPECT_EQ(question->otherButton()->text(), "Stop Sharing, Keep Mine");
+  ASSERT_NE(partsOf(*question).otherButton(), nullptr);
+  EXPECT_EQ(partsOf(*question).otherButton()->objectName(), "library.delete.keepMine");
+  EXPECT_EQ(partsOf(*question).otherButton()->text(), "Stop Sharing, Keep Mine");
   writeScreenshot(question->grab().toImage(), "library-delete-shared-question");
 
   // The first try fails and says so; the record stays, and so does the link.
-  question->otherButton()->click();
+  partsOf(*question).otherButton()->click();
   settle();
   ASSERT_EQ(pass->waiting.size(), 1u) << "the waiting link is withdrawn";
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
@@ -329,7 +330,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
 
   question = askToDelete();
   ASSERT_NE(question, nullptr);
-  question->otherButton()->click();
+  partsOf(*question).otherButton()->click();
   settle();
   ASSERT_EQ(pass->waiting.size(), 1u) << "asked again";
   pass->answer();
@@ -347,7 +348,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   EXPECT_EQ(words(*question),
             "The recordings and transcripts of 2 records are deleted. They are deleted from your other computers "
             "too. Shared with Ana Ruiz.");
-  EXPECT_EQ(question->otherButton(), nullptr);
+  EXPECT_EQ(partsOf(*question).otherButton(), nullptr);
   question->cancelButton()->click();
   settle();
 }
