@@ -24,6 +24,7 @@
 #include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/tests/UIParts.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -228,8 +229,8 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
     const std::string message = notice->message().text().toStdString();
     EXPECT_NE(message.find(c.lead), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
-    ASSERT_NE(notice->closingLine(), nullptr) << c.name;
-    EXPECT_EQ(notice->closingLine()->text().toStdString(), "Nothing is lost meanwhile.") << c.name;
+    ASSERT_NE(partsOf(*notice).closingLine(), nullptr) << c.name;
+    EXPECT_EQ(partsOf(*notice).closingLine()->text().toStdString(), "Nothing is lost meanwhile.") << c.name;
     EXPECT_EQ(view->findChildren<QWidget*>("killSwitch.message").size(), 1) << c.name << ": one notice at a time";
     auto* settings = view->findChild<QPushButton*>("killSwitch.openSettings");
     ASSERT_NE(settings, nullptr) << c.name;
