@@ -27,6 +27,7 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
@@ -101,7 +102,7 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   showPane();
   auto* line = pane->findChild<CopyLineView*>();
   ASSERT_TRUE(line && line->isVisible());
-  EXPECT_EQ(line->wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
+  EXPECT_EQ(partsOf(*line).wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
   line->link().click();
   EXPECT_EQ(revealed, std::vector<std::filesystem::path>{root / "Meeting notes" / "Weekly sync.md"});
   writeScreenshot(pane->grab().toImage(), "facts-pane-copy-line");
@@ -112,7 +113,7 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   settlePane();
   line = pane->findChild<CopyLineView*>();
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->wordsLabel().text().toStdString(), "The copies folder cannot be reached.");
+  EXPECT_EQ(partsOf(*line).wordsLabel().text().toStdString(), "The copies folder cannot be reached.");
   EXPECT_FALSE(line->link().isVisible());
 }
 

@@ -14,6 +14,7 @@
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/SentLineView.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/RenamedAwaySheet.hpp"
 #include "app/Sharing/ShareFactRow.hpp"
@@ -79,10 +80,11 @@ TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLi
   pass->answer();
   settle();
   ASSERT_TRUE(heading().sentLine().isVisibleTo(&heading()));
-  EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz");
+  EXPECT_EQ(partsOf(heading().sentLine()).wordsLabel().text(), "Shared with Ana Ruiz");
   partsOf(*window).shareFlow().menu().shown()->findChild<QAction*>("share.menu.copyLink")->trigger();
   settle();
-  EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz by a copied link; sent once online")
+  EXPECT_EQ(partsOf(heading().sentLine()).wordsLabel().text(),
+            "Shared with Ana Ruiz by a copied link; sent once online")
       << "the pass could not send it";
   Helpers::writeScreenshot(partsOf(*window).recordView().grab().toImage(), "record-heading-sent-line");
 }
@@ -107,15 +109,15 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
     return nullptr;
   };
   ASSERT_NE(linkFact(), nullptr) << "the facts pane lists the link, waiting to be opened";
-  EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
+  EXPECT_FALSE(partsOf(line).failedLine().isVisibleTo(&line));
   EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
 
-  line.withdrawLink().click();
+  partsOf(line).withdrawLink().click();
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
   settle();
   EXPECT_TRUE(line.isVisibleTo(&heading())) << "the share stays, and so does its line";
-  EXPECT_TRUE(line.failedLine().isVisibleTo(&line));
-  EXPECT_EQ(line.failedLine().text(), "The share could not be withdrawn.");
+  EXPECT_TRUE(partsOf(line).failedLine().isVisibleTo(&line));
+  EXPECT_EQ(partsOf(line).failedLine().text(), "The share could not be withdrawn.");
   ASSERT_NE(linkFact(), nullptr);
   EXPECT_TRUE(linkFact()->failedLine()->isVisibleTo(linkFact()));
   EXPECT_EQ(linkFact()->failedLine()->text(), "The share could not be withdrawn.");
@@ -124,7 +126,7 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   // Asked again from the fact: the words go while it is tried, and the line goes with the share.
   linkFact()->withdrawLink()->click();
   settle();
-  EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
+  EXPECT_FALSE(partsOf(line).failedLine().isVisibleTo(&line));
   EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
   pass->answer();
   settle();
