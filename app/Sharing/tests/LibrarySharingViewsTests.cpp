@@ -19,6 +19,7 @@
 #include "app/Sharing/RenamedAwaySheet.hpp"
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -74,9 +75,9 @@ TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLi
   model->sharing().requestShare();
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_NE(sheet->offlineLine(), nullptr) << "the service was out of reach";
+  EXPECT_NE(partsOf(*sheet).offlineLine(), nullptr) << "the service was out of reach";
   sheet->field().setText("Ana Ruiz");
-  sheet->sendButton().click();
+  partsOf(*sheet).sendButton().click();
   pass->answer();
   settle();
   ASSERT_TRUE(heading().sentLine().isVisibleTo(&heading()));
@@ -97,7 +98,7 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr);
   sheet->field().setText("Ana Ruiz");
-  sheet->sendButton().click();
+  partsOf(*sheet).sendButton().click();
   pass->answer();
   settle();
   SentLineView& line = heading().sentLine();
@@ -105,12 +106,12 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   const auto linkFact = [&]() -> ShareFactRow* {
     // The row is a plain widget class: found by its name, then cast.
     for (auto* widget : window->findChildren<QWidget*>("library.factsPane.share"))
-      if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && row->withdrawLink()) return row;
+      if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && partsOf(*row).withdrawLink()) return row;
     return nullptr;
   };
   ASSERT_NE(linkFact(), nullptr) << "the facts pane lists the link, waiting to be opened";
   EXPECT_FALSE(partsOf(line).failedLine().isVisibleTo(&line));
-  EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+  EXPECT_FALSE(partsOf(*linkFact()).failedLine()->isVisibleTo(linkFact()));
 
   partsOf(line).withdrawLink().click();
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
@@ -119,15 +120,15 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   EXPECT_TRUE(partsOf(line).failedLine().isVisibleTo(&line));
   EXPECT_EQ(partsOf(line).failedLine().text(), "The share could not be withdrawn.");
   ASSERT_NE(linkFact(), nullptr);
-  EXPECT_TRUE(linkFact()->failedLine()->isVisibleTo(linkFact()));
-  EXPECT_EQ(linkFact()->failedLine()->text(), "The share could not be withdrawn.");
+  EXPECT_TRUE(partsOf(*linkFact()).failedLine()->isVisibleTo(linkFact()));
+  EXPECT_EQ(partsOf(*linkFact()).failedLine()->text(), "The share could not be withdrawn.");
   writeScreenshot(window->grab().toImage(), "library-withdraw-failed");
 
   // Asked again from the fact: the words go while it is tried, and the line goes with the share.
-  linkFact()->withdrawLink()->click();
+  partsOf(*linkFact()).withdrawLink()->click();
   settle();
   EXPECT_FALSE(partsOf(line).failedLine().isVisibleTo(&line));
-  EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+  EXPECT_FALSE(partsOf(*linkFact()).failedLine()->isVisibleTo(linkFact()));
   pass->answer();
   settle();
   EXPECT_FALSE(line.isVisibleTo(&heading()));
@@ -228,7 +229,7 @@ TEST_F(LibrarySharingViewsTest, RenamedAwaySharesAreAskedOneAfterTheOther) {
   ASSERT_NE(next, nullptr);
   EXPECT_NE(next, sheet);
   EXPECT_EQ(next->accessibleName(), "Bo Lind renamed a meeting away");
-  next->leaveButton().click();
+  partsOf(*next).leaveButton().click();
   settle();
   EXPECT_TRUE(store->shares().share(second.id)->leftWithThemAt);
   EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr) << "no more to ask";
@@ -283,7 +284,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   auto* share = shown<ShareSheet>();
   ASSERT_NE(share, nullptr);
   share->field().setText("Ana Ruiz");
-  share->sendButton().click();
+  partsOf(*share).sendButton().click();
   pass->answer();
   publish();  // the library reads the recipient in
   settle();
