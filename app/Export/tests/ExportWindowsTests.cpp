@@ -27,6 +27,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/tests/LibraryProbes.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 // The export views of the library window over the real library model and the naming fixture's
@@ -299,7 +300,7 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
     (c.pdf ? partsOf(*sheet()).pdfChoice() : partsOf(*sheet()).markdownChoice())->click();
     partsOf(*sheet()).includeChoice()->setChecked(c.include);
     sheet()->primaryButton()->click();
-    ASSERT_TRUE(until([&] { return !sheet() || !partsOf(*window).recordExport().flow()->lastAttempt(); }));
+    ASSERT_TRUE(until([&] { return !sheet() || !probeOf(*partsOf(*window).recordExport().flow()).lastAttempt(); }));
     ASSERT_TRUE(until([&] { return !sheet(); })) << "no sheet stays after a success";
     EXPECT_EQ(dialogs->asked, c.asked);
     EXPECT_TRUE(fs::exists(c.written));
