@@ -13,6 +13,7 @@
 
 #include "app/Settings/Account/DevicesCard.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
+#include "app/Settings/tests/SettingsViewParts.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/SignedInAccountTab.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
@@ -52,7 +53,7 @@ void AccountDevicesTabSyncReport(benchmark::State& state) {
     state.SkipWithError("the account does not list twenty devices");
     return;
   }
-  if (!fixture.tab->devicesCard() || !fixture.tab->devicesCard()->isVisible()) {
+  if (!partsOf(*fixture.tab).devicesCard() || !partsOf(*fixture.tab).devicesCard()->isVisible()) {
     state.SkipWithError("the tab shows no devices card");
     return;
   }

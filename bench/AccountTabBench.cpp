@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "app/Settings/Account/SyncCard.hpp"
+#include "app/Settings/tests/SettingsViewParts.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/SignedInAccountTab.hpp"
 
@@ -21,7 +22,7 @@ accounttabbench::SignedInAccountTab& signedInTab() {
 // set on a bare label, what a report cannot cost less than, the two taking turns.
 void AccountTabSyncReport(benchmark::State& state) {
   auto& fixture = signedInTab();
-  if (!fixture.tab->syncCard()) return state.SkipWithError("the tab shows no sync card");
+  if (!partsOf(*fixture.tab).syncCard()) return state.SkipWithError("the tab shows no sync card");
   QLabel label;
   label.show();
   std::int64_t done = 0;

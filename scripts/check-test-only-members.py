@@ -10,7 +10,8 @@ in the tests, a hook installed once). This reads the sources, not the objects, s
   header below core/ or app/ (overrides are left out: their callers name the base);
 - a member is reached by the product when its name appears as a word in a product source (every
   tracked .cpp and .hpp outside tests/, testsupport/, bench/ and fuzz/), comments and string literals
-  left out, other than where a class declares it or where `Class::name` defines it;
+  left out, other than where a class declares it or where `Class::name` defines it (a return type
+  stands before it; a call of a static member, `Class::name(...)`, is a use);
 - it is reached by the tests when its name appears in a test source (tests/, testsupport/, bench/, fuzz/).
 
 Names are matched as words, so a member that shares its name with another one the product uses counts
@@ -144,6 +145,16 @@ def word_counts(texts):
     return counts
 
 
+def is_definition(text, start):
+    """Whether `Class::name(` at start defines the member: a return type stands before it, where a call
+    (`x = Class::name(`, `return Class::name(`, a statement of its own) has an operator, a keyword or
+    nothing."""
+    before = text[:start].rstrip()
+    if not before or before[-1] not in "*&>_" and not before[-1].isalnum():
+        return False
+    return not re.search(r"\b(return|co_return|co_await|throw|else|case)$", before)
+
+
 def test_only_members():
     sources = {path: spoken((ROOT / path).read_text(errors="replace")) for path in tracked_sources()}
     product = {path: text for path, text in sources.items() if not TEST_PLACES.search(path)}
@@ -170,7 +181,8 @@ def test_only_members():
                 if name in own:
                     own[name] += 1
         for match in re.finditer(r"(?<![&\w:])(?:\w+::)*([A-Za-z_]\w*)::(~?[A-Za-z_]\w*)\s*\(", text):
-            if match.group(2) in own and match.group(1) in classes_of.get(match.group(2), ()):
+            if match.group(2) in own and match.group(1) in classes_of.get(match.group(2), ()) and \
+                    is_definition(text, match.start()):
                 own[match.group(2)] += 1
     found = set()
     for class_name, name in members:

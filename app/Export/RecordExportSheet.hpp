@@ -20,6 +20,8 @@ namespace tallowmere::app {
 // Try Again. The person cannot close it otherwise.
 class RecordExportSheet final : public QDialog {
   Q_OBJECT
+  // The tests' way to its parts (app/Export/tests/ExportViewParts.hpp).
+  friend class RecordExportSheetParts;
 
  public:
   struct Acts {
@@ -34,10 +36,6 @@ class RecordExportSheet final : public QDialog {
   // The words of what an included recording holds, as the line under the checkbox says them.
   static QString holdsWords(const L10n::Strings& strings, const ExportHolds& holds);
 
-  QRadioButton* markdownChoice() const { return markdown_; }
-  QRadioButton* pdfChoice() const { return pdf_; }
-  QCheckBox* includeChoice() const { return include_; }
-  QLabel* holdsLine() const { return holds_; }
   QPushButton* cancelButton() const { return cancel_; }
   // Export while choosing, Try Again after a failure; none while exporting.
   QPushButton* primaryButton() const { return primary_; }

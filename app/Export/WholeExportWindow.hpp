@@ -26,6 +26,8 @@ class FileReveal;
 // Cancel where Cancel is offered.
 class WholeExportWindow final : public QDialog, public WholeExportFlow::Host {
   Q_OBJECT
+  // The tests' way to its parts (app/Export/tests/ExportViewParts.hpp).
+  friend class WholeExportWindowParts;
 
  public:
   static constexpr int progressIntervalMs = 100;
@@ -37,10 +39,8 @@ class WholeExportWindow final : public QDialog, public WholeExportFlow::Host {
   WholeExportFlow& flow() const { return *flow_; }
   QLabel* heading() const { return heading_; }
   QLabel* detail() const { return detail_; }
-  QCheckBox* includeChoice() const { return include_; }
   QProgressBar* bar() const { return bar_; }
   QPushButton* cancelButton() const { return cancel_; }
-  QPushButton* showButton() const { return show_; }
   QPushButton* primaryButton() const { return primary_; }
 
   void presentWindow() override;

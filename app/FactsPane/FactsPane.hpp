@@ -34,6 +34,8 @@ class ScreenshotStatusView;
 // model after each of its notices and changes it only through `setFactsPaneView`.
 class FactsPane final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/FactsPane/tests/FactsPaneParts.hpp).
+  friend class FactsPaneParts;
 
  public:
   // Views the window makes elsewhere; one not given leaves its place empty.
@@ -52,8 +54,6 @@ class FactsPane final : public QWidget {
   void refresh();
 
   FactsPaneTab tab() const;
-  FactsPaneTabStrip& tabStrip() const { return *strip_; }
-  ScreenshotStatusView& screenshotStatus() const { return *status_; }
   // The content under the strip now shown.
   QWidget* content() const;
   RecordFactsView* facts() const { return facts_; }

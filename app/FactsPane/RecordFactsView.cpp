@@ -713,13 +713,6 @@ void RecordFactsView::showField() {
     });
 }
 
-std::vector<SpeakerRow*> RecordFactsView::speakerRows() const {
-  std::vector<SpeakerRow*> out;
-  for (const auto& line : library_->naming().speakerLines())
-    if (const auto row = rows_.find(line.id()); row != rows_.end()) out.push_back(row->second);
-  return out;
-}
-
 bool RecordFactsView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress) return listKey(static_cast<QKeyEvent*>(event));
   return QScrollArea::eventFilter(watched, event);

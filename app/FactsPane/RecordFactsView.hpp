@@ -34,6 +34,8 @@ class SpeakerRow;
 // place, so the row under the pointer is never rebuilt under it.
 class RecordFactsView final : public QScrollArea {
   Q_OBJECT
+  // The tests' way to its parts (app/FactsPane/tests/FactsPaneParts.hpp).
+  friend class RecordFactsViewParts;
 
  public:
   struct Acts {
@@ -57,10 +59,6 @@ class RecordFactsView final : public QScrollArea {
 
   void refresh();
 
-  QWidget& speakersList() const { return *list_; }
-  std::vector<SpeakerRow*> speakerRows() const;
-  // The evidence of the selected speaker under its row; none while no voice is selected.
-  SpeakerPane* speakerPane() const { return pane_; }
   SpeakerNameField& field() const { return *field_; }
 
  protected:

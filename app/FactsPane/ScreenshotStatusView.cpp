@@ -79,7 +79,6 @@ void ScreenshotStatusView::show(const LibraryScreenshot& state, bool notKept) {
 }
 
 QString ScreenshotStatusView::words() const { return words_->text(); }
-bool ScreenshotStatusView::offersUndo() const { return !undo_->isHidden(); }
 bool ScreenshotStatusView::saysNotKept() const { return !notKept_->isHidden(); }
 
 void ScreenshotStatusView::paintEvent(QPaintEvent*) {

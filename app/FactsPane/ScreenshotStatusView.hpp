@@ -18,6 +18,8 @@ class LinkButton;
 // the reading, then what was added with an undo link. Draws the library's screenshot state only.
 class ScreenshotStatusView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/FactsPane/tests/FactsPaneParts.hpp).
+  friend class ScreenshotStatusViewParts;
 
  public:
   ScreenshotStatusView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
@@ -25,7 +27,6 @@ class ScreenshotStatusView final : public QWidget {
   std::function<void()> undo;
 
   QString words() const;
-  bool offersUndo() const;
   bool saysNotKept() const;
 
  protected:

@@ -16,6 +16,8 @@ namespace tallowmere::app {
 // opening and hovering to the pane.
 class VoiceLineRow final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/FactsPane/tests/FactsPaneParts.hpp).
+  friend class VoiceLineRowParts;
 
  public:
   VoiceLineRow(const VoiceLine& voice, const QString& words, const QString& hint, Appearance appearance,
@@ -25,7 +27,6 @@ class VoiceLineRow final : public QWidget {
   QString words() const;
   // Puts the naming field in the words' place, or takes it away (none).
   void holdField(QWidget* field);
-  bool holdsField() const { return field_ != nullptr; }
 
   std::function<void()> open;
   std::function<void(bool)> hovered;

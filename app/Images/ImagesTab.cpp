@@ -111,8 +111,6 @@ void ImagesTab::refresh() {
   pages_->setCurrentWidget(none ? empty_ : static_cast<QWidget*>(scroller_));
 }
 
-bool ImagesTab::showsEmpty() const { return pages_->currentWidget() == empty_; }
-
 const std::vector<ImagesTab::Cell>& ImagesTab::cells() const { return grid_->cells(); }
 
 std::unique_ptr<QMenu> ImagesTab::menuFor(const base::UUID& image) { return grid_->menuFor(image); }

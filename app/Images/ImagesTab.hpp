@@ -44,6 +44,8 @@ class ImagesGrid;
 // Main thread only.
 class ImagesTab final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Images/tests/ImagesTabParts.hpp).
+  friend class ImagesTabParts;
 
  public:
   struct Acts {
@@ -77,15 +79,12 @@ class ImagesTab final : public QWidget {
   // Reads the open record and the selection again (after a notice of the model).
   void refresh();
 
-  bool showsEmpty() const;
   ImagesGrid& grid() const { return *grid_; }
   QScrollArea& scroller() const { return *scroller_; }
   const std::vector<Cell>& cells() const;
   // The context menu of a cell (made afresh each time): the menu for the chosen images when the
   // cell is one of several chosen, else for the cell's image alone.
   std::unique_ptr<QMenu> menuFor(const base::UUID& image);
-  // The outline shown while images are dragged over the tab.
-  const DropOutline& dropOutline() const { return *outline_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

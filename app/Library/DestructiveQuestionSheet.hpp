@@ -15,6 +15,8 @@ namespace tallowmere::app {
 // closes the sheet before its own action runs.
 class DestructiveQuestionSheet final : public QDialog {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class DestructiveQuestionSheetParts;
 
  public:
   struct Other {
@@ -34,9 +36,7 @@ class DestructiveQuestionSheet final : public QDialog {
 
   DestructiveQuestionSheet(Question question, QWidget* parent);
 
-  QPushButton* actButton() const { return act_; }
   QPushButton* cancelButton() const { return cancel_; }
-  QPushButton* otherButton() const { return other_; }
 
  private:
   void answer(const std::function<void()>& action);

@@ -15,6 +15,8 @@ namespace tallowmere::app {
 // takes no clicks and no drops, so the list beneath keeps the drag.
 class DropInvitation final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class DropInvitationParts;
 
  public:
   DropInvitation(const L10n::Strings& strings, Appearance appearance, QWidget* parent);
@@ -22,7 +24,6 @@ class DropInvitation final : public QWidget {
   void show(const LibraryDrops::Invitation& invitation);
   // The words of an invitation; none where nothing is drawn over the list.
   static std::optional<std::string> sentence(const LibraryDrops::Invitation& invitation, const L10n::Strings& strings);
-  const QString& shownSentence() const { return sentence_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -64,7 +64,6 @@ ImagePreview::ImagePreview(std::vector<Item> items, std::size_t first, QWidget* 
   if (!items_.empty()) showItem(std::min(first, items_.size() - 1));
 }
 
-bool ImagePreview::showsPicture() const { return !image_.isNull(); }
 QString ImagePreview::caption() const { return caption_->text(); }
 
 void ImagePreview::showItem(std::size_t index) {

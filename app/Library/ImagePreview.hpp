@@ -21,6 +21,8 @@ namespace tallowmere::app {
 // image is decoded; an image too large to decode safely, or unreadable, shows no picture.
 class ImagePreview final : public QDialog {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class ImagePreviewParts;
 
  public:
   struct Item {
@@ -44,7 +46,6 @@ class ImagePreview final : public QDialog {
   ImagePreview(std::vector<Item> items, std::size_t first, QWidget* parent = nullptr);
 
   std::size_t current() const { return current_; }
-  bool showsPicture() const;
   QString caption() const;
 
  protected:

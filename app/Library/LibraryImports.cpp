@@ -15,7 +15,6 @@ namespace tallowmere::app {
 
 QFileDialog* LibraryImports::chooser() const { return chooser_; }
 
-QMessageBox* LibraryImports::refusalSheet() const { return refusal_; }
 namespace {
 
 using A = L10n::Argument;

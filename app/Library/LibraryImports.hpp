@@ -20,6 +20,9 @@ namespace tallowmere::app {
 // said so). Everything goes through `LibraryActions`: without the import queue nothing here is
 // offered. Main thread only.
 class LibraryImports {
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class LibraryImportsParts;
+
  public:
   LibraryImports(const LibraryActions& actions, const L10n::Strings& strings, QWidget& window);
 
@@ -32,7 +35,6 @@ class LibraryImports {
   // The sheet on screen, if any.
   // Out of line: turning the guarded pointers into plain ones needs the complete classes.
   QFileDialog* chooser() const;
-  QMessageBox* refusalSheet() const;
 
   // The words of a refusal: its message and its detail; none for a file of the wrong kind.
   struct Words {

@@ -17,6 +17,8 @@ namespace tallowmere::app {
 // On the rail it is a short caption, centred and broken between words, never cut.
 class SidebarRow final : public QAbstractButton {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class SidebarRowParts;
 
  public:
   enum class Form { tree, rail };
@@ -24,7 +26,6 @@ class SidebarRow final : public QAbstractButton {
   void setCount(std::optional<std::int64_t> count, const QString& text);
   void setChosen(bool chosen);
   bool chosen() const { return chosen_; }
-  QString countText() const { return count_; }
   QSize sizeHint() const override;
 
  protected:
@@ -49,6 +50,8 @@ class SidebarRow final : public QAbstractButton {
 // destinations, each a caption of at most `railItemWidth`.
 class LibrarySidebar final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class LibrarySidebarParts;
 
  public:
   static constexpr int treeWidth = 190;
@@ -62,7 +65,6 @@ class LibrarySidebar final : public QWidget {
   bool rail() const { return rail_; }
   // The records screen is shown, with no filter: the all-records row is chosen.
   void show(std::int64_t records, bool allRecordsChosen);
-  SidebarRow* allRecords() const { return allRecords_; }
   // Where the people and series rows open their screens.
   std::function<void(LibraryScreen)> openScreen;
   // The people and series counts, and which screen is shown.

@@ -209,7 +209,6 @@ void MergeProgressView::show(const MergeProgress& merge) {
 }
 
 QString MergeProgressView::sentence() const { return sentence_->text(); }
-QString MergeProgressView::opensHere() const { return opensHere_->text(); }
 double MergeProgressView::filled() const { return bar_->filled(); }
 
 }  // namespace tallowmere::app

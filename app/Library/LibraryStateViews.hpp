@@ -72,6 +72,8 @@ class StateView final : public QWidget {
 // that the merged record opens here when it is done.
 class MergeProgressView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class MergeProgressViewParts;
 
  public:
   static constexpr double barWidth = 240;
@@ -79,7 +81,6 @@ class MergeProgressView final : public QWidget {
   MergeProgressView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
   void show(const MergeProgress& merge);
   QString sentence() const;
-  QString opensHere() const;
   // The width of the bar's fill, of `barWidth`.
   double filled() const;
 

@@ -87,10 +87,6 @@ QRect RecordRowDelegate::stackRect(const QRect& row, int index) const {
   return QRect(right - stackWidth, bottomEdge - stackHeight, stackWidth, stackHeight);
 }
 
-QRect RecordRowDelegate::dateRect(const QRect& row, int index, bool hovered) const {
-  return bodyLines(row, index, hovered).date;
-}
-
 RecordRowDelegate::BodyLines RecordRowDelegate::bodyLines(const QRect& row, int index, bool hovered) const {
   const auto& texts = model_.rowTexts(index);
   const QFontMetrics lineMetrics(callout_);

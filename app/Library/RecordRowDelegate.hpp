@@ -31,9 +31,8 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   // The width the hovered row's pill takes from its trailing edge: the title and the date of that
   // row stand clear of it.
   void setPillRoom(int width) { pillRoom_ = width; }
-  // Where a row's words end and where its date stands, as the row is drawn.
+  // Where a row's words end, as the row is drawn.
   int wordsRight(const QRect& row, bool hovered) const;
-  QRect dateRect(const QRect& row, int index, bool hovered) const;
   // The lines under a row's title as they are drawn: each line's place and its words, cut to fit.
   // A people line that does not fit beside the date takes the line's whole width and the date
   // moves down beside the meta line, so the names and the voices to name are read whole.

@@ -25,6 +25,8 @@ class RecordsListModel;
 // invitation and takes the dropped files to the imports.
 class RecordsListView final : public QListView {
   Q_OBJECT
+  // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
+  friend class RecordsListViewParts;
 
  public:
   RecordsListView(RecordsListModel& model, std::shared_ptr<LibraryDrops> drops, const LibraryActions& actions,
@@ -33,7 +35,6 @@ class RecordsListView final : public QListView {
   LibraryDrops::Invitation invitation() const { return drops_->invitation.get(); }
   // The pill of the row under the pointer; hidden while the pointer is over no record.
   RecordRowPill& pill() const { return *pill_; }
-  RecordRowDelegate& rowDelegate() const { return *delegate_; }
   // Every change of the list's selection, as the whole set of selected records.
   std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
   // What the rows' menus ask of the library model.

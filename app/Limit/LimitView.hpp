@@ -30,12 +30,14 @@ struct LimitActions {
 // countdown and the maximum-length setting from the model when told to (`refresh`); the menu is
 // rebuilt only when the maximum-length setting changed.
 class LimitView : public QWidget {
+  // The tests' way to its parts (app/Limit/tests/LimitViewParts.hpp).
+  friend class LimitViewParts;
+
  public:
   LimitView(std::shared_ptr<AppModel> model, LimitActions actions, const L10n::Strings& strings, Appearance appearance,
             QWidget* parent = nullptr);
 
   void refresh();
-  QMenu* lengthsMenu() const { return menu_; }
 
  private:
   void fillMenu(std::int64_t hours);

@@ -19,12 +19,13 @@ class SpeakingButton;
 // pointer is over the row or the keyboard is on one of them. Without marks, a remove cross.
 class AttendeeRow : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Meeting/tests/MeetingViewParts.hpp).
+  friend class AttendeeRowParts;
 
  public:
   AttendeeRow(MeetingViewContext context, QWidget* parent = nullptr);
   void refresh(const MeetingModel::Row& row, bool paused);
   const MeetingModel::Row& row() const { return row_; }
-  NameField* nameField() const { return name_; }
 
  protected:
   void enterEvent(QEnterEvent* event) override;

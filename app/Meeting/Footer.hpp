@@ -15,10 +15,12 @@ namespace tallowmere::app {
 // first press pauses and asks for one; the same button then finishes once a title is typed.
 // Either button first applies an attendee name still being edited.
 class Footer : public QWidget {
+  // The tests' way to its parts (app/Meeting/tests/MeetingViewParts.hpp).
+  friend class FooterParts;
+
  public:
   Footer(MeetingViewContext context, MeetingActions actions, QWidget* parent = nullptr);
   void refresh(double elapsed);
-  QPushButton* finishButton() const { return finish_; }
 
  private:
   MeetingViewContext context_;

@@ -32,6 +32,9 @@ class UserRow;
 // The sections' open state is kept in the settings. Redraws from the model's change notices; a
 // beat of the recording touches only the clock and the footer.
 class MeetingDetailsView : public QWidget {
+  // The tests' way to its parts (app/Meeting/tests/MeetingViewParts.hpp).
+  friend class MeetingDetailsViewParts;
+
  public:
   static constexpr int width = 380;
 
@@ -53,14 +56,8 @@ class MeetingDetailsView : public QWidget {
   // Told after the view's own height changed, so that the window follows it both ways.
   std::function<void()> heightChanged;
 
-  TitleLine* titleLine() const { return title_; }
-  SectionHeading* attendeesHeading() const { return attendeesHeading_; }
   SectionHeading* screenshotsHeading() const { return screenshotsHeading_; }
-  AddAttendeeField* addField() const { return add_; }
-  FindField* findField() const { return find_; }
-  AttendeeList* attendeeList() const { return list_; }
   QScrollArea* listViewport() const { return listScroll_; }
-  ScreenshotsSection* screenshotsSection() const { return screenshots_; }
   Footer* footer() const { return footer_; }
   DropArea* dropArea() const { return drop_; }
 

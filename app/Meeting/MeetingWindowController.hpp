@@ -41,6 +41,9 @@ class MeetingScreens;
 // while no text field has the keyboard), and announces what happens in it. Made once, kept for the
 // life of the program; the content is made anew for each meeting.
 class MeetingWindowController : public QWidget {
+  // The tests' way to its parts (app/Meeting/tests/MeetingViewParts.hpp).
+  friend class MeetingWindowControllerParts;
+
  public:
   struct Hooks {
     // The screen of the status item, as the display server numbers it.
@@ -66,8 +69,6 @@ class MeetingWindowController : public QWidget {
   ~MeetingWindowController() override;
 
   MeetingDetailsView* details() const { return details_; }
-  ImageDropView* dropView() const { return drop_; }
-  QPushButton* pauseButton() const { return pause_; }
   double heightCap() const { return heightCap_; }
 
  protected:

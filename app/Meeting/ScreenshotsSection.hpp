@@ -51,7 +51,6 @@ class ScreenshotsSection::Thumbnail : public QWidget {
  public:
   Thumbnail(MeetingViewContext context, base::UUID imageID, QWidget* parent);
   void refresh(const std::optional<std::filesystem::path>& file, double time);
-  bool hasPicture() const { return !picture_.isNull(); }
   const QImage& picture() const { return picture_; }
 
  protected:

@@ -19,6 +19,8 @@ namespace tallowmere::app {
 // blocked; the two are independent.
 class PeopleLineView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/People/tests/PeopleViewParts.hpp).
+  friend class PeopleLineViewParts;
 
  public:
   PeopleLineView(PeopleModel& model, const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
@@ -26,7 +28,6 @@ class PeopleLineView final : public QWidget {
   // Reads the line and the undo state; hides itself without a line.
   void refresh();
   QString sentence() const;
-  QPushButton& undoButton() const { return *undo_; }
 
  private:
   PeopleModel& model_;

@@ -34,6 +34,8 @@ class SortMenu;
 // its notices and asks it for everything; it decides nothing itself.
 class PeopleScreen final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/People/tests/PeopleViewParts.hpp).
+  friend class PeopleScreenParts;
 
  public:
   PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n::Strings& strings, Appearance appearance,
@@ -43,9 +45,7 @@ class PeopleScreen final : public QWidget {
   void refresh();
 
   ScreenHead& head() const { return *head_; }
-  FindBox& findBox() const { return *find_; }
   SortMenu& sortMenu() const { return *sort_; }
-  QComboBox& showMenu() const { return *show_; }
   PeopleLineView& line() const { return *line_; }
   QLabel& refusal() const { return *refusal_; }
   PeopleListView& list() const { return *list_; }

@@ -96,8 +96,6 @@ int PersonNameEditor::refresh() {
 
 void PersonNameEditor::placeField(const QRect& field) { field_->setGeometry(field); }
 
-QString PersonNameEditor::offerSentence() const { return sentence_->isVisible() ? sentence_->text() : QString(); }
-
 void PersonNameEditor::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (offer_->isVisible()) {

@@ -23,6 +23,8 @@ namespace tallowmere::app {
 // hands the merge question to the window; Escape cancels. Losing the focus keeps the rename open.
 class PersonNameEditor final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/People/tests/PeopleViewParts.hpp).
+  friend class PersonNameEditorParts;
 
  public:
   PersonNameEditor(PeopleModel& model, const PeopleActions& actions, const L10n::Strings& strings,
@@ -33,9 +35,7 @@ class PersonNameEditor final : public QWidget {
   // Where the field sits inside the editor (the row's name).
   void placeField(const QRect& field);
   QLineEdit& field() const { return *field_; }
-  QPushButton& offerButton() const { return *offerButton_; }
   QWidget& offer() const { return *offer_; }
-  QString offerSentence() const;
   // The row height without the offer.
   int rowHeight = 0;
 

@@ -14,6 +14,8 @@ namespace tallowmere::app {
 // whole library's counts.
 class ScreenHead final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/People/tests/PeopleViewParts.hpp).
+  friend class ScreenHeadParts;
 
  public:
   ScreenHead(const QString& back, const QString& title, const QString& headID, Appearance appearance,
@@ -21,7 +23,6 @@ class ScreenHead final : public QWidget {
 
   void setHead(const QString& head);
   QString head() const;
-  QPushButton& backButton() const { return *back_; }
   std::function<void()> goBack;
 
  private:

@@ -28,6 +28,8 @@ class SortMenu;
 // and the list of series rows. A click selects a row; its records link shows the series' records.
 class SeriesScreen final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/People/tests/PeopleViewParts.hpp).
+  friend class SeriesScreenParts;
 
  public:
   SeriesScreen(PeopleModel& model, const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
@@ -35,7 +37,6 @@ class SeriesScreen final : public QWidget {
 
   void refresh();
   ScreenHead& head() const { return *head_; }
-  FindBox& findBox() const { return *find_; }
   SeriesListModel& rows() const { return *rows_; }
   QListView& list() const;
   QLabel& empty() const { return *empty_; }

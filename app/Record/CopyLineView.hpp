@@ -19,6 +19,8 @@ class LinkButton;
 // was not written; once the copy exists, a link shows it in the file manager.
 class CopyLineView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class CopyLineViewParts;
 
  public:
   CopyLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
@@ -30,7 +32,6 @@ class CopyLineView final : public QWidget {
   // What the link does: reveals the copy.
   std::function<void()> showCopy;
 
-  QLabel& wordsLabel() const { return *words_; }
   LinkButton& link() const { return *link_; }
 
  private:

@@ -36,6 +36,8 @@ class RecordingDownloadBar;
 // widest form so nothing beside it moves while it runs. Presses go to the model.
 class PlayerBar final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class PlayerBarParts;
 
  public:
   PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
@@ -46,16 +48,10 @@ class PlayerBar final : public QWidget {
   // the buttons beside it change only with the record and are left to `refresh`.
   void refreshPlayback();
   void setAppearance(Appearance appearance);
-  QToolButton& playButton() const { return *play_; }
   QLabel& position() const { return *position_; }
   QLabel& length() const { return *length_; }
-  QLabel& failedLine() const { return *failed_; }
   QLabel& message() const { return *message_; }
-  // Beside the message while a play waits for its audio to be fetched.
-  RecordingDownloadBar& fetchBar() const { return *fetchBar_; }
-  LinkButton& showEveryone() const { return *showEveryone_; }
   QToolButton& stillButton() const { return *still_; }
-  QToolButton& lanesToggle() const { return *lanes_; }
   QToolButton& videoToggle() const { return *video_; }
   // Where the speaker strip goes in the row.
   void setStrip(QWidget* strip);

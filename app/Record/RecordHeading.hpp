@@ -32,6 +32,8 @@ class SentLineView;
 // its links call it.
 class RecordHeading final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class RecordHeadingParts;
 
  public:
   RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
@@ -45,8 +47,6 @@ class RecordHeading final : public QWidget {
   RecordTitleField& titleField() const { return *title_; }
   QLabel& facts() const { return *facts_; }
   QLabel& details() const { return *details_; }
-  LinkButton& imagesLink() const { return *images_; }
-  LinkButton& voicesLink() const { return *voices_; }
   QLabel& message() const { return *message_; }
   QWidget& exported() const { return *exported_; }
   // With whom the record was just shared, and the every-meeting lines under it.

@@ -44,6 +44,8 @@ class VideoPaneView;
 // and the model's player, after each of their change notices, and decides nothing itself.
 class RecordView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class RecordViewParts;
 
  public:
   RecordView(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
@@ -67,17 +69,11 @@ class RecordView final : public QWidget {
   TurnHits& hits() { return *hits_; }
   RecordHeading& heading() const { return *heading_; }
   RecordTitleField& titleField() const;
-  PlayerBar& playerBar() const { return *player_; }
   TranscriptLinesView& transcript() const { return *transcript_; }
   NamingFieldHost& naming() const { return *naming_; }
-  // The speaker strip in the player bar's row, and its full form under the bar.
-  TranscriptStripView& rowStrip() const { return *rowStrip_; }
+  // The speaker strip's full form under the player bar.
   TranscriptStripView& strip() const { return *strip_; }
-  // The marks of the voices still to name, beside the transcript.
-  VoiceStrip& voiceStrip() const { return *voiceStrip_; }
   const std::optional<RecordNotice>& notice() const { return shownNotice_; }
-  // The notice of a transcription engine switched off by the service, while one shows.
-  KillSwitchMessage* killSwitchNotice() const { return killSwitch_; }
   // Transcript lines are scrolled under the heading, which then casts its shadow.
   bool scrolledUnder() const;
 

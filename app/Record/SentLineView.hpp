@@ -20,6 +20,8 @@ class LinkButton;
 // action it is given; it changes nothing by itself.
 class SentLineView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class SentLineViewParts;
 
  public:
   SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent = nullptr);
@@ -29,10 +31,6 @@ class SentLineView final : public QWidget {
   void showLine(const SentLine& line, bool withdrawFailed = false);
   void setAppearance(Appearance appearance);
   std::function<void()> withdraw;
-
-  QLabel& wordsLabel() const { return *words_; }
-  LinkButton& withdrawLink() const { return *withdraw_; }
-  QLabel& failedLine() const { return *failed_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

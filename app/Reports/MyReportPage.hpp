@@ -50,13 +50,15 @@ class ReportPagePictures {
 // question. It draws the page value and the model's flags; a new value of the page rebuilds it,
 // a change of the flags only updates them. Main thread only.
 class MyReportPage final : public QWidget {
+  // The tests' way to its parts (app/Reports/tests/ReportViewParts.hpp).
+  friend class MyReportPageParts;
+
  public:
   MyReportPage(std::shared_ptr<MyReportsModel> model, MyReportsActions actions, const Look& look,
                ReportPagePictures& pictures, MyReportsPlayer& player, QWidget* parent = nullptr);
   ~MyReportPage() override;
   // Rebuilds from the page when its value changed; updates the reply field and the flags always.
   void refresh();
-  QDialog* withdrawQuestion() const { return question_; }
   void askToWithdraw();
 
  private:

@@ -58,6 +58,9 @@ class ReportWindow final : public QWidget {
 // A window that is only minimised is still the open window: `show` restores it with its model,
 // so two models never edit one draft. Closing a window drops only that window's model.
 class ReportWindowController {
+  // The tests' way to its parts (app/Reports/tests/ReportViewParts.hpp).
+  friend class ReportWindowControllerParts;
+
  public:
   struct Services {
     std::function<void(const TallowmereEvent&)> record;
@@ -87,7 +90,6 @@ class ReportWindowController {
   const std::shared_ptr<ReportDraftModel>& model() const { return model_; }
   ReportView* view() const;
   ReportSheetState& sheet() { return sheet_; }
-  QDialog* openSheet() const { return openSheet_; }
   QMessageBox* question() const;
   void takeScreenshot();
 

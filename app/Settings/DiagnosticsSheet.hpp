@@ -15,11 +15,13 @@ namespace tallowmere::app::settings {
 // scrolls both ways with unbroken lines, a line when the last save failed, Cancel (Escape) and
 // Save (Return).
 class DiagnosticsSheet : public QDialog {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class DiagnosticsSheetParts;
+
  public:
   DiagnosticsSheet(const Look& look, const std::string& text, std::function<void()> save, QWidget* parent = nullptr);
 
   void setSaveFailed(bool failed);
-  QPlainTextEdit& fileText() { return *text_; }
 
  private:
   QPlainTextEdit* text_;

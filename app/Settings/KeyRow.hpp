@@ -22,6 +22,9 @@ namespace tallowmere::app::settings {
 // after typing stops; a text too short to be a key is never sent. The setup model checks, keeps
 // and removes the key; the row only holds what is being typed.
 class KeyRow : public QWidget {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class KeyRowParts;
+
  public:
   static constexpr int pauseMilliseconds = 1000;
   // An edit that adds this many characters at once is a paste of a whole key.
@@ -32,7 +35,6 @@ class KeyRow : public QWidget {
   void refresh();
   // Puts keyboard focus into the entry field, when there is one.
   void focusEntry();
-  bool checkIsPending() const { return pause_.isActive(); }
 
  private:
   void edited(const QString& text);

@@ -299,8 +299,6 @@ void SettingsWindow::askRecordingsSyncIfWanted(bool opening) {
   if (!sheets_->route()) sheets_->show(AccountSheets::Route::of(AccountSheets::Route::Case::recordingsSheet));
 }
 
-QDialog* SettingsWindow::accountSheetWindow() const { return presenter_->openWindow(); }
-QWidget* SettingsWindow::accountSheet() const { return presenter_->openContent(); }
 DeleteAllDataSheet* SettingsWindow::deleteAllSheet() const { return presenter_->deleteAllSheet(); }
 
 void SettingsWindow::placeUpdates(QWidget* card) { general_->placeUpdates(card); }

@@ -45,6 +45,9 @@ enum class SettingsTab { general, transcription, account, privacy };
 // choosers, the Markdown-copy switch, the downloaded recordings, diagnostics, the legal pages,
 // deleting everything) by calling the application model; it decides nothing itself.
 class SettingsWindow : public QWidget {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class SettingsWindowParts;
+
  public:
   struct Services {
     std::shared_ptr<FileChooser> files = std::make_shared<QtFileChooser>();
@@ -84,15 +87,10 @@ class SettingsWindow : public QWidget {
   TranscriptionTab& transcription() { return *transcription_; }
   PrivacyTab& privacy() { return *privacy_; }
   AccountTab& account() { return *account_; }
-  AccountSheets& accountSheets() { return *sheets_; }
-  // The open account sheet's window and its content; none while no sheet is open.
-  QDialog* accountSheetWindow() const;
-  QWidget* accountSheet() const;
   DeleteAllDataSheet* deleteAllSheet() const;
   // Asks whether the recordings here sync too, when that is wanted and no sheet is open: opening
   // brings the account tab forward first; otherwise only a window showing the account tab asks.
   void askRecordingsSyncIfWanted(bool opening);
-  DiagnosticsSheet* diagnosticsSheet() const { return diagnostics_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

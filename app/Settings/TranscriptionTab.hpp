@@ -26,6 +26,9 @@ class KeyRow;
 // service that offers it, and shows the monthly allowance). A remotely switched-off engine shows
 // the service's notice in place of its card. Everything is drawn from the setup model.
 class TranscriptionTab : public QWidget {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class TranscriptionTabParts;
+
  public:
   // `signIn` opens the account tab, where the service's transcription begins.
   TranscriptionTab(const Look& look, SetupModel& setup, std::function<void(TranscriptionEngine)> choose,
@@ -34,7 +37,6 @@ class TranscriptionTab : public QWidget {
   void refresh();
   // Another part of the program asks for the key field to take the keyboard focus.
   void focusKey();
-  KeyRow* keyRow() const { return key_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -17,6 +17,9 @@ namespace tallowmere::app {
 // after Not Now where the host offers it. While an answer is on its way both buttons are disabled;
 // a failure shows a line until the next attempt. The block goes when the ask is no longer reported.
 class EveryMeetingAnswer final : public QWidget {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class EveryMeetingAnswerParts;
+
  public:
   struct Acts {
     SharingAttempt notNow{};
@@ -26,7 +29,6 @@ class EveryMeetingAnswer final : public QWidget {
   EveryMeetingAnswer(const std::string& name, bool offersNotNow, const L10n::Strings& strings, Appearance appearance,
                      Acts acts, QWidget* parent = nullptr);
 
-  QPushButton* notNowButton() const { return notNow_; }
   QPushButton& agreeButton() const { return *agree_; }
   QLabel& failureLine() const { return *failure_; }
 

@@ -12,6 +12,9 @@ namespace tallowmere::app {
 // closes the sheet once it went; while it runs Ask is disabled, and a failure keeps the sheet up
 // with a line saying so. Cancel (Escape) closes at once, even while a request runs.
 class EveryMeetingAskSheet final : public SharingSheet {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class EveryMeetingAskSheetParts;
+
  public:
   struct Acts {
     SharingAttempt ask{};
@@ -21,7 +24,6 @@ class EveryMeetingAskSheet final : public SharingSheet {
   EveryMeetingAskSheet(const std::string& name, const L10n::Strings& strings, Appearance appearance, Acts acts,
                        QWidget* parent);
 
-  QPushButton& askButton() const { return *ask_; }
   QPushButton& cancelButton() const { return *cancel_; }
   QLabel& failureLine() const { return *failure_; }
 

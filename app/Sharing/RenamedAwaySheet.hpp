@@ -14,6 +14,9 @@ namespace tallowmere::app {
 // its speakers: leave it with them (Return), or withdraw it while this side keeps its record. It
 // has no cancel: it goes when the library stops reporting the share, and Escape changes nothing.
 class RenamedAwaySheet final : public SharingSheet {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class RenamedAwaySheetParts;
+
  public:
   struct Shown {
     std::string name{};  // the partner; empty when the library no longer knows them
@@ -27,9 +30,6 @@ class RenamedAwaySheet final : public SharingSheet {
   RenamedAwaySheet(Shown shown, const L10n::Strings& strings, const ShareDates& dates, Appearance appearance, Acts acts,
                    QWidget* parent);
 
-  QPushButton& leaveButton() const { return *leave_; }
-  QPushButton& withdrawButton() const { return *withdraw_; }
-  QLabel& bodyLine() const { return *body_; }
   QLabel& failureLine() const { return *failure_; }
 
  private:

@@ -12,6 +12,9 @@ namespace tallowmere::app {
 // Continue closes, then records the consent (which brings up the share sheet). Escape is Not Now;
 // Return answers nothing, since neither answer should be given by habit.
 class ShareAskSheet final : public SharingSheet {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class ShareAskSheetParts;
+
  public:
   struct Acts {
     std::function<void(bool share)> decide{};
@@ -19,9 +22,6 @@ class ShareAskSheet final : public SharingSheet {
   };
 
   ShareAskSheet(const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent);
-
-  QPushButton& notNowButton() const { return *notNow_; }
-  QPushButton& continueButton() const { return *continue_; }
 
  private:
   Acts acts_;

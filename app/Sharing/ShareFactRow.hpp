@@ -20,6 +20,9 @@ namespace tallowmere::app {
 // and when, and the one act that fits it: withdrawing a link nobody has opened yet, or stopping the
 // every-meeting sharing the fact belongs to (offered only where that sharing has an agreement).
 class ShareFactRow final : public QWidget {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class ShareFactRowParts;
+
  public:
   struct Acts {
     std::function<void(const base::UUID& shareID)> withdraw{};
@@ -36,11 +39,6 @@ class ShareFactRow final : public QWidget {
 
   // Says so under a waiting link whose withdrawal failed (the model's `withdrawFailed`).
   void showWithdrawFailed(const std::optional<base::UUID>& failedShare);
-
-  QLabel& stateLine() const { return *state_; }
-  QLabel* failedLine() const { return failed_; }
-  QPushButton* withdrawLink() const { return withdraw_; }
-  QPushButton* stopLink() const { return stop_; }
 
  private:
   Acts acts_;

@@ -240,10 +240,6 @@ void ShareSheet::unchoose() {
   field_->setFocus();
 }
 
-void ShareSheet::chooseScope(ShareChoice scope) {
-  (scope == ShareChoice::justThis ? justThis_ : everyMeeting_)->setChecked(true);
-}
-
 void ShareSheet::refresh(Shape shape) {
   auto matches = recipient_.matches(field_->text(), chosen_.has_value());
   const bool listShown = !matches.empty();

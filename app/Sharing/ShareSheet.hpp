@@ -31,6 +31,9 @@ class ShareSheetSentence;
 // the next attempt. Cancel is Escape. Return in the field chooses the person when exactly one
 // matches, and does nothing while several do.
 class ShareSheet final : public SharingSheet {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class ShareSheetParts;
+
  public:
   struct Shown {
     std::string title{};  // the open record's; empty when none is open
@@ -65,23 +68,13 @@ class ShareSheet final : public SharingSheet {
   bool alreadyOn() const;
 
   void choose(const ShareCandidate& person);
-  void chooseScope(ShareChoice scope);
 
   QLineEdit& field() const { return *field_; }
   QPushButton& token() const { return *token_; }
-  QListView& matchesList() const { return *list_; }
-  QWidget& matchesBlock() const { return *matchesBlock_; }
   // The names listed under the field, in order.
   QStringList listed() const;
-  QLabel& leavesLine() const { return *leaves_; }
-  ShareSheetSentence& alreadyLine() const { return *already_; }
-  QWidget& scopeChoice() const { return *scopeBlock_; }
-  QRadioButton& justThisChoice() const { return *justThis_; }
   QRadioButton& everyMeetingChoice() const { return *everyMeeting_; }
-  ShareSheetSentence& linkLine() const { return *link_; }
   QLabel& failureLine() const { return *failure_; }
-  QLabel* offlineLine() const { return offline_; }
-  QPushButton& sendButton() const { return *send_; }
   QPushButton& cancelButton() const { return *cancel_; }
 
  protected:

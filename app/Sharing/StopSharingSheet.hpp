@@ -18,6 +18,9 @@ class SheetSlot;
 // Escape cancels. Return confirms only a stop that keeps the records: while deleting is chosen the
 // confirm button turns destructive and stops being the default, so no key pressed by habit deletes.
 class StopSharingSheet final : public SharingSheet {
+  // The tests' way to its parts (app/Sharing/tests/SharingViewParts.hpp).
+  friend class StopSharingSheetParts;
+
  public:
   // The person and the records of the agreement as the host showed it.
   struct Shown {
@@ -39,11 +42,7 @@ class StopSharingSheet final : public SharingSheet {
 
   bool deleteShared() const { return deleteShared_; }
   void chooseDelete(bool deleteShared);
-  QPushButton& confirmButton() const { return *confirm_; }
   QPushButton& cancelButton() const { return *cancel_; }
-  QLabel* recordsLine() const { return records_; }
-  QRadioButton* keepChoice() const { return keep_; }
-  QRadioButton* deleteChoice() const { return delete_; }
   QLabel& failureLine() const { return *failure_; }
 
  private:

@@ -21,6 +21,9 @@ namespace tallowmere::app {
 // model, which keeps the records or moves them to the Trash off the main thread. Nothing is asked
 // while a sync pass runs, so that one question covers everything one pass held.
 class HeldDeletionQuestions {
+  // The tests' way to its parts (app/Shell/tests/ShellParts.hpp).
+  friend class HeldDeletionQuestionsParts;
+
  public:
   struct Hooks {
     // Whether the program is the active application; by default what Qt says of it.
@@ -37,8 +40,6 @@ class HeldDeletionQuestions {
   // Puts the first waiting question, unless one is on screen or being answered, or the program may
   // not ask now; a question not asked now is asked at the next of the occasions above.
   void askIfNeeded();
-  // From the moment a question is put until its answer has been carried out.
-  bool isAsking() const { return *asking_; }
 
  private:
   void syncMayHaveChanged();

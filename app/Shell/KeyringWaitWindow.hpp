@@ -13,6 +13,9 @@ namespace tallowmere::app {
 // answered): it says so and lets the person quit, or go on for this run without the keyring.
 // Nothing else of the program exists yet, so it alone answers a second launch.
 class KeyringWaitWindow : public QWidget {
+  // The tests' way to its parts (app/Shell/tests/ShellParts.hpp).
+  friend class KeyringWaitWindowParts;
+
  public:
   struct Hooks {
     std::function<void()> quit;
@@ -23,9 +26,6 @@ class KeyringWaitWindow : public QWidget {
 
   // Shows the window, or brings it forward.
   void present();
-
-  QPushButton& quitButton() const { return *quit_; }
-  QPushButton& continueButton() const { return *continue_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

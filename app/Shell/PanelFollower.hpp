@@ -13,6 +13,9 @@ namespace tallowmere::app {
 // and differs from where it last put the panel, it puts the panel there. A place at the origin is
 // a tray that does not tell where the item is, and is never followed. Main thread only.
 class PanelFollower {
+  // The tests' way to its parts (app/Shell/tests/ShellParts.hpp).
+  friend class PanelFollowerParts;
+
  public:
   struct Hooks {
     std::function<QRect()> itemGeometry;
@@ -26,7 +29,6 @@ class PanelFollower {
 
   // Starts following anew, forgetting where it last put the panel; a running follow ends.
   void start();
-  bool isFollowing() const { return timer_.isActive(); }
   // One sample (the timer takes them); false when the follow has ended.
   bool sample();
 

@@ -43,8 +43,6 @@ void RecordingPumpTimer::stop() {
   beatsPerWake_ = 1;
 }
 
-int RecordingPumpTimer::nextWakeMs() const { return timer_ ? timer_->interval() : 0; }
-
 void RecordingPumpTimer::beat() {
   if (hooks_.everyBeat) hooks_.everyBeat();
   if (!model_->isRecordingOrPaused()) return;

@@ -23,6 +23,9 @@ namespace tallowmere::app {
 // recording. Each wake first runs `everyBeat` (the shell publishes the status item's screen
 // there). Main thread only; the Qt timer beats also while menus and modal questions are open.
 class RecordingPumpTimer {
+  // The tests' way to its parts (app/Shell/tests/ShellParts.hpp).
+  friend class RecordingPumpTimerParts;
+
  public:
   struct Hooks {
     std::function<bool()> panelIsShown;
@@ -35,9 +38,6 @@ class RecordingPumpTimer {
   RecordingPumpTimer& operator=(const RecordingPumpTimer&) = delete;
 
   bool isRunning() const;
-  std::int64_t beats() const { return beats_; }
-  // Milliseconds the timer waits before its next wake (0 while it does not run).
-  int nextWakeMs() const;
   // One wake, as the timer gives it: the beats since the last one pass; open for tests that
   // count without waiting.
   void beat();

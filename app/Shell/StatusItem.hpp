@@ -33,6 +33,8 @@ namespace tallowmere::app {
 // unless motion is reduced. Main thread only.
 class StatusItem : public QObject {
   Q_OBJECT
+  // The tests' way to its parts (app/Shell/tests/ShellParts.hpp).
+  friend class StatusItemParts;
 
  public:
   struct Hooks {
@@ -70,12 +72,6 @@ class StatusItem : public QObject {
   QString toolTip() const;
   // The words shown on the item: the running clock while recording, else nothing.
   QString title() const { return title_; }
-  bool isSweeping() const { return sweep_.isActive(); }
-  // The glyph as now drawn, and the picture the tray is given (with the clock on it in an X11 tray).
-  QImage currentImage() const { return image_; }
-  QImage trayImage() const { return trayImage_; }
-  // Whether the item is published as a StatusNotifierItem (else it is Qt's tray icon).
-  bool isNotifierItem() const { return static_cast<bool>(notifier_); }
 
  private:
   void refresh();

@@ -14,6 +14,9 @@ namespace tallowmere::app {
 // Quick waits show the mark alone; a change of words hides the old ones at once and shows the new
 // ones after the same delay.
 class BusyLine : public QWidget {
+  // The tests' way to its parts (app/UI/tests/UIParts.hpp).
+  friend class BusyLineParts;
+
  public:
   static constexpr int delayMilliseconds = 400;
 
@@ -24,7 +27,6 @@ class BusyLine : public QWidget {
   void setLook(platform::DesktopLook look);
 
   LoadingMark& mark() { return *mark_; }
-  QLabel& wordsLabel() { return *words_; }
 
  private:
   void showWords();

@@ -18,6 +18,9 @@ namespace tallowmere::app {
 // headline, the service's message (plain text, as it came) with an optional "read more" link to an
 // https address, and an optional closing line.
 class KillSwitchMessage : public QWidget {
+  // The tests' way to its parts (app/UI/tests/UIParts.hpp).
+  friend class KillSwitchMessageParts;
+
  public:
   struct Content {
     L10n::Key fixed;
@@ -36,7 +39,6 @@ class KillSwitchMessage : public QWidget {
   void setLook(platform::DesktopLook look);
   QLabel& headline() { return *fixed_; }
   QLabel& message() { return *message_; }
-  QLabel* closingLine() { return last_; }
 
  private:
   QLabel* fixed_;

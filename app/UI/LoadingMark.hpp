@@ -13,6 +13,9 @@ namespace tallowmere::app {
 // the clock, not from when the mark appeared, so every mark on screen shows the same shape at the
 // same moment. With reduced motion it draws the sequence's first shape and never moves.
 class LoadingMark : public QWidget {
+  // The tests' way to its parts (app/UI/tests/UIParts.hpp).
+  friend class LoadingMarkParts;
+
  public:
   // Seconds since 2001-01-01 00:00 UTC.
   using Clock = std::function<double()>;
@@ -22,8 +25,6 @@ class LoadingMark : public QWidget {
               Clock clock = secondsSinceReferenceDate);
 
   void setLook(platform::DesktopLook look);
-  // Whether the mark is redrawing itself frame by frame.
-  bool animates() const { return frames_.isActive(); }
   QSize sizeHint() const override { return {side_, side_}; }
 
  protected:

@@ -24,6 +24,9 @@ namespace tallowmere::app {
 // time: a new offer postpones the one shown before (its "later" runs, no decline is recorded).
 // Choosing later, Escape or the close box declines the shown offer once; installing does not.
 class UpdateWindows {
+  // The tests' way to its parts (app/Updates/tests/UpdateWindowsParts.hpp).
+  friend class UpdateWindowsParts;
+
  public:
   UpdateWindows(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates, const L10n::Strings& strings,
                 Appearance appearance, std::string appName);
@@ -40,10 +43,6 @@ class UpdateWindows {
   void answerRequiredUpdate(bool updateNow);
   // Asks it modally, once, when needed.
   void askRequiredUpdateIfNeeded();
-
-  HostedWindow& updateWindow() { return update_; }
-  HostedWindow& aboutWindow() { return about_; }
-  HostedWindow& notesWindow() { return notes_; }
 
  private:
   QString words(std::string_view key) const;

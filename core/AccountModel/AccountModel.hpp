@@ -72,6 +72,9 @@ class AccountRecoveryKey;
 // Made shared (`make`): service-token suppliers hold it weakly. It goes away on the main thread,
 // wherever its last holder lets it go.
 class AccountModel : public std::enable_shared_from_this<AccountModel> {
+  // What tests read of it (core/AccountModel/tests/AccountModelProbe.hpp).
+  friend class AccountModelProbe;
+
  public:
   template <typename T>
   using Answer = std::function<void(T)>;
@@ -124,7 +127,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // service's answers tell it; none while they agree within a minute, or before any answer.
   // Concurrent edits are settled by each computer's own clock, so the Account tab says so.
   const std::optional<std::int64_t>& clockOffMinutes() const { return *clockOffMinutes_; }
-  bool keyPresent() const { return *keyPresent_; }
   const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
   const std::optional<WebOpening>& lastWebOpen() const { return lastWebOpen_; }
 

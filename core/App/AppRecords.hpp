@@ -47,6 +47,9 @@ class TranscriptStore;
 // and reconciliation outcomes reach the main thread through two small mailboxes, so that a burst
 // is taken in one go and in arrival order; callbacks hold the model weakly.
 class AppRecords {
+  // What tests read of it (core/App/tests/AppProbes.hpp).
+  friend class AppRecordsProbe;
+
   // The model and its parts run their own work over the store's handles.
   friend class AppModel;
   friend class AppRecording;
@@ -66,14 +69,10 @@ class AppRecords {
   // ---- what the interface reads
   const RecordStoreSnapshot& storeSnapshot() const { return storeSnapshot_; }
   std::int64_t storeSnapshotVersion() const { return storeSnapshotVersion_; }
-  const std::optional<StoreRebuildReason>& pendingRebuildEvent() const { return pendingRebuildEvent_; }
   const std::map<base::UUID, double>& scannedMaximums() const { return scannedMaximums_; }
   const std::vector<std::string>& scannedNames() const { return scannedNames_; }
-  // The folders last handed to the folder watch as being written now.
-  const std::vector<Path>& busyFolders() const { return busyFolders_; }
   // Absent when the store file was written by a newer version or could not be opened.
   const std::shared_ptr<RecordStore>& recordStore() const { return recordStore_; }
-  const FolderWatch* folderWatch() const { return folderWatch_.get(); }
   // Records whose Markdown copy waits for their row (the merge of records puts ids here).
   std::set<base::UUID> recordsAwaitingCopy;
 

@@ -42,6 +42,9 @@ struct DiagnosticsFile;
 // it and living as long; main thread only, except where a member says otherwise. Its callbacks
 // hold the model weakly and do nothing once it is gone or quitting.
 class AppSenders {
+  // What tests read of it (core/App/tests/AppProbes.hpp).
+  friend class AppSendersProbe;
+
  public:
   // What the model's owner may give in place of the senders' own (see `AppModel::Components`).
   struct Given {
@@ -122,9 +125,6 @@ class AppSenders {
                                      const std::string& kernel);
   // The sender of usage events: the owner's, the program's, or the inert one.
   const std::shared_ptr<EventsSenderLink>& eventsSender() const { return eventsSender_; }
-  // The program's sender of crash, hang and stall reports; none without a report store or a
-  // network path.
-  const std::shared_ptr<CrashReportSender>& crashReportSender() const { return crashReports_; }
 
  private:
   void makeReports();

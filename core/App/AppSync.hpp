@@ -39,6 +39,9 @@ struct SyncSetup;
 // open. One part of the application model (`AppModel::sync`), made with it and living as long;
 // main thread only, except where a member says otherwise. Its callbacks hold the model weakly.
 class AppSync {
+  // What tests read of it (core/App/tests/AppProbes.hpp).
+  friend class AppSyncProbe;
+
  public:
   explicit AppSync(AppModel& model);
   ~AppSync();
@@ -51,7 +54,6 @@ class AppSync {
   void startSync();
   // Drops the engine; it stops and goes off the main thread.
   void stopSync();
-  SyncEngine* syncEngine() const { return syncEngine_.get(); }
   // The running engine, for the diagnostics read off the main thread.
   std::shared_ptr<SyncEngine> syncEngineHeld() const { return syncEngine_; }
   // Records a merge of records keeps out of recording-file sync while it runs or can be undone.

@@ -14,6 +14,9 @@ namespace tallowmere {
 // earlier on request, but only while nothing else was copied since. Lives on the main thread:
 // `later` must run its action there.
 class RecoveryKeyClipboard : public std::enable_shared_from_this<RecoveryKeyClipboard> {
+  // What tests read of it (core/App/tests/AppProbes.hpp).
+  friend class RecoveryKeyClipboardProbe;
+
  public:
   using Later = std::function<void(std::chrono::seconds, std::function<void()>)>;
   static constexpr std::chrono::seconds life{60};
@@ -23,8 +26,6 @@ class RecoveryKeyClipboard : public std::enable_shared_from_this<RecoveryKeyClip
   void copy(const std::string& key);
   // Empties the clipboard when it still holds the key this object put there.
   void clear();
-  // True from a copy until `clear` or the timed clear, even when someone else copied since.
-  bool holdsKey() const { return heldCount_.has_value(); }
 
  private:
   RecoveryKeyClipboard(std::shared_ptr<Clipboard> clipboard, Later later)

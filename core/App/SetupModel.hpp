@@ -36,6 +36,9 @@ class SetupFolders;
 // the folders (`folders()`) are parts of their own. Main thread only.
 // Every change is written through to the settings at once; there is no separate save.
 class SetupModel {
+  // What tests read of it (core/App/tests/AppProbes.hpp).
+  friend class SetupModelProbe;
+
   // The parts carry out the model's own work over its settings.
   friend class SetupCapture;
   friend class SetupFolders;
@@ -129,7 +132,6 @@ class SetupModel {
   bool accountSignedIn() const { return accountSignedIn_; }
   void remoteConfigApplied(const RemoteConfig& config);
   void resolveTransport();
-  bool serviceSaidNotOffered() const { return serviceSaidNotOffered_; }
   void setServiceSaidNotOffered(bool value);
   int ledgerChanges() const { return ledgerChanges_; }
 

@@ -26,6 +26,9 @@ namespace tallowmere {
 //
 // Used on the session's queue only.
 class TrackWriter final {
+  // What tests read of it (core/Capture/tests/TrackWriterProbe.hpp).
+  friend class TrackWriterProbe;
+
  public:
   using Source = RecordingDetails::Source;
   using Cause = RecordingDetails::Silence::Cause;
@@ -88,9 +91,6 @@ class TrackWriter final {
   Source source() const { return source_; }
   const CAFWriter& file() const { return *writer_; }
   double writtenSeconds() const;
-
-  // Frames added (positive) or taken out (negative) in all to keep a drifting device in step.
-  std::int64_t driftFrames() const { return driftFrames_; }
 
   // Set by the session: the cause of the next gap, and whether the ring refused chunks.
   std::optional<Cause> pendingCause;

@@ -27,6 +27,9 @@ namespace tallowmere {
 // Everything but the fetch itself runs on the main thread; the fetch runs on the background
 // executor and its answer comes back through the main queue.
 class ConfigurationModel {
+  // What tests read of it (core/Configuration/tests/ConfigurationModelProbe.hpp).
+  friend class ConfigurationModelProbe;
+
  public:
   static constexpr std::chrono::seconds fetchEvery{21600};
   static constexpr std::string_view keptFileName = "remote-config.json";
@@ -76,7 +79,6 @@ class ConfigurationModel {
   marlowgate::ConfigSource source() const { return dependencies_.holder->source(); }
   std::optional<base::Clock::WallTime> fetchedAt() const { return fetchedAt_; }
   std::optional<base::Clock::WallTime> appliedAt() const { return appliedAt_; }
-  bool hasLoader() const { return loader_.has_value(); }
   bool isStarted() const { return started_; }
 
  private:

@@ -42,6 +42,9 @@ struct WholeExportProgress;
 // Reached through `LibraryModel::output()`; main thread only, except where a function says
 // otherwise.
 class LibraryOutput : public LibraryPart {
+  // What tests read of it (core/Library/tests/LibraryProbes.hpp).
+  friend class LibraryOutputProbe;
+
  public:
   using Path = std::filesystem::path;
 
@@ -80,7 +83,6 @@ class LibraryOutput : public LibraryPart {
   void exportFolder(ExportFormat format, PageSize page, const Path& to, std::function<void(FolderExportOutcome)> done);
   // Asks the running folder export, if any, to stop; it then ends `cancelled` unless it had finished.
   void cancelFolderExport();
-  bool folderExportRunning() const { return folderExport_ != nullptr; }
 
   // ---- copying the open record's transcript (LibraryOutputTranscriptCopy.cpp)
   // A transcript is shown (not only "no speech") and is not being transcribed.

@@ -47,6 +47,9 @@ struct RecordExportMode {
 // no hook to refuse a destination while it is open, so a destination inside the recordings is
 // refused after the choice and the chooser comes back saying why. Main thread only.
 class RecordExportFlow : public std::enable_shared_from_this<RecordExportFlow> {
+  // What tests read of it (core/Library/tests/LibraryProbes.hpp).
+  friend class RecordExportFlowProbe;
+
  public:
   using Path = std::filesystem::path;
 
@@ -99,7 +102,6 @@ class RecordExportFlow : public std::enable_shared_from_this<RecordExportFlow> {
   void cancel();
 
   const std::optional<RecordExportMode>& mode() const { return mode_; }
-  const std::optional<Attempt>& lastAttempt() const { return lastAttempt_; }
 
  private:
   RecordExportFlow(std::shared_ptr<LibraryModel> library, Host& host, std::function<PageSize()> paper);

@@ -41,6 +41,9 @@ namespace tallowmere {
 // Screenshots are captured and read on a background runner; their results come back on the main
 // queue to a model that may be gone by then (they hold it weakly).
 class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
+  // What tests read of it (core/Meeting/tests/MeetingModelProbe.hpp).
+  friend class MeetingModelProbe;
+
  public:
   using Confirmation = MeetingConfirmation;
   using Mark = RecordingDetails::Mark;
@@ -117,16 +120,13 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
 
   // ---- state ----
   const RecordingDetails& details() const { return details_; }
-  bool isPaused() const { return isPaused_; }
   void setPaused(bool paused);
   bool asksForName() const { return asksForName_; }
   void setAsksForName(bool asks);
   const std::optional<Confirmation>& confirmation() const { return confirmation_; }
   bool confirmationFaded() const { return confirmationFaded_; }
-  const std::set<base::UUID>& newFromScreenshot() const { return newFromScreenshot_; }
   const ScreenshotState& screenshot() const { return screenshot_; }
   bool screenshotNotKept() const { return screenshotNotKept_; }
-  const std::optional<base::UUID>& keptScreenshot() const { return keptScreenshot_; }
   int screenshotsKept() const { return screenshotsKept_; }
   bool isTakingScreenshot() const { return isTakingScreenshot_; }
   const std::optional<base::UUID>& renaming() const { return renaming_; }

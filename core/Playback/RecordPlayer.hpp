@@ -34,6 +34,9 @@ class TrackPlayback;
 // failure) is posted to the main queue and dropped when the player has gone or when the sound it
 // belongs to has been stopped since (`generation`). See README.md for how the library drives it.
 class RecordPlayer {
+  // What tests read of it (core/Playback/tests/PlaybackProbes.hpp).
+  friend class RecordPlayerProbe;
+
  public:
   enum class State { idle, playing, paused, failed };
 
@@ -70,7 +73,6 @@ class RecordPlayer {
   double position() const { return position_; }
   double length() const { return length_; }
   const std::optional<Moment>& moment() const { return moment_; }
-  double momentElapsed() const { return momentElapsed_; }
   std::int64_t started() const { return started_; }
   std::int64_t failed() const { return failed_; }
   bool hasPlayedThisRecord() const { return hasPlayedThisRecord_; }

@@ -7,6 +7,9 @@ namespace tallowmere {
 // The strip under the video pane that sets its height: it turns drags, double-clicks, arrow keys
 // and accessibility steps into the share of the record column the library stores.
 class VideoPaneDivider {
+  // What tests read of it (core/Playback/tests/PlaybackProbes.hpp).
+  friend class VideoPaneDividerProbe;
+
  public:
   static constexpr double minimum = 110;
   static constexpr double doubleClickHeight = 170;
@@ -36,7 +39,6 @@ class VideoPaneDivider {
   std::optional<Change> doubleClicked(const Place& place) const;
   // The down arrow (+1) or up arrow (-1), finer with Alt; accessibility steps by the plain step.
   std::optional<Change> stepped(const Place& place, int direction, bool fine) const;
-  bool dragging() const { return startHeight_.has_value(); }
 
   // The slider that assistive technology reads: value and range in percent of the column.
   struct Slider {

@@ -36,6 +36,9 @@ class Settings;
 // Lives on the main thread; the request runs where `background` puts it and its answer comes back
 // through the main queue. At most one request is in flight.
 class ReportsWatch : public std::enable_shared_from_this<ReportsWatch> {
+  // What tests read of it (core/Reports/tests/ReportsWatchProbe.hpp).
+  friend class ReportsWatchProbe;
+
  public:
   enum class Reason { launch, becameActive, myReportsOpened, timer, signedIn };
   using Cancel = std::function<void()>;
@@ -72,7 +75,6 @@ class ReportsWatch : public std::enable_shared_from_this<ReportsWatch> {
   std::optional<marlowgate::Timestamp> lastCheckedAt() const { return *lastCheckedAt_; }
   double period() const { return period_; }
   void setPeriod(double seconds) { period_ = seconds; }
-  bool isAsking() const { return asking_; }
 
   [[nodiscard]] base::Observation observe(std::function<void()> observer) {
     return notifier_.observe(std::move(observer));

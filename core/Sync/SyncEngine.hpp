@@ -41,6 +41,9 @@ class UploadBasis;
 // `stop` and `nudge` never wait for a pass; `counts` reads only lock-guarded values and the store,
 // from any thread.
 class SyncEngine {
+  // What tests read of it (core/Sync/tests/SyncEngineProbe.hpp).
+  friend class SyncEngineProbe;
+
  public:
   static constexpr double firstWait = 5;
   static constexpr double longestWait = 600;
@@ -66,13 +69,10 @@ class SyncEngine {
   // The network is back: a pass at once if the last one failed.
   bool networkBack();
   bool isRunning() const { return loop_->isRunning(); }
-  // Whether the long poll of the account's changes is held (not for a service without it).
-  bool watchesChanges() const { return watch_->isRunning() && !watch_->serviceLacksIt(); }
   SyncLooks looks() const { return looks_.get(); }
   // One pass, after any pass in progress; waits for it, so never from the main thread.
   SyncResult<SyncPassOutcome> pass();
   SyncCounts counts() const;
-  SyncCounts counterValues() const { return counter_.get(); }
 
   // Runs `work` on the engine's queue and answers its result; for callers off the queue.
   template <typename F>
@@ -147,7 +147,6 @@ class SyncEngine {
   // The live, present records row of an id.
   std::optional<RecordRow> localRecord(const base::UUID& recordID) const;
 
-  std::int64_t refusalsMet() const { return refusalsMet_; }
   // Sets up the per-exchange state, as an exchange does at its start.
   void beginExchange();
 

@@ -18,6 +18,9 @@ class OpenAIModelsInForce;
 // put in force, and `changed` hears the new one. A write that leaves the document as it was tells
 // nothing. Everything runs on its queue "app.tallowmere.models-watch"; `changed` is called there.
 class OpenAIModelsWatch {
+  // What tests read of it (core/Transcription/tests/OpenAIModelsWatchProbe.hpp).
+  friend class OpenAIModelsWatchProbe;
+
  public:
   using Changed = std::function<void(const OpenAIModels::Shipped&)>;
 
@@ -27,8 +30,6 @@ class OpenAIModelsWatch {
   OpenAIModelsWatch(const OpenAIModelsWatch&) = delete;
   OpenAIModelsWatch& operator=(const OpenAIModelsWatch&) = delete;
 
-  // False when the platform could not watch the folder (the document is then read at launch only).
-  bool watching() const { return watching_; }
   // Returns once the events already handed to the watch are handled. Not from its queue.
   void waitUntilIdle();
 

@@ -40,6 +40,9 @@ struct UpdateCheckPhase {
 // what failed, and the release notes. It commands the updater's driver through `UpdateDriving`
 // and hears back through the reports below. Main thread only; the application model owns it.
 class UpdatesModel final : public UpdatesLink {
+  // What tests read of it (core/Updates/tests/UpdatesModelProbe.hpp).
+  friend class UpdatesModelProbe;
+
  public:
   using Moment = std::chrono::system_clock::time_point;
   enum class Origin { settings, menu };
@@ -65,7 +68,6 @@ class UpdatesModel final : public UpdatesLink {
   const std::optional<Moment>& channelSince() const { return channelSince_; }
   const std::optional<Moment>& lastCheck() const { return lastCheck_; }
   const std::optional<UpdateAvailable>& waiting() const { return waiting_; }
-  bool waitingDownloaded() const { return waitingDownloaded_; }
   const std::optional<UpdateFailure>& failure() const { return failure_; }
   bool downloading() const { return downloading_; }
   bool couldNotStart() const { return couldNotStart_; }
@@ -77,7 +79,6 @@ class UpdatesModel final : public UpdatesLink {
   const std::optional<UpdateAvailable>& found() const { return found_; }
   const std::optional<bool>& lastCheckByHand() const { return lastCheckByHand_; }
   const std::optional<Outcome>& lastCheckOutcome() const { return lastCheckOutcome_; }
-  const std::optional<Origin>& pressOrigin() const { return pressOrigin_; }
   bool installAsked() const { return installAsked_; }
 
   bool checking() const;

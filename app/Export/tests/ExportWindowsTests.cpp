@@ -17,6 +17,7 @@
 #include "app/Export/RecordExport.hpp"
 #include "app/Export/RecordExportSheet.hpp"
 #include "app/Export/WholeExportWindow.hpp"
+#include "app/Export/tests/ExportViewParts.hpp"
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Shell/MainMenu.hpp"
@@ -26,6 +27,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
+#include "core/Library/tests/LibraryProbes.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 
 // The export views of the library window over the real library model and the naming fixture's
@@ -294,11 +296,11 @@ TEST_F(ExportWindows, TheRecordExportWritesWhatWasChosenWhereTheChooserSaid) {
     dialogs->asked.clear();
     window->exportRecord();
     ASSERT_TRUE(sheet() && sheet()->isVisible());
-    EXPECT_EQ(sheet()->includeChoice()->isEnabled(), c.recording);
-    (c.pdf ? sheet()->pdfChoice() : sheet()->markdownChoice())->click();
-    sheet()->includeChoice()->setChecked(c.include);
+    EXPECT_EQ(partsOf(*sheet()).includeChoice()->isEnabled(), c.recording);
+    (c.pdf ? partsOf(*sheet()).pdfChoice() : partsOf(*sheet()).markdownChoice())->click();
+    partsOf(*sheet()).includeChoice()->setChecked(c.include);
     sheet()->primaryButton()->click();
-    ASSERT_TRUE(until([&] { return !sheet() || !partsOf(*window).recordExport().flow()->lastAttempt(); }));
+    ASSERT_TRUE(until([&] { return !sheet() || !probeOf(*partsOf(*window).recordExport().flow()).lastAttempt(); }));
     ASSERT_TRUE(until([&] { return !sheet(); })) << "no sheet stays after a success";
     EXPECT_EQ(dialogs->asked, c.asked);
     EXPECT_TRUE(fs::exists(c.written));
@@ -324,7 +326,7 @@ TEST_F(ExportWindows, AFailedWriteSaysWhyAndTryAgainWritesToTheSamePlace) {
   writeFile(blocked, 1);
   dialogs->answers = {blocked / "a.md"};
   window->exportRecord();
-  sheet()->markdownChoice()->click();
+  partsOf(*sheet()).markdownChoice()->click();
   sheet()->primaryButton()->click();
   ASSERT_TRUE(until([&] { return sheet() && sheet()->primaryButton(); }));
   EXPECT_EQ(sheet()->primaryButton()->objectName(), "library.export.tryAgain");
@@ -343,7 +345,7 @@ TEST_F(ExportWindows, AFailedWriteSaysWhyAndTryAgainWritesToTheSamePlace) {
   disk->free = 10;
   dialogs->answers = {out / "no room"};
   window->exportRecord();
-  sheet()->includeChoice()->setChecked(true);
+  partsOf(*sheet()).includeChoice()->setChecked(true);
   sheet()->primaryButton()->click();
   ASSERT_TRUE(until([&] { return sheet() && sheet()->primaryButton(); }));
   EXPECT_EQ(sheetText("library.export.failed"), "There is not enough room on the disk.");
@@ -358,22 +360,23 @@ TEST_F(ExportWindows, TheSheetSaysWhatTheRecordingHoldsAndKeepsItsHeightWhenLeft
   model->output().setExportIncludesRecording(true);
   window->exportRecord();
   ASSERT_TRUE(sheet());
-  EXPECT_TRUE(sheet()->includeChoice()->isChecked()) << "from the stored choice";
-  EXPECT_EQ(sheet()->includeChoice()->text().toStdString(),
+  EXPECT_TRUE(partsOf(*sheet()).includeChoice()->isChecked()) << "from the stored choice";
+  EXPECT_EQ(partsOf(*sheet()).includeChoice()->text().toStdString(),
             "Include the recording (" + DisplayFormats::byteCount(300 + 300 + 400 + 30, english().locale()) + ")");
-  EXPECT_EQ(sheet()->holdsLine()->text().toStdString(), "The transcript, the audio tracks and the screen and 1 image");
+  EXPECT_EQ(partsOf(*sheet()).holdsLine()->text().toStdString(),
+            "The transcript, the audio tracks and the screen and 1 image");
   // A camera video and the images are added to the sentence of the tracks.
   EXPECT_EQ(RecordExportSheet::holdsWords(english(), {ExportHolds::Main::track, true, 2}).toStdString(),
             "The transcript and the audio track and the camera and 2 images");
   sheet()->adjustSize();
   const int height = sheet()->height();
   Helpers::writeScreenshot(sheet()->grab().toImage(), "library-export-sheet");
-  sheet()->includeChoice()->setChecked(false);
+  partsOf(*sheet()).includeChoice()->setChecked(false);
   sheet()->adjustSize();
-  EXPECT_FALSE(sheet()->holdsLine()->isVisible());
+  EXPECT_FALSE(partsOf(*sheet()).holdsLine()->isVisible());
   EXPECT_EQ(sheet()->height(), height);
   // Cancel keeps nothing.
-  sheet()->pdfChoice()->click();
+  partsOf(*sheet()).pdfChoice()->click();
   QTest::keyClick(sheet(), Qt::Key_Escape);
   settleAll();
   EXPECT_EQ(sheet(), nullptr);
@@ -411,7 +414,7 @@ TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWr
   auto& w = start();
   ASSERT_TRUE(w.flow().stage().is<WindowStage::Before>());
   EXPECT_EQ(text(w.heading()), "Export the whole library");
-  EXPECT_TRUE(w.includeChoice()->isChecked()) << "on when never stored";
+  EXPECT_TRUE(partsOf(w).includeChoice()->isChecked()) << "on when never stored";
   EXPECT_EQ(w.primaryButton()->text().toStdString(), "Choose Folder…");
   EXPECT_TRUE(w.cancelButton()->isVisible());
   w.adjustSize();
@@ -429,7 +432,7 @@ TEST_F(WholeExportWindowTest, ShowsThePlanRunsIntoANewFolderAndEndsWithWhatWasWr
   EXPECT_FALSE(w.cancelButton()->isVisible());
   w.adjustSize();
   Helpers::writeScreenshot(w.grab().toImage(), "library-export-all-finished");
-  w.showButton()->click();
+  partsOf(w).showButton()->click();
   EXPECT_EQ(reveal->shown, (std::vector<std::vector<fs::path>>{{into}}));
   w.primaryButton()->click();
   EXPECT_FALSE(w.isVisible());
@@ -487,7 +490,7 @@ TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibra
   EXPECT_EQ(text(empty.heading()), "The library is empty.");
   EXPECT_EQ(text(empty.detail()), "");
   EXPECT_FALSE(empty.cancelButton()->isVisible());
-  EXPECT_FALSE(empty.includeChoice()->isVisibleTo(&empty));
+  EXPECT_FALSE(partsOf(empty).includeChoice()->isVisibleTo(&empty));
   EXPECT_EQ(empty.primaryButton()->text().toStdString(), "Done");
 }
 

@@ -22,11 +22,13 @@
 #include "app/FactsPane/SpeakerPane.hpp"
 #include "app/FactsPane/SpeakerRow.hpp"
 #include "app/FactsPane/VoiceLineRow.hpp"
+#include "app/FactsPane/tests/FactsPaneParts.hpp"
 #include "app/Library/StateGlyph.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
@@ -101,7 +103,7 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   showPane();
   auto* line = pane->findChild<CopyLineView*>();
   ASSERT_TRUE(line && line->isVisible());
-  EXPECT_EQ(line->wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
+  EXPECT_EQ(partsOf(*line).wordsLabel().text().toStdString(), "Markdown copy written to Meeting notes");
   line->link().click();
   EXPECT_EQ(revealed, std::vector<std::filesystem::path>{root / "Meeting notes" / "Weekly sync.md"});
   writeScreenshot(pane->grab().toImage(), "facts-pane-copy-line");
@@ -112,14 +114,14 @@ TEST_F(FactsPaneBehaviour, TheOpenRecordsWrittenCopyIsShownInItsFolder) {
   settlePane();
   line = pane->findChild<CopyLineView*>();
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->wordsLabel().text().toStdString(), "The copies folder cannot be reached.");
+  EXPECT_EQ(partsOf(*line).wordsLabel().text().toStdString(), "The copies folder cannot be reached.");
   EXPECT_FALSE(line->link().isVisible());
 }
 
 TEST_F(FactsPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections) {
   addRecord(1, "Weekly sync", meeting());
   model->openRecord().select(recordID(1));
-  auto& strip = showPane().tabStrip();
+  auto& strip = partsOf(showPane()).tabStrip();
   ASSERT_EQ(pane->tab(), FactsPaneTab::facts);
   struct Step {
     Qt::Key key;
@@ -147,7 +149,7 @@ TEST_F(FactsPaneBehaviour, ArrowsOnTheTabStripAskForTheNeighbourInBothDirections
 TEST_F(FactsPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChooseTabs) {
   addRecord(1, "Weekly sync", meeting());
   model->openRecord().select(recordID(1));
-  auto& strip = showPane().tabStrip();
+  auto& strip = partsOf(showPane()).tabStrip();
   QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&strip);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->text(QAccessible::Name).toStdString(), english().words(L10n::factsPaneViewPicker));
@@ -173,7 +175,7 @@ TEST_F(FactsPaneBehaviour, AssistiveTechnologyFindsARadioGroupWhoseButtonsChoose
 TEST_F(FactsPaneBehaviour, HistoryGivesWayWhenAVoiceIsChosen) {
   addRecord(1, "Weekly sync", meeting());
   model->openRecord().select(recordID(1));
-  auto& strip = showPane().tabStrip();
+  auto& strip = partsOf(showPane()).tabStrip();
   strip.choose(2);
   settlePane();
   ASSERT_EQ(pane->tab(), FactsPaneTab::history);
@@ -197,7 +199,7 @@ TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopies
   const std::string kept = "record-transcript.conflict-ffeeddcc-0000-4000-8000-000000000002-20260304T110000Z.json";
   for (const auto& name : {lost, kept}) std::ofstream(folder(1) / name) << "{}";
   model->openRecord().select(recordID(1));
-  showPane().tabStrip().choose(2);
+  partsOf(showPane()).tabStrip().choose(2);
   settlePane();
   ASSERT_EQ(pane->tab(), FactsPaneTab::history);
   std::vector<std::string> events;
@@ -229,7 +231,7 @@ TEST_F(FactsPaneBehaviour, HistoryTakesThisComputersVersionBackAndKeepsTheOtherA
   ASSERT_TRUE(marlowgate::VersionedFile::write(mine, folder(1) / lost, FileKinds::recordingDetails(),
                                                app->env.identifiers.userID));
   model->openRecord().select(recordID(1));
-  showPane(300).tabStrip().choose(2);
+  partsOf(showPane(300)).tabStrip().choose(2);
   settlePane();
   auto* takeBack = pane->content()->findChild<QPushButton*>("library.history.takeBack");
   ASSERT_NE(takeBack, nullptr);
@@ -287,16 +289,16 @@ TEST_F(FactsPaneBehaviour, TheSpeakersListTakesArrowsReturnAndTyping) {
   showPane();
   auto* facts = pane->facts();
   ASSERT_NE(facts, nullptr);
-  auto& list = facts->speakersList();
+  auto& list = partsOf(*facts).speakersList();
   const auto& lines = model->naming().speakerLines();
   ASSERT_EQ(lines.size(), 3u);
-  ASSERT_EQ(facts->speakerRows().size(), 3u);
+  ASSERT_EQ(partsOf(*facts).speakerRows().size(), 3u);
   key(list, Qt::Key_Up);
   EXPECT_EQ(model->naming().selectedVoice.get(), lines[0].id());
   key(list, Qt::Key_Down);
   EXPECT_EQ(model->naming().selectedVoice.get(), lines[1].id());
-  EXPECT_TRUE(facts->speakerRows()[1]->look().selected);
-  EXPECT_FALSE(facts->speakerRows()[0]->look().selected);
+  EXPECT_TRUE(partsOf(*facts).speakerRows()[1]->look().selected);
+  EXPECT_FALSE(partsOf(*facts).speakerRows()[0]->look().selected);
   // A letter with Control held is not the list's; a plain one starts naming with it.
   key(list, Qt::Key_B, Qt::ControlModifier, "b");
   EXPECT_FALSE(model->namingField().editingVoice.get());
@@ -354,7 +356,7 @@ class SpeakerPaneBehaviour : public FactsPaneBehaviour {
   // The row of the speaker that holds the voice.
   SpeakerRow* rowOf(int voiceNumber) {
     const auto& lines = model->naming().speakerLines();
-    const auto rows = facts().speakerRows();
+    const auto rows = partsOf(facts()).speakerRows();
     for (std::size_t i = 0; i < lines.size() && i < rows.size(); ++i)
       if (std::ranges::count(lines[i].voiceIDs, fixtures::voice(voiceNumber))) return rows[i];
     return nullptr;
@@ -366,25 +368,25 @@ class SpeakerPaneBehaviour : public FactsPaneBehaviour {
   }
   template <typename W = QWidget>
   W* inPane(const QString& name) {
-    auto* shown = facts().speakerPane();
+    auto* shown = partsOf(facts()).speakerPane();
     return shown ? shown->findChild<W*>(name) : nullptr;
   }
   std::vector<std::string> speakerNames() {
     std::vector<std::string> names;
-    for (auto* row : facts().speakerRows()) names.push_back(row->look().name.toStdString());
+    for (auto* row : partsOf(facts()).speakerRows()) names.push_back(row->look().name.toStdString());
     return names;
   }
 };
 
 TEST_F(SpeakerPaneBehaviour, AClickOnASpeakerShowsItsEvidenceUnderItsRowAndNamesNothing) {
-  ASSERT_EQ(facts().speakerPane(), nullptr) << "no pane while nothing is selected";
+  ASSERT_EQ(partsOf(facts()).speakerPane(), nullptr) << "no pane while nothing is selected";
   auto* second = rowOf(2);
   ASSERT_NE(second, nullptr);
   clickRow(*second);
-  auto* shown = facts().speakerPane();
+  auto* shown = partsOf(facts()).speakerPane();
   ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(model->namingField().editingVoice.get()) << "the click opened the pane, not naming";
-  auto* column = static_cast<QVBoxLayout*>(facts().speakersList().layout());
+  auto* column = static_cast<QVBoxLayout*>(partsOf(facts()).speakersList().layout());
   EXPECT_EQ(column->indexOf(shown), column->indexOf(second) + 1) << "directly under the speaker's row";
   EXPECT_EQ(shown->title().toStdString(), "Speaker 2");
   EXPECT_EQ(inPane<QLabel>("library.pane.proposal")->text().toStdString(), "Marked at 00:00:03 and 00:01:40 as Ada");
@@ -405,14 +407,14 @@ TEST_F(SpeakerPaneBehaviour, AClickOnASpeakerShowsItsEvidenceUnderItsRowAndNames
   keep->click();
   settlePane();
   EXPECT_EQ(model->naming().context()->transcript.choice(fixtures::voice(2)), Transcript::Choice::name("Ada"));
-  ASSERT_NE(facts().speakerPane(), nullptr);
-  EXPECT_EQ(facts().speakerPane()->title().toStdString(), "Ada");
+  ASSERT_NE(partsOf(facts()).speakerPane(), nullptr);
+  EXPECT_EQ(partsOf(facts()).speakerPane()->title().toStdString(), "Ada");
   EXPECT_EQ(inPane<QPushButton>("library.pane.nameThisSpeaker"), nullptr) << "named: nothing more to keep";
 
   // Setting it aside says so in place of the button.
   inPane<QPushButton>("library.pane.notParticipant")->click();
   settlePane();
-  EXPECT_EQ(facts().speakerPane()->title().toStdString(), "Not a Participant");
+  EXPECT_EQ(partsOf(facts()).speakerPane()->title().toStdString(), "Not a Participant");
   EXPECT_NE(inPane<QLabel>("library.pane.setAside"), nullptr);
   EXPECT_EQ(inPane<QPushButton>("library.pane.notParticipant"), nullptr);
 }
@@ -436,7 +438,7 @@ TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNa
   ASSERT_EQ(speakerNames().size(), 2u) << "one speaker of two voices";
   EXPECT_EQ(model->naming().context()->transcript.choice(fixtures::voice(3)), Transcript::Choice::name("Ada"))
       << "the spelling the other voice carries";
-  ASSERT_NE(facts().speakerPane(), nullptr) << "the voice stays chosen";
+  ASSERT_NE(partsOf(facts()).speakerPane(), nullptr) << "the voice stays chosen";
   auto* voices = inPane<QWidget>("library.pane.voices");
   ASSERT_NE(voices, nullptr);
   EXPECT_EQ(voices->accessibleName().toStdString(), "2 voices");
@@ -453,8 +455,8 @@ TEST_F(SpeakerPaneBehaviour, TwoSpeakersOfOnePersonAreJoinedThereAndOneVoiceIsNa
   EXPECT_TRUE(model->namingField().namingAlone.get());
   auto* three2 = inPane<VoiceLineRow>("library.pane.voice.3");
   ASSERT_NE(three2, nullptr);
-  EXPECT_TRUE(three2->holdsField()) << "the field takes that voice's row";
-  EXPECT_FALSE(inPane<VoiceLineRow>("library.pane.voice.2")->holdsField());
+  EXPECT_TRUE(partsOf(*three2).holdsField()) << "the field takes that voice's row";
+  EXPECT_FALSE(partsOf(*inPane<VoiceLineRow>("library.pane.voice.2")).holdsField());
   facts().field().selectAll();
   QTest::keyClicks(&facts().field(), "Grace");
   settlePane();
@@ -471,7 +473,7 @@ TEST_F(SpeakerPaneBehaviour, EachRowHoldsItsWholeSpeakingTimeBar) {
   for (int chosen : {0, 2, 3}) {
     SCOPED_TRACE(chosen ? "voice " + std::to_string(chosen) + " chosen" : std::string("none chosen"));
     if (chosen) clickRow(*rowOf(chosen));
-    for (auto* row : facts().speakerRows()) {
+    for (auto* row : partsOf(facts()).speakerRows()) {
       auto* bar = row->findChild<QWidget*>("library.speakers.share");
       ASSERT_NE(bar, nullptr);
       EXPECT_EQ(bar->height(), 3);
@@ -647,7 +649,7 @@ TEST_F(FactsPaneBehaviour, SeveralRecordsOrNoneShowOneLineUnderTheStrip) {
   auto* line = dynamic_cast<FactsPaneLine*>(pane->content());
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->words().toStdString(), "2 records selected");
-  EXPECT_TRUE(pane->tabStrip().isVisible());
+  EXPECT_TRUE(partsOf(*pane).tabStrip().isVisible());
   model->openRecord().select(std::nullopt);
   settlePane();
   line = dynamic_cast<FactsPaneLine*>(pane->content());
@@ -773,12 +775,12 @@ TEST_F(FactsPaneBehaviour, AScreenshotBeingReadShowsOverEveryTabButADragOverTheF
   showPane();
   model->media().screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{2, 1}});
   settlePane();
-  EXPECT_TRUE(pane->screenshotStatus().isVisibleTo(pane.get()));
-  EXPECT_TRUE(pane->screenshotStatus().offersUndo());
+  EXPECT_TRUE(partsOf(*pane).screenshotStatus().isVisibleTo(pane.get()));
+  EXPECT_TRUE(partsOf(partsOf(*pane).screenshotStatus()).offersUndo());
   model->media().screenshot.set(LibraryScreenshot{LibraryScreenshot::Added{0, 3}});
   settlePane();
-  EXPECT_FALSE(pane->screenshotStatus().offersUndo());
-  EXPECT_EQ(pane->screenshotStatus().words().toStdString(), english().words(L10n::dropNothingNew));
+  EXPECT_FALSE(partsOf(partsOf(*pane).screenshotStatus()).offersUndo());
+  EXPECT_EQ(partsOf(*pane).screenshotStatus().words().toStdString(), english().words(L10n::dropNothingNew));
 }
 
 }  // namespace
@@ -804,7 +806,7 @@ class NarrowSpeakerPane : public SpeakerPaneBehaviour {
 
 TEST_F(NarrowSpeakerPane, NoFactIsCutAtThePanesEdgeWhileASpeakersPaneIsOpen) {
   clickRow(*rowOf(3));
-  ASSERT_NE(facts().speakerPane(), nullptr);
+  ASSERT_NE(partsOf(facts()).speakerPane(), nullptr);
   settlePane();
   const QWidget* viewport = facts().viewport();
   const auto rows = facts().findChildren<FactRow*>();
@@ -814,7 +816,8 @@ TEST_F(NarrowSpeakerPane, NoFactIsCutAtThePanesEdgeWhileASpeakersPaneIsOpen) {
     const int right = row->mapTo(viewport, QPoint(row->width(), 0)).x();
     EXPECT_LE(right, viewport->width()) << row->value().toStdString() << " ends past the pane";
   }
-  const int paneRight = facts().speakerPane()->mapTo(viewport, QPoint(facts().speakerPane()->width(), 0)).x();
+  const int paneRight =
+      partsOf(facts()).speakerPane()->mapTo(viewport, QPoint(partsOf(facts()).speakerPane()->width(), 0)).x();
   EXPECT_LE(paneRight, viewport->width()) << "the speaker's pane keeps to the column";
   writeScreenshot(pane->grab().toImage(), "facts-pane-narrow-speaker-pane");
 }

@@ -18,6 +18,7 @@
 #include "app/Images/ImagesTab.hpp"
 #include "app/Images/ScreenshotTarget.hpp"
 #include "app/Images/ThumbnailCache.hpp"
+#include "app/Images/tests/ImagesTabParts.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -162,7 +163,7 @@ class ImageViewsTest : public library::LibraryMediaTest {
 
 TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBoth) {
   auto& t = makeTab();
-  ASSERT_FALSE(t.showsEmpty());
+  ASSERT_FALSE(partsOf(t).showsEmpty());
   ASSERT_EQ(t.cells().size(), 5u);
   for (std::size_t n = 0; n < 5; ++n) {
     EXPECT_EQ(t.cells()[n].identifier, "library.image." + std::to_string(n));
@@ -181,7 +182,7 @@ TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBot
   // The last image removed: the invitation to drop.
   EXPECT_TRUE(model->media().removeImages({ids.begin(), ids.end()}));
   settle();
-  EXPECT_TRUE(t.showsEmpty());
+  EXPECT_TRUE(partsOf(t).showsEmpty());
 }
 
 TEST_F(ImageViewsTest, ImagesDraggedOverTheTabAreOutlinedNamingTheRecordAndADropPlacesThem) {
@@ -213,15 +214,15 @@ TEST_F(ImageViewsTest, ImagesDraggedOverTheTabAreOutlinedNamingTheRecordAndADrop
     QApplication::sendEvent(&t, &enter);
     settle();
     EXPECT_EQ(enter.isAccepted(), c.outlined);
-    EXPECT_EQ(t.dropOutline().isVisible(), c.outlined);
+    EXPECT_EQ(partsOf(t).dropOutline().isVisible(), c.outlined);
     if (c.outlined) {
-      EXPECT_EQ(t.dropOutline().sentence().toStdString(), "Place the image after " + title);
+      EXPECT_EQ(partsOf(t).dropOutline().sentence().toStdString(), "Place the image after " + title);
       Helpers::writeScreenshot(t.grab().toImage(), "library-images-tab-drag");
     }
     QDragLeaveEvent leave;
     QApplication::sendEvent(&t, &leave);
     settle();
-    EXPECT_FALSE(t.dropOutline().isVisible()) << "the drag left";
+    EXPECT_FALSE(partsOf(t).dropOutline().isVisible()) << "the drag left";
   }
 
   QMimeData data;
@@ -233,7 +234,7 @@ TEST_F(ImageViewsTest, ImagesDraggedOverTheTabAreOutlinedNamingTheRecordAndADrop
   settle();
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(model->open()->images.size(), 6u);
-  EXPECT_FALSE(t.dropOutline().isVisible());
+  EXPECT_FALSE(partsOf(t).dropOutline().isVisible());
 }
 
 TEST_F(ImageViewsTest, ClicksWithCtrlAndShiftAndTheArrowsChooseImagesAsTheGridShowsThem) {

@@ -8,6 +8,7 @@
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/ImagePreview.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "base/UUID.hpp"
 
@@ -47,8 +48,8 @@ TEST_F(LibraryDialogsTest, TheQuestionActsOnlyOnItsActButton) {
       {"Return answers with cancel", [](auto& s) { QTest::keyClick(&s, Qt::Key_Return); }, 0, 0},
       {"Escape answers with cancel", [](auto& s) { QTest::keyClick(&s, Qt::Key_Escape); }, 0, 0},
       {"cancel", [](auto& s) { s.cancelButton()->click(); }, 0, 0},
-      {"the act", [](auto& s) { s.actButton()->click(); }, 1, 0},
-      {"the third choice", [](auto& s) { s.otherButton()->click(); }, 0, 1},
+      {"the act", [](auto& s) { partsOf(s).actButton()->click(); }, 1, 0},
+      {"the third choice", [](auto& s) { partsOf(s).otherButton()->click(); }, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -64,10 +65,10 @@ TEST_F(LibraryDialogsTest, TheQuestionActsOnlyOnItsActButton) {
 TEST_F(LibraryDialogsTest, TheQuestionShowsItsWordsAsPlainTextAndItsThirdChoiceOnlyWhenGiven) {
   Answers answers;
   auto sheet = ask(answers, false);
-  EXPECT_EQ(sheet->otherButton(), nullptr);
+  EXPECT_EQ(partsOf(*sheet).otherButton(), nullptr);
   EXPECT_TRUE(sheet->cancelButton()->isDefault());
-  EXPECT_FALSE(sheet->actButton()->isDefault());
-  EXPECT_EQ(sheet->actButton()->objectName(), "library.delete.confirm");
+  EXPECT_FALSE(partsOf(*sheet).actButton()->isDefault());
+  EXPECT_EQ(partsOf(*sheet).actButton()->objectName(), "library.delete.confirm");
   auto* title = sheet->findChild<QLabel*>("question.title");
   EXPECT_EQ(title->textFormat(), Qt::PlainText);
   EXPECT_EQ(title->text(), "Delete “<b>Budget</b>”?");
@@ -105,7 +106,7 @@ TEST_F(ImagePreviewTest, ArrowsMoveThroughTheImagesAndSpaceOrEscapeClose) {
   EXPECT_EQ(preview.current(), 1u);
   EXPECT_EQ(preview.caption(), "Photo, <i>added later</i>");
   EXPECT_EQ(preview.findChild<QLabel*>("library.image.caption")->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(preview.showsPicture());
+  EXPECT_TRUE(partsOf(preview).showsPicture());
   QTest::keyClick(&preview, Qt::Key_Right);
   EXPECT_EQ(preview.current(), 2u);
   QTest::keyClick(&preview, Qt::Key_Right);  // the last stays
@@ -152,11 +153,11 @@ TEST_F(ImagePreviewTest, AnImageTooLargeOrUnreadableShowsNoPictureAndStillMovesO
   ImagePreview preview({{folder / "huge.png", "huge"}, {folder / "gone.png", "gone"}, {image("c.png", Qt::blue), "c"}},
                        0);
   preview.show();
-  EXPECT_FALSE(preview.showsPicture());
+  EXPECT_FALSE(partsOf(preview).showsPicture());
   QTest::keyClick(&preview, Qt::Key_Right);
-  EXPECT_FALSE(preview.showsPicture());
+  EXPECT_FALSE(partsOf(preview).showsPicture());
   QTest::keyClick(&preview, Qt::Key_Right);
-  EXPECT_TRUE(preview.showsPicture());
+  EXPECT_TRUE(partsOf(preview).showsPicture());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Shell/MainMenu.hpp"
@@ -278,7 +279,7 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
     EXPECT_EQ(said("question.title").toStdString(), c.title);
     EXPECT_EQ(said("question.message").toStdString(), c.message);
-    EXPECT_EQ(question()->actButton()->objectName(), "library.merge.confirm");
+    EXPECT_EQ(partsOf(*question()).actButton()->objectName(), "library.merge.confirm");
     // Return answers with cancel, as in every question before an act.
     QTest::keyClick(question(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !question(); }));
@@ -287,7 +288,7 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     activate();
     command("mergeRecords")->trigger();
     ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
-    (c.act ? question()->actButton() : question()->cancelButton())->click();
+    (c.act ? partsOf(*question()).actButton() : question()->cancelButton())->click();
     if (c.act) waitForMerge();
     settle();
     EXPECT_EQ(listedTitles(), c.listedAfter);
@@ -300,7 +301,7 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
   choose({"Retro", "Planning"});
   command("mergeRecords")->trigger();
   ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
-  question()->actButton()->click();
+  partsOf(*question()).actButton()->click();
   // The merge runs on a thread of its own; what it reports waits on the main queue, not yet run.
   QCoreApplication::processEvents();
   w.refresh();
@@ -308,7 +309,7 @@ TEST_F(LibraryMergingTest, TheMergeShowsItsProgressThenOpensTheMergedRecordAndUn
   ASSERT_EQ(partsOf(w).middlePage()->objectName(), "library.merge.progress");
   const auto& progress = static_cast<const MergeProgressView&>(*partsOf(w).middlePage());
   EXPECT_EQ(progress.sentence().toStdString(), "Merging 0 of 2…");
-  EXPECT_EQ(progress.opensHere().toStdString(), "“Planning” opens here when the merge is done.");
+  EXPECT_EQ(partsOf(progress).opensHere().toStdString(), "“Planning” opens here when the merge is done.");
   EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Planning", ""})) << "one row stands for the merge";
   EXPECT_FALSE(command("mergeRecords")->isEnabled());
 
@@ -335,7 +336,7 @@ TEST_F(LibraryMergingTest, AMergeWithoutRoomOnTheDiskSaysHowMuchMoreItNeedsAndMe
   choose({"Retro", "Planning"});
   command("mergeRecords")->trigger();
   ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
-  question()->actButton()->click();
+  partsOf(*question()).actButton()->click();
   ASSERT_TRUE(waitFor(
       [&] { return partsOf(*window).questions().notice() && partsOf(*window).questions().notice()->isVisible(); }));
   auto* notice = partsOf(*window).questions().notice();
@@ -370,7 +371,7 @@ TEST_F(LibraryMergingTest, TheProgressBarFillsByTheShareOfRecordsJoined) {
     view.show(merge);
     EXPECT_DOUBLE_EQ(view.filled(), c.filled);
     EXPECT_EQ(view.sentence().toStdString(), c.sentence);
-    EXPECT_EQ(view.opensHere().toStdString(), c.opensHere);
+    EXPECT_EQ(partsOf(view).opensHere().toStdString(), c.opensHere);
   }
 }
 

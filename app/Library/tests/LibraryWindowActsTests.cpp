@@ -24,6 +24,7 @@
 #include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordView.hpp"
@@ -229,7 +230,7 @@ TEST_F(LibraryWindowActsTest, DeletingAsksFirstAndOnlyTheActMovesTheRecordsToThe
     ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
     EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), c.title);
     EXPECT_EQ(question()->findChild<QLabel*>("question.message")->text().toStdString(), c.message);
-    (c.act ? question()->actButton() : question()->cancelButton())->click();
+    (c.act ? partsOf(*question()).actButton() : question()->cancelButton())->click();
     settle();
     for (int n = 1; n <= 4; ++n) {
       SCOPED_TRACE(n);
@@ -318,7 +319,7 @@ TEST_F(LibraryWindowActsTest, RemovingARecordsVideoAsksWithTheSpaceItFreesAndSay
     EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), c.title);
     EXPECT_EQ(question()->findChild<QLabel*>("question.message")->text().toStdString(), c.message);
     if (c.meanwhile) c.meanwhile();
-    (c.act ? question()->actButton() : question()->cancelButton())->click();
+    (c.act ? partsOf(*question()).actButton() : question()->cancelButton())->click();
     settle();
     EXPECT_EQ(std::filesystem::exists(screen), !c.screenGone);
     EXPECT_EQ(std::filesystem::exists(camera), !c.cameraGone);
@@ -342,9 +343,9 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
     // Inside the row's top trailing corner, beside the row's date and title, never over them.
     EXPECT_TRUE(row.contains(pill.geometry()));
     EXPECT_EQ(pill.geometry().right(), row.right() - 14);
-    auto& rows = partsOf(w).list().rowDelegate();
+    auto& rows = partsOf(partsOf(w).list()).rowDelegate();
     const int index = partsOf(w).listModel().indexOf(recordID(record));
-    const QRect date = rows.dateRect(row, index, true);
+    const QRect date = rows.bodyLines(row, index, true).date;
     EXPECT_FALSE(date.isEmpty()) << "the date stays while the pointer is over the row";
     EXPECT_FALSE(date.intersects(pill.geometry()));
     EXPECT_LT(rows.wordsRight(row, true), pill.geometry().left());
@@ -781,7 +782,7 @@ TEST_F(LibraryWindowActsTest, ARefusedFileIsToldOnceAndWaitsBehindAnotherQuestio
   actions.importRefusal = [&] { return refusal; };
   actions.clearImportRefusal = [&] { refusal.reset(); };
   auto& w = openWithMenu(std::move(actions));
-  auto sheet = [&] { return partsOf(w).imports().refusalSheet(); };
+  auto sheet = [&] { return partsOf(partsOf(w).imports()).refusalSheet(); };
 
   struct Case {
     std::string refused;

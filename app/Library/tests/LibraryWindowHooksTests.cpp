@@ -13,6 +13,7 @@
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowDelegate.hpp"
 #include "app/Library/RecordsListView.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
@@ -132,7 +133,7 @@ TEST_F(LibraryWindowHooksTest, AnImageOpensFullSizeAmongTheRecordsImagesThatAreT
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->current(), c.current);
     EXPECT_EQ(preview->caption(), c.caption);
-    EXPECT_TRUE(preview->showsPicture());
+    EXPECT_TRUE(partsOf(*preview).showsPicture());
   }
 }
 
@@ -172,7 +173,7 @@ TEST_F(LibraryWindowHooksTest, RemovingOneImageAsksInTheWordsOfItsKindAndOnlyThe
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }));
     EXPECT_EQ(sheet->findChild<QLabel*>("question.title")->text(), c.title);
-    (c.act ? sheet->actButton() : sheet->cancelButton())->click();
+    (c.act ? partsOf(*sheet).actButton() : sheet->cancelButton())->click();
     settle();
     const auto images = DetailsStore::read(folder())->images;
     const bool kept = std::any_of(images.begin(), images.end(), [&](const auto& i) { return i.id == c.image; });
@@ -362,7 +363,7 @@ TEST_F(LibraryWindowHooksTest, ARecordWithImagesShowsThemStackedInItsRowOnceThei
   const QRect stack = delegate->stackRect(list.visualRect(first), 0);
   EXPECT_EQ(stack.size(), QSize(50, 32)) << "three thumbnails of 40 by 26, each 3 points behind the one before";
   EXPECT_EQ(stack.right(), delegate->stackRect(list.visualRect(first), 0).right());
-  EXPECT_LE(delegate->dateRect(list.visualRect(first), 0, false).right(), stack.left()) << "the date keeps clear";
+  EXPECT_LE(delegate->bodyLines(list.visualRect(first), 0, false).date.right(), stack.left()) << "the date keeps clear";
 
   (void)list.viewport()->grab();  // drawing the row asks for the pictures
   ThumbnailCache::shared().waitForLoads();

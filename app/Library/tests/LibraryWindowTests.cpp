@@ -21,6 +21,7 @@
 #include "app/Library/RecordsListModel.hpp"
 #include "app/Library/RecordsListView.hpp"
 #include "app/Library/WindowPlace.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
@@ -109,18 +110,18 @@ TEST_F(LibraryWindowTests, AllRecordsCountsTheLibraryWhateverTheListShows) {
   records[0].state = State::recording;
   app->running = records[0].id;
   publish(records);
-  const auto* all = window->findChild<LibrarySidebar*>()->allRecords();
-  EXPECT_EQ(all->countText(), "11");
+  const auto* all = partsOf(*window->findChild<LibrarySidebar*>()).allRecords();
+  EXPECT_EQ(partsOf(*all).countText(), "11");
   QTest::keyClicks(&partsOf(w).searchField(), "nothing like this");
   settle();
   EXPECT_EQ(partsOf(w).listModel().recordCount(), 0) << "the search finds nothing";
-  EXPECT_EQ(all->countText(), "11");
+  EXPECT_EQ(partsOf(*all).countText(), "11");
   partsOf(w).searchField().clear();
   model->records().listFilter.set(
       LibraryListFilter{LibraryListFilter::Person{base::UUID::nameBased({}, "Grace Hopper")}});
   settle();
   EXPECT_EQ(partsOf(w).listModel().recordCount(), 1);
-  EXPECT_EQ(all->countText(), "11");
+  EXPECT_EQ(partsOf(*all).countText(), "11");
 }
 
 TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
@@ -763,7 +764,7 @@ TEST_F(LibraryWindowTests, ADragOverTheListSaysWhatADropWouldDoAndRefusesWhatItC
     QCoreApplication::sendEvent(list.viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());  // always taken on entering, so the invitation can show
     auto* invitation = list.viewport()->findChild<DropInvitation*>();
-    EXPECT_EQ(invitation->shownSentence().toStdString(), c.sentence);
+    EXPECT_EQ(partsOf(*invitation).shownSentence().toStdString(), c.sentence);
 
     QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list.viewport(), &move);
@@ -800,7 +801,7 @@ TEST_F(LibraryWindowTests, APeopleLineTooLongForTheDatesSideTakesTheWholeLineAnd
   records[0].voicesNamed = 2;
   publish(records);
   auto& list = partsOf(w).list();
-  auto& rows = list.rowDelegate();
+  auto& rows = partsOf(list).rowDelegate();
   struct Case {
     const char* shows;
     int record;

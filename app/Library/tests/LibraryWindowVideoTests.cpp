@@ -11,6 +11,7 @@ extern "C" {
 #include "app/Record/Video/VideoTile.hpp"
 #include "app/Record/Video/VideoView.hpp"
 #include "app/Record/Video/VideoWindow.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -79,12 +80,12 @@ TEST_F(LibraryWindowVideo, ARecordWithAScreenMovieShowsItAndItsButtonOpensTheVid
   }));
   writeScreenshot(w.grab().toImage(), "library-window-video");
 
-  tile.openButton().click();
+  partsOf(tile).openButton().click();
   settle();
   VideoWindow& window = w.videoWindow();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle().toStdString(), "Screen of “Design review”");
-  EXPECT_FALSE(window.switcher().isVisible());
+  EXPECT_FALSE(partsOf(window).switcher().isVisible());
   window.close();
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(&w.videoWindow(), &window);  // kept for the next showing

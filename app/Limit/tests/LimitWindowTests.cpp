@@ -6,6 +6,7 @@
 
 #include "app/Limit/LimitView.hpp"
 #include "app/Limit/LimitWindow.hpp"
+#include "app/Limit/tests/LimitViewParts.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/SetupModel.hpp"
@@ -118,7 +119,7 @@ TEST_F(LimitWindowTest, TheLengthsMenuFollowsTheMaximumSettingWithoutRepeatingAL
   // maximum keeps it running while the setting changes under the prompt.
   maximumOverride = 1;
   reachMaximum();
-  auto* menu = window->view()->lengthsMenu();
+  auto* menu = partsOf(*window->view()).lengthsMenu();
   struct Case {
     std::int64_t hours;
     std::vector<double> seconds;

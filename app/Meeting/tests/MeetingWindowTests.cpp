@@ -18,6 +18,7 @@
 #include "app/Meeting/SectionHeading.hpp"
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/Meeting/TitleLine.hpp"
+#include "app/Meeting/tests/MeetingViewParts.hpp"
 #include "app/Meeting/tests/MeetingWindowFixture.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -56,15 +57,15 @@ TEST_F(MeetingWindowTest, ComesUpByItselfWithARecordingAboveTheOtherWindowsAndGo
   EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "showing by itself takes no keyboard";
   ASSERT_FALSE(said->empty());
   EXPECT_EQ(said->front(), "Recording started: Meeting");
-  EXPECT_EQ(window->pauseButton()->text(), "Pause");
+  EXPECT_EQ(partsOf(*window).pauseButton()->text(), "Pause");
 
-  window->pauseButton()->click();
+  partsOf(*window).pauseButton()->click();
   settle();
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::paused);
-  EXPECT_EQ(window->pauseButton()->text(), "Resume");
-  window->pauseButton()->click();
+  EXPECT_EQ(partsOf(*window).pauseButton()->text(), "Resume");
+  partsOf(*window).pauseButton()->click();
   settle();
-  EXPECT_EQ(window->pauseButton()->text(), "Pause");
+  EXPECT_EQ(partsOf(*window).pauseButton()->text(), "Pause");
 
   // Closing is the person's: the window hides and the model knows.
   press(window.get(), Qt::Key_W, Qt::ControlModifier);
@@ -82,7 +83,7 @@ TEST_F(MeetingWindowTest, ComesUpByItselfWithARecordingAboveTheOtherWindowsAndGo
 TEST_F(MeetingWindowTest, TheTitleWritesThroughAndFinishingWithoutOneAsksForItFirst) {
   launchWindow();
   startMeeting();
-  auto* title = details().titleLine()->field();
+  auto* title = partsOf(details()).titleLine()->field();
   title->setFocus();
   QTest::keyClicks(title, "Weekly");
   settle();
@@ -96,7 +97,7 @@ TEST_F(MeetingWindowTest, TheTitleWritesThroughAndFinishingWithoutOneAsksForItFi
   settle();
   EXPECT_FALSE(meeting().hasTitle());
   EXPECT_EQ(window->windowTitle(), "Meeting");
-  auto* finish = details().footer()->finishButton();
+  auto* finish = partsOf(*details().footer()).finishButton();
   finish->click();
   settle();
   EXPECT_EQ(model->state().recording.kind, RecordingActivity::Kind::paused) << "the first press pauses";
@@ -138,7 +139,7 @@ TEST_F(MeetingWindowTest, AttendeesAreTypedCommaByCommaOrChosenFromSuggestionsWi
   startMeeting();
 
   activate();
-  auto* add = details().addField();
+  auto* add = partsOf(details()).addField();
   auto* field = add->field();
   field->setFocus();
   QTest::keyClicks(field, "Ann,");
@@ -179,7 +180,7 @@ TEST_F(MeetingWindowTest, TheFindFieldNarrowsTheListIgnoringCaseAndAccentsAndAnn
   meeting().addAttendees("Zoë, Émile, Ann, Bo, Cy, Dee, Eli, Fay", AttendeeMethod::typed);
   settle();
   ASSERT_TRUE(meeting().findShown());
-  auto* find = details().findField();
+  auto* find = partsOf(details()).findField();
   ASSERT_TRUE(find->isVisibleTo(window.get()));
   struct Case {
     const char* typed;
@@ -191,7 +192,7 @@ TEST_F(MeetingWindowTest, TheFindFieldNarrowsTheListIgnoringCaseAndAccentsAndAnn
     settle();
     auto expected = c.shown;
     if (expected.empty()) expected = visibleNames(meeting());  // spaces filter nothing; "e" several
-    EXPECT_EQ(rowNames(*details().attendeeList()), expected) << c.typed;
+    EXPECT_EQ(rowNames(*partsOf(details()).attendeeList()), expected) << c.typed;
   }
   said->clear();
   find->field()->setText({});
@@ -201,9 +202,9 @@ TEST_F(MeetingWindowTest, TheFindFieldNarrowsTheListIgnoringCaseAndAccentsAndAnn
   EXPECT_EQ(this->find<QLabel>("meeting.find.none")->text(), "No attendee matches “xyz”.");
   ASSERT_TRUE(waitFor([&] { return !said->empty(); }));
   EXPECT_EQ(*said, (Names{"No attendee matches “xyz”."})) << "one announcement for the burst of keys";
-  EXPECT_FALSE(details().attendeesHeading()->isOpen() && false);
-  details().attendeesHeading()->button()->click();
-  EXPECT_TRUE(details().attendeesHeading()->isOpen()) << "a section with a find text cannot fold";
+  EXPECT_FALSE(partsOf(details()).attendeesHeading()->isOpen() && false);
+  partsOf(details()).attendeesHeading()->button()->click();
+  EXPECT_TRUE(partsOf(details()).attendeesHeading()->isOpen()) << "a section with a find text cannot fold";
   press(find->field(), Qt::Key_Escape);
   EXPECT_TRUE(meeting().findText().empty());
 }
@@ -225,7 +226,7 @@ TEST_F(MeetingWindowTest, MarksAreUndoneWithControlZOnlyWhileNoTextFieldHasTheKe
   EXPECT_EQ(visible<QLabel>("meeting.line")->text(), "Ann heard once. A first sample is in.");
 
   activate();
-  auto* title = details().titleLine()->field();
+  auto* title = partsOf(details()).titleLine()->field();
   title->setFocus();
   press(title, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(meeting().rows().front().marks.size(), 1u) << "a field keeps Ctrl+Z for its own typing";
@@ -244,7 +245,7 @@ TEST_F(MeetingWindowTest, MarksAreUndoneWithControlZOnlyWhileNoTextFieldHasTheKe
   settle();
   EXPECT_EQ(meeting().rows().front().marks.size(), 1u) << "undo brings the cleared marks back";
 
-  window->pauseButton()->click();
+  partsOf(*window).pauseButton()->click();
   settle();
   EXPECT_FALSE(speak->isEnabled()) << "no marks while paused";
 }
@@ -256,14 +257,14 @@ TEST_F(MeetingWindowTest, AScreenshotDroppedAndOnePastedAddTheirNamesAsPlainText
   QMimeData dropped;
   dropped.setImageData(QImage::fromData(png({400, 300})));
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window->dropView(), &enter);
+  QApplication::sendEvent(partsOf(*window).dropView(), &enter);
   settle();
   EXPECT_EQ(meeting().screenshot(), MeetingModel::ScreenshotState(MeetingModel::DragOver{}));
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window->dropView(), &drop);
+  QApplication::sendEvent(partsOf(*window).dropView(), &drop);
   settleUntil([&] { return std::holds_alternative<MeetingModel::Added>(meeting().screenshot()); });
   EXPECT_EQ(visibleNames(meeting()), (Names{"<b>Eve</b>", "Finn & Co"}));
-  auto* eve = details().attendeeList()->rows().front()->nameField();
+  auto* eve = partsOf(*partsOf(details()).attendeeList()->rows().front()).nameField();
   EXPECT_EQ(eve->text(), "<b>Eve</b>") << "a name read from a picture is shown as written";
   EXPECT_TRUE(find<QPushButton>("meeting.dropArea.undo")->isVisibleTo(window.get()));
 
@@ -276,7 +277,7 @@ TEST_F(MeetingWindowTest, AScreenshotDroppedAndOnePastedAddTheirNamesAsPlainText
   clipboard = std::make_unique<QMimeData>();
   clipboard->setText("Hal\nIda");
   activate();
-  auto* add = details().addField()->field();
+  auto* add = partsOf(details()).addField()->field();
   add->setFocus();
   press(add, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(meeting().rows().size(), 5u) << "two pasted names at once";
@@ -298,9 +299,9 @@ TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedA
   press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   settleUntil([&] { return meeting().screenshotsKept() == 1 && !meeting().isTakingScreenshot(); });
   settle();
-  auto thumbnails = details().screenshotsSection()->thumbnails();
+  auto thumbnails = partsOf(details()).screenshotsSection()->thumbnails();
   ASSERT_EQ(thumbnails.size(), 1u);
-  ASSERT_TRUE(waitFor([&] { return thumbnails.front()->hasPicture(); }));
+  ASSERT_TRUE(waitFor([&] { return !thumbnails.front()->picture().isNull(); }));
   EXPECT_LE(thumbnails.front()->picture().width(), 400) << "decoded small, never at full size";
   EXPECT_EQ(find<QLabel>("meeting.screenshot.count")->text(), "1 kept");
   ASSERT_EQ(said->size(), 2u) << "the line, then the screenshot with its count";
@@ -310,7 +311,7 @@ TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedA
     return std::unexpected(ScreenshotFailure::failed);
   };
   said->clear();
-  details().screenshotsSection()->findChild<QPushButton*>("meeting.screenshot")->click();
+  partsOf(details()).screenshotsSection()->findChild<QPushButton*>("meeting.screenshot")->click();
   settleUntil([&] {
     return !meeting().isTakingScreenshot() && meeting().confirmation() &&
            std::holds_alternative<MeetingConfirmation::ScreenshotFailed>(meeting().confirmation()->kind);
@@ -322,7 +323,7 @@ TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedA
 
   thumbnails.front()->findChild<QPushButton*>("meeting.screenshot.remove")->click();
   settle();
-  EXPECT_TRUE(details().screenshotsSection()->thumbnails().empty());
+  EXPECT_TRUE(partsOf(details()).screenshotsSection()->thumbnails().empty());
   EXPECT_FALSE(find<QLabel>("meeting.screenshot.count")->isVisibleTo(window.get()));
 }
 
@@ -393,7 +394,7 @@ TEST_F(MeetingWindowTest, AddingAttendeesAndScreenshotsLeavesFinishUnderThePoint
     return base::Bytes(picture.begin(), picture.end());
   };
   auto finishAt = [&] {
-    auto* finish = details().footer()->finishButton();
+    auto* finish = partsOf(*details().footer()).finishButton();
     return finish->mapToGlobal(finish->rect().center());
   };
   const QPoint pointer = finishAt();
@@ -410,9 +411,9 @@ TEST_F(MeetingWindowTest, AddingAttendeesAndScreenshotsLeavesFinishUnderThePoint
        [&] {
          press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
          settleUntil([&] { return meeting().screenshotsKept() == 1 && !meeting().isTakingScreenshot(); });
-         auto thumbnails = details().screenshotsSection()->thumbnails();
+         auto thumbnails = partsOf(details()).screenshotsSection()->thumbnails();
          ASSERT_EQ(thumbnails.size(), 1u);
-         ASSERT_TRUE(waitFor([&] { return thumbnails.front()->hasPicture(); }));
+         ASSERT_TRUE(waitFor([&] { return !thumbnails.front()->picture().isNull(); }));
        }},
   };
   for (const auto& step : steps) {
@@ -432,7 +433,7 @@ TEST_F(MeetingWindowTest, AWindowWithThreeAttendeesForTheReadme) {
   launchWindow();
   settingsStore->setString("Robin Ash", "userName");
   startMeeting(195);
-  auto* title = details().titleLine()->field();
+  auto* title = partsOf(details()).titleLine()->field();
   QTest::keyClicks(title, "Design review");
   meeting().addAttendees("Maya Okafor, Jonas Berg, Lena Fischer", AttendeeMethod::typed);
   settle();
@@ -443,7 +444,7 @@ TEST_F(MeetingWindowTest, AWindowWithThreeAttendeesForTheReadme) {
   for (const auto& row : rows)
     if (row.name == "Maya Okafor" || row.name == "Jonas Berg") meeting().mark(row.id);
   settle();
-  EXPECT_EQ(details().attendeeList()->rows().size(), 3u);
+  EXPECT_EQ(partsOf(details()).attendeeList()->rows().size(), 3u);
   writeScreenshot(window->grab().toImage(), "meeting-window");
 }
 

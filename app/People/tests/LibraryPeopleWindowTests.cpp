@@ -21,6 +21,7 @@
 #include "app/People/PersonNameEditor.hpp"
 #include "app/People/ScreenHead.hpp"
 #include "app/People/SeriesScreen.hpp"
+#include "app/People/tests/PeopleViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -85,7 +86,7 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   EXPECT_TRUE(facts->isVisible());
   Helpers::writeScreenshot(window->grab().toImage(), "library-people-screen");
 
-  QTest::mouseClick(&partsOf(*window).peopleScreen()->head().backButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(partsOf(*window).peopleScreen()->head()).backButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(*library->screen, LibraryScreen::records);
   EXPECT_NE(partsOf(*window).middlePage(), partsOf(*window).peopleScreen());
@@ -158,7 +159,7 @@ TEST_F(LibraryPeopleWindowTest, RenamingBobToAnnMergesThemThroughTheWindowsQuest
   EXPECT_FALSE(listed("Bob"));
   EXPECT_EQ(disk->attendees(1), std::vector<std::string>{"Ann"}) << "the record's own list changed";
 
-  QTest::mouseClick(&partsOf(*window).peopleScreen()->line().undoButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(partsOf(*window).peopleScreen()->line()).undoButton(), Qt::LeftButton);
   pump();
   EXPECT_TRUE(listed("Bob")) << "undone";
   EXPECT_EQ(disk->attendees(1), (std::vector<std::string>{"Ann", "Bob"}));

@@ -13,6 +13,7 @@
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SeriesScreen.hpp"
 #include "app/People/tests/PeopleScreenFixture.hpp"
+#include "app/People/tests/PeopleViewParts.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 
@@ -98,7 +99,7 @@ TEST_F(PeopleFactsTest, TheSeriesScreenListsTheSeriesWithItsPeopleAndCountsEachR
   pump();
   series->refresh();
   EXPECT_EQ(series->rows().rowCount(), 0) << "a find text matching nothing empties the list";
-  EXPECT_TRUE(series->findBox().isVisible()) << "the controls stay";
+  EXPECT_TRUE(partsOf(*series).findBox().isVisible()) << "the controls stay";
 }
 
 TEST_F(PeopleFactsTest, APersonsFactsOfferRenameMergeIntoAndDelete) {

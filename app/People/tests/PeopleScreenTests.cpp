@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/People/FindBox.hpp"
 #include "app/People/MergePeopleSheet.hpp"
 #include "app/People/MergePersonSheet.hpp"
@@ -12,6 +13,7 @@
 #include "app/People/PersonNameEditor.hpp"
 #include "app/People/ScreenHead.hpp"
 #include "app/People/tests/PeopleScreenFixture.hpp"
+#include "app/People/tests/PeopleViewParts.hpp"
 #include "core/Store/People/StorePeople.hpp"
 
 namespace tallowmere::app::testing {
@@ -56,17 +58,17 @@ TEST_F(PeopleScreenTest, AHiddenScreenListsNobodyAnewUntilItIsShownAndThenListsT
 }
 
 TEST_F(PeopleScreenTest, FindSortAndShowNarrowTheListButNeverTheHead) {
-  QTest::keyClicks(&peopleScreen->findBox(), "b");
+  QTest::keyClicks(&partsOf(*peopleScreen).findBox(), "b");
   pump();
   EXPECT_EQ(rowNames(), std::vector<std::string>{"Bob"});
-  peopleScreen->findBox().clear();
-  QTest::keyClicks(&peopleScreen->findBox(), "   ");
+  partsOf(*peopleScreen).findBox().clear();
+  QTest::keyClicks(&partsOf(*peopleScreen).findBox(), "   ");
   pump();
   EXPECT_EQ(rowNames().size(), 4u) << "a find text of spaces keeps everyone";
   EXPECT_EQ(peopleScreen->head().head(), "4 people");
 
-  peopleScreen->showMenu().setCurrentIndex(2);
-  emit peopleScreen->showMenu().activated(2);  // listed only
+  partsOf(*peopleScreen).showMenu().setCurrentIndex(2);
+  emit partsOf(*peopleScreen).showMenu().activated(2);  // listed only
   pump();
   EXPECT_EQ(*model->peopleShow, PeopleShow::onAListOnly);
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Bob", "Cy"}));
@@ -143,8 +145,8 @@ TEST_F(PeopleScreenTest, ARenameMeetingAnotherNameOffersTheMergeWhichUndoes) {
   pump();
   ASSERT_NE(peopleScreen->editor(), nullptr);
   EXPECT_TRUE(peopleScreen->editor()->offer().isVisible()) << "another person's name, spaces and case aside";
-  EXPECT_EQ(peopleScreen->editor()->offerButton().text(), "Bob, 3 records");
-  EXPECT_EQ(peopleScreen->editor()->offerSentence(), "Cy become Bob.");
+  EXPECT_EQ(partsOf(*peopleScreen->editor()).offerButton().text(), "Bob, 3 records");
+  EXPECT_EQ(partsOf(*peopleScreen->editor()).offerSentence(), "Cy become Bob.");
   EXPECT_GT(list().visualRect(peopleScreen->rows().index(rowOf(cy))).height(), list().delegate().rowHeight())
       << "the row grows for the offer";
   Helpers::writeScreenshot(window->grab().toImage(), "people-screen-merge-offer");
@@ -162,9 +164,9 @@ TEST_F(PeopleScreenTest, ARenameMeetingAnotherNameOffersTheMergeWhichUndoes) {
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Me"}));
   EXPECT_EQ(*model->renamingPerson, std::nullopt);
   EXPECT_EQ(peopleScreen->line().sentence(), "Cy merged into Bob in 1 record.");
-  ASSERT_TRUE(peopleScreen->line().undoButton().isVisible());
+  ASSERT_TRUE(partsOf(peopleScreen->line()).undoButton().isVisible());
 
-  QTest::mouseClick(&peopleScreen->line().undoButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(peopleScreen->line()).undoButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Cy", "Me"})) << "undone";
 }
@@ -225,12 +227,12 @@ TEST_F(PeopleScreenTest, DeleteAsksFirstAndItsLineUndoes) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->findChild<QLabel*>("question.title")->text(), "Delete Cy?");
   EXPECT_EQ(sheet->findChild<QLabel*>("question.message")->text(), "Cy is removed from 1 record.");
-  QTest::mouseClick(sheet->actButton(), Qt::LeftButton);
+  QTest::mouseClick(partsOf(*sheet).actButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Me"}));
   EXPECT_EQ(peopleScreen->line().sentence(), "Cy deleted from 1 record.");
   Helpers::writeScreenshot(window->grab().toImage(), "people-screen-undo-line");
-  QTest::mouseClick(&peopleScreen->line().undoButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(peopleScreen->line()).undoButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Cy", "Me"}));
 }
@@ -243,7 +245,7 @@ TEST_F(PeopleScreenTest, TheRecordsLinkShowsThePersonsRecordsAndTheBackButtonLea
 
   model->openScreen(LibraryScreen::people);
   pump();
-  QTest::mouseClick(&peopleScreen->head().backButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(peopleScreen->head()).backButton(), Qt::LeftButton);
   pump();
   EXPECT_EQ(screen_, LibraryScreen::records);
 }
@@ -323,8 +325,8 @@ TEST_F(PeopleScreenTest, TheSharingFilterListsThePartnersAndTheirRowsSayHowShari
     const auto& texts = peopleScreen->rows().texts(rowOf(person));
     EXPECT_EQ(texts.line.toStdString(), line.toStdString()) << texts.name.toStdString();
   }
-  peopleScreen->showMenu().setCurrentIndex(3);
-  emit peopleScreen->showMenu().activated(3);
+  partsOf(*peopleScreen).showMenu().setCurrentIndex(3);
+  emit partsOf(*peopleScreen).showMenu().activated(3);
   pump();
   EXPECT_EQ(*model->peopleShow, PeopleShow::sharing);
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Ann", "Bob", "Cy"})) << "not the user, who shares with nobody";

@@ -16,6 +16,8 @@ namespace tallowmere::app {
 // play from the mark, the proposal in words, Keep This Name, and the keys that keep or dismiss.
 class GuessCard final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class GuessCardParts;
 
  public:
   static constexpr int cardWidth = 330;
@@ -26,7 +28,6 @@ class GuessCard final : public QWidget {
   int naturalHeight() const;
   std::function<void(double at)> playFrom;
   std::function<void()> keep;
-  QPushButton& keepButton() const { return *keep_; }
   QString proposal() const;
 
  protected:

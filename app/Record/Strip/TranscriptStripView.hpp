@@ -26,6 +26,8 @@ class LanesTrack;
 
 class TranscriptStripView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class TranscriptStripViewParts;
 
  public:
   static constexpr int laneHeight = 12;
@@ -79,8 +81,6 @@ class TranscriptStripView final : public QWidget {
 
   // The focus ring shows while the keyboard brought the focus here, not the pointer.
   bool showsFocusRing() const { return hasFocus() && !focusedByPointer_; }
-  // The lanes area, which holds the focus and which screen readers read as the playhead's slider.
-  LanesTrack& lanesTrack() const { return *track_; }
   // The player bar's form: all lanes on one line, no names.
   bool inRow() const { return inRow_; }
 

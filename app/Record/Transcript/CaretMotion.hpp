@@ -13,6 +13,9 @@ namespace tallowmere::app {
 // there at once. Told of every drawn place, it answers where the caret is drawn now and tells
 // `moved` on every step, so that only the caret's row repaints. Main thread only.
 class CaretMotion final : public QObject {
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class CaretMotionParts;
+
  public:
   static constexpr int durationMs = 100;
 
@@ -21,8 +24,6 @@ class CaretMotion final : public QObject {
   // The caret's place in the line with `index` is now `target`; returns where it is drawn.
   QRectF follow(std::int64_t index, const QRectF& target, const std::function<bool()>& reduceMotion);
   QRectF drawn() const;
-  // The glide itself, so that its time can be driven directly.
-  QVariantAnimation& animation() { return animation_; }
 
   std::function<void(std::int64_t index)> moved;
 

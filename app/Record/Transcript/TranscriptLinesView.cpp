@@ -98,10 +98,6 @@ TranscriptLinesView::~TranscriptLinesView() {
   for (auto index : registered_) hits_->remove(index, owner_);
 }
 
-void TranscriptLinesView::readReduceMotion(std::function<bool()> reduceMotion) {
-  delegate_->reduceMotion = std::move(reduceMotion);
-}
-
 void TranscriptLinesView::setAppearance(Appearance appearance) {
   delegate_->setAppearance(appearance);
   pinned_->setAppearance(appearance);

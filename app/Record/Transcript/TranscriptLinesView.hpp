@@ -34,6 +34,8 @@ class TurnHits;
 // the playing row. Main thread only.
 class TranscriptLinesView final : public QListView {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class TranscriptLinesViewParts;
 
  public:
   // A click is a press and release less than this far apart.
@@ -52,18 +54,13 @@ class TranscriptLinesView final : public QListView {
 
   const TranscriptLinesModel& lines() const { return *model_; }
   const TranscriptRowDelegate& rows() const { return *delegate_; }
-  // Where the desktop's reduce-motion setting is read (the desktop's own unless told otherwise).
-  void readReduceMotion(std::function<bool()> reduceMotion);
   const TranscriptRowState& state() const { return state_; }
-  const PinnedSpeakerLabel& pinnedLabel() const { return *pinned_; }
   // The row's rectangle in the viewport, for the line with that index.
   QRect rowRect(std::int64_t index) const;
   // Told after the rows registered where they lie now (after every layout and scroll).
   std::function<void()> rowsRegistered;
   // A widget that stays above the pinned label (the naming field that opens over it).
   void keepAbovePinned(QWidget* widget) { abovePinned_ = widget; }
-  // The outline over the turn that images dragged now would land on.
-  const DropOutline& dropOutline() const { return *outline_; }
   // Brings a row into view; a row left at the top stands below where the pinned label of its run
   // shows, not under it.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -30,6 +30,8 @@ class StillMark;
 // at once where the desktop reduces motion.
 class VideoStillView final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class VideoStillViewParts;
 
  public:
   VideoStillView(std::shared_ptr<VideoPlayback> playback, RecordedVideo video, bool marked,
@@ -45,7 +47,6 @@ class VideoStillView final : public QWidget {
 
   // The position the surrounding view shows, in seconds.
   void setShown(double seconds);
-  bool showsPicture() const { return look().image > 0; }
   // How much of the picture and of the mark shows now.
   StillLook look() const;
   // Draws the fade as it stands now: the picture, and the mark's opacity and whether it shows.

@@ -27,6 +27,8 @@ class VideoView;
 // shows no line and no start mark, but keeps its button.
 class VideoTile final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class VideoTileParts;
 
  public:
   VideoTile(RecordedVideo video, bool small, std::shared_ptr<VideoPlayback> playback, const L10n::Strings& strings,
@@ -45,7 +47,6 @@ class VideoTile final : public QWidget {
   VideoView& movie() const { return *movie_; }
   VideoStillView& still() const { return *still_; }
   QLabel& line() const { return *line_; }
-  QToolButton& openButton() const { return *open_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

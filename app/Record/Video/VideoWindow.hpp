@@ -34,6 +34,8 @@ class VideoView;
 // movie of it, or hides when it has none. Space plays or pauses the record.
 class VideoWindow final : public QWidget {
   Q_OBJECT
+  // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
+  friend class VideoWindowParts;
 
  public:
   static constexpr QSize firstSize{1000, 700};
@@ -49,9 +51,6 @@ class VideoWindow final : public QWidget {
   std::optional<base::UUID> record() const { return record_; }
   QToolButton& screenSwitch() const { return *screenSwitch_; }
   QToolButton& cameraSwitch() const { return *cameraSwitch_; }
-  // The switch buttons' row, shown only while the record has both movies.
-  QWidget& switcher() const { return *switcher_; }
-  PlayerBar* playerBar() const { return bar_; }
   VideoView* movie() const { return movie_; }
 
  protected:

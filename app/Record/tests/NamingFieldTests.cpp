@@ -15,6 +15,7 @@
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
@@ -244,14 +245,14 @@ TEST_F(RecordNaming, AMarksProposalTakesTheCardsPlaceAndKeepingItNamesTheVoice) 
   EXPECT_TRUE(view->rect().contains(guess.geometry())) << "inside the record area";
   Helpers::writeScreenshot(view->grab().toImage(), "record-view-guess-card");
 
-  QTest::mouseClick(&guess.keepButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(guess).keepButton(), Qt::LeftButton);
   settleView();
   EXPECT_EQ(choiceOnDisk(2), Choice::name("Ada"));
   EXPECT_FALSE(guess.isVisible());
 }
 
 TEST_F(RecordNaming, TheVoiceStripMarksTheVoicesLeftToNameAndJumpsToThem) {
-  auto& strip = view->voiceStrip();
+  auto& strip = partsOf(*view).voiceStrip();
   ASSERT_TRUE(strip.isVisible());
   std::set<base::UUID> voices;
   for (const auto& place : strip.places()) voices.insert(place.voiceID);
@@ -291,7 +292,7 @@ TEST_F(RecordNaming, EveryLabelOfTheVoiceShowsTheNameWhileItIsTyped) {
 // The strip's marks are those of the lines shown: typing a name changes no line, so they stay;
 // the name given takes the voice's marks away, and undoing it brings them back.
 TEST_F(RecordNaming, TheVoiceStripKeepsItsMarksWhileANameIsTypedAndFollowsTheNameGiven) {
-  const auto& strip = view->voiceStrip();
+  const auto& strip = partsOf(*view).voiceStrip();
   const auto voicesMarked = [&] {
     std::set<base::UUID> voices;
     for (const auto& place : strip.places()) voices.insert(place.voiceID);

@@ -13,6 +13,7 @@
 #include "app/Record/RecordingDownloadBar.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -29,7 +30,7 @@ class PlayerBarBehaviour : public RecordViewTest {
     RecordViewTest::SetUp();
     showWeeklySync(1000, 720);
   }
-  PlayerBar& bar() { return view->playerBar(); }
+  PlayerBar& bar() { return partsOf(*view).playerBar(); }
   void playAt(double position) {
     if (!app->fixturePlayer.isPlaying()) model->lines().togglePlayback();
     app->fixturePlayer.beat(position);
@@ -86,18 +87,18 @@ TEST_F(PlayerBarBehaviour, TheMessageSaysWhoIsShownOrWhoSpeaks) {
     if (c.words) {
       EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
     }
-    EXPECT_EQ(bar().showEveryone().isVisible(), c.showEveryone) << c.name;
+    EXPECT_EQ(partsOf(bar()).showEveryone().isVisible(), c.showEveryone) << c.name;
   }
 }
 
 TEST_F(PlayerBarBehaviour, ShowEveryoneClearsTheSelection) {
   model->naming().selectedVoice.set(fixtures::voice(2));
   settle();
-  ASSERT_TRUE(bar().showEveryone().isVisible());
-  QTest::mouseClick(&bar().showEveryone(), Qt::LeftButton);
+  ASSERT_TRUE(partsOf(bar()).showEveryone().isVisible());
+  QTest::mouseClick(&partsOf(bar()).showEveryone(), Qt::LeftButton);
   settle();
   EXPECT_EQ(model->naming().selectedVoice.get(), std::nullopt);
-  EXPECT_FALSE(bar().showEveryone().isVisible());
+  EXPECT_FALSE(partsOf(bar()).showEveryone().isVisible());
 }
 
 TEST_F(PlayerBarBehaviour, WhereTheAudioLiesDecidesWhetherItCanBePlayed) {
@@ -129,8 +130,8 @@ TEST_F(PlayerBarBehaviour, WhereTheAudioLiesDecidesWhetherItCanBePlayed) {
     app->fixturePlayer.tell();
     model->changeNotifier().notifyChanged();
     settle();
-    EXPECT_EQ(bar().failedLine().isVisible(), c.failureLine) << c.name;
-    EXPECT_EQ(bar().playButton().isEnabled(), c.playable) << c.name;
+    EXPECT_EQ(partsOf(bar()).failedLine().isVisible(), c.failureLine) << c.name;
+    EXPECT_EQ(partsOf(bar()).playButton().isEnabled(), c.playable) << c.name;
     EXPECT_EQ(bar().message().isVisible(), c.words.has_value()) << c.name;
     if (c.words) {
       EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
@@ -172,10 +173,10 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
   const Case cases[] = {
       {"fetched for a clip: nobody waits to play it",
        [&] { model->openRecord().fetchRecording(audioFile, DownloadReason::clip); }, false, std::nullopt},
-      {"play pressed while it comes", [&] { QTest::mouseClick(&bar().playButton(), Qt::LeftButton); }, true,
+      {"play pressed while it comes", [&] { QTest::mouseClick(&partsOf(bar()).playButton(), Qt::LeftButton); }, true,
        "Fetching the recording: 250 bytes of 1 kB"},
       {"pressed again: the wait to play is cancelled, the download goes on",
-       [&] { QTest::mouseClick(&bar().playButton(), Qt::LeftButton); }, false, std::nullopt},
+       [&] { QTest::mouseClick(&partsOf(bar()).playButton(), Qt::LeftButton); }, false, std::nullopt},
   };
   for (const auto& c : cases) {
     c.act();
@@ -185,14 +186,14 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
       return fetches.contains(audioFile) && fetches.at(audioFile) == 0.25;
     })) << c.name;
     EXPECT_EQ(model->openRecord().playWhenFetched.get(), c.waitsToPlay) << c.name;
-    EXPECT_EQ(bar().playButton().accessibleName().toStdString(), c.waitsToPlay ? "Pause" : "Play") << c.name;
+    EXPECT_EQ(partsOf(bar()).playButton().accessibleName().toStdString(), c.waitsToPlay ? "Pause" : "Play") << c.name;
     EXPECT_EQ(bar().message().isVisible(), c.words.has_value()) << c.name;
-    EXPECT_EQ(bar().fetchBar().isVisible(), c.words.has_value()) << c.name;
+    EXPECT_EQ(partsOf(bar()).fetchBar().isVisible(), c.words.has_value()) << c.name;
     if (!c.words) continue;
     EXPECT_EQ(bar().message().text().toStdString(), *c.words) << c.name;
     EXPECT_EQ(bar().message().objectName().toStdString(), "library.player.fetching") << c.name;
-    EXPECT_EQ(bar().fetchBar().share(), 0.25) << c.name;
-    EXPECT_EQ(bar().fetchBar().width(), 90) << c.name;
+    EXPECT_EQ(partsOf(bar()).fetchBar().share(), 0.25) << c.name;
+    EXPECT_EQ(partsOf(bar()).fetchBar().width(), 90) << c.name;
     writeScreenshot(bar().grab().toImage(), "player-bar-fetching");
   }
   EXPECT_EQ(fetch->calls().size(), 1u) << "one download of the one track";
@@ -206,7 +207,7 @@ TEST_F(PlayerBarFetching, ANarrowBarGivesTheMessageALineOfItsOwnUnderTheControls
   // The library window's middle pane may be as narrow as this, whatever its contents ask for.
   view->setMinimumWidth(LibraryLayout::middleMinimum);
   settle();
-  QTest::mouseClick(&bar().playButton(), Qt::LeftButton);
+  QTest::mouseClick(&partsOf(bar()).playButton(), Qt::LeftButton);
   ASSERT_TRUE(testsupport::eventually([&] {
     settle();
     return bar().message().isVisible() && bar().message().text().startsWith("Fetching the recording");
@@ -229,11 +230,11 @@ TEST_F(PlayerBarFetching, ANarrowBarGivesTheMessageALineOfItsOwnUnderTheControls
     EXPECT_TRUE(view->rect().contains(seen)) << c.shows << ": inside the view";
     EXPECT_GE(message.width(), message.fontMetrics().horizontalAdvance(message.text())) << c.shows << ": read whole";
     EXPECT_TRUE(bar().rect().contains(place)) << c.shows;
-    const QRect play(bar().playButton().mapTo(&bar(), QPoint(0, 0)), bar().playButton().size());
+    const QRect play(partsOf(bar()).playButton().mapTo(&bar(), QPoint(0, 0)), partsOf(bar()).playButton().size());
     EXPECT_EQ(place.top() > play.bottom(), c.below) << c.shows;
-    const QRect fetched(bar().fetchBar().mapTo(&bar(), QPoint(0, 0)), bar().fetchBar().size());
+    const QRect fetched(partsOf(bar()).fetchBar().mapTo(&bar(), QPoint(0, 0)), partsOf(bar()).fetchBar().size());
     EXPECT_TRUE(bar().rect().contains(fetched)) << c.shows << ": the download bar beside it";
-    for (const auto* button : {&bar().stillButton(), &bar().lanesToggle()}) {
+    for (const auto* button : {&bar().stillButton(), &partsOf(bar()).lanesToggle()}) {
       if (!button->isVisible()) continue;
       const QRect other(button->mapTo(&bar(), QPoint(0, 0)), button->size());
       EXPECT_FALSE(other.intersects(place)) << c.shows;
@@ -248,7 +249,7 @@ TEST_F(PlayerBarBehaviour, TheSpeakerShownAndShowEveryoneNeverOverlapAtAnyWidth)
   view->setMinimumWidth(LibraryLayout::middleMinimum);
   model->naming().selectedVoice.set(fixtures::voice(2));
   settle();
-  ASSERT_TRUE(bar().showEveryone().isVisible());
+  ASSERT_TRUE(partsOf(bar()).showEveryone().isVisible());
   auto placeIn = [&](const QWidget& part) { return QRect(part.mapTo(&bar(), QPoint(0, 0)), part.size()); };
   for (const bool lanes : {true, false}) {
     model->lines().setLanesExpanded(lanes);
@@ -257,7 +258,7 @@ TEST_F(PlayerBarBehaviour, TheSpeakerShownAndShowEveryoneNeverOverlapAtAnyWidth)
       settle();
       const auto& message = bar().message();
       const QRect words = placeIn(message);
-      const QRect link = placeIn(bar().showEveryone());
+      const QRect link = placeIn(partsOf(bar()).showEveryone());
       const auto at = std::to_string(width) + " px, lanes " + (lanes ? "shown" : "folded");
       ASSERT_FALSE(words.intersects(link)) << at << ": \"" << message.text().toStdString() << "\" under the link";
       ASSERT_GE(message.width(), message.fontMetrics().horizontalAdvance(message.text())) << at << ": read whole";
@@ -269,17 +270,17 @@ TEST_F(PlayerBarBehaviour, TheSpeakerShownAndShowEveryoneNeverOverlapAtAnyWidth)
 
 TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {
   ASSERT_TRUE(model->lines().lanesExpanded.get());
-  ASSERT_TRUE(bar().lanesToggle().isVisible());
-  EXPECT_TRUE(bar().lanesToggle().isChecked());
-  EXPECT_EQ(bar().lanesToggle().toolTip().toStdString(), "Hide speaker lanes");
-  QTest::mouseClick(&bar().lanesToggle(), Qt::LeftButton);
+  ASSERT_TRUE(partsOf(bar()).lanesToggle().isVisible());
+  EXPECT_TRUE(partsOf(bar()).lanesToggle().isChecked());
+  EXPECT_EQ(partsOf(bar()).lanesToggle().toolTip().toStdString(), "Hide speaker lanes");
+  QTest::mouseClick(&partsOf(bar()).lanesToggle(), Qt::LeftButton);
   settle();
   EXPECT_FALSE(model->lines().lanesExpanded.get());
   EXPECT_FALSE(view->strip().isVisible());
-  EXPECT_TRUE(view->rowStrip().isVisible()) << "the row's one-line strip comes back";
-  EXPECT_FALSE(bar().lanesToggle().isChecked());
-  EXPECT_EQ(bar().lanesToggle().toolTip().toStdString(), "Show speaker lanes");
-  QTest::mouseClick(&bar().lanesToggle(), Qt::LeftButton);
+  EXPECT_TRUE(partsOf(*view).rowStrip().isVisible()) << "the row's one-line strip comes back";
+  EXPECT_FALSE(partsOf(bar()).lanesToggle().isChecked());
+  EXPECT_EQ(partsOf(bar()).lanesToggle().toolTip().toStdString(), "Show speaker lanes");
+  QTest::mouseClick(&partsOf(bar()).lanesToggle(), Qt::LeftButton);
   settle();
   EXPECT_TRUE(model->lines().lanesExpanded.get());
   EXPECT_TRUE(view->strip().isVisible());
@@ -335,7 +336,7 @@ TEST_F(PlayerBarBehaviour, ARecordWithoutSpeakersHasNoLanesToggle) {
   settle();
   ASSERT_TRUE(model->naming().speakerLines().empty());
   ASSERT_TRUE(bar().isVisible());
-  EXPECT_FALSE(bar().lanesToggle().isVisibleTo(&bar()));
+  EXPECT_FALSE(partsOf(bar()).lanesToggle().isVisibleTo(&bar()));
   EXPECT_FALSE(view->strip().isVisible()) << "whatever the lanes setting says";
 }
 

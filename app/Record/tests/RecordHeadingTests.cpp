@@ -6,6 +6,7 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 
@@ -33,7 +34,7 @@ TEST_F(RecordHeading, TheCopyLineSaysWhereTheMarkdownCopyIsAndOffersItOnlyOnceWr
   for (const auto& c : cases) {
     line.showLine(c.line);
     EXPECT_FALSE(line.isHidden()) << c.name;
-    EXPECT_EQ(line.wordsLabel().text().toStdString(), c.words) << c.name;
+    EXPECT_EQ(partsOf(line).wordsLabel().text().toStdString(), c.words) << c.name;
     EXPECT_EQ(!line.link().isHidden(), c.link) << c.name;
   }
   line.showLine(std::nullopt);
@@ -249,9 +250,9 @@ TEST_F(RecordHeading, TheVoicesToNameLinkOpensTheFirstVoiceToName) {
   addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::held);
   model->openRecord().select(recordID(1));
   show();
-  auto& link = view->heading().voicesLink();
+  auto& link = partsOf(view->heading()).voicesLink();
   ASSERT_TRUE(link.isVisible()) << "the record waits for names";
-  EXPECT_FALSE(view->heading().imagesLink().isVisible()) << "the record has no images";
+  EXPECT_FALSE(partsOf(view->heading()).imagesLink().isVisible()) << "the record has no images";
   ASSERT_EQ(model->factsPaneView.get(), FactsPaneView::record);
   link.click();
   settle();

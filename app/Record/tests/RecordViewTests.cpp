@@ -23,7 +23,9 @@
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/tests/UIParts.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -83,8 +85,9 @@ TEST_F(RecordViewBehaviour, OpensARecordWithEveryLineOfItsTranscript) {
   EXPECT_EQ(pauses, 1);
   EXPECT_EQ(gaps, 1);
   EXPECT_EQ(view->titleField().text(), "Weekly sync");
-  EXPECT_TRUE(view->playerBar().isVisible());
-  EXPECT_EQ(view->playerBar().length().text(), "/ 00:05:00") << "the length stands after the position, set apart";
+  EXPECT_TRUE(partsOf(*view).playerBar().isVisible());
+  EXPECT_EQ(partsOf(*view).playerBar().length().text(), "/ 00:05:00")
+      << "the length stands after the position, set apart";
   writeScreenshot(view->grab().toImage(), "record-view");
   show(900, 720, Appearance{true, false});
   writeScreenshot(view->grab().toImage(), "record-view-dark");
@@ -221,15 +224,15 @@ TEST_F(RecordViewBehaviour, AWaitingRecordSaysWhichSwitchedOffEngineItWaitsFor) 
   for (const auto& c : cases) {
     app->chosenEngine = c.engine;
     show();
-    KillSwitchMessage* notice = view->killSwitchNotice();
+    KillSwitchMessage* notice = partsOf(*view).killSwitchNotice();
     ASSERT_NE(notice, nullptr) << c.name;
     EXPECT_TRUE(notice->isVisible()) << c.name;
     EXPECT_EQ(notice->headline().text().toStdString(), "The recording waits until it is back.") << c.name;
     const std::string message = notice->message().text().toStdString();
     EXPECT_NE(message.find(c.lead), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
-    ASSERT_NE(notice->closingLine(), nullptr) << c.name;
-    EXPECT_EQ(notice->closingLine()->text().toStdString(), "Nothing is lost meanwhile.") << c.name;
+    ASSERT_NE(partsOf(*notice).closingLine(), nullptr) << c.name;
+    EXPECT_EQ(partsOf(*notice).closingLine()->text().toStdString(), "Nothing is lost meanwhile.") << c.name;
     EXPECT_EQ(view->findChildren<QWidget*>("killSwitch.message").size(), 1) << c.name << ": one notice at a time";
     auto* settings = view->findChild<QPushButton*>("killSwitch.openSettings");
     ASSERT_NE(settings, nullptr) << c.name;
@@ -313,7 +316,7 @@ TEST_F(RecordViewBehaviour, TheWordHeardIsMarkedAsThePlayheadMoves) {
     const auto caret = view->transcript().rows().caret(view->transcript().lines().rowOf(line.index));
     ASSERT_TRUE(caret) << c.position;
     EXPECT_NEAR(caret->center().x(), pointOf(c.wordHeard, line).x(), 12) << "the caret stands at " << c.wordHeard;
-    EXPECT_EQ(view->playerBar().position().text().toStdString(), ElapsedClock::panel(c.position));
+    EXPECT_EQ(partsOf(*view).playerBar().position().text().toStdString(), ElapsedClock::panel(c.position));
   }
   app->fixturePlayer.beat(3.1);
   settle();
@@ -349,11 +352,11 @@ TEST_F(RecordViewBehaviour, TheCaretGlidesToTheNextWordUnlessMotionIsReduced) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    transcript.readReduceMotion([] { return true; });  // the caret starts out standing still
+    partsOf(transcript).readReduceMotion([] { return true; });  // the caret starts out standing still
     app->fixturePlayer.beat(0.2);
     settle();
     const auto from = transcript.rows().drawnCaret(row);
-    transcript.readReduceMotion([&c] { return c.reduced; });
+    partsOf(transcript).readReduceMotion([&c] { return c.reduced; });
     app->fixturePlayer.beat(3.1);
     settle();
     const auto to = transcript.rows().caret(row);
@@ -361,7 +364,7 @@ TEST_F(RecordViewBehaviour, TheCaretGlidesToTheNextWordUnlessMotionIsReduced) {
     ASSERT_NE(from->topLeft(), to->topLeft()) << "the playhead moved the caret";
     transcript.rows().drawnCaret(row);
     // The glide's time is set by hand; a glide that already ran on this busy machine is set back.
-    auto& glide = transcript.rows().caretMotion().animation();
+    auto& glide = partsOf(transcript.rows().caretMotion()).animation();
     if (glide.state() == QAbstractAnimation::Running) glide.pause();
     glide.setCurrentTime(c.elapsedMs);
     const auto drawn = transcript.rows().drawnCaret(row);
@@ -507,16 +510,16 @@ TEST_F(RecordViewBehaviour, AnImageDraggedOverATurnOutlinesThatTurnAloneAndLands
   QCoreApplication::sendEvent(&viewport, &enter);
   settle();
   ASSERT_TRUE(moveTo(customer));
-  EXPECT_TRUE(transcript.dropOutline().isVisible());
-  EXPECT_EQ(transcript.dropOutline().geometry().center().y(), transcript.rowRect(customer.index).center().y())
+  EXPECT_TRUE(partsOf(transcript).dropOutline().isVisible());
+  EXPECT_EQ(partsOf(transcript).dropOutline().geometry().center().y(), transcript.rowRect(customer.index).center().y())
       << "over the turn under the pointer";
-  EXPECT_EQ(transcript.dropOutline().sentence().toStdString(), "Place the image at 00:00:21");
+  EXPECT_EQ(partsOf(transcript).dropOutline().sentence().toStdString(), "Place the image at 00:00:21");
   writeScreenshot(view->grab().toImage(), "record-view-image-drag");
 
   ASSERT_TRUE(moveTo(roadmap));
-  EXPECT_EQ(transcript.dropOutline().geometry().center().y(), transcript.rowRect(roadmap.index).center().y())
+  EXPECT_EQ(partsOf(transcript).dropOutline().geometry().center().y(), transcript.rowRect(roadmap.index).center().y())
       << "the outline follows the drag to the next turn";
-  EXPECT_EQ(transcript.dropOutline().sentence().toStdString(), "Place the image at 00:00:31");
+  EXPECT_EQ(partsOf(transcript).dropOutline().sentence().toStdString(), "Place the image at 00:00:31");
 
   // The image's line comes into the transcript: the lines looked at so far are read again after.
   const double roadmapStart = roadmap.turn()->start;
@@ -524,7 +527,7 @@ TEST_F(RecordViewBehaviour, AnImageDraggedOverATurnOutlinesThatTurnAloneAndLands
   QCoreApplication::sendEvent(&viewport, &drop);
   settle();
   EXPECT_TRUE(drop.isAccepted());
-  EXPECT_FALSE(transcript.dropOutline().isVisible());
+  EXPECT_FALSE(partsOf(transcript).dropOutline().isVisible());
   ASSERT_EQ(model->open()->images.size(), 1u);
   ASSERT_TRUE(model->open()->images[0].time);
   EXPECT_EQ(model->open()->images[0].time->value, roadmapStart) << "placed at the turn's start";
@@ -542,7 +545,7 @@ TEST_F(RecordViewBehaviour, AnImageDraggedOverATurnOutlinesThatTurnAloneAndLands
   QCoreApplication::sendEvent(&viewport, &moveMixed);
   settle();
   EXPECT_FALSE(moveMixed.isAccepted());
-  EXPECT_FALSE(transcript.dropOutline().isVisible());
+  EXPECT_FALSE(partsOf(transcript).dropOutline().isVisible());
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(&viewport, &leave);
 }
@@ -849,7 +852,7 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
   show(900, 600);
   auto& transcript = view->transcript();
   EXPECT_FALSE(model->lines().pinnedRun.get()) << "at the start every head is in view";
-  EXPECT_FALSE(transcript.pinnedLabel().isVisible());
+  EXPECT_FALSE(partsOf(transcript).pinnedLabel().isVisible());
 
   const DisplayLine& laterTurn = lineWith("Turn number 42 of");  // the third turn of its run
   const DisplayLine& head = lineWith("Turn number 40 of");
@@ -860,17 +863,17 @@ TEST_F(RecordViewBehaviour, TheSpeakerOfARunScrolledPastStaysPinnedAtTheTop) {
   settle();
   ASSERT_TRUE(model->lines().pinnedRun.get());
   EXPECT_EQ(model->lines().pinnedRun.get()->index, head.index);
-  EXPECT_TRUE(transcript.pinnedLabel().isVisible());
-  EXPECT_EQ(transcript.pinnedLabel().name().toStdString(), model->naming().speakerWords(head.turn()->speaker));
+  EXPECT_TRUE(partsOf(transcript).pinnedLabel().isVisible());
+  EXPECT_EQ(partsOf(transcript).pinnedLabel().name().toStdString(), model->naming().speakerWords(head.turn()->speaker));
   EXPECT_GT(transcript.rowRect(laterTurn.index).top() + transcript.viewport()->y(),
-            transcript.pinnedLabel().geometry().bottom())
+            partsOf(transcript).pinnedLabel().geometry().bottom())
       << "the turn brought to the top stands below the pinned label, not under it";
   writeScreenshot(view->grab().toImage(), "record-view-pinned");
 
   model->openRecord().select(recordID(2));
   settle();
   EXPECT_FALSE(model->lines().pinnedRun.get()) << "nothing of the former record stays pinned";
-  EXPECT_FALSE(transcript.pinnedLabel().isVisible());
+  EXPECT_FALSE(partsOf(transcript).pinnedLabel().isVisible());
 }
 
 TEST_F(RecordViewBehaviour, ARecordStoppedAtItsMaximumOffersToTranscribe) {

@@ -2,6 +2,7 @@
 
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/SentLineView.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -41,13 +42,13 @@ TEST_F(SentLineViewTest, ALongNameWrapsAndTheWithdrawLinkCallsItsAction) {
   view.resize(360, view.heightForWidth(360) > 0 ? view.heightForWidth(360) : view.sizeHint().height());
   view.show();
   QApplication::processEvents();
-  EXPECT_TRUE(view.wordsLabel().text().endsWith("by email"));
-  EXPECT_GT(view.wordsLabel().height(), 2 * view.wordsLabel().fontMetrics().height() - 2)
+  EXPECT_TRUE(partsOf(view).wordsLabel().text().endsWith("by email"));
+  EXPECT_GT(partsOf(view).wordsLabel().height(), 2 * partsOf(view).wordsLabel().fontMetrics().height() - 2)
       << "the words take more than one line rather than being cut";
-  EXPECT_LT(view.withdrawLink().geometry().top(),
-            view.wordsLabel().geometry().top() + view.wordsLabel().fontMetrics().height())
+  EXPECT_LT(partsOf(view).withdrawLink().geometry().top(),
+            partsOf(view).wordsLabel().geometry().top() + partsOf(view).wordsLabel().fontMetrics().height())
       << "the link stays on the first line";
-  view.withdrawLink().click();
+  partsOf(view).withdrawLink().click();
   EXPECT_EQ(withdrawn, 1);
   writeScreenshot(view.grab().toImage(), "record-sent-line");
 }

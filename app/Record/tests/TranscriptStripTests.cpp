@@ -9,6 +9,7 @@
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
@@ -31,7 +32,7 @@ class TranscriptStripBehaviour : public RecordViewTest {
 
 TEST_F(TranscriptStripBehaviour, ShowsALaneForEachSpeakerWithItsStretchesAndColour) {
   ASSERT_TRUE(strip().isVisible());
-  EXPECT_FALSE(view->rowStrip().isVisible()) << "the row's strip gives way to the full one";
+  EXPECT_FALSE(partsOf(*view).rowStrip().isVisible()) << "the row's strip gives way to the full one";
   // Two voices named alike are one speaker; the one left unnamed has no colour of its own.
   model->naming().nameSpeaker(fixtures::voice(2), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
   model->naming().nameSpeaker(fixtures::voice(3), "Dana Whitfield", NamingMethod::typed, std::nullopt, false);
@@ -55,7 +56,7 @@ TEST_F(TranscriptStripBehaviour, ShowsALaneForEachSpeakerWithItsStretchesAndColo
   model->lines().setLanesExpanded(false);
   settle();
   EXPECT_FALSE(strip().isVisible());
-  EXPECT_TRUE(view->rowStrip().isVisible());
+  EXPECT_TRUE(partsOf(*view).rowStrip().isVisible());
 }
 
 TEST_F(TranscriptStripBehaviour, AnUnnamedSpeakerHasNoColourPlace) {
@@ -276,7 +277,7 @@ TEST_F(StripForScreenReaders, EachNameInTheNameColumnIsAChildSayingTheWholeName)
   ASSERT_NE(cut, strip().lanes().end());
   EXPECT_NE(strip().laneName(static_cast<std::size_t>(cut - strip().lanes().begin())).shown.toStdString(), longName)
       << "the column cuts the long name";
-  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&view->rowStrip());
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&partsOf(*view).rowStrip());
   for (int n = 0; row && n < row->childCount(); ++n)
     EXPECT_NE(row->child(n)->role(), QAccessible::StaticText) << "the row's strip shows no names";
 }
@@ -284,7 +285,7 @@ TEST_F(StripForScreenReaders, EachNameInTheNameColumnIsAChildSayingTheWholeName)
 TEST_F(StripForScreenReaders, TheSliderSaysWhereThePlayheadStandsAndWhoSpeaksThere) {
   QAccessibleInterface* playhead = slider();
   ASSERT_NE(playhead, nullptr);
-  EXPECT_EQ(playhead->object(), &strip().lanesTrack());
+  EXPECT_EQ(playhead->object(), &partsOf(strip()).lanesTrack());
   EXPECT_EQ(playhead->text(QAccessible::Name).toStdString(), "Position");
   struct Case {
     const char* name;

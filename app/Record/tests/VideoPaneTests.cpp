@@ -22,6 +22,7 @@ extern "C" {
 #include "app/Record/Video/VideoView.hpp"
 #include "app/Record/Video/VideoWindow.hpp"
 #include "app/Record/tests/RecordViewFixture.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -126,14 +127,14 @@ TEST_F(VideoPaneTest, ARecordWithMoviesShowsThePaneAndTheToggleHidesAndShowsIt) 
 
   // The screen movie shows its picture at the playhead; the camera, starting at 4.2 s, lies
   // under its first picture with the start mark while the playhead is at 0.
-  ASSERT_TRUE(until([&] { return !screen->movie().picture().isNull() && camera->still().showsPicture(); }));
+  ASSERT_TRUE(until([&] { return !screen->movie().picture().isNull() && partsOf(camera->still()).showsPicture(); }));
   EXPECT_TRUE(camera->still().mark().isVisible());
   EXPECT_EQ(camera->still().mark().text().toStdString(), "Still at 0:05");
   EXPECT_EQ(camera->still().mark().objectName(), "library.camera.still.mark");
   EXPECT_FALSE(screen->still().mark().isVisible());
   writeScreenshot(record.grab().toImage(), "video-pane");
 
-  QToolButton& toggle = record.playerBar().videoToggle();
+  QToolButton& toggle = partsOf(record).playerBar().videoToggle();
   ASSERT_TRUE(toggle.isVisible());
   EXPECT_TRUE(toggle.isChecked());
   EXPECT_EQ(toggle.accessibleName().toStdString(), "Screen");
@@ -159,10 +160,10 @@ TEST_F(VideoPaneTest, APaneWithoutRoomBesideTheScreenLaysTheCameraSmallOverItsCo
   ASSERT_TRUE(camera);
   EXPECT_TRUE(camera->small());
   EXPECT_EQ(camera->geometry(), QRect(pane.width() - 128 - 8, pane.height() - 72 - 8, 128, 72));
-  ASSERT_TRUE(until([&] { return camera->still().showsPicture(); }));
+  ASSERT_TRUE(until([&] { return partsOf(camera->still()).showsPicture(); }));
   EXPECT_FALSE(camera->still().mark().isVisible());
   EXPECT_FALSE(camera->line().isVisibleTo(camera));
-  EXPECT_TRUE(camera->openButton().isVisibleTo(camera));
+  EXPECT_TRUE(partsOf(*camera).openButton().isVisibleTo(camera));
   writeScreenshot(record.grab().toImage(), "video-pane-small-camera");
 }
 
@@ -175,7 +176,7 @@ TEST_F(VideoPaneTest, ATileSaysWhenItsMovieIsMissingOrOffAtThePlayhead) {
   ASSERT_TRUE(screen);
   EXPECT_TRUE(lineShows(*screen, "library.video.missing"));
   EXPECT_EQ(screen->line().text().toStdString(), "The screen recording is missing.");
-  EXPECT_FALSE(screen->openButton().isVisibleTo(screen));
+  EXPECT_FALSE(partsOf(*screen).openButton().isVisibleTo(screen));
   EXPECT_EQ(record.videoPane().accessibleName().toStdString(), "Screen recording");
 
   // The file comes back: the movie loads, and inside its off stretch the tile says so.
@@ -183,7 +184,7 @@ TEST_F(VideoPaneTest, ATileSaysWhenItsMovieIsMissingOrOffAtThePlayhead) {
   model->openRecord().reopen();
   settle();
   EXPECT_FALSE(screen->line().isVisibleTo(screen));
-  EXPECT_TRUE(screen->openButton().isVisibleTo(screen));
+  EXPECT_TRUE(partsOf(*screen).openButton().isVisibleTo(screen));
   app->fixturePlayer.beat(45);
   settle();
   EXPECT_TRUE(lineShows(*screen, "library.video.gap"));
@@ -248,12 +249,12 @@ TEST_F(VideoPaneTest, TheVideoWindowSwitchesMoviesAndFollowsTheRecordTheLibraryO
   record.openVideoWindow = [&](RecordedVideo video) { window.show(model, video); };
   VideoTile* screen = tile(RecordedVideo::screen);
   ASSERT_TRUE(screen);
-  screen->openButton().click();
+  partsOf(*screen).openButton().click();
   settle();
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.size(), VideoWindow::firstSize);
   EXPECT_EQ(window.windowTitle().toStdString(), "Screen of “Weekly sync”");
-  EXPECT_TRUE(window.switcher().isVisible());
+  EXPECT_TRUE(partsOf(window).switcher().isVisible());
   EXPECT_TRUE(window.screenSwitch().isChecked());
 
   window.cameraSwitch().click();
@@ -286,14 +287,14 @@ TEST_F(VideoPaneTest, TheVideoWindowSwitchesMoviesAndFollowsTheRecordTheLibraryO
   // Kept, not centred again (the offscreen screen may nudge a window by its frame).
   EXPECT_EQ(window.size(), placed.size());
   EXPECT_LE((window.pos() - placed.topLeft()).manhattanLength(), 4);
-  EXPECT_FALSE(window.switcher().isVisible());
+  EXPECT_FALSE(partsOf(window).switcher().isVisible());
   EXPECT_EQ(window.windowTitle().toStdString(), "Screen of “Untitled”");
   model->openRecord().select(recordID(1));
   settle();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.record(), recordID(1));
   EXPECT_EQ(window.windowTitle().toStdString(), "Screen of “Weekly sync”");
-  EXPECT_TRUE(window.switcher().isVisible());
+  EXPECT_TRUE(partsOf(window).switcher().isVisible());
   model->openRecord().select(recordID(3));
   settle();
   EXPECT_FALSE(window.isVisible());
@@ -380,10 +381,10 @@ TEST_F(VideoPaneTest, TheVideoWindowAndItsPlayerBarKeepNoLibraryAlive) {
   const auto owners = model.use_count();
   window.show(model, RecordedVideo::camera);
   settle();
-  ASSERT_TRUE(window.playerBar());
+  ASSERT_TRUE(partsOf(window).playerBar());
   EXPECT_EQ(model.use_count(), owners) << "the library window owns the model; the video window only points at it";
   // Pointing at it is enough to play.
-  window.playerBar()->playButton().click();
+  partsOf(*partsOf(window).playerBar()).playButton().click();
   settle();
   EXPECT_TRUE(app->fixturePlayer.isPlaying());
 }

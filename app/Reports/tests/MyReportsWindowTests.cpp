@@ -18,6 +18,7 @@
 
 #include "app/Reports/MyReportsView.hpp"
 #include "app/Reports/MyReportsWindowController.hpp"
+#include "app/Reports/tests/ReportViewParts.hpp"
 #include "app/Reports/tests/ReportsFixture.hpp"
 #include "base/Files.hpp"
 #include "core/Localization/Keys.hpp"
@@ -266,18 +267,18 @@ TEST_F(MyReportsWindowTest, TheWithdrawQuestionNamesTheReportReturnConfirmsAndEs
   picture(window(), "my-reports-page-dark");
   shown<QPushButton>("myReports.withdraw")->click();
   settle();
-  auto* question = controller->view()->page()->withdrawQuestion();
+  auto* question = partsOf(*controller->view()->page()).withdrawQuestion();
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(question->findChild<QLabel*>("myReports.withdrawHeading")->text().toStdString(), "Withdraw “TM-1002”?");
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(question, &escape);
   settle();
-  EXPECT_EQ(controller->view()->page()->withdrawQuestion(), nullptr);
+  EXPECT_EQ(partsOf(*controller->view()->page()).withdrawQuestion(), nullptr);
   models->service->takeCalls();
   EXPECT_EQ(models->service->takeCalls(), std::vector<std::string>{}) << "Escape withdraws nothing";
 
   controller->view()->page()->askToWithdraw();
-  question = controller->view()->page()->withdrawQuestion();
+  question = partsOf(*controller->view()->page()).withdrawQuestion();
   ASSERT_NE(question, nullptr);
   models->service->lists.push_back(ReportList{{reports[0]}, 0});
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/Reports/ReportWindowController.hpp"
+#include "app/Reports/tests/ReportViewParts.hpp"
 #include "app/Reports/tests/ReportsFixture.hpp"
 #include "app/UI/AccountField.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -50,7 +51,7 @@ class ReportSignInSheetTest : public ReportWindowsTest {
     controller->show();
     settle();
   }
-  QWidget* sheet() { return controller->openSheet(); }
+  QWidget* sheet() { return partsOf(*controller).openSheet(); }
   template <typename W = QWidget>
   W* inSheet(const char* name) {
     return sheet()->findChild<W*>(name);

@@ -20,6 +20,7 @@
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportView.hpp"
 #include "app/Reports/ReportWindowController.hpp"
+#include "app/Reports/tests/ReportViewParts.hpp"
 #include "app/Reports/tests/ReportsFixture.hpp"
 #include "base/Files.hpp"
 #include "core/Localization/Keys.hpp"
@@ -409,11 +410,11 @@ TEST_F(ReportWindowTest, TheFootFollowsTheSendersPhase) {
   EXPECT_NE(shown("report.signedOut"), nullptr);
   signIn->click();
   settle();
-  ASSERT_NE(controller->openSheet(), nullptr);
-  EXPECT_EQ(controller->openSheet()->objectName().toStdString(), "report.signInSheet");
-  controller->openSheet()->reject();
+  ASSERT_NE(partsOf(*controller).openSheet(), nullptr);
+  EXPECT_EQ(partsOf(*controller).openSheet()->objectName().toStdString(), "report.signInSheet");
+  partsOf(*controller).openSheet()->reject();
   settle();
-  EXPECT_EQ(controller->openSheet(), nullptr) << "Escape goes through the route";
+  EXPECT_EQ(partsOf(*controller).openSheet(), nullptr) << "Escape goes through the route";
 }
 
 }  // namespace reportwindowstest
@@ -492,27 +493,27 @@ TEST_F(ReportWindowTest, TheDiagnosticsSheetShowsTheFileAndOnlyOneSheetIsEverUp)
   ASSERT_TRUE(show->isEnabled()) << "the diagnostics text is made once the window opened";
   show->click();
   settle();
-  auto* sheet = controller->openSheet();
+  auto* sheet = partsOf(*controller).openSheet();
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->toPlainText().toStdString(),
             std::string(2'000, 'x'));
   EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("report.diagnosticsText")->lineWrapMode(), QPlainTextEdit::NoWrap);
   controller->sheet().show(ReportSheetState::Route::diagnostics);
   settle();
-  EXPECT_EQ(controller->openSheet(), sheet) << "asking again for the sheet that is up changes nothing";
+  EXPECT_EQ(partsOf(*controller).openSheet(), sheet) << "asking again for the sheet that is up changes nothing";
   writeScreenshot(sheet->grab().toImage(), "report-diagnostics-sheet");
   sheet->findChild<QPushButton*>("report.diagnosticsDone")->click();
   settle();
-  EXPECT_EQ(controller->openSheet(), nullptr);
+  EXPECT_EQ(partsOf(*controller).openSheet(), nullptr);
 
   show->click();
   settle();
-  ASSERT_NE(controller->openSheet(), nullptr);
+  ASSERT_NE(partsOf(*controller).openSheet(), nullptr);
   controller->window()->closeNow();
   settle();
   controller->show();
   settle();
-  EXPECT_EQ(controller->openSheet(), nullptr) << "closing the window with a sheet up leaves none on the next";
+  EXPECT_EQ(partsOf(*controller).openSheet(), nullptr) << "closing the window with a sheet up leaves none on the next";
   EXPECT_EQ(controller->sheet().route, std::nullopt);
 }
 

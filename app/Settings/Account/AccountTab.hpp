@@ -45,6 +45,9 @@ class SyncCard;
 // made again only when what it shows changes shape; lines that change in place (the sync line
 // above all) set their words alone.
 class AccountTab : public QWidget {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class AccountTabParts;
+
  public:
   AccountTab(const Look& look, std::shared_ptr<AppModel> model, AccountSheets& sheets,
              std::function<void()> showSharing, base::MainQueue& mainQueue, QWidget* parent = nullptr);
@@ -65,11 +68,7 @@ class AccountTab : public QWidget {
     bool operator==(const Shape&) const = default;
   };
 
-  SyncCard* syncCard() const { return sync_; }
-  DevicesCard* devicesCard() const { return devices_; }
   OwnServiceCard* serviceCard() const { return serviceCard_; }
-  OwnServiceChoice& serviceChoice() const { return *serviceChoice_; }
-  ElidedLabel* emailLine() const { return email_; }
   void refresh();
 
  protected:

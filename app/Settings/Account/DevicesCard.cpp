@@ -43,10 +43,6 @@ void DevicesCard::follow(bool shown) {
     follow_.stop();
 }
 
-void DevicesCard::followEvery(std::chrono::milliseconds every) { follow_.setInterval(every); }
-
-QMessageBox* DevicesCard::signOutQuestion() const { return question_; }
-
 void DevicesCard::askToSignOut(const base::UUID& id, const QString& name) {
   if (question_) return;
   auto* question = new QMessageBox(window());

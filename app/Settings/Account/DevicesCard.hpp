@@ -25,6 +25,9 @@ namespace tallowmere::app::settings {
 // While its tab is shown it has the list read again every `followEvery`, so that a computer that
 // joined or left elsewhere shows up without the tab being opened again.
 class DevicesCard : public QWidget {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class DevicesCardParts;
+
  public:
   static constexpr int scrollHeight = 184;
   static constexpr std::chrono::milliseconds defaultFollowEvery{10'000};
@@ -35,9 +38,6 @@ class DevicesCard : public QWidget {
   void update();
   // Reads the list again now and then while `shown`; stops when not.
   void follow(bool shown);
-  void followEvery(std::chrono::milliseconds every);
-  // The question before another device is signed out, while it is on screen.
-  QMessageBox* signOutQuestion() const;
 
  private:
   void build(const std::vector<AccountDevice>& devices);

@@ -28,8 +28,6 @@ class RecoveryKeyBlock : public QWidget {
                    std::shared_ptr<FileChooser> files, QWidget* parent = nullptr);
   ~RecoveryKeyBlock() override;
 
-  QLabel& keyBox() { return *keyBox_; }
-
  protected:
   void hideEvent(QHideEvent* event) override;
 

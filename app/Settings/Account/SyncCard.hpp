@@ -26,15 +26,16 @@ namespace tallowmere::app::settings {
 // sync is on, a second line says when this computer looked and looks next, beside "Sync Now", and
 // a third, only while it is so, that this computer's clock is off from the service's.
 class SyncCard : public SettingsCard {
+  // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
+  friend class SyncCardParts;
+
  public:
   SyncCard(const Look& look, AccountModel& account, std::function<void()> lookNow, QWidget* parent = nullptr);
 
   void update(bool locked);
-  QLabel& stateLine() { return *state_; }
   QLabel& looksLine() { return *looks_; }
   QLabel& clockLine() { return *clockLine_; }
   QPushButton& syncNow() { return *syncNow_; }
-  QCheckBox& syncSwitch() { return *switch_; }
 
  private:
   void showStatus();

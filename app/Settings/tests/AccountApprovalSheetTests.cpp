@@ -64,7 +64,7 @@ class AccountApprovalSheetTest : public AccountViewsTest {
     ASSERT_EQ(approvalSheet()->block(), Block::email);
   }
   tallowmere::app::settings::AccountApprovalSheet* approvalSheet() {
-    return dynamic_cast<tallowmere::app::settings::AccountApprovalSheet*>(window->accountSheet());
+    return dynamic_cast<tallowmere::app::settings::AccountApprovalSheet*>(partsOf(*window).accountSheet());
   }
   bool blockIs(Block block) { return approvalSheet() && approvalSheet()->block() == block; }
   bool stepIs(const std::optional<ApprovalStep>& step) { return account().approval().approvalStep() == step; }
@@ -81,7 +81,7 @@ class AccountApprovalSheetTest : public AccountViewsTest {
   // Qt's lookups by class cannot tell them from their base).
   template <typename W>
   W* ofSheet() {
-    for (auto* widget : window->accountSheet()->findChildren<QWidget*>())
+    for (auto* widget : partsOf(*window).accountSheet()->findChildren<QWidget*>())
       if (auto* found = dynamic_cast<W*>(widget)) return found;
     return nullptr;
   }
@@ -93,9 +93,9 @@ class AccountApprovalSheetTest : public AccountViewsTest {
   }
   // The refusal line of the open block, when it shows.
   std::optional<QString> refusal() {
-    for (auto* widget : window->accountSheet()->findChildren<QWidget*>())
+    for (auto* widget : partsOf(*window).accountSheet()->findChildren<QWidget*>())
       if (auto* line = dynamic_cast<tallowmere::app::AccountRefusal*>(widget);
-          line && line->isVisibleTo(window->accountSheet()))
+          line && line->isVisibleTo(partsOf(*window).accountSheet()))
         return line->text();
     return std::nullopt;
   }
@@ -232,7 +232,7 @@ TEST_F(AccountApprovalSheetTest, WhileNoDeviceHasOfferedTheSheetWaitsAndCancelCl
   EXPECT_EQ(hint(), QString::fromStdString(words(tallowmere::L10n::accountApprovalOpen)));
   auto* busy = ofSheet<tallowmere::app::BusyLine>();
   ASSERT_NE(busy, nullptr);
-  EXPECT_TRUE(busy->isVisibleTo(window->accountSheet()));
+  EXPECT_TRUE(busy->isVisibleTo(partsOf(*window).accountSheet()));
   screenshotOfSheet("account-approval-waiting");
 
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });

@@ -62,7 +62,7 @@ class AccountDevicesCardTest : public AccountViewsTest {
         [&] { return account().approval().devices() && account().approval().devices()->size() == listed; }));
     settle();
   }
-  DevicesCard* card() { return window->account().devicesCard(); }
+  DevicesCard* card() { return partsOf(window->account()).devicesCard(); }
   QString rowText(std::size_t index) {
     auto* row = card()->findChild<QWidget*>(QString("account.devices.row%1").arg(index));
     return row ? row->accessibleName() : QString("no row %1").arg(index);
@@ -110,7 +110,7 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
   for (const auto& [answer, press] : answers) {
     SCOPED_TRACE(answer);
     signOutPhone->click();
-    auto* question = card()->signOutQuestion();
+    auto* question = partsOf(*card()).signOutQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->textFormat(), Qt::PlainText);
     EXPECT_EQ(question->text(), "Sign out Pixel 8?");
@@ -118,7 +118,7 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
       writeScreenshot(question->grab().toImage(), "settings-account-device-sign-out");
     press(*question);
     settle();
-    EXPECT_EQ(card()->signOutQuestion(), nullptr) << "answered";
+    EXPECT_EQ(partsOf(*card()).signOutQuestion(), nullptr) << "answered";
     if (std::string(answer) != "sign out") {
       EXPECT_EQ(account().approval().devices()->size(), 4u) << "still signed in";
     }
@@ -133,7 +133,7 @@ TEST_F(AccountDevicesCardTest, EachDeviceSaysHowItJoinedAndOnlyOthersCanBeSigned
 // being opened again, and one signed out elsewhere goes from it.
 TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShown) {
   signedInWith({{"linux", "Study"}});
-  card()->followEvery(std::chrono::milliseconds(20));
+  partsOf(*card()).followEvery(std::chrono::milliseconds(20));
   const auto accountID = account().session()->accountID;
   fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
     otherdevices::addOtherDevices(tables, accountID,

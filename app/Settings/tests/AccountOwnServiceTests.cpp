@@ -69,7 +69,7 @@ class AccountOwnServiceTest : public AccountViewsTest {
     QTest::keyClicks(field, QString::fromStdString(address));
     pressInTab("account.service.connect");
   }
-  tallowmere::OwnServiceChoice& choice() { return window->account().serviceChoice(); }
+  tallowmere::OwnServiceChoice& choice() { return partsOf(window->account()).serviceChoice(); }
   bool stepIs(auto probe) { return std::holds_alternative<decltype(probe)>(choice().step()); }
   std::string tabText(const char* label) {
     auto* found = inTab<QLabel>(label);
@@ -125,17 +125,18 @@ TEST_F(AccountOwnServiceTest, ABuildWithoutAServiceIsPointedAtTheDoubleTrustsIts
   type("account.field.password", roadPassword);
   type("account.field.passwordAgain", roadPassword);
   keyIntoSheet(Qt::Key_Return);
-  ASSERT_TRUE(settleUntil([&] { return window->accountSheet()->findChild<QWidget*>("account.field.code.1"); }));
+  ASSERT_TRUE(
+      settleUntil([&] { return partsOf(*window).accountSheet()->findChild<QWidget*>("account.field.code.1"); }));
   auto* first = inSheet<QLineEdit>("account.field.code.1");
   first->setFocus();
   first->insert(QString::fromStdString(lastCode()));
   settle();
   pressInSheet("account.sheet.continue");
-  ASSERT_TRUE(settleUntil([&] { return window->accountSheet()->findChild<QWidget*>("account.sheet.kept"); }));
+  ASSERT_TRUE(settleUntil([&] { return partsOf(*window).accountSheet()->findChild<QWidget*>("account.sheet.kept"); }));
   inSheet<QCheckBox>("account.sheet.kept")->setChecked(true);
   pressInSheet("account.sheet.done");
-  ASSERT_TRUE(settleUntil([&] { return noSheet() && window->account().emailLine() != nullptr; }));
-  EXPECT_EQ(window->account().emailLine()->text().toStdString(), roadEmail);
+  ASSERT_TRUE(settleUntil([&] { return noSheet() && partsOf(window->account()).emailLine() != nullptr; }));
+  EXPECT_EQ(partsOf(window->account()).emailLine()->text().toStdString(), roadEmail);
   EXPECT_TRUE(fake->account().accountID(roadEmail)) << "the account is the double's, made over the pinned client";
   screenshot("settings-account-own-service-signed-in");
 }

@@ -28,7 +28,8 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   type("account.field.passwordAgain", roadPassword);
   screenshotOfSheet("account-create-details");
   keyIntoSheet(Qt::Key_Return);
-  ASSERT_TRUE(settleUntil([&] { return window->accountSheet()->findChild<QWidget*>("account.field.code.1"); }));
+  ASSERT_TRUE(
+      settleUntil([&] { return partsOf(*window).accountSheet()->findChild<QWidget*>("account.field.code.1"); }));
   ASSERT_FALSE(lastCode().empty());
 
   // The code pasted into the first box spreads over all six.
@@ -41,14 +42,15 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   EXPECT_EQ(inSheet<QLineEdit>("account.field.code.6")->text().toStdString(), lastCode().substr(5, 1));
   screenshotOfSheet("account-create-code");
   pressInSheet("account.sheet.continue");
-  ASSERT_TRUE(settleUntil([&] { return window->accountSheet()->findChild<QWidget*>("account.sheet.recoveryKey"); }));
+  ASSERT_TRUE(
+      settleUntil([&] { return partsOf(*window).accountSheet()->findChild<QWidget*>("account.sheet.recoveryKey"); }));
   ASSERT_TRUE(account().recoveryKey().pendingRecoveryKey());
   const auto key = *account().recoveryKey().pendingRecoveryKey();
 
   // The key cannot be selected: it leaves only through Copy and Save.
   auto* keyBox = inSheet<QLabel>("account.sheet.recoveryKey");
   EXPECT_EQ(keyBox->textInteractionFlags(), Qt::NoTextInteraction);
-  EXPECT_EQ(window->accountSheet()->findChild<QWidget*>("account.sheet.cancel"), nullptr)
+  EXPECT_EQ(partsOf(*window).accountSheet()->findChild<QWidget*>("account.sheet.cancel"), nullptr)
       << "no way out but keeping the key";
   pressInSheet("account.sheet.copy");
   EXPECT_EQ(clipboard->held, key.grouped());
@@ -68,8 +70,8 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   ASSERT_TRUE(settleUntil([&] { return noSheet(); }));
   EXPECT_FALSE(account().recoveryKey().pendingRecoveryKey());
   EXPECT_FALSE(clipboard->held) << "closing the key takes the copy back";
-  ASSERT_TRUE(settleUntil([&] { return window->account().emailLine() != nullptr; }));
-  EXPECT_EQ(window->account().emailLine()->text().toStdString(), roadEmail);
+  ASSERT_TRUE(settleUntil([&] { return partsOf(window->account()).emailLine() != nullptr; }));
+  EXPECT_EQ(partsOf(window->account()).emailLine()->text().toStdString(), roadEmail);
   EXPECT_EQ(window->account().findChild<QLabel*>("account.service.inUse")->text().toStdString(),
             words(tallowmere::L10n::accountServiceOnThisComputer))
       << "the double this computer talks to, never a build without a service";

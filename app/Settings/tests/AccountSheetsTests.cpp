@@ -66,7 +66,7 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
       EXPECT_TRUE(noSheet()) << "a refusal opens nothing";
       continue;
     }
-    auto* note = window->accountSheet()->findChild<QLabel*>("account.sheet.ownerNote");
+    auto* note = partsOf(*window).accountSheet()->findChild<QLabel*>("account.sheet.ownerNote");
     EXPECT_EQ(note != nullptr, c.note.has_value());
     if (note && c.note) {
       EXPECT_TRUE(note->isVisible());
@@ -87,7 +87,7 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
   ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::showKey)); }));
   ASSERT_TRUE(keptKey);
   ASSERT_TRUE(settleUntil([&] {
-    auto* sheet = window->accountSheet();
+    auto* sheet = partsOf(*window).accountSheet();
     auto* shown = sheet ? sheet->findChild<QLabel*>("account.sheet.recoveryKey") : nullptr;
     return shown && shown->text().toStdString() == keptKey->lines()[0] + "\n" + keptKey->lines()[1];
   })) << "the key is shown";
@@ -95,8 +95,8 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
   screenshotOfSheet("account-show-key");
   // "Done" is said once, by the button that closes the sheet; the line under the key asks the
   // person to keep it.
-  for (auto* label : window->accountSheet()->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(window->accountSheet())) continue;
+  for (auto* label : partsOf(*window).accountSheet()->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(partsOf(*window).accountSheet())) continue;
     EXPECT_NE(label->text().toStdString(), words(tallowmere::L10n::accountDone)) << "a stray line above Done";
   }
 }
@@ -132,7 +132,7 @@ TEST_F(AccountSheetsViewTest, ReturnAndEscapeOfEverySheet) {
     auto* primary = inSheet<QPushButton>(each.defaultButton);
     ASSERT_NE(primary, nullptr);
     EXPECT_TRUE(primary->isDefault());
-    for (auto* other : window->accountSheet()->findChildren<QPushButton*>()) {
+    for (auto* other : partsOf(*window).accountSheet()->findChildren<QPushButton*>()) {
       if (other == primary) continue;
       EXPECT_FALSE(other->isDefault() || other->autoDefault()) << other->objectName().toStdString();
     }
@@ -175,7 +175,7 @@ TEST_F(AccountSheetsViewTest, AResetByEMailLocksTheAccountUntilTheRecoveryKeyOpe
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return sheetRefused(Case::codeWrong); }));
   CodeBoxes* boxes = nullptr;
-  for (auto* widget : window->accountSheet()->findChildren<QWidget*>())
+  for (auto* widget : partsOf(*window).accountSheet()->findChildren<QWidget*>())
     if (!boxes) boxes = dynamic_cast<CodeBoxes*>(widget);
   ASSERT_NE(boxes, nullptr);
   EXPECT_TRUE(boxes->refused());
@@ -191,8 +191,8 @@ TEST_F(AccountSheetsViewTest, AResetByEMailLocksTheAccountUntilTheRecoveryKeyOpe
   ASSERT_TRUE(account().state().locked) << "the records wait for the recovery key";
   ASSERT_TRUE(settleUntil([&] { return window->account().findChild<QWidget*>("account.locked.block") != nullptr; }));
   EXPECT_FALSE(inTab<QWidget>("account.delete")->isEnabled());
-  ASSERT_NE(window->account().syncCard(), nullptr);
-  EXPECT_FALSE(window->account().syncCard()->syncSwitch().isEnabled());
+  ASSERT_NE(partsOf(window->account()).syncCard(), nullptr);
+  EXPECT_FALSE(partsOf(*partsOf(window->account()).syncCard()).syncSwitch().isEnabled());
   screenshot("settings-account-locked");
 
   pressInTab("account.locked.enterKey");
@@ -236,7 +236,7 @@ TEST_F(AccountSheetsViewTest, TheRecoveryKeySheetSaysTheOtherDevicesAreSignedOut
   keyIntoSheet(Qt::Key_Return);
   ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::recoverWithKey)); }));
   QStringList said;
-  for (auto* label : window->accountSheet()->findChildren<QLabel*>()) said << label->text();
+  for (auto* label : partsOf(*window).accountSheet()->findChildren<QLabel*>()) said << label->text();
   const auto words = said.join(" | ");
   EXPECT_TRUE(words.contains("other devices are signed out")) << words.toStdString();
   EXPECT_FALSE(words.contains("stay signed in")) << words.toStdString();
@@ -332,9 +332,9 @@ TEST_F(AccountSheetsViewTest, TheRecordingsQuestionFollowsAClosingSheetAndNotNow
   EXPECT_TRUE(noSheet());
   EXPECT_FALSE(model->sync().recordingsSheetWanted());
   EXPECT_FALSE(account().syncOn());
-  ASSERT_NE(window->account().syncCard(), nullptr);
-  EXPECT_FALSE(window->account().syncCard()->syncSwitch().isChecked());
-  EXPECT_EQ(window->account().syncCard()->stateLine().text().toStdString(), "Sync is off.");
+  ASSERT_NE(partsOf(window->account()).syncCard(), nullptr);
+  EXPECT_FALSE(partsOf(*partsOf(window->account()).syncCard()).syncSwitch().isChecked());
+  EXPECT_EQ(partsOf(*partsOf(window->account()).syncCard()).stateLine().text().toStdString(), "Sync is off.");
   sheets().show(Route::of(Route::Case::changePassword));
   sheets().show(std::nullopt);
   settle();

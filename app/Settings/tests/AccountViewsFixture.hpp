@@ -12,6 +12,7 @@
 #include "app/Settings/Account/AccountSheet.hpp"
 #include "app/Settings/Account/AccountTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "app/Settings/tests/SettingsViewParts.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
@@ -94,7 +95,7 @@ class AccountViewsTest : public SettingsWindowTest {
   }
 
   tallowmere::AccountModel& account() { return model->account(); }
-  tallowmere::AccountSheets& sheets() { return window->accountSheets(); }
+  tallowmere::AccountSheets& sheets() { return partsOf(*window).accountSheets(); }
 
   std::string lastCode() {
     std::lock_guard guard(codesLock);
@@ -105,7 +106,7 @@ class AccountViewsTest : public SettingsWindowTest {
   // that asked for it (thrown), never the whole shard through a null pointer.
   template <typename W = QWidget>
   W* inSheet(const char* name) {
-    auto* sheet = window->accountSheet();
+    auto* sheet = partsOf(*window).accountSheet();
     if (!sheet) throw std::runtime_error(std::string("no sheet open, looking for ") + name);
     auto* found = sheet->findChild<W*>(name);
     if (!found) throw std::runtime_error(std::string("the open sheet has no ") + name);
@@ -138,7 +139,7 @@ class AccountViewsTest : public SettingsWindowTest {
     settle();
   }
   void keyIntoSheet(Qt::Key key) {
-    auto* sheetWindow = window->accountSheetWindow();
+    auto* sheetWindow = partsOf(*window).accountSheetWindow();
     ASSERT_NE(sheetWindow, nullptr);
     auto* target = QApplication::focusWidget() && sheetWindow->isAncestorOf(QApplication::focusWidget())
                        ? QApplication::focusWidget()
@@ -148,7 +149,7 @@ class AccountViewsTest : public SettingsWindowTest {
   }
   // What the open sheet's last operation came to; none while it runs or before it ran.
   std::optional<Outcome> sheetOutcome() {
-    auto* sheet = dynamic_cast<AccountSheet*>(window->accountSheet());
+    auto* sheet = dynamic_cast<AccountSheet*>(partsOf(*window).accountSheet());
     if (!sheet || sheet->busy()) return std::nullopt;
     return sheet->outcome();
   }
@@ -156,8 +157,8 @@ class AccountViewsTest : public SettingsWindowTest {
     const auto outcome = sheetOutcome();
     return outcome && outcome->what == what;
   }
-  bool sheetOpen(Route route) { return sheets().route() == route && window->accountSheet() != nullptr; }
-  bool noSheet() { return !sheets().route() && window->accountSheet() == nullptr; }
+  bool sheetOpen(Route route) { return sheets().route() == route && partsOf(*window).accountSheet() != nullptr; }
+  bool noSheet() { return !sheets().route() && partsOf(*window).accountSheet() == nullptr; }
 
   // Signs a new account up through the model (for tests about what follows), the key confirmed.
   void signedUpThroughModel() {
@@ -169,7 +170,7 @@ class AccountViewsTest : public SettingsWindowTest {
     account().completeSignUp(lastCode(), [&](Outcome o) { outcome = o; });
     ASSERT_TRUE(settleUntil([&] { return outcome.has_value(); }));
     ASSERT_EQ(outcome, Outcome::done());
-    ASSERT_TRUE(settleUntil([&] { return window->accountSheet() != nullptr; })) << "the new key is shown";
+    ASSERT_TRUE(settleUntil([&] { return partsOf(*window).accountSheet() != nullptr; })) << "the new key is shown";
     keptKey = account().recoveryKey().pendingRecoveryKey();
     account().recoveryKey().confirmRecoveryKeyKept();
     sheets().show(std::nullopt);
@@ -178,7 +179,7 @@ class AccountViewsTest : public SettingsWindowTest {
 
   void screenshotOfSheet(const std::string& name) {
     settle();
-    auto* sheetWindow = window->accountSheetWindow();
+    auto* sheetWindow = partsOf(*window).accountSheetWindow();
     ASSERT_NE(sheetWindow, nullptr);
     sheetWindow->adjustSize();
     writeScreenshot(sheetWindow->grab().toImage(), name);

@@ -8,6 +8,7 @@
 #include "app/Settings/KeyRow.hpp"
 #include "app/Settings/TranscriptionTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "app/Settings/tests/SettingsViewParts.hpp"
 #include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "core/Localization/Keys.hpp"
@@ -119,9 +120,9 @@ TEST_F(KeyRowTest, TypingIsCheckedOnlyAfterThePauseAndFragmentsNeverLeave) {
   server.answer({200, {}, "{}"});
   openOnKey();
   type("sk-abc");
-  auto* row = window->transcription().keyRow();
-  ASSERT_TRUE(row->checkIsPending()) << "typing starts the pause";
-  ASSERT_TRUE(settleUntil([&] { return !row->checkIsPending(); }));
+  auto* row = partsOf(window->transcription()).keyRow();
+  ASSERT_TRUE(partsOf(*row).checkIsPending()) << "typing starts the pause";
+  ASSERT_TRUE(settleUntil([&] { return !partsOf(*row).checkIsPending(); }));
   settle();
   EXPECT_EQ(model->setup().key(), Key::empty()) << "a fragment is not sent";
   QTest::keyClick(field, Qt::Key_Return);
@@ -141,7 +142,8 @@ TEST_F(KeyRowTest, ReturnChecksAtOnceAndASpacedKeyIsKeptTrimmed) {
   openOnKey();
   type("  " + wholeKey + " ");
   QTest::keyClick(field, Qt::Key_Return);
-  EXPECT_FALSE(window->transcription().keyRow()->checkIsPending()) << "Return takes the place of the pause";
+  EXPECT_FALSE(partsOf(*partsOf(window->transcription()).keyRow()).checkIsPending())
+      << "Return takes the place of the pause";
   ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
   EXPECT_EQ(storedKey(), wholeKey);
   EXPECT_EQ(server.requests().size(), 1u);

@@ -16,6 +16,7 @@
 #include "app/Settings/GeneralTab.hpp"
 #include "app/Settings/PrivacyTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
+#include "app/Settings/tests/SettingsViewParts.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
@@ -145,10 +146,10 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
   services.diagnostics = diagnostics;
   open(std::move(services));
   find<QPushButton>("settings.diagnostics")->click();
-  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() != nullptr; }));
-  auto* sheet = window->diagnosticsSheet();
-  EXPECT_EQ(sheet->fileText().lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_TRUE(sheet->fileText().toPlainText().contains("\"build\": \"140\""));
+  ASSERT_TRUE(settleUntil([&] { return partsOf(*window).diagnosticsSheet() != nullptr; }));
+  auto* sheet = partsOf(*window).diagnosticsSheet();
+  EXPECT_EQ(partsOf(*sheet).fileText().lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(partsOf(*sheet).fileText().toPlainText().contains("\"build\": \"140\""));
   writeScreenshot(sheet->grab().toImage(), "settings-diagnostics");
 
   find<QPushButton>("settings.diagnostics")->click();
@@ -162,7 +163,7 @@ TEST_F(SettingsWindowShowTest, TheDiagnosticsFileIsShownWholeBeforeItIsSaved) {
   ASSERT_TRUE(settleUntil([&] { return error->isVisibleTo(sheet); })) << "a failed save says so and stays";
   EXPECT_EQ(chooser->suggested.back(), "Tallowmere diagnostics.json");
   sheet->findChild<QPushButton*>("diagnostics.save")->click();
-  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() == nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return partsOf(*window).diagnosticsSheet() == nullptr; }));
   EXPECT_TRUE(diagnostics->written.starts_with("{\n  \"build\""));
 }
 
@@ -178,11 +179,11 @@ TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShown
   find<QPushButton>("settings.diagnostics")->click();
   // The model keeps the busy flag up while it makes the file, and the button follows it.
   EXPECT_TRUE(model->setup().makingDiagnostics);
-  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() != nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return partsOf(*window).diagnosticsSheet() != nullptr; }));
   EXPECT_FALSE(model->setup().makingDiagnostics);
   EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isEnabled());
-  auto* sheet = window->diagnosticsSheet();
-  const std::string shown = sheet->fileText().toPlainText().toStdString();
+  auto* sheet = partsOf(*window).diagnosticsSheet();
+  const std::string shown = partsOf(*sheet).fileText().toPlainText().toStdString();
   EXPECT_TRUE(shown.starts_with("{\n  \"formatVersion\" : 33,\n  \"kind\" : \"diagnostics\",\n"))
       << shown.substr(0, 200);
   EXPECT_NE(shown.find("\"stalls\": 2"), std::string::npos);
@@ -191,7 +192,7 @@ TEST_F(SettingsWindowShowTest, TheProgramsDiagnosticsFileIsMadeFromTheModelShown
 
   chooser->answers.push_back(root / "saved.json");
   sheet->findChild<QPushButton*>("diagnostics.save")->click();
-  ASSERT_TRUE(settleUntil([&] { return window->diagnosticsSheet() == nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return partsOf(*window).diagnosticsSheet() == nullptr; }));
   EXPECT_TRUE(chooser->suggested.back().starts_with("Tallowmere diagnostics ")) << chooser->suggested.back();
   EXPECT_TRUE(chooser->suggested.back().ends_with(".json"));
   std::ifstream saved(root / "saved.json");
@@ -211,7 +212,7 @@ TEST_F(SettingsWindowShowTest, WithoutTheDiagnosticsPartNoPreviewOpens) {
   find<QPushButton>("settings.diagnostics")->click();
   ASSERT_TRUE(settleUntil([&] { return !model->setup().makingDiagnostics; }));
   settle();
-  EXPECT_EQ(window->diagnosticsSheet(), nullptr);
+  EXPECT_EQ(partsOf(*window).diagnosticsSheet(), nullptr);
   EXPECT_TRUE(find<QPushButton>("settings.diagnostics")->isEnabled());
 }
 

@@ -5,6 +5,7 @@
 #include "app/Sharing/EveryMeetingAnswer.hpp"
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/EveryMeetingOfferRows.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -102,7 +103,7 @@ TEST_F(EveryMeetingViewsTest, TheAnswerInTheHeadingOffersNotNowBeforeAgreeAndKee
   const Lines asked{.ask = EveryMeetingHeadLines::Ask{agreement, "Ines Moreau"}};
   lines.show(asked);
   ASSERT_NE(lines.answer(), nullptr);
-  auto* notNow = lines.answer()->notNowButton();
+  auto* notNow = partsOf(*lines.answer()).notNowButton();
   ASSERT_NE(notNow, nullptr);
   const auto texts = shownTexts(lines);
   EXPECT_LT(texts.indexOf("[Not Now]"), texts.indexOf("[Agree]"));
@@ -129,7 +130,7 @@ TEST_F(EveryMeetingViewsTest, TheAnswerInTheHeadingOffersNotNowBeforeAgreeAndKee
 
 TEST_F(EveryMeetingViewsTest, AnAnswerHostedWithoutNotNowShowsAgreeAlone) {
   EveryMeetingAnswer answer("Ines", false, english(), Appearance{}, {});
-  EXPECT_EQ(answer.notNowButton(), nullptr);
+  EXPECT_EQ(partsOf(answer).notNowButton(), nullptr);
   EXPECT_TRUE(answer.agreeButton().isVisibleTo(&answer));
 }
 

@@ -8,15 +8,18 @@
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/RecordQuestions.hpp"
 #include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/tests/LibraryViewParts.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordHeading.hpp"
 #include "app/Record/RecordView.hpp"
 #include "app/Record/SentLineView.hpp"
+#include "app/Record/tests/RecordViewParts.hpp"
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/RenamedAwaySheet.hpp"
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -72,16 +75,17 @@ TEST_F(LibrarySharingViewsTest, TheSentLineFollowsTheShareJustMadeAndTheWayItsLi
   model->sharing().requestShare();
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_NE(sheet->offlineLine(), nullptr) << "the service was out of reach";
+  EXPECT_NE(partsOf(*sheet).offlineLine(), nullptr) << "the service was out of reach";
   sheet->field().setText("Ana Ruiz");
-  sheet->sendButton().click();
+  partsOf(*sheet).sendButton().click();
   pass->answer();
   settle();
   ASSERT_TRUE(heading().sentLine().isVisibleTo(&heading()));
-  EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz");
+  EXPECT_EQ(partsOf(heading().sentLine()).wordsLabel().text(), "Shared with Ana Ruiz");
   partsOf(*window).shareFlow().menu().shown()->findChild<QAction*>("share.menu.copyLink")->trigger();
   settle();
-  EXPECT_EQ(heading().sentLine().wordsLabel().text(), "Shared with Ana Ruiz by a copied link; sent once online")
+  EXPECT_EQ(partsOf(heading().sentLine()).wordsLabel().text(),
+            "Shared with Ana Ruiz by a copied link; sent once online")
       << "the pass could not send it";
   Helpers::writeScreenshot(partsOf(*window).recordView().grab().toImage(), "record-heading-sent-line");
 }
@@ -94,7 +98,7 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr);
   sheet->field().setText("Ana Ruiz");
-  sheet->sendButton().click();
+  partsOf(*sheet).sendButton().click();
   pass->answer();
   settle();
   SentLineView& line = heading().sentLine();
@@ -102,29 +106,29 @@ TEST_F(LibrarySharingViewsTest, AWithdrawalThatFailsSaysSoOnTheSentLineAndOnTheL
   const auto linkFact = [&]() -> ShareFactRow* {
     // The row is a plain widget class: found by its name, then cast.
     for (auto* widget : window->findChildren<QWidget*>("library.factsPane.share"))
-      if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && row->withdrawLink()) return row;
+      if (auto* row = dynamic_cast<ShareFactRow*>(widget); row && partsOf(*row).withdrawLink()) return row;
     return nullptr;
   };
   ASSERT_NE(linkFact(), nullptr) << "the facts pane lists the link, waiting to be opened";
-  EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
-  EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+  EXPECT_FALSE(partsOf(line).failedLine().isVisibleTo(&line));
+  EXPECT_FALSE(partsOf(*linkFact()).failedLine()->isVisibleTo(linkFact()));
 
-  line.withdrawLink().click();
+  partsOf(line).withdrawLink().click();
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
   settle();
   EXPECT_TRUE(line.isVisibleTo(&heading())) << "the share stays, and so does its line";
-  EXPECT_TRUE(line.failedLine().isVisibleTo(&line));
-  EXPECT_EQ(line.failedLine().text(), "The share could not be withdrawn.");
+  EXPECT_TRUE(partsOf(line).failedLine().isVisibleTo(&line));
+  EXPECT_EQ(partsOf(line).failedLine().text(), "The share could not be withdrawn.");
   ASSERT_NE(linkFact(), nullptr);
-  EXPECT_TRUE(linkFact()->failedLine()->isVisibleTo(linkFact()));
-  EXPECT_EQ(linkFact()->failedLine()->text(), "The share could not be withdrawn.");
+  EXPECT_TRUE(partsOf(*linkFact()).failedLine()->isVisibleTo(linkFact()));
+  EXPECT_EQ(partsOf(*linkFact()).failedLine()->text(), "The share could not be withdrawn.");
   writeScreenshot(window->grab().toImage(), "library-withdraw-failed");
 
   // Asked again from the fact: the words go while it is tried, and the line goes with the share.
-  linkFact()->withdrawLink()->click();
+  partsOf(*linkFact()).withdrawLink()->click();
   settle();
-  EXPECT_FALSE(line.failedLine().isVisibleTo(&line));
-  EXPECT_FALSE(linkFact()->failedLine()->isVisibleTo(linkFact()));
+  EXPECT_FALSE(partsOf(line).failedLine().isVisibleTo(&line));
+  EXPECT_FALSE(partsOf(*linkFact()).failedLine()->isVisibleTo(linkFact()));
   pass->answer();
   settle();
   EXPECT_FALSE(line.isVisibleTo(&heading()));
@@ -225,7 +229,7 @@ TEST_F(LibrarySharingViewsTest, RenamedAwaySharesAreAskedOneAfterTheOther) {
   ASSERT_NE(next, nullptr);
   EXPECT_NE(next, sheet);
   EXPECT_EQ(next->accessibleName(), "Bo Lind renamed a meeting away");
-  next->leaveButton().click();
+  partsOf(*next).leaveButton().click();
   settle();
   EXPECT_TRUE(store->shares().share(second.id)->leftWithThemAt);
   EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr) << "no more to ask";
@@ -280,7 +284,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   auto* share = shown<ShareSheet>();
   ASSERT_NE(share, nullptr);
   share->field().setText("Ana Ruiz");
-  share->sendButton().click();
+  partsOf(*share).sendButton().click();
   pass->answer();
   publish();  // the library reads the recipient in
   settle();
@@ -308,13 +312,13 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   EXPECT_EQ(words(*question),
             "This record was shared with Ana Ruiz. The link waiting for Ana Ruiz stops working. Stop Sharing, Keep "
             "Mine ends the link to Ana Ruiz and keeps your record. It is deleted from your other computers too.");
-  ASSERT_NE(question->otherButton(), nullptr);
-  EXPECT_EQ(question->otherButton()->objectName(), "library.delete.keepMine");
-  EXPECT_EQ(question->otherButton()->text(), "Stop Sharing, Keep Mine");
+  ASSERT_NE(partsOf(*question).otherButton(), nullptr);
+  EXPECT_EQ(partsOf(*question).otherButton()->objectName(), "library.delete.keepMine");
+  EXPECT_EQ(partsOf(*question).otherButton()->text(), "Stop Sharing, Keep Mine");
   writeScreenshot(question->grab().toImage(), "library-delete-shared-question");
 
   // The first try fails and says so; the record stays, and so does the link.
-  question->otherButton()->click();
+  partsOf(*question).otherButton()->click();
   settle();
   ASSERT_EQ(pass->waiting.size(), 1u) << "the waiting link is withdrawn";
   pass->answer(SharesFailure{ShareRefusal::notAllowed});
@@ -329,7 +333,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
 
   question = askToDelete();
   ASSERT_NE(question, nullptr);
-  question->otherButton()->click();
+  partsOf(*question).otherButton()->click();
   settle();
   ASSERT_EQ(pass->waiting.size(), 1u) << "asked again";
   pass->answer();
@@ -347,7 +351,7 @@ TEST_F(LibrarySharingViewsTest, TheDeleteQuestionTellsWhatBecomesOfTheSharingAnd
   EXPECT_EQ(words(*question),
             "The recordings and transcripts of 2 records are deleted. They are deleted from your other computers "
             "too. Shared with Ana Ruiz.");
-  EXPECT_EQ(question->otherButton(), nullptr);
+  EXPECT_EQ(partsOf(*question).otherButton(), nullptr);
   question->cancelButton()->click();
   settle();
 }

@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "app/Sharing/ShareFactRow.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -97,16 +98,16 @@ TEST_F(ShareFactRowTest, AFactOffersOnlyTheActThatFitsIt) {
     for (const auto* label : row.findChildren<QLabel*>()) labels << label->text();
     EXPECT_TRUE(labels.contains(c.label)) << c.name;
     EXPECT_TRUE(labels.contains("Ines")) << c.name << ": the name as the library knows it";
-    EXPECT_EQ(row.withdrawLink() != nullptr, c.withdraw) << c.name;
-    ASSERT_EQ(row.stopLink() != nullptr, c.stop.has_value()) << c.name;
-    EXPECT_FALSE(row.withdrawLink() && row.stopLink()) << c.name << ": never both links";
-    if (row.withdrawLink()) {
-      row.withdrawLink()->click();
+    EXPECT_EQ(partsOf(row).withdrawLink() != nullptr, c.withdraw) << c.name;
+    ASSERT_EQ(partsOf(row).stopLink() != nullptr, c.stop.has_value()) << c.name;
+    EXPECT_FALSE(partsOf(row).withdrawLink() && partsOf(row).stopLink()) << c.name << ": never both links";
+    if (partsOf(row).withdrawLink()) {
+      partsOf(row).withdrawLink()->click();
       EXPECT_EQ(withdrawn, std::vector<base::UUID>{share}) << c.name;
     }
-    if (row.stopLink()) {
-      EXPECT_EQ(row.stopLink()->text(), *c.stop) << c.name;
-      row.stopLink()->click();
+    if (partsOf(row).stopLink()) {
+      EXPECT_EQ(partsOf(row).stopLink()->text(), *c.stop) << c.name;
+      partsOf(row).stopLink()->click();
       EXPECT_EQ(stops, 1) << c.name;
     }
   }

@@ -12,6 +12,7 @@
 #include "app/Sharing/EveryMeetingAskSheet.hpp"
 #include "app/Sharing/ShareAskSheet.hpp"
 #include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/Sharing/tests/SharingWindowFixture.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Library/LibrarySharing.hpp"
@@ -47,14 +48,14 @@ TEST_F(ShareFlowTest, TheAskComesFirstNotNowRecordsTheDeclineAndContinueLeadsToT
   ASSERT_NE(ask, nullptr);
   EXPECT_TRUE(ask->isVisible());
   EXPECT_EQ(ask->parentWidget(), window.get());
-  ask->notNowButton().click();
+  partsOf(*ask).notNowButton().click();
   EXPECT_EQ(sharingConsent(), marlowgate::ConsentState::declined);
   EXPECT_EQ(partsOf(*window).shareFlow().sheets().shown(), nullptr);
 
   model->sharing().requestShare();
   ask = shown<ShareAskSheet>();
   ASSERT_NE(ask, nullptr) << "declined, the next share asks again";
-  ask->continueButton().click();
+  partsOf(*ask).continueButton().click();
   EXPECT_EQ(sharingConsent(), marlowgate::ConsentState::granted);
   auto* sheet = shown<ShareSheet>();
   ASSERT_NE(sheet, nullptr) << "the share sheet follows the ask";
@@ -81,8 +82,8 @@ TEST_F(ShareFlowTest, ASentShareOpensTheLinkMenuAndCopyingPutsTheLinkOnTheClipbo
   auto& sheet = shareSheet();
   EXPECT_EQ(sheet.listed(), QStringList{"Ines Moreau"});
   sheet.choose({ines, "Ines Moreau"});
-  sheet.chooseScope(ShareChoice::justThis);
-  sheet.sendButton().click();
+  partsOf(sheet).chooseScope(ShareChoice::justThis);
+  partsOf(sheet).sendButton().click();
   ASSERT_EQ(pass->waiting.size(), 1u);
   EXPECT_FALSE(pass->lastAsksOngoing);
   pass->answer();
@@ -110,7 +111,7 @@ TEST_F(ShareFlowTest, EmailHandsTheRecordsTitleAndTheLinkToTheMailProgram) {
   openWindow(record);
   auto& sheet = shareSheet();
   sheet.field().setText("ana@example.org");
-  sheet.sendButton().click();
+  partsOf(sheet).sendButton().click();
   EXPECT_TRUE(pass->lastAsksOngoing) << "every meeting is asked for by default";
   pass->answer();
   partsOf(*window).shareFlow().menu().shown()->findChild<QAction*>("share.menu.email")->trigger();
@@ -145,7 +146,7 @@ TEST_F(ShareFlowTest, AFailedShareKeepsTheSheetWithWordsThatSayWhy) {
       sheet.field().setText("Someone");
     else
       sheet.choose({bo, "Bo Lind"});
-    sheet.sendButton().click();
+    partsOf(sheet).sendButton().click();
     EXPECT_EQ(shown<ShareSheet>(), &sheet) << c.name;
     EXPECT_TRUE(sheet.failureLine().isVisibleTo(&sheet)) << c.name;
     EXPECT_EQ(sheet.failureLine().text(), c.words) << c.name;
@@ -159,7 +160,7 @@ TEST_F(ShareFlowTest, ALateAnswerClosesOnlyItsOwnSheet) {
   openWindow(record);
   auto& first = shareSheet();
   first.field().setText("ana@example.org");
-  first.sendButton().click();
+  partsOf(first).sendButton().click();
   auto& newer = shareSheet();
   ASSERT_NE(&newer, &first);
   pass->answer();
@@ -182,7 +183,7 @@ TEST_F(ShareFlowTest, AskingSomeoneWhoIsNoPartnerShowsNothingAndLeavesTheSheetUp
   model->sharing().requestEveryMeetingAsk(partner);
   auto* ask = shown<EveryMeetingAskSheet>();
   ASSERT_NE(ask, nullptr);
-  ask->askButton().click();
+  partsOf(*ask).askButton().click();
   ASSERT_EQ(pass->asked, std::vector<base::UUID>{library::account(1)});
   pass->answer();
   QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "app/Sharing/ShareRecipient.hpp"
 #include "app/Sharing/ShareSheet.hpp"
 #include "app/Sharing/ShareSheetSentence.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -113,8 +114,8 @@ TEST_F(ShareSheetTest, TheListNarrowsToThePeopleWhoseNamesHoldTheLettersTyped) {
   for (const auto& c : cases) {
     type(shown, c.typed);
     EXPECT_EQ(shown.listed(), c.listed) << c.name;
-    EXPECT_EQ(shown.matchesBlock().isVisibleTo(&shown), !c.listed.isEmpty()) << c.name;
-    EXPECT_EQ(shown.sendButton().isEnabled(), c.sendable) << c.name;
+    EXPECT_EQ(partsOf(shown).matchesBlock().isVisibleTo(&shown), !c.listed.isEmpty()) << c.name;
+    EXPECT_EQ(partsOf(shown).sendButton().isEnabled(), c.sendable) << c.name;
   }
   shown.field().setText("  ana@example.org \n\t");
   EXPECT_EQ(shown.recipientName(), "ana@example.org") << "the recipient is the trimmed text";
@@ -125,7 +126,7 @@ TEST_F(ShareSheetTest, TheListNarrowsToThePeopleWhoseNamesHoldTheLettersTyped) {
 // its lines and narrows the list then.
 TEST_F(ShareSheetTest, KeysFasterThanDrawsShapeTheSheetOnceWhenItIsDrawn) {
   auto& shown = sheet();
-  const QRect listBefore = shown.matchesBlock().geometry();
+  const QRect listBefore = partsOf(shown).matchesBlock().geometry();
   int reshaped = 0;
   ShareSheetReshapes watch(shown, {QEvent::Move, QEvent::Resize, QEvent::Show, QEvent::Hide}, reshaped);
   int rowsChanged = 0;
@@ -133,29 +134,29 @@ TEST_F(ShareSheetTest, KeysFasterThanDrawsShapeTheSheetOnceWhenItIsDrawn) {
   QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &shown, [&] { ++rowsChanged; });
   QObject::connect(rows, &QAbstractItemModel::rowsInserted, &shown, [&] { ++rowsChanged; });
   QTest::keyClicks(&shown.field(), "Marek");
-  EXPECT_FALSE(shown.linkLine().isVisibleTo(&shown)) << "no shape taken before the sheet's turn";
+  EXPECT_FALSE(partsOf(shown).linkLine().isVisibleTo(&shown)) << "no shape taken before the sheet's turn";
   QTest::keyClicks(&shown.field(), "\b\b\b\b\b");
   QApplication::processEvents();
   EXPECT_EQ(reshaped, 0) << "a name typed and taken back leaves the sheet as it was";
   EXPECT_EQ(rowsChanged, 0) << "and its list's rows";
-  EXPECT_EQ(shown.matchesBlock().geometry(), listBefore);
+  EXPECT_EQ(partsOf(shown).matchesBlock().geometry(), listBefore);
 
   QTest::keyClicks(&shown.field(), "Marek");
   QApplication::processEvents();
   EXPECT_GT(reshaped, 0);
   EXPECT_GT(rowsChanged, 0);
-  EXPECT_TRUE(shown.linkLine().isVisibleTo(&shown));
+  EXPECT_TRUE(partsOf(shown).linkLine().isVisibleTo(&shown));
   EXPECT_EQ(shown.listed(), QStringList{"Marek Inesson"});
   // Each layout inside the sheet takes its own turn.
-  for (int turn = 0; turn < 10 && shown.matchesBlock().height() >= listBefore.height(); ++turn)
+  for (int turn = 0; turn < 10 && partsOf(shown).matchesBlock().height() >= listBefore.height(); ++turn)
     QApplication::processEvents();
-  EXPECT_LT(shown.matchesBlock().height(), listBefore.height()) << "the list shrinks to its one match";
+  EXPECT_LT(partsOf(shown).matchesBlock().height(), listBefore.height()) << "the list shrinks to its one match";
 }
 
 TEST_F(ShareSheetTest, ARecordWithoutOtherPeopleListsNobody) {
   auto& shown = sheet({.title = "Alone", .people = {}});
-  EXPECT_FALSE(shown.matchesBlock().isVisibleTo(&shown));
-  EXPECT_FALSE(shown.sendButton().isEnabled());
+  EXPECT_FALSE(partsOf(shown).matchesBlock().isVisibleTo(&shown));
+  EXPECT_FALSE(partsOf(shown).sendButton().isEnabled());
 }
 
 TEST_F(ShareSheetTest, ReturnChoosesTheOnePersonWhoMatchesAndTheTokenGivesTheFieldBack) {
@@ -173,7 +174,7 @@ TEST_F(ShareSheetTest, ReturnChoosesTheOnePersonWhoMatchesAndTheTokenGivesTheFie
   EXPECT_TRUE(shown.token().isVisibleTo(&shown));
   EXPECT_EQ(shown.token().text(), "Ines Moreau");
   EXPECT_FALSE(shown.field().isVisibleTo(&shown));
-  EXPECT_FALSE(shown.matchesBlock().isVisibleTo(&shown)) << "no list once a person is chosen";
+  EXPECT_FALSE(partsOf(shown).matchesBlock().isVisibleTo(&shown)) << "no list once a person is chosen";
   QApplication::processEvents();
   writeScreenshot(shown.grab().toImage(), "share-sheet-chosen");
 
@@ -190,7 +191,7 @@ TEST_F(ShareSheetTest, ClickingAListedPersonChoosesThem) {
   type(shown, "in");
   QApplication::processEvents();
   writeScreenshot(shown.grab().toImage(), "share-sheet-typing");
-  auto& list = shown.matchesList();
+  auto& list = partsOf(shown).matchesList();
   const auto second = list.model()->index(1, 0);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(second).center());
   EXPECT_EQ(shown.chosen(), shareMarek);
@@ -202,9 +203,9 @@ TEST_F(ShareSheetTest, EveryMeetingAlreadyOnSendsThisRecordAlone) {
   auto& shown = sheet();
   EXPECT_EQ(shown.scope(), ShareChoice::everyMeeting) << "the scope starts at every meeting";
   shown.choose(shareBo);
-  EXPECT_TRUE(shown.alreadyLine().isVisibleTo(&shown));
-  EXPECT_EQ(shown.alreadyLine().text(), "Every meeting is already shared with Bo Lind.");
-  EXPECT_FALSE(shown.scopeChoice().isVisibleTo(&shown));
+  EXPECT_TRUE(partsOf(shown).alreadyLine().isVisibleTo(&shown));
+  EXPECT_EQ(partsOf(shown).alreadyLine().text(), "Every meeting is already shared with Bo Lind.");
+  EXPECT_FALSE(partsOf(shown).scopeChoice().isVisibleTo(&shown));
   QTest::keyClick(&shown, Qt::Key_Return);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.front().scope, ShareChoice::justThis);
@@ -215,28 +216,29 @@ TEST_F(ShareSheetTest, EveryMeetingAlreadyOnSendsThisRecordAlone) {
   auto& typed = sheet();
   type(typed, "Ines Moreau x");
   EXPECT_FALSE(typed.alreadyOn());
-  EXPECT_TRUE(typed.scopeChoice().isVisibleTo(&typed));
+  EXPECT_TRUE(partsOf(typed).scopeChoice().isVisibleTo(&typed));
 }
 
 TEST_F(ShareSheetTest, TheScopeChosenStaysWhenTheRecipientChanges) {
   auto& shown = sheet();
   shown.choose(shareInes);
-  shown.chooseScope(ShareChoice::justThis);
+  partsOf(shown).chooseScope(ShareChoice::justThis);
   shown.token().click();
   shown.choose(shareMarek);
   EXPECT_EQ(shown.scope(), ShareChoice::justThis);
-  EXPECT_TRUE(shown.justThisChoice().isChecked());
-  shown.sendButton().click();
+  EXPECT_TRUE(partsOf(shown).justThisChoice().isChecked());
+  partsOf(shown).sendButton().click();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.front().scope, ShareChoice::justThis);
 }
 
 TEST_F(ShareSheetTest, TheNameLinesSpeakOfTheRecipient) {
   auto& shown = sheet();
-  EXPECT_FALSE(shown.linkLine().isVisibleTo(&shown)) << "no recipient, no lines about them";
+  EXPECT_FALSE(partsOf(shown).linkLine().isVisibleTo(&shown)) << "no recipient, no lines about them";
   type(shown, "ana@example.org");
-  EXPECT_TRUE(shown.linkLine().isVisibleTo(&shown));
-  EXPECT_EQ(shown.linkLine().text(), "It goes to ana@example.org as a link: anyone with the link can read it.");
+  EXPECT_TRUE(partsOf(shown).linkLine().isVisibleTo(&shown));
+  EXPECT_EQ(partsOf(shown).linkLine().text(),
+            "It goes to ana@example.org as a link: anyone with the link can read it.");
   const auto texts = [&] {
     QStringList all;
     for (const auto* label : shown.findChildren<QLabel*>())
@@ -303,8 +305,10 @@ TEST_F(ShareSheetTest, TheSentencesDrawnNameTheLastRecipient) {
   for (const auto& c : cases) {
     c.act();
     QApplication::processEvents();
-    EXPECT_EQ(shown.linkLine().accessibleName(), c.link) << c.name;
-    EXPECT_EQ(shown.linkLine().height(), shown.linkLine().heightForWidth(shown.linkLine().width())) << c.name;
+    EXPECT_EQ(partsOf(shown).linkLine().accessibleName(), c.link) << c.name;
+    EXPECT_EQ(partsOf(shown).linkLine().height(),
+              partsOf(shown).linkLine().heightForWidth(partsOf(shown).linkLine().width()))
+        << c.name;
   }
 }
 
@@ -320,21 +324,21 @@ TEST_F(ShareSheetTest, TheLeavesLineFollowsTheNumberOfPictures) {
   };
   for (const auto& c : cases) {
     auto& shown = sheet({.title = "T", .people = {}, .pictures = c.pictures});
-    EXPECT_EQ(shown.leavesLine().text(), c.words) << c.pictures;
+    EXPECT_EQ(partsOf(shown).leavesLine().text(), c.words) << c.pictures;
   }
 }
 
 TEST_F(ShareSheetTest, TheTitleAndTheOfflineLine) {
   auto& online = sheet({.title = "", .people = {}});
   EXPECT_EQ(online.accessibleName(), "Share “”") << "no open record: the title is filled with nothing";
-  EXPECT_EQ(online.offlineLine(), nullptr);
+  EXPECT_EQ(partsOf(online).offlineLine(), nullptr);
   auto& offline = sheet({.title = "<b>Plan</b>", .people = {shareInes}, .offline = true});
   EXPECT_EQ(offline.windowTitle(), "Share “<b>Plan</b>”");
-  ASSERT_NE(offline.offlineLine(), nullptr);
-  EXPECT_TRUE(offline.offlineLine()->isVisibleTo(&offline));
-  EXPECT_TRUE(offline.sendButton().isEnabled() == false) << "offline still needs a recipient";
+  ASSERT_NE(partsOf(offline).offlineLine(), nullptr);
+  EXPECT_TRUE(partsOf(offline).offlineLine()->isVisibleTo(&offline));
+  EXPECT_TRUE(partsOf(offline).sendButton().isEnabled() == false) << "offline still needs a recipient";
   offline.choose(shareInes);
-  EXPECT_TRUE(offline.sendButton().isEnabled()) << "offline, sending is still allowed";
+  EXPECT_TRUE(partsOf(offline).sendButton().isEnabled()) << "offline, sending is still allowed";
 }
 
 TEST_F(ShareSheetTest, OneSendAtATimeAndAFailureStaysUntilTheNextAttempt) {
@@ -342,24 +346,24 @@ TEST_F(ShareSheetTest, OneSendAtATimeAndAFailureStaysUntilTheNextAttempt) {
   type(shown, "ana@example.org");
   QTest::keyClick(&shown.field(), Qt::Key_Return);
   EXPECT_TRUE(sent.empty()) << "Return in the address field never sends what may be half typed";
-  shown.sendButton().click();
+  partsOf(shown).sendButton().click();
   ASSERT_EQ(sent.size(), 1u) << "a name matching nobody goes on to Share";
   EXPECT_EQ(sent.front().typed, "ana@example.org");
   EXPECT_FALSE(sent.front().chosen);
   EXPECT_EQ(sent.front().scope, ShareChoice::everyMeeting);
-  EXPECT_FALSE(shown.sendButton().isEnabled());
-  shown.sendButton().click();
+  EXPECT_FALSE(partsOf(shown).sendButton().isEnabled());
+  partsOf(shown).sendButton().click();
   EXPECT_EQ(sent.size(), 1u);
 
   answers.front()("The record could not be shared.");
   EXPECT_TRUE(shown.failureLine().isVisibleTo(&shown));
   EXPECT_EQ(shown.failureLine().text(), "The record could not be shared.");
-  EXPECT_TRUE(shown.sendButton().isEnabled());
+  EXPECT_TRUE(partsOf(shown).sendButton().isEnabled());
   EXPECT_EQ(shown.recipientName(), "ana@example.org") << "the recipient entered stays";
   QApplication::processEvents();
   writeScreenshot(shown.grab().toImage(), "share-sheet-failed");
 
-  shown.sendButton().click();
+  partsOf(shown).sendButton().click();
   EXPECT_FALSE(shown.failureLine().isVisibleTo(&shown)) << "the next attempt clears the failure first";
   QTest::keyClick(&shown, Qt::Key_Escape);
   EXPECT_EQ(cancels, 1);
@@ -370,7 +374,7 @@ TEST_F(ShareSheetTest, ALateAnswerToAClosedSheetChangesNothing) {
   {
     auto& shown = sheet();
     shown.choose(shareInes);
-    shown.sendButton().click();
+    partsOf(shown).sendButton().click();
     late = answers.back();
   }
   sheet();  // the first sheet is gone
@@ -433,7 +437,8 @@ TEST_F(ShareSheetTest, TheSheetGrowsAndShrinksWithTheLinesOfTheNameTyped) {
   laidOut();
   EXPECT_TRUE(whole()) << "a long name";
   EXPECT_GT(shown.height(), shortHeight) << "a long name needs more lines: the sheet grows";
-  EXPECT_EQ(shown.linkLine().text(), "It goes to " + longName + " as a link: anyone with the link can read it.");
+  EXPECT_EQ(partsOf(shown).linkLine().text(),
+            "It goes to " + longName + " as a link: anyone with the link can read it.");
   writeScreenshot(shown.grab().toImage(), "share-sheet-long-name");
 
   type(shown, "ana");

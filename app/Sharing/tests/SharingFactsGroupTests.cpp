@@ -8,6 +8,7 @@
 #include "app/Sharing/SharingFactsGroup.hpp"
 #include "app/Sharing/SheetSlot.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -106,8 +107,8 @@ TEST_F(SharingFactsGroupTest, StopOpensTheStopSheetWhichStopsForThePersonAndClos
   auto* sheet = dynamic_cast<StopSharingSheet*>(slot_->shown());
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->isVisible());
-  EXPECT_NE(sheet->recordsLine(), nullptr) << "3 records went either way";
-  sheet->confirmButton().click();
+  EXPECT_NE(partsOf(*sheet).recordsLine(), nullptr) << "3 records went either way";
+  partsOf(*sheet).confirmButton().click();
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes.front().personID, person);
   answers.front()(true);
@@ -126,7 +127,7 @@ TEST_F(SharingFactsGroupTest, TheirVerifiedAskIsAnsweredWithNotNowOnlyWhileNotPu
       a.askPutAway = c.putAway;
     });
     ASSERT_NE(shown.answer(), nullptr);
-    EXPECT_EQ(shown.answer()->notNowButton() != nullptr, c.offersNotNow) << c.putAway;
+    EXPECT_EQ(partsOf(*shown.answer()).notNowButton() != nullptr, c.offersNotNow) << c.putAway;
     EXPECT_EQ(shown.findChild<QWidget*>("library.people.facts.sharing.state"), nullptr);
     EXPECT_TRUE(
         shown.findChildren<QPushButton*>(QRegularExpression("^library\\.people\\.facts\\.sharing\\.")).isEmpty());

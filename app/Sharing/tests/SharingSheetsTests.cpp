@@ -9,6 +9,7 @@
 #include "app/Sharing/RenamedAwaySheet.hpp"
 #include "app/Sharing/ShareAskSheet.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 
 namespace tallowmere::app::testing {
@@ -58,9 +59,13 @@ TEST_F(SharingSheetsTest, TheAskSheetRecordsTheAnswerAndReturnGivesNone) {
     std::vector<std::string> happened;
   };
   const Case cases[] = {
-      {"not now declines, then closes", [](ShareAskSheet& s) { s.notNowButton().click(); }, {"decide no", "close"}},
+      {"not now declines, then closes",
+       [](ShareAskSheet& s) { partsOf(s).notNowButton().click(); },
+       {"decide no", "close"}},
       {"escape is not now", [](ShareAskSheet& s) { QTest::keyClick(&s, Qt::Key_Escape); }, {"decide no", "close"}},
-      {"continue closes, then agrees", [](ShareAskSheet& s) { s.continueButton().click(); }, {"close", "decide yes"}},
+      {"continue closes, then agrees",
+       [](ShareAskSheet& s) { partsOf(s).continueButton().click(); },
+       {"close", "decide yes"}},
       {"return answers nothing", [](ShareAskSheet& s) { QTest::keyClick(&s, Qt::Key_Return); }, {}},
   };
   for (const auto& c : cases) {
@@ -112,12 +117,12 @@ TEST_F(SharingSheetsTest, TheStopSheetOffersTheChoiceOnlyWhenRecordsWentEitherWa
         {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); }, .close = {}}, window());
     sheet.open();
     EXPECT_EQ(sheet.accessibleName(), "Stop sharing with Ines Moreau?") << c.name;
-    ASSERT_EQ(sheet.recordsLine() != nullptr, c.records.has_value()) << c.name;
-    EXPECT_EQ(sheet.keepChoice() != nullptr, c.records.has_value()) << c.name;
+    ASSERT_EQ(partsOf(sheet).recordsLine() != nullptr, c.records.has_value()) << c.name;
+    EXPECT_EQ(partsOf(sheet).keepChoice() != nullptr, c.records.has_value()) << c.name;
     if (c.records) {
-      EXPECT_EQ(sheet.recordsLine()->text(), *c.records) << c.name;
+      EXPECT_EQ(partsOf(sheet).recordsLine()->text(), *c.records) << c.name;
       EXPECT_TRUE(texts(sheet).contains(*c.keepDetail)) << c.name;
-      EXPECT_TRUE(sheet.keepChoice()->isChecked()) << c.name;
+      EXPECT_TRUE(partsOf(sheet).keepChoice()->isChecked()) << c.name;
     }
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_EQ(stops, std::vector<bool>{false}) << c.name << ": Return stops and keeps what was shared";
@@ -132,17 +137,17 @@ TEST_F(SharingSheetsTest, ReturnNeverConfirmsAStopThatDeletes) {
       {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); }, .close = [&] { ++closes; }},
       window());
   sheet.open();
-  sheet.deleteChoice()->click();
+  partsOf(sheet).deleteChoice()->click();
   EXPECT_TRUE(sheet.deleteShared());
-  EXPECT_FALSE(sheet.confirmButton().isDefault());
+  EXPECT_FALSE(partsOf(sheet).confirmButton().isDefault());
   QTest::keyClick(&sheet, Qt::Key_Return);
-  sheet.confirmButton().setFocus();
-  QTest::keyClick(&sheet.confirmButton(), Qt::Key_Return);
+  partsOf(sheet).confirmButton().setFocus();
+  QTest::keyClick(&partsOf(sheet).confirmButton(), Qt::Key_Return);
   EXPECT_TRUE(stops.empty()) << "Return, even on the focused button, deletes nothing";
   QApplication::processEvents();
   writeScreenshot(sheet.grab().toImage(), "stop-sharing-sheet-delete");
 
-  sheet.confirmButton().click();
+  partsOf(sheet).confirmButton().click();
   EXPECT_EQ(stops, std::vector<bool>{true}) << "a press of the button deletes";
 
   QTest::keyClick(&sheet, Qt::Key_Escape);
@@ -155,9 +160,9 @@ TEST_F(SharingSheetsTest, ChoosingKeepAgainGivesReturnBack) {
                          {.stop = [&](bool deleteShared, SharingDone) { stops.push_back(deleteShared); }, .close = {}},
                          window());
   sheet.open();
-  sheet.deleteChoice()->click();
-  sheet.keepChoice()->click();
-  EXPECT_TRUE(sheet.confirmButton().isDefault());
+  partsOf(sheet).deleteChoice()->click();
+  partsOf(sheet).keepChoice()->click();
+  EXPECT_TRUE(partsOf(sheet).confirmButton().isDefault());
   QTest::keyClick(&sheet, Qt::Key_Return);
   EXPECT_EQ(stops, std::vector<bool>{false});
 }
@@ -175,17 +180,17 @@ TEST_F(SharingSheetsTest, AFailedStopKeepsTheSheetAndALaterOneClosesIt) {
                           .close = [&] { ++closes; }},
                          window());
   sheet.open();
-  sheet.confirmButton().click();
-  EXPECT_FALSE(sheet.confirmButton().isEnabled()) << "one stop at a time";
+  partsOf(sheet).confirmButton().click();
+  EXPECT_FALSE(partsOf(sheet).confirmButton().isEnabled()) << "one stop at a time";
   QTest::keyClick(&sheet, Qt::Key_Return);
   EXPECT_EQ(stops.size(), 1u);
   held.finish(false);
   EXPECT_EQ(closes, 0);
   EXPECT_TRUE(sheet.failureLine().isVisibleTo(&sheet));
-  EXPECT_TRUE(sheet.confirmButton().isEnabled());
+  EXPECT_TRUE(partsOf(sheet).confirmButton().isEnabled());
   EXPECT_FALSE(sheet.deleteShared()) << "the choice made stays";
 
-  sheet.confirmButton().click();
+  partsOf(sheet).confirmButton().click();
   EXPECT_FALSE(sheet.failureLine().isVisibleTo(&sheet)) << "a new attempt clears the failure first";
   held.finish(true);
   EXPECT_EQ(closes, 1);
@@ -200,7 +205,7 @@ TEST_F(SharingSheetsTest, TheRenamedAwaySheetLeavesOnReturnAndCannotBeDismissed)
   RenamedAwaySheet sheet({.name = "Ines Moreau", .sharedAt = sharedAt}, english(), dates, Appearance{},
                          {.leave = [&] { ++leaves; }, .withdraw = withdrawals.attempt()}, window());
   sheet.open();
-  EXPECT_EQ(sheet.bodyLine().text(),
+  EXPECT_EQ(partsOf(sheet).bodyLine().text(),
             "Ines Moreau no longer lists the record you shared on December 17, 2026 as a meeting with you.");
   QTest::keyClick(&sheet, Qt::Key_Escape);
   EXPECT_EQ(leaves, 0);
@@ -208,12 +213,12 @@ TEST_F(SharingSheetsTest, TheRenamedAwaySheetLeavesOnReturnAndCannotBeDismissed)
   QTest::keyClick(&sheet, Qt::Key_Return);
   EXPECT_EQ(leaves, 1);
 
-  sheet.withdrawButton().click();
+  partsOf(sheet).withdrawButton().click();
   withdrawals.finish(false);
   EXPECT_TRUE(sheet.failureLine().isVisibleTo(&sheet));
-  sheet.withdrawButton().click();
+  partsOf(sheet).withdrawButton().click();
   EXPECT_FALSE(sheet.failureLine().isVisibleTo(&sheet));
-  EXPECT_TRUE(sheet.withdrawButton().isEnabled()) << "each press asks again";
+  EXPECT_TRUE(partsOf(sheet).withdrawButton().isEnabled()) << "each press asks again";
   QApplication::processEvents();
   writeScreenshot(sheet.grab().toImage(), "renamed-away-sheet");
 }
@@ -221,7 +226,7 @@ TEST_F(SharingSheetsTest, TheRenamedAwaySheetLeavesOnReturnAndCannotBeDismissed)
 TEST_F(SharingSheetsTest, WithoutASendingDayTheBodyHasAnEmptyDate) {
   RenamedAwaySheet sheet({.name = "Ines", .sharedAt = std::nullopt}, english(), ShareDates{}, Appearance{}, {},
                          window());
-  EXPECT_EQ(sheet.bodyLine().text(), "Ines no longer lists the record you shared on  as a meeting with you.");
+  EXPECT_EQ(partsOf(sheet).bodyLine().text(), "Ines no longer lists the record you shared on  as a meeting with you.");
 }
 
 TEST_F(SharingSheetsTest, TheEveryMeetingAskSheetAsksOnceAtATimeAndClosesWhenTheAskWent) {
@@ -230,7 +235,7 @@ TEST_F(SharingSheetsTest, TheEveryMeetingAskSheetAsksOnceAtATimeAndClosesWhenThe
   EveryMeetingAskSheet sheet("Ines Moreau", english(), Appearance{},
                              {.ask = asks.attempt(), .close = [&] { ++closes; }}, window());
   sheet.open();
-  EXPECT_EQ(sheet.askButton().text(), "Ask Ines Moreau");
+  EXPECT_EQ(partsOf(sheet).askButton().text(), "Ask Ines Moreau");
   QTest::keyClick(&sheet, Qt::Key_Return);
   ASSERT_EQ(asks.waiting.size(), 1u) << "Return asks";
   QTest::keyClick(&sheet, Qt::Key_Return);
@@ -238,11 +243,11 @@ TEST_F(SharingSheetsTest, TheEveryMeetingAskSheetAsksOnceAtATimeAndClosesWhenThe
   asks.finish(false);
   EXPECT_EQ(closes, 0);
   EXPECT_TRUE(sheet.failureLine().isVisibleTo(&sheet));
-  EXPECT_TRUE(sheet.askButton().isEnabled());
+  EXPECT_TRUE(partsOf(sheet).askButton().isEnabled());
   QApplication::processEvents();
   writeScreenshot(sheet.grab().toImage(), "every-meeting-ask-sheet-failed");
 
-  sheet.askButton().click();
+  partsOf(sheet).askButton().click();
   EXPECT_FALSE(sheet.failureLine().isVisibleTo(&sheet)) << "a second attempt hides the failure while it runs";
   QTest::keyClick(&sheet, Qt::Key_Escape);
   EXPECT_EQ(closes, 1) << "Cancel works while an ask runs";

@@ -21,6 +21,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/Questions.hpp"
+#include "app/Shell/tests/ShellParts.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
@@ -125,7 +126,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
   }
   // Until the answers given have been carried out.
   void untilAnswered() {
-    drainUntil([&] { return !questions->isAsking(); });
+    drainUntil([&] { return !partsOf(*questions).isAsking(); });
   }
   // The answers the model counted: "keep" or "trash", and how many records each handled.
   std::vector<std::string> answersRecorded() const {
@@ -205,7 +206,7 @@ TEST_F(HeldDeletionQuestionsTest, TheNextQuestionFollowsTheAnswerWithoutAnotherO
   hold(2, HeldDeletion::Reason::many);
   makeQuestions([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
   questions->askIfNeeded();
-  drainUntil([&] { return asked.size() == 2 && !questions->isAsking(); });
+  drainUntil([&] { return asked.size() == 2 && !partsOf(*questions).isAsking(); });
 
   EXPECT_EQ(asked.at(0).title, "Delete “Design review” here too?");
   EXPECT_EQ(asked.at(1).title, "2 records were held back");
@@ -231,7 +232,7 @@ TEST_P(HeldDeletionWaiting, NothingIsAskedWhileTheProgramIsBusyWithSomethingElse
   const auto free = GetParam().busy(*front_, active);
   questions->askIfNeeded();
   EXPECT_TRUE(asked.empty());
-  EXPECT_FALSE(questions->isAsking());
+  EXPECT_FALSE(partsOf(*questions).isAsking());
 
   free();
   questions->askIfNeeded();

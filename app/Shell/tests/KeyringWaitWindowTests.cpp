@@ -6,6 +6,7 @@
 
 #include "app/Shell/KeyringWaitWindow.hpp"
 #include "app/Shell/tests/QtApplication.hpp"
+#include "app/Shell/tests/ShellParts.hpp"
 
 namespace {
 
@@ -27,16 +28,16 @@ TEST(KeyringWaitWindow, SaysWhatItWaitsForAndEachWayOutDoesWhatItSays) {
     int quits, continues;
   };
   const Case cases[] = {
-      {"Quit", [](KeyringWaitWindow& window) { window.quitButton().click(); }, 1, 0},
-      {"Continue", [](KeyringWaitWindow& window) { window.continueButton().click(); }, 0, 1},
+      {"Quit", [](KeyringWaitWindow& window) { partsOf(window).quitButton().click(); }, 1, 0},
+      {"Continue", [](KeyringWaitWindow& window) { partsOf(window).continueButton().click(); }, 0, 1},
       {"closing the window", [](KeyringWaitWindow& window) { window.close(); }, 1, 0},
   };
   for (const auto& c : cases) {
     int quits = 0, continues = 0;
     KeyringWaitWindow window(englishOrKey, {.quit = [&] { ++quits; }, .continueWithout = [&] { ++continues; }});
     window.present();
-    EXPECT_EQ(window.quitButton().text(), "Quit");
-    EXPECT_EQ(window.continueButton().text(), "Continue Without Keyring");
+    EXPECT_EQ(partsOf(window).quitButton().text(), "Quit");
+    EXPECT_EQ(partsOf(window).continueButton().text(), "Continue Without Keyring");
     bool titled = false;
     for (auto* label : window.findChildren<QLabel*>()) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText);

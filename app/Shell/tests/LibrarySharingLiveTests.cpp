@@ -17,6 +17,7 @@
 #include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/Sharing/ShareSheet.hpp"
+#include "app/Sharing/tests/SharingViewParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
@@ -99,8 +100,8 @@ TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheS
       "Grace Hopper", marlowgate::Timestamp::inLocalZone(clock->now()));
   ASSERT_TRUE(grace);
   sheet->choose({grace->id, grace->name});
-  sheet->chooseScope(ShareChoice::justThis);
-  sheet->sendButton().click();
+  partsOf(*sheet).chooseScope(ShareChoice::justThis);
+  partsOf(*sheet).sendButton().click();
 
   // The link share is made on the pass's actor, then one pass sends it; both answer on the main thread.
   drainUntil([&] {

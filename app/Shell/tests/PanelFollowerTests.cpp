@@ -5,6 +5,7 @@
 
 #include "app/Shell/PanelFollower.hpp"
 #include "app/Shell/tests/QtApplication.hpp"
+#include "app/Shell/tests/ShellParts.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<QRect> follow(const std::vector<QRect>& places, int closedAfter = -1
   follower.start();
   while (follower.sample()) {
   }
-  EXPECT_FALSE(follower.isFollowing());
+  EXPECT_FALSE(partsOf(follower).isFollowing());
   return placed;
 }
 

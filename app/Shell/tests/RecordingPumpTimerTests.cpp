@@ -6,6 +6,7 @@
 
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Shell/RecordingPumpTimer.hpp"
+#include "app/Shell/tests/ShellParts.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(RecordingPumpTimerTest, TheTimerSleepsUntilTheNextBeatThatRefreshes) {
   bool panel = false;
   RecordingPumpTimer pump(model->held(model->recording()), {.panelIsShown = [&] { return panel; }, .everyBeat = {}});
   EXPECT_FALSE(pump.isRunning());
-  EXPECT_EQ(pump.nextWakeMs(), 0);
+  EXPECT_EQ(partsOf(pump).nextWakeMs(), 0);
   startAndWait();
 
   struct Step {
@@ -47,14 +48,14 @@ TEST_F(RecordingPumpTimerTest, TheTimerSleepsUntilTheNextBeatThatRefreshes) {
   for (const auto& step : steps) {
     step.act();
     EXPECT_TRUE(pump.isRunning()) << step.what;
-    EXPECT_EQ(pump.nextWakeMs(), step.sleepsMs) << step.what;
-    EXPECT_EQ(pump.beats(), step.beats) << step.what;
+    EXPECT_EQ(partsOf(pump).nextWakeMs(), step.sleepsMs) << step.what;
+    EXPECT_EQ(partsOf(pump).beats(), step.beats) << step.what;
   }
 
   model->recording().discardRecording();
   drainUntil([&] { return !model->isRecordingOrPaused(); });
   EXPECT_FALSE(pump.isRunning());
-  EXPECT_EQ(pump.nextWakeMs(), 0);
+  EXPECT_EQ(partsOf(pump).nextWakeMs(), 0);
 }
 
 }  // namespace

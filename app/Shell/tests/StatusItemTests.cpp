@@ -6,6 +6,7 @@
 #include "app/Shell/StatusGlyph.hpp"
 #include "app/Shell/StatusItem.hpp"
 #include "app/Shell/tests/QtApplication.hpp"
+#include "app/Shell/tests/ShellParts.hpp"
 #include "app/Shell/tests/StandInTrayHost.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/GlyphSweep.hpp"
@@ -111,14 +112,14 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
     record(3.0);
     main.drain();
     EXPECT_EQ(item->shown().icon, StatusIcon::recording);
-    EXPECT_EQ(item->isSweeping(), !reduced);
+    EXPECT_EQ(partsOf(*item).isSweeping(), !reduced);
     EXPECT_EQ(item->toolTip(), "label recording\n0:03");
     // Without a tray host on a bus the tray is an X11 one: the clock is drawn on the picture.
-    ASSERT_FALSE(item->isNotifierItem());
+    ASSERT_FALSE(partsOf(*item).isNotifierItem());
     EXPECT_EQ(item->title(), "0:03");
-    EXPECT_NE(item->trayImage(), item->currentImage()) << "the clock on the glyph";
+    EXPECT_NE(partsOf(*item).trayImage(), partsOf(*item).currentImage()) << "the clock on the glyph";
     if (reduced) {
-      EXPECT_EQ(item->currentImage(),
+      EXPECT_EQ(partsOf(*item).currentImage(),
                 tallowmere::app::StatusGlyph::draw(StatusIcon::recording, GlyphSweep::reducedPosition, 64,
                                                    QApplication::palette().color(QPalette::WindowText)))
           << "the glyph stands still at its last position";
@@ -127,10 +128,10 @@ TEST_F(StatusItemTest, WhileRecordingTheGlyphSweepsAndTheTooltipCarriesTheClock)
     model->recording().pauseRecording();
     main.drain();
     EXPECT_EQ(item->shown().icon, StatusIcon::paused);
-    EXPECT_FALSE(item->isSweeping());
+    EXPECT_FALSE(partsOf(*item).isSweeping());
     EXPECT_EQ(item->toolTip(), "label paused");
     EXPECT_EQ(item->title(), "");
-    EXPECT_EQ(item->trayImage(), item->currentImage()) << "the glyph alone";
+    EXPECT_EQ(partsOf(*item).trayImage(), partsOf(*item).currentImage()) << "the glyph alone";
     model->recording().finishRecording();
     main.drain();
     EXPECT_EQ(item->shown().icon, StatusIcon::idle);
@@ -178,7 +179,7 @@ TEST_F(StatusItemTest, WithATrayHostTheClockIsTheItemsTitleAndLabelAndTheHostsCl
   StandInTrayHost host;
   ASSERT_TRUE(host.ready());
   makeItem(false, std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-  ASSERT_TRUE(item->isNotifierItem());
+  ASSERT_TRUE(partsOf(*item).isNotifierItem());
   ASSERT_EQ(host.items().size(), 1u) << "registered with the host's watcher";
   const std::string service = host.items().front();
   EXPECT_EQ(itemProperty(service, "XAyatanaLabel"), "") << "no clock while idle";

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/tests/UIParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -24,8 +25,8 @@ TEST_F(KillSwitchMessageTest, TheServicesMessageIsPlainTextAndItsLinkOpensHttpsO
   EXPECT_EQ(notice.message().text(),
             "&lt;b&gt;Down&lt;/b&gt; &amp; &lt;a href=&quot;file:///x&quot;&gt;here&lt;/a&gt; "
             "<a href=\"https://status.example.com/a?b=1&amp;c=2\" style=\"text-decoration: underline\">Read more</a>");
-  ASSERT_NE(notice.closingLine(), nullptr);
-  EXPECT_EQ(notice.closingLine()->text(), "Nothing is lost meanwhile.");
+  ASSERT_NE(partsOf(notice).closingLine(), nullptr);
+  EXPECT_EQ(partsOf(notice).closingLine()->text(), "Nothing is lost meanwhile.");
 
   emit notice.message().linkActivated("https://status.example.com/a?b=1&c=2");
   emit notice.message().linkActivated("file:///x");
@@ -46,7 +47,7 @@ TEST_F(KillSwitchMessageTest, WithoutAnHttpsLinkTheMessageEndsWithItself) {
                               L10n::killSwitchNames},
                              {}, nullptr, open_);
     EXPECT_EQ(notice.message().text(), "Name suggestions are paused. Back soon.");
-    EXPECT_EQ(notice.closingLine(), nullptr);
+    EXPECT_EQ(partsOf(notice).closingLine(), nullptr);
     EXPECT_TRUE(notice.headline().alignment() & Qt::AlignHCenter);
   }
 }
@@ -55,7 +56,7 @@ TEST_F(KillSwitchMessageTest, TheCardAlwaysHasThreeLinesOnItsWell) {
   KillSwitchCard card(english(), L10n::killSwitchOpenAI, {TallowmereFeature::openAITranscription, "Maintenance.", {}},
                       L10n::killSwitchOpenAILast, {{true, false}, false}, nullptr, open_);
   card.resize(360, 120);
-  ASSERT_NE(card.notice().closingLine(), nullptr);
+  ASSERT_NE(partsOf(card.notice()).closingLine(), nullptr);
   EXPECT_FALSE(card.notice().headline().alignment() & Qt::AlignHCenter);
   const auto image = card.grab().toImage();
   writeScreenshot(image, "kill-switch-card-dark");

@@ -5,6 +5,7 @@
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/LoadingMark.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/tests/UIParts.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/App/LoadingSequence.hpp"
 #include "core/Localization/Keys.hpp"
@@ -63,15 +64,15 @@ TEST_F(LoadingMarkTest, FollowsTheClockUnlessMotionIsReduced) {
 
 TEST_F(LoadingMarkTest, AnimatesOnlyWhileShownWithMotion) {
   LoadingMark mark(english(), 28, {}, nullptr, clock_);
-  EXPECT_FALSE(mark.animates());
+  EXPECT_FALSE(partsOf(mark).animates());
   mark.show();
-  EXPECT_TRUE(mark.animates());
+  EXPECT_TRUE(partsOf(mark).animates());
   mark.setLook({{}, true});
-  EXPECT_FALSE(mark.animates());
+  EXPECT_FALSE(partsOf(mark).animates());
   mark.setLook({});
-  EXPECT_TRUE(mark.animates());
+  EXPECT_TRUE(partsOf(mark).animates());
   mark.hide();
-  EXPECT_FALSE(mark.animates());
+  EXPECT_FALSE(partsOf(mark).animates());
   EXPECT_EQ(mark.accessibleName(), "Working");
   EXPECT_EQ(mark.objectName(), "loading.mark");
 }
@@ -91,18 +92,18 @@ class ShownTexts : public QObject {
 TEST_F(LoadingMarkTest, BusyLineShowsItsWordsOnlyAfterTheDelayAndOnlyTheLatest) {
   BusyLine line(english(), {}, nullptr, clock_);
   ShownTexts shown;
-  line.wordsLabel().installEventFilter(&shown);
+  partsOf(line).wordsLabel().installEventFilter(&shown);
   line.show();
   EXPECT_EQ(line.mark().width(), 28);
 
   line.setWords(L10n::accountBusySignIn);
   line.setWords(L10n::accountBusyCreate);  // changed before the first words could show
-  EXPECT_FALSE(line.wordsLabel().isVisible());
-  ASSERT_TRUE(waitFor([&] { return line.wordsLabel().isVisible(); }));
+  EXPECT_FALSE(partsOf(line).wordsLabel().isVisible());
+  ASSERT_TRUE(waitFor([&] { return partsOf(line).wordsLabel().isVisible(); }));
   EXPECT_EQ(shown.texts, std::vector<QString>{"Creating your account…"});
 
   line.setWords(std::nullopt);
-  EXPECT_FALSE(line.wordsLabel().isVisible()) << "removing the words hides them at once";
+  EXPECT_FALSE(partsOf(line).wordsLabel().isVisible()) << "removing the words hides them at once";
   writeScreenshot(line.grab().toImage(), "busy-line");
 }
 

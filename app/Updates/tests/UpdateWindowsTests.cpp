@@ -7,6 +7,7 @@
 
 #include "app/Updates/UpdateViews.hpp"
 #include "app/Updates/UpdateWindows.hpp"
+#include "app/Updates/tests/UpdateWindowsParts.hpp"
 #include "app/Updates/tests/UpdatesFixture.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -34,7 +35,7 @@ class UpdateWindowsTest : public UpdatesWindowTest {
     windows->showUpdateWindow(
         update, [this] { ++installs; }, [this] { ++laters; });
   }
-  QWidget* updateWindow() const { return windows->updateWindow().window(); }
+  QWidget* updateWindow() const { return partsOf(*windows).updateWindow().window(); }
   void TearDown() override {
     windows.reset();
     UpdatesWindowTest::TearDown();
@@ -101,16 +102,16 @@ TEST_F(UpdateWindowsTest, AboutTwiceIsOneWindowAndItsButtonOpensTheNotesOfThisVe
                                       {140, "1.4", "2026-02-01", "release", "This one <script>"},
                                       {130, "1.3", "", "release", "Older"}});
   windows->openAbout();
-  auto* about = windows->aboutWindow().window();
+  auto* about = partsOf(*windows).aboutWindow().window();
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->windowTitle(), "About Tallowmere");
   EXPECT_EQ(about->findChild<QLabel*>("about.version")->text(), "Version 1.4 (140)");
   writeScreenshot(about->grab().toImage(), "about-window");
   windows->openAbout();
-  EXPECT_EQ(windows->aboutWindow().window(), about);
+  EXPECT_EQ(partsOf(*windows).aboutWindow().window(), about);
 
   about->findChild<QPushButton*>("about.releaseNotes")->click();
-  auto* notes = windows->notesWindow().window();
+  auto* notes = partsOf(*windows).notesWindow().window();
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->findChildren<QWidget*>(QRegularExpression("^notes.entry")).size(), 2) << "this version and older";
   auto* marked = notes->findChild<QWidget*>("notes.entry.140");
@@ -125,8 +126,8 @@ TEST_F(UpdateWindowsTest, TheNotesOfABuildWithoutAFeedSayWhyThereAreNone) {
   make();
   updates->setWithoutFeed();
   windows->openAbout();
-  windows->aboutWindow().window()->findChild<QPushButton*>("about.releaseNotes")->click();
-  auto* notes = windows->notesWindow().window();
+  partsOf(*windows).aboutWindow().window()->findChild<QPushButton*>("about.releaseNotes")->click();
+  auto* notes = partsOf(*windows).notesWindow().window();
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->findChild<QLabel*>("notes.notLoaded"), nullptr) << "nothing failed to load";
   auto* none = notes->findChild<QLabel*>("notes.noFeed");

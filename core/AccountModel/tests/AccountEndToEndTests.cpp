@@ -4,6 +4,7 @@
 
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
+#include "core/AccountModel/tests/AccountModelProbe.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/FakeService.hpp"
 
@@ -55,7 +56,7 @@ TEST_F(AccountRoads, SignUpKeepsTheKeyAndASignInOnThisComputerOpensIt) {
   ASSERT_EQ(run([&](auto done) { model->completeSignUp(*code, done); }), AccountOutcome::done());
 
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
-  EXPECT_TRUE(model->keyPresent());
+  EXPECT_TRUE(probeOf(*model).keyPresent());
   EXPECT_EQ(model->codeEmail(), std::nullopt);
   ASSERT_TRUE(model->recoveryKey().pendingRecoveryKey());
   EXPECT_EQ(model->recoveryKey().hasRecoveryKeyCopy(), true);
@@ -168,7 +169,7 @@ TEST_F(AccountRoads, PasswordChangeAndRecoveryWithTheRecoveryKey) {
   ASSERT_EQ(run([&](auto done) { model->recover(roadEmail, typed, third, third, done); }), AccountOutcome::done());
   ASSERT_TRUE(model->accountKey());
   EXPECT_EQ(*model->accountKey(), key);
-  EXPECT_TRUE(model->keyPresent());
+  EXPECT_TRUE(probeOf(*model).keyPresent());
   finish([&](auto done) { model->signOut(done); });
   EXPECT_EQ(run([&](auto done) { model->signIn(roadEmail, changed, done); }),
             AccountOutcome::of(RoadCase::passwordWrong));

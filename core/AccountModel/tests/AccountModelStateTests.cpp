@@ -5,6 +5,7 @@
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
+#include "core/AccountModel/tests/AccountModelProbe.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(AccountModelState, LaunchRestoresWhatThisComputerKeeps) {
     std::filesystem::remove_all(folder / "kept-log.jsonl");
     auto& restored = make();
     EXPECT_EQ(restored.state(), row.state);
-    EXPECT_EQ(restored.keyPresent(), row.keyPresent);
+    EXPECT_EQ(probeOf(restored).keyPresent(), row.keyPresent);
     EXPECT_EQ(restored.session().has_value(), row.sessionKept);
     EXPECT_EQ(items().session().has_value(), row.sessionKept);
     if (row.stale && !row.sessionKept) {
@@ -139,7 +140,7 @@ TEST_F(AccountModelState, ABuildWithoutAServiceNeitherShowsNorUsesAStoredSession
   EXPECT_FALSE(restored.hasService());
   EXPECT_EQ(restored.state(), AccountState::noAccount());
   EXPECT_FALSE(restored.session().has_value());
-  EXPECT_FALSE(restored.keyPresent());
+  EXPECT_FALSE(probeOf(restored).keyPresent());
   // Sync finds no account to run for, even with its switch stored on.
   restored.resumeSync();
   EXPECT_TRUE(callbacks.empty());
@@ -211,7 +212,7 @@ TEST_F(AccountModelState, AdoptingSetsStateMarkKeyAndTellsTheApplication) {
     callbacks.clear();
     model.adopt(serviceSession("a", "r"), account.id, account.email, row.stale, {KeyCopyKind::password});
     EXPECT_EQ(model.state(), AccountState::signedInWith(row.stale));
-    EXPECT_EQ(model.keyPresent(), row.keyKept);
+    EXPECT_EQ(probeOf(model).keyPresent(), row.keyKept);
     EXPECT_EQ(items().keyMark(), row.stale ? std::nullopt : std::optional(account.id));
     EXPECT_EQ(callbacks, row.callbacks);
     EXPECT_EQ(model.accountKey() != nullptr, row.keyKept && !row.stale)

@@ -9,6 +9,7 @@
 #include "base/Base64.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
+#include "core/AccountModel/tests/AccountModelProbe.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(AccountOperations, SignInOpensThePasswordCopyAndKeepsTheKey) {
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   ASSERT_TRUE(model->accountKey());
   EXPECT_EQ(*model->accountKey(), account.key);
-  EXPECT_TRUE(model->keyPresent());
+  EXPECT_TRUE(probeOf(*model).keyPresent());
   EXPECT_EQ(items().session(), model->session());
   EXPECT_EQ(service->calls(), (std::vector<std::string>{"signInParameters", "signIn", "keys"}));
   EXPECT_EQ(events(), std::vector<std::string>{"account_signed_in"});
@@ -227,7 +228,7 @@ TEST_F(AccountOperations, UnlockingWithKeptKeysSealsACopyTheServicesSecretMatche
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   EXPECT_FALSE(items().session()->passwordCopyStale);
   EXPECT_EQ(items().keyMark(), account.id);
-  EXPECT_TRUE(model->keyPresent());
+  EXPECT_TRUE(probeOf(*model).keyPresent());
   EXPECT_EQ(callbacks, std::vector<std::string>{"recordsOpened"});
 }
 
@@ -244,7 +245,7 @@ TEST_F(AccountOperations, WhetherTheKeyIsPresentFollowsTheKeyStoresWrite) {
   ASSERT_TRUE(model->needsPasswordToUnlock()) << "a relaunch lost the kept keys";
   EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "correct horse battery", done); }),
             AccountOutcome::done());
-  EXPECT_FALSE(model->keyPresent());
+  EXPECT_FALSE(probeOf(*model).keyPresent());
   auto lines = logged("storage");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "storage.secrets_unavailable status=-2"), lines.end());
 }

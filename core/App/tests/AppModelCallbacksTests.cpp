@@ -12,6 +12,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
 #include "core/Environment/AppNotification.hpp"
@@ -88,7 +89,7 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
     crashStore->add({report});
   }
   void settleCrashSender() {
-    servingTheMainQueue([sender = model->senders().crashReportSender()] { sender->settle(); });
+    servingTheMainQueue([sender = probeOf(model->senders()).crashReportSender()] { sender->settle(); });
   }
   void signOut() {
     bool done = false;
@@ -106,7 +107,7 @@ const std::vector<CallbackCase> callbackCases = {
     {"SigningUpStartsTheWatcherSyncAndTheReportsCheckOnce", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
        t.signUp();
-       t.engineAtSignUp = t.model->sync().syncEngine();
+       t.engineAtSignUp = probeOf(t.model->sync()).syncEngine();
        // The records open again (an unlock): nothing is started a second time.
        t.model->account().resumeSync();
        t.main.drain();
@@ -114,7 +115,8 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        EXPECT_TRUE(t.model->approvalWatcher().isRunning());
        ASSERT_NE(t.engineAtSignUp, nullptr);
-       EXPECT_EQ(t.model->sync().syncEngine(), t.engineAtSignUp) << "the engine of the sign-up, not a second one";
+       EXPECT_EQ(probeOf(t.model->sync()).syncEngine(), t.engineAtSignUp)
+           << "the engine of the sign-up, not a second one";
        t.drainUntil([&] { return t.model->senders().reportsWatch()->lastCheckedAt().has_value(); });
      }},
     {"SigningOutStopsTheWatcherAndSync", callbackNothingBefore,
@@ -124,7 +126,7 @@ const std::vector<CallbackCase> callbackCases = {
      },
      [](AppModelCallbacksTest& t) {
        EXPECT_FALSE(t.model->approvalWatcher().isRunning());
-       EXPECT_EQ(t.model->sync().syncEngine(), nullptr);
+       EXPECT_EQ(probeOf(t.model->sync()).syncEngine(), nullptr);
        EXPECT_EQ(t.model->senders().reportsWatch()->unseenCount(), 0);
        EXPECT_FALSE(t.toldSignedOutByService()) << "the person's own sign-out is not announced";
      }},
@@ -139,7 +141,7 @@ const std::vector<CallbackCase> callbackCases = {
      [](AppModelCallbacksTest& t) {
        EXPECT_TRUE(t.toldSignedOutByService());
        EXPECT_FALSE(t.model->approvalWatcher().isRunning());
-       EXPECT_EQ(t.model->sync().syncEngine(), nullptr);
+       EXPECT_EQ(probeOf(t.model->sync()).syncEngine(), nullptr);
      }},
     {"TheAccountTurningUsageOffStopsUsageEventsAndCrashReports", callbackNothingBefore,
      [](AppModelCallbacksTest& t) {
@@ -193,7 +195,7 @@ const std::vector<CallbackCase> callbackCases = {
        t.settleCrashSender();
        // Told again (the network returned, another kick): nothing is sent twice.
        t.crashReports->reportAdded();
-       t.model->senders().crashReportSender()->networkReturned();
+       probeOf(t.model->senders()).crashReportSender()->networkReturned();
        t.settleCrashSender();
      },
      [](AppModelCallbacksTest& t) {

@@ -10,6 +10,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Settings/LaunchSettings.hpp"
@@ -70,7 +71,7 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   transcriptions->kicks = 0;
   launch();
   EXPECT_EQ(model->state().storeState, AppModelStoreState::ok);
-  EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt) << "an existing store is not new";
+  EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), std::nullopt) << "an existing store is not new";
   EXPECT_EQ(model->records().storeSnapshot().records.size(), 2u)
       << "the store's first snapshot is read at construction";
   model->appDidLaunch(true);
@@ -165,17 +166,17 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   }
   launch();
   EXPECT_EQ(model->state().storeState, AppModelStoreState::rebuilt);
-  EXPECT_EQ(model->records().pendingRebuildEvent(), StoreRebuildReason::unreadable);
+  EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), StoreRebuildReason::unreadable);
   ASSERT_TRUE(last("error_shown"));
   EXPECT_EQ(last("error_shown")->properties.at("code"), marlowgate::JSONValue("storage.store_unreadable"));
   EXPECT_TRUE(model->records().storeSnapshot().records.empty());
 
   model->appDidLaunch(false);
   // The windows show the rebuilt store at once, and it fills behind them.
-  EXPECT_EQ(model->records().pendingRebuildEvent(), StoreRebuildReason::unreadable);
+  EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), StoreRebuildReason::unreadable);
   model->records().waitForStore();
   main.drain();
-  EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt);
+  EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), std::nullopt);
   ASSERT_EQ(model->records().storeSnapshot().records.size(), 1u);
   EXPECT_EQ(model->records().storeSnapshot().records[0].id, *id);
   ASSERT_EQ(count("store_rebuilt"), 1);

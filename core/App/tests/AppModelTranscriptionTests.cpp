@@ -18,6 +18,7 @@ extern "C" {
 #include "core/App/MenuBarStatus.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/Copies/tests/PathFolders.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -140,7 +141,7 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   EXPECT_EQ(hits[0].recordID, id);
   model->records().waitForStore();
   EXPECT_EQ(model->recording().menuBarStatus().icon, StatusIcon::needsNames);
-  EXPECT_TRUE(model->records().busyFolders().empty()) << "the transcribed folder is no longer busy";
+  EXPECT_TRUE(probeOf(model->records()).busyFolders().empty()) << "the transcribed folder is no longer busy";
 
   // Held for naming right after its transcription: the library opens on it once.
   EXPECT_EQ(openedForNaming, std::vector<base::UUID>{id});

@@ -8,6 +8,7 @@
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
+#include "core/Meeting/tests/MeetingModelProbe.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -33,9 +34,9 @@ TEST_F(AppModelTest, ARecordingHasAMeetingModelWhoseChangesReachTheRecordAndTheW
   model->recording().meeting()->addAttendees("Ann, Bob", AttendeeMethod::pasted);
   model->recording().meeting()->setTitle("Planning");
   model->recording().pauseRecording();
-  EXPECT_TRUE(model->recording().meeting()->isPaused());
+  EXPECT_TRUE(probeOf(*model->recording().meeting()).isPaused());
   model->recording().resumeRecording();
-  EXPECT_FALSE(model->recording().meeting()->isPaused());
+  EXPECT_FALSE(probeOf(*model->recording().meeting()).isPaused());
 
   model->recording().finishRecording();
   EXPECT_FALSE(model->recording().meeting());

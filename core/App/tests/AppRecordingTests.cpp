@@ -6,6 +6,7 @@
 #include "core/App/AppRecords.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
@@ -33,8 +34,9 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   launch();
   acceptTerms();
   firstScan(*model);
-  ASSERT_NE(model->records().folderWatch(), nullptr) << "the first reconciliation watches the folders it looked in";
-  EXPECT_EQ(model->records().pendingRebuildEvent(), std::nullopt);
+  ASSERT_NE(probeOf(model->records()).folderWatch(), nullptr)
+      << "the first reconciliation watches the folders it looked in";
+  EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), std::nullopt);
 
   start();
   ASSERT_NE(model->recording().session(), nullptr);
@@ -42,7 +44,7 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   const auto folder = model->recording().session()->folder();
   EXPECT_EQ(folder.parent_path(), dataFolder() / "Recordings");
   EXPECT_EQ(model->store().activeRecording(), id);
-  EXPECT_EQ(model->records().busyFolders(), std::vector<fs::path>{folder});
+  EXPECT_EQ(probeOf(model->records()).busyFolders(), std::vector<fs::path>{folder});
   EXPECT_EQ(access->heldNow(), 1);
   EXPECT_FALSE(model->state().startInProgress);
 
@@ -58,7 +60,7 @@ TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndD
   EXPECT_EQ(model->state().recording.kind, Kind::none);
   EXPECT_EQ(model->recording().session(), nullptr);
   EXPECT_EQ(model->store().activeRecording(), std::nullopt);
-  EXPECT_TRUE(model->records().busyFolders().empty());
+  EXPECT_TRUE(probeOf(model->records()).busyFolders().empty());
   EXPECT_EQ(transcriptions->kicks, 1);
   EXPECT_EQ(sender->kicks, 1);
 
@@ -199,7 +201,7 @@ TEST_F(AppModelTest, AStartThatFailsLeavesNothingRunningAndNothingBusy) {
   model->records().waitForStore();
   EXPECT_EQ(access->heldNow(), 0) << "the folder access is given back";
   EXPECT_EQ(model->store().activeRecording(), std::nullopt);
-  EXPECT_TRUE(model->records().busyFolders().empty()) << "the failed folder is no longer marked busy";
+  EXPECT_TRUE(probeOf(model->records()).busyFolders().empty()) << "the failed folder is no longer marked busy";
   EXPECT_EQ(engine->microphone->starts, 1);
   EXPECT_FALSE(engine->microphone->running()) << "the started microphone is stopped again";
   EXPECT_EQ(transcriptions->kicks, 0);

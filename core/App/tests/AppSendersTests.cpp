@@ -8,6 +8,7 @@
 #include "core/App/AppSenders.hpp"
 #include "core/App/EventsSender.hpp"
 #include "core/App/tests/AppModelDoubleFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
 #include "core/Service/CrashReportSender.hpp"
 #include "core/ServiceRules/DoubleIntake.hpp"
@@ -31,7 +32,7 @@ class AppModelSendersTest : public AppModelOnTheDoubleTest {
   std::size_t crashRequests() const { return fake->intake().sentDiagnosticsBodies().size(); }
   // Waits, serving the main queue, until no drain of the crash sender runs.
   void settleCrashSender() {
-    servingTheMainQueue([sender = model->senders().crashReportSender()] { sender->settle(); });
+    servingTheMainQueue([sender = probeOf(model->senders()).crashReportSender()] { sender->settle(); });
   }
 };
 
@@ -69,7 +70,7 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
 TEST_F(AppModelSendersTest, WithoutANetworkPathTheSenderIsTheInertOne) {
   launchOnTheDouble(nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NoEventsSender>(model->senders().eventsSender()), nullptr);
-  EXPECT_EQ(model->senders().crashReportSender(), nullptr);
+  EXPECT_EQ(probeOf(model->senders()).crashReportSender(), nullptr);
 }
 
 TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhenTheNetworkReturns) {
@@ -78,7 +79,7 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
   crashReports->start();
   auto path = std::make_shared<HandNetworkPath>();
   launchOnTheDouble(path);
-  ASSERT_NE(model->senders().crashReportSender(), nullptr);
+  ASSERT_NE(probeOf(model->senders()).crashReportSender(), nullptr);
   acceptTerms();
   signUp();
   main.drain();

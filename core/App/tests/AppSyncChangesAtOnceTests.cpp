@@ -14,6 +14,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -21,6 +22,7 @@
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/FakeService.hpp"
 #include "core/Sync/SyncEngine.hpp"
+#include "core/Sync/tests/SyncEngineProbe.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -56,7 +58,7 @@ class ChangesAtOnceTest : public AppModelTest {
     model->account().recoveryKey().confirmRecoveryKeyKept();
     acceptTerms();
     model->sync().startSync();
-    ASSERT_TRUE(model->sync().syncEngine());
+    ASSERT_TRUE(probeOf(model->sync()).syncEngine());
 
     settingsB->setBoolean(true, "syncOn");
     auto envB =
@@ -73,11 +75,11 @@ class ChangesAtOnceTest : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(*outcome, AccountOutcome::done());
     modelB->sync().startSync();
-    ASSERT_TRUE(modelB->sync().syncEngine());
+    ASSERT_TRUE(probeOf(modelB->sync()).syncEngine());
     // B's first pass is over and its loop waits out its poll, holding the long poll meanwhile.
     drainUntil([&] {
-      auto engine = modelB->sync().syncEngine();
-      return engine->looks().nextLookAt.has_value() && engine->watchesChanges() && holdsOfB() > 0;
+      auto engine = probeOf(modelB->sync()).syncEngine();
+      return engine->looks().nextLookAt.has_value() && probeOf(*engine).watchesChanges() && holdsOfB() > 0;
     });
   }
 
@@ -126,7 +128,7 @@ TEST_F(ChangesAtOnceTest, ARecordAndItsDeletionMadeOnAAreListedOnBWithoutWaiting
   record(1.0);
   model->recording().finishRecording();
   model->records().waitForStore();
-  ASSERT_TRUE(offMain([&] { return model->sync().syncEngine()->pass().has_value(); }));
+  ASSERT_TRUE(offMain([&] { return probeOf(model->sync()).syncEngine()->pass().has_value(); }));
   ASSERT_NO_FATAL_FAILURE(waitOnB(id, true, std::chrono::steady_clock::now(), "a record made"));
 
   library = LibraryModel::make(
@@ -136,7 +138,7 @@ TEST_F(ChangesAtOnceTest, ARecordAndItsDeletionMadeOnAAreListedOnBWithoutWaiting
   library->records().deleteRecord(id);
   main.drain();
   model->records().waitForStore();
-  ASSERT_TRUE(offMain([&] { return model->sync().syncEngine()->pass().has_value(); }));
+  ASSERT_TRUE(offMain([&] { return probeOf(model->sync()).syncEngine()->pass().has_value(); }));
   ASSERT_NO_FATAL_FAILURE(waitOnB(id, false, std::chrono::steady_clock::now(), "a record deleted"));
 
   // B's loop sleeps its 300 s poll on the system's clock, far longer than a wait of the test may

@@ -13,6 +13,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -72,7 +73,7 @@ class ClockSkewTest : public AppModelTest {
     model->account().recoveryKey().confirmRecoveryKeyKept();
     acceptTerms();
     model->sync().startSync();
-    ASSERT_TRUE(model->sync().syncEngine());
+    ASSERT_TRUE(probeOf(model->sync()).syncEngine());
 
     start();
     recordID = model->recording().session()->id();
@@ -98,7 +99,7 @@ class ClockSkewTest : public AppModelTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(*outcome, AccountOutcome::done());
     modelB->sync().startSync();
-    ASSERT_TRUE(modelB->sync().syncEngine());
+    ASSERT_TRUE(probeOf(modelB->sync()).syncEngine());
     ASSERT_TRUE(passOf(*modelB));
     modelB->records().waitForStore();
     ASSERT_TRUE(titleOn(*modelB).has_value()) << "B took the record in";
@@ -117,7 +118,7 @@ class ClockSkewTest : public AppModelTest {
   // A whole pass of the computer's sync, off the main thread, which keeps answering it.
   std::optional<SyncPassOutcome> passOf(AppModel& computer) {
     auto done = std::async(std::launch::async, [&]() -> std::optional<SyncPassOutcome> {
-      auto outcome = computer.sync().syncEngine()->pass();
+      auto outcome = probeOf(computer.sync()).syncEngine()->pass();
       if (!outcome) return std::nullopt;
       return *outcome;
     });

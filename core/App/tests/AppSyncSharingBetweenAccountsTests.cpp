@@ -22,6 +22,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -256,7 +257,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
     EXPECT_EQ(shares.size(), 1u);
     const auto claimed = passOf(*bea);
     EXPECT_TRUE(claimed && claimed->received == 1);
-    auto engine = bea->sync().syncEngine();
+    auto engine = probeOf(bea->sync()).syncEngine();
     if (!engine) {
       ADD_FAILURE() << "Bea's sync has no engine";
       return {};
@@ -275,7 +276,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
   }
 
   bool goneFromBeasLibrary(const base::UUID& record) {
-    auto engine = bea->sync().syncEngine();
+    auto engine = probeOf(bea->sync()).syncEngine();
     if (!engine) {
       ADD_FAILURE() << "Bea's sync has no engine";
       return false;
@@ -298,7 +299,7 @@ TEST_F(AppModelSharingBetweenAccounts, AMeetingSharedEveryTimeReachesThePartners
   model = launch("ada", settingsStore, secrets, false);
   bea = launch("bea", settingsB, secretsB, true);
   bea->sync().startSync();
-  ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass() && bea->sync().syncEngine());
+  ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass() && probeOf(bea->sync()).syncEngine());
   agreeEveryMeeting();
 
   const auto record = adasMeetingWithBea();
@@ -359,7 +360,7 @@ TEST_F(AppModelSharingBetweenAccounts, AnAccountDeletedWithItsPartnersSealsTakes
     model = launch("ada" + row, settingsStore, secrets, false);
     bea = launch("bea" + row, settingsB, secretsB, true);
     bea->sync().startSync();
-    ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass() && bea->sync().syncEngine());
+    ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass() && probeOf(bea->sync()).syncEngine());
     agreeEveryMeeting();
     const auto [share, received] = shareAdasMeetingWithBea(adasMeetingWithBea());
     clock->advance(std::chrono::minutes(5));

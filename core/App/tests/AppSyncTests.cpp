@@ -13,6 +13,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/LiveLibraryApp.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
@@ -42,9 +43,9 @@ TEST_F(AppModelTest, SyncStartsOnlyForASignedInAccountWithItsKey) {
   launch();
   ASSERT_TRUE(model->records().recordStore());
   model->sync().startSync();
-  EXPECT_EQ(model->sync().syncEngine(), nullptr);
+  EXPECT_EQ(probeOf(model->sync()).syncEngine(), nullptr);
   model->sync().stopSync();  // nothing to stop: no harm
-  EXPECT_EQ(model->sync().syncEngine(), nullptr);
+  EXPECT_EQ(probeOf(model->sync()).syncEngine(), nullptr);
 }
 
 TEST_F(AppModelTest, HeldDeletionsAreAskedAboutAndAnsweredOffTheMainThread) {
@@ -110,11 +111,11 @@ class AppModelRecordingSyncTest : public AppModelTest {
 TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactlyAsLongAsSync) {
   launchSignedIn();
   model->sync().startSync();
-  ASSERT_TRUE(model->sync().syncEngine());
+  ASSERT_TRUE(probeOf(model->sync()).syncEngine());
   ASSERT_TRUE(model->sync().recordingSync());
   ASSERT_TRUE(model->sync().recordingFetch());
   // Both actors keep one journal, one facts cache and one status cell.
-  const auto& engine = model->sync().syncEngine()->setup();
+  const auto& engine = probeOf(model->sync()).syncEngine()->setup();
   const auto& recordings = model->sync().recordingSync()->setup().syncSetup;
   EXPECT_EQ(recordings.passes, engine.passes);
   EXPECT_EQ(recordings.files, engine.files);
@@ -123,7 +124,7 @@ TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactl
 
   model->account().setSync(false);
   main.drain();
-  EXPECT_FALSE(model->sync().syncEngine());
+  EXPECT_FALSE(probeOf(model->sync()).syncEngine());
   EXPECT_FALSE(model->sync().recordingSync());
   EXPECT_FALSE(model->sync().recordingFetch());
   EXPECT_TRUE(model->sync().downloadedRecordings());  // the folder of copies needs only the store
@@ -134,14 +135,14 @@ TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactl
 TEST_F(AppModelRecordingSyncTest, TheQuitEndsSyncWhileAPassWaitsForTheMainThread) {
   launchSignedIn();
   model->sync().startSync();
-  ASSERT_TRUE(model->sync().syncEngine());
-  SyncEngine* const engine = model->sync().syncEngine();
+  ASSERT_TRUE(probeOf(model->sync()).syncEngine());
+  SyncEngine* const engine = probeOf(model->sync()).syncEngine();
   auto passed = std::async(std::launch::async, [engine] { return engine->pass(); });
   // The pass's first signed-in call asks the main thread for the session; the main thread does not run.
   ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
 
   model->appWillTerminate();  // hangs here if the engine's end waits for the pass
-  EXPECT_FALSE(model->sync().syncEngine());
+  EXPECT_FALSE(probeOf(model->sync()).syncEngine());
   EXPECT_FALSE(passed.get()) << "the pass's call answers as if the service were out of reach";
   main.drain();
 }
@@ -219,7 +220,7 @@ void TwoAppModelsTest::recordOnAAndPassOnB() {
   model->records().apply(model->store().scan(std::nullopt, false, tallowmere::ScanTrigger::launch));
   model->sync().answerRecordingsSync(true);
   model->sync().startSync();
-  ASSERT_TRUE(model->sync().syncEngine() && model->sync().recordingSync());
+  ASSERT_TRUE(probeOf(model->sync()).syncEngine() && model->sync().recordingSync());
 
   start();
   recordID = model->recording().session()->id();
@@ -227,13 +228,13 @@ void TwoAppModelsTest::recordOnAAndPassOnB() {
   record(2.0);
   model->recording().finishRecording();
   model->records().waitForStore();
-  ASSERT_TRUE(offMain([&] { return model->sync().syncEngine()->pass().has_value(); }));
+  ASSERT_TRUE(offMain([&] { return probeOf(model->sync()).syncEngine()->pass().has_value(); }));
   ASSERT_TRUE(offMain([&] { return model->sync().recordingSync()->pass().has_value(); }));
 
   launchB();
   modelB->sync().startSync();
-  ASSERT_TRUE(modelB->sync().syncEngine() && modelB->sync().recordingFetch());
-  ASSERT_TRUE(offMain([&] { return modelB->sync().syncEngine()->pass().has_value(); }));
+  ASSERT_TRUE(probeOf(modelB->sync()).syncEngine() && modelB->sync().recordingFetch());
+  ASSERT_TRUE(offMain([&] { return probeOf(modelB->sync()).syncEngine()->pass().has_value(); }));
   modelB->records().waitForStore();
 }
 

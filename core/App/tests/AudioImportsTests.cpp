@@ -12,6 +12,7 @@ extern "C" {
 #include "core/App/AudioImportEvents.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Media/tests/MediaFixtures.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -88,7 +89,7 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
   ASSERT_EQ(imports().add({file},
                           [&](const base::UUID& id) {
                             shown.push_back(id);
-                            busyWhileShown = model->records().busyFolders();
+                            busyWhileShown = probeOf(model->records()).busyFolders();
                             rowWhileShown = model->records().recordStore()->record(id).has_value();
                             EXPECT_EQ(imports().active(), id);
                           }),
@@ -100,7 +101,7 @@ TEST_F(AudioImportsTest, AFileBecomesAFinishedRecordWithItsCopyItsTrackAndItsDet
   const auto folders = recordFolders();
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(busyWhileShown, std::vector<fs::path>{folders[0]}) << "the folder watch leaves the import alone";
-  EXPECT_TRUE(model->records().busyFolders().empty());
+  EXPECT_TRUE(probeOf(model->records()).busyFolders().empty());
   EXPECT_TRUE(fs::exists(folders[0] / "source.mov"));
   EXPECT_TRUE(fs::exists(folders[0] / "file.caf"));
   EXPECT_TRUE(fs::exists(file)) << "the chosen file itself is left where it was";
@@ -240,7 +241,7 @@ TEST_F(AudioImportsTest, AnImportStoppedForItsRecordWritesNothingMoreAndTheNextF
   EXPECT_EQ(DetailsStore::read(folders[1])->state, RecordingDetails::State::finished);
   EXPECT_FALSE(imports().refusal()) << "a stop is no refusal";
   EXPECT_TRUE(stagingIsEmpty());
-  EXPECT_TRUE(model->records().busyFolders().empty());
+  EXPECT_TRUE(probeOf(model->records()).busyFolders().empty());
 }
 
 TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesARecordAfterwards) {
@@ -286,7 +287,7 @@ TEST_F(AudioImportsTest, ADecodeThatFailsPutsTheRecordInTheTrashAndIsRefused) {
   EXPECT_TRUE(recordFolders().empty());
   ASSERT_EQ(trash->moved.size(), 1u) << "the record folder goes to the Trash";
   EXPECT_TRUE(stagingIsEmpty());
-  EXPECT_TRUE(model->records().busyFolders().empty());
+  EXPECT_TRUE(probeOf(model->records()).busyFolders().empty());
 }
 
 TEST_F(AudioImportsTest, ALaunchPutsUnfinishedImportsInTheTrashAndEmptiesTheStaging) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/App/RecoveryKeyClipboard.hpp"
+#include "core/App/tests/AppProbes.hpp"
 
 namespace {
 
@@ -70,20 +71,20 @@ TEST(RecoveryKeyClipboard, ClearRightAfterCopyEmptiesTheClipboard) {
   f.keys->copy("KEY-1");
   EXPECT_EQ(f.clipboard->contents, "KEY-1");
   EXPECT_TRUE(f.clipboard->concealed);
-  EXPECT_TRUE(f.keys->holdsKey());
+  EXPECT_TRUE(probeOf(*f.keys).holdsKey());
   f.keys->clear();
   EXPECT_FALSE(f.clipboard->contents);
-  EXPECT_FALSE(f.keys->holdsKey());
+  EXPECT_FALSE(probeOf(*f.keys).holdsKey());
 }
 
 TEST(RecoveryKeyClipboard, WhatAnotherProgramCopiedStays) {
   ClipboardFixture f;
   f.keys->copy("KEY-1");
   f.clipboard->copiedByAnotherProgram("shopping list");
-  EXPECT_TRUE(f.keys->holdsKey());
+  EXPECT_TRUE(probeOf(*f.keys).holdsKey());
   f.keys->clear();
   EXPECT_EQ(f.clipboard->contents, "shopping list");
-  EXPECT_FALSE(f.keys->holdsKey());
+  EXPECT_FALSE(probeOf(*f.keys).holdsKey());
   f.keys->copy("KEY-2");
   f.clipboard->copiedByAnotherProgram("other");
   f.timers.advance(60s);
@@ -97,12 +98,12 @@ TEST(RecoveryKeyClipboard, OnlyTheLatestCopysTimerClears) {
   f.keys->copy("KEY-2");
   f.timers.advance(30s);  // the first copy's minute is up
   EXPECT_EQ(f.clipboard->contents, "KEY-2");
-  EXPECT_TRUE(f.keys->holdsKey());
+  EXPECT_TRUE(probeOf(*f.keys).holdsKey());
   f.timers.advance(29s);
   EXPECT_EQ(f.clipboard->contents, "KEY-2");
   f.timers.advance(1s);  // a minute after the second copy
   EXPECT_FALSE(f.clipboard->contents);
-  EXPECT_FALSE(f.keys->holdsKey());
+  EXPECT_FALSE(probeOf(*f.keys).holdsKey());
 }
 
 TEST(RecoveryKeyClipboard, ClearWithoutCopyAndTimerAfterTheObjectIsGone) {

@@ -6,6 +6,7 @@
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
 #include "core/App/SetupModel.hpp"
+#include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -298,7 +299,7 @@ TEST_F(SetupModelTest, LeavingTheMakersRouteClearsTheAllowanceMarkForGood) {
   EXPECT_TRUE(model->allowanceHeld());
   model->chooseTransport(Transport::ownKey);
   EXPECT_FALSE(model->allowanceUsedUntil());
-  EXPECT_FALSE(model->serviceSaidNotOffered());
+  EXPECT_FALSE(probeOf(*model).serviceSaidNotOffered());
   model->chooseTransport(Transport::tallowmere);
   EXPECT_FALSE(model->allowanceUsedUntil());
   EXPECT_FALSE(model->allowanceHeld());

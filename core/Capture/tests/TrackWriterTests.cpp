@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "core/Capture/TrackWriter.hpp"
+#include "core/Capture/tests/TrackWriterProbe.hpp"
 
 namespace {
 
@@ -417,9 +418,9 @@ TEST_F(TrackWriterTest, ADeviceClockRunningFastOrSlowLosesNoAudioAndStaysInStepF
     const double drift = hostEnd * rate - double(delivered);  // frames the host time line has over the device
     EXPECT_TRUE(track->summary().silences.empty()) << c.name << ": no silence of our own making";
     EXPECT_NEAR(track->writtenSeconds(), hostEnd, 0.01) << c.name << ": the track ends where host time does";
-    EXPECT_EQ(track->file().framesWritten(), delivered + track->driftFrames())
+    EXPECT_EQ(track->file().framesWritten(), delivered + probeOf(*track).driftFrames())
         << c.name << ": every frame delivered is in the track, changed only by the drift correction";
-    EXPECT_NEAR(double(track->driftFrames()), drift, 10) << c.name << ": the correction is the drift, no more";
+    EXPECT_NEAR(double(probeOf(*track).driftFrames()), drift, 10) << c.name << ": the correction is the drift, no more";
     ASSERT_TRUE(track->finish().has_value());
 
     const auto bytes = files::readFile(folder_ / "drift.caf").value();

@@ -6,6 +6,7 @@
 #include "base/Files.hpp"
 #include "base/MainQueue.hpp"
 #include "core/Configuration/ConfigurationModel.hpp"
+#include "core/Configuration/tests/ConfigurationModelProbe.hpp"
 #include "packages/config/tests/ConfigFixtures.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -127,7 +128,7 @@ TEST_F(ConfigurationModelTest, AnUnusableBuiltInCopyStopsTheMachinery) {
   d.bundledRemoteConfig = base::bytesOf("{}");
   make(std::move(d));
   EXPECT_EQ(logged(), (std::vector<std::string>{"config.unreadable bundled"}));
-  EXPECT_FALSE(model->hasLoader());
+  EXPECT_FALSE(probeOf(*model).hasLoader());
   EXPECT_TRUE(applied.empty());
   answers.push_back(envelope("2026-12-01.1"));
   model->start();

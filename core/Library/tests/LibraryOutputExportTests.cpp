@@ -16,6 +16,7 @@
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
 #include "core/Library/Media/tests/LibraryMediaFixture.hpp"
+#include "core/Library/tests/LibraryProbes.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/TranscriptOutput/TranscriptPdf.hpp"
 
@@ -311,13 +312,13 @@ TEST_F(LibraryRecordExport, CopiesTheRecordIntoAFolderOffTheMainThreadAndReports
   disk->close();  // the export waits before it copies, so the test sees it running
   const auto eventsBefore = events().size();
   const Outcome outcome = exportFolder(ExportFormat::markdown, into, [&] {
-    EXPECT_TRUE(model->output().folderExportRunning());
+    EXPECT_TRUE(probeOf(model->output()).folderExportRunning());
     ASSERT_TRUE(disk->waitUntilAsked());
     EXPECT_TRUE(model->output().exports->isRunning()) << "a video removal waits for the copy";
     disk->open();
   });
   EXPECT_EQ(outcome, Outcome::written);
-  EXPECT_FALSE(model->output().folderExportRunning());
+  EXPECT_FALSE(probeOf(model->output()).folderExportRunning());
   EXPECT_FALSE(model->output().exports->isRunning());
   EXPECT_EQ(listing(into), (std::vector<std::string>{"2025-03-04 0905 Weekly - transcript.md", "images",
                                                      "images/board.png", "screen.mp4"}));
@@ -361,7 +362,7 @@ TEST_F(LibraryRecordExport, AFolderExportCancelledWhileItRunsLeavesNothingAndCou
     disk->open();
   });
   EXPECT_EQ(outcome, Outcome::cancelled);
-  EXPECT_FALSE(model->output().folderExportRunning());
+  EXPECT_FALSE(probeOf(model->output()).folderExportRunning());
   EXPECT_FALSE(fs::exists(into));
   EXPECT_EQ(listing(out), std::vector<std::string>{}) << "the staged copy went too";
   EXPECT_EQ(codes(), std::vector<std::string>{"export.started"});

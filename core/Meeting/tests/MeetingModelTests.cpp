@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Meeting/tests/MeetingFixture.hpp"
+#include "core/Meeting/tests/MeetingModelProbe.hpp"
 
 namespace meetingtest {
 namespace {
@@ -265,20 +266,20 @@ TEST_F(MeetingTest, AnActionDuringAReadLeavesTheReadingStateAndAfterItClearsTheN
   make();
   model->readScreenshot(pngBytes(40, 30));
   finishBackground();
-  ASSERT_EQ(model->newFromScreenshot().size(), 2u);
+  ASSERT_EQ(probeOf(*model).newFromScreenshot().size(), 2u);
   EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Added{2}));
   EXPECT_TRUE(model->rows()[0].isNew);
 
   recognizer->answer = std::vector<std::string>{"Cal"};
   model->readScreenshot(pngBytes(40, 30));
   EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Reading{}));
-  EXPECT_TRUE(model->newFromScreenshot().empty()) << "a new read starts afresh";
+  EXPECT_TRUE(probeOf(*model).newFromScreenshot().empty()) << "a new read starts afresh";
   model->acted(false);
   EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Reading{}));
   finishBackground();
-  EXPECT_EQ(model->newFromScreenshot().size(), 1u);
+  EXPECT_EQ(probeOf(*model).newFromScreenshot().size(), 1u);
   model->acted(false);
-  EXPECT_TRUE(model->newFromScreenshot().empty());
+  EXPECT_TRUE(probeOf(*model).newFromScreenshot().empty());
   EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Rest{}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Files.hpp"
 #include "core/Meeting/tests/MeetingFixture.hpp"
+#include "core/Meeting/tests/MeetingModelProbe.hpp"
 
 namespace meetingtest {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(MeetingScreenshotTest, NamesReadFromAParticipantListBecomeNewAttendees) {
 
   EXPECT_EQ(rowNames(), (Names{"Ann Lee", "Bob", "Cleo"}));
   EXPECT_EQ(model->screenshot(), State(MeetingModel::Added{2}));
-  EXPECT_EQ(model->newFromScreenshot().size(), 2u);
+  EXPECT_EQ(probeOf(*model).newFromScreenshot().size(), 2u);
   const auto& image = recording->details.images[0];
   EXPECT_EQ(image.kind, Kind::attendees);
   EXPECT_EQ(image.namesRead, 3);
@@ -231,7 +232,7 @@ TEST_F(MeetingScreenshotTest, AReadEndsWithNothingNewOrFailedAndLeavesTheCountsA
     EXPECT_EQ(recording->details.screenshotsRead, c.screenshotsRead) << c.name;
     EXPECT_EQ(recording->details.attendeesFromScreenshots, 0) << c.name;
     EXPECT_EQ(recording->details.images.size(), c.images) << c.name;
-    EXPECT_TRUE(model->newFromScreenshot().empty()) << c.name;
+    EXPECT_TRUE(probeOf(*model).newFromScreenshot().empty()) << c.name;
     EXPECT_FALSE(model->screenshotNotKept()) << c.name;
     if (c.images == 1) {
       EXPECT_EQ(recording->details.images[0].namesAdded, 0) << c.name;
@@ -274,7 +275,7 @@ TEST_F(MeetingScreenshotTest, ASecondReadDropsTheFirstReadsResult) {
   ASSERT_EQ(recording->details.images.size(), 2u);
   EXPECT_EQ(recording->details.images[0].namesRead, 0);
   EXPECT_EQ(recording->details.images[1].namesRead, 1);
-  EXPECT_EQ(model->keptScreenshot(), recording->details.images[1].id);
+  EXPECT_EQ(probeOf(*model).keptScreenshot(), recording->details.images[1].id);
 }
 
 TEST_F(MeetingScreenshotTest, AReadThatEndsAfterTheRecordingChangesNothing) {
@@ -304,7 +305,7 @@ TEST_F(MeetingScreenshotTest, UndoingAReadRemovesItsNewAttendeesAndItsImageButNo
     make();
     model->readScreenshot(pngBytes(9, 9));
     finishBackground();
-    const auto file = root / "record" / "images" / (model->keptScreenshot()->text() + ".png");
+    const auto file = root / "record" / "images" / (probeOf(*model).keptScreenshot()->text() + ".png");
     ASSERT_TRUE(fs::exists(file)) << c.name;
     if (c.actionBeforeUndo) model->mark(ann);
     model->undoScreenshot();
@@ -313,7 +314,7 @@ TEST_F(MeetingScreenshotTest, UndoingAReadRemovesItsNewAttendeesAndItsImageButNo
     EXPECT_EQ(names, c.rowsAfterUndo) << c.name;
     EXPECT_FALSE(fs::exists(file)) << c.name;
     EXPECT_TRUE(recording->details.images.empty()) << c.name;
-    EXPECT_FALSE(model->keptScreenshot()) << c.name;
+    EXPECT_FALSE(probeOf(*model).keptScreenshot()) << c.name;
     EXPECT_EQ(model->screenshot(), State(MeetingModel::Rest{})) << c.name;
     EXPECT_EQ(recording->details.screenshotsRead, 1) << c.name;
     EXPECT_EQ(recording->details.attendeesFromScreenshots, 2) << c.name;

@@ -15,6 +15,7 @@
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/PlaybackProbes.hpp"
 #include "core/Playback/tests/TrackFixtures.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "packages/logging/Log.hpp"
@@ -339,10 +340,10 @@ TEST_F(RecordPlayerTest, AMomentSoundsWithoutMovingThePlayheadAndEndsByItself) {
   take(Step{Step::advance, 0.5});
   EXPECT_EQ(player_.position(), 3);
   EXPECT_EQ(player_.state(), State::paused);
-  EXPECT_DOUBLE_EQ(player_.momentElapsed(), 0.5);
+  EXPECT_DOUBLE_EQ(probeOf(player_).momentElapsed(), 0.5);
   take(Step{Step::advance, 0.7});  // past the moment's length: never beyond it, then gone
   EXPECT_FALSE(player_.moment().has_value());
-  EXPECT_EQ(player_.momentElapsed(), 0);
+  EXPECT_EQ(probeOf(player_).momentElapsed(), 0);
   EXPECT_EQ(player_.position(), 3);
 
   // A moment whose start is at or after its end ends on the main thread's next turn.

@@ -4,6 +4,7 @@
 
 #include "core/Playback/VideoPaneDivider.hpp"
 #include "core/Playback/VideoPaneGeometry.hpp"
+#include "core/Playback/tests/PlaybackProbes.hpp"
 
 namespace tallowmere {
 namespace {
@@ -94,7 +95,7 @@ TEST(VideoPaneDividerMoves, DragsAreHeldBetweenTheMinimumAndTheMaximum) {
   // Later steps measure from where the drag began, whatever height the pane has by now.
   EXPECT_EQ(divider.dragged({600, 300, 300, true}, -100), (Change{110.0 / 600, false, false}));
   EXPECT_EQ(divider.dragEnded({600, 110, 300, true}, 500), (Change{0.5, true, false}));
-  EXPECT_FALSE(divider.dragging());
+  EXPECT_FALSE(probeOf(divider).dragging());
 }
 
 TEST(VideoPaneDividerMoves, ADragEndingUnderTheMinimumHidesThePaneOnlyWhenItMay) {

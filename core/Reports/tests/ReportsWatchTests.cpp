@@ -13,6 +13,7 @@
 #include "core/Environment/Notifier.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Reports/tests/ReportsTestLog.hpp"
+#include "core/Reports/tests/ReportsWatchProbe.hpp"
 #include "core/Reports/tests/ScriptedReportService.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/MemoryStore.hpp"
@@ -165,7 +166,7 @@ TEST_F(ReportsWatchTest, LockedRecordsClearTheCountAndReadTheLockAgain) {
   EXPECT_EQ(watch_->latestChange(), std::nullopt);
   EXPECT_EQ(account_->lockReads, 1);
   EXPECT_TRUE(lines_->texts().empty());
-  EXPECT_FALSE(watch_->isAsking());
+  EXPECT_FALSE(probeOf(*watch_).isAsking());
 
   watch_->opened(reportA);
   EXPECT_EQ(watch_->unseenCount(), 0);

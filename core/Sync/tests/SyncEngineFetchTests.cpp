@@ -5,6 +5,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
+#include "core/Sync/tests/SyncEngineProbe.hpp"
 
 namespace tallowmere::synctest {
 namespace {
@@ -74,19 +75,19 @@ TEST_F(SyncEngineFetchTest, OpensTheBytesOfTheVersionAskedForAndRefusesNoNewerLo
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service_->rows.clear();
-    auto before = engine_->counterValues();
+    auto before = probeOf(*engine_).counterValues();
     auto row = detailsRow(1, moment, "plain");
     c.script(row, *service_);
     auto fetched = fetch(row);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(*fetched, c.opened ? std::optional(fetchBytes(*c.opened)) : std::nullopt);
-    auto after = engine_->counterValues();
+    auto after = probeOf(*engine_).counterValues();
     EXPECT_EQ(after.olderVersionsRefused - before.olderVersionsRefused, c.olderRefused);
     EXPECT_EQ(after.objectsUnreadable - before.objectsUnreadable, c.unreadable);
   }
   EXPECT_EQ(std::ranges::count(codes(), "sync.unreadable"), 2);
   EXPECT_EQ(std::ranges::count(codes(), "sync.older_version_refused"), 4);
-  EXPECT_EQ(engine_->refusalsMet(), 4);
+  EXPECT_EQ(probeOf(*engine_).refusalsMet(), 4);
 }
 
 TEST_F(SyncEngineFetchTest, ServiceFailuresEndTheFetch) {
@@ -157,7 +158,7 @@ TEST_F(SyncEngineFetchTest, RefusesOnlyRowsOlderThanTheVersionSentOrOverALocalDe
     EXPECT_EQ(state->lastCode, "earlier.code");
     EXPECT_EQ(state->isTombstone, c.tombstone);
   }
-  EXPECT_EQ(engine_->counterValues().olderVersionsRefused, 2);
+  EXPECT_EQ(probeOf(*engine_).counterValues().olderVersionsRefused, 2);
   EXPECT_TRUE(service_->calls.empty());  // images are refused without a copy
 }
 
@@ -175,7 +176,7 @@ TEST_F(SyncEngineFetchTest, AnOlderDocumentIsKeptBesideAsTheRefusedCopyOfItsKind
   putState(SyncObjectKind::transcript, 1, momentText(2000));
   ASSERT_TRUE(*refusesOlder(transcript));
   EXPECT_EQ(fileText(folder / "record-transcript.refused-older.json"), "older words");
-  EXPECT_EQ(engine_->counterValues().olderVersionsRefused, 3);
+  EXPECT_EQ(probeOf(*engine_).counterValues().olderVersionsRefused, 3);
 
   // Without a live record here there is nowhere to keep the copy; the refusal stands.
   putState(SyncObjectKind::details, 2, momentText(2000));
@@ -195,15 +196,15 @@ TEST_F(SyncEngineFetchTest, ARefusedCopyWhoseLookUpIsOlderStillRefusesAndCountsB
   current.downloadURL = "https://storage.test/older";
   service_->rows[row.objectID] = current;
   ASSERT_TRUE(*refusesOlder(row));
-  EXPECT_EQ(engine_->counterValues().olderVersionsRefused, 2);
-  EXPECT_EQ(engine_->refusalsMet(), 2);
+  EXPECT_EQ(probeOf(*engine_).counterValues().olderVersionsRefused, 2);
+  EXPECT_EQ(probeOf(*engine_).refusalsMet(), 2);
 
   // A failed lookup ends the step: the row is not refused and its revision stays.
   service_->failure = ServiceError(ServiceUnreachable{});
   row.updatedAt = momentText(1600);
   EXPECT_FALSE(refusesOlder(row));
   EXPECT_EQ(store_->sync().syncObject(SyncObjectKind::details, syncID(1))->revision, 7);
-  EXPECT_EQ(engine_->counterValues().olderVersionsRefused, 2);
+  EXPECT_EQ(probeOf(*engine_).counterValues().olderVersionsRefused, 2);
 }
 
 TEST_F(SyncEngineFetchTest, MovingARevisionKeepsTheRestOfTheStateOrMakesAPlainOne) {

@@ -6,6 +6,7 @@
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
+#include "core/Sync/tests/SyncEngineProbe.hpp"
 
 namespace tallowmere::synctest {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(SyncEngineReceivedWritesTest, TheLaterVersionWinsAndTheOtherIsKeptBesideI
     // A version that gives way leaves what was sent as it was.
     EXPECT_EQ(state->sentUpdatedAt, c.receivedWins ? c.receivedAt : c.localAt);
   }
-  EXPECT_EQ(engine_->counterValues().conflictsKept, 6);
+  EXPECT_EQ(probeOf(*engine_).counterValues().conflictsKept, 6);
   EXPECT_EQ(std::ranges::count(codes(), "sync.conflict_kept"), 6);
 }
 

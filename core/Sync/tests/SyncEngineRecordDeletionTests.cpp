@@ -7,6 +7,7 @@
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/tests/SyncEngineFixture.hpp"
+#include "core/Sync/tests/SyncEngineProbe.hpp"
 
 namespace tallowmere::synctest {
 namespace {
@@ -103,13 +104,13 @@ TEST_F(SyncEngineRecordDeletionTest, EachDeletionFromTheServiceMeetsItsFate) {
       ASSERT_TRUE(store_->sync().holdDeletion(syncID(n), 3, *c.heldBefore, std::nullopt, marlowgate::Timestamp{}));
       if (c.keptBefore) (void)store_->sync().keepHeldDeletion(syncID(n), marlowgate::Timestamp{});
     }
-    const auto before = engine_->counterValues().deletionsUnproved;
+    const auto before = probeOf(*engine_).counterValues().deletionsUnproved;
     apply(deletionOf(n, c.sealed, c.device));
     auto record = store_->record(syncID(n));
     EXPECT_EQ(record && !record->deletedAt, c.recordHere && !c.gone);
     auto hold = store_->sync().heldDeletion(syncID(n));
     EXPECT_EQ(hold ? std::optional(hold->reason) : std::nullopt, c.heldAfter);
-    EXPECT_EQ(engine_->counterValues().deletionsUnproved - before, c.unproved);
+    EXPECT_EQ(probeOf(*engine_).counterValues().deletionsUnproved - before, c.unproved);
     // Whatever its fate, the deletion's revision is taken: it is not met again.
     auto state = store_->sync().syncObject(SyncObjectKind::details, syncID(n));
     ASSERT_TRUE(state);

@@ -9,6 +9,7 @@
 #include "base/UUID.hpp"
 #include "core/Transcription/OpenAIModelsInForce.hpp"
 #include "core/Transcription/OpenAIModelsWatch.hpp"
+#include "core/Transcription/tests/OpenAIModelsWatchProbe.hpp"
 
 namespace {
 
@@ -85,7 +86,7 @@ class OpenAIModelsWatchTest : public ::testing::Test {
 };
 
 TEST_F(OpenAIModelsWatchTest, OnlyItsFolderIsWatched) {
-  EXPECT_TRUE(watch->watching());
+  EXPECT_TRUE(probeOf(*watch).watching());
   EXPECT_EQ(roots, std::vector<fs::path>{folder});
 }
 

@@ -16,6 +16,7 @@
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "core/Updates/UpdatesNotes.hpp"
+#include "core/Updates/tests/UpdatesModelProbe.hpp"
 
 namespace tallowmere {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(UpdaterControllerTest, ChecksAskedDuringASessionAreOwedAndOneRequestServe
   EXPECT_EQ(updater->calls.back(), "hand");
   timers->fireAll();
   EXPECT_TRUE(model->checkFailed());
-  EXPECT_FALSE(model->pressOrigin());
+  EXPECT_FALSE(probeOf(*model).pressOrigin());
 }
 
 TEST_F(UpdaterControllerTest, InstallNowNeverLeavesThePanelDownloading) {
@@ -251,7 +252,7 @@ TEST_F(UpdaterControllerTest, OffersWaitForTheWindowWhenIdleAndForIdlenessOtherw
   EXPECT_EQ(answer, Choice::dismiss);
   EXPECT_TRUE(shown.empty()) << "no window while recording";
   EXPECT_EQ(model->waiting(), (UpdateAvailable{150, "1.5", "n"}));
-  EXPECT_FALSE(model->waitingDownloaded());
+  EXPECT_FALSE(probeOf(*model).waitingDownloaded());
 
   idle = true;
   answer.reset();

@@ -15,6 +15,7 @@
 #include "core/Settings/UpdateSettings.hpp"
 #include "core/Updates/UpdatesModel.hpp"
 #include "core/Updates/UpdatesNotes.hpp"
+#include "core/Updates/tests/UpdatesModelProbe.hpp"
 #include "packages/logging/Log.hpp"
 
 namespace tallowmere {
@@ -169,7 +170,7 @@ TEST_F(UpdatesModelTest, ChoicesAreStoredRecordedAndPassedToTheDriverOnlyWhenThe
 TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
   make();
   model->checkNow(Origin::settings, now);
-  EXPECT_FALSE(model->pressOrigin()) << "nothing before the driver runs";
+  EXPECT_FALSE(probeOf(*model).pressOrigin()) << "nothing before the driver runs";
   attach();
   model->checked(UpdateAvailable{150, "1.5", ""}, now);
   EXPECT_FALSE(model->lastCheck()) << "a report out of phase is ignored as a whole";
@@ -197,7 +198,7 @@ TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
   model->checked(UpdateAvailable{150, "1.5", ""}, now + 2h);
   EXPECT_EQ(events->queued().back().properties.at("build"), marlowgate::JSONValue(std::int64_t(150)));
   model->checkNow(Origin::settings, now + 3h);
-  EXPECT_FALSE(model->pressOrigin()) << "nothing while an update is offered";
+  EXPECT_FALSE(probeOf(*model).pressOrigin()) << "nothing while an update is offered";
 }
 
 TEST_F(UpdatesModelTest, InstallNowShowsDownloadingUntilTheDriverAnswers) {

@@ -18,6 +18,7 @@
 #include "core/Updates/UpdateTimers.hpp"
 #include "core/Updates/UpdaterController.hpp"
 #include "core/Updates/UpdatesModel.hpp"
+#include "core/Updates/tests/UpdatesModelProbe.hpp"
 #include "packages/config/Ed25519.hpp"
 #include "platform/Updates/FeedUpdater.hpp"
 #include "platform/Updates/tests/UpdateArchiveFixture.hpp"
@@ -206,7 +207,7 @@ TEST_F(FeedUpdaterTest, ABackgroundCheckStagesTheUpdateAndSwitchesOnlyAtQuit) {
     return !feedUpdater->sessionInProgress() && main.pendingCount() == 0;
   }));
   EXPECT_EQ(model->waiting(), (UpdateAvailable{150, "1.5", "Faster"}));
-  EXPECT_TRUE(model->waitingDownloaded());
+  EXPECT_TRUE(probeOf(*model).waitingDownloaded());
   EXPECT_TRUE(fs::exists(layout.version(150) / "bin/tallowmere"));
   EXPECT_FALSE(layout.currentBuild()) << "staged, not switched";
   EXPECT_FALSE(relaunched);
