@@ -249,7 +249,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service->changeKnobs([&](DoubleKnobs& knobs) { knobs.keptBodyBytes = c.keptBodyBytes; });
-    const std::size_t loggedBefore = service->objects().objectBodies().size();
+    const std::size_t loggedBefore = service->objectBodies().size();
     std::vector<base::Bytes> versions, bodies;
     const auto current = service->objects().object(ada.token, SyncObjectKind::audio, file);
     std::int64_t revision = current ? current->revision : 0;
@@ -267,7 +267,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
       EXPECT_EQ(service->recordings().getRange(*address, {0, 361}).value_or(std::nullopt), version) << int(seed);
       versions.push_back(std::move(version));
     }
-    const auto logged = service->objects().objectBodies();
+    const auto logged = service->objectBodies();
     ASSERT_EQ(logged.size(), c.keptBodyBytes == 0 ? 1 : loggedBefore + 9);
     const auto held = static_cast<std::ptrdiff_t>(c.logged);
     EXPECT_TRUE(std::equal(bodies.end() - held, bodies.end(), logged.end() - held));
