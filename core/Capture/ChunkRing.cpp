@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tallowmere {
 
@@ -65,7 +66,7 @@ bool ChunkRing::push(double hostSeconds, double sampleRate, std::span<const floa
     if (released_.load(std::memory_order_acquire) < mustBeGivenBack) return refuse();
   }
   if (count > 0) std::memcpy(storage_.get() + first % frames_, samples.data(), count * sizeof(float));
-  slots_[h] = Slot{hostSeconds, sampleRate, first, count};
+  slots_[h] = Slot{hostSeconds, sampleRate, first, count, std::exchange(lostBeforeNextPush_, 0)};
   placed_ = first + count;
   head_.store(next, std::memory_order_release);
   if (arrived_ && !announced_.exchange(true, std::memory_order_acq_rel)) arrived_();
@@ -77,6 +78,7 @@ bool ChunkRing::push(const AudioChunk& chunk) noexcept {
   // view a place to point at.
   static const float none = 0;
   const float* data = chunk.samples.data() ? chunk.samples.data() : &none;
+  if (chunk.lostSecondsBefore > 0) noteLost(chunk.lostSecondsBefore);
   return push(chunk.hostSeconds, chunk.sampleRate, std::span<const float>(data, chunk.samples.size()));
 }
 
@@ -85,7 +87,8 @@ std::optional<AudioChunk> ChunkRing::pop() {
   if (t == head_.load(std::memory_order_acquire)) return std::nullopt;
   const Slot slot = slots_[t];
   const float* begin = storage_.get() + (slot.count > 0 ? slot.first % frames_ : 0);
-  AudioChunk chunk{slot.hostSeconds, slot.sampleRate, std::vector<float>(begin, begin + slot.count)};
+  AudioChunk chunk{slot.hostSeconds, slot.sampleRate, std::vector<float>(begin, begin + slot.count),
+                   double(slot.lostMicrosecondsBefore) / 1e6};
   // The samples are copied out before their room is handed back to the producer.
   released_.store(slot.first + slot.count, std::memory_order_release);
   tail_.store((t + 1) % capacity_, std::memory_order_release);

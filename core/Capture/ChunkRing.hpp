@@ -49,9 +49,13 @@ class ChunkRing final {
   bool push(double hostSeconds, double sampleRate, std::span<const float> samples) noexcept;
   bool push(const AudioChunk& chunk) noexcept;
   // Producer side: `seconds` of audio the source could not deliver lie before its next chunk (the
-  // sound server lost them), so the gap before that chunk is an overrun.
+  // sound server lost them), so the gap before that chunk is an overrun. The loss travels with that
+  // chunk (`AudioChunk::lostSecondsBefore`): a consumer that pops the audio on either side of it in
+  // one go still knows which gap it belongs to.
   void noteLost(double seconds) noexcept {
-    lostMicroseconds_.fetch_add(std::uint64_t(std::max(seconds, 0.0) * 1e6 + 0.5), std::memory_order_relaxed);
+    const auto microseconds = std::uint64_t(std::max(seconds, 0.0) * 1e6 + 0.5);
+    lostMicroseconds_.fetch_add(microseconds, std::memory_order_relaxed);
+    lostBeforeNextPush_ += microseconds;
   }
 
   // Consumer side, before the producer starts: `arrived` runs on the producer's thread after a
@@ -67,7 +71,8 @@ class ChunkRing final {
 
   // Chunks refused since the previous call; either side may call it.
   std::uint64_t takeDropped() noexcept { return dropped_.exchange(0, std::memory_order_relaxed); }
-  // Seconds of audio noted lost since the previous call (to the microsecond); either side may call it.
+  // Seconds of audio noted lost since the previous call (to the microsecond), whichever chunks they
+  // lie before; either side may call it.
   double takeLostSeconds() noexcept { return double(lostMicroseconds_.exchange(0, std::memory_order_relaxed)) / 1e6; }
 
  private:
@@ -76,6 +81,7 @@ class ChunkRing final {
     double sampleRate = 0;
     std::uint64_t first = 0;  // position of the first sample, counted from the ring's start
     std::size_t count = 0;
+    std::uint64_t lostMicrosecondsBefore = 0;
   };
 
   bool refuse() noexcept;
@@ -89,6 +95,8 @@ class ChunkRing final {
   // run past the storage's end starts at its beginning instead, and the skipped tail counts as
   // placed until that chunk is given back.
   std::uint64_t placed_ = 0;
+  // The producer's: what it noted lost since its last chunk got in.
+  std::uint64_t lostBeforeNextPush_ = 0;
   alignas(64) std::atomic<std::uint64_t> released_{0};
   alignas(64) std::atomic<std::size_t> head_{0};
   alignas(64) std::atomic<std::size_t> tail_{0};

@@ -335,14 +335,17 @@ void RecordingSession::drain() {
           {{"source", LogValue::token(token(lane->source))}, {"chunks", LogValue::count(std::int64_t(dropped))}});
     }
     // Audio the sound server itself dropped (its queue ran over while this process stood still,
-    // or a hole in its stream): the track pads it as an overrun, and the log says how long it was.
+    // or a hole in its stream): the log says how long it was, and the track pads it as an overrun
+    // at the chunk it came before.
     if (const double lost = lane->ring->takeLostSeconds(); lost > 0) {
-      if (lane->track) lane->track->lostAudio = true;
       dependencies_.log->event(
           category, LogEvent::captureServerDropped,
           {{"source", LogValue::token(token(lane->source))}, {"seconds", LogValue::seconds(lost)}});
     }
     while (auto chunk = lane->ring->pop()) {
+      // Not sooner: the audio before the loss may come in the same drain, and a gap among it is no
+      // overrun.
+      if (chunk->lostSecondsBefore > 0 && lane->track) lane->track->lostAudio = true;
       const double end = chunkEnd(*chunk);
       if (!lane->isOn || openCut_ || hasEnded() || end <= startHost_ || !lane->track) continue;
       const double t = recordingTime(chunk->hostSeconds);

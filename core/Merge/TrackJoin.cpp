@@ -85,8 +85,11 @@ std::expected<void, MergeFailure> joinTrack(RecordingDetails::Source audio, cons
       auto file = source.folder / trackFileName(audio);
       auto facts = CAFWriter::inspect(file);
       if (!facts) return failed();
-      auto copied = facts->sampleRate == double(rate) ? copySamples(file, std::min(facts->frames, share), writer)
-                                                      : resampled(file, rate, share, writer);
+      // Only the program's own format is copied byte for byte; another computer's track in 8-bit,
+      // float or stereo is decoded into it, even at the same rate.
+      const bool copiesAsItIs = facts->sampleRate == double(rate) && facts->isProgramsOwn();
+      auto copied = copiesAsItIs ? copySamples(file, std::min(facts->frames, share), writer)
+                                 : resampled(file, rate, share, writer);
       if (!copied) return failed();
       appended = *copied;
     }

@@ -1,5 +1,6 @@
 #include "platform/Capture/PulseConnection.hpp"
 #include "platform/Capture/MonotonicSeconds.hpp"
+#include "platform/Capture/ReadHold.hpp"
 
 #include <pulse/pulseaudio.h>
 #include <time.h>
@@ -16,11 +17,13 @@ void wakeWaiter(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* l
 
 }  // namespace
 
-std::expected<std::unique_ptr<PulseConnection>, int> PulseConnection::open(const std::string& clientName) {
+std::expected<std::unique_ptr<PulseConnection>, int> PulseConnection::open(const std::string& clientName,
+                                                                           bool withReadHold) {
   std::unique_ptr<PulseConnection> connection(new PulseConnection());
   connection->loop_ = pa_threaded_mainloop_new();
   if (!connection->loop_) return std::unexpected(-1);
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection->loop_);
+  if (withReadHold) connection->readHold_ = std::make_unique<ReadHold>(api);
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tallowmere");
   pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "app.tallowmere");

@@ -1,6 +1,7 @@
 #include "platform/Capture/PulseRecorder.hpp"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 #include <time.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseConnection.hpp"
+#include "platform/Capture/ReadHold.hpp"
 #include "platform/Capture/StreamClock.hpp"
 
 namespace tallowmere::platform {
@@ -131,6 +133,52 @@ struct PulseRecorder::Stream {
     dropQuestion();
     askingServer = pa_stream_update_timing_info(stream, serverAnswered, this);
   }
+  bool questionUnderWay() const { return askingServer && pa_operation_get_state(askingServer) == PA_OPERATION_RUNNING; }
+
+  // The server's queue stays full, its end where the loss begins, until this side reads: only
+  // then does the server send, make room and take a block in again. A question asked at the first
+  // read races that block, so a watch that no read for a while has pushed back asks it instead:
+  // the loop runs its expired timers before it reads, and the watch holds the reading back until
+  // the question has gone out (`ReadHold`). The server reads the question before it can make
+  // room, so the answer is the exact end of what it kept.
+  pa_time_event* stallWatch = nullptr;
+  pa_usec_t stallWatchMicroseconds = 0;
+  ReadHold* readHold = nullptr;
+  // Ends the hold; the question is written at the loop's next turn, long before.
+  static constexpr pa_usec_t heldReadMicroseconds = 20'000;
+  pa_time_event* holdEnd = nullptr;
+  void watchForStall(pa_context* context) {
+    const pa_usec_t due = pa_rtclock_now() + stallWatchMicroseconds;
+    if (stallWatch)
+      pa_context_rttime_restart(context, stallWatch, due);
+    else
+      stallWatch = pa_context_rttime_new(context, due, stallWatchFired, this);
+  }
+  static void stallWatchFired(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+    auto* self = static_cast<Stream*>(data);
+    if (self->readHold && !self->holdEnd) {
+      self->readHold->hold();
+      self->holdEnd = pa_context_rttime_new(pa_stream_get_context(self->stream),
+                                            pa_rtclock_now() + heldReadMicroseconds, holdEnded, self);
+      if (!self->holdEnd) self->readHold->release();
+    }
+    self->askWhereTheServerStopped(self->stream);
+  }
+  static void holdEnded(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+    static_cast<Stream*>(data)->endHold();
+  }
+  void endHold() {
+    if (readHold) readHold->release();
+    if (!holdEnd) return;
+    pa_threaded_mainloop_get_api(loop)->time_free(holdEnd);
+    holdEnd = nullptr;
+  }
+  void stopWatching() {
+    endHold();
+    if (!stallWatch) return;
+    pa_threaded_mainloop_get_api(loop)->time_free(stallWatch);
+    stallWatch = nullptr;
+  }
   static void serverAnswered(pa_stream* stream, int success, void* data) {
     auto* self = static_cast<Stream*>(data);
     const pa_timing_info* info = success ? pa_stream_get_timing_info(stream) : nullptr;
@@ -150,6 +198,7 @@ struct PulseRecorder::Stream {
   // its position in the stream, however late it is read.
   static void readable(pa_stream* stream, size_t, void* data) {
     auto* self = static_cast<Stream*>(data);
+    self->watchForStall(pa_stream_get_context(stream));
     for (;;) {
       const void* bytes = nullptr;
       size_t size = 0;
@@ -164,7 +213,9 @@ struct PulseRecorder::Stream {
         const double resumed = now - double(fragmentMicroseconds) / 2e6;
         const bool stalledBefore = self->clock->mayHaveLost();
         const auto timed = self->clock->next(measuredStart(stream, now), caughtUp, resumed);
-        if (!stalledBefore && self->clock->mayHaveLost()) self->askWhereTheServerStopped(stream);
+        // The watch asked already unless the loop read before it ran its timers.
+        if (!stalledBefore && self->clock->mayHaveLost() && !self->questionUnderWay())
+          self->askWhereTheServerStopped(stream);
         if (timed.lostFrames > 0) self->placeAroundLoss(timed);
         const std::int64_t position = self->clock->position();
         self->clock->advance(frames);
@@ -181,7 +232,7 @@ struct PulseRecorder::Stream {
 };
 
 std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options options) {
-  auto connection = PulseConnection::open("Tallowmere recorder");
+  auto connection = PulseConnection::open("Tallowmere recorder", true);
   if (!connection) return std::unexpected(connection.error());
   std::unique_ptr<PulseRecorder> recorder(new PulseRecorder());
   recorder->connection_ = std::move(*connection);
@@ -207,6 +258,7 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   auto stream = std::make_unique<Stream>();
   stream->options = std::move(options);
   stream->loop = link.loop();
+  stream->readHold = link.readHold();
   stream->sampleRate = device.format.rate;
   stream->scratch.assign(std::size_t(std::max(1, stream->options.maxFrames)), 0.0f);
   stream->held.reserve(std::size_t(std::ceil(device.format.rate * 2 * StreamClock::tieSeconds)));
@@ -242,6 +294,7 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
     pa_stream_set_state_callback(stream->stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream->stream, nullptr, nullptr);
     pa_stream_set_moved_callback(stream->stream, nullptr, nullptr);
+    stream->stopWatching();
     pa_stream_disconnect(stream->stream);
     pa_stream_unref(stream->stream);
     return std::unexpected(error > 0 ? error : -1);
@@ -263,6 +316,9 @@ std::expected<std::unique_ptr<PulseRecorder>, int> PulseRecorder::start(Options 
   stream->clock.emplace(device.format.rate, keptGranted);
   // What the server kept, what the socket held besides, and the seconds the reads take to catch up.
   stream->mostHeld = std::size_t(std::ceil((keptGranted + heldBeyondKeptSeconds) * device.format.rate));
+  // Well short of the stall after which the clock looks for a loss, so that the watch has always
+  // asked by then.
+  stream->stallWatchMicroseconds = pa_usec_t(keptGranted / 4 * 1e6);
   recorder->stream_ = std::move(stream);
   return recorder;
 }
@@ -274,6 +330,7 @@ PulseRecorder::~PulseRecorder() {
     pa_stream_set_read_callback(stream_->stream, nullptr, nullptr);
     pa_stream_set_moved_callback(stream_->stream, nullptr, nullptr);
     stream_->dropQuestion();
+    stream_->stopWatching();
     // No callback runs while the lock is held, so this thread is the ring's one producer now.
     stream_->flush();
     pa_stream_disconnect(stream_->stream);

@@ -108,6 +108,26 @@ TEST(ChunkRingOrder, EmptyPopChangesNothingAndChunksKeepOrderPastTheWrap) {
   }
 }
 
+// A loss is said once, before the chunk it precedes: a consumer that pops the chunks on both
+// sides of it in one go still knows where it lies, and a chunk the ring refused passes it on.
+TEST(ChunkRingOrder, ALossTravelsWithTheChunkThatGetsInAfterIt) {
+  ChunkRing ring(3, 4);
+  ring.noteLost(0.25);
+  ASSERT_TRUE(ring.push(0, 1'000, ramp(1, 0)));
+  ASSERT_TRUE(ring.push(1, 1'000, ramp(1, 1)));
+  ring.noteLost(0.5);
+  ring.noteLost(0.125);
+  EXPECT_FALSE(ring.push(2, 1'000, ramp(1, 2))) << "the ring is full";
+  EXPECT_DOUBLE_EQ(ring.pop()->lostSecondsBefore, 0.25);
+  ASSERT_TRUE(ring.push(3, 1'000, ramp(1, 3)));
+  EXPECT_EQ(ring.pop(), (AudioChunk{1, 1'000, ramp(1, 1)}));
+  ASSERT_TRUE(ring.push(AudioChunk{4, 1'000, ramp(1, 4), 0.0625}));
+  EXPECT_EQ(ring.pop(), (AudioChunk{3, 1'000, ramp(1, 3), 0.625})) << "both losses, and not on the refused chunk";
+  EXPECT_EQ(ring.pop(), (AudioChunk{4, 1'000, ramp(1, 4), 0.0625}));
+  EXPECT_DOUBLE_EQ(ring.takeLostSeconds(), 0.9375) << "the log hears of every loss once";
+  EXPECT_DOUBLE_EQ(ring.takeLostSeconds(), 0);
+}
+
 TEST(ChunkRingThreads, AProducerThreadDeliversEveryChunkIntactAndInOrder) {
   ChunkRing ring(8, 64);
   constexpr int total = 20'000;

@@ -187,6 +187,32 @@ TEST_F(SessionLateAudioTest, AudioTheServerLostIsPaddedInItsPlaceAndListedAsAnOv
   }
 }
 
+// A stopped process reads the audio on both sides of the server's loss in one go. The loss is
+// the overrun, on every run: a short gap among the audio before it, which the track takes in
+// without zeros, does not take the loss's mark, and the loss is never listed as nothing received.
+TEST_F(SessionLateAudioTest, ALossDrainedWithTheAudioBeforeItIsListedAsAnOverrunAtItsOwnGap) {
+  auto session = make();
+  const double start = host();
+  ASSERT_TRUE(session->start(true, false));
+  Stream stream(start);
+  record(*session, stream, 1);
+  advance(3);
+  stream.withhold(3);  // 60 ms that never come, less than a gap the track pads
+  stream.deliverUntil(*engine_->microphone, host() - 2);
+  stream.lose(*engine_->microphone, 50);
+  stream.deliverUntil(*engine_->microphone, host());
+  session->tick();
+  record(*session, stream, 1);
+  const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+  ASSERT_EQ(final.tracks[0].silences.size(), 1u);
+  const auto& loss = final.tracks[0].silences[0];
+  EXPECT_EQ(loss.cause, Cause::overrun);
+  // Where the loss begins, within the 60 ms the track was still taking in.
+  EXPECT_NEAR(loss.at.value, 2, 0.07);
+  EXPECT_NEAR(loss.length.value, 1, 0.07);
+}
+
 // Every stretch of zeros the track pads in is in the details on disk as soon as it is written,
 // long before the next housekeeping: a crash right after it leaves a record whose silences are
 // exactly the runs of zeros its track holds.

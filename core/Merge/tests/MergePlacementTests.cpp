@@ -2,6 +2,8 @@
 // the sources set aside, and a failure at any step leaving the recordings folder as it was.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <fstream>
 
 #include "core/Merge/MergeFolders.hpp"
@@ -180,6 +182,78 @@ TEST_F(MergePlacementTest, RollBackKeepsASourceWhoseHomeWasTakenAndTheMergedFold
   fs::remove(folders[1]);
   EXPECT_TRUE(rollBack(placed->mergedFolder, placed->sources, trash));
   EXPECT_EQ(trash.given, (std::vector<fs::path>{placed->mergedFolder}));
+}
+
+// A track of another computer in a format of its own: linear samples, all of them `value` of full
+// scale on every channel.
+struct MergeForeignFormat {
+  const char* what;
+  std::uint32_t channels;
+  std::uint32_t bits;
+  bool isFloat;
+};
+
+void writeMergeForeignTrack(const fs::path& file, const MergeForeignFormat& format, std::int64_t frames, double value) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  auto big = [&](std::uint64_t v, int size) {
+    for (int i = size - 1; i >= 0; --i) out.put(char(std::uint8_t(v >> (8 * i))));
+  };
+  auto little = [&](std::uint64_t v, int size) {
+    for (int i = 0; i < size; ++i) out.put(char(std::uint8_t(v >> (8 * i))));
+  };
+  const std::uint32_t frameBytes = format.channels * format.bits / 8;
+  out.write("caff", 4);
+  big(1, 2);
+  big(0, 2);
+  out.write("desc", 4);
+  big(32, 8);
+  big(std::bit_cast<std::uint64_t>(double(rate)), 8);
+  out.write("lpcm", 4);
+  big((format.isFloat ? 1 : 0) | 2, 4);  // little-endian samples
+  big(frameBytes, 4);
+  big(1, 4);
+  big(format.channels, 4);
+  big(format.bits, 4);
+  out.write("data", 4);
+  big(std::uint64_t(4 + frames * frameBytes), 8);
+  big(0, 4);
+  for (std::int64_t n = 0; n < frames * format.channels; ++n) {
+    if (format.isFloat && format.bits == 32)
+      little(std::bit_cast<std::uint32_t>(float(value)), 4);
+    else if (format.isFloat)
+      little(std::bit_cast<std::uint64_t>(value), 8);
+    else
+      little(std::uint64_t(std::int64_t(std::llround(value * double(1 << (format.bits - 1))))), int(format.bits / 8));
+  }
+}
+
+// A track at the merge's own rate in a format that is not the program's is decoded, never copied
+// as if its bytes were 16-bit mono samples: its sound and its length come through.
+TEST(MergeTrackJoin, ATrackOfAnotherFormatAtTheSameRateIsDecodedIntoTheProgramsOwn) {
+  const MergeForeignFormat formats[] = {
+      {"stereo 32-bit float", 2, 32, true},
+      {"mono 8-bit", 1, 8, false},
+      {"stereo 16-bit", 2, 16, false},
+      {"mono 64-bit float", 1, 64, true},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.what);
+    TemporaryFolder root;
+    auto foreign = details(0, 0.5, {track(Audio::microphone, rate, 0.5)});
+    auto own = details(10, 0.25, {track(Audio::microphone, rate, 0.25)});
+    std::vector<RecordMerge::Source> sources{
+        {foreign, {}, {}, makeRecord(root.path() / "foreign", foreign, {}, false)},
+        {own, {}, {}, makeRecord(root.path() / "own", own, ramp(7, 2'000), false)}};
+    writeMergeForeignTrack(sources[0].folder / "microphone.caf", format, 4'000, 0.5);
+    ASSERT_TRUE(RecordMerge::joinTrack(Audio::microphone, sources, rate, root.path() / "joined.caf"));
+    EXPECT_EQ(CAFWriter::inspect(root.path() / "joined.caf"), (CAFWriter::Facts{double(rate), 6'000}));
+    const auto joined = samplesOf(root.path() / "joined.caf");
+    ASSERT_EQ(joined.size(), 6'000u);
+    const auto halfScale = std::count_if(joined.begin(), joined.begin() + 4'000,
+                                         [](std::int16_t s) { return std::abs(s - 16'384) <= 164; });
+    EXPECT_GT(halfScale, 3'900) << "the foreign track's half-scale sound, not its bytes read as samples";
+    EXPECT_EQ(joined[4'000], 7) << "the next source starts on its first sample";
+  }
 }
 
 TEST(MergeTrackJoin, EachSourceTakesItsLengthInWholeFramesRoundedHalfAwayFromZero) {

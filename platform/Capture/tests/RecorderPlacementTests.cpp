@@ -231,11 +231,9 @@ struct Placement {
   std::size_t kept = 0;        // blocks of the signal, each within the tolerance of its own time
   std::size_t worstShift = 0;  // frames from its own time, at most, of a kept block
   std::size_t zeroRuns = 0;
-  std::string zeroRunsSeen;              // as "1.23 s for 0.45 s, …"
-  std::size_t edges = 0;                 // blocks where zeros give way to the signal or the signal to zeros
-  std::vector<std::string> misplaced;    // blocks that are neither, as "at 1.23 s"
-  std::vector<std::size_t> misplacedAt;  // the same, as signal frames
-  std::vector<std::pair<std::size_t, std::size_t>> zeroSpans;  // signal frames [from, to)
+  std::string zeroRunsSeen;            // as "1.23 s for 0.45 s, …"
+  std::size_t edges = 0;               // blocks where zeros give way to the signal or the signal to zeros
+  std::vector<std::string> misplaced;  // blocks that are neither, as "at 1.23 s"
 };
 
 // Where `block` (a piece of the track that belongs at signal frame `at`) matches the signal
@@ -288,7 +286,6 @@ Placement place(const std::vector<std::int16_t>& track, const std::vector<std::i
       inZeros = true;
       continue;
     }
-    if (inZeros) placement.zeroSpans.emplace_back(runStart, at);
     if (inZeros)
       placement.zeroRunsSeen += std::to_string(double(runStart) / placementRate) + " s for " +
                                 std::to_string(double(at - runStart) / placementRate) + " s; ";
@@ -302,7 +299,6 @@ Placement place(const std::vector<std::int16_t>& track, const std::vector<std::i
       std::ostringstream where;
       where << "at " << double(at) / placementRate << " s";
       placement.misplaced.push_back(where.str());
-      placement.misplacedAt.push_back(at);
     }
   }
   return placement;
@@ -372,27 +368,11 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
                std::to_string(double(track.size()) / placementRate) + " s");
   EXPECT_EQ(placement.blocks, signal.size() / placementBlock - 1 - (begun + placementBlock - 1) / placementBlock)
       << "the track ends before the signal";
-  // Where the zeros end, the server took audio in again a block at a time, and the recorder tells
-  // which block only from when it went on: one fragment there may lie on the wrong side of the zeros.
-  // Nothing else is out of place.
-  const std::size_t fragment = std::size_t(std::llround(PulseRecorder::fragmentMicroseconds * 1e-6 * placementRate));
-  auto atTheSeam = [&](std::size_t at) {
-    for (const auto& [from, to] : placement.zeroSpans)
-      if ((at + fragment + placementBlock > from && at < from) || (at >= to && at < to + fragment + placementBlock))
-        return true;
-    return false;
-  };
+  // The server says where the audio it kept ends, so not even the fragment that follows the zeros
+  // lies on the wrong side of them: nothing is out of place.
   std::string misplaced;
-  std::size_t seam = 0;
-  for (std::size_t i = 0; i < placement.misplaced.size(); ++i) {
-    if (atTheSeam(placement.misplacedAt[i])) {
-      ++seam;
-      continue;
-    }
-    misplaced += placement.misplaced[i] + "; ";
-  }
+  for (const auto& where : placement.misplaced) misplaced += where + "; ";
   EXPECT_TRUE(misplaced.empty()) << "blocks out of place: " << misplaced;
-  EXPECT_LE(seam * placementBlock, fragment + 2 * placementBlock) << "out of place at the end of the zeros";
   EXPECT_LE(placement.worstShift, placementTolerance);
   // The server dropped audio, and the track holds zeros for it in one place, about as long.
   EXPECT_GT(lost, 0.2);
