@@ -132,6 +132,16 @@ void DoubleRuleKnobs::bodyTaken(const SharedBytes& body) {
   }
 }
 
+void DoubleRuleKnobs::partPutTaken(const DoublePartPut& put) {
+  std::lock_guard held(lock_);
+  partPuts_.push_back(put);
+}
+
+std::vector<DoublePartPut> DoubleRuleKnobs::partPuts() const {
+  std::lock_guard held(lock_);
+  return partPuts_;
+}
+
 bool DoubleRuleKnobs::refusesEveryRevision() const { return get(&DoubleKnobs::refusesEveryRevision); }
 bool DoubleRuleKnobs::refusesRecordings() const { return get(&DoubleKnobs::refusesRecordings); }
 

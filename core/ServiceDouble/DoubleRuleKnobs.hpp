@@ -22,6 +22,8 @@ class DoubleRuleKnobs final : public RuleKnobs {
   // The newest accepted storage bodies, up to `keptBodyBytes` (the newest always stays).
   std::vector<base::Bytes> bodies() const;
   void setApprover(std::shared_ptr<ScriptedApprover> script);
+  // Every part PUT taken, in order.
+  std::vector<DoublePartPut> partPuts() const;
 
   void taken(const DoubleRequest& request) override;
   std::vector<DoubleRequest> requestsTaken() const override;
@@ -52,6 +54,7 @@ class DoubleRuleKnobs final : public RuleKnobs {
   void holdPut() override;
   void holdGet() override;
   void bodyTaken(const SharedBytes& body) override;
+  void partPutTaken(const DoublePartPut& put) override;
   bool refusesEveryRevision() const override;
   bool refusesRecordings() const override;
   bool takePartOutage() override;
@@ -87,6 +90,7 @@ class DoubleRuleKnobs final : public RuleKnobs {
   std::vector<DoubleRequest> log_;
   std::deque<SharedBytes> bodies_;
   std::size_t bodyBytes_ = 0;
+  std::vector<DoublePartPut> partPuts_;
   std::shared_ptr<ScriptedApprover> approver_;
 };
 

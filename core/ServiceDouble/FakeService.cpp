@@ -49,6 +49,8 @@ std::vector<DoubleRequest> FakeService::requests() const { return knobs_->reques
 
 std::vector<base::Bytes> FakeService::objectBodies() const { return knobs_->bodies(); }
 
+std::vector<DoublePartPut> FakeService::partPuts() const { return knobs_->partPuts(); }
+
 void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) { changeTables(change); }
 
 void FakeService::setScriptedApprover(std::shared_ptr<ScriptedApprover> script) {

@@ -32,6 +32,8 @@ class FakeService final : public ServiceRules {
   std::vector<DoubleRequest> requests() const;
   // The newest bodies storage writes accepted, up to the knob `keptBodyBytes`.
   std::vector<base::Bytes> objectBodies() const;
+  // Every part PUT of an upload in parts taken, in order.
+  std::vector<DoublePartPut> partPuts() const;
 
   // Puts records in place that no operation of the double makes yet (shares, agreements, objects,
   // approvals). Runs with the rules' lock held.

@@ -192,7 +192,6 @@ struct DoubleDataTables {
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
   std::map<base::UUID, DoublePendingRecording> pendingRecordings;
   std::map<std::string, DoublePartAddress> partAddressesSigned;  // token → part
-  std::vector<DoublePartPut> partPutsSoFar;                      // every part PUT taken, in order
   // A scripted claim that lands on the claiming account's next read of its shares.
   struct ScriptedClaim {
     base::UUID shareID;

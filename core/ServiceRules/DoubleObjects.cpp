@@ -133,11 +133,6 @@ std::int64_t DoubleObjects::scriptChangesRow(const std::string& email, SyncObjec
   return row.revision;
 }
 
-std::vector<DoublePartPut> DoubleObjects::partPuts() const {
-  std::lock_guard held(service_.lock_);
-  return service_.data_.partPutsSoFar;
-}
-
 std::int64_t DoubleObjects::recordingUploadsInProgress() const {
   std::lock_guard held(service_.lock_);
   return std::ssize(service_.data_.pendingRecordings);

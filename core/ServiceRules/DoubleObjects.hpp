@@ -63,8 +63,7 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   std::vector<SyncObjectRow> objectRows(const std::string& email) const;
   std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
                                          const base::UUID& objectID) const;
-  // The part PUTs taken so far, in order, and the recording uploads still open.
-  std::vector<DoublePartPut> partPuts() const;
+  // The recording uploads still open.
   std::int64_t recordingUploadsInProgress() const;
   // Whether the address is a recording part's (the front sends its PUTs to `putPart`).
   bool isPartAddress(const std::string& url) const;

@@ -87,8 +87,10 @@ class RuleKnobs {
   virtual void uploadStarting(const SyncUpload&) {}
   virtual void holdPut() {}
   virtual void holdGet() {}
-  // Each body a storage write accepted (the rules keep only what their tables name).
+  // Each body a storage write accepted, and each part of an upload in parts taken (the rules keep
+  // only what their tables name).
   virtual void bodyTaken(const SharedBytes&) {}
+  virtual void partPutTaken(const DoublePartPut&) {}
   virtual bool refusesEveryRevision() const { return false; }
   virtual bool refusesRecordings() const { return false; }
   // This part write, and every one after the ones still let through, fails as unreachable.

@@ -137,7 +137,7 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
     const SharedBytes body(service_.recycledParts_.copyOf(bytes));
     service_.knobs_->bodyTaken(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
-    service_.data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
+    service_.knobs_->partPutTaken({address->second.uploadID, address->second.part});
     return {};
   }();
   return service_.delivered(std::move(put));

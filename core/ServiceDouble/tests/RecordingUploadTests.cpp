@@ -124,7 +124,7 @@ TEST_F(RecordingUploadTest, PartsArriveInAnyOrderAndCommitIntoOneObject) {
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 1);
   EXPECT_EQ(service->objects().commitUpload(ada.token, *upload), 2);
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
-  EXPECT_EQ(service->objects().partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
+  EXPECT_EQ(service->partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
 
   const auto row = service->objects().object(ada.token, SyncObjectKind::audio, file);
   ASSERT_TRUE(row);
@@ -199,7 +199,7 @@ TEST_F(RecordingUploadTest, AnOutageOfPartPutsCountsDownAndStays) {
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[1].url)), "ok");
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
-  EXPECT_EQ(service->objects().partPuts().size(), 2u);
+  EXPECT_EQ(service->partPuts().size(), 2u);
   EXPECT_EQ(service->requests().size(), logged + 4);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.partsLeftBeforeOutage.reset(); });
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "ok");
