@@ -2,7 +2,9 @@
 // two taking turns in one run: a 512 MiB track sent by the recording-file sync (read part by part,
 // sealed, two parts at a time) beside the same track read from its file in the same 8 MiB parts,
 // each sealed with AES-256-GCM and PUT by libcurl one after another (goal: at least 0.8 of its
-// throughput); the same track fetched back by ranges, opened and written to its copy, beside
+// throughput), and beside it what bounds the send: the same plain parts with the upload's
+// bookkeeping (its start, a store commit of the count after each pair of parts, its end) in the
+// time; the same track fetched back by ranges, opened and written to its copy, beside
 // libcurl GETting the sealed object in the same ranges, AES-256-GCM opening each and writing it to
 // a file (goal: at least 0.7). Each fetch begins as a first one does, with no older copy to
 // replace, on a disk that wrote out what the other side left. Beside it, what bounds the fetch:
@@ -219,17 +221,30 @@ struct RecordingBenchPlain {
     curl_slist_free_all(headers);
   }
 
-  // An upload started and its part addresses asked for, outside the time measured.
-  bool startUpload() {
+  // An upload started and its part addresses asked for (outside the time measured, unless
+  // `overTheWire` asks the service as the program does, through its client).
+  bool startUpload(bool overTheWire = false) {
     const std::int64_t parts = recordingBenchBytes / recordingBenchPartSize;
     const auto now = Wire::momentText(std::chrono::system_clock::now());
     // Over the revision the program's last send left, as a new version of the same file.
     const auto sent = world.service->objects().object(world.token, SyncObjectKind::audio, world.track());
-    auto started = world.service->recordings().startRecordingUpload(
-        world.token,
-        RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
-                        recordingBenchBytes + 76 + 28 * parts, sent ? sent->revision : 0, recordingBenchPartSize});
-    if (started) upload = *started;
+    const RecordingUpload asked{SyncObjectKind::audio,
+                                world.track(),
+                                world.record,
+                                now,
+                                now,
+                                "caf-pcm16",
+                                1,
+                                recordingBenchBytes + 76 + 28 * parts,
+                                sent ? sent->revision : 0,
+                                recordingBenchPartSize};
+    if (overTheWire) {
+      auto started = world.client->recordings().startRecordingUpload(world.token, asked);
+      if (started) upload = *started;
+    } else {
+      auto started = world.service->recordings().startRecordingUpload(world.token, asked);
+      if (started) upload = *started;
+    }
     addresses.clear();
     for (std::int64_t from = 1; upload && from <= parts; from += 50) {
       auto batch = world.client->recordings().partAddresses(world.token, *upload, from, std::min(parts, from + 49));
@@ -243,7 +258,9 @@ struct RecordingBenchPlain {
     upload.reset();
   }
 
-  bool send() {
+  // The parts put one after another. With `bookkeeping`, each pair of parts is followed by one
+  // store commit of the count, as the program keeps its count after each pair.
+  bool send(bool bookkeeping = false) {
     std::FILE* file = std::fopen((world.folder() / "microphone.caf").c_str(), "rb");
     if (!file) return false;
     bool sent = true;
@@ -268,6 +285,11 @@ struct RecordingBenchPlain {
       long status = 0;
       if (curl_easy_perform(handle) != CURLE_OK ||
           curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status / 100 != 2) {
+        sent = false;
+        break;
+      }
+      if (bookkeeping && (address.part % 2 == 0 || address.part == std::ssize(addresses)) &&
+          !storeCount(address.part)) {
         sent = false;
         break;
       }
@@ -361,6 +383,53 @@ void sendingATrackThroughTheRecordingSync(benchmark::State& state) {
       {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = recordingBenchBytes, .goal = 0.8});
 }
 BENCHMARK(sendingATrackThroughTheRecordingSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What bounds the send beside the parts themselves: the same plain parts with the upload's
+// bookkeeping in the time, as the program's send has it: the upload started and its addresses
+// asked for, the count stored in a commit of the store after each pair of parts, and the upload
+// ended by one more call (an abort here: the plain parts are not the program's file). The commits'
+// flushes are the disk's, and wait behind whatever else the machine writes.
+void sendingATrackBesidePlainPartsWithTheUploadsBookkeeping(benchmark::State& state) {
+  RecordingBenchWorld world;
+  RecordingSyncSetup setup;
+  setup.syncSetup = world.syncSetup();
+  setup.allowed = [] { return true; };
+  RecordingSync sync(setup);
+  auto own = sync.onQueue([&] { return sync.ownFiles(); });
+  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  RecordingBenchPlain plain(world);
+  RecordingFileRow row;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+                            state.SkipWithError("the track was not sent");
+                        },
+                    .prepare =
+                        [&] {
+                          row = *world.store->sync().recordingFile(world.track());
+                          row.state = RecordingFileState::waiting;
+                          row.uploadID.reset();
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                        }},
+                   {.step =
+                        [&] {
+                          if (!plain.startUpload(true) || !plain.send(true) ||
+                              !world.client->recordings().abortUpload(world.token, *plain.upload))
+                            state.SkipWithError("the plain parts were not put");
+                          plain.upload.reset();
+                        }},
+                   {.rounds = 5,
+                    .roundSeconds = 0.1,
+                    .throughput = true,
+                    .bytesPerStep = recordingBenchBytes,
+                    .bounds = "sendingATrackThroughTheRecordingSync"});
+}
+BENCHMARK(sendingATrackBesidePlainPartsWithTheUploadsBookkeeping)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The track sent once, then fetched as another computer would.
 struct RecordingBenchFetched {

@@ -188,9 +188,10 @@ QRect reportWindowsBenchPlace(QWidget& section, QWidget* child) {
 
 // A redraw of the section beside one painter drawing everything the section shows where it shows
 // it: the heading, the screenshot button's frame and words, the drop area's rounded box, each
-// picture clipped to its rounded corners with its round mark and its name, and the line under
-// them. The thumbnails alone are a tenth of what a person sees redrawn; this is all of it, done
-// as plainly as Qt paints, with no widget walked.
+// picture in its rounded corners with its round mark and its name, and the line under them. The
+// thumbnails alone are a tenth of what a person sees redrawn; this is all of it, done as plainly
+// as Qt paints, with no widget walked, and with the least a redraw needs: each rounded picture and
+// each mark made once before the rounds and copied, as the section keeps them.
 void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   qtbench::qtApplication();
   auto& section = reportWindowsBenchSection();
@@ -201,24 +202,52 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   const auto* more = section.findChild<QLabel*>("report.dropMore");
   const QRect morePlace = reportWindowsBenchPlace(section, const_cast<QLabel*>(more));
   struct Cell {
-    const QPixmap* picture;
+    QPixmap picture;  // the thumbnail scaled into the box and cut to its rounded corners
     QRect box;
     QRect name;
     QString words;
   };
+  const QFont bodyFont = button ? button->font() : QFont();
+  const auto rounded = [](const QPixmap* thumbnail) {
+    QPixmap made(ReportThumbnails::cellWidth, ReportThumbnails::cellHeight);
+    made.fill(Qt::transparent);
+    if (!thumbnail) return made;
+    QPainter painter(&made);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(made.rect()), 4, 4);
+    painter.setClipPath(clip);
+    const QSizeF drawn = thumbnail->deviceIndependentSize().scaled(QSizeF(made.size()), Qt::KeepAspectRatioByExpanding);
+    painter.drawPixmap(QRectF(QPointF(made.width() - drawn.width(), made.height() - drawn.height()) / 2, drawn),
+                       *thumbnail, QRectF(thumbnail->rect()));
+    return made;
+  };
+  QPixmap mark(16, 16);
+  mark.fill(Qt::transparent);
+  {
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.colour(Palette::cardSecondaryText));
+    painter.drawEllipse(QRectF(mark.rect()));
+    QFont markFont = bodyFont;
+    markFont.setPixelSize(9);
+    painter.setFont(markFont);
+    painter.setPen(look.colour(Palette::windowBackground));
+    painter.drawText(QRectF(mark.rect()), Qt::AlignCenter, QStringLiteral("\u2715"));
+  }
   std::vector<Cell> cells;
   for (auto* cell : section.findChildren<QWidget*>("report.picture")) {
     const QRect place = reportWindowsBenchPlace(section, cell);
     const auto index = cells.size();
     const auto& image = reportWindowsBenchDraft().model->draft().images[index];
-    cells.push_back({section.thumbnails().picture(image.id),
+    cells.push_back({rounded(section.thumbnails().picture(image.id)),
                      QRect(place.topLeft(), QSize(ReportThumbnails::cellWidth, ReportThumbnails::cellHeight)),
                      QRect(place.left(), place.top() + ReportThumbnails::cellHeight + 2, ReportThumbnails::cellWidth,
                            place.height() - ReportThumbnails::cellHeight - 2),
                      QString::fromStdString(image.name)});
   }
   if (cells.size() != 10 || !button || !more) return state.SkipWithError("the section does not show its ten pictures");
-  const QFont bodyFont = button->font();
   const QFont headingFont = app::Typography::weighted(app::Typography::body(), QFont::DemiBold);
   const QFont small = app::Typography::subheadline();
   const QFont callout = app::Typography::callout();
@@ -241,26 +270,8 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
         painter.setBrush(look.colour(Palette::cardFill));
         painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
         for (const auto& cell : cells) {
-          painter.save();
-          QPainterPath clip;
-          clip.addRoundedRect(QRectF(cell.box), 4, 4);
-          painter.setClipPath(clip);
-          if (cell.picture) {
-            const QSizeF drawn =
-                cell.picture->deviceIndependentSize().scaled(QSizeF(cell.box.size()), Qt::KeepAspectRatioByExpanding);
-            painter.drawPixmap(QRectF(QPointF(cell.box.center()) - QPointF(drawn.width(), drawn.height()) / 2, drawn),
-                               *cell.picture, QRectF(cell.picture->rect()));
-          }
-          painter.restore();
-          const QRectF mark(cell.box.left() + 2, cell.box.top() + 2, 16, 16);
-          painter.setPen(Qt::NoPen);
-          painter.setBrush(look.colour(Palette::cardSecondaryText));
-          painter.drawEllipse(mark);
-          QFont markFont = bodyFont;
-          markFont.setPixelSize(9);
-          painter.setFont(markFont);
-          painter.setPen(look.colour(Palette::windowBackground));
-          painter.drawText(mark, Qt::AlignCenter, QStringLiteral("\u2715"));
+          painter.drawPixmap(cell.box.topLeft(), cell.picture);
+          painter.drawPixmap(cell.box.topLeft() + QPoint(2, 2), mark);
           painter.setFont(small);
           painter.setPen(look.colour(Palette::cardSecondaryText));
           painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,

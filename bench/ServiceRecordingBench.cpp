@@ -5,6 +5,8 @@
 //   each part committed by the service to its disk before it answers) beside libcurl PUTting as
 //   many of the file's bytes in parts of the same sizes to part addresses of an upload of the same
 //   size, one after another (goal: at least 0.7 of its throughput);
+// - beside it, what bounds the send: libcurl's parts with the upload's bookkeeping (its start,
+//   a store commit of the count after each pair of parts, its end) in the time;
 // - fetched by the program's recording-file fetch (ranges, each opened and written to the copy,
 //   its count kept) beside libcurl GETting the sealed object in the same ranges into a file
 //   (goal: at least 0.7).
@@ -33,6 +35,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
@@ -224,16 +227,24 @@ struct ServiceRecordingCurl {
   }
   static std::int64_t sealedBytes() { return serviceRecordingBytes + 76 + 28 * parts(); }
 
-  // An upload of the file's size started and its part addresses asked for, outside the time.
-  bool startUpload() {
+  // An upload of the file's size started and its part addresses asked for, outside the time
+  // (unless `overTheWire` asks the service as the program does, through its client).
+  bool startUpload(bool overTheWire = false) {
     const auto now = Wire::momentText(std::chrono::system_clock::now());
     auto& rules = world.service.rules();
     const auto sent = rules.objects().object(world.token, SyncObjectKind::audio, world.track());
-    auto started = rules.recordings().startRecordingUpload(
-        world.token, RecordingUpload{SyncObjectKind::audio, world.track(), world.record, now, now, "caf-pcm16", 1,
-                                     sealedBytes(), sent ? sent->revision : 0, serviceRecordingPartSize});
-    if (!started) return false;
-    upload = *started;
+    const RecordingUpload asked{
+        SyncObjectKind::audio,     world.track(),           world.record, now, now, "caf-pcm16", 1, sealedBytes(),
+        sent ? sent->revision : 0, serviceRecordingPartSize};
+    if (overTheWire) {
+      auto started = world.client->recordings().startRecordingUpload(world.token, asked);
+      if (!started) return false;
+      upload = *started;
+    } else {
+      auto started = rules.recordings().startRecordingUpload(world.token, asked);
+      if (!started) return false;
+      upload = *started;
+    }
     addresses.clear();
     for (std::int64_t from = 1; from <= parts(); from += 50) {
       auto batch = world.client->recordings().partAddresses(world.token, *upload, from, std::min(parts(), from + 49));
@@ -247,7 +258,18 @@ struct ServiceRecordingCurl {
     upload.reset();
   }
 
-  bool send() {
+  // One store commit of a part's count, as a row write of the program's store makes it.
+  bool storeCount(std::int64_t parts) {
+    return world.store->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto done = db.run("UPDATE recordingFiles SET partsDone = ? WHERE id = ?", {parts, world.track().text()});
+      if (!done) return std::unexpected(done.error());
+      return false;
+    }) == RecordStore::Outcome::done;
+  }
+
+  // The parts put one after another. With `bookkeeping`, each pair of parts is followed by one
+  // store commit of the count, as the program keeps its count after each pair.
+  bool send(bool bookkeeping = false) {
     std::FILE* file = std::fopen(world.trackFile().c_str(), "rb");
     if (!file) return false;
     bool sent = true;
@@ -268,6 +290,10 @@ struct ServiceRecordingCurl {
       long status = 0;
       if ((read == 0 && address.part == 1) || curl_easy_perform(handle) != CURLE_OK ||
           curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status / 100 != 2) {
+        sent = false;
+        break;
+      }
+      if (bookkeeping && (address.part % 2 == 0 || address.part == parts()) && !storeCount(address.part)) {
         sent = false;
         break;
       }
@@ -338,6 +364,54 @@ void sendingARecordingFileToTheService(benchmark::State& state) {
       {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
 }
 BENCHMARK(sendingARecordingFileToTheService)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What bounds the send beside the parts themselves: libcurl's parts with the upload's bookkeeping
+// in the time, as the program's send has it: the upload started and its addresses asked for over
+// the wire, the count stored in a commit of the computer's store after each pair of parts, and
+// the upload ended by one more call (an abort here: libcurl's parts are not the program's file).
+// Each call the service answers is on its disk first; the commits' flushes are the disk's, and
+// wait behind whatever else the machine writes.
+void sendingARecordingFileBesideLibcurlWithTheUploadsBookkeeping(benchmark::State& state) {
+  ServiceRecordingWorld world;
+  RecordingSyncSetup setup;
+  setup.syncSetup = world.syncSetup();
+  setup.allowed = [] { return true; };
+  RecordingSync sync(setup);
+  auto own = sync.onQueue([&] { return sync.ownFiles(); });
+  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  ServiceRecordingCurl curl(world);
+  RecordingFileRow row;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+                            state.SkipWithError("the track was not sent");
+                        },
+                    .prepare =
+                        [&] {
+                          row = *world.store->sync().recordingFile(world.track());
+                          row.state = RecordingFileState::waiting;
+                          row.uploadID.reset();
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                        }},
+                   {.step =
+                        [&] {
+                          if (!curl.startUpload(true) || !curl.send(true) ||
+                              !world.client->recordings().abortUpload(world.token, *curl.upload))
+                            state.SkipWithError("libcurl's parts were not put");
+                          curl.upload.reset();
+                        }},
+                   {.rounds = 5,
+                    .roundSeconds = 0.1,
+                    .throughput = true,
+                    .bytesPerStep = serviceRecordingBytes,
+                    .bounds = "sendingARecordingFileToTheService"});
+}
+BENCHMARK(sendingARecordingFileBesideLibcurlWithTheUploadsBookkeeping)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void fetchingARecordingFileFromTheService(benchmark::State& state) {
   ServiceRecordingWorld world;

@@ -23,8 +23,21 @@ if(TALLOWMERE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TALLOWMERE_WARNINGS -Wno-subobject-linkage)
 endif()
 
+# The first layer (base) builds the precompiled headers of the libraries and of the test executables;
+# a later layer takes them over (cmake/Precompile.cmake) unless OWN_PCH (its library) or
+# OWN_TEST_PCH (its tests) says that its flags differ from base's: -pthread or -D_REENTRANT from
+# the libraries it compiles against, -fPIC from Qt's, each of which the compiler refuses a shared
+# precompiled header for.
+function(tallowmere_layer_precompile target owner own)
+  if(own OR target STREQUAL owner OR NOT TARGET ${owner})
+    tallowmere_precompile(${target} ${ARGN})
+  else()
+    tallowmere_precompile(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
 function(tallowmere_layer name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH;OWN_TEST_PCH" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Without the service double, neither it nor its front nor their tests are built.
   if(NOT TALLOWMERE_SERVICE_DOUBLE)
@@ -44,7 +57,7 @@ function(tallowmere_layer name)
   if(sources)
     tallowmere_unity_sources(sources ${name} ${sources})
     add_library(${name} STATIC ${sources})
-    tallowmere_precompile(${name})
+    tallowmere_layer_precompile(${name} base "${ARG_OWN_PCH}")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TALLOWMERE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -57,7 +70,7 @@ function(tallowmere_layer name)
   if(TALLOWMERE_TESTS AND tests)
     tallowmere_unity_sources(tests ${name}_tests ${tests})
     add_executable(${name}_tests ${tests})
-    tallowmere_precompile(${name}_tests TESTS)
+    tallowmere_layer_precompile(${name}_tests base_tests "${ARG_OWN_TEST_PCH}" TESTS)
     target_compile_options(${name}_tests PRIVATE ${TALLOWMERE_WARNINGS})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tallowmere_testsupport GTest::gmock GTest::gtest_main)
     tallowmere_add_gtest(${name}_tests)

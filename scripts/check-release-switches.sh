@@ -5,12 +5,13 @@
 # the ones a person or a distribution's packaging makes (no build type, None, Release,
 # RelWithDebInfo, MinSizeRel), builds no tests, compiles the switch nowhere, does not stop at
 # warnings, and refuses to be configured with the tests on. This configures each (no compiling: a
-# few seconds each) and looks at the compile commands, then checks that the test configuration
-# still builds the tests and the switch.
+# few seconds each, all at once in folders of their own) and looks at the compile commands, then
+# checks that the test configuration still builds the tests and the switch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/release-check
+folder=build/release-check
+# Each check runs in a subshell of its own, in a folder of its own, and fails that subshell.
 failed=0
 complain() {
   echo "check-release-switches: $*" >&2
@@ -18,7 +19,7 @@ complain() {
 }
 
 check_program_configuration() {
-  local label=$1 type=$2
+  local label=$1 type=$2 build=$folder/${2:-none}
   rm -rf "$build" "$build-tests"
   if ! cmake -S . -B "$build" -G Ninja "-DCMAKE_BUILD_TYPE=$type" > /dev/null; then
     complain "$label: the configuration fails"
@@ -42,6 +43,7 @@ check_program_configuration() {
 }
 
 check_test_configuration() {
+  local build=$folder/Debug
   rm -rf "$build"
   if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null; then
     complain "Debug: the test configuration fails"
@@ -53,10 +55,14 @@ check_test_configuration() {
   fi
 }
 
-check_program_configuration "no build type" ""
-for type in None Release RelWithDebInfo MinSizeRel; do check_program_configuration "$type" "$type"; done
-check_test_configuration
-rm -rf "$build" "$build-tests"
+checks=()
+(check_program_configuration "no build type" "" && exit $failed) & checks+=($!)
+for type in None Release RelWithDebInfo MinSizeRel; do
+  (check_program_configuration "$type" "$type" && exit $failed) & checks+=($!)
+done
+(check_test_configuration && exit $failed) & checks+=($!)
+for check in "${checks[@]}"; do wait "$check" || failed=1; done
+rm -rf "$folder"
 if ((failed)); then exit 1; fi
 echo "check-release-switches: no build type, None, Release, RelWithDebInfo and MinSizeRel read no test setting;" \
   "Debug builds the tests"

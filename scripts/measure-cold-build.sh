@@ -9,6 +9,7 @@
 #   scripts/measure-cold-build.sh -- -DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF   # other settings
 #   scripts/measure-cold-build.sh --ci             # the whole of .ci/run instead, as CI runs it,
 #                                                  # cold then warm; LOGS=folder keeps its logs
+#                                                  # (and the build's step log in every mode)
 #
 # The build is pinned to two cores, 0 and 1 unless CORES says otherwise (taskset); other work on
 # those cores makes it slower, so say what else ran when quoting a figure.
@@ -87,6 +88,11 @@ awk -F'\t' 'NR > 1 { total += $2 - $1; steps++ }
 echo "build folder: $(du -sh "$build" | cut -f1), its compiler cache: $(du -sh "$CCACHE_DIR" | cut -f1)"
 echo "slowest 20 steps (seconds):"
 awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$build/.ninja_log" | sort -rn | head -n 20
+# LOGS=folder keeps the build's step log, for scripts/build-steps.py.
+if [ -n "${LOGS:-}" ]; then
+  mkdir -p "$LOGS"
+  cp "$build/.ninja_log" "$LOGS/ninja-log-cold.txt"
+fi
 
 if [ "$run_tests" = yes ]; then
   start=$(date +%s)

@@ -44,7 +44,9 @@ void ReportThumbnails::keepOnly(const std::vector<base::UUID>& ids) {
 namespace {
 
 // The image box of a cell: the picture filling 92 × 62 points, the overflow clipped by the
-// rounded corners; the well colour until the picture is there.
+// rounded corners; the well colour until the picture is there. The scaled, rounded picture is made
+// once (again at another pixel ratio or for another picture) and a redraw copies it: scaling ten
+// pictures through a rounded clip at every redraw was most of the section's time.
 class PictureBox final : public QWidget {
  public:
   PictureBox(const ReportThumbnails& thumbnails, base::UUID id, Appearance appearance, QWidget* parent)
@@ -54,23 +56,42 @@ class PictureBox final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.setClipPath(clip);
     const auto* picture = thumbnails_.picture(id_);
-    if (!picture) return painter.fillRect(rect(), qColour(Palette::libraryWell, appearance_));
-    const QSizeF drawn =
-        picture->deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
-    painter.drawPixmap(target, *picture, QRectF(picture->rect()));
+    QPainter painter(this);
+    if (!picture) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(rect()), 4, 4);
+      return painter.fillPath(clip, qColour(Palette::libraryWell, appearance_));
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio || drawnFrom_ != picture->cacheKey())
+      makeDrawn(*picture, ratio);
+    painter.drawPixmap(0, 0, drawn_);
   }
 
  private:
+  void makeDrawn(const QPixmap& picture, qreal ratio) {
+    drawn_ = QPixmap(size() * ratio);
+    drawn_.setDevicePixelRatio(ratio);
+    drawn_.fill(Qt::transparent);
+    drawnFrom_ = picture.cacheKey();
+    QPainter painter(&drawn_);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.setClipPath(clip);
+    const QSizeF drawn =
+        picture.deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+  }
+
   const ReportThumbnails& thumbnails_;
   base::UUID id_;
   Appearance appearance_;
+  QPixmap drawn_;
+  qint64 drawnFrom_ = 0;
 };
 
 // The round ✕ in a picture's corner that takes the picture out. Drawn from one picture of itself,

@@ -96,7 +96,7 @@ QWidget* ShareSheet::makeRecipientRow() {
   field_->setPlaceholderText(sharingText(strings_.words(L10n::shareSheetTypeAddress)));
   field_->setFont(Typography::body());
   field_->installEventFilter(this);
-  connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
+  connect(field_, &QLineEdit::textChanged, this, [this] { refresh(Shape::withTheKeys); });
   line->addWidget(field_, 1);
   token_ = new QPushButton;
   token_->setObjectName("share.sheet.token");
@@ -244,27 +244,19 @@ void ShareSheet::chooseScope(ShareChoice scope) {
   (scope == ShareChoice::justThis ? justThis_ : everyMeeting_)->setChecked(true);
 }
 
-void ShareSheet::refresh() {
-  const auto matches = recipient_.matches(field_->text(), chosen_.has_value());
+void ShareSheet::refresh(Shape shape) {
+  auto matches = recipient_.matches(field_->text(), chosen_.has_value());
   const bool listShown = !matches.empty();
   const int rows = std::min<int>(static_cast<int>(matches.size()), shareSheetListedRows);
-  matches_->show(matches);
-  // Every row is one name in one font: measured once, not for every key.
-  if (listShown && rowHeight_ == 0) rowHeight_ = std::max(list_->sizeHintForRow(0), 1);
-  if (listShown) list_->setFixedHeight(rows * rowHeight_ + 2);
 
   const auto name = recipientName();
   const bool nameChanged = name != shownName_;
-  // A block shown or hidden asks the sheet's layout again: the sheet takes its new height on the
-  // layout's next pass, once for however many keys came before it.
   field_->setVisible(!chosen_);
   token_->setVisible(chosen_.has_value());
   if (chosen_) {
     token_->setText(QString::fromStdString(chosen_->name));
     token_->setAccessibleName(token_->text());
   }
-  matchesBlock_->setVisible(listShown);
-  nameLines_->setVisible(name.has_value());
   shownName_ = name;
   if (name && nameChanged) {
     // New words alone leave the sheet's shape to its next layout: the sentences make and measure
@@ -275,6 +267,30 @@ void ShareSheet::refresh() {
   already_->setVisible(on);
   scopeBlock_->setVisible(!on);
   send_->setEnabled(name.has_value() && !sending_);
+
+  // A block shown, hidden or grown lays the whole sheet out at once (Qt lays out every layout
+  // above a widget it shows) and redraws all of it, and new rows redraw the list: a letter typed
+  // and taken back before the next draw would do so twice for a sheet that looks as it did. Keys
+  // take their shape and their rows together.
+  wanted_ = {std::move(matches), rows, listShown, name.has_value()};
+  if (shape == Shape::now) return takeShape();
+  if (shapeAsked_) return;
+  shapeAsked_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { takeShape(); }, Qt::QueuedConnection);
+}
+
+void ShareSheet::takeShape() {
+  shapeAsked_ = false;
+  // The rows that left and came since the list was last drawn, not those of every key between.
+  matches_->show(std::move(wanted_.matches));
+  // Every row is one name in one font: measured once, not for every key.
+  if (wanted_.listShown && rowHeight_ == 0) rowHeight_ = std::max(list_->sizeHintForRow(0), 1);
+  const int listHeight = wanted_.rows * rowHeight_ + 2;
+  if (wanted_.listShown && (list_->minimumHeight() != listHeight || list_->maximumHeight() != listHeight))
+    list_->setFixedHeight(listHeight);
+  matchesBlock_->setVisible(wanted_.listShown);
+  nameLines_->setVisible(wanted_.nameLinesShown);
 }
 
 void ShareSheet::send() {

@@ -95,7 +95,12 @@ class ShareSheet final : public SharingSheet {
   ShareSheetSentence* sentence(const QFont& font, const PaletteColour& colour, const L10n::FormatKey& words,
                                const char* identifier = nullptr) const;
   void unchoose();
-  void refresh();
+  // What the sheet shows for its recipient. Typed letters leave the sheet's shape (the listed
+  // rows, the list's height, which blocks show) to `takeShape`, once for however many keys come
+  // before it runs; every other change takes its shape at once.
+  enum class Shape { now, withTheKeys };
+  void refresh(Shape shape = Shape::now);
+  void takeShape();
   void send();
 
   const L10n::Strings& strings_;
@@ -107,6 +112,14 @@ class ShareSheet final : public SharingSheet {
   bool focusedOnce_ = false;
   std::optional<std::string> shownName_;
   int rowHeight_ = 0;
+  // The shape the last refresh asked for, taken by `takeShape`; whether it is asked for already.
+  struct Wanted {
+    std::vector<int> matches;  // places in the record's people
+    int rows = 0;              // the list's height in rows
+    bool listShown = false;
+    bool nameLinesShown = false;
+  } wanted_;
+  bool shapeAsked_ = false;
 
   QLineEdit* field_ = nullptr;
   QPushButton* token_ = nullptr;

@@ -14,8 +14,10 @@
 # to "1000 4000 10000", RUNS to 3; every run is pinned to the cores CORES names (taskset, default
 # 0-2). WORK_FOLDER keeps the generated library (the largest count; the smaller ones are its first
 # records, hard-linked) for the next measurement: 10,000 records take about 3 GB, remove it
-# afterwards. Prints a line a run and, for each count, min / median / max of the program, of the
-# anchor, their ratio and the cost a record; then the exponent of the growth between counts.
+# afterwards. Prints a line a run (with the processor time of the program, of its store's thread
+# and of the anchor) and, for each count, min / median / max of the program, of the anchor, their
+# ratio and the cost a record; then the exponent of the growth between counts. The figures are in
+# docs/performance-at-scale.md.
 set -eu
 
 build=$(realpath "$1")
@@ -75,7 +77,7 @@ anchor() {  # anchor LINES_FILE: sets `elapsed`, the seconds the sqlite3 shell t
   rm -f "$db"
   local started ended
   started=$(date +%s.%N)
-  taskset -c "$cores" sqlite3 "$db" <<SQL
+  /usr/bin/time -f '%U %S' -o "$work/anchor.cpu" taskset -c "$cores" sqlite3 "$db" <<SQL
 CREATE TABLE lines (record INTEGER, start REAL, voice TEXT, text TEXT);
 .mode tabs
 .import $lines lines
@@ -86,6 +88,23 @@ SQL
   anchorBytes=$(stat -c %s "$db")
   rm -f "$db"
   elapsed=$(seconds "$started" "$ended")
+  anchorCPU=$(awk '{ printf "%.1f", $1 + $2 }' "$work/anchor.cpu")
+}
+
+# The processor time the program had used (seconds, user and system): all of it (the process's
+# own figure counts threads that have ended too, such as the readers of the documents) and that
+# of the store's thread alone. On a busy machine the threads wait for a core as well, and these
+# figures tell that wait from the program's own work.
+ticksOf() { local line; line=$(cat "$1" 2>/dev/null) || return 1; echo "${line##*) }" | awk '{ print $12 + $13 }'; }
+threadCPU() {
+  local pid=$1 hz all store=0
+  hz=$(getconf CLK_TCK)
+  all=$(ticksOf "/proc/$pid/stat")
+  for task in /proc/"$pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = record-store ] && store=$((store + $(ticksOf "$task/stat")))
+  done
+  cpuAll=$(awk "BEGIN { printf \"%.1f\", $all / $hz }")
+  cpuStore=$(awk "BEGIN { printf \"%.1f\", $store / $hz }")
 }
 
 # The store's size once the adoption's packing of the file has ended: smaller than when every record
@@ -128,6 +147,7 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   pids+=("$pid")
   waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
   ended=$(date +%s.%N)
+  threadCPU "$pid"
   window "$pid" Library >/dev/null || fail "no library window"
   storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite")
   kill -INT "$pid"
@@ -149,7 +169,8 @@ for count in $counts; do
     p=$elapsed
     kb=$(awk "BEGIN { printf \"%.1f\", $storeBytes / 1024 / $count }")
     echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
-      "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1))"
+      "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1)); processor time: program $cpuAll s," \
+      "its store's thread $cpuStore s, anchor $anchorCPU s"
     programTimes+=("$p")
     anchorTimes+=("$a")
   done

@@ -1,6 +1,7 @@
 #include "core/Sharing/ShareCopy.hpp"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
+#include "core/Account/AESGCMSealer.hpp"
 #include "core/Account/LargeOutput.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -39,6 +41,12 @@ std::optional<FileHead> shareCopyTranscript(const RecordRow& record) {
   return FileHead::parse(*bytes);
 }
 
+// What reading an image file into its sealed part came to.
+enum class ShareCopyImageRead { sealed, skipped };
+
+// What an image is read and sealed by: small enough to stay in the cache between the two.
+constexpr std::size_t shareCopyImageSlice = std::size_t{256} << 10;
+
 // Builds the parts as they are sealed, keeping only sealed bytes in memory.
 class ShareCopySealer {
  public:
@@ -51,13 +59,81 @@ class ShareCopySealer {
     parts_.push_back({std::move(name), std::move(*sealed)});
     return std::nullopt;
   }
+
+  // One image file read straight into its sealed part and sealed there a slice at a time, while
+  // the slice is still in the cache: the same bytes as `ShareCipher::seal` over the file, with no
+  // buffer of the plaintext and one pass over memory. Only a plain file is read, and never more
+  // than one slice past the image limit, so a file that grows while it is read cannot fill memory;
+  // one that cannot be read or is larger than an image may be is skipped.
+  std::expected<ShareCopyImageRead, SealingFailure> sealFile(std::string name, const std::filesystem::path& path) {
+    base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > ShareCopy::imageLimit)
+      return ShareCopyImageRead::skipped;
+    const auto nonce = AESGCM::randomNonce();
+    base::Bytes out;
+    // One byte more than the file holds now: the read that finds its end needs room too.
+    reserveLargeOutput(out, static_cast<std::size_t>(info.st_size) + ShareCipher::overhead + 1);
+    out.insert(out.end(), ShareCipher::magic.begin(), ShareCipher::magic.end());
+    out.insert(out.end(), nonce.begin(), nonce.end());
+    const auto start = out.size();
+    if (!sealer_.begin(key_.bytes(), nonce, ShareCipher::additionalData(shareID_, name)))
+      return std::unexpected(SealingFailure{1});
+    const auto readSealed = readAndSeal(fd.get(), out);
+    if (!readSealed || *readSealed != ShareCopyImageRead::sealed) {
+      // The part holds plaintext read from the file: none of it outlives the attempt.
+      OPENSSL_cleanse(out.data() + start, out.size() - start);
+      return readSealed;
+    }
+    out.resize(out.size() + AESGCM::tagCount);
+    if (!sealer_.finish(out.data() + out.size() - AESGCM::tagCount)) return std::unexpected(SealingFailure{1});
+    total_ += static_cast<std::int64_t>(out.size());
+    parts_.push_back({std::move(name), std::move(out)});
+    return ShareCopyImageRead::sealed;
+  }
+
   std::int64_t total() const { return total_; }
   std::int64_t lastSize() const { return static_cast<std::int64_t>(parts_.back().sealed.size()); }
   std::vector<ShareCopy::Part> take() { return std::move(parts_); }
 
  private:
+  // Reads the rest of the file onto the end of `out`, sealing each slice as it comes.
+  std::expected<ShareCopyImageRead, SealingFailure> readAndSeal(int fd, base::Bytes& out) {
+    const auto start = out.size();
+    while (true) {
+      const auto at = out.size();
+      if (at - start > static_cast<std::size_t>(ShareCopy::imageLimit)) return ShareCopyImageRead::skipped;
+      // Within the room taken for the file's size and its tag while the file is as large as it was.
+      const auto room = out.capacity() - at;
+      const auto slice =
+          room > AESGCM::tagCount ? std::min(shareCopyImageSlice, room - AESGCM::tagCount) : shareCopyImageSlice;
+      out.resize(at + slice);
+      std::size_t count = 0;
+      while (count < slice) {
+        const ssize_t got = ::read(fd, out.data() + at + count, slice - count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          out.resize(at + count);
+          return ShareCopyImageRead::skipped;
+        }
+        if (got == 0) break;
+        count += static_cast<std::size_t>(got);
+      }
+      out.resize(at + count);
+      // The bytes past the limit are never sealed: the image is skipped at the next turn.
+      if (at + count - start <= static_cast<std::size_t>(ShareCopy::imageLimit) &&
+          !sealer_.sealInPlace(out.data() + at, count))
+        return std::unexpected(SealingFailure{1});
+      if (count < slice) {
+        if (at + count - start > static_cast<std::size_t>(ShareCopy::imageLimit)) return ShareCopyImageRead::skipped;
+        return ShareCopyImageRead::sealed;
+      }
+    }
+  }
+
   const base::UUID& shareID_;
   const ShareKey& key_;
+  AESGCMSealer sealer_;
   std::vector<ShareCopy::Part> parts_;
   std::int64_t total_ = 0;
 };
@@ -67,31 +143,6 @@ struct ShareCopyImages {
   std::vector<ShareCopy::Part> sealed;  // in the order of `kept`
 };
 
-// One image file read into `buffer`, which is kept from image to image so that hundreds of
-// megabytes are not allocated twice over. Only a plain file is read, and never more than one byte
-// past the image limit, so a file that grows while it is read cannot fill memory. The bytes read,
-// or none when the file cannot be read or is larger than an image may be.
-std::optional<base::ByteView> shareCopyReadImage(const std::filesystem::path& path, base::Bytes& buffer) {
-  base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > ShareCopy::imageLimit)
-    return std::nullopt;
-  if (buffer.size() < static_cast<std::size_t>(ShareCopy::imageLimit) + 1) {
-    reserveLargeOutput(buffer, static_cast<std::size_t>(ShareCopy::imageLimit) + 1 - buffer.size());
-    buffer.resize(static_cast<std::size_t>(ShareCopy::imageLimit) + 1);
-  }
-  std::size_t count = 0;
-  while (count < buffer.size()) {
-    const ssize_t got = ::read(fd.get(), buffer.data() + count, buffer.size() - count);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    count += static_cast<std::size_t>(got);
-  }
-  if (count > static_cast<std::size_t>(ShareCopy::imageLimit)) return std::nullopt;
-  return base::ByteView(buffer.data(), count);
-}
-
 // The images that go, each sealed at once. `before` is what the copy already holds: once the
 // sealed total passes the limit the copy can only be refused, so no further image is read.
 std::expected<ShareCopyImages, ShareCopy::Failure> shareCopyImages(const RecordRow& record,
@@ -100,7 +151,6 @@ std::expected<ShareCopyImages, ShareCopy::Failure> shareCopyImages(const RecordR
                                                                    const ShareKey& key) {
   ShareCopySealer sealer(shareID, key);
   ShareCopyImages result;
-  base::Bytes buffer;
   const auto folder = std::filesystem::path(record.folderPath) / "images";
   for (const auto& image : images) {
     if (!isPlainFileName(image.fileName)) continue;
@@ -110,9 +160,9 @@ std::expected<ShareCopyImages, ShareCopy::Failure> shareCopyImages(const RecordR
     if (error || onDisk > static_cast<std::uintmax_t>(ShareCopy::imageLimit)) continue;
     if (before + sealer.total() + static_cast<std::int64_t>(onDisk) + shareCopyOverhead > ShareCopy::limit)
       return std::unexpected(ShareCopy::Refusal::tooLarge);
-    auto bytes = shareCopyReadImage(path, buffer);
-    if (!bytes) continue;
-    if (auto failed = sealer.seal("image/" + lowerIDText(image.id), *bytes)) return std::unexpected(*failed);
+    auto read = sealer.sealFile("image/" + lowerIDText(image.id), path);
+    if (!read) return std::unexpected(read.error());
+    if (*read == ShareCopyImageRead::skipped) continue;
     if (before + sealer.total() > ShareCopy::limit) return std::unexpected(ShareCopy::Refusal::tooLarge);
     result.kept.push_back(image);
   }

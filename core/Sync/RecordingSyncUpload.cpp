@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
+#include "core/Account/AESGCMSealer.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -39,12 +41,11 @@ class UploadFile {
     return static_cast<std::int64_t>(facts.st_size);
   }
   // Exactly `count` bytes from `offset` into `into`; fewer (the file shrank) is a corrupt read.
-  base::files::FileResult<void> read(std::int64_t offset, std::int64_t count, base::Bytes& into,
+  base::files::FileResult<void> read(std::int64_t offset, std::int64_t count, std::uint8_t* into,
                                      const std::filesystem::path& path) const {
-    into.resize(static_cast<std::size_t>(count));
     std::int64_t got = 0;
     while (got < count) {
-      const auto n = ::pread(fd_, into.data() + got, static_cast<std::size_t>(count - got), offset + got);
+      const auto n = ::pread(fd_, into + got, static_cast<std::size_t>(count - got), offset + got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::unexpected(base::files::FileError{errno, "read", path.string()});
       if (n == 0) return std::unexpected(base::files::FileError{EIO, "read", path.string()});
@@ -56,6 +57,9 @@ class UploadFile {
  private:
   int fd_;
 };
+
+// What a part is read and sealed by: small enough to stay in the cache between the two.
+constexpr std::int64_t sealedBodySlice = std::int64_t{256} << 10;
 
 bool refusedWith(const ServiceError& error, int status, const char* code) {
   const auto* refused = std::get_if<ServiceRefused>(&error);
@@ -72,8 +76,9 @@ struct RecordingSync::Upload {
   std::vector<std::int64_t> bodySizes;
   RecordingBinding binding;
   SymmetricKey fileKey;
-  base::Bytes plain;
-  std::array<base::Bytes, 2> bodies;
+  // Each part in flight has its body's room and its sealer, kept from part to part.
+  std::array<base::Bytes, RecordingSync::partsAtOnce> bodies;
+  std::array<AESGCMSealer, RecordingSync::partsAtOnce> sealers;
 };
 
 SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t files, std::int64_t later) {
@@ -156,6 +161,43 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   return {};
 }
 
+SyncResult<void> RecordingSync::sealedBody(Upload& upload, std::int64_t part, std::size_t slot) const {
+  const auto partSize = setup_.partSize;
+  const auto offset = (part - 1) * partSize;
+  const auto count = std::max<std::int64_t>(0, std::min(partSize, upload.size - offset));
+  auto& body = upload.bodies[slot];
+  auto& sealer = upload.sealers[slot];
+  std::size_t at = 0;
+  // The room is only resized, never cleared first: every byte of it is written below, and a part
+  // of the same size as the last one costs no clearing at all.
+  const auto header = part == 1 ? static_cast<std::size_t>(RecordingCipher::headerCount) : 0;
+  body.resize(header + AESGCM::nonceCount + static_cast<std::size_t>(count) + AESGCM::tagCount);
+  if (part == 1) {
+    auto sealedHeader = RecordingCipher::sealHeader(upload.fileKey, upload.size, partSize, upload.binding,
+                                                    setup_.syncSetup.accountKey, AESGCM::randomNonce());
+    if (!sealedHeader || sealedHeader->size() != header) return std::unexpected(SyncStop::writeRefused);
+    std::copy(sealedHeader->begin(), sealedHeader->end(), body.begin());
+    at = header;
+  }
+  const auto nonce = AESGCM::randomNonce();
+  std::copy(nonce.begin(), nonce.end(), body.begin() + static_cast<std::ptrdiff_t>(at));
+  at += nonce.size();
+  if (!sealer.begin(upload.fileKey.view(), nonce, upload.binding.partData(part, upload.partCount)))
+    return std::unexpected(SyncStop::writeRefused);
+  // Read and sealed a slice at a time, each sealed while it is still in the cache.
+  for (std::int64_t done = 0; done < count;) {
+    const auto slice = std::min<std::int64_t>(sealedBodySlice, count - done);
+    std::uint8_t* bytes = body.data() + at + static_cast<std::size_t>(done);
+    if (auto read = upload.file.read(offset + done, slice, bytes, upload.path); !read)
+      return std::unexpected(read.error());
+    if (!sealer.sealInPlace(bytes, static_cast<std::size_t>(slice))) return std::unexpected(SyncStop::writeRefused);
+    done += slice;
+  }
+  if (!sealer.finish(body.data() + at + static_cast<std::size_t>(count)))
+    return std::unexpected(SyncStop::writeRefused);
+  return {};
+}
+
 SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& working, std::int64_t files,
                                           std::int64_t later) {
   const auto& sync = setup_.syncSetup;
@@ -180,63 +222,69 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   working.partsDone = static_cast<std::int64_t>(done.size());
   writeColumns(working, {Column::partsDone});
 
+  // A group's count is written while the next group goes out, and before any way out of the
+  // parts: every group put is counted in the row, without its store commit holding up the file.
+  bool countOwed = false;
+  auto settleCount = [&] {
+    if (!countOwed) return;
+    countOwed = false;
+    writeColumns(working, {Column::partsDone});
+    const auto sent = std::min(partSize * working.partsDone, upload.size);
+    const SyncStatus progress{SyncStatus::SendingRecordings{files, later + upload.size - sent}};
+    report(progress, progress);
+  };
   for (std::size_t batch = 0; batch < missing.size(); batch += addressBatch) {
     const auto end = std::min(missing.size(), batch + std::size_t(addressBatch));
     auto addresses = call<std::vector<UploadPartAddress>>([&](const std::string& token) {
       return sync.service->recordings().partAddresses(token, uploadID, missing[batch], missing[end - 1]);
     });
+    settleCount();
     if (!addresses) return refused(addresses.error());
     std::map<std::int64_t, std::string> where;
     for (const auto& address : *addresses) where[address.part] = address.url;
 
     for (auto group = batch; group < end; group += partsAtOnce) {
-      if (cancelled()) return std::unexpected(SyncStop::cancelled);
+      if (cancelled()) {
+        settleCount();
+        return std::unexpected(SyncStop::cancelled);
+      }
       const auto groupEnd = std::min(end, group + std::size_t(partsAtOnce));
       std::vector<std::string> urls;
       for (auto i = group; i < groupEnd; ++i) {
-        const auto part = missing[i];
-        auto url = where.find(part);
-        if (url == where.end()) return refused(ServiceError{ServiceBadAnswer{}});
-        urls.push_back(url->second);
-        const auto offset = (part - 1) * partSize;
-        const auto count = std::max<std::int64_t>(0, std::min(partSize, upload.size - offset));
-        if (auto read = upload.file.read(offset, count, upload.plain, upload.path); !read)
-          return std::unexpected(read.error());
-        auto& body = upload.bodies[i - group];
-        body.clear();
-        if (part == 1) {
-          auto header = RecordingCipher::sealHeader(upload.fileKey, upload.size, partSize, upload.binding,
-                                                    sync.accountKey, AESGCM::randomNonce());
-          if (!header) return std::unexpected(SyncStop::writeRefused);
-          body.insert(body.end(), header->begin(), header->end());
+        auto url = where.find(missing[i]);
+        if (url == where.end()) {
+          settleCount();
+          return refused(ServiceError{ServiceBadAnswer{}});
         }
-        const auto nonce = AESGCM::randomNonce();
-        body.insert(body.end(), nonce.begin(), nonce.end());
-        if (!AESGCM::sealAppending(upload.fileKey.view(), nonce, upload.binding.partData(part, upload.partCount),
-                                   upload.plain, body))
-          return std::unexpected(SyncStop::writeRefused);
+        urls.push_back(url->second);
       }
-      // Both puts run to their end; the first failure to arrive is the group's.
-      std::mutex failures;
-      std::optional<ServiceError> failure;
-      auto put = [&](std::size_t j) {
-        auto answer = sync.service->recordings().putPart(upload.bodies[j], urls[j]);
-        std::lock_guard lock(failures);
-        if (!answer && !failure) failure = answer.error();
+      // Each part of the group is read, sealed and put on a thread of its own, so that sealing one
+      // part overlaps putting the other, and the last group's count is written meanwhile. Every
+      // part runs to its end; the group's outcome is the first part's failure in part order: the
+      // file's own before the service's.
+      std::array<SyncResult<void>, partsAtOnce> prepared;
+      std::array<std::optional<ServiceError>, partsAtOnce> refusals;
+      auto sendOne = [&](std::size_t j) {
+        prepared[j] = sealedBody(upload, missing[group + j], j);
+        if (!prepared[j]) return;
+        if (auto answer = sync.service->recordings().putPart(upload.bodies[j], urls[j]); !answer)
+          refusals[j] = answer.error();
       };
       {
-        std::vector<std::jthread> others;
-        for (std::size_t j = 1; j < urls.size(); ++j) others.emplace_back(put, j);
-        put(0);
+        std::vector<std::jthread> parts;
+        for (std::size_t j = 0; j < urls.size(); ++j) parts.emplace_back(sendOne, j);
+        settleCount();
       }
+      for (std::size_t j = 0; j < urls.size(); ++j)
+        if (!prepared[j]) return std::unexpected(prepared[j].error());
+      std::optional<ServiceError> failure;
+      for (std::size_t j = 0; j < urls.size() && !failure; ++j) failure = refusals[j];
       if (failure) return refused(*failure);
       working.partsDone += static_cast<std::int64_t>(urls.size());
-      writeColumns(working, {Column::partsDone});
-      const auto sent = std::min(partSize * working.partsDone, upload.size);
-      const SyncStatus progress{SyncStatus::SendingRecordings{files, later + upload.size - sent}};
-      report(progress, progress);
+      countOwed = true;
     }
   }
+  settleCount();
   return true;
 }
 

@@ -19,6 +19,8 @@ namespace tallowmere::platform {
 
 namespace {
 
+constexpr long curlPartUploadBuffer = 512L * 1024;
+
 struct ServiceIoTransfer {
   const ServiceRequest* request = nullptr;
   CURL* handle = nullptr;
@@ -302,6 +304,9 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
     curl_easy_setopt(h, CURLOPT_READDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, serviceIoSeek);
     curl_easy_setopt(h, CURLOPT_SEEKDATA, &transfer);
+    // A part of megabytes goes out in writes of half a megabyte rather than libcurl's 64 KiB: an
+    // eighth of the turns through the loop and the read callback for the same bytes.
+    if (part) curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, curlPartUploadBuffer);
   } else {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }

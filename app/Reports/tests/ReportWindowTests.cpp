@@ -159,6 +159,48 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   EXPECT_EQ(recorded, std::vector<std::string>{}) << "a sent report is not abandoned";
 }
 
+// Each dropped picture fills its box whatever its shape, cut to the box's rounded corners, and a
+// redraw shows the same picture: the scaled picture is kept, not made anew or left stale.
+TEST_F(ReportWindowTest, EachPictureFillsItsRoundedBoxAndARedrawShowsTheSame) {
+  open();
+  drop({writeFile("wide.png", reportPNG(640, 240, Qt::darkCyan)), writeFile("tall.png", reportPNG(120, 600, Qt::red))});
+  ASSERT_TRUE(lastDropAccepted);
+  const auto boxOf = [&](qsizetype index) -> QWidget* {
+    const auto cells = window().findChildren<QWidget*>("report.picture");
+    return index < cells.size() ? cells[index]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0)
+                                : nullptr;
+  };
+  const auto centre = [](QWidget* box) {
+    const QImage drawn = box->grab().toImage();
+    return QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)).name();
+  };
+  // The thumbnails are made on workers; each box shows the well's colour until its picture is there.
+  ASSERT_TRUE(settleUntil([&] {
+    return boxOf(0) && boxOf(1) && centre(boxOf(0)) == QColor(Qt::darkCyan).name() &&
+           centre(boxOf(1)) == QColor(Qt::red).name();
+  }));
+  const struct {
+    const char* name;
+    QColor colour;
+  } expected[] = {{"wide.png", Qt::darkCyan}, {"tall.png", Qt::red}};
+  for (std::size_t index = 0; index < 2; ++index) {
+    SCOPED_TRACE(expected[index].name);
+    auto* box = boxOf(qsizetype(index));
+    ASSERT_NE(box, nullptr);
+    const QImage first = box->grab().toImage();
+    const QImage again = box->grab().toImage();
+    EXPECT_EQ(first, again) << "a redraw shows what the first drew";
+    const QRgb wanted = expected[index].colour.rgb();
+    // The picture reaches every edge of the box (it is scaled to fill, the overflow cut off)...
+    for (const QPoint at : {QPoint(first.width() / 2, 1), QPoint(first.width() / 2, first.height() - 2),
+                            QPoint(1, first.height() / 2), QPoint(first.width() - 2, first.height() / 2)})
+      EXPECT_EQ(QColor(first.pixel(at)).name(), QColor(wanted).name()) << "at " << at.x() << "," << at.y();
+    // ...except at the rounded corners, where the card shows through.
+    EXPECT_NE(QColor(first.pixel(0, 0)).name(), QColor(wanted).name());
+  }
+  picture(*window().findChild<QWidget*>("report.dropArea")->parentWidget(), "report-pictures");
+}
+
 TEST_F(ReportWindowTest, ClosingWithContentAsksAndBothAnswersDoWhatTheySay) {
   open();
   type("Words worth keeping");

@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -20,6 +22,30 @@ namespace {
 const ShareCandidate shareInes{base::UUID::random(), "Ines Moreau"};
 const ShareCandidate shareMarek{base::UUID::random(), "Marek Inesson"};
 const ShareCandidate shareBo{base::UUID::random(), "Bo Lind"};
+
+// Counts the events of the listed kinds that reach the widget or any widget inside it.
+class ShareSheetReshapes final : public QObject {
+ public:
+  ShareSheetReshapes(QWidget& within, std::vector<QEvent::Type> kinds, int& count)
+      : within_(within), kinds_(std::move(kinds)), count_(count) {
+    qApp->installEventFilter(this);
+  }
+  ~ShareSheetReshapes() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && (widget == &within_ || within_.isAncestorOf(widget)) &&
+        std::find(kinds_.begin(), kinds_.end(), event->type()) != kinds_.end())
+      ++count_;
+    return false;
+  }
+
+ private:
+  QWidget& within_;
+  std::vector<QEvent::Type> kinds_;
+  int& count_;
+};
 
 class ShareSheetTest : public WidgetTest {
  protected:
@@ -51,9 +77,11 @@ class ShareSheetTest : public WidgetTest {
     QApplication::processEvents();
     return *sheet_;
   }
+  // The letters typed, and the sheet given its turn, as it has between keys a person types.
   static void type(ShareSheet& sheet, const QString& text) {
     sheet.field().clear();
     QTest::keyClicks(&sheet.field(), text);
+    QApplication::processEvents();
   }
 
   std::set<base::UUID> everyMeetingOn;
@@ -90,6 +118,38 @@ TEST_F(ShareSheetTest, TheListNarrowsToThePeopleWhoseNamesHoldTheLettersTyped) {
   }
   shown.field().setText("  ana@example.org \n\t");
   EXPECT_EQ(shown.recipientName(), "ana@example.org") << "the recipient is the trimmed text";
+}
+
+// Keys that come faster than the sheet is drawn change its shape and its rows once, when it is
+// drawn: a name typed and taken back moves, resizes and relists nothing, while a name typed shows
+// its lines and narrows the list then.
+TEST_F(ShareSheetTest, KeysFasterThanDrawsShapeTheSheetOnceWhenItIsDrawn) {
+  auto& shown = sheet();
+  const QRect listBefore = shown.matchesBlock().geometry();
+  int reshaped = 0;
+  ShareSheetReshapes watch(shown, {QEvent::Move, QEvent::Resize, QEvent::Show, QEvent::Hide}, reshaped);
+  int rowsChanged = 0;
+  const auto* rows = shown.findChild<QListView*>("share.sheet.person")->model();
+  QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &shown, [&] { ++rowsChanged; });
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted, &shown, [&] { ++rowsChanged; });
+  QTest::keyClicks(&shown.field(), "Marek");
+  EXPECT_FALSE(shown.linkLine().isVisibleTo(&shown)) << "no shape taken before the sheet's turn";
+  QTest::keyClicks(&shown.field(), "\b\b\b\b\b");
+  QApplication::processEvents();
+  EXPECT_EQ(reshaped, 0) << "a name typed and taken back leaves the sheet as it was";
+  EXPECT_EQ(rowsChanged, 0) << "and its list's rows";
+  EXPECT_EQ(shown.matchesBlock().geometry(), listBefore);
+
+  QTest::keyClicks(&shown.field(), "Marek");
+  QApplication::processEvents();
+  EXPECT_GT(reshaped, 0);
+  EXPECT_GT(rowsChanged, 0);
+  EXPECT_TRUE(shown.linkLine().isVisibleTo(&shown));
+  EXPECT_EQ(shown.listed(), QStringList{"Marek Inesson"});
+  // Each layout inside the sheet takes its own turn.
+  for (int turn = 0; turn < 10 && shown.matchesBlock().height() >= listBefore.height(); ++turn)
+    QApplication::processEvents();
+  EXPECT_LT(shown.matchesBlock().height(), listBefore.height()) << "the list shrinks to its one match";
 }
 
 TEST_F(ShareSheetTest, ARecordWithoutOtherPeopleListsNobody) {

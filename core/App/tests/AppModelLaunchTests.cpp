@@ -122,8 +122,8 @@ TEST_F(AppModelLaunchTest, ALaunchReadsTheLibraryThroughASmallCacheAndLeavesTheS
 }
 
 // Snapshots the store publishes while the main thread is busy reach it as one, the latest: a first
-// launch's adoption publishes one per batch, each the whole library, faster than the window takes
-// them.
+// launch's adoption publishes many as the library grows, each the whole library, faster than the
+// window takes them.
 TEST_F(AppModelLaunchTest, SnapshotsPublishedWhileTheMainThreadIsBusyArriveAsTheLatestOne) {
   ASSERT_TRUE(recordOnce(1.0));
   launch();

@@ -60,6 +60,10 @@ struct Reconciler::Run {
   // Batches: the scan's recordings are taken in turn, from `next` on.
   std::size_t next = 0;
   std::int64_t batches = 0;
+  // The records the store held when a batch last published, and those written since.
+  std::int64_t heldAtPublish = 0;
+  std::int64_t writtenSincePublish = 0;
+  bool unpublished = false;  // a committed batch is not in the last snapshot
   bool finished = false;
   bool neverReconciled = false;
   std::int64_t peopleBefore = 0;
@@ -333,6 +337,11 @@ std::int64_t Reconciler::batchRecords(std::int64_t batch) const {
   return std::min(firstBatchRecords << std::min<std::int64_t>(batch, 16), largestBatchRecords);
 }
 
+bool Reconciler::publishesBatch(const Run& run, bool first, bool last) const {
+  if (first || last) return true;
+  return run.writtenSincePublish * publishOnGrowthOfOnePartIn >= std::max<std::int64_t>(run.heldAtPublish, 1);
+}
+
 Reconciler::Outcome Reconciler::inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
                                           const std::string& userName, bool markdownCopyOn, const OnQueue& onQueue) {
   const auto started = clock_->uptime();
@@ -359,6 +368,7 @@ void Reconciler::takeBatch(Run& run) {
     store_->keepTemporaryTablesInMemory(true);
   }
   bool last = false;
+  bool publishes = false;
   const auto outcome = store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     if (first) {
       if (store_->wasCreated()) {
@@ -380,6 +390,7 @@ void Reconciler::takeBatch(Run& run) {
       if (*took) ++written;
     }
     RETURN_IF_FAILED(RecordStoreIndex::writeWaiting(db));
+    run.writtenSincePublish += written;
     last = run.next >= recordings.size();
     if (last) {
       if (!first) {
@@ -398,9 +409,20 @@ void Reconciler::takeBatch(Run& run) {
       if (!held) return std::unexpected(held.error());
       run.outcome.held = *held;
     }
-    return true;
+    publishes = publishesBatch(run, first, last);
+    return publishes;
   });
   run.outcome.failed = outcome == RecordStore::Outcome::failed;
+  if (run.outcome.failed) {
+    // The batches committed before this one are shown even so.
+    if (run.unpublished) store_->publish();
+    return;
+  }
+  run.unpublished = !publishes;
+  if (publishes) {
+    run.heldAtPublish = static_cast<std::int64_t>(run.stored.size()) + run.outcome.adopted;
+    run.writtenSincePublish = 0;
+  }
   run.finished = last && !run.outcome.failed;
 }
 

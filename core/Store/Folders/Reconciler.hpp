@@ -40,12 +40,17 @@ class Reconciler final {
   // A run that reads and indexes at least this many records itself (a first launch) writes with
   // the store's small writing cache and has the store pack its file afterwards.
   std::int64_t packAfterRecords = 256;
-  // A run writes in batches, each in a transaction of its own that publishes the library so far:
-  // the first of this many derived records, each next one twice as large, none larger than the
-  // largest. Records left alone (unchanged folders) do not count. A failed batch ends the run;
-  // the batches before it stay.
+  // A run writes in batches, each in a transaction of its own: the first of this many derived
+  // records, each next one twice as large, none larger than the largest. Records left alone
+  // (unchanged folders) do not count. A failed batch ends the run; the batches before it stay.
   std::int64_t firstBatchRecords = 32;
   std::int64_t largestBatchRecords = 256;
+  // A batch publishes the library so far when it is the first or the last of its run, or when the
+  // records written since the last publishing batch make up at least one part in this many of
+  // the records the store then held. Each snapshot reads the whole library: published after every
+  // batch, a library adopted whole costs snapshots of its growing self, more a record the larger
+  // it is; published as it grows by a share of itself, it costs a few snapshots of its final size.
+  std::int64_t publishOnGrowthOfOnePartIn = 4;
 
   // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
   // the store queue too: it waits for the runs it queued.
@@ -80,6 +85,7 @@ class Reconciler final {
   Outcome inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
                     const std::string& userName, bool markdownCopyOn, const OnQueue& onQueue);
   std::int64_t batchRecords(std::int64_t batch) const;
+  bool publishesBatch(const Run& run, bool first, bool last) const;
   // On the store queue: the run's next batch in one transaction; the last one also settles the
   // rows no folder was found for.
   void takeBatch(Run& run);

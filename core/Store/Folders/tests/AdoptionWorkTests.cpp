@@ -297,5 +297,50 @@ TEST_F(AdoptionWorkTest, ARecordWhoseDocumentsTheRunReadsIsAdoptedAsOneHandedInW
   }
 }
 
+// Each snapshot reads the whole library, so a library adopted in many batches is published as it
+// grows by a share of itself, not after every batch: what the snapshots read together stays a few
+// times the library, whatever its size. The first batch shows at once and the last shows it all.
+TEST_F(AdoptionWorkTest, ALibraryAdoptedInManyBatchesIsPublishedAsItGrowsByAShareOfItself) {
+  std::vector<std::size_t> published;
+  store_->onChange([&](const RecordStoreSnapshot& snapshot) { published.push_back(snapshot.records.size()); });
+  reconciler_->firstBatchRecords = 2;
+  reconciler_->largestBatchRecords = 2;
+  reconciler_->publishOnGrowthOfOnePartIn = 4;
+  addRecords(1, 120, AdoptedPeople::recurring);
+  reconcile(120);
+
+  ASSERT_FALSE(published.empty());
+  EXPECT_EQ(published.front(), 2u) << "the first batch";
+  EXPECT_EQ(published.back(), 120u) << "the last batch";
+  std::size_t read = 0;
+  for (std::size_t i = 0; i < published.size(); ++i) {
+    read += published[i];
+    if (i == 0 || i + 1 == published.size()) continue;
+    EXPECT_GE(published[i] * 4, published[i - 1] * 5) << "snapshot " << i << " of 60 batches";
+  }
+  EXPECT_LE(read, 6u * 120) << published.size() << " snapshots";
+  EXPECT_LT(published.size(), 30u);
+}
+
+// A batch that fails ends the run; the batches committed before it are shown all the same, even
+// those that published nothing of their own.
+TEST_F(AdoptionWorkTest, ARunThatFailsAfterBatchesItDidNotPublishShowsWhatTheyWrote) {
+  std::vector<std::size_t> published;
+  store_->onChange([&](const RecordStoreSnapshot& snapshot) { published.push_back(snapshot.records.size()); });
+  reconciler_->firstBatchRecords = 2;
+  reconciler_->largestBatchRecords = 2;
+  reconciler_->publishOnGrowthOfOnePartIn = 1;  // once the library has doubled: 2, 4, 8 and 16 records
+  addRecords(1, 40, AdoptedPeople::recurring);
+  exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.title = 'Weekly 15' BEGIN SELECT RAISE(ABORT, 'no'); "
+      "END");
+  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  const auto outcome = reconciler_->reconcile(scan_, std::nullopt, "Margaret Hamilton", false);
+  store_->waitForWrites();
+  ASSERT_TRUE(outcome.failed);
+  EXPECT_EQ(published, (std::vector<std::size_t>{2, 4, 8, 14})) << "the seven batches before the refused record's";
+  EXPECT_EQ(*value("SELECT count(*) FROM records"), SQLValue(std::int64_t{14}));
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
