@@ -13,7 +13,7 @@
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceSession.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace bench {
 
@@ -25,7 +25,7 @@ struct DoubleBenchSharingKeys {
 
 // Signs the address up under the account id from one computer of this program and answers the
 // session's access token. A refusal aborts: without an account nothing can be measured.
-inline std::string signUpOnTheDouble(tallowmere::FakeService& service, const std::string& email,
+inline std::string signUpOnTheDouble(tallowmere::ServiceRules& service, const std::string& email,
                                      const base::UUID& accountID, const DoubleBenchSharingKeys& keys = {}) {
   using namespace tallowmere;
   auto challenge = service.account().signUpStart(email);

@@ -57,7 +57,7 @@ class KeptServiceOnLoopback {
   std::string address() const { return "https://127.0.0.1:" + std::to_string(front_->port()) + "/"; }
   const std::filesystem::path& certificateFile() const { return certificate_.certificateFile(); }
   // The rules in process, for a benchmark's set-up: what they change is kept with the next request.
-  tallowmere::FakeService& rules() { return kept_->rules(); }
+  tallowmere::ServiceRules& rules() { return kept_->rules(); }
   tallowmere::service::KeptService& kept() { return *kept_; }
   const std::filesystem::path& dataFolder() const { return folder_; }
 

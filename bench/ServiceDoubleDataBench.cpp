@@ -17,8 +17,8 @@
 #include "bench/DoubleBenchSignUp.hpp"
 #include "bench/PairedRounds.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 
 namespace {
@@ -62,7 +62,7 @@ base::Bytes serviceLoadBody(std::size_t size, int seed) {
 
 // One object sent to the service's rules in process, as a computer's upload leaves it: the record's
 // details, or its transcript once its details are there.
-void serviceLoadPlant(FakeService& rules, const std::string& token, const base::UUID& record, bool transcript, int n) {
+void serviceLoadPlant(ServiceRules& rules, const std::string& token, const base::UUID& record, bool transcript, int n) {
   const auto now = Wire::momentText(std::chrono::system_clock::now());
   const auto bytes = serviceLoadBody(transcript ? 48 * 1024 : 2 * 1024, n);
   auto started =

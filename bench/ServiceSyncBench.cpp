@@ -30,7 +30,7 @@
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"
@@ -68,7 +68,7 @@ struct ServiceSyncBenchAccount {
   AccountKey key = AccountKey::make();
   std::string token;
 
-  ServiceSyncBenchAccount(FakeService& rules, std::shared_ptr<HttpsServiceClient> reaching)
+  ServiceSyncBenchAccount(ServiceRules& rules, std::shared_ptr<HttpsServiceClient> reaching)
       : client(std::move(reaching)), token(bench::signUpOnTheDouble(rules, "ada@example.com", account)) {}
 };
 
@@ -178,7 +178,7 @@ struct ServiceSyncBenchSide {
   std::unique_ptr<ServiceSyncBenchComputer> receiver;
   double sendingSeconds = 0;
 
-  ServiceSyncBenchSide(FakeService& rules, std::shared_ptr<HttpsServiceClient> client)
+  ServiceSyncBenchSide(ServiceRules& rules, std::shared_ptr<HttpsServiceClient> client)
       : account(rules, std::move(client)) {
     for (int n = 0; n < serviceSyncRecords; ++n) maker->makeRecord(n);
     const auto began = std::chrono::steady_clock::now();

@@ -21,8 +21,8 @@
 #include "core/App/AppModel.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
 namespace accounttabbench {

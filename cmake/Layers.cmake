@@ -46,6 +46,9 @@ function(tallowmere_layer name)
   # The bounded HTTPS front is a library of its own (platform/CMakeLists.txt), so that the client's
   # program never links the HTTP server.
   list(FILTER all_sources EXCLUDE REGEX "/ServiceFront/")
+  # The double's own code (its knobs) is a library of its own too (core/CMakeLists.txt), so that
+  # tallowmere-service, which links core, carries none of it.
+  list(FILTER all_sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/core/ServiceDouble/[^/]+\\.cpp$")
   set(sources ${all_sources})
   set(tests ${all_sources})
   list(FILTER sources EXCLUDE REGEX "/tests/")

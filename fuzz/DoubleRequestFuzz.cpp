@@ -14,9 +14,9 @@
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Service/ServiceSession.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "fuzz/FuzzTarget.hpp"
 #include "packages/formats/JSONValue.hpp"
 

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Shell/KeyringWaitWindow.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Localization/UILanguages.hpp"
 #include "core/Secrets/IdentifiersLoader.hpp"
+#include "core/Sharing/ShareLink.hpp"
 #include "platform/App/DebugInstance.hpp"
 #include "platform/App/LiveEnvironment.hpp"
 #include "platform/App/QtMainQueue.hpp"
@@ -63,13 +66,22 @@ int Application::run() {
   options_.launchKind = launchKindOf(arguments);
   options_.executable = QCoreApplication::applicationFilePath().toStdString();
 
-  instance_ = platform::SingleInstance::claim([this] {
-    if (shell_)
-      shell_->reopen();
-    else
-      showKeyringWait();
-  });
+  // The desktop starts the program with a share page's link as its one argument; a later copy
+  // hands it to the running one.
+  std::optional<std::string> link;
+  for (const auto argument : std::span(arguments).subspan(1))
+    if (argument.starts_with(ShareLink::programScheme) && argument.size() <= platform::SingleInstance::longestLink)
+      link = std::string(argument);
+  instance_ = platform::SingleInstance::claim(
+      [this] {
+        if (shell_)
+          shell_->reopen();
+        else
+          showKeyringWait();
+      },
+      [this](const std::string& handed) { openLink(handed); }, link);
   if (instance_->outcome() != platform::SingleInstance::Claim::first) return 0;
+  if (link) pendingLink_ = link;
 
   waitForKeyring();
   return QApplication::exec();
@@ -125,10 +137,20 @@ void Application::startShell(const Identifiers& identifiers) {
     QCoreApplication::exit(1);
     return;
   }
+  if (pendingLink_) shell_->openLink(*std::exchange(pendingLink_, std::nullopt));
   if (quitOnceStarted_)
     QTimer::singleShot(0, application_.get(), [this] { shell_->quit(QuitCoordinator::Origin::system); });
 }
 
 void Application::quitOnceStarted() { quitOnceStarted_ = true; }
+
+void Application::openLink(const std::string& link) {
+  if (shell_) {
+    shell_->openLink(link);
+    return;
+  }
+  pendingLink_ = link;
+  showKeyringWait();
+}
 
 }  // namespace tallowmere::app

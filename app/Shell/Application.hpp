@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/Shell/Shell.hpp"
 
@@ -51,6 +53,8 @@ class Application {
   void showKeyringWait();
   void startShell(const Identifiers& identifiers);
   void endWaiting();
+  // A share page's link handed to this copy: opened by the shell, or kept until the shell is built.
+  void openLink(const std::string& link);
 
   int argc_;
   char** argv_;
@@ -64,6 +68,7 @@ class Application {
   std::unique_ptr<platform::TerminationSignals> waitingSignals_;
   std::unique_ptr<KeyringWaitWindow> keyringWait_;
   std::unique_ptr<Shell> shell_;
+  std::optional<std::string> pendingLink_;
 };
 
 }  // namespace tallowmere::app

@@ -33,6 +33,7 @@
 #include "app/Shell/Placement.hpp"
 #include "app/Shell/Questions.hpp"
 #include "app/Shell/RecordingPumpTimer.hpp"
+#include "app/Shell/ShareLinkOpening.hpp"
 #include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/StatusItem.hpp"
 #include "app/Shell/WindowKeeper.hpp"
@@ -278,6 +279,7 @@ void Shell::build(const Options& options) {
   // Deletions held back are asked about whenever the program becomes active, after start-up
   // (below) and as the account's sync status changes.
   heldDeletions_ = std::make_unique<HeldDeletionQuestions>(model_, *strings_);
+  shareLinks_ = std::make_unique<ShareLinkOpening>(model_, *strings_, mainQueue_);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && heldDeletions_) heldDeletions_->askIfNeeded();
   });
@@ -659,6 +661,10 @@ void Shell::closePanel() {
 void Shell::reopen() {
   closePanel();
   openLibrary(false);
+}
+
+void Shell::openLink(const std::string& link) {
+  if (shareLinks_) shareLinks_->open(link);
 }
 
 void Shell::showPanel() {

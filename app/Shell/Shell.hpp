@@ -45,6 +45,7 @@ namespace tallowmere::app {
 class ApprovalWindows;
 class FirstRunWindow;
 class HeldDeletionQuestions;
+class ShareLinkOpening;
 class LibraryWindow;
 struct LibraryActions;
 class MeetingWindowController;
@@ -91,6 +92,8 @@ class Shell {
 
   // Another launch asked this one to show itself.
   void reopen();
+  // A share page's link handed to the program (its text as it came): offered to be received.
+  void openLink(const std::string& link);
   void quit(QuitCoordinator::Origin origin);
 
  private:
@@ -158,6 +161,7 @@ class Shell {
   std::unique_ptr<ApprovalWindows> approvalWindows_;
   // The question about deletions from the service held back on this computer.
   std::unique_ptr<HeldDeletionQuestions> heldDeletions_;
+  std::unique_ptr<ShareLinkOpening> shareLinks_;
   std::unique_ptr<platform::FileManagerReveal> files_;
   std::unique_ptr<platform::WebOpener> webOpener_;
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.

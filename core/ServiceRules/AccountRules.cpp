@@ -11,6 +11,7 @@
 #include "base/Base64.hpp"
 #include "base/Digest.hpp"
 #include "base/Random.hpp"
+#include "core/ServiceRules/RuleKnobs.hpp"
 
 namespace tallowmere {
 
@@ -197,7 +198,8 @@ ServiceResult<AccountRules::SentCode> AccountRules::sendCode(const std::string& 
   sent.push_back(at);
 
   base::UUID id = base::UUID::random();
-  std::string code = knobs_.fixedCode ? *knobs_.fixedCode : accountRulesRandomCode();
+  const auto fixed = knobs_.fixedCode();
+  std::string code = fixed ? *fixed : accountRulesRandomCode();
   tables_.challenges[id] = DoubleChallenge{email, purpose, code, 0, at + accountRulesSeconds(codeSeconds), false};
   return SentCode{id, email, purpose, std::move(code)};
 }
@@ -212,7 +214,7 @@ ServiceResult<std::string> AccountRules::checkCode(const base::UUID& challengeID
   if (auto blocked = refuseBlockedCode(challenge.email, purpose); !blocked) return std::unexpected(blocked.error());
 
   const bool alive = !challenge.consumed && challenge.expiresAt > now() && challenge.attempts < triesPerChallenge;
-  if (alive && challenge.code == code && !knobs_.refusesEveryCode) {
+  if (alive && challenge.code == code && !knobs_.refusesEveryCode()) {
     challenge.consumed = true;
     return challenge.email;
   }

@@ -13,6 +13,8 @@
 
 namespace tallowmere {
 
+class RuleKnobs;
+
 // The service's rules for sessions, failed secrets and one-time codes, as the double keeps them:
 // token forms and lifetimes, how many tries an address gets and how long it must then wait. Every
 // routine runs inside the critical section of the operation that uses it (the double's lock is
@@ -31,7 +33,7 @@ class AccountRules {
   static constexpr std::int64_t wrongCodeWindowSeconds = 86'400;
   static constexpr std::int64_t blockSeconds = 86'400;
 
-  AccountRules(DoubleTables& tables, const DoubleKnobs& knobs, const DoubleClock& now)
+  AccountRules(DoubleTables& tables, const RuleKnobs& knobs, const DoubleClock& now)
       : tables_(tables), knobs_(knobs), now_(now) {}
 
   // A new session for the device; the device's earlier session (of any account) goes.
@@ -77,7 +79,7 @@ class AccountRules {
   DoubleMoment now() const { return now_(); }
 
   DoubleTables& tables_;
-  const DoubleKnobs& knobs_;
+  const RuleKnobs& knobs_;
   const DoubleClock& now_;
 };
 

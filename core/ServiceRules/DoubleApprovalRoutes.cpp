@@ -10,7 +10,7 @@
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/DoubleWire.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -31,7 +31,7 @@ std::int64_t approvalRoutesWait(const DoubleHttpRequest& request) {
   return wait;
 }
 
-DoubleHttpAnswer approvalRoutesOne(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+DoubleHttpAnswer approvalRoutesOne(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
                                    std::string_view suffix) {
   const std::string token = approvalRoutesToken(request);
   const std::string& method = request.method;
@@ -63,7 +63,7 @@ DoubleHttpAnswer approvalRoutesOne(FakeService& service, const DoubleHttpRequest
 
 }  // namespace
 
-std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service, const DoubleHttpRequest& request) {
+std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   const std::string_view path = request.path;
   const std::string token = approvalRoutesToken(request);
   if (path == "/v1/approvals/start" && request.method == "POST")

@@ -11,18 +11,10 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ApprovalRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-// What the scripted device calls itself: a computer of this program's kind.
-constexpr std::string_view fakeDevicesScriptKind = "linux";
-constexpr std::string_view fakeDevicesScriptModel = "ThinkPad X1 Carbon";
-
-}  // namespace
 
 std::vector<DoubleNotice> DoubleApprovals::noticesSent() const {
   std::lock_guard held(service_.lock_);
@@ -56,26 +48,6 @@ std::vector<base::Bytes> DoubleApprovals::approvalBytes() const {
 std::map<std::string, DoubleHandover> DoubleApprovals::handovers() const {
   std::lock_guard held(service_.lock_);
   return service_.tables_.madeHandovers;
-}
-
-void DoubleApprovals::setScriptedApprover(std::shared_ptr<ScriptedApprover> script) {
-  std::lock_guard held(service_.lock_);
-  service_.tables_.approverScript = std::move(script);
-}
-
-std::shared_ptr<ScriptedApprover> DoubleApprovals::scriptedApprover() const {
-  std::lock_guard held(service_.lock_);
-  return service_.tables_.approverScript;
-}
-
-void DoubleApprovals::signInScriptedApprover(const std::string& email) {
-  std::lock_guard held(service_.lock_);
-  const auto& script = service_.tables_.approverScript;
-  const DoubleAccount* account = service_.accountAt(email);
-  if (!script || !account) return;
-  ServiceDevice device{script->deviceID(), std::string(fakeDevicesScriptKind), std::nullopt, std::nullopt,
-                       std::string(fakeDevicesScriptModel)};
-  (void)service_.rules().makeSession(account->id, device, false);
 }
 
 }  // namespace tallowmere

@@ -39,13 +39,6 @@ class DoubleApprovals final : public DoublePart, public ApprovalService {
   ServiceResult<std::string> makeHandover(const std::string& accessToken, const base::Bytes& sealedAccountKey,
                                           const base::Bytes& nonce, const std::optional<base::UUID>& recordID) override;
 
-  // The scripted approving device: installed, replaced or removed (none) under the lock. Once
-  // installed it answers every request at once (see ScriptedApprover.hpp).
-  void setScriptedApprover(std::shared_ptr<ScriptedApprover> script);
-  std::shared_ptr<ScriptedApprover> scriptedApprover() const;
-  // Gives the scripted device a session on the address's account, so that it is one of the
-  // account's signed-in computers. Nothing for an address without an account or without a script.
-  void signInScriptedApprover(const std::string& email);
   // Approval and hand-over inspection. Every not-me notice recorded, oldest first; per approval
   // the bytes it keeps (token digest, A, public key, offer, M1, grant, whichever are there); the
   // hand-overs made, by code.

@@ -9,7 +9,7 @@
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -58,11 +58,11 @@ ServiceResult<std::int64_t> DoubleObjects::awaitChanges(const std::string& acces
     if (stop.stop_requested()) return serviceUnreachable();
     const auto left = deadline - waits->elapsed();
     if (revision > after || ended.stop_requested() || left <= DoubleWaits::Duration::zero()) return revision;
-    waits->sleep(std::min<DoubleWaits::Duration>(FakeService::approvalLook, left), ended.get_token());
+    waits->sleep(std::min<DoubleWaits::Duration>(ServiceRules::approvalLook, left), ended.get_token());
   }
 }
 
-std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(FakeService& service, const DoubleHttpRequest& request) {
+std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   if (request.path != "/v1/changes/wait") return std::nullopt;
   if (request.method != "GET") return DoubleRouteAnswers::json(404, {{"code", "request.not_found"}});
   const auto after = changeWaitInteger(request.query, "after");

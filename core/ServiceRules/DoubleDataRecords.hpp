@@ -186,17 +186,12 @@ struct DoubleDataTables {
   std::map<std::string, DoubleAgreement> agreementsByPair;
   std::map<base::UUID, DoublePartners> partnersByAccount;
   std::map<base::UUID, DoublePendingUpload> pendingUploads;
-  std::map<std::string, SharedBytes> staged;  // staging key → the last body PUT there
-  SignedAddresses signedAddresses;            // token → what it opens
-  // The bodies storage PUTs took, in order: every one, up to the kept bytes of the knob
-  // `keptBodyBytes` (older ones leave first, the newest always stays).
-  std::deque<SharedBytes> storedBodies;
-  std::size_t storedBodyBytes = 0;                                 // their sum
+  std::map<std::string, SharedBytes> staged;                       // staging key → the last body PUT there
+  SignedAddresses signedAddresses;                                 // token → what it opens
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
   std::map<base::UUID, DoublePendingRecording> pendingRecordings;
   std::map<std::string, DoublePartAddress> partAddressesSigned;  // token → part
-  std::vector<DoublePartPut> partPutsSoFar;                      // every part PUT taken, in order
   // A scripted claim that lands on the claiming account's next read of its shares.
   struct ScriptedClaim {
     base::UUID shareID;

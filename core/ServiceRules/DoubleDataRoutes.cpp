@@ -14,7 +14,7 @@
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/DoubleSharesWire.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -57,7 +57,7 @@ std::optional<ByteRange> dataRoutesRange(std::string_view header) {
 
 std::string dataRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
 
-DoubleHttpAnswer dataRoutesObject(FakeService& service, const DoubleHttpRequest& request, SyncObjectKind kind,
+DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest& request, SyncObjectKind kind,
                                   const base::UUID& id, std::string_view rest) {
   const std::string token = dataRoutesToken(request);
   if (request.method == "POST" && rest == "uploads") {
@@ -86,7 +86,7 @@ DoubleHttpAnswer dataRoutesObject(FakeService& service, const DoubleHttpRequest&
   return A::json(404, {{"code", "request.not_found"}});
 }
 
-DoubleHttpAnswer dataRoutesUpload(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
                                   std::string_view rest) {
   const std::string token = dataRoutesToken(request);
   if (request.method == "POST" && rest == "commit")
@@ -101,7 +101,7 @@ DoubleHttpAnswer dataRoutesUpload(FakeService& service, const DoubleHttpRequest&
   return A::json(404, {{"code", "request.not_found"}});
 }
 
-DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view token) {
+DoubleHttpAnswer dataRoutesStorage(ServiceRules& service, const DoubleHttpRequest& request, std::string_view token) {
   const std::string address = service.storageAddress(token);
   if (request.method == "PUT") {
     auto put = service.objects().isPartAddress(address) ? service.recordings().putPart(request.body, address)
@@ -116,7 +116,7 @@ DoubleHttpAnswer dataRoutesStorage(FakeService& service, const DoubleHttpRequest
   return A::bytes(service.recordings().getRange(address, *range), 206);
 }
 
-DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest& request, const base::UUID& id,
+DoubleHttpAnswer dataRoutesReport(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
                                   const std::vector<std::string_view>& rest) {
   const std::string token = dataRoutesToken(request);
   const std::string_view what = rest.empty() ? std::string_view() : rest[0];
@@ -147,7 +147,7 @@ DoubleHttpAnswer dataRoutesReport(FakeService& service, const DoubleHttpRequest&
   return A::json(404, {{"code", "request.not_found"}});
 }
 
-std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const DoubleHttpRequest& request,
+std::optional<DoubleHttpAnswer> dataRoutesReports(ServiceRules& service, const DoubleHttpRequest& request,
                                                   const std::vector<std::string_view>& segments) {
   const std::string token = dataRoutesToken(request);
   if (segments.size() == 2 && request.method == "POST")
@@ -171,8 +171,8 @@ std::optional<DoubleHttpAnswer> dataRoutesReports(FakeService& service, const Do
 }
 
 // Report uploads ("<report id>/<attachment id>") and reads ("read/<token>") on the front.
-DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpRequest& request, std::string_view first,
-                                         std::string_view second) {
+DoubleHttpAnswer dataRoutesReportStorage(ServiceRules& service, const DoubleHttpRequest& request,
+                                         std::string_view first, std::string_view second) {
   const std::string address = service.reportStorageAddress(std::string(first) + "/" + std::string(second));
   if (request.method == "PUT") {
     auto put = service.reports().putReportAttachment(request.body, ReportCreated::Upload{address, {}});
@@ -184,7 +184,7 @@ DoubleHttpAnswer dataRoutesReportStorage(FakeService& service, const DoubleHttpR
   return A::json(404, {{"code", "request.not_found"}});
 }
 
-DoubleHttpAnswer dataRoutesTranscription(FakeService& service, const DoubleHttpRequest& request) {
+DoubleHttpAnswer dataRoutesTranscription(ServiceRules& service, const DoubleHttpRequest& request) {
   const std::string address = service.transcriptionBaseURL().value_or("") + "v1/transcriptions";
   TransportRequest sent{request.body, "", address, dataRoutesToken(request), {}};
   auto outcome = service.send(sent, {}, {});
@@ -201,7 +201,7 @@ DoubleHttpAnswer dataRoutesTranscription(FakeService& service, const DoubleHttpR
   return answer;
 }
 
-std::optional<DoubleHttpAnswer> dataRoutesShares(FakeService& service, const DoubleHttpRequest& request,
+std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const DoubleHttpRequest& request,
                                                  const std::vector<std::string_view>& segments) {
   const std::string token = dataRoutesToken(request);
   if (segments.size() == 2 && request.method == "POST")
@@ -238,7 +238,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(FakeService& service, const Dou
 
 }  // namespace
 
-std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request) {
+std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   const auto segments = dataRoutesSegments(request.path);
   auto rest = [&](std::size_t from) { return segments.size() > from ? segments[from] : std::string_view(); };
   if (segments.size() == 2 && segments[0] == "storage") return dataRoutesStorage(service, request, segments[1]);

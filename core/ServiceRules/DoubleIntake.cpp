@@ -5,7 +5,7 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -27,7 +27,7 @@ std::vector<marlowgate::JSONObject> DoubleIntake::storedEvents() const {
 
 std::vector<base::Bytes> DoubleIntake::sentEventBodies() const {
   std::lock_guard held(service_.lock_);
-  return fakeServiceBodiesAt(service_.tables_.log, "/v1/events");
+  return fakeServiceBodiesAt(service_.knobs_->requestsTaken(), "/v1/events");
 }
 
 std::vector<CrashReport> DoubleIntake::storedCrashReports() const {
@@ -37,7 +37,7 @@ std::vector<CrashReport> DoubleIntake::storedCrashReports() const {
 
 std::vector<base::Bytes> DoubleIntake::sentDiagnosticsBodies() const {
   std::lock_guard held(service_.lock_);
-  return fakeServiceBodiesAt(service_.tables_.log, "/v1/diagnostics");
+  return fakeServiceBodiesAt(service_.knobs_->requestsTaken(), "/v1/diagnostics");
 }
 
 }  // namespace tallowmere

@@ -9,8 +9,8 @@
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -48,14 +48,6 @@ std::vector<SyncObjectRow> DoubleObjects::objectRows(const std::string& email) c
     for (const auto& [key, stored] : table->second) rows.push_back(stored.row);
   std::ranges::stable_sort(rows, {}, &SyncObjectRow::revision);
   return rows;
-}
-
-std::vector<base::Bytes> DoubleObjects::objectBodies() const {
-  std::lock_guard held(service_.lock_);
-  std::vector<base::Bytes> bodies;
-  bodies.reserve(service_.data_.storedBodies.size());
-  for (const auto& body : service_.data_.storedBodies) bodies.push_back(body.copy());
-  return bodies;
 }
 
 std::optional<DoubleObjects::ObjectSnapshot> DoubleObjects::snapshot(const std::string& email, SyncObjectKind kind,
@@ -139,11 +131,6 @@ std::int64_t DoubleObjects::scriptChangesRow(const std::string& email, SyncObjec
   row.downloadURL.reset();
   service_.data_.forgedChanges[*account].push_back(row);
   return row.revision;
-}
-
-std::vector<DoublePartPut> DoubleObjects::partPuts() const {
-  std::lock_guard held(service_.lock_);
-  return service_.data_.partPutsSoFar;
 }
 
 std::int64_t DoubleObjects::recordingUploadsInProgress() const {

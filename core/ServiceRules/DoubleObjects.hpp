@@ -61,12 +61,9 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   };
   // Every row of the account's table as stored (no download addresses), in revision order.
   std::vector<SyncObjectRow> objectRows(const std::string& email) const;
-  // Every body a storage PUT accepted, in arrival order, as far as `keptBodyBytes` keeps them.
-  std::vector<base::Bytes> objectBodies() const;
   std::optional<ObjectSnapshot> snapshot(const std::string& email, SyncObjectKind kind,
                                          const base::UUID& objectID) const;
-  // The part PUTs taken so far, in order, and the recording uploads still open.
-  std::vector<DoublePartPut> partPuts() const;
+  // The recording uploads still open.
   std::int64_t recordingUploadsInProgress() const;
   // Whether the address is a recording part's (the front sends its PUTs to `putPart`).
   bool isPartAddress(const std::string& url) const;

@@ -10,9 +10,9 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
 #include "core/ServiceRules/ReportWords.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 

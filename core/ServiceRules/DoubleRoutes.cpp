@@ -13,14 +13,14 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/DoubleClientBody.hpp"
 #include "core/ServiceRules/DoubleWire.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharePage.hpp"
 
 namespace tallowmere {
 
 namespace {
 
-using DoubleRoute = std::function<DoubleHttpAnswer(FakeService&, const DoubleHttpRequest&)>;
+using DoubleRoute = std::function<DoubleHttpAnswer(ServiceRules&, const DoubleHttpRequest&)>;
 
 DoubleHttpAnswer doubleRoutesJSON(int status, const marlowgate::JSONObject& body) {
   return DoubleRouteAnswers::json(status, body);
@@ -42,7 +42,7 @@ DoubleHttpAnswer doubleRoutesWith(const DoubleHttpRequest& request, Read read, C
 
 const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
   using R = const DoubleHttpRequest&;
-  using S = FakeService&;
+  using S = ServiceRules&;
   static const std::map<std::string, DoubleRoute, std::less<>> routes{
       {"POST /v1/sign-up/start",
        [](S s, R r) {
@@ -213,7 +213,7 @@ DoubleHttpAnswer failure(const ServiceError& error) {
                           return answer;
                         },
                         [](const auto&) {
-                          auto fault = FakeService::faultOnThisThread();
+                          auto fault = ServiceRules::faultOnThisThread();
                           if (!fault || fault->status < 500) return json(503, {{"code", "service.unavailable"}});
                           auto answer = json(fault->status, {{"code", fault->code}});
                           answer.retryAfterSeconds = fault->retryAfter;
@@ -248,7 +248,7 @@ std::optional<std::string> bearerTokenOf(const std::string& authorization) {
 
 namespace {
 
-DoubleHttpAnswer doubleRoutesServed(FakeService& service, const DoubleHttpRequest& request) {
+DoubleHttpAnswer doubleRoutesServed(ServiceRules& service, const DoubleHttpRequest& request) {
   const auto& routes = doubleRoutesTable();
   auto route = routes.find(request.method + " " + request.path);
   // The double logs the client's own bytes, not its re-encoding of what they were read as.
@@ -263,7 +263,7 @@ DoubleHttpAnswer doubleRoutesServed(FakeService& service, const DoubleHttpReques
 
 }  // namespace
 
-DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request) {
+DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   auto answer = doubleRoutesServed(service, request);
   if (const auto date = service.answerDate())
     answer.headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));

@@ -9,7 +9,7 @@
 
 namespace tallowmere {
 
-class FakeService;
+class ServiceRules;
 
 // One HTTP request as the double's loopback front received it.
 struct DoubleHttpRequest {
@@ -37,18 +37,18 @@ struct DoubleHttpAnswer {
 // as the service writes it. A refusal becomes its status with {"code": …} and "Retry-After"; an
 // outage 503; a body that does not read 400 "request.invalid"; a route the service does not have
 // 404 "request.not_found". Only the service's routes: no knob, inspection or file is reachable.
-DoubleHttpAnswer serveDoubleRequest(FakeService& service, const DoubleHttpRequest& request);
+DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, const DoubleHttpRequest& request);
 
 // The routes of the data side (objects, changes, uploads in parts, storage); none for a request
 // that is none of theirs. Called by `serveDoubleRequest`.
-std::optional<DoubleHttpAnswer> serveDoubleDataRequest(FakeService& service, const DoubleHttpRequest& request);
+std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, const DoubleHttpRequest& request);
 
 // The routes of device approval, the device list and the web hand-over; none for a request that
 // is none of theirs. Called by `serveDoubleRequest`.
-std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(FakeService& service, const DoubleHttpRequest& request);
+std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service, const DoubleHttpRequest& request);
 
 // The long poll of the change feed (DoubleChangeWait.cpp); none for any other request.
-std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(FakeService& service, const DoubleHttpRequest& request);
+std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(ServiceRules& service, const DoubleHttpRequest& request);
 
 // "Bearer <token>" → the token; none for anything else.
 std::optional<std::string> bearerTokenOf(const std::string& authorization);

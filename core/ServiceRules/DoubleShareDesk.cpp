@@ -10,8 +10,8 @@
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -99,8 +99,7 @@ void DoubleShareDesk::scriptClaimedStandingShare(const base::UUID& from, const b
 }
 
 std::int64_t DoubleShareDesk::shareOpens() const {
-  std::lock_guard held(service_.lock_);
-  return std::ranges::count_if(service_.tables_.log, [](const DoubleRequest& request) {
+  return std::ranges::count_if(service_.knobs_->requestsTaken(), [](const DoubleRequest& request) {
     return request.method == "GET" && request.path.starts_with("/v1/shares/") && request.path != "/v1/shares/incoming";
   });
 }

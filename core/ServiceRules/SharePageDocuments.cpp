@@ -20,6 +20,10 @@ const std::string_view page = R"HTML(<!DOCTYPE html>
 <noscript><p>This page opens the shared recording in your browser, with the key in its link, and needs JavaScript for it.</p></noscript>
 <section id="images" hidden></section>
 <section id="transcript" hidden></section>
+<section id="keep" hidden>
+<p>With Tallowmere on this computer, signed in to an account on this service, you can keep this recording in your library. The key goes from this page to the program only.</p>
+<p><a id="keep-link" class="button" href="#">Receive into Tallowmere</a></p>
+</section>
 <p class="note">The recording is unsealed in this browser with the key at the end of its link. The key is never sent to the service.</p>
 </main>
 </body>
@@ -52,6 +56,9 @@ h1 { font-size: 1.6rem; margin-bottom: 0.25rem; }
 #images img { max-width: 100%; margin: 0.5rem 0; display: block; }
 #transcript p { margin: 0.4rem 0; }
 .note { color: GrayText; font-size: 0.85rem; margin-top: 2rem; }
+#keep { margin-top: 1.5rem; }
+.button { display: inline-block; padding: 0.4rem 1rem; border: 1px solid currentColor; border-radius: 0.4rem;
+  text-decoration: none; font-weight: 600; }
 )CSS";
 
 }  // namespace tallowmere::SharePage

@@ -5,7 +5,9 @@ namespace tallowmere::SharePage {
 // The page's own script. It reads the share id from the address's path and the key from its
 // fragment, and sends neither the key nor anything made from it: the only requests are the share's
 // opening by its id and the part addresses that answer names, on this page's own service. Every
-// text read from the share is set as plain text (textContent), never as markup.
+// text read from the share is set as plain text (textContent), never as markup. Once the share is
+// shown, its button hands the id and key to the program on this computer ("tallowmere:/s/<id>#<key>",
+// the scheme the program's desktop entry handles), which claims it into the person's account.
 const std::string_view script = R"JS('use strict';
 (() => {
   const prefix = 'tallowmere/share/v1|';
@@ -142,6 +144,8 @@ const std::string_view script = R"JS('use strict';
         if (part.kind === 'transcript') showTranscript(jsonOf(await partNamed(part.name)));
         else if (part.kind === 'image') showImage(await partNamed(part.name));
       byID('status').hidden = true;
+      byID('keep-link').href = 'tallowmere:/s/' + shareID + '#' + base64urlOf(keyBytes);
+      byID('keep').hidden = false;
     } catch (e) {
       say('unreadable');
     }

@@ -17,6 +17,7 @@
 #include "core/Service/ServiceSharing.hpp"
 #include "core/Service/SharingState.hpp"
 #include "core/Shares/IncomingShareSteps.hpp"
+#include "core/Shares/LinkShareReceiver.hpp"
 #include "core/Shares/SharesPassRun.hpp"
 #include "core/Sharing/PartnersAgreement.hpp"
 #include "core/Sharing/ShareKey.hpp"
@@ -87,6 +88,11 @@ class SharesPass final : public SharesPassRun {
   // The standing shares of a record whose transcript just became final, one per every-meeting
   // partner among its speakers; wakes the loop when it made any. Gives how many it made.
   std::int64_t makeStandingShares(const base::UUID& recordID);
+
+  // ---- receiving a link the person opened here
+  // Claims the link's share as this account's own record (`LinkShareReceiver`), between two steps
+  // of a pass; the record then comes down through record sync.
+  LinkReceiving receiveLink(const ShareLink::Parsed& link);
 
   // ---- withdrawing and noting
   // Withdraws a pending or sent share here and on the service (the recipient's copy goes too).

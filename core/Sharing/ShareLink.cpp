@@ -83,4 +83,17 @@ std::optional<Parsed> parse(std::string_view address) {
   return Parsed{*id, *key};
 }
 
+std::string programLink(const base::UUID& shareID, const ShareKey& key) {
+  return std::string(programScheme) + "/s/" + lowerIDText(shareID) + "#" + key.base64url();
+}
+
+std::optional<Parsed> parseProgramLink(std::string_view text) {
+  // "tallowmere:/s/", 36 for the id, an optional "/", "#" and 43 for the key.
+  constexpr std::size_t longest = programScheme.size() + 3 + 36 + 1 + 1 + 43;
+  if (text.size() > longest || !text.starts_with(programScheme)) return std::nullopt;
+  const auto rest = text.substr(programScheme.size());
+  if (!rest.starts_with("/s/") || rest.find_first_of("?%") != std::string_view::npos) return std::nullopt;
+  return parse(rest);
+}
+
 }  // namespace tallowmere::ShareLink

@@ -27,6 +27,15 @@ std::string make(std::string_view site, const base::UUID& shareID, const ShareKe
 // pieces ignored, the id in either case) and a fragment that is a key's text. None otherwise.
 std::optional<Parsed> parse(std::string_view address);
 
+// The share page hands a link to the program on this computer as "tallowmere:/s/<id>#<key>":
+// the scheme the program's desktop entry handles, the link's own path and fragment, and no host
+// (the program claims through the service it is signed in to, whatever the page's host was).
+inline constexpr std::string_view programScheme = "tallowmere:";
+std::string programLink(const base::UUID& shareID, const ShareKey& key);
+// The share id and key of a program link; none for any other text (another scheme, a host, a
+// query, a path or fragment that is not a share's, a text longer than a program link can be).
+std::optional<Parsed> parseProgramLink(std::string_view text);
+
 }  // namespace ShareLink
 
 }  // namespace tallowmere

@@ -28,10 +28,17 @@ class SingleInstanceService : public QObject {
 
  public:
   std::function<void()> showRequested;
+  std::function<void(const std::string&)> linkOpened;
 
  public slots:
   Q_SCRIPTABLE void Show() {
     if (showRequested) showRequested();
+  }
+  // Any program of the person's session can call this: the text is only ever read as a link.
+  Q_SCRIPTABLE void Open(const QString& link) {
+    const auto text = link.toStdString();
+    if (text.size() > SingleInstance::longestLink) return;
+    if (linkOpened) linkOpened(text);
   }
 };
 
@@ -39,9 +46,11 @@ struct SingleInstance::Service {
   SingleInstanceService object;
 };
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(std::function<void()> showRequested) {
+std::unique_ptr<SingleInstance> SingleInstance::claim(std::function<void()> showRequested,
+                                                      std::function<void(const std::string&)> linkOpened,
+                                                      const std::optional<std::string>& link) {
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
-  if (!instance->claimOnBus(showRequested)) instance->claimByLock();
+  if (!instance->claimOnBus(showRequested, linkOpened, link)) instance->claimByLock();
   return instance;
 }
 
@@ -55,11 +64,14 @@ SingleInstance::~SingleInstance() {
 }
 
 // False when there is no session bus to ask.
-bool SingleInstance::claimOnBus(std::function<void()>& showRequested) {
+bool SingleInstance::claimOnBus(std::function<void()>& showRequested,
+                                std::function<void(const std::string&)>& linkOpened,
+                                const std::optional<std::string>& link) {
   auto bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface()) return false;
   service_ = std::make_unique<Service>();
   service_->object.showRequested = std::move(showRequested);
+  service_->object.linkOpened = std::move(linkOpened);
   bus.registerObject(objectPath, &service_->object, QDBusConnection::ExportScriptableSlots);
   const auto reply = bus.interface()->registerService(ownBusName(), QDBusConnectionInterface::DontQueueService,
                                                       QDBusConnectionInterface::DontAllowReplacement);
@@ -69,7 +81,8 @@ bool SingleInstance::claimOnBus(std::function<void()>& showRequested) {
   }
   bus.unregisterObject(objectPath);
   service_.reset();
-  auto call = QDBusMessage::createMethodCall(ownBusName(), objectPath, interfaceName, "Show");
+  auto call = QDBusMessage::createMethodCall(ownBusName(), objectPath, interfaceName, link ? "Open" : "Show");
+  if (link) call << QString::fromStdString(*link);
   const auto answer = bus.call(call, QDBus::Block, 10'000);
   outcome_ = answer.type() == QDBusMessage::ReplyMessage ? Claim::handedOver : Claim::another;
   return true;

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "base/Files.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 

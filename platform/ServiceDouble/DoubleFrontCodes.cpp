@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "platform/App/TransportTrust.hpp"
 
 namespace tallowmere::platform::DoubleFrontCodes {

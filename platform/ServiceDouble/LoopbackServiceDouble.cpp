@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "platform/App/TransportTrust.hpp"
 #include "platform/Network/ServiceChoice.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"

@@ -18,8 +18,8 @@ bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
 
 }  // namespace
 
-KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<FakeService> rules,
-                         FakeService::Snapshot kept)
+KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
+                         ServiceRules::Snapshot kept)
     : store_(std::move(store)),
       rules_(std::move(rules)),
       kept_(std::move(kept)),
@@ -48,18 +48,15 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
   if (!loaded) return std::unexpected("the store does not read: " + loaded.error());
   if (auto kept = store->keepOnlyBodies(loaded->bodies); !kept) return std::unexpected(kept.error().reason);
 
-  auto rules = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
+  auto rules = std::make_shared<ServiceRules>([] { return std::chrono::system_clock::now(); });
   rules->serveAt(address);
-  rules->changeKnobs([&](DoubleKnobs& knobs) {
-    // A service keeps no log of the bodies it was sent, transcribes only through its endpoint and
-    // keeps no list of recent bodies beyond the newest.
-    knobs.keepsRequestLog = false;
-    knobs.offersTranscription = transcription.relay != nullptr;
-    knobs.capSeconds = transcription.relay ? transcription.secondsPerMonth : 0;
-    knobs.keptBodyBytes = 0;
-    knobs.codeSent = std::move(codeSent);
-  });
-  if (transcription.relay) rules->setTranscriptionRelay(std::move(transcription.relay));
+  // The rules' own knobs are inert: nothing is logged, faked or held back. Transcription is offered
+  // only through the owner's endpoint.
+  rules->setCodeSent(std::move(codeSent));
+  if (transcription.relay) {
+    rules->setTranscriptionAllowance(transcription.secondsPerMonth);
+    rules->setTranscriptionRelay(std::move(transcription.relay));
+  }
   rules->restore(loaded->tables);
   return std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(loaded->tables)));
 }

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere::service {
@@ -53,13 +53,13 @@ class KeptService {
   void releaseHolds();
 
   // The rules, for a test's own calls in process: what they change is kept with the next request.
-  FakeService& rules() { return *rules_; }
+  ServiceRules& rules() { return *rules_; }
 
   // Why the last commit failed, for the log; empty when it did not.
   std::string lastFailure() const;
 
  private:
-  KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<FakeService> rules, FakeService::Snapshot kept);
+  KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules, ServiceRules::Snapshot kept);
   // Waits until a commit made after the request's change has ended: whether it was kept.
   bool keep();
   void commitWhileAsked();
@@ -67,10 +67,10 @@ class KeptService {
   bool commitNow();
 
   std::unique_ptr<ServiceStore> store_;
-  std::shared_ptr<FakeService> rules_;
+  std::shared_ptr<ServiceRules> rules_;
   // What the store holds: the tables as of the last commit, and why the last commit failed.
   // Touched by the commit thread only.
-  FakeService::Snapshot kept_;
+  ServiceRules::Snapshot kept_;
   std::string lastCommitFailure_;
   // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
   // next number `asked_`; a commit that began after it ends with `done_` at least that number.

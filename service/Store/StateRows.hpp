@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "service/Store/ServiceRows.hpp"
 
 namespace tallowmere::service {
@@ -19,7 +19,7 @@ namespace tallowmere::service {
 // addresses other than those of recording parts, the list of recent bodies) is not kept.
 namespace stateRows {
 
-using Tables = FakeService::Snapshot;
+using Tables = ServiceRules::Snapshot;
 
 // The rows and bodies that turn `before` into `after`.
 ServiceChange changes(const Tables& before, const Tables& after);

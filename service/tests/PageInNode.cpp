@@ -22,7 +22,9 @@ const element = (id) => ({
   append(...nodes) { this.children.push(...nodes); },
   get childElementCount() { return this.children.length; },
 });
-const elements = new Map(['title', 'from', 'status', 'images', 'transcript'].map((id) => [id, element(id)]));
+const elements = new Map(['title', 'from', 'status', 'images', 'transcript', 'keep', 'keep-link'].map((id) => [id, element(id)]));
+elements.get('keep').hidden = true;
+elements.get('keep-link').href = '#';
 elements.get('title').textContent = 'Shared recording';
 elements.get('from').hidden = true;
 elements.get('images').hidden = true;
@@ -53,6 +55,7 @@ vm.runInThisContext(fs.readFileSync(scriptFile, 'utf8'));
   out.push('status=' + (elements.get('status').hidden ? '' : elements.get('status').textContent));
   out.push('images=' + elements.get('images').children.filter((image) => image.src.startsWith('blob:')).length);
   for (const line of elements.get('transcript').children) out.push('line=' + text(line));
+  out.push('keep=' + (elements.get('keep').hidden ? '' : elements.get('keep-link').href));
   for (const address of requests) out.push('request=' + address);
   process.stdout.write(out.join('\n') + '\n');
 })().catch((e) => { process.stderr.write(String(e) + '\n'); process.exit(2); });
@@ -106,6 +109,7 @@ std::optional<PageShown> openPageInNode(const std::string& node, const std::stri
     if (name == "status") shown.status = value;
     if (name == "images") shown.images = std::atoi(value.c_str());
     if (name == "line") shown.lines.push_back(value);
+    if (name == "keep") shown.keep = value;
     if (name == "request") shown.requests.push_back(value);
   }
   return shown;

@@ -16,6 +16,7 @@ struct PageShown {
   std::string status;              // empty while hidden
   std::vector<std::string> lines;  // the transcript's lines, as shown
   int images = 0;
+  std::string keep;                   // where the page's button hands the share; empty while hidden
   std::vector<std::string> requests;  // every address the script asked for
 };
 

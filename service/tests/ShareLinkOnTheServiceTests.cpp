@@ -347,6 +347,8 @@ TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNo
   EXPECT_EQ(page.status, "");
   EXPECT_EQ(page.lines, (std::vector<std::string>{"Voice 1: Hello", "Voice 2: Hi"}));
   EXPECT_EQ(page.images, 1);
+  // Its button hands the share to the program on this computer, never to the service.
+  EXPECT_EQ(page.keep, ShareLink::programLink(sent.shareID, sent.key));
   ASSERT_FALSE(page.requests.empty());
   EXPECT_EQ(page.requests[0], process_->address() + "v1/shares/" + lowerIDText(sent.shareID));
   for (const auto& request : page.requests) {
@@ -375,6 +377,7 @@ TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNo
     EXPECT_EQ(refused.status, c.status) << c.shows;
     EXPECT_EQ(refused.title, "Shared recording") << c.shows;
     EXPECT_TRUE(refused.lines.empty()) << c.shows;
+    EXPECT_EQ(refused.keep, "") << c.shows;
   }
 
   // Once an account has claimed it, the page says so and is given nothing to open.
@@ -405,7 +408,86 @@ TEST_F(ShareLinkOnTheService, ThePageShowsTheShareInABrowserUnderItsOwnPolicy) {
   EXPECT_NE(dom->find("<strong>Voice 1: </strong>Hello"), std::string::npos) << *dom;
   EXPECT_NE(dom->find("<img alt=\"\" src=\"blob:"), std::string::npos) << *dom;
   EXPECT_NE(dom->find("<p id=\"status\" role=\"status\" hidden=\"\">"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("<section id=\"keep\">"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("href=\"" + ShareLink::programLink(sent.shareID, sent.key) + "\""), std::string::npos) << *dom;
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// Bob opens Ada's link in his browser and presses the page's button: the program on his computer is
+// handed the share's id and key, receives it into his account (his own sealed copy, his receipt, the
+// claim) and his computer lists it through record sync. A link that cannot be received is told as
+// what it is and leaves nothing behind; once received, the link receives nothing more, for anyone.
+TEST_F(ShareLinkOnTheService, ALinkHandedToTheProgramIsReceivedIntoTheAccountAndListedByItsComputer) {
+  SyncComputer bobs;
+  SyncComputer cleos;
+  computerOf(bobs, "bob", bob, bob.token);
+  computerOf(cleos, "cleo", cleo, cleo.token);
+  computerOf(a, "ada-1", ada, ada.token);
+  if (HasFatalFailure()) return;
+  const auto sent = shareOfAdas(1);
+  const auto link = ShareLink::make(process_->address(), sent.shareID, sent.key);
+  std::string handed = ShareLink::programLink(sent.shareID, sent.key);
+  if (const auto node = service::testing::nodeProgram()) {
+    std::string failure;
+    const auto shown = service::testing::openPageInNode(*node, link, process_->folder() / "certificate.pem",
+                                                        root_ / "bobs-browser", failure);
+    ASSERT_TRUE(shown) << failure;
+    ASSERT_FALSE(shown->keep.empty()) << "the page offers no button";
+    handed = shown->keep;
+  }
+  const auto parsed = ShareLink::parseProgramLink(handed);
+  ASSERT_TRUE(parsed) << handed;
+
+  using Outcome = LinkReceiving::Outcome;
+  SharesPass bobsShares(sharesSetupOf(bob, bobs.store));
+  SharesPass adasShares(sharesSetupOf(ada, a.store));
+  auto withoutSync = sharesSetupOf(bob, bobs.store);
+  withoutSync.syncOn = [] { return false; };
+  SharesPass bobsWithoutSync(std::move(withoutSync));
+  struct Case {
+    const char* shows;
+    SharesPass& pass;
+    ShareLink::Parsed link;
+    Outcome outcome;
+  };
+  const std::vector<Case> refused{
+      {"another share's key", bobsShares, {sent.shareID, ShareKey::make()}, Outcome::unreadable},
+      {"a share the service does not hold", bobsShares, {base::UUID::random(), sent.key}, Outcome::notFound},
+      {"the sender's own link", adasShares, *parsed, Outcome::ownShare},
+      {"record sync off here", bobsWithoutSync, *parsed, Outcome::needsSync},
+  };
+  for (const auto& c : refused) EXPECT_EQ(c.pass.receiveLink(c.link).outcome, c.outcome) << c.shows;
+  ASSERT_TRUE(bobs.pass());
+  EXPECT_TRUE(bobs.store->records().empty());
+
+  const auto received = bobsShares.receiveLink(*parsed);
+  EXPECT_EQ(received.outcome, Outcome::received);
+  EXPECT_EQ(received.title, "Planning");
+  EXPECT_EQ(received.from, "Ada");
+  ASSERT_TRUE(bobs.pass());
+  const auto bobsRecords = bobs.store->records();
+  ASSERT_EQ(bobsRecords.size(), 1u);
+  EXPECT_EQ(bobsRecords[0].id, received.recordID);
+  EXPECT_EQ(bobsRecords[0].title, "Planning");
+  const auto details = DetailsStore::read(bobsRecords[0].folder());
+  ASSERT_TRUE(details);
+  ASSERT_TRUE(details->received);
+  EXPECT_EQ(details->received->how, RecordingDetails::Received::How::link);
+  EXPECT_EQ(details->received->fromAccountID, ada.id);
+  EXPECT_EQ(details->images.size(), 1u);
+  const auto listed = process_->client().shares().shares(ada.token);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->sent.size(), 1u);
+  EXPECT_EQ(listed->sent[0].claimedByAccountID, bob.id);
+  EXPECT_EQ(listed->sent[0].claimedRecordID, received.recordID);
+
+  SharesPass cleosShares(sharesSetupOf(cleo, cleos.store));
+  EXPECT_EQ(bobsShares.receiveLink(*parsed).outcome, Outcome::alreadyReceived);
+  EXPECT_EQ(cleosShares.receiveLink(*parsed).outcome, Outcome::alreadyReceived);
+  ASSERT_TRUE(bobs.pass());
+  EXPECT_EQ(bobs.store->records().size(), 1u);
+  ASSERT_TRUE(cleos.pass());
+  EXPECT_TRUE(cleos.store->records().empty());
 }
 
 // Two accounts on three computers: Ada's first computer shares a record by link, Bob opens the

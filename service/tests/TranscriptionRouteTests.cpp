@@ -10,7 +10,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Requests/MultipartBody.hpp"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "platform/ServiceDouble/DoubleFrontCodes.hpp"
 #include "platform/ServiceDouble/DoubleProgram.hpp"

@@ -14,8 +14,8 @@
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountReports.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace reportwindowstest {
 

@@ -45,7 +45,7 @@ class AccountApprovalSheetTest : public AccountViewsTest {
     request.kdf = tallowmere::KDFParameters::standard();
     request.device = tallowmere::ServiceDevice{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
     ASSERT_TRUE(fake->account().signUpComplete(request));
-    fake->approvals().setScriptedApprover(script);
+    fake->setScriptedApprover(script);
     {
       std::lock_guard guard(codesLock);
       codes.clear();
@@ -224,7 +224,7 @@ TEST_F(AccountApprovalSheetTest, AWrongEmailCodeMarksTheBoxesUntilTheCodeIsEdite
 }
 
 TEST_F(AccountApprovalSheetTest, WhileNoDeviceHasOfferedTheSheetWaitsAndCancelClosesAtOnce) {
-  fake->approvals().setScriptedApprover(nullptr);
+  fake->setScriptedApprover(nullptr);
   openFromSignIn();
   typeCode(lastCode());
   pressInSheet("account.sheet.continue");
@@ -256,7 +256,7 @@ TEST_F(AccountApprovalSheetTest, EachEndingShowsItsSentenceOverTheSameBlock) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     script->setRefuses(row.ending == ApprovalEnding::refused);
-    if (row.ending == ApprovalEnding::expired) fake->approvals().setScriptedApprover(nullptr);
+    if (row.ending == ApprovalEnding::expired) fake->setScriptedApprover(nullptr);
     if (!blockIs(Block::email)) {
       pressInSheet("account.sheet.approvalAskAgain");
       ASSERT_TRUE(settleUntil([&] { return blockIs(Block::email) && !approvalSheet()->busy(); }));

@@ -18,7 +18,7 @@
 #include "core/App/AccountSheets.hpp"
 #include "core/App/Clipboard.hpp"
 #include "core/App/RecoveryKeyClipboard.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "platform/Network/ServiceChoice.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 

@@ -167,7 +167,9 @@ TEST(Program, InstalledUnderAPrefixItRunsAsADesktopProgram) {
   EXPECT_TRUE(
       fs::exists(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "app.tallowmere.Tallowmere.svg"));
   const auto entry = textOf(prefix / "share" / "applications" / "app.tallowmere.Tallowmere.desktop");
-  EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\" %u\n"), std::string::npos) << entry;
+  // A share page's button opens "tallowmere:" links with the installed program.
+  EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/tallowmere;\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=app.tallowmere.Tallowmere\n"), std::string::npos) << entry;
 
   VirtualDisplay display(1280, 800);
@@ -268,6 +270,35 @@ TEST_F(ProgramOnADesktop, WithATrayHostItShowsItsItemAndNoWindowUntilASecondLaun
 
   program.signal(SIGTERM);
   EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+}
+
+// A share page's button starts the program with its "tallowmere:" link: a later copy hands the link
+// to the running one, which offers to receive the recording (signed out, it says to sign in first),
+// and a first copy started with a link does the same once it is up.
+TEST_F(ProgramOnADesktop, AShareLinkAProgramIsStartedWithIsOpenedByTheRunningCopy) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.ready());
+  const std::string link = "tallowmere:/s/7d444840-9dc0-11d1-b245-5ffdce74fad2#" + std::string(43, 'A');
+  RunningProgram program(sandbox_, {"--login"}, environment(), "first");
+  ASSERT_TRUE(waitFor([&] { return !host.items().empty() || !program.isRunning(); }, patience)) << program.output();
+  ASSERT_TRUE(program.isRunning()) << program.output();
+  EXPECT_FALSE(programWindow(display_.name(), "Shared recording"));
+
+  RunningProgram second(sandbox_, {link}, environment(), "second");
+  EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
+  EXPECT_TRUE(waitFor([&] { return programWindow(display_.name(), "Shared recording").has_value(); }, patience))
+      << "the running copy says what it makes of the link";
+  EXPECT_TRUE(program.isRunning());
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(patience), 0) << program.output();
+
+  RunningProgram started(sandbox_, {link}, environment(), "started");
+  EXPECT_TRUE(
+      waitFor([&] { return programWindow(display_.name(), "Shared recording") || !started.isRunning(); }, patience))
+      << started.output();
+  EXPECT_TRUE(started.isRunning()) << started.output();
+  started.signal(SIGTERM);
+  EXPECT_EQ(started.waitForExit(patience), 0) << started.output();
 }
 
 TEST_F(ProgramOnADesktop, WithATrayHostAPersonsStartShowsTheLibraryWindow) {

@@ -5,8 +5,8 @@
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/AccountModel/tests/AccountModelProbe.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace {
 

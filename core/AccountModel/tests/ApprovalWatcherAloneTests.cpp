@@ -15,9 +15,9 @@
 
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace {
@@ -278,7 +278,7 @@ TEST_F(ApprovalKeyNotKept, AGrantedKeyThatCannotBeKeptSignsTheGrantedSessionOutA
   request.device = ServiceDevice{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
   ASSERT_TRUE(fake->account().signUpComplete(request));
   auto script = std::make_shared<ScriptedApprover>(AccountKey::make(), "864200");
-  fake->approvals().setScriptedApprover(script);
+  fake->setScriptedApprover(script);
   client = fake;
   keys = std::make_shared<KeyringRefusingWrites>();
   make();

@@ -10,8 +10,8 @@
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClockWatch.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace tallowmere::accounttests {
 namespace {

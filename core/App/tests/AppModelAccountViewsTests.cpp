@@ -7,8 +7,8 @@
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -14,8 +14,8 @@
 #include "core/App/NetworkPathMonitor.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Diagnostics/CrashReportStore.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace appmodeltest {
 

@@ -19,8 +19,8 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/tests/SyncEngineProbe.hpp"
 

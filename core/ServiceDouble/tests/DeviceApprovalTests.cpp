@@ -351,7 +351,7 @@ class ScriptedApproverTest : public DeviceApprovalTest {
 
   void SetUp() override {
     DeviceApprovalTest::SetUp();
-    service->approvals().setScriptedApprover(script);
+    service->setScriptedApprover(script);
   }
   ApprovalStatus read(const ApprovalTicket& ticket) {
     return service->approvals().approval(ticket.id, ticket.token).value_or(ApprovalStatus{});
@@ -408,8 +408,8 @@ TEST_F(ScriptedApproverTest, ARefusingScriptEndsEveryRequestAsNotMeWithoutTellin
 }
 
 TEST_F(ScriptedApproverTest, SignedInItIsOneOfTheAccountsComputers) {
-  service->approvals().signInScriptedApprover("ADA@example.com");
-  service->approvals().signInScriptedApprover("nobody@example.com");
+  service->signInScriptedApprover("ADA@example.com");
+  service->signInScriptedApprover("nobody@example.com");
   auto listed = service->approvals().devices(signedIn.accessToken);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u);
@@ -418,7 +418,7 @@ TEST_F(ScriptedApproverTest, SignedInItIsOneOfTheAccountsComputers) {
   EXPECT_EQ(scripted->kind, "linux");
   EXPECT_FALSE(scripted->current);
 
-  service->approvals().setScriptedApprover(nullptr);
+  service->setScriptedApprover(nullptr);
   const ApprovalTicket ticket = ask();
   EXPECT_EQ(read(ticket).state, ApprovalState::waiting) << "without a script a request waits for a computer";
 }

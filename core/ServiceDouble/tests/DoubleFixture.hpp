@@ -12,9 +12,9 @@
 
 #include "base/Clock.hpp"
 #include "base/UUID.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleWaits.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 
 namespace tallowmere::testing {
 

@@ -141,7 +141,7 @@ TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
   EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->bytes,
             std::optional(bytes("fives")));
-  EXPECT_EQ(service->objects().objectBodies(), (std::vector{bytes("four"), bytes("fives")}));
+  EXPECT_EQ(service->objectBodies(), (std::vector{bytes("four"), bytes("fives")}));
 }
 
 TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
@@ -162,7 +162,7 @@ TEST_F(ObjectStoreTest, TheListOfAcceptedBodiesKeepsTheNewestWithinItsBytes) {
     ASSERT_TRUE(service->objects().putObject(bytes(c.put), started->url)) << c.put;
     std::vector<base::Bytes> kept;
     for (const char* body : c.kept) kept.push_back(bytes(body));
-    EXPECT_EQ(service->objects().objectBodies(), kept) << "after " << c.put;
+    EXPECT_EQ(service->objectBodies(), kept) << "after " << c.put;
     if (std::string(c.put) == "twelve bytes") {
       ASSERT_EQ(service->objects().commitUpload(ada.token, started->uploadID), 1);
     }

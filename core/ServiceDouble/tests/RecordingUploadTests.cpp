@@ -124,7 +124,7 @@ TEST_F(RecordingUploadTest, PartsArriveInAnyOrderAndCommitIntoOneObject) {
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 1);
   EXPECT_EQ(service->objects().commitUpload(ada.token, *upload), 2);
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
-  EXPECT_EQ(service->objects().partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
+  EXPECT_EQ(service->partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
 
   const auto row = service->objects().object(ada.token, SyncObjectKind::audio, file);
   ASSERT_TRUE(row);
@@ -199,7 +199,7 @@ TEST_F(RecordingUploadTest, AnOutageOfPartPutsCountsDownAndStays) {
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[1].url)), "ok");
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "unreachable");
-  EXPECT_EQ(service->objects().partPuts().size(), 2u);
+  EXPECT_EQ(service->partPuts().size(), 2u);
   EXPECT_EQ(service->requests().size(), logged + 4);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.partsLeftBeforeOutage.reset(); });
   EXPECT_EQ(outcomeText(service->recordings().putPart(base::Bytes(29), (*parts)[2].url)), "ok");
@@ -249,7 +249,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service->changeKnobs([&](DoubleKnobs& knobs) { knobs.keptBodyBytes = c.keptBodyBytes; });
-    const std::size_t loggedBefore = service->objects().objectBodies().size();
+    const std::size_t loggedBefore = service->objectBodies().size();
     std::vector<base::Bytes> versions, bodies;
     const auto current = service->objects().object(ada.token, SyncObjectKind::audio, file);
     std::int64_t revision = current ? current->revision : 0;
@@ -267,7 +267,7 @@ TEST_F(RecordingUploadTest, AReplacedVersionsBuffersCarryTheNextAndNothingStillH
       EXPECT_EQ(service->recordings().getRange(*address, {0, 361}).value_or(std::nullopt), version) << int(seed);
       versions.push_back(std::move(version));
     }
-    const auto logged = service->objects().objectBodies();
+    const auto logged = service->objectBodies();
     ASSERT_EQ(logged.size(), c.keptBodyBytes == 0 ? 1 : loggedBefore + 9);
     const auto held = static_cast<std::ptrdiff_t>(c.logged);
     EXPECT_TRUE(std::equal(bodies.end() - held, bodies.end(), logged.end() - held));

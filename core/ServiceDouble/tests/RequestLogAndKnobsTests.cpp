@@ -69,16 +69,17 @@ TEST_F(RequestLogTest, EachCallLogsItsRouteAndTheClientsBody) {
 TEST_F(RequestLogTest, AnOutageLogsTheCallAndChangesNothingElse) {
   auto session = signUp("ada@example.com");
   const auto before = service->snapshot().tables;
+  const auto loggedBefore = service->requests();
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.unreachable = true; });
   EXPECT_EQ(outcomeText(service->account().signUpStart("bob@example.com")), "unreachable");
   EXPECT_EQ(outcomeText(service->account().signIn("ada@example.com", bytes("wrong"), device())), "unreachable");
   EXPECT_EQ(outcomeText(service->account().refresh(session.refreshToken)), "unreachable");
   EXPECT_EQ(outcomeText(service->account().deleteAccount(session.accessToken, signInSecretOf("ada@example.com"))),
             "unreachable");
-  auto after = service->snapshot().tables;
-  ASSERT_EQ(after.log.size(), before.log.size() + 4);
-  EXPECT_EQ(after.log.back().path, "/v1/account/delete");
-  after.log = before.log;
+  const auto after = service->snapshot().tables;
+  const auto logged = service->requests();
+  ASSERT_EQ(logged.size(), loggedBefore.size() + 4);
+  EXPECT_EQ(logged.back().path, "/v1/account/delete");
   EXPECT_EQ(after.accounts, before.accounts);
   EXPECT_EQ(after.sessions, before.sessions);
   EXPECT_EQ(after.failures, before.failures);

@@ -14,6 +14,7 @@
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/TranscriptionRelay.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 
@@ -173,6 +174,39 @@ TEST_F(TranscriptionTest, APartTheRelayDoesNotTranscribeIsGivenBack) {
   service->setTranscriptionRelay(transcribing);
   EXPECT_EQ(replyText(post(part, ada.token)), "200 X-Tallowmere-Allowance: 60/100");
   EXPECT_EQ(service->account().transcriptionSeconds(ada.email), 60);
+}
+
+// The rules on their own knobs, as tallowmere-service runs them: no fixed transcript of the
+// double's, nothing offered until a relay is set, then every part counted against the allowance
+// they were given; the one-time code goes to the hook they were given and nowhere else.
+TEST_F(TranscriptionTest, TheRulesAloneTranscribeOnlyThroughTheirRelayAtTheirAllowance) {
+  auto rules = std::make_shared<ServiceRules>([this] { return clock.now(); });
+  std::vector<DoubleSentCode> told;
+  rules->setCodeSent([&](const DoubleSentCode& sent) { told.push_back(sent); });
+  const auto challenge = rules->account().signUpStart("bo@example.com");
+  ASSERT_TRUE(challenge);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].code, rules->account().latestCode("bo@example.com"));
+  const auto session =
+      rules->account().signUpComplete(signUpRequest(*challenge, told[0].code, "bo@example.com", device()));
+  ASSERT_TRUE(session) << refusalText(session.error());
+  auto postToRules = [&](const base::Bytes& body) {
+    const std::string address = rules->transcriptionBaseURL().value_or("") + "v1/transcriptions";
+    return rules->transcriptionTransport()->send(
+        TransportRequest{body, "multipart/form-data", address, session->accessToken, {}}, {}, {});
+  };
+  const base::Bytes threeSeconds = transcriptionMovieHeader(1000, 3'000);
+  EXPECT_EQ(replyText(postToRules(threeSeconds)), R"(403 {"code":"transcription.not_offered"})");
+
+  auto relay = std::make_shared<TranscriptionTestRelay>(
+      TransportReply{200, base::bytesOf(R"({"segments":[]})"), {}, std::nullopt});
+  rules->setTranscriptionRelay(relay);
+  rules->setTranscriptionAllowance(5);
+  EXPECT_EQ(replyText(postToRules(threeSeconds)), "200 X-Tallowmere-Allowance: 3/5");
+  EXPECT_EQ(replyText(postToRules(threeSeconds)), R"(429 {"code":"transcription.allowance_used"})");
+  EXPECT_EQ(relay->bodies, std::vector<base::Bytes>{threeSeconds});
+  EXPECT_EQ(rules->transcriptionAllowance(session->accessToken)->capSeconds, 5);
+  EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(TranscriptionTest, TheFirstRuleThatAppliesAnswersThePart) {

@@ -132,6 +132,42 @@ TEST(ShareLink, ParsesOnlyTheSharePathWithAKeyFragment) {
   }
 }
 
+// What the share page hands to the program: its own scheme, the share's path and key, no host.
+// Anything else a browser or another program could hand over is no link.
+TEST(ShareLink, TheProgramTakesOnlyItsOwnSchemeWithTheSharesPathAndKey) {
+  const auto shareID = *base::UUID::fromText("7D444840-9DC0-11D1-B245-5FFDCE74FAD2");
+  const std::string id = "7d444840-9dc0-11d1-b245-5ffdce74fad2";
+  const std::string key = "#" + countingKey().base64url();
+  const std::string made = ShareLink::programLink(shareID, countingKey());
+  EXPECT_EQ(made, "tallowmere:/s/" + id + key);
+  const struct {
+    std::string text;
+    bool parses;
+  } cases[] = {
+      {made, true},
+      {"tallowmere:/s/" + id + "/" + key, true},
+      {"tallowmere:/s/7D444840-9DC0-11D1-B245-5FFDCE74FAD2" + key, true},
+      {"https://tallowmere.example/s/" + id + key, false},
+      {"tallowmere://host.example/s/" + id + key, false},
+      {"tallowmere:s/" + id + key, false},
+      {"tallowmere:/s/" + id + "?x=1" + key, false},
+      {"tallowmere:/s/7d444840%2D9dc0-11d1-b245-5ffdce74fad2" + key, false},
+      {"tallowmere:/s/" + id, false},
+      {"tallowmere:/s/" + id + "/more" + key, false},
+      {"tallowmere:/s/" + id + key + std::string(200, 'A'), false},
+      {"TALLOWMERE:/s/" + id + key, false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = ShareLink::parseProgramLink(c.text);
+    ASSERT_EQ(parsed.has_value(), c.parses);
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->shareID, shareID);
+    EXPECT_EQ(parsed->key.base64url(), countingKey().base64url());
+  }
+}
+
 TEST(ShareCipher, SealsTheIndependentlyComputedPart) {
   auto sealed = ShareCipher::seal(base::bytesOf("hello, share"), shareID, "details", countingKey(), fixedNonce());
   ASSERT_TRUE(sealed);

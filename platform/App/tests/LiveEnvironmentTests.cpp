@@ -55,7 +55,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #endif
 

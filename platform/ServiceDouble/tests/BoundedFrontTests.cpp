@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/RequestLimits.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 

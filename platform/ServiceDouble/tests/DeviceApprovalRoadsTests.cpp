@@ -14,9 +14,9 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -243,7 +243,7 @@ class ScriptedApprovalRoads : public DeviceApprovalRoads {
     request.kdf = KDFParameters::standard();
     request.device = ServiceDevice{::base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
     ASSERT_TRUE(service->account().signUpComplete(request));
-    service->approvals().setScriptedApprover(script);
+    service->setScriptedApprover(script);
   }
   AccountKey key = AccountKey::make();
   std::shared_ptr<ScriptedApprover> script = std::make_shared<ScriptedApprover>(key, "864200");
@@ -278,7 +278,7 @@ TEST_F(ScriptedApprovalRoads, ARefusingScriptCancellingAndLapsingEndTheRequest) 
   until([&] { return stepIs(ApprovalStep::ended(ApprovalEnding::refused)); });
 
   script->setRefuses(false);
-  service->approvals().setScriptedApprover(nullptr);
+  service->setScriptedApprover(nullptr);
   ask();
   until([&] { return stepIs(ApprovalStep::waiting()); });
   bool cancelled = false;

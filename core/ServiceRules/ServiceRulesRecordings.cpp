@@ -9,8 +9,8 @@
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -36,7 +36,7 @@ std::optional<std::int64_t> fakeRecordingsPlainLength(std::int64_t size, std::in
 }
 
 std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
-  return kind == SyncObjectKind::audio ? FakeService::mostAudioBytes : FakeService::mostVideoBytes;
+  return kind == SyncObjectKind::audio ? ServiceRules::mostAudioBytes : ServiceRules::mostVideoBytes;
 }
 
 }  // namespace
@@ -53,7 +53,8 @@ ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string&
     std::lock_guard held(service_.lock_);
     auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (service_.knobs_.refusesRecordings || !isRecording(upload.kind)) return doubleRefusal(400, "sync.unknown_kind");
+    if (service_.knobs_->refusesRecordings() || !isRecording(upload.kind))
+      return doubleRefusal(400, "sync.unknown_kind");
     if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
     if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
     auto& table = service_.data_.objects[who->accountID];
@@ -89,7 +90,7 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
     if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(400, "sync.upload_missing");
     const auto& sizes = pending->second.sizes;
-    if (from < 1 || to < from || to - from >= FakeService::mostPartAddresses || to > std::ssize(sizes))
+    if (from < 1 || to < from || to - from >= ServiceRules::mostPartAddresses || to > std::ssize(sizes))
       return doubleRefusal(400, "request.invalid");
     std::vector<UploadPartAddress> addresses;
     for (std::int64_t part = from; part <= to; ++part) {
@@ -126,10 +127,7 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
   if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(service_.lock_);
-    if (auto& left = service_.knobs_.partsLeftBeforeOutage) {
-      if (*left <= 0) return doubleUnreachable();
-      --*left;
-    }
+    if (service_.knobs_->takePartOutage()) return doubleUnreachable();
     auto token = storageTokenOf(url, service_.storageBase_);
     auto address = token ? service_.data_.partAddressesSigned.find(*token) : service_.data_.partAddressesSigned.end();
     if (address == service_.data_.partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
@@ -137,9 +135,9 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
     if (pending == service_.data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
     const SharedBytes body(service_.recycledParts_.copyOf(bytes));
-    service_.keepBody(body);
+    service_.knobs_->bodyTaken(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
-    service_.data_.partPutsSoFar.push_back({address->second.uploadID, address->second.part});
+    service_.knobs_->partPutTaken({address->second.uploadID, address->second.part});
     return {};
   }();
   return service_.delivered(std::move(put));
@@ -160,8 +158,8 @@ ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const bas
   return service_.delivered(std::move(aborted));
 }
 
-std::optional<ServiceResult<std::int64_t>> FakeService::commitRecording(const base::UUID& accountID,
-                                                                        const base::UUID& uploadID) {
+std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const base::UUID& accountID,
+                                                                         const base::UUID& uploadID) {
   auto pending = data_.pendingRecordings.find(uploadID);
   if (pending == data_.pendingRecordings.end()) return std::nullopt;
   const DoublePendingRecording& recording = pending->second;
@@ -214,18 +212,14 @@ std::optional<ServiceResult<std::int64_t>> FakeService::commitRecording(const ba
   return ServiceResult<std::int64_t>(row.revision);
 }
 
-void FakeService::dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) {
+void ServiceRules::dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) {
   std::erase_if(data_.pendingRecordings, [&](const auto& entry) {
     return entry.second.accountID == accountID && entry.second.upload.fileID == fileID;
   });
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {
-  double delay = 0;
-  {
-    std::lock_guard held(service_.lock_);
-    delay = service_.knobs_.rangeDelay;
-  }
+  const double delay = service_.knobs_->rangeDelay();
   service_.wait(delay, service_.holds_.get_token());
   if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);

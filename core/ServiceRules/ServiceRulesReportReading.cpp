@@ -9,8 +9,8 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ReportWords.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -23,14 +23,14 @@ ReportMessage reportReadingMessage(const DoubleReportMessage& message) {
 
 }  // namespace
 
-ServiceResult<base::UUID> FakeService::reportReader(const std::string& accessToken) {
-  if (knobs_.reportReadsLocked) return doubleRefusal(403, "keys.records_locked");
+ServiceResult<base::UUID> ServiceRules::reportReader(const std::string& accessToken) {
+  if (knobs_->reportReadsLocked()) return doubleRefusal(403, "keys.records_locked");
   auto who = caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   return who->accountID;
 }
 
-ServiceResult<DoubleReport*> FakeService::ownReport(const std::string& accessToken, const base::UUID& reportID) {
+ServiceResult<DoubleReport*> ServiceRules::ownReport(const std::string& accessToken, const base::UUID& reportID) {
   auto reader = reportReader(accessToken);
   if (!reader) return std::unexpected(reader.error());
   auto report = reports_.reportsByID.find(reportID);
@@ -40,7 +40,7 @@ ServiceResult<DoubleReport*> FakeService::ownReport(const std::string& accessTok
   return &report->second;
 }
 
-ReportSummary FakeService::summary(const DoubleReport& report) const {
+ReportSummary ServiceRules::summary(const DoubleReport& report) const {
   return ReportSummary{
       report.id,
       SupportID::text(report.number),
@@ -53,7 +53,7 @@ ReportSummary FakeService::summary(const DoubleReport& report) const {
       report.isChanged()};
 }
 
-ReportDetail FakeService::detail(const DoubleReport& report) {
+ReportDetail ServiceRules::detail(const DoubleReport& report) {
   ReportDetail out;
   out.id = report.id;
   out.supportID = SupportID::text(report.number);
@@ -99,7 +99,7 @@ ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessTok
       if (!before || report.createdAt < *before) own.push_back(&report);
     }
     std::ranges::stable_sort(own, std::greater<>(), [](const DoubleReport* r) { return r->createdAt; });
-    if (std::ssize(own) > FakeService::reportsPerPage) own.resize(FakeService::reportsPerPage);
+    if (std::ssize(own) > ServiceRules::reportsPerPage) own.resize(ServiceRules::reportsPerPage);
     for (const auto* report : own) list.reports.push_back(service_.summary(*report));
     return list;
   }();
@@ -132,9 +132,9 @@ ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::st
     if (at == messages.end()) return ReportMessagesPage{};
     const auto position = at - messages.begin();
     ReportMessagesPage out;
-    for (auto i = std::max<std::ptrdiff_t>(0, position - FakeService::messagesPerPage); i < position; ++i)
+    for (auto i = std::max<std::ptrdiff_t>(0, position - ServiceRules::messagesPerPage); i < position; ++i)
       out.messages.push_back(reportReadingMessage(messages[static_cast<std::size_t>(i)]));
-    out.older = position > FakeService::messagesPerPage;
+    out.older = position > ServiceRules::messagesPerPage;
     return out;
   }();
   return service_.delivered(std::move(page));

@@ -8,7 +8,7 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -22,10 +22,10 @@ std::string fakeServiceEventText(const marlowgate::JSONObject& event, const std:
 
 }  // namespace
 
-ServiceResult<ConfigurationAnswer> FakeService::configuration(const std::optional<std::string>& entityTag) {
+ServiceResult<ConfigurationAnswer> ServiceRules::configuration(const std::optional<std::string>& entityTag) {
   if (auto logged = take("GET", "/v1/configuration", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(lock_);
-  const auto& served = knobs_.servedConfiguration;
+  const auto served = knobs_->servedConfiguration();
   if (!served) return ConfigurationNotPublished{};
   if (entityTag && *entityTag == served->version) return ConfigurationNotModified{};
   return ConfigurationEnvelope{served->envelope};
@@ -55,7 +55,7 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
   auto body = service_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
   if (!body) return std::unexpected(body.error());
   std::lock_guard held(service_.lock_);
-  if (body->size() > FakeService::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
+  if (body->size() > ServiceRules::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
   std::optional<bool> setting;
   if (accessToken) {
     auto found = service_.rules().account(*accessToken, true);
@@ -76,7 +76,7 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
                  [&](const EventsStore&) {},
                  [&](const EventsAnswerNothing&) { answerNothing = true; },
              },
-             service_.knobs_.eventsScript);
+             service_.knobs_->eventsScript());
   if (refused) return std::unexpected(*refused);
   EventsAnswer answer;
   answer.usageReporting = setting;
@@ -100,17 +100,12 @@ ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport
                                                                const std::optional<std::string>& accessToken) {
   auto body = service_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
   if (!body) return std::unexpected(body.error());
-  std::function<void(const base::Bytes&)> received;
-  {
-    std::lock_guard held(service_.lock_);
-    received = service_.knobs_.diagnosticsReceived;
-  }
-  // Outside the lock: the hook may use the double.
-  if (received) received(*body);
+  // Outside the lock: the knobs may call the rules back.
+  service_.knobs_->diagnosticsReceived(*body);
 
   std::lock_guard held(service_.lock_);
-  if (body->size() > FakeService::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
-  if (const auto& refusal = service_.knobs_.refusesDiagnosticsWith) {
+  if (body->size() > ServiceRules::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
+  if (const auto refusal = service_.knobs_->diagnosticsRefusal()) {
     if (refusal->status >= 500) return doubleUnreachable();
     return doubleRefusal(refusal->status, refusal->code);
   }

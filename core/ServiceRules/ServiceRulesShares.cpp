@@ -8,8 +8,8 @@
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -66,7 +66,7 @@ ShareServiceState sharesState(DoubleShareState state) {
 
 }  // namespace
 
-std::vector<SharePartAddress> FakeService::shareReadAddresses(const DoubleShare& share) {
+std::vector<SharePartAddress> ServiceRules::shareReadAddresses(const DoubleShare& share) {
   std::vector<SharePartAddress> out;
   for (const auto& [name, size] : share.parts) {  // the map keeps them in name order
     const std::string token = signAddress(data_, DoubleSigned{share.senderAccountID, sharesPartKey(share.id, name),
@@ -84,7 +84,7 @@ ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const 
     std::lock_guard held(service_.lock_);
     auto who = service_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (service_.knobs_.refusesSharesWith) return doubleRefusal(409, *service_.knobs_.refusesSharesWith);
+    if (auto refusal = service_.knobs_->shareRefusal()) return doubleRefusal(409, *refusal);
     if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
     if (request.kind == ShareKind::standing) {
       if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
@@ -144,7 +144,7 @@ ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const b
   }
   share.committed = true;
   // The commit stands; only its answer is lost.
-  if (std::exchange(service_.knobs_.losesNextCommitAnswer, false)) return doubleUnreachable();
+  if (service_.knobs_->takeLostCommitAnswer()) return doubleUnreachable();
   return {};
 }
 
@@ -159,7 +159,7 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
       if (share.senderAccountID == who->accountID) sent.push_back(&share);
       if (share.claimedByAccountID == who->accountID) claimed.push_back(&share);
     }
-    if (service_.knobs_.hidesClaimsOf.contains(who->accountID)) claimed.clear();
+    if (service_.knobs_->hidesClaimsOf(who->accountID)) claimed.clear();
     std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
     std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
     AccountShares out;
@@ -196,8 +196,9 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
                                            const std::vector<ShareDeletionSeal>& shareSeals) {
   if (auto logged = service_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
     return logged;
-  if (shareSeals.size() > FakeService::mostShareSeals ||
-      std::ranges::any_of(shareSeals, [](const auto& seal) { return seal.seal.size() != FakeService::shareSealBytes; }))
+  if (shareSeals.size() > ServiceRules::mostShareSeals || std::ranges::any_of(shareSeals, [](const auto& seal) {
+        return seal.seal.size() != ServiceRules::shareSealBytes;
+      }))
     return doubleRefusal(400, "request.invalid");
   auto withdrawn = [&]() -> ServiceDone {
     std::lock_guard held(service_.lock_);
@@ -236,8 +237,8 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
   return service_.delivered(std::move(withdrawn));
 }
 
-void FakeService::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
-                            const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) {
+void ServiceRules::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
+                             const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) {
   const std::string key = pairKey(sender, claimant);
   auto found = data_.agreementsByPair.find(key);
   DoubleAgreement agreement;
@@ -276,18 +277,9 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
       !logged)
     return std::unexpected(logged.error());
   if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
-  bool fails = false;
-  {
-    std::lock_guard held(service_.lock_);
-    fails = std::exchange(service_.knobs_.failsNextClaim, false);
-  }
-  if (fails) return doubleUnreachable();
-  std::optional<std::string> refusal;
-  {
-    std::lock_guard held(service_.lock_);
-    refusal = std::exchange(service_.knobs_.refusesNextClaimWith, std::nullopt);
-  }
-  if (refusal) return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
+  if (service_.knobs_->takeClaimOutage()) return doubleUnreachable();
+  if (const auto refusal = service_.knobs_->takeClaimRefusal())
+    return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
 
   std::lock_guard held(service_.lock_);
   auto who = service_.caller(accessToken, false);
@@ -330,7 +322,7 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
   share.claimedRecordID = recordID;
   share.receipt = receipt;
   SharedCopies(service_.data_, at).removeParts(id);
-  if (std::exchange(service_.knobs_.losesNextClaimAnswer, false)) return doubleUnreachable();  // the claim stands
+  if (service_.knobs_->takeLostClaimAnswer()) return doubleUnreachable();  // the claim stands
   return at;
 }
 

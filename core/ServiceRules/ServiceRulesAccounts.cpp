@@ -6,7 +6,7 @@
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -34,7 +34,7 @@ ServiceResult<base::UUID> DoubleAccounts::signUpStart(const std::string& email) 
   {
     std::lock_guard held(service_.lock_);
     const std::string lowered = lowercasedEmail(email);
-    if (service_.tables_.accounts.contains(lowered) || service_.knobs_.refusesEveryEmail)
+    if (service_.tables_.accounts.contains(lowered) || service_.knobs_->refusesEveryEmail())
       return doubleRefusal(409, "account.email_taken");
     auto code = service_.rules().sendCode(lowered, "sign_up");
     if (!code) return std::unexpected(code.error());
@@ -101,7 +101,7 @@ ServiceResult<SignInParameters> DoubleAccounts::signInParameters(const std::stri
   if (auto logged = service_.take("POST", "/v1/sign-in/params", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
-  if (service_.knobs_.scriptedSignInSettings) return *service_.knobs_.scriptedSignInSettings;
+  if (auto scripted = service_.knobs_->signInSettings()) return *scripted;
   const std::string lowered = lowercasedEmail(email);
   if (auto entry = service_.tables_.accounts.find(lowered); entry != service_.tables_.accounts.end())
     return SignInParameters{entry->second.salt, entry->second.kdf};

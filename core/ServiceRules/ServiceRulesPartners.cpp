@@ -4,7 +4,7 @@
 
 #include "core/Service/SharingWire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -30,8 +30,8 @@ ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessTo
   std::lock_guard held(service_.lock_);
   auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  if (auto held = service_.knobs_.partnersServedTo.find(who->deviceID); held != service_.knobs_.partnersServedTo.end())
-    return PartnersRow{held->second.file, held->second.revision};
+  if (auto served = service_.knobs_->partnersServedTo(who->deviceID))
+    return PartnersRow{served->file, served->revision};
   auto stored = service_.data_.partnersByAccount.find(who->accountID);
   if (stored == service_.data_.partnersByAccount.end()) return PartnersRow{};
   return PartnersRow{stored->second.file, stored->second.revision};

@@ -13,7 +13,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ApprovalRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -31,7 +31,7 @@ bool fakeApprovalsTokenMatches(const DoubleApproval& approval, const std::string
 
 }  // namespace
 
-ServiceResult<DoubleApproval*> FakeService::lockedApproval(const base::UUID& id) {
+ServiceResult<DoubleApproval*> ServiceRules::lockedApproval(const base::UUID& id) {
   auto entry = tables_.approvals.find(id);
   if (entry == tables_.approvals.end()) return doubleRefusal(404, "approval.unknown");
   DoubleApproval& approval = entry->second;
@@ -40,7 +40,7 @@ ServiceResult<DoubleApproval*> FakeService::lockedApproval(const base::UUID& id)
   return &approval;
 }
 
-auto FakeService::approverSession(const DoubleApproval& approval, const std::string& accessToken)
+auto ServiceRules::approverSession(const DoubleApproval& approval, const std::string& accessToken)
     -> ServiceResult<Caller> {
   auto who = caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
@@ -52,14 +52,12 @@ auto FakeService::approverSession(const DoubleApproval& approval, const std::str
   return who;
 }
 
-ServiceDone FakeService::failIfScripted(const std::string& call) {
-  auto entry = knobs_.approvalCallsToFail.find(call);
-  if (entry == knobs_.approvalCallsToFail.end() || entry->second < 1) return {};
-  entry->second -= 1;
+ServiceDone ServiceRules::failIfScripted(const std::string& call) {
+  if (!knobs_->takeApprovalCallFailure(call)) return {};
   return doubleUnreachable();
 }
 
-std::optional<DoubleNotice> FakeService::noteNotMe(const DoubleApproval& approval) {
+std::optional<DoubleNotice> ServiceRules::noteNotMe(const DoubleApproval& approval) {
   DoubleAccount* account = rules().accountWithID(approval.accountID);
   if (!account) return std::nullopt;
   DoubleNotice notice{account->email, approval.device.kind};
@@ -67,14 +65,8 @@ std::optional<DoubleNotice> FakeService::noteNotMe(const DoubleApproval& approva
   return notice;
 }
 
-void FakeService::tellNoticeSent(const std::optional<DoubleNotice>& notice) {
-  if (!notice) return;
-  std::function<void(const std::string&, const std::string&)> hook;
-  {
-    std::lock_guard held(lock_);
-    hook = knobs_.noticeSent;
-  }
-  if (hook) hook(notice->email, notice->deviceKind);
+void ServiceRules::tellNoticeSent(const std::optional<DoubleNotice>& notice) {
+  if (notice) knobs_->noticeSent(notice->email, notice->deviceKind);
 }
 
 ServiceResult<base::UUID> DoubleApprovals::approvalStart(const std::string& email) {
@@ -115,14 +107,14 @@ ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID&
   DoubleApproval approval;
   approval.accountID = account->id;
   approval.createdAt = at;
-  approval.expiresAt = at + std::chrono::seconds(FakeService::approvalSeconds);
+  approval.expiresAt = at + std::chrono::seconds(ServiceRules::approvalSeconds);
   approval.tokenHash = doubleDigest(base::bytesOf(token));
   approval.device = device;
   approval.srpA = srpA;
   approval.publicKey = publicKey;
   service_.tables_.approvals[id] = std::move(approval);
   service_.scriptOffer(id);
-  return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(FakeService::approvalSeconds)};
+  return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(ServiceRules::approvalSeconds)};
 }
 
 ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(const std::string& accessToken,
@@ -133,7 +125,7 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
   // the double's clock, which tests move by hand.
   const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
   const auto deadline =
-      waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, FakeService::longestApprovalWait));
+      waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, ServiceRules::longestApprovalWait));
   // The hold ends when the double releases its holds or when the caller stops, as a connection
   // closed by the caller would end it.
   std::stop_source woken;
@@ -171,7 +163,7 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
     const auto left = deadline - waits->elapsed();
     if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
     if (!listed.empty() || released || left <= DoubleWaits::Duration::zero()) return listed;
-    waits->sleep(std::min<DoubleWaits::Duration>(FakeService::approvalLook, left), woken.get_token());
+    waits->sleep(std::min<DoubleWaits::Duration>(ServiceRules::approvalLook, left), woken.get_token());
   }
 }
 
@@ -336,7 +328,7 @@ ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::U
   return {};
 }
 
-void FakeService::releaseHolds() {
+void ServiceRules::releaseHolds() {
   std::lock_guard held(lock_);
   holdsReleased_ = true;
   holds_.request_stop();

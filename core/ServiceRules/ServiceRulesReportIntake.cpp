@@ -10,9 +10,9 @@
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
 #include "core/ServiceRules/ReportWords.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -77,7 +77,7 @@ std::optional<std::pair<base::UUID, base::UUID>> reportIntakeUploadPath(std::str
 
 }  // namespace
 
-ReportCreated FakeService::created(const DoubleReport& report) const {
+ReportCreated ServiceRules::created(const DoubleReport& report) const {
   ReportCreated out{report.id, SupportID::text(report.number), report.status, {}};
   for (const auto& attachment : report.attachments) {
     std::optional<ReportCreated::Upload> upload;
@@ -100,7 +100,7 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
     std::lock_guard held(service_.lock_);
     auto who = service_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    if (service_.knobs_.reportRefusal) return doubleRefusal(400, *service_.knobs_.reportRefusal);
+    if (auto refusal = service_.knobs_->reportRefusal()) return doubleRefusal(400, *refusal);
     for (const auto& [id, report] : service_.reports_.reportsByID)
       if (report.accountID == who->accountID && report.clientID == request.clientID) return service_.created(report);
     if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
@@ -112,7 +112,7 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
     const auto recent = std::ranges::count_if(service_.reports_.reportsByID, [&](const auto& entry) {
       return entry.second.accountID == who->accountID && entry.second.createdAt > now - std::chrono::hours(1);
     });
-    if (recent >= FakeService::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
+    if (recent >= ServiceRules::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
 
     DoubleReport report;
     report.id = base::UUID::random();
@@ -134,10 +134,7 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
 ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
   if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
   std::lock_guard held(service_.lock_);
-  if (service_.knobs_.reportUploadExpires > 0) {
-    --service_.knobs_.reportUploadExpires;
-    return doubleRefusal(403, "storage.refused");
-  }
+  if (service_.knobs_->takeReportUploadExpiry()) return doubleRefusal(403, "storage.refused");
   auto ids = reportIntakeUploadPath(upload.url, service_.reportBase_);
   auto report = ids ? service_.reports_.reportsByID.find(ids->first) : service_.reports_.reportsByID.end();
   if (report == service_.reports_.reportsByID.end() ||

@@ -9,7 +9,7 @@
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -43,7 +43,7 @@ bool agreementsIsSealMoment(const std::string& text) {
 
 }  // namespace
 
-SharingAgreement FakeService::agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const {
+SharingAgreement ServiceRules::agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const {
   const base::UUID other = agreement.firstAccount == viewer ? agreement.secondAccount : agreement.firstAccount;
   const bool otherGone = tables_.deletedAccounts.contains(other);
   auto actor = [&](const std::optional<base::UUID>& who) -> std::optional<Actor> {
@@ -88,9 +88,7 @@ ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std:
   for (const auto& [key, agreement] : service_.data_.agreementsByPair) {
     if (!agreement.includes(who->accountID)) continue;
     out.push_back(service_.agreementView(agreement, who->accountID));
-    if (auto lie = service_.knobs_.answersAgreementWith.find(agreement.id);
-        lie != service_.knobs_.answersAgreementWith.end())
-      out.back().accountID = lie->second;
+    if (auto shown = service_.knobs_->agreementPartnerShown(agreement.id)) out.back().accountID = *shown;
   }
   return out;
 }
@@ -165,7 +163,7 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   // Words come from the side they belong to: the asked account agrees or declines, the asker
   // acknowledges once the other agreed. The knob lets either side say anything, for tests of
   // clients that must cope with a lax service.
-  const bool lax = service_.knobs_.agreementWordsFromEitherSide;
+  const bool lax = service_.knobs_->agreementWordsFromEitherSide();
   const bool asker = agreement.askedBy == me;
   const base::UUID other = agreement.firstAccount == me ? agreement.secondAccount : agreement.firstAccount;
   auto otherAgreed = [&] {
@@ -238,8 +236,8 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   return service_.agreementView(agreement, me);
 }
 
-void FakeService::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
-                             const std::optional<MomentSeal>& seal) {
+void ServiceRules::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
+                              const std::optional<MomentSeal>& seal) {
   SharedCopies copies(data_, now_());
   for (auto& [id, share] : data_.sharesByID) {
     if (share.kind != ShareKind::standing || !agreement.includes(share.senderAccountID)) continue;

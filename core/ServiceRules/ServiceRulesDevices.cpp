@@ -7,8 +7,8 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ApprovalRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -77,7 +77,7 @@ ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& acce
       !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(service_.lock_);
-  if (service_.knobs_.refusesHandovers) return doubleRefusal(404, "request.not_found");
+  if (service_.knobs_->refusesHandovers()) return doubleRefusal(404, "request.not_found");
   auto who = service_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   auto device = service_.tables_.devices.find(who->deviceID);
@@ -90,8 +90,8 @@ ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& acce
   return code;
 }
 
-void FakeService::scriptOffer(const base::UUID& id) {
-  const auto& script = tables_.approverScript;
+void ServiceRules::scriptOffer(const base::UUID& id) {
+  const auto script = knobs_->approver();
   auto entry = tables_.approvals.find(id);
   if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::waiting) return;
   DoubleApproval& approval = entry->second;
@@ -112,8 +112,8 @@ void FakeService::scriptOffer(const base::UUID& id) {
   approval.state = ApprovalState::offered;
 }
 
-void FakeService::scriptCheck(const base::UUID& id) {
-  const auto& script = tables_.approverScript;
+void ServiceRules::scriptCheck(const base::UUID& id) {
+  const auto script = knobs_->approver();
   auto entry = tables_.approvals.find(id);
   if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::proving) return;
   DoubleApproval& approval = entry->second;

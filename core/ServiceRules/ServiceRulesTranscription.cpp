@@ -1,6 +1,6 @@
 // The transcription allowance, and the rules as the transport of the maker's transcription route:
 // each audio part is counted against the account's seconds of the calendar month, then
-// transcribed by the relay (the double answers one fixed diarised transcription itself).
+// transcribed by the relay; without one, transcription is not offered.
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -61,7 +61,7 @@ std::optional<std::int64_t> transcriptionRetryAfter(const std::map<std::string, 
 
 }  // namespace
 
-std::optional<std::int64_t> FakeService::partSeconds(base::ByteView bytes) {
+std::optional<std::int64_t> ServiceRules::partSeconds(base::ByteView bytes) {
   if (bytes.size() < 9) return std::nullopt;
   constexpr std::string_view box = "mvhd";
   std::optional<std::size_t> found;
@@ -79,25 +79,7 @@ std::optional<std::int64_t> FakeService::partSeconds(base::ByteView bytes) {
   return static_cast<std::int64_t>(seconds);
 }
 
-base::Bytes FakeService::transcribedReply() {
-  using marlowgate::JSONArray;
-  using marlowgate::JSONObject;
-  auto segment = [](const char* id, int start, int end, const char* text) {
-    return JSONObject{{"type", "transcript.text.segment"},
-                      {"id", id},
-                      {"start", start},
-                      {"end", end},
-                      {"text", text},
-                      {"speaker", "A"}};
-  };
-  const JSONObject reply{{"text", transcribedPhrase},
-                         {"segments", JSONArray{segment("seg_0", 0, 2, "Seven lanterns drift"),
-                                                segment("seg_1", 2, 4, "past the copper weir.")}},
-                         {"usage", JSONObject{{"type", "tokens"}, {"input_tokens", 40}, {"output_tokens", 12}}}};
-  return Wire::encode(reply).value_or(base::Bytes{});
-}
-
-ServiceResult<TranscriptionAllowanceAnswer> FakeService::transcriptionAllowance(const std::string& accessToken) {
+ServiceResult<TranscriptionAllowanceAnswer> ServiceRules::transcriptionAllowance(const std::string& accessToken) {
   if (auto logged = take("GET", "/v1/transcriptions/allowance", std::nullopt); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(lock_);
@@ -106,41 +88,42 @@ ServiceResult<TranscriptionAllowanceAnswer> FakeService::transcriptionAllowance(
   startMonthWhenOver();
   auto used = reports_.transcriptionSecondsUsed.find(who->accountID);
   return TranscriptionAllowanceAnswer{used == reports_.transcriptionSecondsUsed.end() ? 0 : used->second,
-                                      knobs_.capSeconds, TranscriptionAllowanceAnswer::monthEnd(now_())};
+                                      knobs_->transcriptionCap().value_or(transcriptionSecondsPerMonth_),
+                                      TranscriptionAllowanceAnswer::monthEnd(now_())};
 }
 
-void FakeService::startMonthWhenOver() {
+void ServiceRules::startMonthWhenOver() {
   const auto monthEnds = transcriptionEpochSeconds(TranscriptionAllowanceAnswer::monthEnd(now_()));
   if (reports_.transcriptionMonthEnds == monthEnds) return;
   reports_.transcriptionSecondsUsed.clear();
   reports_.transcriptionMonthEnds = monthEnds;
 }
 
-std::optional<std::string> FakeService::transcriptionBaseURL() const {
+std::optional<std::string> ServiceRules::transcriptionBaseURL() const {
   std::lock_guard held(lock_);
   return transcriptionBase_;
 }
 
-std::shared_ptr<TranscriptionTransport> FakeService::transcriptionTransport() const {
+std::shared_ptr<TranscriptionTransport> ServiceRules::transcriptionTransport() const {
   // The double itself; kept alive by whoever holds the transport when a shared pointer owns it.
-  auto* self = const_cast<FakeService*>(this);
+  auto* self = const_cast<ServiceRules*>(this);
   return std::shared_ptr<TranscriptionTransport>(weak_from_this().lock(), static_cast<TranscriptionTransport*>(self));
 }
 
-void FakeService::setTranscriptionRelay(std::shared_ptr<TranscriptionRelay> relay) {
+void ServiceRules::setTranscriptionRelay(std::shared_ptr<TranscriptionRelay> relay) {
   std::lock_guard held(lock_);
   transcriptionRelay_ = std::move(relay);
 }
 
-TransportOutcome FakeService::send(const TransportRequest& request, const Progress& progress, std::stop_token stop) {
-  double delay = 0;
-  {
-    std::lock_guard held(lock_);
-    tables_.log.push_back(
-        DoubleRequest{"POST", "/v1/transcriptions", base::Bytes(request.body.begin(), request.body.end())});
-    if (knobs_.unreachable) return TransportNoReply{false, std::nullopt};
-    delay = knobs_.answerDelay;
-  }
+void ServiceRules::setTranscriptionAllowance(std::int64_t secondsPerMonth) {
+  std::lock_guard held(lock_);
+  transcriptionSecondsPerMonth_ = secondsPerMonth;
+}
+
+TransportOutcome ServiceRules::send(const TransportRequest& request, const Progress& progress, std::stop_token stop) {
+  knobs_->taken(DoubleRequest{"POST", "/v1/transcriptions", base::Bytes(request.body.begin(), request.body.end())});
+  if (knobs_->unreachable()) return TransportNoReply{false, std::nullopt};
+  const double delay = knobs_->answerDelay();
   if (progress) progress(1.0);
   // A cancelled wait is no reason to leave the request unanswered.
   wait(delay, stop);
@@ -154,14 +137,10 @@ TransportOutcome FakeService::send(const TransportRequest& request, const Progre
   }
   if (const auto* refused = std::get_if<TransportReply>(&counted)) return *refused;
   const auto& part = std::get<CountedPart>(counted);
-  const TransportOutcome relayed =
-      relay ? relay->relay(request.body, std::move(stop))
-            : TransportOutcome(
-                  TransportReply{200, transcribedReply(), {{"Content-Type", "application/json"}}, std::nullopt});
-  return settlePart(part, relayed);
+  return settlePart(part, relay->relay(request.body, std::move(stop)));
 }
 
-std::variant<TransportReply, FakeService::CountedPart> FakeService::countPart(const TransportRequest& request) {
+std::variant<TransportReply, ServiceRules::CountedPart> ServiceRules::countPart(const TransportRequest& request) {
   auto who = caller(request.bearer, false);
   if (!who) {
     // A locked session is told as the allowance call tells it: not a signed-out one.
@@ -169,26 +148,28 @@ std::variant<TransportReply, FakeService::CountedPart> FakeService::countPart(co
     if (code == "keys.records_locked") return transcriptionReply(403, *code);
     return transcriptionReply(401, "account.session_expired");
   }
-  if (const auto& refusal = knobs_.transcriptionRefusal) {
+  if (const auto refusal = knobs_->transcriptionRefusal()) {
     TransportReply reply = transcriptionReply(refusal->status, refusal->code);
     if (refusal->retryAfter) reply.headers.emplace("Retry-After", std::to_string(*refusal->retryAfter));
     return reply;
   }
-  if (!knobs_.offersTranscription) return transcriptionReply(403, "transcription.not_offered");
+  if (!transcriptionRelay_ || knobs_->withholdsTranscription())
+    return transcriptionReply(403, "transcription.not_offered");
   const auto seconds = partSeconds(request.body);
   if (!transcriptionPath(request.address).ends_with("/v1/transcriptions") || !seconds)
     return transcriptionReply(400, "transcription.bad_part");
   startMonthWhenOver();
   std::int64_t& used = reports_.transcriptionSecondsUsed[who->accountID];
   std::int64_t total = 0;
-  if (__builtin_add_overflow(used, *seconds, &total) || total > knobs_.capSeconds)
+  const std::int64_t cap = knobs_->transcriptionCap().value_or(transcriptionSecondsPerMonth_);
+  if (__builtin_add_overflow(used, *seconds, &total) || total > cap)
     return transcriptionReply(429, "transcription.allowance_used");
   // Counted before the relay runs, so that two parts racing for the last seconds cannot both pass.
   used = total;
-  return CountedPart{who->accountID, *seconds, total, knobs_.capSeconds, reports_.transcriptionMonthEnds};
+  return CountedPart{who->accountID, *seconds, total, cap, reports_.transcriptionMonthEnds};
 }
 
-TransportReply FakeService::settlePart(const CountedPart& part, const TransportOutcome& relayed) {
+TransportReply ServiceRules::settlePart(const CountedPart& part, const TransportOutcome& relayed) {
   TransportReply answer = relayedAnswer(relayed);
   if (answer.status >= 200 && answer.status < 300) {
     answer.headers.insert_or_assign("X-Tallowmere-Allowance",
@@ -203,7 +184,7 @@ TransportReply FakeService::settlePart(const CountedPart& part, const TransportO
   return answer;
 }
 
-TransportReply FakeService::relayedAnswer(const TransportOutcome& relayed) {
+TransportReply ServiceRules::relayedAnswer(const TransportOutcome& relayed) {
   if (std::holds_alternative<TransportTimedOutAfterUpload>(relayed))
     return transcriptionReply(504, "transcription.endpoint_timed_out");
   const auto* reply = std::get_if<TransportReply>(&relayed);

@@ -7,7 +7,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -66,7 +66,7 @@ ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const 
   return {};
 }
 
-void FakeService::removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) {
+void ServiceRules::removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) {
   const base::UUID id = account.id;
   const DoubleMoment at = now_();
   SharedCopies shared(data_, at);

@@ -30,6 +30,7 @@
 #include "core/ServiceRules/DoubleState.hpp"
 #include "core/ServiceRules/DoubleWaits.hpp"
 #include "core/ServiceRules/RecycledBuffers.hpp"
+#include "core/ServiceRules/RuleKnobs.hpp"
 #include "core/ServiceRules/ScriptedAgreement.hpp"
 #include "core/ServiceRules/TranscriptionRelay.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
@@ -39,22 +40,24 @@ namespace tallowmere {
 class AccountRules;
 class ScriptedApprover;
 
-// The maker's service in memory, for tests and debug builds: accounts, sessions, one-time codes,
-// sealed keys, recovery, password rules, intake of events and crash reports, and account deletion,
-// with the service's own refusals, limits and lifetimes. Knobs inject faults; inspection calls
-// show what it holds and what it was sent. See README.md.
+// The service's rules over its tables in memory, which the service double (core/ServiceDouble) and
+// tallowmere-service both run: accounts, sessions, one-time codes, sealed keys, recovery, password
+// rules, objects and the change feed, recordings, shares, reports, intake of events and crash
+// reports, and account deletion, with the service's own refusals, limits and lifetimes. Inspection
+// calls show what it holds. See README.md.
 //
-// One non-recursive lock guards everything. Every service call first logs its request (and fails
-// there while `unreachable` is on), then runs its checks and changes as one critical section.
-// Nothing waits while holding the lock, and no callback is called with it held.
-class FakeService final : public ServiceClient,
-                          public TranscriptionTransport,
-                          public std::enable_shared_from_this<FakeService> {
+// The rules bend only where their `RuleKnobs` let them; the ones they are made with stay theirs for
+// life, and the default ones are inert (the service's). One non-recursive lock guards everything.
+// Every service call is first taken (and may be refused there), then runs its checks and changes as
+// one critical section. Nothing waits while holding the lock, and no callback is called with it held.
+class ServiceRules : public ServiceClient,
+                     public TranscriptionTransport,
+                     public std::enable_shared_from_this<ServiceRules> {
  public:
-  explicit FakeService(DoubleClock now);
-  FakeService(const FakeService&) = delete;
-  FakeService& operator=(const FakeService&) = delete;
-  ~FakeService() override;
+  explicit ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs = std::make_shared<RuleKnobs>());
+  ServiceRules(const ServiceRules&) = delete;
+  ServiceRules& operator=(const ServiceRules&) = delete;
+  ~ServiceRules() override;
 
   // The client's parts, one desk per concern: each carries that concern's calls and what tests see
   // and script of it, lives as long as the double and takes its lock.
@@ -96,7 +99,7 @@ class FakeService final : public ServiceClient,
   std::string storageAddress(std::string_view token) const;
   // The double's clock, read under the lock.
   DoubleMoment currentTime() const;
-  // The moment its answers' "Date" header carries while `dateOffsetSeconds` is set: the clock, set
+  // The moment its answers' "Date" header carries while the knobs set the clock off: the clock, set
   // off by it. None: the front writes its own (the system's time, as a service does).
   std::optional<DoubleMoment> answerDate() const;
   std::string reportStorageAddress(std::string_view path) const;
@@ -114,12 +117,15 @@ class FakeService final : public ServiceClient,
   TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token stop) override;
   // The whole seconds (rounded up) of the MP4 whose movie header lies anywhere in the bytes.
   static std::optional<std::int64_t> partSeconds(base::ByteView bytes);
-  static constexpr const char* transcribedPhrase = "Seven lanterns drift past the copper weir.";
-  static base::Bytes transcribedReply();
-  // Where counted parts are transcribed; none (the default): the double answers `transcribedReply`
-  // itself. A part the relay does not transcribe is given back to the allowance, and the client is
-  // told what became of it without a word of the endpoint's own answer (which may name the key).
+  // Where counted parts are transcribed; none (the default): transcription is not offered. A part
+  // the relay does not transcribe is given back to the allowance, and the client is told what became
+  // of it without a word of the endpoint's own answer (which may name the key).
   void setTranscriptionRelay(std::shared_ptr<TranscriptionRelay> relay);
+  // The seconds every account may have transcribed in a month (none until set).
+  void setTranscriptionAllowance(std::int64_t secondsPerMonth);
+  // Told of each one-time code sent, after the lock is released, so it may call the rules back: the
+  // codes reach no mailbox otherwise.
+  void setCodeSent(std::function<void(const DoubleSentCode&)> codeSent);
   // The answer to the client for what the relay made of a part, before the allowance header.
   static TransportReply relayedAnswer(const TransportOutcome& relayed);
 
@@ -127,22 +133,15 @@ class FakeService final : public ServiceClient,
   static constexpr std::size_t eventsBodyLimit = 262'144;
   static constexpr std::size_t diagnosticsBodyLimit = 262'144;
 
-  // The waits of `answerDelay`, `rangeDelay` and the long poll's looks; the system's steady clock
+  // The waits of the knobs' delays and the long poll's looks; the system's steady clock
   // unless a test puts its own in place (read under the lock by every wait).
   void setWaits(std::shared_ptr<DoubleWaits> waits);
 
-  // Knobs, read and written under the lock. `change` runs with the lock held: it must not call
-  // the double.
-  DoubleKnobs knobs() const;
-  void changeKnobs(const std::function<void(DoubleKnobs&)>& change);
-
-  // Every request taken, oldest first.
-  std::vector<DoubleRequest> requests() const;
   void setClock(DoubleClock now);
 
-  // The one-shot fault that answered the last request taken on this thread, if one did: the front
+  // The fault that answered the last request taken on this thread, if the knobs gave one: the front
   // writes its status and Retry-After, which an outage in process cannot carry.
-  static std::optional<DoubleFault> faultOnThisThread();
+  static std::optional<RuleFault> faultOnThisThread();
 
   // Everything the double holds, copied under the lock.
   struct Snapshot {
@@ -151,12 +150,16 @@ class FakeService final : public ServiceClient,
     DoubleReportTables reports;
   };
   Snapshot snapshot() const;
-  // For tests: puts records in place that no operation of the double makes yet (shares,
-  // agreements, objects, approvals). Runs with the lock held.
-  void seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
   // Puts tables kept elsewhere in place of everything held (a service's store, at start); the
-  // request log and the knobs stay as they are.
+  // knobs stay as they are.
   void restore(Snapshot kept);
+
+ protected:
+  // Runs the change on the tables with the lock held (the double plants rows no operation makes).
+  void changeTables(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
+  // Gives the account at the address a session for the device, with the lock held; nothing for an
+  // address without an account.
+  void signInDevice(const std::string& email, const ServiceDevice& device);
 
  private:
   friend class DoubleAccounts;
@@ -166,18 +169,18 @@ class FakeService final : public ServiceClient,
   friend class DoubleReportDesk;
   friend class DoubleShareDesk;
 
-  // Waits `answerDelay` before a slow operation is logged; never with the lock held.
+  // Waits the knobs' answer delay before a slow operation is taken; never with the lock held.
   void answerDelay();
   // Waits the seconds on the double's waits until they pass or the holds are released; takes the
   // lock only to read the waits.
   void wait(double seconds, std::stop_token stop);
   std::shared_ptr<DoubleWaits> currentWaits() const;
-  // Logs the request with its body as the client writes it; fails while `unreachable` is on.
+  // Takes the request with its body as the client writes it; fails where the knobs say so.
   ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body);
   // `take`, answering the body as logged.
   ServiceResult<base::Bytes> takeBody(const char* method, std::string path,
                                       const std::optional<marlowgate::JSONObject>& body);
-  // The answer of a data-side call, unless the lose-answer knob matches the request taken on this
+  // The answer of a data-side call, unless the knobs lose the answer of the request taken on this
   // thread: then the call stands and its caller sees the service unreachable. Takes the lock.
   template <typename T>
   ServiceResult<T> delivered(ServiceResult<T> result);
@@ -193,8 +196,6 @@ class FakeService final : public ServiceClient,
   std::optional<base::UUID> accountIDAt(const std::string& email) const;
   // The bytes a storage read through the address answers; with the lock held.
   std::optional<base::Bytes> readStorage(const std::string& url) const;
-  // Enters a body a storage PUT accepted in the list `objectBodies` reads; with the lock held.
-  void keepBody(const SharedBytes& body);
   // Whether the parts of the share named in the part key still take PUTs; with the lock held.
   bool sharePartsOpen(const std::string& partKey) const;
   // The commit of a recording upload pending under the id; none when there is none. With the lock.
@@ -256,7 +257,9 @@ class FakeService final : public ServiceClient,
   bool holdsReleased_ = false;
   std::stop_source holds_;
   std::shared_ptr<DoubleWaits> waits_ = std::make_shared<SteadyDoubleWaits>();
-  DoubleKnobs knobs_;
+  const std::shared_ptr<RuleKnobs> knobs_;
+  std::function<void(const DoubleSentCode&)> codeSent_;
+  std::int64_t transcriptionSecondsPerMonth_ = 0;
   DoubleTables tables_;
   DoubleDataTables data_;
   // A replaced recording version's part buffers, for the parts of the next one (memory, not state).
@@ -277,7 +280,7 @@ class FakeService final : public ServiceClient,
 };
 
 template <typename T>
-ServiceResult<T> FakeService::delivered(ServiceResult<T> result) {
+ServiceResult<T> ServiceRules::delivered(ServiceResult<T> result) {
   if (result && losesThisAnswer()) return std::unexpected(ServiceError(ServiceUnreachable{}));
   return result;
 }

@@ -5,8 +5,8 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -23,7 +23,7 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
     if (!who) return std::unexpected(who.error());
     const auto last = service_.data_.lastRevision.find(who->accountID);
     const std::int64_t lastRevision = last == service_.data_.lastRevision.end() ? 0 : last->second;
-    if (after > lastRevision || service_.knobs_.refusesEveryRevision)
+    if (after > lastRevision || service_.knobs_->refusesEveryRevision())
       return doubleRefusal(409, "sync.unknown_revision");
 
     static const std::map<std::string, DoubleStored> noTable;
@@ -52,15 +52,6 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
     return answer;
   }();
   return service_.delivered(std::move(paged));
-}
-
-void FakeService::keepBody(const SharedBytes& body) {
-  data_.storedBodies.push_back(body);
-  data_.storedBodyBytes += body.size();
-  while (data_.storedBodies.size() > 1 && data_.storedBodyBytes > knobs_.keptBodyBytes) {
-    data_.storedBodyBytes -= data_.storedBodies.front().size();
-    data_.storedBodies.pop_front();
-  }
 }
 
 }  // namespace tallowmere

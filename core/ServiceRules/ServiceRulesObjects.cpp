@@ -7,8 +7,8 @@
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
@@ -29,32 +29,27 @@ const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::
 // The declared size and identity of a single-object upload.
 ServiceDone fakeObjectsCheckDeclared(const SyncUpload& upload) {
   if (upload.kind == SyncObjectKind::image) {
-    if (upload.size > FakeService::mostImageBytes) return doubleRefusal(413, "sync.too_large");
+    if (upload.size > ServiceRules::mostImageBytes) return doubleRefusal(413, "sync.too_large");
     return {};
   }
   if (upload.objectID != upload.recordID) return doubleRefusal(400, "request.invalid");
-  if (upload.size > FakeService::mostObjectBytes) return doubleRefusal(413, "sync.too_large");
+  if (upload.size > ServiceRules::mostObjectBytes) return doubleRefusal(413, "sync.too_large");
   return {};
 }
 
 ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal,
                                   const std::vector<ShareDeletionSeal>& shareSeals) {
-  if (shareSeals.size() > FakeService::mostShareSeals) return doubleRefusal(400, "request.invalid");
-  if (seal && seal->size() != FakeService::ownSealBytes) return doubleRefusal(400, "request.invalid");
+  if (shareSeals.size() > ServiceRules::mostShareSeals) return doubleRefusal(400, "request.invalid");
+  if (seal && seal->size() != ServiceRules::ownSealBytes) return doubleRefusal(400, "request.invalid");
   for (const auto& shareSeal : shareSeals)
-    if (shareSeal.seal.size() != FakeService::shareSealBytes) return doubleRefusal(400, "request.invalid");
+    if (shareSeal.seal.size() != ServiceRules::shareSealBytes) return doubleRefusal(400, "request.invalid");
   return {};
 }
 
 }  // namespace
 
 ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& accessToken, const SyncUpload& upload) {
-  std::function<void(const SyncUpload&)> starting;
-  {
-    std::lock_guard held(service_.lock_);
-    starting = service_.knobs_.uploadStarting;
-  }
-  if (starting) starting(upload);
+  service_.knobs_->uploadStarting(upload);
   if (auto logged =
           service_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
       !logged)
@@ -82,12 +77,7 @@ ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& acces
 }
 
 ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string& url) {
-  std::function<void()> hold;
-  {
-    std::lock_guard held(service_.lock_);
-    hold = service_.knobs_.holdPuts;
-  }
-  if (hold) hold();
+  service_.knobs_->holdPut();
   if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(service_.lock_);
@@ -101,7 +91,7 @@ ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string
     if (address.use == DoubleAddressUse::partWrite && !service_.sharePartsOpen(address.key))
       return doubleRefusal(403, "storage.refused");
     const SharedBytes body(bytes);
-    service_.keepBody(body);
+    service_.knobs_->bodyTaken(body);
     if (address.use == DoubleAddressUse::partWrite)
       service_.data_.shareParts.insert_or_assign(address.key, body);
     else
@@ -172,17 +162,15 @@ ServiceResult<SyncObjectRow> DoubleObjects::object(const std::string& accessToke
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getObject(const std::string& url) {
   if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::optional<base::Bytes> answer;
-  std::function<void()> hold;
   {
     std::lock_guard held(service_.lock_);
     answer = service_.readStorage(url);
-    hold = service_.knobs_.holdGets;
   }
-  if (hold) hold();
+  service_.knobs_->holdGet();
   return answer;
 }
 
-std::optional<base::Bytes> FakeService::readStorage(const std::string& url) const {
+std::optional<base::Bytes> ServiceRules::readStorage(const std::string& url) const {
   auto token = storageTokenOf(url, storageBase_);
   const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
   if (!entry || entry->expired) return std::nullopt;
@@ -257,7 +245,7 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
   return service_.delivered(std::move(deleted));
 }
 
-bool FakeService::sharePartsOpen(const std::string& partKey) const {
+bool ServiceRules::sharePartsOpen(const std::string& partKey) const {
   // "shares/<share id>/<part name>"
   constexpr std::string_view prefix = "shares/";
   if (!partKey.starts_with(prefix)) return false;
@@ -277,7 +265,7 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
           service_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
       !logged)
     return std::unexpected(logged.error());
-  if (seal.size() != FakeService::ownSealBytes) return doubleRefusal(400, "request.invalid");
+  if (seal.size() != ServiceRules::ownSealBytes) return doubleRefusal(400, "request.invalid");
 
   auto sealed = [&]() -> ServiceResult<std::int64_t> {
     std::lock_guard held(service_.lock_);

@@ -6,7 +6,7 @@
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/FakeService.hpp"
+#include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
@@ -77,7 +77,7 @@ ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::strin
     account.recoveryCopy = recoveryKey.recoveryCopy;
     account.recoveryKeyCopy = recoveryKey.recoveryKeyCopy;
     account.recoveryReplacedAt = storedAt;
-    dropAnswer = std::exchange(service_.knobs_.commitThenDropAnswer, false);
+    dropAnswer = service_.knobs_->takeDropAfterCommit();
   }
   // The change stays: only the answer is lost.
   if (dropAnswer) return doubleUnreachable();

@@ -1,0 +1,119 @@
+// A share page's link handed to the running program: the shell's receiving of it over the signed-in
+// account's own sharing pass, with the question and the answer in hooks in place of message boxes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Library/tests/LiveLibraryWindowFixture.hpp"
+#include "app/Shell/ShareLinkOpening.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/App/AppSync.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/Settings/AccountSettings.hpp"
+#include "core/Settings/Settings.hpp"
+#include "core/Sharing/ShareKey.hpp"
+#include "core/Sharing/ShareLink.hpp"
+
+namespace tallowmere::app::testing {
+namespace {
+
+const std::string shareLinkEmail = "noor@example.org";
+const std::string shareLinkPassword = "correct horse battery";
+
+class ShareLinkOpeningTest : public LiveLibraryWindowTest {
+ protected:
+  void adjust(AppEnvironment& env) override {
+    env.account.service = fake;
+    env.account.syncRunsOnItsOwn = false;
+    Settings(settingsStore).account().setSyncOn(true);
+  }
+
+  void TearDown() override {
+    opening_.reset();
+    LiveLibraryWindowTest::TearDown();
+  }
+
+  AccountOutcome awaitOutcome(const std::function<void(AccountModel::Done)>& start) {
+    std::optional<AccountOutcome> outcome;
+    start([&](AccountOutcome o) { outcome = o; });
+    drainUntil([&] { return outcome.has_value(); });
+    return outcome.value_or(AccountOutcome::of(AccountOutcome::Case::refused));
+  }
+  void signUp() {
+    auto& account = model->account();
+    ASSERT_EQ(awaitOutcome(
+                  [&](auto done) { account.startSignUp(shareLinkEmail, shareLinkPassword, shareLinkPassword, done); }),
+              AccountOutcome::done());
+    const auto code = fake->account().latestCode(shareLinkEmail);
+    ASSERT_TRUE(code);
+    ASSERT_EQ(awaitOutcome([&](auto done) { account.completeSignUp(*code, done); }), AccountOutcome::done());
+    account.recoveryKey().confirmRecoveryKeyKept();
+    pump();
+    drainUntil([&] { return model->sync().sharesPass() != nullptr; });
+  }
+
+  // The opening with its question answered `answer`; what it asked and told is kept.
+  ShareLinkOpening& opening(bool answer) {
+    opening_.emplace(model, Helpers::english(), main,
+                     ShareLinkOpening::Hooks{.ask =
+                                                 [this, answer](const std::string& title, const std::string&) {
+                                                   asked.push_back(title);
+                                                   return answer;
+                                                 },
+                                             .tell = [this](const std::string& words) { told.push_back(words); }});
+    return *opening_;
+  }
+
+  std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
+  std::vector<std::string> asked;
+  std::vector<std::string> told;
+  std::optional<ShareLinkOpening> opening_;
+};
+
+const std::string shareLinkOfNoShare = ShareLink::programLink(base::UUID::random(), ShareKey::make());
+
+TEST_F(ShareLinkOpeningTest, OnlyALinkOfTheProgramsOwnFormIsTakenAndSignedOutItSaysToSignInFirst) {
+  auto& shell = opening(true);
+  for (const std::string& text : {std::string("https://elsewhere.example/s/x#y"), std::string("tallowmere:--help"),
+                                  std::string("tallowmere:/s/../../etc/passwd#key"), std::string()})
+    shell.open(text);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(told.empty()) << "nothing is said of a text that is no link";
+
+  shell.open(shareLinkOfNoShare);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(told, std::vector<std::string>{Helpers::english().words(L10n::shareLinkSignIn)});
+}
+
+TEST_F(ShareLinkOpeningTest, SignedInTheLinkIsReceivedOffTheMainThreadOnlyWhenThePersonSaysSo) {
+  signUp();
+  if (HasFatalFailure()) return;
+  opening(false).open(shareLinkOfNoShare);
+  EXPECT_EQ(asked, std::vector<std::string>{Helpers::english().words(L10n::shareLinkAskTitle)});
+  main.drain();
+  EXPECT_TRUE(told.empty()) << "cancelled, nothing is received or said";
+  const auto opened = [&] {
+    int count = 0;
+    for (const auto& request : fake->requests()) count += request.path.starts_with("/v1/shares/");
+    return count;
+  };
+  EXPECT_EQ(opened(), 0);
+
+  asked.clear();
+  opening(true).open(shareLinkOfNoShare);
+  EXPECT_EQ(asked.size(), 1u);
+  drainUntil([&] { return !told.empty(); });
+  EXPECT_EQ(told, std::vector<std::string>{Helpers::english().words(L10n::shareLinkNotFound)});
+  EXPECT_EQ(opened(), 1) << "the share is opened by its id on the account's own service";
+}
+
+}  // namespace
+}  // namespace tallowmere::app::testing

@@ -1,0 +1,189 @@
+#include "core/ServiceRules/ServiceRules.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/DoubleClientBody.hpp"
+#include "core/ServiceRules/DoubleIntake.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/DoubleReportDesk.hpp"
+#include "core/ServiceRules/DoubleShareDesk.hpp"
+
+namespace tallowmere {
+
+namespace {
+// The request last taken on this thread, for the knobs' lost answers, and the fault that answered it.
+struct ServiceRulesTaken {
+  std::string method;
+  std::string path;
+};
+thread_local ServiceRulesTaken serviceRulesTaken;
+thread_local std::optional<RuleFault> serviceRulesFaultTaken;
+}  // namespace
+
+std::optional<RuleFault> ServiceRules::faultOnThisThread() { return serviceRulesFaultTaken; }
+
+ServiceRules::ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs)
+    : now_(std::move(now)),
+      knobs_(knobs ? std::move(knobs) : std::make_shared<RuleKnobs>()),
+      accounts_(std::make_unique<DoubleAccounts>(*this)),
+      approvals_(std::make_unique<DoubleApprovals>(*this)),
+      objects_(std::make_unique<DoubleObjects>(*this)),
+      reportDesk_(std::make_unique<DoubleReportDesk>(*this)),
+      shareDesk_(std::make_unique<DoubleShareDesk>(*this)),
+      intake_(std::make_unique<DoubleIntake>(*this)) {}
+
+ServiceRules::~ServiceRules() = default;
+
+AccountRules ServiceRules::rules() { return AccountRules(tables_, *knobs_, now_); }
+
+void ServiceRules::answerDelay() {
+  const double seconds = knobs_->answerDelay();
+  // A wait ended early (the holds released) is no reason to leave the call unanswered.
+  wait(seconds, holds_.get_token());
+}
+
+void ServiceRules::wait(double seconds, std::stop_token stop) {
+  if (doubleSeconds(seconds) > DoubleWaits::Duration::zero())
+    currentWaits()->sleep(doubleSeconds(seconds), std::move(stop));
+}
+
+std::shared_ptr<DoubleWaits> ServiceRules::currentWaits() const {
+  std::lock_guard held(lock_);
+  return waits_;
+}
+
+void ServiceRules::setWaits(std::shared_ptr<DoubleWaits> waits) {
+  std::lock_guard held(lock_);
+  waits_ = waits ? std::move(waits) : std::make_shared<SteadyDoubleWaits>();
+}
+
+ServiceResult<base::Bytes> ServiceRules::takeBody(const char* method, std::string path,
+                                                  const std::optional<marlowgate::JSONObject>& body) {
+  // Only JSON bodies are logged: the bytes put to storage (sealed objects, audio) never are.
+  base::Bytes encoded;
+  if (body)
+    encoded = DoubleClientBody::current() ? *DoubleClientBody::current() : Wire::encode(*body).value_or(base::Bytes{});
+  serviceRulesTaken = ServiceRulesTaken{method, path};
+  serviceRulesFaultTaken.reset();
+  // Taken before it is refused: the knobs see every call the client attempted.
+  knobs_->taken(DoubleRequest{method, std::move(path), encoded});
+  if (knobs_->unreachable()) return doubleUnreachable();
+  serviceRulesFaultTaken = knobs_->takeFault(serviceRulesTaken.method, serviceRulesTaken.path);
+  if (const auto& fault = serviceRulesFaultTaken) {
+    if (fault->status >= 500) return doubleUnreachable();
+    return doubleRefusal(fault->status, fault->code, fault->retryAfter);
+  }
+  return encoded;
+}
+
+ServiceDone ServiceRules::take(const char* method, std::string path,
+                               const std::optional<marlowgate::JSONObject>& body) {
+  auto logged = takeBody(method, std::move(path), body);
+  if (!logged) return std::unexpected(logged.error());
+  return {};
+}
+
+bool ServiceRules::losesThisAnswer() {
+  return knobs_->takeLostAnswer(serviceRulesTaken.method, serviceRulesTaken.path);
+}
+
+ServiceDone ServiceRules::delivered(ServiceDone result) {
+  if (result && losesThisAnswer()) return doubleUnreachable();
+  return result;
+}
+
+auto ServiceRules::caller(const std::string& accessToken, bool lockedToo) -> ServiceResult<Caller> {
+  auto found = rules().account(accessToken, lockedToo);
+  if (!found) return std::unexpected(found.error());
+  return Caller{found->account->id, found->session->deviceID};
+}
+
+std::optional<base::UUID> ServiceRules::accountIDAt(const std::string& email) const {
+  const DoubleAccount* account = accountAt(email);
+  return account ? std::optional(account->id) : std::nullopt;
+}
+
+void ServiceRules::serveAt(const std::string& address) {
+  std::lock_guard held(lock_);
+  storageBase_ = address + "storage/";
+  reportBase_ = address + "report-storage/";
+  transcriptionBase_ = address;
+}
+
+DoubleMoment ServiceRules::currentTime() const {
+  std::lock_guard held(lock_);
+  return now_();
+}
+
+std::optional<DoubleMoment> ServiceRules::answerDate() const {
+  const auto offset = knobs_->dateOffsetSeconds();
+  if (!offset) return std::nullopt;
+  std::lock_guard held(lock_);
+  return now_() + std::chrono::seconds(*offset);
+}
+
+std::string ServiceRules::reportStorageAddress(std::string_view path) const {
+  std::lock_guard held(lock_);
+  return reportBase_ + std::string(path);
+}
+
+std::string ServiceRules::storageAddress(std::string_view token) const {
+  std::lock_guard held(lock_);
+  return storageBase_ + std::string(token);
+}
+
+void ServiceRules::tellCodeSent(const DoubleSentCode& sent) {
+  std::function<void(const DoubleSentCode&)> hook;
+  {
+    std::lock_guard held(lock_);
+    hook = codeSent_;
+  }
+  if (hook) hook(sent);
+}
+
+void ServiceRules::setCodeSent(std::function<void(const DoubleSentCode&)> codeSent) {
+  std::lock_guard held(lock_);
+  codeSent_ = std::move(codeSent);
+}
+
+const DoubleAccount* ServiceRules::accountAt(const std::string& email) const {
+  auto entry = tables_.accounts.find(lowercasedEmail(email));
+  return entry == tables_.accounts.end() ? nullptr : &entry->second;
+}
+
+void ServiceRules::setClock(DoubleClock now) {
+  std::lock_guard held(lock_);
+  now_ = std::move(now);
+}
+
+ServiceRules::Snapshot ServiceRules::snapshot() const {
+  std::lock_guard held(lock_);
+  return Snapshot{tables_, data_, reports_};
+}
+
+void ServiceRules::changeTables(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) {
+  std::lock_guard held(lock_);
+  change(tables_, data_);
+  // The change may have removed objects the feed's index points at.
+  feed_.forgetAll();
+}
+
+void ServiceRules::signInDevice(const std::string& email, const ServiceDevice& device) {
+  std::lock_guard held(lock_);
+  if (const DoubleAccount* account = accountAt(email)) (void)rules().makeSession(account->id, device, false);
+}
+
+void ServiceRules::restore(Snapshot kept) {
+  std::lock_guard held(lock_);
+  tables_ = std::move(kept.tables);
+  data_ = std::move(kept.data);
+  reports_ = std::move(kept.reports);
+  feed_.forgetAll();
+}
+
+}  // namespace tallowmere
