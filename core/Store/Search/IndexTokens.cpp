@@ -177,7 +177,7 @@ struct ThreadWords {
 // Appends one line's words to a text of `wordsMadeAhead`, each once, as `wordOfLine` hands them on.
 struct LineMadeAhead {
   std::string& into;
-  std::size_t lineFrom;  // where this line's words begin in `into`
+  std::size_t lineFrom;                                        // where this line's words begin in `into`
   std::vector<std::pair<std::size_t, std::size_t>> said = {};  // each word's offset and length in `into`
   std::uint64_t heard = 0;
 };

@@ -123,23 +123,23 @@ void lineText(sqlite3_context* context, int, sqlite3_value** arguments) {
   text.clear();
   int status = SQLITE_OK;
   bool first = true;
-  const bool whole = eachPacked(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])),
-                                [&](std::int64_t number) {
-                                  const std::string* piece = pieces->loaded ? pieces->text(number) : nullptr;
-                                  // Not met yet: another connection may have added it since the list was read.
-                                  if (!piece) {
-                                    if ((status = pieces->load(db)) != SQLITE_OK) return false;
-                                    piece = pieces->text(number);
-                                  }
-                                  if (!piece) {
-                                    status = SQLITE_CORRUPT;
-                                    return false;
-                                  }
-                                  if (!first) text += ' ';
-                                  first = false;
-                                  text += *piece;
-                                  return true;
-                                });
+  const bool whole =
+      eachPacked(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])), [&](std::int64_t number) {
+        const std::string* piece = pieces->loaded ? pieces->text(number) : nullptr;
+        // Not met yet: another connection may have added it since the list was read.
+        if (!piece) {
+          if ((status = pieces->load(db)) != SQLITE_OK) return false;
+          piece = pieces->text(number);
+        }
+        if (!piece) {
+          status = SQLITE_CORRUPT;
+          return false;
+        }
+        if (!first) text += ' ';
+        first = false;
+        text += *piece;
+        return true;
+      });
   if (!whole) return sqlite3_result_error_code(context, SQLITE_CORRUPT);
   if (status != SQLITE_OK) return sqlite3_result_error_code(context, status);
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
