@@ -17,7 +17,7 @@
 # afterwards. Prints a line a run (with the processor time of the program, of its store's thread
 # and of the anchor) and, for each count, min / median / max of the program, of the anchor, their
 # ratio and the cost a record; then the exponent of the growth between counts. The figures are in
-# docs/performance-at-scale.md.
+# docs/performance-at-scale.md and, for the latest builds side by side, docs/performance.md.
 set -eu
 
 build=$(realpath "$1")
