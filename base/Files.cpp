@@ -132,8 +132,7 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
 }
 
 FileResult<void> writeAtomically(const Path& path, std::string_view content, Durability durability, Access access) {
-  return writeAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()),
-                         durability, access);
+  return writeAtomically(path, viewOf(content), durability, access);
 }
 
 FileResult<std::vector<std::string>> listFolder(const Path& folder) {
