@@ -26,6 +26,7 @@
 #include "app/Record/Video/VideoPaneView.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -47,8 +48,6 @@ namespace {
 constexpr int sideInset = 24;
 // Narrower than this, the record column has no room for the video pane.
 constexpr int videoPaneWidth = 480;
-
-QString recordViewQText(const std::string& text) { return QString::fromStdString(text); }
 
 L10n::Key actionWords(RecordNotice::Action action) {
   switch (action) {
@@ -352,7 +351,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   if (!notice) return;
   std::string title = notice->title;
   std::optional<std::string> detail = notice->detail;
-  noticeTitle_->setText(recordViewQText(title));
+  noticeTitle_->setText(qText(title));
   // A switched-off engine explains itself in the words every kill-switch notice uses.
   delete killSwitchRow_;
   killSwitchRow_ = nullptr;
@@ -375,7 +374,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   }
   noticeTitle_->setVisible(!notice->killSwitch);
   noticeDetail_->setVisible(detail.has_value() && !notice->killSwitch);
-  noticeDetail_->setText(recordViewQText(detail.value_or("")));
+  noticeDetail_->setText(qText(detail.value_or("")));
   noticeProgress_->setVisible(notice->progress.has_value());
   noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));
   noticeProgress_->setAccessibleName(
@@ -393,7 +392,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   }
   if (notice->centred) row->addStretch(1);
   for (auto action : notice->actions) {
-    auto* button = new QPushButton(recordViewQText(strings_.words(actionWords(action))), noticeActions_);
+    auto* button = new QPushButton(qText(strings_.words(actionWords(action))), noticeActions_);
     button->setObjectName(actionIdentifier(action));
     connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
     row->addWidget(button);
