@@ -12,7 +12,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Reports/ReportKit.hpp"
 #include "app/Reports/ReportModelMaker.hpp"
-#include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportRecorder.hpp"
