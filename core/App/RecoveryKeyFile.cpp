@@ -22,9 +22,7 @@ std::unexpected<base::files::FileError> keyFileFailure(const char* operation, co
 
 }  // namespace
 
-std::string text(const RecoveryKey& key, std::string_view keepSentence) {
-  return key.grouped() + "\n\n" + std::string(keepSentence) + "\n";
-}
+std::string text(const RecoveryKey& key, std::string_view keepSentence) { return key.fileText(keepSentence); }
 
 base::files::FileResult<void> save(const std::filesystem::path& to, std::string_view text) {
   std::filesystem::path temporary;
