@@ -1,19 +1,12 @@
 #include "app/Export/RecordExport.hpp"
 
 #include "app/Export/RecordExportSheet.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-QString recordExportWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
-
 RecordExport::RecordExport(std::shared_ptr<LibraryModel> library, FileDialogs& dialogs, const L10n::Strings& strings,
                            Appearance appearance, QWidget& window, std::function<PageSize()> paper)
     : library_(std::move(library)),
@@ -72,15 +65,14 @@ std::optional<std::filesystem::path> RecordExport::chooseDestination(const Recor
   save.suggestedName = QString::fromStdString(ask.suggestedName);
   if (ask.file) {
     const bool pdf = *ask.file == ExportFormat::pdf;
-    save.title = recordExportWords(strings_, L10n::exportTitle);
-    save.filter =
-        recordExportWords(strings_, pdf ? L10n::exportPDF : L10n::exportMarkdown) + (pdf ? " (*.pdf)" : " (*.md)");
+    save.title = qWords(strings_, L10n::exportTitle);
+    save.filter = qWords(strings_, pdf ? L10n::exportPDF : L10n::exportMarkdown) + (pdf ? " (*.pdf)" : " (*.md)");
     save.suffix = pdf ? "pdf" : "md";
   } else {
-    save.title = recordExportWords(strings_, L10n::exportFolderMessage);
+    save.title = qWords(strings_, L10n::exportFolderMessage);
   }
   // The chooser cannot refuse a place while it is open: it comes back saying why it must.
-  if (ask.refused) save.title = recordExportWords(strings_, L10n::exportRefused);
+  if (ask.refused) save.title = qWords(strings_, L10n::exportRefused);
   return dialogs_.save(window_, save);
 }
 

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int recordSheetWidth = 320;
 constexpr int recordSheetPadding = 20;
-
-QString recordSheetWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
 
 QLabel* recordSheetLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -62,9 +59,9 @@ L10n::Key recordSheetHoldsKey(ExportHolds::Main main) {
 }  // namespace
 
 QString RecordExportSheet::holdsWords(const L10n::Strings& strings, const ExportHolds& holds) {
-  QString words = recordSheetWords(strings, recordSheetHoldsKey(holds.main));
+  QString words = qWords(strings, recordSheetHoldsKey(holds.main));
   if (holds.main == ExportHolds::Main::noRecording) return words;
-  if (holds.camera) words += ' ' + recordSheetWords(strings, L10n::exportHoldsCamera);
+  if (holds.camera) words += ' ' + qWords(strings, L10n::exportHoldsCamera);
   if (holds.images > 0)
     words += ' ' + QString::fromStdString(
                        strings.fill(L10n::exportHoldsImagesFormat, {L10n::Argument::count("count", holds.images)}));
@@ -78,7 +75,7 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
   setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   // No close button: the sheet ends through its own buttons (Escape is Cancel).
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  const QString title = recordSheetWords(strings, L10n::exportTitle);
+  const QString title = qWords(strings, L10n::exportTitle);
   setWindowTitle(title);
   setAccessibleName(title);
   setFixedWidth(recordSheetWidth);
@@ -107,16 +104,15 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
           busy->setRange(0, 0);  // no end known: the bar only moves
           busy->setTextVisible(false);
           busy->setFixedSize(60, 8);
-          auto* words = recordSheetLabel(recordSheetWords(strings, L10n::exportExporting), Typography::callout(),
-                                         secondary, this);
+          auto* words =
+              recordSheetLabel(qWords(strings, L10n::exportExporting), Typography::callout(), secondary, this);
           words->setObjectName("library.export.exporting");
           row->addWidget(busy);
           row->addWidget(words, 1);
           column->addLayout(row);
         } else {
-          auto* words =
-              recordSheetLabel(recordSheetWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
-                               Typography::callout(), qColour(Palette::errorText, appearance), this);
+          auto* words = recordSheetLabel(qWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
+                                         Typography::callout(), qColour(Palette::errorText, appearance), this);
           words->setObjectName("library.export.failed");
           column->addWidget(words);
         }
@@ -125,7 +121,7 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  cancel_ = new QPushButton(recordSheetWords(strings, L10n::exportCancel), this);
+  cancel_ = new QPushButton(qWords(strings, L10n::exportCancel), this);
   cancel_->setObjectName("library.export.cancel");
   cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
@@ -133,7 +129,7 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
   const bool choosing = std::holds_alternative<RecordExportMode::Choosing>(mode_.value);
   const bool failed = std::holds_alternative<RecordExportMode::Failed>(mode_.value);
   if (choosing || failed) {
-    primary_ = new QPushButton(recordSheetWords(strings, choosing ? L10n::exportExport : L10n::exportTryAgain), this);
+    primary_ = new QPushButton(qWords(strings, choosing ? L10n::exportExport : L10n::exportTryAgain), this);
     primary_->setObjectName(choosing ? "library.export.export" : "library.export.tryAgain");
     primary_->setDefault(true);
     connect(primary_, &QPushButton::clicked, this, [this] { pressPrimary(); });
@@ -147,12 +143,12 @@ void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L
   auto* column = static_cast<QVBoxLayout*>(layout());
   auto* formats = new QWidget(this);
   formats->setObjectName("library.export.format");
-  formats->setAccessibleName(recordSheetWords(strings, L10n::exportFormat));
+  formats->setAccessibleName(qWords(strings, L10n::exportFormat));
   auto* formatColumn = new QVBoxLayout(formats);
   formatColumn->setContentsMargins(0, 0, 0, 0);
-  markdown_ = new QRadioButton(recordSheetWords(strings, L10n::exportMarkdown), formats);
+  markdown_ = new QRadioButton(qWords(strings, L10n::exportMarkdown), formats);
   markdown_->setObjectName("library.export.markdown");
-  pdf_ = new QRadioButton(recordSheetWords(strings, L10n::exportPDF), formats);
+  pdf_ = new QRadioButton(qWords(strings, L10n::exportPDF), formats);
   pdf_->setObjectName("library.export.pdf");
   auto* group = new QButtonGroup(formats);
   group->addButton(markdown_);

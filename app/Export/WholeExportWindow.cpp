@@ -14,6 +14,7 @@
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -30,8 +31,6 @@ using WholeArgument = L10n::Argument;
 
 constexpr int wholeExportWidth = 420;
 constexpr int wholeExportPadding = 20;
-
-QString wholeExportText(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* wholeExportLabel(const QFont& font, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -69,7 +68,7 @@ WholeExportWindow::WholeExportWindow(std::shared_ptr<LibraryModel> library, File
   // A window of its own over the library window, with a title and no close control.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowModality(Qt::NonModal);
-  const QString title = wholeExportText(strings_.words(L10n::exportAllTitle));
+  const QString title = qText(strings_.words(L10n::exportAllTitle));
   setWindowTitle(title);
   setAccessibleName(title);
   flow_ = WholeExportFlow::make(library_, *this);
@@ -119,7 +118,7 @@ void WholeExportWindow::build() {
   auto* includeColumn = new QVBoxLayout(includeRow_);
   includeColumn->setContentsMargins(0, 0, 0, 0);
   includeColumn->setSpacing(2);
-  include_ = new QCheckBox(wholeExportText(strings_.words(L10n::exportAllInclude)), includeRow_);
+  include_ = new QCheckBox(qText(strings_.words(L10n::exportAllInclude)), includeRow_);
   include_->setObjectName("library.exportAll.include");
   connect(include_, &QCheckBox::toggled, this, [this](bool on) { flow_->setIncludeRecordings(on); });
   includeLine_ = wholeExportLabel(Typography::callout(), secondary, includeRow_);
@@ -131,7 +130,7 @@ void WholeExportWindow::build() {
 
   bar_ = new QProgressBar(this);
   bar_->setObjectName("library.exportAll.bar");
-  bar_->setAccessibleName(wholeExportText(strings_.words(L10n::exportAllProgressLabel)));
+  bar_->setAccessibleName(qText(strings_.words(L10n::exportAllProgressLabel)));
   bar_->setTextVisible(false);
   bar_->setFixedWidth(wholeExportWidth - 2 * wholeExportPadding);
   column->addWidget(bar_);
@@ -142,11 +141,11 @@ void WholeExportWindow::build() {
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
-  show_ = new QPushButton(wholeExportText(strings_.words(L10n::exportAllShowInFinder)), this);
+  show_ = new QPushButton(qText(strings_.words(L10n::exportAllShowInFinder)), this);
   show_->setObjectName("library.exportAll.showInFinder");
   show_->setAutoDefault(false);
   connect(show_, &QPushButton::clicked, this, [this] { flow_->showFolder(); });
-  cancel_ = new QPushButton(wholeExportText(strings_.words(L10n::exportCancel)), this);
+  cancel_ = new QPushButton(qText(strings_.words(L10n::exportCancel)), this);
   cancel_->setObjectName("library.exportAll.cancel");
   cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { flow_->cancel(); });
@@ -208,7 +207,7 @@ void WholeExportWindow::drawHeading() {
   } else {
     text = strings_.words(L10n::exportAllTitle);
   }
-  heading_->setText(wholeExportText(text));
+  heading_->setText(qText(text));
   QPalette look = heading_->palette();
   look.setColor(QPalette::WindowText, qColour(failed ? Palette::errorText : Palette::label, appearance_));
   heading_->setPalette(look);
@@ -230,10 +229,10 @@ void WholeExportWindow::drawContent() {
   if (before) {
     const WholeExportPlan& plan = before->plan;
     // The whole size, whatever the checkbox says.
-    summary_->setText(wholeExportText(L10n::exportAllSummary(strings_, plan.records, size(plan.totalBytes()))));
+    summary_->setText(qText(L10n::exportAllSummary(strings_, plan.records, size(plan.totalBytes()))));
     const QSignalBlocker quiet(include_);
     include_->setChecked(flow_->includeRecordings());
-    includeLine_->setText(wholeExportText(
+    includeLine_->setText(qText(
         plan.awayRecords < 1
             ? strings_.fill(L10n::exportAllIncludeLineFormat, {WholeArgument::text("size", size(plan.recordingBytes))})
             : strings_.fill(L10n::exportAllIncludeLineAwayFormat,
@@ -275,7 +274,7 @@ void WholeExportWindow::drawContent() {
   } else if (stage.is<WholeStage::RefusedNotEmpty>()) {
     detail = strings_.words(L10n::exportAllNothingWritten);
   }
-  detail_->setText(wholeExportText(detail));
+  detail_->setText(qText(detail));
   detail_->setVisible(!detail.empty());
   if (running) {
     detail_->setFont(Typography::callout());
@@ -307,7 +306,7 @@ void WholeExportWindow::drawButtons() {
   cancel_->setVisible(!ended && !stage.is<WholeStage::Empty>());
   show_->setVisible(ended);
   primary_->setVisible(primary.has_value());
-  if (primary) primary_->setText(wholeExportText(strings_.words(*primary)));
+  if (primary) primary_->setText(qText(strings_.words(*primary)));
 }
 
 void WholeExportWindow::presentWindow() {
@@ -331,7 +330,7 @@ void WholeExportWindow::closeWindow() {
 
 std::optional<std::filesystem::path> WholeExportWindow::chooseFolder(const std::string& suggestedName) {
   FileDialogs::Save save;
-  save.title = wholeExportText(strings_.words(L10n::exportAllPanelMessage));
+  save.title = qText(strings_.words(L10n::exportAllPanelMessage));
   save.suggestedName = QString::fromStdString(suggestedName);
   return dialogs_.save(*this, save);
 }

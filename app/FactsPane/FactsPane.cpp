@@ -10,9 +10,11 @@
 #include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/ScreenshotStatusView.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/RecordFacts.hpp"
@@ -21,12 +23,6 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-QString paneWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
-
-}  // namespace
-
 FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings, Appearance appearance,
                      Acts acts, Views views, QWidget* parent)
     : QWidget(parent),
@@ -36,11 +32,11 @@ FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings&
       acts_(std::move(acts)),
       views_(std::move(views)) {
   setObjectName("library.factsPane");
-  setAccessibleName(paneWords(strings_, L10n::toolbarFactsPane));
+  setAccessibleName(qWords(strings_, L10n::toolbarFactsPane));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  strip_ = new FactsPaneTabStrip(paneWords(strings_, L10n::factsPaneViewPicker), appearance_, this);
+  strip_ = new FactsPaneTabStrip(qWords(strings_, L10n::factsPaneViewPicker), appearance_, this);
   strip_->choose = [this](int position) { choose(position); };
   column->addWidget(strip_);
   statusRow_ = new QWidget(this);
@@ -54,6 +50,8 @@ FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   body_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(body_, 1);
   observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  // The speakers pane shows the voice being named and offers its suggestions.
+  observations_.push_back(library_->namingField().changeNotifier().observe([this] { refreshSoon(); }));
   refresh();
 }
 
@@ -105,9 +103,9 @@ void FactsPane::refresh() {
     return;
   }
   const auto current = tab();
-  strip_->show({paneWords(strings_, L10n::factsTab), paneWords(strings_, L10n::factsPaneImages),
-                paneWords(strings_, L10n::historyTab)},
-               FactsPaneTabs::position(current));
+  strip_->show(
+      {qWords(strings_, L10n::factsTab), qWords(strings_, L10n::factsPaneImages), qWords(strings_, L10n::historyTab)},
+      FactsPaneTabs::position(current));
   const auto& screenshot = library_->media().screenshot.get();
   const bool status = FactsPaneTabs::showsScreenshotStatus(screenshot, current, library_->media().acceptsScreenshot());
   status_->show(screenshot, library_->media().screenshotNotKept.get());

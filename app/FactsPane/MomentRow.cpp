@@ -9,6 +9,7 @@
 
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -19,8 +20,6 @@ namespace tallowmere::app {
 namespace {
 
 using A = L10n::Argument;
-
-QString momentText(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* momentWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent) {
   auto* label = new QLabel(words, parent);
@@ -51,38 +50,38 @@ MomentRow::MomentRow(const Mark& mark, Acts acts, const L10n::Strings& strings, 
   play->setAutoRaise(true);
   play->setIcon(style()->standardIcon(mark.playing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
   play->setFixedSize(18, 18);
-  play->setAccessibleName(momentText(strings.words(mark.playing ? L10n::stop : L10n::playThisMark)));
+  play->setAccessibleName(qText(strings.words(mark.playing ? L10n::stop : L10n::playThisMark)));
   connect(play, &QToolButton::clicked, this, [this] {
     if (acts_.play) acts_.play();
   });
   first->addWidget(play);
   const std::string time = ElapsedClock::panel(mark.time);
   if (mark.playing) {
-    auto* playing = momentWords(momentText(strings.fill(L10n::playingVoiceFormat, {A::text("name", mark.name)})),
+    auto* playing = momentWords(qText(strings.fill(L10n::playingVoiceFormat, {A::text("name", mark.name)})),
                                 Palette::librarySecondaryText, appearance, this);
     playing->setObjectName("library.moment.progress");
     first->addWidget(playing, 1);
   } else {
-    first->addWidget(momentWords(momentText(time), Palette::librarySecondaryText, appearance, this));
-    auto* named = momentWords(momentText(strings.fill(L10n::markedAsFormat, {A::text("name", mark.name)})),
-                              Palette::label, appearance, this);
+    first->addWidget(momentWords(qText(time), Palette::librarySecondaryText, appearance, this));
+    auto* named = momentWords(qText(strings.fill(L10n::markedAsFormat, {A::text("name", mark.name)})), Palette::label,
+                              appearance, this);
     named->setObjectName("library.moment.name");
     first->addWidget(named, 1);
   }
   setAccessibleName(
-      momentText(strings.fill(L10n::markLineSpokenFormat, {A::text("time", time), A::text("name", mark.name)})));
+      qText(strings.fill(L10n::markLineSpokenFormat, {A::text("time", time), A::text("name", mark.name)})));
   column->addLayout(first);
 
   auto* second = new QHBoxLayout;
   second->setContentsMargins(24, 0, 0, 0);
   second->setSpacing(8);
   if (mark.canMove) {
-    auto* move = new LinkButton(momentText(strings.words(L10n::moveTo)), Typography::subheadline(), appearance, this);
+    auto* move = new LinkButton(qText(strings.words(L10n::moveTo)), Typography::subheadline(), appearance, this);
     move->setObjectName("library.moment.move." + id);
     connect(move, &QPushButton::clicked, this, [this, move] { chooseTarget(move); });
     second->addWidget(move);
   }
-  auto* remove = new LinkButton(momentText(strings.words(L10n::remove)), Typography::subheadline(), appearance, this);
+  auto* remove = new LinkButton(qText(strings.words(L10n::remove)), Typography::subheadline(), appearance, this);
   remove->setObjectName("library.moment.remove." + id);
   connect(remove, &QPushButton::clicked, this, [this] {
     if (acts_.remove) acts_.remove();
@@ -98,11 +97,10 @@ void MomentRow::chooseTarget(QWidget* from) {
   auto* menu = new QMenu(this);
   menu->setObjectName("library.moment.targets");
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSection(
-      momentText(strings_.fill(L10n::moveTitleFormat, {A::text("time", ElapsedClock::panel(mark_.time))})));
+  menu->addSection(qText(strings_.fill(L10n::moveTitleFormat, {A::text("time", ElapsedClock::panel(mark_.time))})));
   for (const auto& attendee : acts_.targets ? acts_.targets() : std::vector<RecordingDetails::Attendee>{}) {
-    auto* item = menu->addAction(momentText(attendee.name));
-    item->setObjectName(momentText("library.moment.target." + attendee.name));
+    auto* item = menu->addAction(qText(attendee.name));
+    item->setObjectName(qText("library.moment.target." + attendee.name));
     connect(item, &QAction::triggered, this, [this, menu, id = attendee.id] {
       menu->close();
       if (acts_.move) acts_.move(id);

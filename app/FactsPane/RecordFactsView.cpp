@@ -26,6 +26,7 @@
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/KeptBackLine.hpp"
@@ -49,8 +50,6 @@ namespace tallowmere::app {
 namespace {
 
 using A = L10n::Argument;
-
-QString factText(const std::string& text) { return QString::fromStdString(text); }
 
 void emptyLayout(QLayout* layout) {
   while (auto* item = layout->takeAt(0)) {
@@ -147,7 +146,7 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   when_ = new QWidget(content);
   when_->setLayout(new QVBoxLayout);
   when_->layout()->setContentsMargins(0, 0, 0, 0);
-  speakers_ = new FactsGroup(factText(strings_.words(L10n::factsPanePeople)), false, appearance_, content);
+  speakers_ = new FactsGroup(qText(strings_.words(L10n::factsPanePeople)), false, appearance_, content);
   speakers_->setObjectName("library.factsPane.people");
   list_ = new QWidget(speakers_);
   list_->setObjectName("library.speakers.list");
@@ -211,11 +210,11 @@ void RecordFactsView::buildWhen() {
   if (shown_->when == when) return;
   shown_->when = when;
   emptyLayout(when_->layout());
-  auto* group = new FactsGroup(factText(strings_.words(L10n::factsWhenAndHowLong)), false, appearance_, when_);
+  auto* group = new FactsGroup(qText(strings_.words(L10n::factsWhenAndHowLong)), false, appearance_, when_);
   group->setObjectName("library.facts.whenAndHowLong");
   const auto& locale = strings_.locale();
   auto row = [&](L10n::Key label, const std::string& value, const PaletteColour& colour) {
-    group->rows().addWidget(new FactRow(factText(strings_.words(label)), factText(value), colour, appearance_, group));
+    group->rows().addWidget(new FactRow(qText(strings_.words(label)), qText(value), colour, appearance_, group));
   };
   row(L10n::factsWhen, DisplayFormats::recordingStart(when.startedAt, locale), Palette::label);
   row(L10n::factsLength, DisplayFormats::audioLength(when.length, locale), Palette::label);
@@ -260,7 +259,7 @@ void RecordFactsView::buildSpeakers() {
     for (const auto& line : speakers.lines) {
       auto* row = new SpeakerRow(strings_, appearance_, list_);
       const auto voice = line.id();
-      row->renameWords = factText(strings_.words(L10n::peopleRename));
+      row->renameWords = qText(strings_.words(L10n::peopleRename));
       row->clicked = [this, voice] {
         const auto& lines = library_->naming().speakerLines();
         const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
@@ -300,21 +299,21 @@ void RecordFactsView::buildSpeakers() {
       listColumn_->addWidget(row);
     }
   } else if (speakers.body == SpeakersBody::noSpeech) {
-    listColumn_->addWidget(new FactsPaneLine(factText(strings_.words(L10n::speakersNoSpeech)), appearance_, list_));
+    listColumn_->addWidget(new FactsPaneLine(qText(strings_.words(L10n::speakersNoSpeech)), appearance_, list_));
   } else if (speakers.words) {
-    listColumn_->addWidget(factWords(factText(*speakers.words), Palette::librarySecondaryText, appearance_, list_));
+    listColumn_->addWidget(factWords(qText(*speakers.words), Palette::librarySecondaryText, appearance_, list_));
   }
   for (const auto& person : speakers.attendees) {
-    const QString name = factText(person.name.empty() ? strings_.words(L10n::libraryMe) : person.name);
+    const QString name = qText(person.name.empty() ? strings_.words(L10n::libraryMe) : person.name);
     auto* row = new QWidget(list_);
     row->setObjectName("library.speakers.attendee");
     row->setAccessibleName(name);
-    row->setAccessibleDescription(factText(strings_.words(L10n::personAttendee)));
+    row->setAccessibleDescription(qText(strings_.words(L10n::personAttendee)));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 3, 0, 3);
     line->setSpacing(8);
-    auto* badge = factWords(factText(Initials::of(factText(name.toStdString()).toStdString())),
-                            Palette::librarySecondaryText, appearance_, row, false);
+    auto* badge = factWords(qText(Initials::of(qText(name.toStdString()).toStdString())), Palette::librarySecondaryText,
+                            appearance_, row, false);
     badge->setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
     badge->setFixedSize(22, 22);
     badge->setAlignment(Qt::AlignCenter);
@@ -325,7 +324,7 @@ void RecordFactsView::buildSpeakers() {
     words->setSpacing(0);
     words->addWidget(factWords(name, Palette::label, appearance_, row));
     auto* attended =
-        factWords(factText(strings_.words(L10n::personAttendee)), Palette::librarySecondaryText, appearance_, row);
+        factWords(qText(strings_.words(L10n::personAttendee)), Palette::librarySecondaryText, appearance_, row);
     attended->setFont(Typography::subheadline());
     words->addWidget(attended);
     line->addLayout(words, 1);
@@ -335,25 +334,24 @@ void RecordFactsView::buildSpeakers() {
       const auto people = library_->libraryPeople;
       if (!people) return;
       QMenu menu(row);
-      auto* remove = menu.addAction(factText(strings_.words(L10n::personRemove)), row,
+      auto* remove = menu.addAction(qText(strings_.words(L10n::personRemove)), row,
                                     [people, id] { people->remover().removeAttendee(id); });
       remove->setObjectName("factsPane.person.remove");
       const auto removal = people->remover().removal(id);
       remove->setEnabled(removal == RecordPeopleRemoval::allowed);
       if (removal == RecordPeopleRemoval::speaks)
-        remove->setToolTip(
-            factText(strings_.fill(L10n::personRemoveSpeaksFormat, {A::text("name", name.toStdString())}))
-                .toHtmlEscaped());
+        remove->setToolTip(qText(strings_.fill(L10n::personRemoveSpeaksFormat, {A::text("name", name.toStdString())}))
+                               .toHtmlEscaped());
       else if (removal == RecordPeopleRemoval::hasMoments)
         remove->setToolTip(
-            factText(strings_.fill(L10n::personRemoveHasMomentsFormat, {A::text("name", name.toStdString())}))
+            qText(strings_.fill(L10n::personRemoveHasMomentsFormat, {A::text("name", name.toStdString())}))
                 .toHtmlEscaped());
       menu.exec(row->mapToGlobal(at));
     });
     listColumn_->addWidget(row);
   }
   if (speakers.canReset) {
-    auto* reset = new QPushButton(factText(strings_.words(L10n::resetSpeakers)), list_);
+    auto* reset = new QPushButton(qText(strings_.words(L10n::resetSpeakers)), list_);
     reset->setObjectName("library.speakers.reset");
     connect(reset, &QPushButton::clicked, this, [this] {
       if (acts_.resetSpeakers && library_->open()) acts_.resetSpeakers(library_->open()->id);
@@ -416,13 +414,13 @@ void RecordFactsView::buildHappened() {
                                           .webRow = happened.web.has_value()};
   if (!rows.shown() && happened.shares.empty() && happened.offers.empty()) return;
   auto* group =
-      new FactsGroup(factText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
+      new FactsGroup(qText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
   group->setObjectName("library.facts.whatHasHappened");
   if (happened.copy) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    auto* label = factWords(factText(strings_.words(L10n::factsMarkdown)), Palette::librarySecondaryText, appearance_,
-                            group, false);
+    auto* label =
+        factWords(qText(strings_.words(L10n::factsMarkdown)), Palette::librarySecondaryText, appearance_, group, false);
     auto* line = new CopyLineView(strings_, appearance_, group);
     line->showLine(happened.copy);
     line->showCopy = [this] {
@@ -437,10 +435,10 @@ void RecordFactsView::buildHappened() {
   if (happened.keptBack) addKeptBack(*group, *happened.keptBack);
   if (happened.exportAvailable) {
     if (happened.shares.empty())
-      group->rows().addWidget(new FactRow(factText(strings_.words(L10n::factsShares)),
-                                          factText(strings_.words(L10n::factsSharesNone)), Palette::label, appearance_,
+      group->rows().addWidget(new FactRow(qText(strings_.words(L10n::factsShares)),
+                                          qText(strings_.words(L10n::factsSharesNone)), Palette::label, appearance_,
                                           group));
-    auto* button = new QPushButton(factText(strings_.words(L10n::toolbarExport)), group);
+    auto* button = new QPushButton(qText(strings_.words(L10n::toolbarExport)), group);
     button->setObjectName("library.factsPane.export");
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this] { library_->output().requestExport(); });
@@ -461,8 +459,8 @@ void RecordFactsView::addEveryMeetingWaiting(FactsGroup& group) {
                                A::text("time", DisplayFormats::shortDay(marlowgate::Timestamp::inLocalZone(*asked),
                                                                         strings_.locale()))})
               : strings_.fill(L10n::everyMeetingWaitingFormat, {A::text("name", partner.name)});
-    auto* row = new FactRow(factText(strings_.words(L10n::sharingFactsLabel)), factText(words), Palette::label,
-                            appearance_, &group);
+    auto* row =
+        new FactRow(qText(strings_.words(L10n::sharingFactsLabel)), qText(words), Palette::label, appearance_, &group);
     row->setObjectName("library.inspector.everyMeeting.waiting");
     group.rows().addWidget(row);
   }
@@ -477,19 +475,18 @@ void RecordFactsView::addKeptBack(FactsGroup& group, const KeptBackLine& line) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   const auto names = strings_.list(line.names);
-  column->addWidget(new FactRow(factText(strings_.words(L10n::factsSharedWith)),
-                                factText(line.keptBack ? strings_.words(L10n::factsKeptBackNoOne) : names),
-                                Palette::label, appearance_, block));
+  column->addWidget(new FactRow(qText(strings_.words(L10n::factsSharedWith)),
+                                qText(line.keptBack ? strings_.words(L10n::factsKeptBackNoOne) : names), Palette::label,
+                                appearance_, block));
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  auto* words =
-      factWords(factText(line.keptBack ? strings_.fill(L10n::factsKeptBackFromFormat, {A::text("names", names)})
-                                       : strings_.words(L10n::factsKeptBackWill)),
-                Palette::librarySecondaryText, appearance_, block);
+  auto* words = factWords(qText(line.keptBack ? strings_.fill(L10n::factsKeptBackFromFormat, {A::text("names", names)})
+                                              : strings_.words(L10n::factsKeptBackWill)),
+                          Palette::librarySecondaryText, appearance_, block);
   words->setFont(Typography::callout());
   row->addWidget(words, 1);
   auto* toggle = new LinkButton(
-      factText(strings_.words(line.keptBack ? L10n::everyMeetingKeptBackAfter : L10n::everyMeetingKeptBackDont)),
+      qText(strings_.words(line.keptBack ? L10n::everyMeetingKeptBackAfter : L10n::everyMeetingKeptBackDont)),
       Typography::callout(), appearance_, block);
   toggle->setObjectName("library.inspector.keptBack.toggle");
   connect(toggle, &QPushButton::clicked, this, [this, keep = !line.keptBack] {
@@ -507,23 +504,22 @@ void RecordFactsView::addWebRow(FactsGroup& group, bool onTheWeb) {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
-  auto* label = factWords(factText(strings_.words(L10n::accountOnTheWeb)), Palette::librarySecondaryText, appearance_,
-                          row, false);
+  auto* label =
+      factWords(qText(strings_.words(L10n::accountOnTheWeb)), Palette::librarySecondaryText, appearance_, row, false);
   label->setFont(Typography::callout());
   line->addWidget(label);
   QString spoken = label->text();
   if (onTheWeb) {
-    auto* link =
-        new LinkButton(factText(strings_.words(L10n::accountViewOnWeb)), Typography::callout(), appearance_, row);
+    auto* link = new LinkButton(qText(strings_.words(L10n::accountViewOnWeb)), Typography::callout(), appearance_, row);
     link->setObjectName("facts.viewOnWeb");
-    link->setAccessibleName(factText(strings_.words(L10n::recordViewOnWebLabel)));
+    link->setAccessibleName(qText(strings_.words(L10n::recordViewOnWebLabel)));
     connect(link, &QPushButton::clicked, this, [this] {
       if (acts_.viewOnWeb && library_->open()) acts_.viewOnWeb(library_->open()->id);
     });
     line->addWidget(link);
   } else {
     auto* notSynced =
-        factWords(factText(strings_.words(L10n::factsNotSynced)), Palette::librarySecondaryText, appearance_, row);
+        factWords(qText(strings_.words(L10n::factsNotSynced)), Palette::librarySecondaryText, appearance_, row);
     notSynced->setObjectName("facts.notSynced");
     notSynced->setFont(Typography::callout());
     line->addWidget(notSynced);
@@ -635,8 +631,8 @@ void RecordFactsView::showRows() {
     SpeakerRow::Look look;
     const bool notTakingPart = std::holds_alternative<SpeakerLabel::NotParticipant>(line.label.value);
     const auto label = library_->namingField().draftLabel(line.voiceIDs).value_or(line.label);
-    look.name = factText(LibraryWords::label(strings_, label));
-    look.initials = factText(Initials::of(look.name.toStdString()));
+    look.name = qText(LibraryWords::label(strings_, label));
+    look.initials = qText(Initials::of(look.name.toStdString()));
     const std::string stats =
         L10n::stats(strings_, line.turns, DisplayFormats::shortLength(line.seconds, strings_.locale()));
     const std::string withVoices =
@@ -646,12 +642,12 @@ void RecordFactsView::showRows() {
                                                              {A::count("count", std::int64_t(line.voiceIDs.size()))})),
                              A::text("state", stats)})
             : stats;
-    look.second = factText(
-        line.voiceIDs.size() == 1 && (line.isUser || line.turns > 0)
-            ? strings_.fill(L10n::libraryHeadingStateFormat,
-                            {A::text("length", strings_.words(L10n::personSpoke)), A::text("state", withVoices)})
-            : withVoices);
-    look.spoken = factText(LibraryWords::spokenSpeaker(strings_, look.name.toStdString(), line.state));
+    look.second =
+        qText(line.voiceIDs.size() == 1 && (line.isUser || line.turns > 0)
+                  ? strings_.fill(L10n::libraryHeadingStateFormat,
+                                  {A::text("length", strings_.words(L10n::personSpoke)), A::text("state", withVoices)})
+                  : withVoices);
+    look.spoken = qText(LibraryWords::spokenSpeaker(strings_, look.name.toStdString(), line.state));
     look.state = line.state;
     look.isUser = line.isUser;
     look.selected = selected && std::ranges::count(line.voiceIDs, *selected) > 0;
@@ -699,7 +695,7 @@ void RecordFactsView::showField() {
     holder->holdField(field_);
   else
     voiceHolder->holdField(field_);
-  const QString draft = factText(library_->namingField().draft.get());
+  const QString draft = qText(library_->namingField().draft.get());
   if (fieldOpened_ != library_->namingField().namingOpened.get()) {
     fieldOpened_ = library_->namingField().namingOpened.get();
     field_->open(draft, !library_->namingField().draftWasUntouched.get());

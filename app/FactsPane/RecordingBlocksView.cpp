@@ -9,6 +9,7 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordingDownloadBar.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -24,8 +25,6 @@ struct BlockItemCases : F... {
 const PaletteColour& toneColour(RecordingBlocks::Tone tone) {
   return tone == RecordingBlocks::Tone::primary ? Palette::label : Palette::librarySecondaryText;
 }
-
-QString blockText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -45,7 +44,7 @@ RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearanc
   header->setCheckable(true);
   header->setChecked(open);
   header->setAccessibleName(title);
-  header->setAccessibleDescription(blockText(section.summary));
+  header->setAccessibleDescription(qText(section.summary));
   header->setStyleSheet("QPushButton { border: none; text-align: left; padding: 0; background: transparent; }");
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +57,7 @@ RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearanc
   row->addWidget(heading);
   row->addStretch(1);
   if (!open) {
-    auto* summary = factWords(blockText(section.summary), Palette::librarySecondaryText, appearance, header, false);
+    auto* summary = factWords(qText(section.summary), Palette::librarySecondaryText, appearance, header, false);
     summary->setObjectName("library.facts.howRecorded.summary");
     row->addWidget(summary);
   }
@@ -80,14 +79,14 @@ QWidget* RecordingBlocksView::block(const RecordingBlocks::Block& block) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   if (block.title) {
-    auto* title = factWords(blockText(*block.title), toneColour(block.titleTone), appearance_, widget);
+    auto* title = factWords(qText(*block.title), toneColour(block.titleTone), appearance_, widget);
     title->setFont(Typography::weighted(Typography::callout(), QFont::Medium));
     column->addWidget(title);
   }
   for (const auto& item : block.items)
     std::visit(BlockItemCases{
                    [&](const RecordingBlocks::Line& line) {
-                     auto* words = factWords(blockText(line.text), toneColour(line.tone), appearance_, widget);
+                     auto* words = factWords(qText(line.text), toneColour(line.tone), appearance_, widget);
                      if (!line.identifier.empty()) words->setObjectName(QString::fromStdString(line.identifier));
                      column->addWidget(words);
                    },
@@ -115,7 +114,7 @@ QWidget* RecordingBlocksView::placeLines(const RecordingBlocks::Place& place) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   const bool trouble = RecordingPlaceLine::isTrouble(place.place);
-  auto* line = factWords(blockText(RecordingPlaceLine::words(strings_, place.place)),
+  auto* line = factWords(qText(RecordingPlaceLine::words(strings_, place.place)),
                          trouble ? Palette::errorText : Palette::librarySecondaryText, appearance_, widget);
   line->setObjectName("library.recording.state");
   column->addWidget(line);

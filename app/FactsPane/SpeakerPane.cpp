@@ -16,6 +16,7 @@
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -34,8 +35,6 @@ namespace tallowmere::app {
 namespace {
 
 using A = L10n::Argument;
-
-QString paneText(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* paneWords(const QString& words, const QFont& font, const PaletteColour& colour, Appearance appearance,
                   QWidget* parent, const char* identifier = nullptr) {
@@ -163,9 +162,9 @@ SpeakerPane::SpeakerPane(std::shared_ptr<LibraryModel> library, const L10n::Stri
   column->setSpacing(6);
   const auto& evidence = facts_.evidence;
   column->addWidget(
-      paneWords(paneText(strings_.fill(L10n::evidenceSubtitleFormat,
-                                       {A::text("heard", joinedNumbers(strings_, evidence.numbers)),
-                                        A::text("length", statsOf(strings_, evidence.turns, evidence.seconds))})),
+      paneWords(qText(strings_.fill(L10n::evidenceSubtitleFormat,
+                                    {A::text("heard", joinedNumbers(strings_, evidence.numbers)),
+                                     A::text("length", statsOf(strings_, evidence.turns, evidence.seconds))})),
                 Typography::subheadline(), Palette::librarySecondaryText, appearance_, this, "library.pane.subtitle"));
   addProposal(*column);
   if (!evidence.moments.empty()) addMoments(*column);
@@ -177,9 +176,9 @@ SpeakerPane::SpeakerPane(std::shared_ptr<LibraryModel> library, const L10n::Stri
 
 QString SpeakerPane::title() const {
   const auto& evidence = facts_.evidence;
-  if (evidence.isNotParticipant) return paneText(strings_.words(L10n::notParticipant));
-  if (evidence.name) return paneText(*evidence.name);
-  return paneText(numbered(strings_, evidence.numbers.empty() ? 0 : evidence.numbers.front()));
+  if (evidence.isNotParticipant) return qText(strings_.words(L10n::notParticipant));
+  if (evidence.name) return qText(*evidence.name);
+  return qText(numbered(strings_, evidence.numbers.empty() ? 0 : evidence.numbers.front()));
 }
 
 VoiceLineRow* SpeakerPane::voiceRow(const base::UUID& voiceID) const {
@@ -194,10 +193,10 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
   if (const auto* said = std::get_if<SpeakerEvidence::Proposal::Said>(&evidence.proposal.value)) {
     std::vector<std::string> times;
     for (const auto time : said->times) times.push_back(ElapsedClock::panel(time));
-    column.addWidget(paneWords(paneText(L10n::proposalMark(strings_, said->name, times)), Typography::callout(),
+    column.addWidget(paneWords(qText(L10n::proposalMark(strings_, said->name, times)), Typography::callout(),
                                Palette::label, appearance_, this, "library.pane.proposal"));
     if (evidence.name || evidence.isNotParticipant) return;
-    auto* keep = new QPushButton(paneText(strings_.words(L10n::keepThisName)), this);
+    auto* keep = new QPushButton(qText(strings_.words(L10n::keepThisName)), this);
     keep->setObjectName("library.pane.nameThisSpeaker");
     connect(keep, &QPushButton::clicked, this, [weak, voice] {
       if (auto model = weak.lock()) model->namingField().keepSuggestion(voice);
@@ -215,18 +214,17 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(10, 10, 10, 10);
     inner->setSpacing(8);
-    inner->addWidget(paneWords(paneText(strings_.words(L10n::conflictQuestion)),
+    inner->addWidget(paneWords(qText(strings_.words(L10n::conflictQuestion)),
                                Typography::weighted(Typography::callout(), QFont::Medium), Palette::warningText,
                                appearance_, box));
     for (const auto& person : conflict->people) {
       auto* choice = new ChoiceButton(
-          paneText(strings_.fill(
+          qText(strings_.fill(
               L10n::conflictChoiceFormat,
               {A::text("name", person.name), A::text("count", ElapsedClock::panel(person.latestTime()))})),
           box);
-      choice->setObjectName(paneText("library.pane.conflict." + person.name));
-      choice->setAccessibleName(
-          paneText(strings_.fill(L10n::conflictChoiceSpokenFormat, {A::text("name", person.name)})));
+      choice->setObjectName(qText("library.pane.conflict." + person.name));
+      choice->setAccessibleName(qText(strings_.fill(L10n::conflictChoiceSpokenFormat, {A::text("name", person.name)})));
       // Naming the whole speaker with one attendee's name joins it to any speaker already of that name.
       connect(choice, &QPushButton::clicked, this, [weak, voice, name = person.name] {
         if (auto model = weak.lock())
@@ -237,7 +235,7 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
     column.addWidget(box);
     return;
   }
-  column.addWidget(paneWords(paneText(strings_.words(L10n::proposalNone)), Typography::callout(),
+  column.addWidget(paneWords(qText(strings_.words(L10n::proposalNone)), Typography::callout(),
                              Palette::librarySecondaryText, appearance_, this, "library.pane.proposal"));
 }
 
@@ -273,7 +271,7 @@ void SpeakerPane::addMoments(QVBoxLayout& column) {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(8);
   const QString heading =
-      paneText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
+      qText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
   block->setAccessibleName(heading);
   rows->addWidget(paneWords(heading, Typography::weighted(Typography::callout(), QFont::Medium), Palette::label,
                             appearance_, block));
@@ -290,7 +288,7 @@ void SpeakerPane::addUnlanded(QVBoxLayout& column) {
   rows->setSpacing(8);
   std::vector<std::string> times;
   for (const auto& mark : facts_.unlanded) times.push_back(ElapsedClock::panel(mark.time));
-  rows->addWidget(paneWords(paneText(L10n::unlanded(strings_, times)), Typography::callout(),
+  rows->addWidget(paneWords(qText(L10n::unlanded(strings_, times)), Typography::callout(),
                             Palette::librarySecondaryText, appearance_, block, "library.pane.unlanded"));
   // A mark without an identifier is in the sentence only: there is nothing to play or remove.
   for (const auto& mark : facts_.unlanded)
@@ -307,17 +305,17 @@ void SpeakerPane::addVoices(QVBoxLayout& column) {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(8);
   const QString heading =
-      paneText(strings_.fill(L10n::paneVoicesHeadingFormat, {A::count("count", std::int64_t(facts_.voices.size()))}));
+      qText(strings_.fill(L10n::paneVoicesHeadingFormat, {A::count("count", std::int64_t(facts_.voices.size()))}));
   block->setAccessibleName(heading);
   rows->addWidget(paneWords(heading, Typography::weighted(Typography::callout(), QFont::Medium), Palette::label,
                             appearance_, block));
   std::weak_ptr<LibraryModel> weak = library_;
-  const QString hint = paneText(strings_.words(L10n::paneVoiceHint));
+  const QString hint = qText(strings_.words(L10n::paneVoiceHint));
   for (const auto& voice : facts_.voices) {
     const std::string who = voice.isUser ? L10n::you(strings_, facts_.userName) : numbered(strings_, voice.number);
-    const QString words = paneText(
-        strings_.fill(L10n::evidenceSubtitleFormat,
-                      {A::text("heard", who), A::text("length", statsOf(strings_, voice.turns, voice.seconds))}));
+    const QString words =
+        qText(strings_.fill(L10n::evidenceSubtitleFormat,
+                            {A::text("heard", who), A::text("length", statsOf(strings_, voice.turns, voice.seconds))}));
     auto* row = new VoiceLineRow(voice, words, hint, appearance_, block);
     row->open = [weak, id = voice.id] {
       if (auto model = weak.lock()) model->namingField().beginNaming(id, {}, true, true);
@@ -338,24 +336,23 @@ void SpeakerPane::addVoices(QVBoxLayout& column) {
 
 void SpeakerPane::addSetAside(QVBoxLayout& column) {
   if (facts_.evidence.isNotParticipant) {
-    column.addWidget(paneWords(paneText(strings_.words(L10n::paneSetAsideSentence)), Typography::subheadline(),
+    column.addWidget(paneWords(qText(strings_.words(L10n::paneSetAsideSentence)), Typography::subheadline(),
                                Palette::librarySecondaryText, appearance_, this, "library.pane.setAside"));
     return;
   }
-  auto* aside =
-      new LinkButton(paneText(strings_.words(L10n::notParticipant)), Typography::callout(), appearance_, this);
+  auto* aside = new LinkButton(qText(strings_.words(L10n::notParticipant)), Typography::callout(), appearance_, this);
   aside->setObjectName("library.pane.notParticipant");
   std::weak_ptr<LibraryModel> weak = library_;
   connect(aside, &QPushButton::clicked, this, [weak, voice = facts_.voiceID] {
     if (auto model = weak.lock()) model->naming().setNotParticipant(voice, true);
   });
   column.addWidget(aside, 0, Qt::AlignLeft);
-  column.addWidget(paneWords(paneText(strings_.words(L10n::notParticipantDetail)), Typography::subheadline(),
+  column.addWidget(paneWords(qText(strings_.words(L10n::notParticipantDetail)), Typography::subheadline(),
                              Palette::librarySecondaryText, appearance_, this, "library.pane.notParticipant.detail"));
 }
 
 void SpeakerPane::addTurns(QVBoxLayout& column) {
-  const QString heading = paneText(strings_.fill(
+  const QString heading = qText(strings_.fill(
       L10n::speakersTurnsHeadingFormat,
       {A::text("name", title().toStdString()),
        A::text("turns", strings_.fill(L10n::turnsFormat, {A::count("count", std::int64_t(facts_.turns.size()))}))}));
@@ -385,21 +382,21 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     auto* row = new QPushButton(list);
     row->setObjectName(QString("library.speakers.turn.%1").arg(turn.index));
     row->setFlat(true);
-    row->setAccessibleName(paneText(L10n::libraryTurnSpoken(strings_, time, turn.speaker, turn.text)));
+    row->setAccessibleName(qText(L10n::libraryTurnSpoken(strings_, time, turn.speaker, turn.text)));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    auto* at = paneWords(paneText(time), timeFont, Palette::librarySecondaryText, appearance_, row);
+    auto* at = paneWords(qText(time), timeFont, Palette::librarySecondaryText, appearance_, row);
     at->setWordWrap(false);
     at->setFixedWidth(58);
-    auto* text = new TurnWords(paneText(turn.text), row);
+    auto* text = new TurnWords(qText(turn.text), row);
     text->setObjectName("library.speakers.turnWords");
     text->setTextFormat(Qt::PlainText);
     text->setFont(textFont);
     QPalette colours = text->palette();
     colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance_));
     text->setPalette(colours);
-    text->setToolTip(paneText(turn.text).toHtmlEscaped());
+    text->setToolTip(qText(turn.text).toHtmlEscaped());
     at->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(at);

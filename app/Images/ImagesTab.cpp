@@ -19,6 +19,7 @@
 #include "app/Library/DragReading.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -42,10 +43,6 @@ constexpr int tabRowGap = 10;
 constexpr int tabGroupGap = 12;
 constexpr int tabHeadingGap = 8;
 constexpr int tabTextGap = 4;
-
-QString imagesTabWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
 
 QLabel* imagesTabLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -80,13 +77,11 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   emptyColumn->setSpacing(4);
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance);
   emptyColumn->addStretch(1);
+  emptyColumn->addWidget(imagesTabLabel(qWords(strings_, L10n::imagesEmpty), Typography::callout(), secondary, empty_));
   emptyColumn->addWidget(
-      imagesTabLabel(imagesTabWords(strings_, L10n::imagesEmpty), Typography::callout(), secondary, empty_));
-  emptyColumn->addWidget(imagesTabLabel(imagesTabWords(strings_, L10n::imagesEmptyInvitation),
-                                        Typography::subheadline(), secondary, empty_));
+      imagesTabLabel(qWords(strings_, L10n::imagesEmptyInvitation), Typography::subheadline(), secondary, empty_));
   emptyColumn->addStretch(1);
-  empty_->setAccessibleName(imagesTabWords(strings_, L10n::imagesEmpty) + ' ' +
-                            imagesTabWords(strings_, L10n::imagesEmptyInvitation));
+  empty_->setAccessibleName(qWords(strings_, L10n::imagesEmpty) + ' ' + qWords(strings_, L10n::imagesEmptyInvitation));
 
   scroller_ = new QScrollArea(pages_);
   scroller_->setObjectName("library.images");
@@ -95,7 +90,7 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_ = new ImagesGrid(*this, library_, strings_, appearance, acts_, cache);
   scroller_->setWidget(grid_);
-  scroller_->setAccessibleName(imagesTabWords(strings_, L10n::factsPaneImages));
+  scroller_->setAccessibleName(qWords(strings_, L10n::factsPaneImages));
   pages_->addWidget(empty_);
   pages_->addWidget(scroller_);
   outline_ = new DropOutline(appearance, this);
@@ -165,7 +160,7 @@ ImagesGrid::ImagesGrid(ImagesTab& tab, std::shared_ptr<LibraryModel> library, co
       cache_(cache) {
   setObjectName("library.images.grid");
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(imagesTabWords(strings_, L10n::factsPaneImages));
+  setAccessibleName(qWords(strings_, L10n::factsPaneImages));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -354,7 +349,7 @@ void ImagesGrid::paintEvent(QPaintEvent*) {
       painter.setPen(colour(Palette::librarySecondaryText));
       painter.setFont(words);
       painter.drawText(cell.picture.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
-                       imagesTabWords(strings_, L10n::imagesMissing));
+                       qWords(strings_, L10n::imagesMissing));
     } else if (picture != pictures_.end() && !picture->second.isNull()) {
       const QSizeF covering =
           QSizeF(picture->second.size()).scaled(QSizeF(cell.picture.size()), Qt::KeepAspectRatioByExpanding);
@@ -411,9 +406,8 @@ std::vector<AccessiblePart> ImagesGrid::accessibleParts() const {
     auto* grid = const_cast<ImagesGrid*>(this);
     part.actions.push_back(
         {QAccessibleActionInterface::pressAction(), [grid, id] { grid->library_->media().clickImage(id); }});
-    if (!cell.missing)
-      part.actions.push_back({imagesTabWords(strings_, L10n::imagesOpen), [grid, id] { grid->open({id}); }});
-    part.actions.push_back({imagesTabWords(strings_, L10n::imagesRemove), [grid, id] {
+    if (!cell.missing) part.actions.push_back({qWords(strings_, L10n::imagesOpen), [grid, id] { grid->open({id}); }});
+    part.actions.push_back({qWords(strings_, L10n::imagesRemove), [grid, id] {
                               if (grid->acts_.removeImage) grid->acts_.removeImage(id);
                             }});
     parts.push_back(std::move(part));
@@ -490,7 +484,7 @@ std::unique_ptr<QMenu> ImagesGrid::menuFor(const base::UUID& id) {
   const bool several =
       chosen.size() > 1 && std::any_of(chosen.begin(), chosen.end(), [&](const auto& image) { return image.id == id; });
   const auto add = [&](L10n::Key words, const char* name, std::function<void()> act, bool enabled = true) {
-    QAction* action = menu->addAction(imagesTabWords(strings_, words));
+    QAction* action = menu->addAction(qWords(strings_, words));
     action->setObjectName(name);
     action->setEnabled(enabled);
     QObject::connect(action, &QAction::triggered, this, std::move(act));

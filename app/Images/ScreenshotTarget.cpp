@@ -14,6 +14,7 @@
 #include "app/Export/FileDialogs.hpp"
 #include "app/Hosts/ImageDrop.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -23,14 +24,6 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-QString screenshotTargetWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
-
 ScreenshotTarget::ScreenshotTarget(std::shared_ptr<LibraryModel> library, FileDialogs& dialogs,
                                    const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), library_(std::move(library)), dialogs_(dialogs), strings_(strings), appearance_(appearance) {
@@ -39,7 +32,7 @@ ScreenshotTarget::ScreenshotTarget(std::shared_ptr<LibraryModel> library, FileDi
   setAcceptDrops(true);
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(30);
-  setAccessibleName(screenshotTargetWords(strings_, L10n::screenshotTarget));
+  setAccessibleName(qWords(strings_, L10n::screenshotTarget));
   observation_ = library_->changeNotifier().observe([this] { follow(); });
   follow();
 }
@@ -51,14 +44,14 @@ QSize ScreenshotTarget::sizeHint() const {
 
 QString ScreenshotTarget::face() const {
   const bool over = library_->media().screenshot.get().is<LibraryScreenshot::DragOver>();
-  return screenshotTargetWords(strings_, over ? L10n::dropOver : L10n::screenshotTarget);
+  return qWords(strings_, over ? L10n::dropOver : L10n::screenshotTarget);
 }
 
 QString ScreenshotTarget::stateWords() const {
   const LibraryScreenshot& state = library_->media().screenshot.get();
-  if (state.is<LibraryScreenshot::DragOver>()) return screenshotTargetWords(strings_, L10n::dropOver);
-  if (state.is<LibraryScreenshot::Reading>()) return screenshotTargetWords(strings_, L10n::dropReading);
-  if (state.is<LibraryScreenshot::NothingFound>()) return screenshotTargetWords(strings_, L10n::screenshotNone);
+  if (state.is<LibraryScreenshot::DragOver>()) return qWords(strings_, L10n::dropOver);
+  if (state.is<LibraryScreenshot::Reading>()) return qWords(strings_, L10n::dropReading);
+  if (state.is<LibraryScreenshot::NothingFound>()) return qWords(strings_, L10n::screenshotNone);
   if (const auto* added = std::get_if<LibraryScreenshot::Added>(&state.value))
     return QString::fromStdString(L10n::screenshotAdded(strings_, added->count, added->skipped));
   return {};
@@ -67,16 +60,16 @@ QString ScreenshotTarget::stateWords() const {
 std::optional<AccessiblePart> ScreenshotTarget::accessibleSelf() const {
   AccessiblePart self;
   self.role = QAccessible::Button;
-  self.name = screenshotTargetWords(strings_, L10n::screenshotTarget);
+  self.name = qWords(strings_, L10n::screenshotTarget);
   self.value = stateWords();
-  self.description = screenshotTargetWords(strings_, L10n::screenshotTargetHint);
+  self.description = qWords(strings_, L10n::screenshotTargetHint);
   auto* target = const_cast<ScreenshotTarget*>(this);
   self.actions.push_back({QAccessibleActionInterface::pressAction(), [target] { target->chooseFile(); }});
   return self;
 }
 
 void ScreenshotTarget::follow() {
-  setAccessibleDescription(screenshotTargetWords(strings_, L10n::screenshotTargetHint));
+  setAccessibleDescription(qWords(strings_, L10n::screenshotTargetHint));
   update();
 }
 
@@ -127,9 +120,9 @@ void ScreenshotTarget::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScreenshotTarget::chooseFile() {
-  const QString filter = screenshotTargetWords(strings_, L10n::imagesBlock) +
-                         " (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.gif *.bmp *.webp)";
-  const auto file = dialogs_.openImage(*this, screenshotTargetWords(strings_, L10n::screenshotTarget), filter);
+  const QString filter =
+      qWords(strings_, L10n::imagesBlock) + " (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.gif *.bmp *.webp)";
+  const auto file = dialogs_.openImage(*this, qWords(strings_, L10n::screenshotTarget), filter);
   if (!file) return;
   // Only a regular file under the cap is read, and never on the main thread.
   QPointer<ScreenshotTarget> self(this);

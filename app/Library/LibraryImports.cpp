@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/Export/FileDialogs.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -18,8 +19,6 @@ QFileDialog* LibraryImports::chooser() const { return chooser_; }
 namespace {
 
 using A = L10n::Argument;
-
-QString text(const std::string& words) { return QString::fromStdString(words); }
 
 // Whether a sheet of the window is up: a modal dialog over it.
 bool showsSheet(const QWidget& window) {
@@ -51,14 +50,14 @@ void LibraryImports::chooseFiles() {
   QStringList patterns;
   for (const auto& extension : AudioImporter::acceptedExtensions())
     patterns << QStringLiteral("*.") + QString::fromStdString(extension);
-  auto* chooser = new QFileDialog(&window_, text(strings_.words(L10n::importPanelMessage)));
+  auto* chooser = new QFileDialog(&window_, qText(strings_.words(L10n::importPanelMessage)));
   chooser->setAttribute(Qt::WA_DeleteOnClose);
   chooser->setObjectName("library.import.panel");
   chooser->setOption(QFileDialog::DontUseNativeDialog);
   chooser->setFileMode(QFileDialog::ExistingFiles);
   chooser->setDirectory(QString::fromStdString(FileDialogs::startFolder().string()));
-  chooser->setNameFilter(text(strings_.words(L10n::importPanelMessage)) + " (" + patterns.join(' ') + ")");
-  chooser->setLabelText(QFileDialog::Accept, text(strings_.words(L10n::importPanelPrompt)));
+  chooser->setNameFilter(qText(strings_.words(L10n::importPanelMessage)) + " (" + patterns.join(' ') + ")");
+  chooser->setLabelText(QFileDialog::Accept, qText(strings_.words(L10n::importPanelPrompt)));
   chooser->setWindowModality(Qt::WindowModal);
   QObject::connect(chooser, &QFileDialog::filesSelected, &window_, [this](const QStringList& files) {
     std::vector<std::filesystem::path> paths;
@@ -83,9 +82,9 @@ void LibraryImports::showRefusal() {
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setObjectName("library.import.refusal");
   sheet->setTextFormat(Qt::PlainText);
-  sheet->setText(text(shown->message));
-  sheet->setInformativeText(text(shown->detail));
-  sheet->addButton(text(strings_.words(L10n::importOK)), QMessageBox::AcceptRole);
+  sheet->setText(qText(shown->message));
+  sheet->setInformativeText(qText(shown->detail));
+  sheet->addButton(qText(strings_.words(L10n::importOK)), QMessageBox::AcceptRole);
   sheet->setWindowModality(Qt::WindowModal);
   // Cleared when dismissed, so the same refusal is not shown twice; then the next one, if any.
   QObject::connect(sheet, &QDialog::finished, &window_, [this] {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -14,8 +15,6 @@
 
 namespace tallowmere::app {
 namespace {
-
-QString words(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
 
 SidebarRow* row(QWidget* parent, const QString& title, Appearance appearance, bool strong, const char* identifier,
                 const std::function<void()>& action, SidebarRow::Form form = SidebarRow::Form::tree) {
@@ -120,24 +119,24 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
   column->setContentsMargins(8, 8, 8, 8);
   column->setSpacing(2);
   allRecords_ =
-      row(tree, words(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords", [this] {
+      row(tree, qWords(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords", [this] {
         if (showAllRecords) showAllRecords();
       });
-  people_ = row(tree, words(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people",
+  people_ = row(tree, qWords(strings, L10n::sidebarPeople), appearance_, true, "library.sidebar.people",
                 [this] { open(LibraryScreen::people); });
-  people_->setToolTip(words(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
-  series_ = row(tree, words(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series",
+  people_->setToolTip(qWords(strings, L10n::sidebarPeopleHelp).toHtmlEscaped());
+  series_ = row(tree, qWords(strings, L10n::sidebarSeries), appearance_, true, "library.sidebar.series",
                 [this] { open(LibraryScreen::series); });
-  series_->setToolTip(words(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
+  series_->setToolTip(qWords(strings, L10n::sidebarSeriesHelp).toHtmlEscaped());
   for (auto* item : {allRecords_, people_, series_}) column->addWidget(item);
   column->addStretch(1);
-  column->addWidget(row(tree, words(strings, L10n::myReportsTitle), appearance_, false, "library.sidebar.myReports",
+  column->addWidget(row(tree, qWords(strings, L10n::myReportsTitle), appearance_, false, "library.sidebar.myReports",
                         actions.openMyReports));
-  auto* report = row(tree, words(strings, L10n::reportWindowTitle), appearance_, false, "library.sidebar.reportBug",
+  auto* report = row(tree, qWords(strings, L10n::reportWindowTitle), appearance_, false, "library.sidebar.reportBug",
                      actions.openReportBug);
-  report->setToolTip(words(strings, L10n::reportSidebarHelp).toHtmlEscaped());
+  report->setToolTip(qWords(strings, L10n::reportSidebarHelp).toHtmlEscaped());
   column->addWidget(report);
-  column->addWidget(row(tree, words(strings, L10n::settingsTitle), appearance_, false, "library.sidebar.settings",
+  column->addWidget(row(tree, qWords(strings, L10n::settingsTitle), appearance_, false, "library.sidebar.settings",
                         actions.openSettings));
   return tree;
 }
@@ -153,20 +152,20 @@ QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Str
     return item;
   };
   railLibrary_ =
-      add(railItem(rail, words(strings, L10n::libraryWindowTitle), appearance_, "library.rail.library", [this] {
+      add(railItem(rail, qWords(strings, L10n::libraryWindowTitle), appearance_, "library.rail.library", [this] {
         if (showAllRecords) showAllRecords();
         if (leaveRail) leaveRail();
       }));
-  railPeople_ = add(railItem(rail, words(strings, L10n::sidebarPeople), appearance_, "library.rail.people",
+  railPeople_ = add(railItem(rail, qWords(strings, L10n::sidebarPeople), appearance_, "library.rail.people",
                              [this] { open(LibraryScreen::people); }));
-  railSeries_ = add(railItem(rail, words(strings, L10n::sidebarSeries), appearance_, "library.rail.series",
+  railSeries_ = add(railItem(rail, qWords(strings, L10n::sidebarSeries), appearance_, "library.rail.series",
                              [this] { open(LibraryScreen::series); }));
   column->addStretch(1);
-  add(railItem(rail, words(strings, L10n::myReportsRail), appearance_, "library.rail.myReports",
+  add(railItem(rail, qWords(strings, L10n::myReportsRail), appearance_, "library.rail.myReports",
                actions.openMyReports));
-  add(railItem(rail, words(strings, L10n::reportWindowTitle), appearance_, "library.rail.reportBug",
+  add(railItem(rail, qWords(strings, L10n::reportWindowTitle), appearance_, "library.rail.reportBug",
                actions.openReportBug));
-  add(railItem(rail, words(strings, L10n::settingsTitle), appearance_, "library.rail.settings", actions.openSettings));
+  add(railItem(rail, qWords(strings, L10n::settingsTitle), appearance_, "library.rail.settings", actions.openSettings));
   return rail;
 }
 

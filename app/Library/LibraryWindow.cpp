@@ -42,6 +42,7 @@
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -90,8 +91,6 @@ class Ground final : public QWidget {
   QColor colour_;
 };
 
-QString windowWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
-
 }  // namespace
 
 LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActions actions,
@@ -102,7 +101,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
       strings_(strings),
       appearance_(appearance) {
   setObjectName("library");
-  setWindowTitle(windowWords(strings_, L10n::libraryWindowTitle));
+  setWindowTitle(qWords(strings_, L10n::libraryWindowTitle));
   // Speaker labels read the same everywhere the model names a speaker.
   library_->naming().speakerWords = [&strings](const SpeakerLabel& label) {
     return LibraryWords::label(strings, label);
@@ -152,7 +151,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   listPane_ = makeListPane();
   facts_ = new Ground(Palette::libraryFactsGround, appearance_);
   facts_->setObjectName("library.facts");
-  facts_->setAccessibleName(windowWords(strings_, L10n::toolbarFactsPane));
+  facts_->setAccessibleName(qWords(strings_, L10n::toolbarFactsPane));
   facts_->setMinimumWidth(LibraryLayout::factsMinimum);
   facts_->setMaximumWidth(factsMaximum);
   factsPane_ = makeFactsPane(facts_);
@@ -228,7 +227,7 @@ void LibraryWindow::exportEverything() {
 QWidget* LibraryWindow::makeListPane() {
   auto* pane = new Ground(Palette::libraryCanvas, appearance_);
   pane->setObjectName("library.listPane");
-  pane->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
+  pane->setAccessibleName(qWords(strings_, L10n::libraryRecords));
   pane->setMinimumWidth(listMinimum);
   auto* column = new QVBoxLayout(pane);
   column->setContentsMargins(0, 0, 0, 0);
@@ -237,14 +236,14 @@ QWidget* LibraryWindow::makeListPane() {
   // is asked of the store's index.
   search_ = new QLineEdit(pane);
   search_->setObjectName("library.search");
-  search_->setPlaceholderText(windowWords(strings_, L10n::librarySearchPlaceholder));
-  search_->setAccessibleName(windowWords(strings_, L10n::librarySearchLabel));
+  search_->setPlaceholderText(qWords(strings_, L10n::librarySearchPlaceholder));
+  search_->setAccessibleName(qWords(strings_, L10n::librarySearchLabel));
   search_->setFont(Typography::callout());
   // A clear action of its own, shown while there is something to clear: Qt's clear button fades
   // in through an animation it gives no owner, which is lost when the program ends mid-fade.
   auto* clear = search_->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
   clear->setObjectName("library.search.clear");
-  clear->setText(windowWords(strings_, L10n::findClear));
+  clear->setText(qWords(strings_, L10n::findClear));
   clear->setVisible(false);
   connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
   connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
@@ -261,7 +260,7 @@ QWidget* LibraryWindow::makeListPane() {
   palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
   band_->setPalette(palette);
   // Under a person's or a series' filter the band names it and offers the whole list again.
-  showAll_ = new LinkButton(windowWords(strings_, L10n::listShowAll), Typography::callout(), appearance_, pane);
+  showAll_ = new LinkButton(qWords(strings_, L10n::listShowAll), Typography::callout(), appearance_, pane);
   showAll_->setObjectName("library.list.showAll");
   showAll_->hide();
   connect(showAll_, &QPushButton::clicked, this, [this] {
@@ -272,7 +271,7 @@ QWidget* LibraryWindow::makeListPane() {
   });
   listModel_ = new RecordsListModel(strings_, pane);
   list_ = new RecordsListView(*listModel_, library_->media().drops, actions_, strings_, appearance_, pane);
-  list_->setAccessibleName(windowWords(strings_, L10n::libraryRecords));
+  list_->setAccessibleName(qWords(strings_, L10n::libraryRecords));
   list_->rowsHeldBack = [this] { refresh(); };
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
@@ -324,18 +323,18 @@ QWidget* LibraryWindow::makeListPane() {
 QWidget* LibraryWindow::makeMiddlePane() {
   middle_ = new Ground(Palette::libraryCanvas, appearance_);
   middle_->setObjectName("library.middle");
-  middle_->setAccessibleName(windowWords(strings_, L10n::libraryWindowTitle));
+  middle_->setAccessibleName(qWords(strings_, L10n::libraryWindowTitle));
   middle_->setMinimumWidth(LibraryLayout::middleMinimum);
   auto* column = new QVBoxLayout(middle_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   message_ = new MessageBand(strings_, appearance_, middle_);
-  message_->setText(windowWords(strings_, L10n::storeRebuilt));
+  message_->setText(qWords(strings_, L10n::storeRebuilt));
   message_->close = [this] { library_->closeRebuiltMessage(); };
   pages_ = new QStackedWidget(middle_);
   newerStore_ = new StateView(appearance_, pages_);
   newerStore_->setObjectName("library.page.newerStore");
-  newerStore_->show(windowWords(strings_, L10n::storeNewerVersion), Palette::errorText);
+  newerStore_->show(qWords(strings_, L10n::storeNewerVersion), Palette::errorText);
   empty_ = new EmptyLibraryView(strings_, appearance_, pages_);
   empty_->setObjectName("library.page.empty");
   empty_->start = [this] {
@@ -350,7 +349,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   several_->setObjectName("library.page.several");
   firstUnderWay_ = new StateView(appearance_, pages_);
   firstUnderWay_->setObjectName("library.page.recording");
-  firstUnderWay_->show(windowWords(strings_, L10n::libraryEmptyRecording), Palette::librarySecondaryText);
+  firstUnderWay_->show(qWords(strings_, L10n::libraryEmptyRecording), Palette::librarySecondaryText);
   record_ = new RecordView(library_, strings_, appearance_, pages_);
   record_->setObjectName("library.page.record");
   if (actions_.reveal) record_->reveal = actions_.reveal;
@@ -365,7 +364,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
 
   factsOverlay_ = new Ground(Palette::libraryFactsGround, appearance_, middle_);
   factsOverlay_->setObjectName("library.facts.overlay");
-  factsOverlay_->setAccessibleName(windowWords(strings_, L10n::toolbarFactsPane));
+  factsOverlay_->setAccessibleName(qWords(strings_, L10n::toolbarFactsPane));
   overlayFactsPane_ = makeFactsPane(factsOverlay_);
   factsOverlay_->hide();
   return middle_;
@@ -410,7 +409,7 @@ FactsPane* LibraryWindow::makeFactsPane(QWidget* pane) {
 }
 
 void LibraryWindow::makeToolbar() {
-  auto* bar = addToolBar(windowWords(strings_, L10n::libraryWindowTitle));
+  auto* bar = addToolBar(qWords(strings_, L10n::libraryWindowTitle));
   bar->setObjectName("library.toolbar");
   bar->setMovable(false);
   bar->setFloatable(false);
@@ -419,7 +418,7 @@ void LibraryWindow::makeToolbar() {
   setContextMenuPolicy(Qt::NoContextMenu);  // the toolbar cannot be hidden or changed
 
   auto add = [&](const char* identifier, L10n::Key label, std::function<void()> act) {
-    auto* action = bar->addAction(windowWords(strings_, label));
+    auto* action = bar->addAction(qWords(strings_, label));
     action->setObjectName(identifier);
     if (act)
       connect(action, &QAction::triggered, this, std::move(act));
@@ -557,18 +556,18 @@ void LibraryWindow::validateToolbar() {
   // The button stays while the rail shows, so the tree is one click away from either form.
   toolbarAction("library.toolbarItem.rail")
       ->setToolTip(
-          windowWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
+          qWords(strings_, layout_.rail ? L10n::toolbarUnfoldSidebar : L10n::toolbarFoldSidebar).toHtmlEscaped());
   auto* listToggle = toolbarAction("library.toolbarItem.list");
   listToggle->setEnabled(library_->screen.get() == LibraryScreen::records);
   listToggle->setToolTip(
-      windowWords(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
+      qWords(strings_, listCollapsed() ? L10n::toolbarShowList : L10n::toolbarHideList).toHtmlEscaped());
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();
   toolbarAction("library.toolbarItem.facts")
-      ->setToolTip(windowWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane).toHtmlEscaped());
+      ->setToolTip(qWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane).toHtmlEscaped());
   const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
   recordButton_->showActivity(recording(), canStart);
   // A start that waits for the terms says why it is greyed.
-  recordButton_->setToolTip(startWaitsForTerms() ? windowWords(strings_, L10n::panelTermsPressed).toHtmlEscaped()
+  recordButton_->setToolTip(startWaitsForTerms() ? qWords(strings_, L10n::panelTermsPressed).toHtmlEscaped()
                                                  : QString());
   toolbarAction("library.toolbarItem.record")->setEnabled(recordButton_->isEnabled());
   toolbarAction("library.toolbar.share")

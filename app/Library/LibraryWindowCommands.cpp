@@ -17,6 +17,7 @@
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -30,11 +31,9 @@
 namespace tallowmere::app {
 namespace {
 
-QString commandWords(const L10n::Strings& strings, L10n::Key key) { return QString::fromStdString(strings.words(key)); }
-
 // "Undo" or "Redo", followed by the step's name when it has one.
 QString undoTitle(const L10n::Strings& strings, L10n::Key verb, const std::string& step) {
-  QString title = commandWords(strings, verb);
+  QString title = qWords(strings, verb);
   if (!step.empty()) title += ' ' + QString::fromStdString(step);
   return title;
 }
@@ -151,7 +150,7 @@ void LibraryWindow::validateCommands() {
                                  (!actions_.canStartRecording || actions_.canStartRecording()));
   if (c.finishRecording) c.finishRecording->setEnabled(active && actions_.finishRecording && recordingOrPaused);
   if (c.deleteRecord) {
-    c.deleteRecord->setText(commandWords(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
+    c.deleteRecord->setText(qWords(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
     c.deleteRecord->setEnabled(active && canDelete());
   }
   if (c.transcribe) c.transcribe->setEnabled(active && !several && open && open->canTranscribe());
@@ -169,8 +168,8 @@ void LibraryWindow::validateCommands() {
   if (c.viewOnWeb) {
     c.viewOnWeb->setEnabled(active && actions_.viewOnWeb && actions_.canOpenWeb && actions_.canOpenWeb());
     const auto why = actions_.webUnavailableWhy ? actions_.webUnavailableWhy() : std::nullopt;
-    c.viewOnWeb->setToolTip(why ? commandWords(strings_, *why).toHtmlEscaped() : QString());
-    c.viewOnWeb->setStatusTip(why ? commandWords(strings_, *why) : QString());
+    c.viewOnWeb->setToolTip(why ? qWords(strings_, *why).toHtmlEscaped() : QString());
+    c.viewOnWeb->setStatusTip(why ? qWords(strings_, *why) : QString());
   }
   // Undo and redo belong to whichever window is active; a text being typed keeps its own.
   const bool libraryUndo = active && !isEditingText();
@@ -191,12 +190,12 @@ void LibraryWindow::validateCommands() {
   validateMerge(active);
   if (c.toggleList) {
     c.toggleList->setEnabled(active);
-    c.toggleList->setText(commandWords(strings_, sidebarHidden() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
+    c.toggleList->setText(qWords(strings_, sidebarHidden() ? L10n::menuShowSidebar : L10n::menuHideSidebar));
   }
   if (c.toggleFacts) {
     const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();
     c.toggleFacts->setEnabled(active);
-    c.toggleFacts->setText(commandWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane));
+    c.toggleFacts->setText(qWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane));
   }
   if (c.toggleDayHeadings) {
     c.toggleDayHeadings->setEnabled(active);
@@ -217,8 +216,8 @@ void LibraryWindow::viewOnWeb(std::optional<base::UUID> record, WebOpenSource fr
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName("library.alert.viewOnWeb");
     alert->setTextFormat(Qt::PlainText);
-    alert->setText(commandWords(window->strings_, L10n::alertViewOnWebTitle));
-    alert->setInformativeText(commandWords(window->strings_, L10n::alertViewOnWebBody));
+    alert->setText(qWords(window->strings_, L10n::alertViewOnWebTitle));
+    alert->setInformativeText(qWords(window->strings_, L10n::alertViewOnWebBody));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
     window->webAlert_ = alert;
@@ -270,7 +269,7 @@ void LibraryWindow::validateMerge(bool active) {
     const auto why = RecordRowMenu::refusalWords(refusal);
     c.mergeRefusalLine->setEnabled(false);
     c.mergeRefusalLine->setVisible(active && why.has_value());
-    c.mergeRefusalLine->setText(why ? commandWords(strings_, *why) : QString());
+    c.mergeRefusalLine->setText(why ? qWords(strings_, *why) : QString());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/DeleteSharing.hpp"
 #include "core/Library/DeletionWords.hpp"
@@ -25,8 +26,6 @@ namespace {
 
 using A = L10n::Argument;
 
-QString questionText(const std::string& words) { return QString::fromStdString(words); }
-
 }  // namespace
 
 RecordQuestions::RecordQuestions(LibraryModel& library, const L10n::Strings& strings, QWidget& window)
@@ -35,9 +34,9 @@ RecordQuestions::RecordQuestions(LibraryModel& library, const L10n::Strings& str
 std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::set<base::UUID>& ids) {
   Question question{.title = {},
                     .message = {},
-                    .act = questionText(strings_.words(L10n::libraryDeleteConfirm)),
+                    .act = qText(strings_.words(L10n::libraryDeleteConfirm)),
                     .actIdentifier = "library.delete.confirm",
-                    .cancel = questionText(strings_.words(L10n::libraryDeleteCancel)),
+                    .cancel = qText(strings_.words(L10n::libraryDeleteCancel)),
                     .other = std::nullopt,
                     .confirm = {}};
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
@@ -46,17 +45,17 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == *ids.begin(); });
     if (row == rows.end()) return std::nullopt;
     const std::string title = row->title.empty() ? strings_.words(L10n::libraryUntitled) : row->title;
-    question.title = questionText(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
+    question.title = qText(strings_.fill(L10n::libraryDeleteTitleFormat, {A::text("title", title)}));
     // The Markdown copy is outside the record's folder: it stays, and the person is told where.
     DeletionWords::OneRecord record{.sharing = library_.sharing().deleteSharing(ids),
                                     .copyFolder = library_.openRecord().copyFolderName(row->id),
                                     .synced = library_.records().deletionsSync()};
-    question.message = questionText(DeletionWords::oneRecord(strings_, record));
+    question.message = qText(DeletionWords::oneRecord(strings_, record));
     // A record received from someone else has nothing of its own to stop sharing.
     if (!record.sharing.receivedFrom && record.sharing.offersKeepMine())
-      question.other = DestructiveQuestionSheet::Other{
-          questionText(strings_.words(L10n::deleteSharedKeepMine)), "library.delete.keepMine",
-          [this, sharing = record.sharing] { stopSharingKeepingMine(sharing); }};
+      question.other =
+          DestructiveQuestionSheet::Other{qText(strings_.words(L10n::deleteSharedKeepMine)), "library.delete.keepMine",
+                                          [this, sharing = record.sharing] { stopSharingKeepingMine(sharing); }};
     question.confirm = [library, id = row->id] {
       if (auto model = library.lock()) model->records().deleteRecord(id);
     };
@@ -76,8 +75,8 @@ std::optional<RecordQuestions::Question> RecordQuestions::deletion(const std::se
     for (const auto& name : library_.sharing().deleteSharing({id}).names())
       if (std::find(records.sharedWith.begin(), records.sharedWith.end(), name) == records.sharedWith.end())
         records.sharedWith.push_back(name);
-  question.title = questionText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", records.count)}));
-  question.message = questionText(DeletionWords::manyRecords(strings_, records));
+  question.title = qText(strings_.fill(L10n::libraryDeleteTitleManyFormat, {A::count("count", records.count)}));
+  question.message = qText(DeletionWords::manyRecords(strings_, records));
   question.confirm = [library, deletable] {
     if (auto model = library.lock()) model->records().deleteRecords(deletable);
   };
@@ -111,11 +110,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::videoRemoval(RecordedV
                       : screenStays ? L10n::cameraRemoveDetailFormat
                                     : L10n::cameraRemoveDetailAloneFormat;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{.title = questionText(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
-                  .message = questionText(strings_.fill(detail, {A::text("size", size)})),
-                  .act = questionText(strings_.words(L10n::screenRemoveConfirm)),
+  return Question{.title = qText(strings_.words(screen ? L10n::screenRemoveTitle : L10n::cameraRemoveTitle)),
+                  .message = qText(strings_.fill(detail, {A::text("size", size)})),
+                  .act = qText(strings_.words(L10n::screenRemoveConfirm)),
                   .actIdentifier = screen ? "library.screen.remove.confirm" : "library.camera.remove.confirm",
-                  .cancel = questionText(strings_.words(L10n::screenRemoveCancel)),
+                  .cancel = qText(strings_.words(L10n::screenRemoveCancel)),
                   .other = std::nullopt,
                   .confirm = [this, library, video, record, screen] {
                     auto model = library.lock();
@@ -143,11 +142,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::imagesRemoval(const st
   const auto words = chosen.size() == 1 ? L10n::imageRemoveSheet(strings_, chosen.front().kind)
                                         : L10n::imagesRemoveManySheet(strings_, chosen);
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
-  return Question{.title = questionText(words.title),
-                  .message = questionText(words.detail),
-                  .act = questionText(strings_.words(L10n::imagesRemoveConfirm)),
+  return Question{.title = qText(words.title),
+                  .message = qText(words.detail),
+                  .act = qText(strings_.words(L10n::imagesRemoveConfirm)),
                   .actIdentifier = "library.images.remove.confirm",
-                  .cancel = questionText(strings_.words(L10n::imagesRemoveCancel)),
+                  .cancel = qText(strings_.words(L10n::imagesRemoveCancel)),
                   .other = std::nullopt,
                   .confirm = [library, images] {
                     if (auto model = library.lock()) (void)model->media().removeImages(images);
@@ -164,11 +163,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::merging(const std::set
   const std::string count = strings_.number(asked->count);
   const std::string title = asked->title.empty() ? strings_.words(L10n::libraryUntitled) : asked->title;
   const std::string length = DisplayFormats::maximumLength(asked->length, strings_.locale());
-  return Question{.title = questionText(strings_.fill(L10n::mergeTitleFormat, {A::text("count", count)})),
-                  .message = questionText(L10n::mergeMessage(strings_, title, length, asked->count)),
-                  .act = questionText(strings_.words(L10n::mergeConfirm)),
+  return Question{.title = qText(strings_.fill(L10n::mergeTitleFormat, {A::text("count", count)})),
+                  .message = qText(L10n::mergeMessage(strings_, title, length, asked->count)),
+                  .act = qText(strings_.words(L10n::mergeConfirm)),
                   .actIdentifier = "library.merge.confirm",
-                  .cancel = questionText(strings_.words(L10n::mergeCancel)),
+                  .cancel = qText(strings_.words(L10n::mergeCancel)),
                   .other = std::nullopt,
                   .confirm = [this, ids] { merge(ids); }};
 }
@@ -192,11 +191,11 @@ std::optional<RecordQuestions::Question> RecordQuestions::speakersReset(const ba
   if (!library_.naming().canResetSpeakers(record)) return std::nullopt;
   std::weak_ptr<LibraryModel> library = library_.weak_from_this();
   return Question{
-      .title = questionText(strings_.words(L10n::resetSpeakersTitle)),
-      .message = questionText(strings_.words(L10n::resetSpeakersDetail)),
-      .act = questionText(strings_.words(L10n::resetSpeakersConfirm)),
+      .title = qText(strings_.words(L10n::resetSpeakersTitle)),
+      .message = qText(strings_.words(L10n::resetSpeakersDetail)),
+      .act = qText(strings_.words(L10n::resetSpeakersConfirm)),
       .actIdentifier = "library.speakers.reset.confirm",
-      .cancel = questionText(strings_.words(L10n::resetSpeakersCancel)),
+      .cancel = qText(strings_.words(L10n::resetSpeakersCancel)),
       .other = std::nullopt,
       .confirm = [this, library, record] {
         auto model = library.lock();
@@ -235,9 +234,9 @@ void RecordQuestions::tell(const std::string& message, const std::string& button
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setObjectName("library.question.failed");
   sheet->setTextFormat(Qt::PlainText);
-  sheet->setText(questionText(message));
-  if (!detail.empty()) sheet->setInformativeText(questionText(detail));
-  sheet->addButton(questionText(button), QMessageBox::AcceptRole);
+  sheet->setText(qText(message));
+  if (!detail.empty()) sheet->setInformativeText(qText(detail));
+  sheet->addButton(qText(button), QMessageBox::AcceptRole);
   sheet->setWindowModality(Qt::WindowModal);
   QObject::connect(sheet, &QDialog::finished, &window_, [this] {
     if (closed) closed();

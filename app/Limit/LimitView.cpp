@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
@@ -21,8 +22,6 @@ namespace tallowmere::app {
 namespace {
 
 constexpr double keepRecordingSeconds = 1800;
-
-QString text(const std::string& words) { return QString::fromStdString(words); }
 
 }  // namespace
 
@@ -60,17 +59,17 @@ LimitView::LimitView(std::shared_ptr<AppModel> model, LimitActions actions, cons
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch();
-  finishNow_ = new QPushButton(text(strings_.words(L10n::limitFinishNow)), this);
+  finishNow_ = new QPushButton(qText(strings_.words(L10n::limitFinishNow)), this);
   finishNow_->setObjectName("limit.finishNow");
   finishNow_->setFocusPolicy(Qt::NoFocus);
   connect(finishNow_, &QPushButton::clicked, this, [this] {
     if (actions_.finishNow) actions_.finishNow();
   });
-  continue_ = new QPushButton(text(strings_.words(L10n::limitContinue)), this);
+  continue_ = new QPushButton(qText(strings_.words(L10n::limitContinue)), this);
   continue_->setObjectName("limit.continue");
   continue_->setFocusPolicy(Qt::NoFocus);
   continue_->setFont(Typography::weighted(Typography::body(), QFont::Medium));
-  continue_->setAccessibleName(text(strings_.fill(
+  continue_->setAccessibleName(qText(strings_.fill(
       L10n::limitContinueSpokenFormat,
       {L10n::Argument::text("length", DisplayFormats::maximumLength(keepRecordingSeconds, strings_.locale()))})));
   connect(continue_, &QPushButton::clicked, this, [this] {
@@ -79,7 +78,7 @@ LimitView::LimitView(std::shared_ptr<AppModel> model, LimitActions actions, cons
   more_ = new QToolButton(this);
   more_->setObjectName("limit.moreLengths");
   more_->setFocusPolicy(Qt::NoFocus);
-  more_->setAccessibleName(text(strings_.words(L10n::limitMoreLengths)));
+  more_->setAccessibleName(qText(strings_.words(L10n::limitMoreLengths)));
   more_->setArrowType(Qt::DownArrow);
   more_->setPopupMode(QToolButton::InstantPopup);
   more_->setFixedWidth(22);
@@ -100,7 +99,7 @@ void LimitView::fillMenu(std::int64_t hours) {
     const bool isMore = seconds != 900 && seconds != 3600;
     const auto title = isMore ? strings_.fill(L10n::limitMoreHoursFormat, {L10n::Argument::count("hours", hours)})
                               : DisplayFormats::maximumLength(seconds, strings_.locale());
-    auto* item = menu_->addAction(text(title));
+    auto* item = menu_->addAction(qText(title));
     item->setData(seconds);
     connect(item, &QAction::triggered, this, [this, seconds] {
       if (actions_.extend) actions_.extend(seconds);
@@ -113,10 +112,10 @@ void LimitView::refresh() {
   const double reached = prompt ? prompt->reachedSeconds : 0;
   const std::int64_t left = prompt ? prompt->secondsLeft : 0;
   const auto title =
-      text(strings_.fill(L10n::limitTitleFormat,
-                         {L10n::Argument::text("length", DisplayFormats::maximumLength(reached, strings_.locale()))}));
+      qText(strings_.fill(L10n::limitTitleFormat,
+                          {L10n::Argument::text("length", DisplayFormats::maximumLength(reached, strings_.locale()))}));
   if (title_->text() != title) title_->setText(title);
-  const auto countdown = text(strings_.fill(L10n::limitCountdownFormat, {L10n::Argument::count("seconds", left)}));
+  const auto countdown = qText(strings_.fill(L10n::limitCountdownFormat, {L10n::Argument::count("seconds", left)}));
   if (countdown_->text() != countdown) countdown_->setText(countdown);
   fillMenu(model_->setup().maximumRecordingHours());
 }

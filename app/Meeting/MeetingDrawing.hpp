@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 
+#include "app/UI/QtText.hpp"
 #include "core/Appearance/Palette.hpp"
 
 class QPainter;
@@ -15,7 +16,7 @@ class QPainter;
 // optional (dashed) border, and the few glyphs the window draws itself.
 namespace tallowmere::app::MeetingDrawing {
 
-inline QString qText(const std::string& words) { return QString::fromStdString(words); }
+using app::qText;
 
 // A label that shows its words as plain text, never as markup (names and titles come from people).
 QLabel* plainLabel(QWidget* parent, const QFont& font, const PaletteColour& colour, Appearance appearance,

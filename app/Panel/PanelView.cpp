@@ -11,6 +11,7 @@
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/SourceRow.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
@@ -28,10 +29,8 @@ namespace {
 
 using Source = AppModelState::Source;
 
-QString text(const std::string& words) { return QString::fromStdString(words); }
-
 QLabel* plainLabel(const std::string& words, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(text(words), parent);
+  auto* label = new QLabel(qText(words), parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(font);
@@ -65,7 +64,7 @@ void showIf(W* widget, bool visible) {
 }
 
 void setText(QLabel* label, const std::string& words) {
-  const auto next = text(words);
+  const auto next = qText(words);
   if (label->text() != next) label->setText(next);
 }
 
@@ -102,9 +101,9 @@ PanelView::~PanelView() = default;
 
 QPushButton* PanelView::menuRow(const std::string& title, const std::string& identifier, const std::string& shortcut) {
   auto* row = new QPushButton(this);
-  row->setObjectName(text(identifier));
+  row->setObjectName(qText(identifier));
   row->setFlat(true);
-  row->setAccessibleName(text(title));
+  row->setAccessibleName(qText(title));
   row->setMinimumHeight(26);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(14, 4, 14, 4);
@@ -178,11 +177,11 @@ void PanelView::build() {
   titleBox->addWidget(meetingTitle_);
   cardColumn->addLayout(titleBox);
 
-  startGlyph_ = new QPushButton(text(strings_.words(L10n::readyToRecord)), card);
+  startGlyph_ = new QPushButton(qText(strings_.words(L10n::readyToRecord)), card);
   startGlyph_->setObjectName("panel.startGlyph");
   startGlyph_->setFlat(true);
   startGlyph_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
-  startGlyph_->setAccessibleName(text(strings_.words(L10n::startRecording)));
+  startGlyph_->setAccessibleName(qText(strings_.words(L10n::startRecording)));
   connect(startGlyph_, &QPushButton::clicked, this, [this] { model_->recording().startRecording(); });
   cardColumn->addWidget(startGlyph_);
 
@@ -197,7 +196,7 @@ void PanelView::build() {
   fallbackColumn->addWidget(separator(appearance_, fallback_));
   fallbackText_ = plainLabel("", Typography::callout(), fallback_);
   fallbackText_->setObjectName("panel.fallback.band");
-  fallbackRetry_ = new QPushButton(text(strings_.words(L10n::fallbackRetry)), fallback_);
+  fallbackRetry_ = new QPushButton(qText(strings_.words(L10n::fallbackRetry)), fallback_);
   fallbackRetry_->setObjectName("panel.fallback.retry");
   fallbackRetry_->setFont(Typography::callout());
   connect(fallbackRetry_, &QPushButton::clicked, this, [this] { model_->recording().tryEarphonesAgain(); });
@@ -221,7 +220,7 @@ void PanelView::build() {
   allowanceLine->addWidget(allowanceDot, 0, Qt::AlignTop);
   allowanceLine->addWidget(allowanceText_, 1);
   allowanceColumn->addLayout(allowanceLine);
-  auto* ownKey = new QPushButton(text(strings_.words(L10n::useOwnKey)), allowance_);
+  auto* ownKey = new QPushButton(qText(strings_.words(L10n::useOwnKey)), allowance_);
   ownKey->setObjectName("panel.allowance.useOwnKey");
   ownKey->setFont(Typography::callout());
   connect(ownKey, &QPushButton::clicked, this, [this] { run(actions_.useOwnKey); });
@@ -253,7 +252,7 @@ void PanelView::build() {
   column->addLayout(cardBox);
 
   // Start, or the recording's own controls.
-  start_ = new QPushButton(text(strings_.words(L10n::startRecording)), this);
+  start_ = new QPushButton(qText(strings_.words(L10n::startRecording)), this);
   start_->setObjectName("panel.startRecording");
   start_->setMinimumHeight(28);
   connect(start_, &QPushButton::clicked, this, [this] { model_->recording().startRecording(); });
@@ -261,7 +260,7 @@ void PanelView::build() {
   startHint_->setObjectName("panel.startHint");
   startHint_->setContentsMargins(14, 0, 14, 6);
   paint(startHint_, Palette::secondaryLabel, appearance_);
-  finish_ = new QPushButton(text(strings_.words(L10n::finish)), this);
+  finish_ = new QPushButton(qText(strings_.words(L10n::finish)), this);
   finish_->setObjectName("panel.finish");
   finish_->setMinimumHeight(28);
   connect(finish_, &QPushButton::clicked, this, [this] { run(actions_.finishAndTranscribe); });
@@ -310,7 +309,7 @@ void PanelView::build() {
   auto* hintButton = new QPushButton(systemHint_);
   hintButton->setObjectName("panel.systemAudioHintButton");
   if (const auto page = settingsPage(SystemSettingsLink::systemAudioRecording))
-    hintButton->setText(text(strings_.words(pageButton(*page))));
+    hintButton->setText(qText(strings_.words(pageButton(*page))));
   else
     hintButton->hide();
   connect(hintButton, &QPushButton::clicked, this,
@@ -389,7 +388,7 @@ void PanelView::refreshState() {
   const auto title = running ? model_->recording().meetingTitle() : std::nullopt;
   showIf(meetingTitle_, title.has_value());
   if (title) {
-    meetingTitle_->setText(text(*title));
+    meetingTitle_->setText(qText(*title));
     meetingTitle_->setRestart(model_->state().panelOpenings);
   }
   if (!running) return;
@@ -402,15 +401,15 @@ void PanelView::refreshState() {
     value = strings_.fill(L10n::glyphTitleFormat,
                           {L10n::Argument::text("state", std::move(value)), L10n::Argument::text("title", *title)});
   if (value != shownGlyphValue_) {
-    glyph_->setAccessibleDescription(text(value));
+    glyph_->setAccessibleDescription(qText(value));
     shownGlyphValue_ = std::move(value);
   }
   const auto& word = paused ? L10n::paused : L10n::recording;
-  const auto tip = text(strings_.words(paused ? L10n::resumeRecording : L10n::pauseRecording));
+  const auto tip = qText(strings_.words(paused ? L10n::resumeRecording : L10n::pauseRecording));
   if (glyph_->toolTip() != tip) {
     glyph_->setToolTip(tip);
     glyph_->setAccessibleName(tip);
-    stateWord_->setText(text(strings_.words(word)));
+    stateWord_->setText(qText(strings_.words(word)));
   }
 }
 
@@ -455,7 +454,7 @@ void PanelView::refreshCard() {
     return;
   }
   setText(bannerText_, strings_.words(banner->text));
-  const auto button = text(strings_.words(banner->button));
+  const auto button = qText(strings_.words(banner->button));
   if (bannerButton_->text() != button) bannerButton_->setText(button);
   using A = PanelFacts::Banner::Action;
   switch (banner->action) {
@@ -471,7 +470,7 @@ void PanelView::refreshCard() {
     case A::openSystemSettings: {
       const auto page = settingsPage(*banner->link);
       if (page) {
-        const auto words = text(strings_.words(pageButton(*page)));
+        const auto words = qText(strings_.words(pageButton(*page)));
         if (bannerButton_->text() != words) bannerButton_->setText(words);
       }
       bannerAction_ =

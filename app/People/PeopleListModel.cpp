@@ -1,17 +1,12 @@
 #include "app/People/PeopleListModel.hpp"
 
+#include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/Initials.hpp"
 #include "core/People/PeopleWords.hpp"
 
 namespace tallowmere::app {
-
-namespace {
-
-QString peopleListText(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 PeopleListModel::PeopleListModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}
@@ -72,12 +67,12 @@ const PeopleListModel::RowTexts& PeopleListModel::texts(int row) const {
   if (kept != texts_.end() && kept->second.entry == entry && kept->second.sharing == sharing) return kept->second.texts;
   RowTexts t;
   const auto name = PeopleWords::name(strings_, entry);
-  t.name = peopleListText(name);
-  t.initials = peopleListText(Initials::of(name));
-  t.line = peopleListText(PeopleWords::partAndSharing(strings_, entry, everyRecord_, sharing));
-  if (entry.last) t.day = peopleListText(DisplayFormats::rowDay(*entry.last, strings_.locale()));
-  t.records = peopleListText(PeopleWords::records(strings_, entry.records()));
-  t.length = QStringLiteral("· ") + peopleListText(DisplayFormats::shortLength(entry.seconds, strings_.locale()));
+  t.name = qText(name);
+  t.initials = qText(Initials::of(name));
+  t.line = qText(PeopleWords::partAndSharing(strings_, entry, everyRecord_, sharing));
+  if (entry.last) t.day = qText(DisplayFormats::rowDay(*entry.last, strings_.locale()));
+  t.records = qText(PeopleWords::records(strings_, entry.records()));
+  t.length = QStringLiteral("· ") + qText(DisplayFormats::shortLength(entry.seconds, strings_.locale()));
   return texts_.insert_or_assign(entry.id, Kept{entry, sharing, std::move(t)}).first->second.texts;
 }
 

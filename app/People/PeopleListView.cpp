@@ -11,6 +11,7 @@
 
 #include "app/People/PeopleListModel.hpp"
 #include "app/People/PersonRowDelegate.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -19,22 +20,14 @@
 
 namespace tallowmere::app {
 
-namespace {
-
-QString peopleListWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
-
 PeopleListView::PeopleListView(PeopleModel& model, PeopleListModel& rows, PeopleRowsState& state,
                                const PeopleActions& actions, const L10n::Strings& strings, Appearance appearance,
                                QWidget* parent)
     : QListView(parent), model_(model), rows_(rows), state_(state), actions_(actions), strings_(strings) {
   setObjectName("library.people.list");
-  setAccessibleName(peopleListWords(strings, L10n::sidebarPeople));
+  setAccessibleName(qWords(strings, L10n::sidebarPeople));
   setModel(&rows);
-  delegate_ = new PersonRowDelegate(rows, state, peopleListWords(strings, L10n::peopleYou), appearance, this);
+  delegate_ = new PersonRowDelegate(rows, state, qWords(strings, L10n::peopleYou), appearance, this);
   setItemDelegate(delegate_);
   setMouseTracking(true);
   setFrameShape(QFrame::NoFrame);
@@ -149,8 +142,8 @@ QString PeopleListView::pillTip(int row, PersonRowPart part) const {
   const auto& entry = rows_.entry(row);
   if (const auto words = PeopleWords::block(strings_, model_.personActBlocked(entry.id)))
     return QString::fromStdString(*words);
-  if (part == PersonRowPart::pillRename) return peopleListWords(strings_, L10n::peopleRename);
-  if (entry.records() > 0) return peopleListWords(strings_, L10n::peopleDelete);
+  if (part == PersonRowPart::pillRename) return qWords(strings_, L10n::peopleRename);
+  if (entry.records() > 0) return qWords(strings_, L10n::peopleDelete);
   return QString::fromStdString(strings_.fill(L10n::peopleDeleteNowFormat, {L10n::Argument::text("name", entry.name)}));
 }
 
@@ -183,7 +176,7 @@ void PeopleListView::contextMenuEvent(QContextMenuEvent* event) {
   const QRect rowRect = visualRect(index);
   QMenu menu(this);
   auto item = [&](L10n::Key key, bool enabled, std::function<void()> act) {
-    QAction* made = menu.addAction(peopleListWords(strings_, key));
+    QAction* made = menu.addAction(qWords(strings_, key));
     made->setEnabled(enabled);
     connect(made, &QAction::triggered, this, std::move(act));
   };

@@ -5,20 +5,13 @@
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/People/MergePeopleSheet.hpp"
 #include "app/People/MergePersonSheet.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/People/PeopleWords.hpp"
 
 namespace tallowmere::app {
-
-namespace {
-
-QString peopleQuestionWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
 
 PeopleQuestions::PeopleQuestions(PeopleModel& model, const L10n::Strings& strings, Appearance appearance,
                                  QWidget& window)
@@ -44,9 +37,9 @@ void PeopleQuestions::askPerson(const PersonQuestion& question, PersonMergeSourc
     DestructiveQuestionSheet::Question ask;
     ask.title = QString::fromStdString(texts.title);
     ask.message = QString::fromStdString(texts.message);
-    ask.act = peopleQuestionWords(strings_, L10n::peopleDeleteButton);
+    ask.act = qWords(strings_, L10n::peopleDeleteButton);
     ask.actIdentifier = "library.people.sheet.confirm";
-    ask.cancel = peopleQuestionWords(strings_, L10n::libraryDeleteCancel);
+    ask.cancel = qWords(strings_, L10n::libraryDeleteCancel);
     ask.confirm = [this, person = remove->person] { model_.deletePerson(person); };
     open(new DestructiveQuestionSheet(std::move(ask), &window_));
     return;
@@ -56,7 +49,7 @@ void PeopleQuestions::askPerson(const PersonQuestion& question, PersonMergeSourc
       PeopleWords::question(strings_, question, model_.personEntry(merge.person), model_.personEntry(merge.into));
   open(new MergePersonSheet(
       QString::fromStdString(texts.title), QString::fromStdString(texts.message),
-      peopleQuestionWords(strings_, L10n::libraryDeleteCancel), peopleQuestionWords(strings_, L10n::peopleMergeButton),
+      qWords(strings_, L10n::libraryDeleteCancel), qWords(strings_, L10n::peopleMergeButton),
       [this, merge, from] { model_.mergePerson(merge.person, merge.into, from); }, appearance_, &window_));
 }
 

@@ -15,6 +15,7 @@
 #include "app/People/ScreenHead.hpp"
 #include "app/People/SortMenu.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -23,38 +24,30 @@
 
 namespace tallowmere::app {
 
-namespace {
-
-QString peopleScreenWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
-
 PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n::Strings& strings,
                            Appearance appearance, QWidget* parent)
     : QWidget(parent), model_(model), actions_(std::move(actions)), strings_(strings), appearance_(appearance) {
   setObjectName("library.people");
-  setAccessibleName(peopleScreenWords(strings, L10n::sidebarPeople));
+  setAccessibleName(qWords(strings, L10n::sidebarPeople));
   const QString secondary = QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  head_ = new ScreenHead(peopleScreenWords(strings, L10n::screenBack), peopleScreenWords(strings, L10n::sidebarPeople),
-                         "library.people.head", appearance, this);
+  head_ = new ScreenHead(qWords(strings, L10n::screenBack), qWords(strings, L10n::sidebarPeople), "library.people.head",
+                         appearance, this);
   head_->goBack = [this] { model_.closeScreen(); };
   column->addWidget(head_);
 
   auto* controls = new QHBoxLayout;
   controls->setContentsMargins(24, 0, 24, 8);
   controls->setSpacing(10);
-  find_ = new FindBox(peopleScreenWords(strings, L10n::peopleFindPrompt), "library.people.find", appearance, this);
+  find_ = new FindBox(qWords(strings, L10n::peopleFindPrompt), "library.people.find", appearance, this);
   connect(find_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.peopleFind.set(text.toStdString()); });
   sort_ = new SortMenu(strings, "library.people.sort", appearance, this);
   sort_->chosen = [this](PeopleSort sort) { model_.peopleSort.set(sort); };
-  auto* showLabel = new QLabel(peopleScreenWords(strings, L10n::peopleShowLabel), this);
+  auto* showLabel = new QLabel(qWords(strings, L10n::peopleShowLabel), this);
   showLabel->setTextFormat(Qt::PlainText);
   showLabel->setFont(Typography::callout());
   showLabel->setStyleSheet(secondary);
@@ -65,7 +58,7 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
   show_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (const L10n::Key key :
        {L10n::peopleShowEveryone, L10n::peopleShowSpoke, L10n::peopleShowListOnly, L10n::peopleShowSharing})
-    show_->addItem(peopleScreenWords(strings, key));
+    show_->addItem(qWords(strings, key));
   connect(show_, &QComboBox::activated, this,
           [this](int index) { model_.peopleShow.set(static_cast<PeopleShow>(index)); });
   controls->addWidget(find_);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/People/FactsBlocks.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Localization/Keys.hpp"
@@ -17,16 +18,11 @@ namespace tallowmere::app {
 
 namespace {
 
-QString personFactsWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-QString personFactsText(const std::string& text) { return QString::fromStdString(text); }
-
 // "Never", or "In 3 records".
 QString personFactsIn(const L10n::Strings& strings, std::int64_t count) {
-  if (count < 1) return personFactsWords(strings, L10n::peopleFactsNever);
-  return personFactsText(strings.fill(L10n::peopleFactsInRecordsFormat,
-                                      {L10n::Argument::text("records", PeopleWords::records(strings, count))}));
+  if (count < 1) return qWords(strings, L10n::peopleFactsNever);
+  return qText(strings.fill(L10n::peopleFactsInRecordsFormat,
+                            {L10n::Argument::text("records", PeopleWords::records(strings, count))}));
 }
 
 }  // namespace
@@ -35,68 +31,64 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
                          const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.people.facts");
-  const QString name = personFactsText(PeopleWords::name(strings, entry));
+  const QString name = qText(PeopleWords::name(strings, entry));
   setAccessibleName(name);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(8);
   const auto& locale = strings.locale();
-  column->addWidget(FactsBlocks::heading(name, entry.isUser ? personFactsWords(strings, L10n::peopleYou) : QString(),
-                                         personFactsWords(strings, L10n::peopleFactsSubtitle), appearance, this));
+  column->addWidget(FactsBlocks::heading(name, entry.isUser ? qWords(strings, L10n::peopleYou) : QString(),
+                                         qWords(strings, L10n::peopleFactsSubtitle), appearance, this));
   column->addWidget(FactsBlocks::facts(
-      personFactsWords(strings, L10n::peopleFactsRecords),
-      {{personFactsWords(strings, L10n::peopleFactsRecords), personFactsText(strings.number(entry.records()))},
-       {personFactsWords(strings, L10n::peopleFactsTime),
-        personFactsText(DisplayFormats::shortLength(entry.seconds, locale))},
-       {personFactsWords(strings, L10n::peopleFactsLast),
-        entry.last ? personFactsText(DisplayFormats::rowDay(*entry.last, locale)) : QStringLiteral("–")}},
+      qWords(strings, L10n::peopleFactsRecords),
+      {{qWords(strings, L10n::peopleFactsRecords), qText(strings.number(entry.records()))},
+       {qWords(strings, L10n::peopleFactsTime), qText(DisplayFormats::shortLength(entry.seconds, locale))},
+       {qWords(strings, L10n::peopleFactsLast),
+        entry.last ? qText(DisplayFormats::rowDay(*entry.last, locale)) : QStringLiteral("–")}},
       appearance, this));
   column->addWidget(
-      FactsBlocks::facts(personFactsWords(strings, L10n::peopleFactsPart),
-                         {{personFactsWords(strings, L10n::peopleFactsSpoke), personFactsIn(strings, entry.spokeIn)},
-                          {personFactsWords(strings, L10n::peopleFactsOnList), personFactsIn(strings, entry.onListIn)},
-                          {personFactsWords(strings, L10n::peopleFactsVoice),
-                           personFactsWords(strings, entry.hasVoice ? L10n::peopleFactsSaved : L10n::peopleFactsNone)}},
+      FactsBlocks::facts(qWords(strings, L10n::peopleFactsPart),
+                         {{qWords(strings, L10n::peopleFactsSpoke), personFactsIn(strings, entry.spokeIn)},
+                          {qWords(strings, L10n::peopleFactsOnList), personFactsIn(strings, entry.onListIn)},
+                          {qWords(strings, L10n::peopleFactsVoice),
+                           qWords(strings, entry.hasVoice ? L10n::peopleFactsSaved : L10n::peopleFactsNone)}},
                          appearance, this));
   if (entry.records() > 0)
     column->addWidget(FactsBlocks::records(
-        model, strings, personFactsWords(strings, L10n::peopleFactsTheirRecords), entry.recordIDs,
-        personFactsText(PeopleWords::showRecords(strings, entry)), "library.people.facts.show",
+        model, strings, qWords(strings, L10n::peopleFactsTheirRecords), entry.recordIDs,
+        qText(PeopleWords::showRecords(strings, entry)), "library.people.facts.show",
         [&model, id = entry.id] { model.showRecords(LibraryListFilter{LibraryListFilter::Person{id}}); }, appearance,
         this));
   QString hint;
   if (entry.isUser)
-    hint = personFactsWords(strings, L10n::peopleFactsYou);
+    hint = qWords(strings, L10n::peopleFactsYou);
   else if (entry.records() > 0)
-    hint = personFactsWords(strings, L10n::peopleMergeHint) + " " + personFactsWords(strings, L10n::peopleUndoHint);
+    hint = qWords(strings, L10n::peopleMergeHint) + " " + qWords(strings, L10n::peopleUndoHint);
   else
-    hint = personFactsText(strings.fill(L10n::peopleFactsNoRecordsFormat, {L10n::Argument::text("name", entry.name)}));
+    hint = qText(strings.fill(L10n::peopleFactsNoRecordsFormat, {L10n::Argument::text("name", entry.name)}));
   column->addWidget(FactsBlocks::words(hint, appearance, this));
 
   const auto block = model.personActBlocked(entry.id);
   const auto reason = PeopleWords::block(strings, block);
-  const QString tip = reason ? personFactsText(*reason).toHtmlEscaped() : QString();
+  const QString tip = reason ? qText(*reason).toHtmlEscaped() : QString();
   // The facts column is too narrow for the three buttons in a row: they stand one under another.
   auto* buttons = new QWidget(this);
   auto* row = new QVBoxLayout(buttons);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);
   row->setAlignment(Qt::AlignLeft);
-  auto* rename =
-      FactsBlocks::button(personFactsWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
+  auto* rename = FactsBlocks::button(qWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
   connect(rename, &QPushButton::clicked, this, [&model, id = entry.id] { model.beginPersonRename(id); });
   row->addWidget(rename);
   if (!entry.isUser) {
-    auto* into = FactsBlocks::button(personFactsWords(strings, L10n::peopleMergeInto), "library.people.facts.mergeInto",
-                                     buttons);
+    auto* into = FactsBlocks::button(qWords(strings, L10n::peopleMergeInto), "library.people.facts.mergeInto", buttons);
     connect(into, &QPushButton::clicked, this, [this, into, entry] {
       if (openMergeInto) openMergeInto(entry, QRect(into->mapToGlobal(QPoint(0, 0)), into->size()));
     });
     into->setEnabled(!block && model.peopleCount() >= 2 && actions.askMergeInto);
     into->setToolTip(tip);
     row->addWidget(into);
-    auto* remove =
-        FactsBlocks::button(personFactsWords(strings, L10n::peopleDeleteMenu), "library.people.facts.delete", buttons);
+    auto* remove = FactsBlocks::button(qWords(strings, L10n::peopleDeleteMenu), "library.people.facts.delete", buttons);
     connect(remove, &QPushButton::clicked, this, [&model, &actions, entry] {
       if (entry.records() == 0) {
         model.deletePerson(entry.id);
@@ -113,7 +105,7 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   rename->setToolTip(tip);
   column->addWidget(buttons);
   if (reason) {
-    auto* blocked = FactsBlocks::words(personFactsText(*reason), appearance, this);
+    auto* blocked = FactsBlocks::words(qText(*reason), appearance, this);
     blocked->setObjectName("library.people.facts.blocked");
     column->addWidget(blocked);
   }
@@ -129,7 +121,7 @@ PeopleSelectionFacts::PeopleSelectionFacts(PeopleModel& model, const std::vector
                                            Appearance appearance, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.people.selection");
-  const QString count = personFactsText(
+  const QString count = qText(
       strings.fill(L10n::peopleSelectedCountFormat, {L10n::Argument::count("count", std::int64_t(people.size()))}));
   setAccessibleName(count);
   auto* column = new QVBoxLayout(this);
@@ -145,25 +137,24 @@ PeopleSelectionFacts::PeopleSelectionFacts(PeopleModel& model, const std::vector
     records.insert(person.recordIDs.begin(), person.recordIDs.end());
     if (!block) block = model.personActBlocked(person.id);  // the first blocked person's reason
   }
-  auto* heading = FactsBlocks::heading(count, {}, personFactsText(strings.list(names)), appearance, this);
+  auto* heading = FactsBlocks::heading(count, {}, qText(strings.list(names)), appearance, this);
   heading->findChild<QWidget*>("facts.name")->setObjectName("library.people.selected.count");
   column->addWidget(heading);
   column->addWidget(FactsBlocks::words(
-      personFactsText(
+      qText(
           strings.fill(L10n::peopleSelectedInAllFormat,
                        {L10n::Argument::text("records", PeopleWords::records(strings, std::int64_t(records.size())))})),
       appearance, this));
-  column->addWidget(FactsBlocks::words(personFactsWords(strings, L10n::peopleSelectedSentence), appearance, this));
+  column->addWidget(FactsBlocks::words(qWords(strings, L10n::peopleSelectedSentence), appearance, this));
   const auto reason = PeopleWords::block(strings, block);
-  auto* merge =
-      FactsBlocks::button(personFactsWords(strings, L10n::peopleMergeSeveral), "library.people.mergeSeveral", this);
+  auto* merge = FactsBlocks::button(qWords(strings, L10n::peopleMergeSeveral), "library.people.mergeSeveral", this);
   merge->setEnabled(!block && actions.askToMergePeople);
-  merge->setToolTip(reason ? personFactsText(*reason).toHtmlEscaped() : QString());
+  merge->setToolTip(reason ? qText(*reason).toHtmlEscaped() : QString());
   connect(merge, &QPushButton::clicked, this, [&actions, ids] {
     if (actions.askToMergePeople) actions.askToMergePeople(ids);
   });
   column->addWidget(merge, 0, Qt::AlignLeft);
-  if (reason) column->addWidget(FactsBlocks::words(personFactsText(*reason), appearance, this));
+  if (reason) column->addWidget(FactsBlocks::words(qText(*reason), appearance, this));
   column->addStretch(1);
 }
 

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/People/FactsBlocks.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Localization/Keys.hpp"
@@ -11,14 +12,6 @@
 #include "core/People/PeopleWords.hpp"
 
 namespace tallowmere::app {
-
-namespace {
-
-QString seriesFactsWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
 
 SeriesFacts::SeriesFacts(PeopleModel& model, const SeriesEntry& entry, const L10n::Strings& strings,
                          Appearance appearance, QWidget* parent)
@@ -33,15 +26,14 @@ SeriesFacts::SeriesFacts(PeopleModel& model, const SeriesEntry& entry, const L10
   auto day = [&](const std::optional<marlowgate::Timestamp>& moment) {
     return moment ? QString::fromStdString(DisplayFormats::rowDay(*moment, locale)) : QStringLiteral("–");
   };
-  column->addWidget(
-      FactsBlocks::heading(name, {}, seriesFactsWords(strings, L10n::seriesFactsSubtitle), appearance, this));
+  column->addWidget(FactsBlocks::heading(name, {}, qWords(strings, L10n::seriesFactsSubtitle), appearance, this));
   column->addWidget(FactsBlocks::facts(
-      seriesFactsWords(strings, L10n::peopleFactsRecords),
-      {{seriesFactsWords(strings, L10n::peopleFactsRecords), QString::fromStdString(strings.number(entry.records()))},
-       {seriesFactsWords(strings, L10n::peopleFactsTime),
+      qWords(strings, L10n::peopleFactsRecords),
+      {{qWords(strings, L10n::peopleFactsRecords), QString::fromStdString(strings.number(entry.records()))},
+       {qWords(strings, L10n::peopleFactsTime),
         QString::fromStdString(DisplayFormats::shortLength(entry.seconds, locale))},
-       {seriesFactsWords(strings, L10n::peopleFactsFirst), day(entry.first)},
-       {seriesFactsWords(strings, L10n::peopleFactsLast), day(entry.last)}},
+       {qWords(strings, L10n::peopleFactsFirst), day(entry.first)},
+       {qWords(strings, L10n::peopleFactsLast), day(entry.last)}},
       appearance, this));
   std::vector<std::pair<QString, QString>> people;
   for (const auto& person : entry.people)
@@ -49,9 +41,9 @@ SeriesFacts::SeriesFacts(PeopleModel& model, const SeriesEntry& entry, const L10
                         QString::fromStdString(strings.fill(
                             L10n::seriesFactsInFormat,
                             {L10n::Argument::text("records", PeopleWords::records(strings, person.count))})));
-  column->addWidget(FactsBlocks::facts(seriesFactsWords(strings, L10n::seriesFactsPeople), people, appearance, this));
+  column->addWidget(FactsBlocks::facts(qWords(strings, L10n::seriesFactsPeople), people, appearance, this));
   column->addWidget(FactsBlocks::records(
-      model, strings, seriesFactsWords(strings, L10n::seriesFactsRecords), entry.recordIDs,
+      model, strings, qWords(strings, L10n::seriesFactsRecords), entry.recordIDs,
       QString::fromStdString(strings.fill(L10n::seriesShowItsFormat, {L10n::Argument::text("title", entry.name)})),
       "library.series.facts.show",
       [&model, id = entry.id] { model.showRecords(LibraryListFilter{LibraryListFilter::Series{id}}); }, appearance,

@@ -11,6 +11,7 @@
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SortMenu.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -19,30 +20,22 @@
 
 namespace tallowmere::app {
 
-namespace {
-
-QString seriesScreenWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
-}
-
-}  // namespace
-
 SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), model_(model), strings_(strings), appearance_(appearance) {
   setObjectName("library.series");
-  setAccessibleName(seriesScreenWords(strings, L10n::seriesTitle));
+  setAccessibleName(qWords(strings, L10n::seriesTitle));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  head_ = new ScreenHead(seriesScreenWords(strings, L10n::screenBack), seriesScreenWords(strings, L10n::seriesTitle),
-                         "library.series.head", appearance, this);
+  head_ = new ScreenHead(qWords(strings, L10n::screenBack), qWords(strings, L10n::seriesTitle), "library.series.head",
+                         appearance, this);
   head_->goBack = [this] { model_.closeScreen(); };
   column->addWidget(head_);
   controls_ = new QWidget(this);
   auto* controls = new QHBoxLayout(controls_);
   controls->setContentsMargins(24, 0, 24, 8);
   controls->setSpacing(10);
-  find_ = new FindBox(seriesScreenWords(strings, L10n::seriesFindPrompt), "library.series.find", appearance, controls_);
+  find_ = new FindBox(qWords(strings, L10n::seriesFindPrompt), "library.series.find", appearance, controls_);
   connect(find_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.seriesFind.set(text.toStdString()); });
   sort_ = new SortMenu(strings, "library.series.sort", appearance, controls_);
@@ -51,7 +44,7 @@ SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, App
   controls->addStretch(1);
   controls->addWidget(sort_);
   column->addWidget(controls_);
-  empty_ = new QLabel(seriesScreenWords(strings, L10n::seriesEmpty), this);
+  empty_ = new QLabel(qWords(strings, L10n::seriesEmpty), this);
   empty_->setObjectName("library.series.empty");
   empty_->setTextFormat(Qt::PlainText);
   empty_->setWordWrap(true);

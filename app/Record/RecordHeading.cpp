@@ -11,6 +11,7 @@
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/LibrarySharingViews.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -23,8 +24,6 @@
 namespace tallowmere::app {
 
 namespace {
-
-QString recordHeadingQText(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* plainLabel(const char* identifier, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -54,7 +53,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   facts_->setObjectName("library.meta");
   facts_->setTextFormat(Qt::RichText);
   facts_->setFont(Typography::subheadline());
-  const QString separator = recordHeadingQText(strings_.words(L10n::libraryHeadingSeparator));
+  const QString separator = qText(strings_.words(L10n::libraryHeadingSeparator));
   imagesSeparator_ = plainLabel("library.heading.images.separator", Typography::subheadline(), this);
   voicesSeparator_ = plainLabel("library.heading.voicesToName.separator", Typography::subheadline(), this);
   images_ = new LinkButton({}, Typography::subheadline(), appearance, this);
@@ -62,7 +61,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   connect(images_, &QPushButton::clicked, this, [this] { library_->media().showImages(); });
   voices_ = new LinkButton({}, Typography::subheadline(), appearance, this);
   voices_->setObjectName("library.heading.voicesToName");
-  voices_->setAccessibleDescription(recordHeadingQText(strings_.words(L10n::countsHint)));
+  voices_->setAccessibleDescription(qText(strings_.words(L10n::countsHint)));
   connect(voices_, &QPushButton::clicked, this, [this] { library_->naming().openFirstUnnamed(); });
   factsRow->addWidget(facts_, 0, Qt::AlignBaseline);
   for (QLabel* gap : {imagesSeparator_, voicesSeparator_}) gap->setText(separator);
@@ -95,9 +94,9 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   exportedRow->setContentsMargins(4, 0, 0, 0);
   exportedRow->setSpacing(6);
   auto* done = plainLabel("library.exported", Typography::callout(), exported_);
-  done->setText(recordHeadingQText(strings_.words(L10n::exportDone)));
-  exportedShow_ = new LinkButton(recordHeadingQText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(),
-                                 appearance, exported_);
+  done->setText(qText(strings_.words(L10n::exportDone)));
+  exportedShow_ =
+      new LinkButton(qText(strings_.words(L10n::libraryShowInFinder)), Typography::callout(), appearance, exported_);
   exportedShow_->setObjectName("library.exported.show");
   connect(exportedShow_, &QPushButton::clicked, this, [this] {
     const auto& message = library_->actionMessage.get();
@@ -131,8 +130,8 @@ void RecordHeading::refresh() {
   if (!open) return;
   title_->show(*open);
   showFacts();
-  const QString details = recordHeadingQText(HeadingTexts::details(strings_, *open, library_->naming().openPeople.get(),
-                                                                   library_->sharing().receivedFromName(open->id)));
+  const QString details = qText(HeadingTexts::details(strings_, *open, library_->naming().openPeople.get(),
+                                                      library_->sharing().receivedFromName(open->id)));
   if (details_->text() != details) details_->setText(details);
   showMessage();
   showSharing();
@@ -171,7 +170,7 @@ void RecordHeading::showFacts() {
   const std::string separatorWords = strings_.words(L10n::libraryHeadingSeparator);
   auto coloured = [&](const PaletteColour& colour, const std::string& words) {
     return QString("<span style=\"color:%1\">%2</span>")
-        .arg(qColour(colour, appearance_).name(), recordHeadingQText(words).toHtmlEscaped());
+        .arg(qColour(colour, appearance_).name(), qText(words).toHtmlEscaped());
   };
   const QString separator = coloured(Palette::librarySecondaryText, separatorWords);
   // The lead in semibold, the rest in the secondary colour; a state that needs the person stands out.
@@ -182,19 +181,19 @@ void RecordHeading::showFacts() {
             coloured(facts.stateNeedsYou ? Palette::libraryNeedsYou : Palette::librarySecondaryText, *facts.state);
   if (facts_->text() != text) facts_->setText(text);
   // The spoken facts are the plain words.
-  QString spoken = recordHeadingQText(facts.lead);
-  for (const auto& part : facts.parts) spoken += recordHeadingQText(separatorWords + part);
-  if (facts.state) spoken += recordHeadingQText(separatorWords + *facts.state);
+  QString spoken = qText(facts.lead);
+  for (const auto& part : facts.parts) spoken += qText(separatorWords + part);
+  if (facts.state) spoken += qText(separatorWords + *facts.state);
   facts_->setAccessibleName(spoken);
 
   const auto images = HeadingTexts::images(strings_, *open);
   imagesSeparator_->setVisible(images.has_value());
   images_->setVisible(images.has_value());
-  if (images) images_->setText(recordHeadingQText(*images));
+  if (images) images_->setText(qText(*images));
   const auto voices = HeadingTexts::voicesToName(strings_, *open, library_->naming().namingCounts());
   voicesSeparator_->setVisible(voices.has_value());
   voices_->setVisible(voices.has_value());
-  if (voices) voices_->setText(recordHeadingQText(*voices));
+  if (voices) voices_->setText(qText(*voices));
 }
 
 void RecordHeading::showMessage() {
@@ -204,7 +203,7 @@ void RecordHeading::showMessage() {
     failure = L10n::libraryDeleteFailed;
   if (message && std::holds_alternative<LibraryMessage::WriteFailed>(message->value)) failure = L10n::storeWriteFailed;
   message_->setVisible(failure.has_value());
-  if (failure) message_->setText(recordHeadingQText(strings_.words(*failure)));
+  if (failure) message_->setText(qText(strings_.words(*failure)));
   exported_->setVisible(message && std::holds_alternative<LibraryMessage::Exported>(message->value));
 }
 

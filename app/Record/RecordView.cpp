@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "app/Record/HeadingShadow.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
@@ -25,6 +26,7 @@
 #include "app/Record/Video/VideoPaneView.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -32,6 +34,7 @@
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
@@ -45,8 +48,6 @@ namespace {
 constexpr int sideInset = 24;
 // Narrower than this, the record column has no room for the video pane.
 constexpr int videoPaneWidth = 480;
-
-QString recordViewQText(const std::string& text) { return QString::fromStdString(text); }
 
 L10n::Key actionWords(RecordNotice::Action action) {
   switch (action) {
@@ -189,6 +190,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   setAutoFillBackground(true);
   setAppearance(appearance);
   observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  observations_.push_back(library_->namingField().changeNotifier().observe([this] { namingSoon(); }));
   observations_.push_back(library_->app().player().observe([this] { beatSoon(); }));
   refreshSoon();
 }
@@ -226,6 +228,19 @@ void RecordView::refreshSoon() {
   });
 }
 
+void RecordView::namingSoon() {
+  if (namingPending_ || refreshPending_) return;
+  namingPending_ = true;
+  QTimer::singleShot(0, this, [this] { refreshNaming(); });
+}
+
+void RecordView::refreshNaming() {
+  if (!std::exchange(namingPending_, false) || !library_->open()) return;
+  // Labels showing a new draft are registered again, and the field follows its label then.
+  if (transcript_->isVisibleTo(this) && transcript_->refreshDraft()) return;
+  naming_->refresh();
+}
+
 void RecordView::beatSoon() {
   if (beatPending_ || refreshPending_) return;
   beatPending_ = true;
@@ -248,6 +263,7 @@ void RecordView::beat() {
 
 void RecordView::refresh() {
   beatPending_ = false;
+  namingPending_ = false;
   const auto& open = library_->open();
   if (!open) return;
   heading_->refresh();
@@ -335,7 +351,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   if (!notice) return;
   std::string title = notice->title;
   std::optional<std::string> detail = notice->detail;
-  noticeTitle_->setText(recordViewQText(title));
+  noticeTitle_->setText(qText(title));
   // A switched-off engine explains itself in the words every kill-switch notice uses.
   delete killSwitchRow_;
   killSwitchRow_ = nullptr;
@@ -358,7 +374,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   }
   noticeTitle_->setVisible(!notice->killSwitch);
   noticeDetail_->setVisible(detail.has_value() && !notice->killSwitch);
-  noticeDetail_->setText(recordViewQText(detail.value_or("")));
+  noticeDetail_->setText(qText(detail.value_or("")));
   noticeProgress_->setVisible(notice->progress.has_value());
   noticeProgress_->setValue(static_cast<int>(std::lround(notice->progress.value_or(0) * 1000)));
   noticeProgress_->setAccessibleName(
@@ -376,7 +392,7 @@ void RecordView::showNotice(const std::optional<RecordNotice>& notice) {
   }
   if (notice->centred) row->addStretch(1);
   for (auto action : notice->actions) {
-    auto* button = new QPushButton(recordViewQText(strings_.words(actionWords(action))), noticeActions_);
+    auto* button = new QPushButton(qText(strings_.words(actionWords(action))), noticeActions_);
     button->setObjectName(actionIdentifier(action));
     connect(button, &QPushButton::clicked, this, [this, action] { act(action); });
     row->addWidget(button);

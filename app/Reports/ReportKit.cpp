@@ -16,11 +16,23 @@ RoundedBox::RoundedBox(const Look& look, Face face, QWidget* parent)
 
 void RoundedBox::setFace(Face face) {
   face_ = face;
+  drawn_ = QPixmap();
   update();
 }
 
 void RoundedBox::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio || drawn_.deviceIndependentSize() != QSizeF(size()))
+    drawFace(ratio);
   QPainter painter(this);
+  painter.drawPixmap(0, 0, drawn_);
+}
+
+void RoundedBox::drawFace(qreal ratio) {
+  drawn_ = QPixmap(size() * ratio);
+  drawn_.setDevicePixelRatio(ratio);
+  drawn_.fill(Qt::transparent);
+  QPainter painter(&drawn_);
   painter.setRenderHint(QPainter::Antialiasing);
   const double inset = face_.edge ? face_.edgeWidth / 2 : 0;
   const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);

@@ -3,12 +3,12 @@
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <memory>
 #include <variant>
 
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -21,12 +21,6 @@ std::string fixWords(const L10n::Strings& strings, L10n::FormatKey key, const Re
                             L10n::Argument::text("build", std::to_string(fix.build))});
 }
 
-std::string utf8Of(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
 // A date written from an ICU skeleton: the parts the skeleton names, in the locale's order.
 std::string dateFromSkeleton(const L10n::Strings& strings, ReportMoment moment, const char* skeleton) {
   const icu::Locale locale(strings.locale().c_str());
@@ -37,7 +31,7 @@ std::string dateFromSkeleton(const L10n::Strings& strings, ReportMoment moment, 
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
   icu::UnicodeString text;
   format->format(static_cast<UDate>(millis), text);
-  return utf8Of(text);
+  return utf8(text);
 }
 
 }  // namespace
@@ -110,7 +104,7 @@ std::string megabytes(const L10n::Strings& strings, std::int64_t bytes) {
                              .precision(icu::number::Precision::fixedFraction(1))
                              .formatDouble(double(bytes) / 1'000'000.0, status);
   if (U_FAILURE(status)) return {};
-  return utf8Of(formatted.toString(status));
+  return utf8(formatted.toString(status));
 }
 
 std::string pictureLine(const L10n::Strings& strings, const ReportDraftModel::PictureLine& line) {

@@ -15,8 +15,6 @@ namespace tallowmere::app::settings {
 QString Look::words(L10n::Key key) const { return qText(strings.words(key)); }
 QColor Look::colour(const PaletteColour& colour) const { return qColour(colour, appearance); }
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
-
 void setColour(QWidget* widget, const Look& look, const PaletteColour& colour) {
   auto palette = widget->palette();
   palette.setColor(QPalette::WindowText, look.colour(colour));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <string>
 
+#include "app/UI/QtText.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Key.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -27,7 +28,7 @@ struct Look {
   QColor colour(const PaletteColour& colour) const;
 };
 
-QString qText(const std::string& text);
+using app::qText;
 
 // A label that shows its text as plain text, never as markup, in the given font and colour.
 QLabel* plainLabel(const Look& look, const QString& text, const QFont& font, const PaletteColour& colour,

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Strings.hpp"
@@ -15,10 +16,6 @@ void paintAccountFieldWords(QWidget* widget, const PaletteColour& colour, Appear
   auto palette = widget->palette();
   palette.setColor(QPalette::WindowText, qColour(colour, appearance));
   widget->setPalette(palette);
-}
-
-QString accountFieldWords(const L10n::Strings& strings, L10n::Key key) {
-  return QString::fromStdString(strings.words(key));
 }
 
 }  // namespace
@@ -46,7 +43,7 @@ AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, 
   column->setSpacing(4);
 
   label_->setTextFormat(Qt::PlainText);
-  label_->setText(accountFieldWords(strings, label));
+  label_->setText(qWords(strings, label));
   label_->setFont(Typography::callout());
   // The field carries the label's words for assistive technologies; the label itself stays silent.
   label_->setAccessibleName({});
@@ -55,11 +52,11 @@ AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, 
 
   field_->setObjectName(identifier);
   if (options.secure) field_->setEchoMode(QLineEdit::Password);
-  if (options.placeholder) field_->setPlaceholderText(accountFieldWords(strings, *options.placeholder));
+  if (options.placeholder) field_->setPlaceholderText(qWords(strings, *options.placeholder));
   field_->setFont(options.monospaced ? Typography::fixedWidthFont() : Typography::body());
   // No completion, prediction or correction of addresses, passwords and keys.
   field_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-  field_->setAccessibleName(accountFieldWords(strings, options.accessibilityText.value_or(label)));
+  field_->setAccessibleName(qWords(strings, options.accessibilityText.value_or(label)));
   column->addWidget(field_);
 
   under_->setTextFormat(Qt::PlainText);

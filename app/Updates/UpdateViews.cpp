@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -21,8 +22,6 @@
 
 namespace tallowmere::app {
 namespace {
-
-QString updateViewsText(const std::string& words) { return QString::fromStdString(words); }
 
 QLabel* updateViewsLabel(const QString& text, const QFont& font, const PaletteColour& colour, Appearance appearance,
                          QWidget* parent, const char* name = nullptr) {
@@ -94,10 +93,10 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);
   if (builds.empty() && withoutFeed)
-    column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesWithoutFeed)), Typography::body(),
+    column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesWithoutFeed)), Typography::body(),
                                        Palette::secondaryLabel, appearance, inside, "notes.noFeed"));
   else if (builds.empty())
-    column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesNotLoaded)), Typography::body(),
+    column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesNotLoaded)), Typography::body(),
                                        Palette::secondaryLabel, appearance, inside, "notes.notLoaded"));
   for (const auto& build : builds) {
     auto* entry = new QWidget(inside);
@@ -108,11 +107,11 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(
-        updateViewsLabel(updateViewsText(L10n::notesEntry(strings, build.version, build.build, build.date)),
+        updateViewsLabel(qText(L10n::notesEntry(strings, build.version, build.build, build.date)),
                          Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label, appearance, entry),
         1);
     if (marked && *marked == build.build)
-      heading->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesThisVersion)),
+      heading->addWidget(updateViewsLabel(qText(strings.words(L10n::notesThisVersion)),
                                           Typography::weighted(Typography::caption(), QFont::DemiBold),
                                           Palette::secondaryLabel, appearance, entry, "notes.thisVersion"));
     entryColumn->addLayout(heading);
@@ -143,25 +142,25 @@ UpdateWindowView::UpdateWindowView(const UpdateAvailable& update, const UpdatesM
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
   titles->addWidget(updateViewsLabel(
-      updateViewsText(strings.fill(L10n::updateWindowHeadingFormat, {L10n::Argument::text("version", update.version)})),
+      qText(strings.fill(L10n::updateWindowHeadingFormat, {L10n::Argument::text("version", update.version)})),
       updateViewsHeadingFont(), Palette::label, appearance, this, "update.window.heading"));
-  titles->addWidget(updateViewsLabel(updateViewsText(L10n::updateWindowDetail(strings, info.version, info.build)),
+  titles->addWidget(updateViewsLabel(qText(L10n::updateWindowDetail(strings, info.version, info.build)),
                                      Typography::body(), Palette::secondaryLabel, appearance, this));
   heading->addLayout(titles, 1);
   column->addLayout(heading);
-  column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::updateWindowWhatsNew)),
+  column->addWidget(updateViewsLabel(qText(strings.words(L10n::updateWindowWhatsNew)),
                                      Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label,
                                      appearance, this));
   column->addWidget(new NotesList(updateWindowNotes(updates, update), std::nullopt, strings, appearance, 220, this));
-  column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::updateWindowWhatsNewDetail)),
-                                     Typography::subheadline(), Palette::tertiaryLabel, appearance, this));
+  column->addWidget(updateViewsLabel(qText(strings.words(L10n::updateWindowWhatsNewDetail)), Typography::subheadline(),
+                                     Palette::tertiaryLabel, appearance, this));
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch();
-  auto* laterButton = new QPushButton(updateViewsText(strings.words(L10n::updateWindowLater)), this);
+  auto* laterButton = new QPushButton(qText(strings.words(L10n::updateWindowLater)), this);
   laterButton->setObjectName("update.window.later");
   connect(laterButton, &QPushButton::clicked, this, [this] { later_(); });
-  auto* now = new QPushButton(updateViewsText(strings.words(L10n::updateNow)), this);
+  auto* now = new QPushButton(qText(strings.words(L10n::updateNow)), this);
   now->setObjectName("update.window.now");
   now->setDefault(true);
   connect(now, &QPushButton::clicked, this, [this] { install_(); });
@@ -186,17 +185,16 @@ AboutView::AboutView(const AppInfo& info, const std::string& name, std::function
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(4);
   column->addWidget(updateViewsIcon(96, this), 0, Qt::AlignHCenter);
-  auto* title =
-      updateViewsLabel(updateViewsText(name), updateViewsHeadingFont(), Palette::label, appearance, this, "about.name");
+  auto* title = updateViewsLabel(qText(name), updateViewsHeadingFont(), Palette::label, appearance, this, "about.name");
   title->setAlignment(Qt::AlignHCenter);
   column->addWidget(title);
-  auto* version = updateViewsLabel(updateViewsText(L10n::aboutVersion(strings, info.version, info.build)),
-                                   Typography::body(), Palette::secondaryLabel, appearance, this, "about.version");
+  auto* version = updateViewsLabel(qText(L10n::aboutVersion(strings, info.version, info.build)), Typography::body(),
+                                   Palette::secondaryLabel, appearance, this, "about.version");
   version->setAlignment(Qt::AlignHCenter);
   version->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(version);
   column->addSpacing(4);
-  auto* notes = new QPushButton(updateViewsText(strings.words(L10n::aboutReleaseNotes)), this);
+  auto* notes = new QPushButton(qText(strings.words(L10n::aboutReleaseNotes)), this);
   notes->setObjectName("about.releaseNotes");
   notes->setFont(Typography::callout());
   connect(notes, &QPushButton::clicked, this, [open = std::move(openReleaseNotes)] {
@@ -204,7 +202,7 @@ AboutView::AboutView(const AppInfo& info, const std::string& name, std::function
   });
   column->addWidget(notes, 0, Qt::AlignHCenter);
   column->addSpacing(4);
-  auto* copyright = updateViewsLabel(updateViewsText(strings.words(L10n::aboutCopyright)), Typography::subheadline(),
+  auto* copyright = updateViewsLabel(qText(strings.words(L10n::aboutCopyright)), Typography::subheadline(),
                                      Palette::tertiaryLabel, appearance, this);
   copyright->setAlignment(Qt::AlignHCenter);
   column->addWidget(copyright);
@@ -218,7 +216,7 @@ ReleaseNotesView::ReleaseNotesView(const UpdatesModel& updates, const L10n::Stri
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(12);
-  column->addWidget(updateViewsLabel(updateViewsText(strings.words(L10n::notesDetail)), Typography::body(),
+  column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesDetail)), Typography::body(),
                                      Palette::secondaryLabel, appearance, this));
   column->addWidget(new NotesList(updates.releaseNotes().notesOfRunningAndEarlier(), updates.build(), strings,
                                   appearance, 360, this, updates.withoutFeed()));

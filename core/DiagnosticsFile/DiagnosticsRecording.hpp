@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/DiagnosticsFile/DiagnosticsFields.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 #include "packages/formats/Seconds.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -19,8 +20,8 @@ class ObjectWriter;
 // The section of the diagnostics file about one recording folder and its nested records: what
 // happened to the recording, its tracks, media, meeting and transcription, as identifiers,
 // tokens, counts, flags, moments and recording seconds. Never a title, a name, a file or folder
-// name or a word of a transcript. Written only; `keys` lists each record's JSON keys in
-// declaration order, as in DiagnosticsSections.hpp.
+// name or a word of a transcript. Written only; each record lists its fields once, as `fields`,
+// as in DiagnosticsSections.hpp.
 namespace tallowmere::diagnostics {
 
 using marlowgate::DiagnosticToken;
@@ -30,7 +31,8 @@ using marlowgate::Timestamp;
 struct Problem {
   DiagnosticToken code{"format.unreadable"};
   DiagnosticToken reason{"not_found"};
-  static constexpr std::array<std::string_view, 2> keys{"code", "reason"};
+  static constexpr std::tuple fields{field("code", &Problem::code), field("reason", &Problem::reason)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Problem&) const = default;
 };
 
@@ -38,7 +40,9 @@ struct Cut {
   Seconds at{};
   Seconds wallLength{};
   DiagnosticToken cause{"pause"};
-  static constexpr std::array<std::string_view, 3> keys{"at", "wallLength", "cause"};
+  static constexpr std::tuple fields{field("at", &Cut::at), field("wallLength", &Cut::wallLength),
+                                     field("cause", &Cut::cause)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Cut&) const = default;
 };
 
@@ -46,14 +50,17 @@ struct Silence {
   Seconds at{};
   Seconds length{};
   DiagnosticToken cause{"nothing_received"};
-  static constexpr std::array<std::string_view, 3> keys{"at", "length", "cause"};
+  static constexpr std::tuple fields{field("at", &Silence::at), field("length", &Silence::length),
+                                     field("cause", &Silence::cause)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Silence&) const = default;
 };
 
 struct Device {
   Seconds at{};
   DiagnosticToken kind{"none"};
-  static constexpr std::array<std::string_view, 2> keys{"at", "kind"};
+  static constexpr std::tuple fields{field("at", &Device::at), field("kind", &Device::kind)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Device&) const = default;
 };
 
@@ -67,10 +74,16 @@ struct Track {
   std::int64_t silencesOmittedCount = 0;
   Seconds silencesOmittedLength{};
   std::vector<Device> devices{};
-  static constexpr std::array<std::string_view, 9> keys{
-      "source", "format",   "sampleRate",           "channels",
-      "length", "silences", "silencesOmittedCount", "silencesOmittedLength",
-      "devices"};
+  static constexpr std::tuple fields{field("source", &Track::source),
+                                     field("format", &Track::format),
+                                     field("sampleRate", &Track::sampleRate),
+                                     field("channels", &Track::channels),
+                                     field("length", &Track::length),
+                                     field("silences", &Track::silences),
+                                     field("silencesOmittedCount", &Track::silencesOmittedCount),
+                                     field("silencesOmittedLength", &Track::silencesOmittedLength),
+                                     field("devices", &Track::devices)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Track&) const = default;
 };
 
@@ -78,21 +91,25 @@ struct SourceSwitch {
   Seconds at{};
   DiagnosticToken source{"microphone"};
   bool on = false;
-  static constexpr std::array<std::string_view, 3> keys{"at", "source", "on"};
+  static constexpr std::tuple fields{field("at", &SourceSwitch::at), field("source", &SourceSwitch::source),
+                                     field("on", &SourceSwitch::on)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const SourceSwitch&) const = default;
 };
 
 struct SystemEvent {
   Seconds at{};
   DiagnosticToken kind{"sleep"};
-  static constexpr std::array<std::string_view, 2> keys{"at", "kind"};
+  static constexpr std::tuple fields{field("at", &SystemEvent::at), field("kind", &SystemEvent::kind)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const SystemEvent&) const = default;
 };
 
 struct RaisedError {
   Seconds at{};
   DiagnosticToken code{"unknown"};
-  static constexpr std::array<std::string_view, 2> keys{"at", "code"};
+  static constexpr std::tuple fields{field("at", &RaisedError::at), field("code", &RaisedError::code)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const RaisedError&) const = default;
 };
 
@@ -108,17 +125,18 @@ struct Meeting {
   std::int64_t peopleAtLevel3 = 0;
   std::int64_t screenshotsRead = 0;
   std::int64_t attendeesFromScreenshots = 0;
-  static constexpr std::array<std::string_view, 11> keys{"titleEntered",
-                                                         "attendees",
-                                                         "marks",
-                                                         "marksReassigned",
-                                                         "marksRemoved",
-                                                         "peopleAtLevel0",
-                                                         "peopleAtLevel1",
-                                                         "peopleAtLevel2",
-                                                         "peopleAtLevel3",
-                                                         "screenshotsRead",
-                                                         "attendeesFromScreenshots"};
+  static constexpr std::tuple fields{field("titleEntered", &Meeting::titleEntered),
+                                     field("attendees", &Meeting::attendees),
+                                     field("marks", &Meeting::marks),
+                                     field("marksReassigned", &Meeting::marksReassigned),
+                                     field("marksRemoved", &Meeting::marksRemoved),
+                                     field("peopleAtLevel0", &Meeting::peopleAtLevel0),
+                                     field("peopleAtLevel1", &Meeting::peopleAtLevel1),
+                                     field("peopleAtLevel2", &Meeting::peopleAtLevel2),
+                                     field("peopleAtLevel3", &Meeting::peopleAtLevel3),
+                                     field("screenshotsRead", &Meeting::screenshotsRead),
+                                     field("attendeesFromScreenshots", &Meeting::attendeesFromScreenshots)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Meeting&) const = default;
 };
 
@@ -127,7 +145,9 @@ struct OffStretch {
   Seconds at{};
   Seconds length{};
   DiagnosticToken cause{"failed"};
-  static constexpr std::array<std::string_view, 3> keys{"at", "length", "cause"};
+  static constexpr std::tuple fields{field("at", &OffStretch::at), field("length", &OffStretch::length),
+                                     field("cause", &OffStretch::cause)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const OffStretch&) const = default;
 };
 
@@ -144,9 +164,19 @@ struct Screen {
   bool onAtStart = false;
   std::vector<OffStretch> offStretches{};
   bool removed = false;
-  static constexpr std::array<std::string_view, 12> keys{"displayWidth",    "displayHeight", "width",        "height",
-                                                         "imagesPerSecond", "codec",         "length",       "bytes",
-                                                         "startedAt",       "onAtStart",     "offStretches", "removed"};
+  static constexpr std::tuple fields{field("displayWidth", &Screen::displayWidth),
+                                     field("displayHeight", &Screen::displayHeight),
+                                     field("width", &Screen::width),
+                                     field("height", &Screen::height),
+                                     field("imagesPerSecond", &Screen::imagesPerSecond),
+                                     field("codec", &Screen::codec),
+                                     field("length", &Screen::length),
+                                     field("bytes", &Screen::bytes),
+                                     field("startedAt", &Screen::startedAt),
+                                     field("onAtStart", &Screen::onAtStart),
+                                     field("offStretches", &Screen::offStretches),
+                                     field("removed", &Screen::removed)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Screen&) const = default;
 };
 
@@ -157,8 +187,10 @@ struct Images {
   std::int64_t stills = 0;
   std::int64_t attendees = 0;
   std::int64_t bytes = 0;
-  static constexpr std::array<std::string_view, 6> keys{"screenshots", "photos",    "dropped",
-                                                        "stills",      "attendees", "bytes"};
+  static constexpr std::tuple fields{field("screenshots", &Images::screenshots), field("photos", &Images::photos),
+                                     field("dropped", &Images::dropped),         field("stills", &Images::stills),
+                                     field("attendees", &Images::attendees),     field("bytes", &Images::bytes)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Images&) const = default;
 };
 
@@ -174,9 +206,14 @@ struct Camera {
   bool onAtStart = false;
   std::vector<OffStretch> offStretches{};
   bool removed = false;
-  static constexpr std::array<std::string_view, 11> keys{"deviceKind", "width",        "height", "imagesPerSecond",
-                                                         "codec",      "length",       "bytes",  "startedAt",
-                                                         "onAtStart",  "offStretches", "removed"};
+  static constexpr std::tuple fields{
+      field("deviceKind", &Camera::deviceKind), field("width", &Camera::width),
+      field("height", &Camera::height),         field("imagesPerSecond", &Camera::imagesPerSecond),
+      field("codec", &Camera::codec),           field("length", &Camera::length),
+      field("bytes", &Camera::bytes),           field("startedAt", &Camera::startedAt),
+      field("onAtStart", &Camera::onAtStart),   field("offStretches", &Camera::offStretches),
+      field("removed", &Camera::removed)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Camera&) const = default;
 };
 
@@ -187,15 +224,22 @@ struct SentPart {
   std::optional<Seconds> waitSeconds{};
   std::optional<std::int64_t> requestBytes{};
   std::int64_t attempts = 0;
-  static constexpr std::array<std::string_view, 6> keys{"track",       "index",        "audioSeconds",
-                                                        "waitSeconds", "requestBytes", "attempts"};
+  static constexpr std::tuple fields{field("track", &SentPart::track),
+                                     field("index", &SentPart::index),
+                                     field("audioSeconds", &SentPart::audioSeconds),
+                                     field("waitSeconds", &SentPart::waitSeconds),
+                                     field("requestBytes", &SentPart::requestBytes),
+                                     field("attempts", &SentPart::attempts)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const SentPart&) const = default;
 };
 
 struct EchoSegments {
   std::int64_t microphone = 0;
   std::int64_t system = 0;
-  static constexpr std::array<std::string_view, 2> keys{"microphone", "system"};
+  static constexpr std::tuple fields{field("microphone", &EchoSegments::microphone),
+                                     field("system", &EchoSegments::system)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const EchoSegments&) const = default;
 };
 
@@ -206,7 +250,10 @@ struct Voice {
   std::int64_t parts = 0;
   bool isUser = false;
   std::optional<DiagnosticToken> state{};
-  static constexpr std::array<std::string_view, 6> keys{"track", "seconds", "segments", "parts", "isUser", "state"};
+  static constexpr std::tuple fields{field("track", &Voice::track),       field("seconds", &Voice::seconds),
+                                     field("segments", &Voice::segments), field("parts", &Voice::parts),
+                                     field("isUser", &Voice::isUser),     field("state", &Voice::state)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Voice&) const = default;
 };
 
@@ -223,9 +270,19 @@ struct Transcription {
   std::vector<SentPart> parts{};
   std::vector<Voice> voicesDetail{};
   EchoSegments echoSegments{};
-  static constexpr std::array<std::string_view, 12> keys{"state",        "engine",      "partsTotal",   "partsDone",
-                                                         "partsSkipped", "partsResent", "voices",       "failureCode",
-                                                         "attempts",     "parts",       "voicesDetail", "echoSegments"};
+  static constexpr std::tuple fields{field("state", &Transcription::state),
+                                     field("engine", &Transcription::engine),
+                                     field("partsTotal", &Transcription::partsTotal),
+                                     field("partsDone", &Transcription::partsDone),
+                                     field("partsSkipped", &Transcription::partsSkipped),
+                                     field("partsResent", &Transcription::partsResent),
+                                     field("voices", &Transcription::voices),
+                                     field("failureCode", &Transcription::failureCode),
+                                     field("attempts", &Transcription::attempts),
+                                     field("parts", &Transcription::parts),
+                                     field("voicesDetail", &Transcription::voicesDetail),
+                                     field("echoSegments", &Transcription::echoSegments)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Transcription&) const = default;
 };
 
@@ -237,8 +294,14 @@ struct Transcript {
   std::int64_t voicesNotParticipant = 0;
   DiagnosticToken copy{"none"};
   std::int64_t gaps = 0;
-  static constexpr std::array<std::string_view, 7> keys{
-      "state", "heldEver", "voicesNeedingNames", "voicesNamed", "voicesNotParticipant", "copy", "gaps"};
+  static constexpr std::tuple fields{field("state", &Transcript::state),
+                                     field("heldEver", &Transcript::heldEver),
+                                     field("voicesNeedingNames", &Transcript::voicesNeedingNames),
+                                     field("voicesNamed", &Transcript::voicesNamed),
+                                     field("voicesNotParticipant", &Transcript::voicesNotParticipant),
+                                     field("copy", &Transcript::copy),
+                                     field("gaps", &Transcript::gaps)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Transcript&) const = default;
 };
 
@@ -266,29 +329,30 @@ struct Recording {
   DiagnosticToken source{"recorded"};
   Images images{};
   std::optional<Camera> camera{};
-  static constexpr std::array<std::string_view, 23> keys{"id",
-                                                         "startedAt",
-                                                         "startedLocal",
-                                                         "state",
-                                                         "endReason",
-                                                         "problem",
-                                                         "length",
-                                                         "cuts",
-                                                         "firstSoundOffset",
-                                                         "tracks",
-                                                         "trackLengthDifference",
-                                                         "sourcesAtStart",
-                                                         "sourceSwitches",
-                                                         "systemEvents",
-                                                         "errors",
-                                                         "extensions",
-                                                         "meeting",
-                                                         "transcription",
-                                                         "transcript",
-                                                         "screen",
-                                                         "source",
-                                                         "images",
-                                                         "camera"};
+  static constexpr std::tuple fields{field("id", &Recording::id),
+                                     field("startedAt", &Recording::startedAt),
+                                     field("startedLocal", &Recording::startedLocal),
+                                     field("state", &Recording::state),
+                                     field("endReason", &Recording::endReason),
+                                     field("problem", &Recording::problem),
+                                     field("length", &Recording::length),
+                                     field("cuts", &Recording::cuts),
+                                     field("firstSoundOffset", &Recording::firstSoundOffset),
+                                     field("tracks", &Recording::tracks),
+                                     field("trackLengthDifference", &Recording::trackLengthDifference),
+                                     field("sourcesAtStart", &Recording::sourcesAtStart),
+                                     field("sourceSwitches", &Recording::sourceSwitches),
+                                     field("systemEvents", &Recording::systemEvents),
+                                     field("errors", &Recording::errors),
+                                     field("extensions", &Recording::extensions),
+                                     field("meeting", &Recording::meeting),
+                                     field("transcription", &Recording::transcription),
+                                     field("transcript", &Recording::transcript),
+                                     field("screen", &Recording::screen),
+                                     field("source", &Recording::source),
+                                     field("images", &Recording::images),
+                                     field("camera", &Recording::camera)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Recording&) const = default;
 };
 

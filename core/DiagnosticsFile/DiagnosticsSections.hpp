@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DiagnosticsFile/DiagnosticsFields.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "packages/logging/DiagnosticToken.hpp"
 #include "packages/logging/VersionText.hpp"
@@ -17,9 +18,9 @@ class ObjectWriter;
 
 // The app-wide sections of the diagnostics file. Each holds flags, counts, moments and tokens
 // only (a token cannot be made from free text, see DiagnosticToken), is written and never read,
-// and lists its JSON keys in declaration order as `keys`: the file's field paths are made from
-// those lists, and a test holds each list to what `encode` writes. An absent optional is left out
-// of its object, never written as null.
+// and lists its fields once, as `fields` (DiagnosticsFields.hpp): `encode` writes that list, and
+// `keys`, from which the file's field paths are made, is read off it. An absent optional is left
+// out of its object, never written as null.
 namespace tallowmere::diagnostics {
 
 using marlowgate::DiagnosticToken;
@@ -51,30 +52,31 @@ struct Setup {
   bool meetingScreenshotsOpen = true;
   DiagnosticToken transcriptionTransport{"own_key"};
 
-  static constexpr std::array<std::string_view, 24> keys{"engine",
-                                                         "openAIKeySaved",
-                                                         "nameEntered",
-                                                         "transcriptsFolder",
-                                                         "markdownCopy",
-                                                         "recordingsFolder",
-                                                         "microphonePermission",
-                                                         "hasReceivedSystemAudio",
-                                                         "microphoneOn",
-                                                         "systemAudioOn",
-                                                         "openAIModelsLoaded",
-                                                         "maximumRecordingHours",
-                                                         "screenOn",
-                                                         "screenPermission",
-                                                         "screenQuality",
-                                                         "opensAtLogin",
-                                                         "meetingWindowShown",
-                                                         "cameraOn",
-                                                         "cameraPermission",
-                                                         "notificationPermission",
-                                                         "notificationAlerts",
-                                                         "meetingAttendeesOpen",
-                                                         "meetingScreenshotsOpen",
-                                                         "transcriptionTransport"};
+  static constexpr std::tuple fields{field("engine", &Setup::engine),
+                                     field("openAIKeySaved", &Setup::openAIKeySaved),
+                                     field("nameEntered", &Setup::nameEntered),
+                                     field("transcriptsFolder", &Setup::transcriptsFolder),
+                                     field("markdownCopy", &Setup::markdownCopy),
+                                     field("recordingsFolder", &Setup::recordingsFolder),
+                                     field("microphonePermission", &Setup::microphonePermission),
+                                     field("hasReceivedSystemAudio", &Setup::hasReceivedSystemAudio),
+                                     field("microphoneOn", &Setup::microphoneOn),
+                                     field("systemAudioOn", &Setup::systemAudioOn),
+                                     field("openAIModelsLoaded", &Setup::openAIModelsLoaded),
+                                     field("maximumRecordingHours", &Setup::maximumRecordingHours),
+                                     field("screenOn", &Setup::screenOn),
+                                     field("screenPermission", &Setup::screenPermission),
+                                     field("screenQuality", &Setup::screenQuality),
+                                     field("opensAtLogin", &Setup::opensAtLogin),
+                                     field("meetingWindowShown", &Setup::meetingWindowShown),
+                                     field("cameraOn", &Setup::cameraOn),
+                                     field("cameraPermission", &Setup::cameraPermission),
+                                     field("notificationPermission", &Setup::notificationPermission),
+                                     field("notificationAlerts", &Setup::notificationAlerts),
+                                     field("meetingAttendeesOpen", &Setup::meetingAttendeesOpen),
+                                     field("meetingScreenshotsOpen", &Setup::meetingScreenshotsOpen),
+                                     field("transcriptionTransport", &Setup::transcriptionTransport)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Setup&) const = default;
 };
 
@@ -116,42 +118,43 @@ struct Counts {
   std::int64_t mergesFailed = 0;
   std::int64_t transcriptsReceived = 0;
 
-  static constexpr std::array<std::string_view, 36> keys{"recordingsRecording",
-                                                         "recordingsFinished",
-                                                         "recordingsUnreadable",
-                                                         "recordingsFromANewerVersion",
-                                                         "foldersLookedIn",
-                                                         "foldersUnreachable",
-                                                         "eventsQueued",
-                                                         "transcriptionsWaiting",
-                                                         "transcriptionsInProgress",
-                                                         "transcriptionsFailed",
-                                                         "transcriptionsComplete",
-                                                         "transcriptsHeld",
-                                                         "transcriptsNamed",
-                                                         "transcriptionsStoppedAtMaximum",
-                                                         "copiesWritten",
-                                                         "copiesWaiting",
-                                                         "copiesMoved",
-                                                         "exportsCompleted",
-                                                         "exportsFailed",
-                                                         "recordingsWithVideo",
-                                                         "speakerResets",
-                                                         "recordingsIncluded",
-                                                         "recordsImported",
-                                                         "recordsImporting",
-                                                         "imagesKept",
-                                                         "imagesBytes",
-                                                         "screenshotsTaken",
-                                                         "stillsSaved",
-                                                         "screenRecordingsRemoved",
-                                                         "screenBytesFreed",
-                                                         "cameraRecordingsRemoved",
-                                                         "recordingsWithCamera",
-                                                         "transcriptsPartial",
-                                                         "recordsMerged",
-                                                         "mergesFailed",
-                                                         "transcriptsReceived"};
+  static constexpr std::tuple fields{field("recordingsRecording", &Counts::recordingsRecording),
+                                     field("recordingsFinished", &Counts::recordingsFinished),
+                                     field("recordingsUnreadable", &Counts::recordingsUnreadable),
+                                     field("recordingsFromANewerVersion", &Counts::recordingsFromANewerVersion),
+                                     field("foldersLookedIn", &Counts::foldersLookedIn),
+                                     field("foldersUnreachable", &Counts::foldersUnreachable),
+                                     field("eventsQueued", &Counts::eventsQueued),
+                                     field("transcriptionsWaiting", &Counts::transcriptionsWaiting),
+                                     field("transcriptionsInProgress", &Counts::transcriptionsInProgress),
+                                     field("transcriptionsFailed", &Counts::transcriptionsFailed),
+                                     field("transcriptionsComplete", &Counts::transcriptionsComplete),
+                                     field("transcriptsHeld", &Counts::transcriptsHeld),
+                                     field("transcriptsNamed", &Counts::transcriptsNamed),
+                                     field("transcriptionsStoppedAtMaximum", &Counts::transcriptionsStoppedAtMaximum),
+                                     field("copiesWritten", &Counts::copiesWritten),
+                                     field("copiesWaiting", &Counts::copiesWaiting),
+                                     field("copiesMoved", &Counts::copiesMoved),
+                                     field("exportsCompleted", &Counts::exportsCompleted),
+                                     field("exportsFailed", &Counts::exportsFailed),
+                                     field("recordingsWithVideo", &Counts::recordingsWithVideo),
+                                     field("speakerResets", &Counts::speakerResets),
+                                     field("recordingsIncluded", &Counts::recordingsIncluded),
+                                     field("recordsImported", &Counts::recordsImported),
+                                     field("recordsImporting", &Counts::recordsImporting),
+                                     field("imagesKept", &Counts::imagesKept),
+                                     field("imagesBytes", &Counts::imagesBytes),
+                                     field("screenshotsTaken", &Counts::screenshotsTaken),
+                                     field("stillsSaved", &Counts::stillsSaved),
+                                     field("screenRecordingsRemoved", &Counts::screenRecordingsRemoved),
+                                     field("screenBytesFreed", &Counts::screenBytesFreed),
+                                     field("cameraRecordingsRemoved", &Counts::cameraRecordingsRemoved),
+                                     field("recordingsWithCamera", &Counts::recordingsWithCamera),
+                                     field("transcriptsPartial", &Counts::transcriptsPartial),
+                                     field("recordsMerged", &Counts::recordsMerged),
+                                     field("mergesFailed", &Counts::mergesFailed),
+                                     field("transcriptsReceived", &Counts::transcriptsReceived)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Counts&) const = default;
 };
 
@@ -176,25 +179,26 @@ struct Store {
   std::int64_t devices = 0;
   std::int64_t events = 0;
 
-  static constexpr std::array<std::string_view, 19> keys{"state",
-                                                         "schemaVersion",
-                                                         "lastReconciledAt",
-                                                         "records",
-                                                         "recordsMissing",
-                                                         "recordsDeleted",
-                                                         "people",
-                                                         "peopleDeleted",
-                                                         "peopleMerged",
-                                                         "recordsWaitingForUserName",
-                                                         "series",
-                                                         "projects",
-                                                         "places",
-                                                         "photos",
-                                                         "shares",
-                                                         "indexedTranscripts",
-                                                         "filesSetAside",
-                                                         "devices",
-                                                         "events"};
+  static constexpr std::tuple fields{field("state", &Store::state),
+                                     field("schemaVersion", &Store::schemaVersion),
+                                     field("lastReconciledAt", &Store::lastReconciledAt),
+                                     field("records", &Store::records),
+                                     field("recordsMissing", &Store::recordsMissing),
+                                     field("recordsDeleted", &Store::recordsDeleted),
+                                     field("people", &Store::people),
+                                     field("peopleDeleted", &Store::peopleDeleted),
+                                     field("peopleMerged", &Store::peopleMerged),
+                                     field("recordsWaitingForUserName", &Store::recordsWaitingForUserName),
+                                     field("series", &Store::series),
+                                     field("projects", &Store::projects),
+                                     field("places", &Store::places),
+                                     field("photos", &Store::photos),
+                                     field("shares", &Store::shares),
+                                     field("indexedTranscripts", &Store::indexedTranscripts),
+                                     field("filesSetAside", &Store::filesSetAside),
+                                     field("devices", &Store::devices),
+                                     field("events", &Store::events)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Store&) const = default;
 };
 
@@ -202,7 +206,8 @@ struct Playback {
   std::int64_t started = 0;
   std::int64_t failed = 0;
 
-  static constexpr std::array<std::string_view, 2> keys{"started", "failed"};
+  static constexpr std::tuple fields{field("started", &Playback::started), field("failed", &Playback::failed)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Playback&) const = default;
 };
 
@@ -215,9 +220,14 @@ struct Account {
   std::optional<DiagnosticToken> lastWebOpen{};
   std::optional<Timestamp> lastWebOpenAt{};
 
-  static constexpr std::array<std::string_view, 7> keys{"signedIn",       "recoveryKeyShownAt", "recoveryKeyMadeAt",
-                                                        "approvalsGiven", "approvalsReceived",  "lastWebOpen",
-                                                        "lastWebOpenAt"};
+  static constexpr std::tuple fields{field("signedIn", &Account::signedIn),
+                                     field("recoveryKeyShownAt", &Account::recoveryKeyShownAt),
+                                     field("recoveryKeyMadeAt", &Account::recoveryKeyMadeAt),
+                                     field("approvalsGiven", &Account::approvalsGiven),
+                                     field("approvalsReceived", &Account::approvalsReceived),
+                                     field("lastWebOpen", &Account::lastWebOpen),
+                                     field("lastWebOpenAt", &Account::lastWebOpenAt)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Account&) const = default;
 };
 
@@ -225,7 +235,8 @@ struct Keys {
   bool present = false;
   std::vector<DiagnosticToken> copies{};
 
-  static constexpr std::array<std::string_view, 2> keys{"present", "copies"};
+  static constexpr std::tuple fields{field("present", &Keys::present), field("copies", &Keys::copies)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Keys&) const = default;
 };
 
@@ -249,24 +260,25 @@ struct Sync {
   std::int64_t deletionsKept = 0;
   std::int64_t olderVersionsRefused = 0;
 
-  static constexpr std::array<std::string_view, 18> keys{"on",
-                                                         "lastSuccessAt",
-                                                         "pendingUploads",
-                                                         "conflictsKept",
-                                                         "revisionBehind",
-                                                         "imagesPending",
-                                                         "imagesTooLarge",
-                                                         "recordsWithoutTranscript",
-                                                         "imagesMissing",
-                                                         "objectsUnreadable",
-                                                         "passesLastHour",
-                                                         "emptyPassesLastHour",
-                                                         "lastPassAt",
-                                                         "lastPassMilliseconds",
-                                                         "deletionsUnproved",
-                                                         "deletionsHeld",
-                                                         "deletionsKept",
-                                                         "olderVersionsRefused"};
+  static constexpr std::tuple fields{field("on", &Sync::on),
+                                     field("lastSuccessAt", &Sync::lastSuccessAt),
+                                     field("pendingUploads", &Sync::pendingUploads),
+                                     field("conflictsKept", &Sync::conflictsKept),
+                                     field("revisionBehind", &Sync::revisionBehind),
+                                     field("imagesPending", &Sync::imagesPending),
+                                     field("imagesTooLarge", &Sync::imagesTooLarge),
+                                     field("recordsWithoutTranscript", &Sync::recordsWithoutTranscript),
+                                     field("imagesMissing", &Sync::imagesMissing),
+                                     field("objectsUnreadable", &Sync::objectsUnreadable),
+                                     field("passesLastHour", &Sync::passesLastHour),
+                                     field("emptyPassesLastHour", &Sync::emptyPassesLastHour),
+                                     field("lastPassAt", &Sync::lastPassAt),
+                                     field("lastPassMilliseconds", &Sync::lastPassMilliseconds),
+                                     field("deletionsUnproved", &Sync::deletionsUnproved),
+                                     field("deletionsHeld", &Sync::deletionsHeld),
+                                     field("deletionsKept", &Sync::deletionsKept),
+                                     field("olderVersionsRefused", &Sync::olderVersionsRefused)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Sync&) const = default;
 };
 
@@ -285,9 +297,19 @@ struct RecordingSyncSection {
   // The stored answer's own spelling: "notAsked", "yes" or "no" (not a token: it has a capital).
   std::string answer = "notAsked";
 
-  static constexpr std::array<std::string_view, 12> keys{
-      "sentAudio",   "sentScreen",   "sentCamera",   "waitingAudio", "waitingScreen",         "waitingCamera",
-      "failedAudio", "failedScreen", "failedCamera", "downloads",    "downloadedBytesBucket", "answer"};
+  static constexpr std::tuple fields{field("sentAudio", &RecordingSyncSection::sentAudio),
+                                     field("sentScreen", &RecordingSyncSection::sentScreen),
+                                     field("sentCamera", &RecordingSyncSection::sentCamera),
+                                     field("waitingAudio", &RecordingSyncSection::waitingAudio),
+                                     field("waitingScreen", &RecordingSyncSection::waitingScreen),
+                                     field("waitingCamera", &RecordingSyncSection::waitingCamera),
+                                     field("failedAudio", &RecordingSyncSection::failedAudio),
+                                     field("failedScreen", &RecordingSyncSection::failedScreen),
+                                     field("failedCamera", &RecordingSyncSection::failedCamera),
+                                     field("downloads", &RecordingSyncSection::downloads),
+                                     field("downloadedBytesBucket", &RecordingSyncSection::downloadedBytesBucket),
+                                     field("answer", &RecordingSyncSection::answer)};
+  static constexpr auto keys = keysOf(fields);
   // The size class of the downloaded total, in decimal units with the lower edge inclusive.
   static DiagnosticToken bytesBucket(std::int64_t bytes);
   bool operator==(const RecordingSyncSection&) const = default;
@@ -299,7 +321,10 @@ struct SharesSection {
   std::int64_t removed = 0;
   std::int64_t received = 0;
 
-  static constexpr std::array<std::string_view, 4> keys{"sent", "claimed", "removed", "received"};
+  static constexpr std::tuple fields{field("sent", &SharesSection::sent), field("claimed", &SharesSection::claimed),
+                                     field("removed", &SharesSection::removed),
+                                     field("received", &SharesSection::received)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const SharesSection&) const = default;
 };
 
@@ -308,7 +333,10 @@ struct SharingSection {
   std::int64_t recordsSharedAutomatically = 0;
   std::int64_t keptBack = 0;
 
-  static constexpr std::array<std::string_view, 3> keys{"people", "recordsSharedAutomatically", "keptBack"};
+  static constexpr std::tuple fields{field("people", &SharingSection::people),
+                                     field("recordsSharedAutomatically", &SharingSection::recordsSharedAutomatically),
+                                     field("keptBack", &SharingSection::keptBack)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const SharingSection&) const = default;
 };
 
@@ -321,8 +349,14 @@ struct ConfigurationSection {
   std::int64_t minimumBuild = 0;
   bool updateRequired = false;
 
-  static constexpr std::array<std::string_view, 7> keys{"version",        "source",       "fetchedAt",     "appliedAt",
-                                                        "killSwitchesOn", "minimumBuild", "updateRequired"};
+  static constexpr std::tuple fields{field("version", &ConfigurationSection::version),
+                                     field("source", &ConfigurationSection::source),
+                                     field("fetchedAt", &ConfigurationSection::fetchedAt),
+                                     field("appliedAt", &ConfigurationSection::appliedAt),
+                                     field("killSwitchesOn", &ConfigurationSection::killSwitchesOn),
+                                     field("minimumBuild", &ConfigurationSection::minimumBuild),
+                                     field("updateRequired", &ConfigurationSection::updateRequired)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const ConfigurationSection&) const = default;
 };
 
@@ -336,9 +370,15 @@ struct UpdatesSection {
   std::optional<bool> lastCheckByHand{};
   std::optional<DiagnosticToken> lastCheckOutcome{};
 
-  static constexpr std::array<std::string_view, 8> keys{
-      "on",           "channel",         "lastCheckAt",     "updatedFromBuild",
-      "waitingBuild", "lastFailureCode", "lastCheckByHand", "lastCheckOutcome"};
+  static constexpr std::tuple fields{field("on", &UpdatesSection::on),
+                                     field("channel", &UpdatesSection::channel),
+                                     field("lastCheckAt", &UpdatesSection::lastCheckAt),
+                                     field("updatedFromBuild", &UpdatesSection::updatedFromBuild),
+                                     field("waitingBuild", &UpdatesSection::waitingBuild),
+                                     field("lastFailureCode", &UpdatesSection::lastFailureCode),
+                                     field("lastCheckByHand", &UpdatesSection::lastCheckByHand),
+                                     field("lastCheckOutcome", &UpdatesSection::lastCheckOutcome)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const UpdatesSection&) const = default;
 };
 
@@ -348,7 +388,10 @@ struct CrashReportsSection {
   std::int64_t waiting = 0;
   std::int64_t dropped = 0;
 
-  static constexpr std::array<std::string_view, 4> keys{"sent", "lastSentAt", "waiting", "dropped"};
+  static constexpr std::tuple fields{
+      field("sent", &CrashReportsSection::sent), field("lastSentAt", &CrashReportsSection::lastSentAt),
+      field("waiting", &CrashReportsSection::waiting), field("dropped", &CrashReportsSection::dropped)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const CrashReportsSection&) const = default;
 };
 
@@ -360,8 +403,13 @@ struct ReportsSection {
   std::int64_t unseen = 0;
   std::optional<Timestamp> lastCheckedAt{};
 
-  static constexpr std::array<std::string_view, 6> keys{"sent",   "waiting",      "lastSentAt", "lastFailureCode",
-                                                        "unseen", "lastCheckedAt"};
+  static constexpr std::tuple fields{field("sent", &ReportsSection::sent),
+                                     field("waiting", &ReportsSection::waiting),
+                                     field("lastSentAt", &ReportsSection::lastSentAt),
+                                     field("lastFailureCode", &ReportsSection::lastFailureCode),
+                                     field("unseen", &ReportsSection::unseen),
+                                     field("lastCheckedAt", &ReportsSection::lastCheckedAt)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const ReportsSection&) const = default;
 };
 
@@ -372,8 +420,11 @@ struct UsageEvents {
   std::optional<Timestamp> lastBatchStoredAt{};
   std::int64_t rejectedSinceLaunch = 0;
 
-  static constexpr std::array<std::string_view, 4> keys{"vocabularyVersion", "lastDailyState", "lastBatchStoredAt",
-                                                        "rejectedSinceLaunch"};
+  static constexpr std::tuple fields{field("vocabularyVersion", &UsageEvents::vocabularyVersion),
+                                     field("lastDailyState", &UsageEvents::lastDailyState),
+                                     field("lastBatchStoredAt", &UsageEvents::lastBatchStoredAt),
+                                     field("rejectedSinceLaunch", &UsageEvents::rejectedSinceLaunch)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const UsageEvents&) const = default;
 };
 
@@ -381,7 +432,9 @@ struct Exports {
   std::optional<std::int64_t> lastWholeExportRecords{};
   std::int64_t stopped = 0;
 
-  static constexpr std::array<std::string_view, 2> keys{"lastWholeExportRecords", "stopped"};
+  static constexpr std::tuple fields{field("lastWholeExportRecords", &Exports::lastWholeExportRecords),
+                                     field("stopped", &Exports::stopped)};
+  static constexpr auto keys = keysOf(fields);
   bool operator==(const Exports&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "packages/formats/ObjectWriter.hpp"
@@ -33,6 +34,21 @@ inline void put(marlowgate::ObjectWriter& out, std::string_view key,
   texts.reserve(tokens.size());
   for (const auto& token : tokens) texts.push_back(token.text());
   out.field(key, texts);
+}
+
+// One field: a token or version text as above, every other value as the formats writer writes it.
+template <typename Value>
+void putField(marlowgate::ObjectWriter& out, std::string_view key, const Value& value) {
+  if constexpr (requires { put(out, key, value); })
+    put(out, key, value);
+  else
+    out.field(key, value);
+}
+
+// Every field a record lists (DiagnosticsFields.hpp), in its order.
+template <typename Record>
+void fields(marlowgate::ObjectWriter& out, const Record& record) {
+  std::apply([&](const auto&... field) { (putField(out, field.key, record.*field.member), ...); }, Record::fields);
 }
 
 }  // namespace tallowmere::diagnostics::writing

@@ -1,11 +1,12 @@
 #include "core/Formats/Attendees.hpp"
 
+#include "core/Formatting/UnicodeText.hpp"
+
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,16 +17,6 @@
 
 namespace tallowmere::Attendees {
 namespace {
-
-std::string utf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
-icu::UnicodeString utf16(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 // A grapheme-cluster iterator for this thread: making one loads the break rules, so each thread
 // keeps its own (an iterator holds the text it walks and may not be shared).
@@ -153,18 +144,18 @@ bool matches(const icu::UnicodeString& key, const icu::UnicodeString& query) {
 
 }  // namespace
 
-std::string clean(std::string_view text) { return utf8(cleanUTF16(utf16(text))); }
+std::string clean(std::string_view text) { return utf8(cleanUTF16(unicode(text))); }
 
-std::string key(std::string_view name) { return utf8(keyUTF16(utf16(name))); }
+std::string key(std::string_view name) { return utf8(keyUTF16(unicode(name))); }
 
 bool isDuplicate(std::string_view name, const std::vector<std::string>& among) {
-  const icu::UnicodeString wanted = keyUTF16(utf16(name));
+  const icu::UnicodeString wanted = keyUTF16(unicode(name));
   return std::any_of(among.begin(), among.end(),
-                     [&](const std::string& entry) { return keyUTF16(utf16(entry)) == wanted; });
+                     [&](const std::string& entry) { return keyUTF16(unicode(entry)) == wanted; });
 }
 
 std::vector<std::string> parse(std::string_view text) {
-  const icu::UnicodeString whole = utf16(text);
+  const icu::UnicodeString whole = unicode(text);
   std::vector<std::string> names;
   const auto takePiece = [&](int32_t start, int32_t limit) {
     icu::UnicodeString cleaned = cleanUTF16(icu::UnicodeString(whole, start, limit - start));
@@ -184,18 +175,18 @@ std::vector<std::string> suggestions(std::string_view typed, const std::vector<s
                                      const std::vector<std::string>& savedVoices,
                                      const std::vector<std::string>& excluding, int limit) {
   std::vector<std::string> result;
-  const icu::UnicodeString query = keyUTF16(utf16(typed));
+  const icu::UnicodeString query = keyUTF16(unicode(typed));
   if (query.isEmpty() || limit <= 0) return result;
 
   std::set<icu::UnicodeString> taken;  // excluded keys, then the keys already suggested
-  for (const std::string& name : excluding) taken.insert(keyUTF16(utf16(name)));
+  for (const std::string& name : excluding) taken.insert(keyUTF16(unicode(name)));
 
   std::vector<const std::string*> candidates;
   for (const std::string& name : earlier) candidates.push_back(&name);
   for (const std::string& name : savedVoices) candidates.push_back(&name);
 
   for (const std::string* candidate : candidates) {
-    const icu::UnicodeString cleaned = cleanUTF16(utf16(*candidate));
+    const icu::UnicodeString cleaned = cleanUTF16(unicode(*candidate));
     const icu::UnicodeString candidateKey = keyUTF16(cleaned);
     if (candidateKey.isEmpty() || taken.contains(candidateKey)) continue;
     if (!matches(candidateKey, query)) continue;
@@ -219,7 +210,7 @@ std::vector<std::size_t> listOrder(const std::vector<ListEntry>& entries, std::s
 
   std::vector<icu::UnicodeString> names;
   names.reserve(entries.size());
-  for (const ListEntry& entry : entries) names.push_back(utf16(entry.name));
+  for (const ListEntry& entry : entries) names.push_back(unicode(entry.name));
 
   std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
     if (entries[left].markCount != entries[right].markCount) return entries[left].markCount < entries[right].markCount;

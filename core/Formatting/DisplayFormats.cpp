@@ -13,7 +13,6 @@
 #include <unicode/rbnf.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/Formatting/WholeSeconds.hpp"
 
 namespace tallowmere::DisplayFormats {
@@ -35,12 +35,6 @@ namespace {
 
 using icu::MeasureUnit;
 namespace num = icu::number;
-
-std::string utf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
 
 // Accepts both "de_DE" and the BCP 47 spelling "de-DE".
 icu::Locale makeLocale(std::string_view identifier) {

@@ -1,11 +1,11 @@
 #include "core/Library/SearchMarks.hpp"
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <set>
 #include <string>
 
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/Meeting/MeetingText.hpp"
 
 namespace tallowmere::SearchMarks {
@@ -30,18 +30,14 @@ void eachWord(const icu::UnicodeString& text, Each each) {
   }
 }
 
-icu::UnicodeString wide(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
 }  // namespace
 
 std::vector<SearchMark> in(std::string_view text, std::string_view search) {
   std::set<std::string> sought;
-  eachWord(wide(search), [&](std::string folded, int32_t, int32_t) { sought.insert(std::move(folded)); });
+  eachWord(unicode(search), [&](std::string folded, int32_t, int32_t) { sought.insert(std::move(folded)); });
   std::vector<SearchMark> marks;
   if (sought.empty()) return marks;
-  eachWord(wide(text), [&](const std::string& folded, int32_t start, int32_t length) {
+  eachWord(unicode(text), [&](const std::string& folded, int32_t start, int32_t length) {
     if (sought.contains(folded)) marks.push_back({start, length});
   });
   return marks;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/Localization/UnicodeText.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere::L10n {
 namespace {

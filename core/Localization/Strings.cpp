@@ -21,8 +21,8 @@
 #include <mutex>
 #include <optional>
 
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/Localization/Placeholders.hpp"
-#include "core/Localization/UnicodeText.hpp"
 
 namespace tallowmere::L10n {
 namespace {

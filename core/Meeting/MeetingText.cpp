@@ -1,9 +1,9 @@
 #include "core/Meeting/MeetingText.hpp"
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include "core/Formatting/FoldedText.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere::MeetingText {
 namespace {
@@ -24,14 +24,10 @@ bool isTrimmed(UChar32 c) {
   }
 }
 
-icu::UnicodeString utf16(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
 }  // namespace
 
 std::string trimmed(std::string_view text) {
-  const icu::UnicodeString wide = utf16(text);
+  const icu::UnicodeString wide = unicode(text);
   int32_t start = 0;
   int32_t end = wide.length();
   while (start < end && isTrimmed(wide.char32At(start))) start = wide.moveIndex32(start, 1);

@@ -3,26 +3,16 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <memory>
 
 #include "core/Formats/Attendees.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere::ScreenshotNames {
 namespace {
 
-icu::UnicodeString utf16(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
-std::string lowered(std::string_view text) { return utf8(utf16(text).toLower(icu::Locale::getRoot())); }
+std::string lowered(std::string_view text) { return utf8(unicode(text).toLower(icu::Locale::getRoot())); }
 
 // Whitespace-separated words joined by single spaces, lower-cased.
 std::string remark(const icu::UnicodeString& piece) { return lowered(Attendees::clean(utf8(piece))); }
@@ -42,7 +32,7 @@ int characterCount(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> characters(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  const icu::UnicodeString wide = utf16(text);
+  const icu::UnicodeString wide = unicode(text);
   if (U_FAILURE(status) || !characters) return wide.countChar32();
   characters->setText(wide);
   int count = 0;
@@ -51,7 +41,7 @@ int characterCount(const std::string& text) {
 }
 
 bool hasLetter(const std::string& text) {
-  const icu::UnicodeString wide = utf16(text);
+  const icu::UnicodeString wide = unicode(text);
   for (int32_t i = 0; i < wide.length(); i = wide.moveIndex32(i, 1))
     if (u_isalpha(wide.char32At(i))) return true;
   return false;
@@ -95,7 +85,7 @@ const std::set<std::string>& knownWords() {
 }
 
 Split split(std::string_view line) {
-  const icu::UnicodeString text = utf16(line);
+  const icu::UnicodeString text = unicode(line);
   icu::UnicodeString stem;
   icu::UnicodeString inner;
   Split result;

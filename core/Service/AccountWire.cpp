@@ -269,11 +269,11 @@ std::optional<ServiceKeys> keysAnswer(base::ByteView body) {
   ServiceKeys keys;
   keys.passwordCopy = accountWireCopyMember(in, "passwordCopy");
   keys.recoveryCopy = accountWireCopyMember(in, "recoveryCopy");
-  if (auto publicKey = in.optionalText("publicKey")) keys.publicKey = bytes(*publicKey);
+  keys.publicKey = in.optionalBytes("publicKey");
   keys.privateKeyCopy = accountWireSealedMember(in, "privateKeyCopy");
   keys.passwordCopyStale = in.flag("passwordCopyStale");
   keys.recoveryKeyCopy = accountWireSealedMember(in, "recoveryKeyCopy");
-  if (auto madeAt = in.optionalText("recoveryKeyMadeAt")) keys.recoveryKeyMadeAt = moment(*madeAt);
+  keys.recoveryKeyMadeAt = in.optionalMoment("recoveryKeyMadeAt");
   if (auto* copies = in.optionalArray("copies")) {
     keys.copies.emplace();
     for (const auto& word : *copies) {

@@ -11,17 +11,10 @@ namespace {
 
 using marlowgate::JSONObject;
 
-// Bytes of an optional member: absent when the member is, or when its text is not base64url.
-std::optional<base::Bytes> approvalsWireBytes(Reader& in, std::string_view key) {
-  auto text = in.optionalText(key);
-  if (!text) return std::nullopt;
-  return bytes(*text);
-}
-
 // Three byte members that only mean something together.
 template <typename Whole>
 std::optional<Whole> approvalsWireTriple(Reader& in, std::string_view a, std::string_view b, std::string_view c) {
-  auto first = approvalsWireBytes(in, a), second = approvalsWireBytes(in, b), third = approvalsWireBytes(in, c);
+  auto first = in.optionalBytes(a), second = in.optionalBytes(b), third = in.optionalBytes(c);
   if (!first || !second || !third) return std::nullopt;
   return Whole{std::move(*first), std::move(*second), std::move(*third)};
 }
@@ -96,10 +89,10 @@ std::optional<ApprovalStatus> approvalAnswer(base::ByteView body) {
   status.endedReason = in.optionalText("endedReason");
   status.deviceKind = in.optionalText("deviceKind");
   status.deviceModel = in.optionalText("deviceModel");
-  status.srpA = approvalsWireBytes(in, "srpA");
-  status.publicKey = approvalsWireBytes(in, "publicKey");
+  status.srpA = in.optionalBytes("srpA");
+  status.publicKey = in.optionalBytes("publicKey");
   status.offer = approvalsWireTriple<ApprovalOffer>(in, "salt", "srpB", "approverPublicKey");
-  status.srpM1 = approvalsWireBytes(in, "srpM1");
+  status.srpM1 = in.optionalBytes("srpM1");
   status.grant = approvalsWireTriple<ApprovalGrant>(in, "srpM2", "sealedAccountKey", "nonce");
   if (const auto* session = in.optionalObject("session")) status.session = Wire::session(*session);
   if (const auto* account = in.optionalObject("account")) {

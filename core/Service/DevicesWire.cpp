@@ -21,15 +21,14 @@ std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
     auto model = row.optionalText("model");
     auto firstSeen = moment(row.text("firstSeenAt"));
     auto lastSeen = moment(row.text("lastSeenAt"));
-    auto approvedBy = row.optionalText("approvedByDeviceId");
-    auto approvedAt = row.optionalText("approvedAt");
+    auto approvedBy = row.optionalID("approvedByDeviceId");
+    auto approvedAt = row.optionalMoment("approvedAt");
     auto current = row.flag("current");
     if (row.failed()) return std::nullopt;
     // An item that names no device or no moments is dropped, not the list.
     if (!id || !firstSeen || !lastSeen) continue;
-    devices.push_back(AccountDevice{*id, std::move(kind), std::move(model), *firstSeen, *lastSeen,
-                                    approvedBy ? Wire::id(*approvedBy) : std::nullopt,
-                                    approvedAt ? moment(*approvedAt) : std::nullopt, current});
+    devices.push_back(
+        AccountDevice{*id, std::move(kind), std::move(model), *firstSeen, *lastSeen, approvedBy, approvedAt, current});
   }
   return devices;
 }

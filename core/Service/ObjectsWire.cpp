@@ -9,16 +9,6 @@ namespace tallowmere::Wire {
 using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
-namespace {
-
-// An optional id of a row: one that does not read is left absent.
-std::optional<base::UUID> objectsWireOptionalID(Reader& in, std::string_view key) {
-  auto text = in.optionalText(key);
-  return text ? id(*text) : std::nullopt;
-}
-
-}  // namespace
-
 std::optional<std::string> storageAddress(std::string_view text) {
   if (!isHttpsAddress(text)) return std::nullopt;
   return std::string(text);
@@ -69,13 +59,13 @@ std::optional<SyncObjectRow> row(const JSONObject& object) {
   read.size = in.integer("size");
   read.revision = in.integer("revision");
   if (auto url = in.optionalText("downloadUrl")) read.downloadURL = storageAddress(*url);
-  if (auto seal = in.optionalText("deletionSeal")) read.deletionSeal = bytes(*seal);
+  read.deletionSeal = in.optionalBytes("deletionSeal");
   read.deletionSealedAt = in.optionalText("deletionSealedAt");
   read.deletionKind = in.optionalText("deletionKind");
-  read.deletionShareID = objectsWireOptionalID(in, "deletionShareId");
-  read.deletionAgreementID = objectsWireOptionalID(in, "deletionAgreementId");
-  read.deletionBy = objectsWireOptionalID(in, "deletionBy");
-  read.deletionSenderRecordID = objectsWireOptionalID(in, "deletionSenderRecordId");
+  read.deletionShareID = in.optionalID("deletionShareId");
+  read.deletionAgreementID = in.optionalID("deletionAgreementId");
+  read.deletionBy = in.optionalID("deletionBy");
+  read.deletionSenderRecordID = in.optionalID("deletionSenderRecordId");
   if (in.failed()) return std::nullopt;
   auto readObject = id(objectID), readRecord = id(recordID), readDevice = id(deviceID);
   if (!readObject || !readRecord || !readDevice) return std::nullopt;

@@ -13,40 +13,14 @@ using marlowgate::JSONObject;
 
 namespace {
 
-// A listed row's optional value: a string member, else none (missing, null, another type).
-std::optional<std::string> sharesWireText(const JSONObject& row, std::string_view key) {
-  auto found = row.find(key);
-  if (found == row.end()) return std::nullopt;
-  if (auto* text = found->second.string()) return *text;
-  return std::nullopt;
-}
-
-std::optional<base::UUID> sharesWireID(const JSONObject& row, std::string_view key) {
-  auto text = sharesWireText(row, key);
-  return text ? id(*text) : std::nullopt;
-}
-
-std::optional<ShareMoment> sharesWireMoment(const JSONObject& row, std::string_view key) {
-  auto text = sharesWireText(row, key);
-  return text ? moment(*text) : std::nullopt;
-}
-
-std::optional<base::Bytes> sharesWireBytes(const JSONObject& row, std::string_view key) {
-  auto text = sharesWireText(row, key);
-  return text ? bytes(*text) : std::nullopt;
-}
-
-std::optional<ShareKind> sharesWireKind(const JSONObject& row) {
-  auto text = sharesWireText(row, "kind");
-  return text ? base::fromText<ShareKind>(*text) : std::nullopt;
-}
-
 // The other side's deletion: only with a seal that reads; the three facts beside it as sent.
-std::optional<OtherDeletion> sharesWireOtherDeletion(const JSONObject& row) {
-  auto seal = sharesWireBytes(row, "otherDeletionSeal");
+std::optional<OtherDeletion> sharesWireOtherDeletion(Reader& in) {
+  auto seal = in.optionalBytes("otherDeletionSeal");
+  auto kind = in.optionalText("otherDeletionKind");
+  auto sealedAt = in.optionalText("otherDeletionSealedAt");
+  auto by = in.optionalID("otherDeletionBy");
   if (!seal) return std::nullopt;
-  return OtherDeletion{std::move(*seal), sharesWireText(row, "otherDeletionKind"),
-                       sharesWireText(row, "otherDeletionSealedAt"), sharesWireID(row, "otherDeletionBy")};
+  return OtherDeletion{std::move(*seal), std::move(kind), std::move(sealedAt), by};
 }
 
 // A part to fetch: "name", "size" and an https "url"; none for anything else.
@@ -146,69 +120,66 @@ bool shareCommitAnswer(base::ByteView body) {
 }
 
 std::optional<SentShare> sentShare(const JSONObject& row) {
-  SentShare share;
-  auto readID = sharesWireID(row, "id");
-  if (!readID) return std::nullopt;
-  auto kind = sharesWireKind(row);
-  if (!kind) return std::nullopt;
-  auto recordID = sharesWireID(row, "recordId");
-  if (!recordID) return std::nullopt;
-  auto stateText = sharesWireText(row, "state");
-  auto state = stateText ? base::fromText<ShareServiceState>(*stateText) : std::nullopt;
-  if (!state) return std::nullopt;
-  auto createdAt = sharesWireMoment(row, "createdAt");
-  if (!createdAt) return std::nullopt;
   Reader in(row);
+  auto readID = id(in.text("id"));
+  auto kind = base::fromText<ShareKind>(in.text("kind"));
+  auto recordID = id(in.text("recordId"));
+  auto state = base::fromText<ShareServiceState>(in.text("state"));
+  auto createdAt = moment(in.text("createdAt"));
+  SentShare share;
   share.committed = in.flag("committed");
   share.asksOngoing = in.flag("asksOngoing");
-  if (in.failed()) return std::nullopt;
+  share.recipientAccountID = in.optionalID("recipientAccountId");
+  share.firstOpenedAt = in.optionalMoment("firstOpenedAt");
+  share.claimedAt = in.optionalMoment("claimedAt");
+  share.claimedByAccountID = in.optionalID("claimedByAccountId");
+  share.claimedRecordID = in.optionalID("claimedRecordId");
+  share.receipt = in.optionalBytes("receipt");
+  share.withdrawnAt = in.optionalMoment("withdrawnAt");
+  share.otherDeletedAt = in.optionalMoment("otherDeletedAt");
+  share.otherDeletedBy = in.optionalText("otherDeletedBy");
+  share.otherDeletion = sharesWireOtherDeletion(in);
+  if (in.failed() || !readID || !kind || !recordID || !state || !createdAt) return std::nullopt;
   share.id = *readID;
   share.kind = *kind;
   share.recordID = *recordID;
   share.state = *state;
   share.createdAt = *createdAt;
-  share.recipientAccountID = sharesWireID(row, "recipientAccountId");
-  share.firstOpenedAt = sharesWireMoment(row, "firstOpenedAt");
-  share.claimedAt = sharesWireMoment(row, "claimedAt");
-  share.claimedByAccountID = sharesWireID(row, "claimedByAccountId");
-  share.claimedRecordID = sharesWireID(row, "claimedRecordId");
-  share.receipt = sharesWireBytes(row, "receipt");
-  share.withdrawnAt = sharesWireMoment(row, "withdrawnAt");
-  share.otherDeletedAt = sharesWireMoment(row, "otherDeletedAt");
-  share.otherDeletedBy = sharesWireText(row, "otherDeletedBy");
-  share.otherDeletion = sharesWireOtherDeletion(row);
   return share;
 }
 
 std::optional<ClaimedShare> claimedShare(const JSONObject& row) {
-  auto readID = sharesWireID(row, "id");
-  auto kind = readID ? sharesWireKind(row) : std::nullopt;
-  auto sender = kind ? sharesWireID(row, "senderAccountId") : std::nullopt;
-  auto senderRecord = sender ? sharesWireID(row, "senderRecordId") : std::nullopt;
-  auto claimedRecord = senderRecord ? sharesWireID(row, "claimedRecordId") : std::nullopt;
-  auto claimedAt = claimedRecord ? sharesWireMoment(row, "claimedAt") : std::nullopt;
-  if (!claimedAt) return std::nullopt;
+  Reader in(row);
+  auto readID = id(in.text("id"));
+  auto kind = base::fromText<ShareKind>(in.text("kind"));
+  auto sender = id(in.text("senderAccountId"));
+  auto senderRecord = id(in.text("senderRecordId"));
+  auto claimedRecord = id(in.text("claimedRecordId"));
+  auto claimedAt = moment(in.text("claimedAt"));
+  auto otherDeletedAt = in.optionalMoment("otherDeletedAt");
+  auto otherDeletedBy = in.optionalText("otherDeletedBy");
+  auto otherDeletion = sharesWireOtherDeletion(in);
+  if (in.failed() || !readID || !kind || !sender || !senderRecord || !claimedRecord || !claimedAt) return std::nullopt;
   return ClaimedShare{*readID,
                       *kind,
                       *sender,
                       *senderRecord,
                       *claimedRecord,
                       *claimedAt,
-                      sharesWireMoment(row, "otherDeletedAt"),
-                      sharesWireText(row, "otherDeletedBy"),
-                      sharesWireOtherDeletion(row)};
+                      otherDeletedAt,
+                      std::move(otherDeletedBy),
+                      std::move(otherDeletion)};
 }
 
 std::optional<IncomingShare> incomingShare(const JSONObject& row) {
-  auto readID = sharesWireID(row, "id");
-  auto sender = readID ? sharesWireID(row, "senderAccountId") : std::nullopt;
-  auto senderRecord = sender ? sharesWireID(row, "senderRecordId") : std::nullopt;
-  auto keyWrap = senderRecord ? sharesWireBytes(row, "keyWrap") : std::nullopt;
-  auto createdAt = keyWrap ? sharesWireMoment(row, "createdAt") : std::nullopt;
-  if (!createdAt) return std::nullopt;
   Reader in(row);
+  auto readID = id(in.text("id"));
+  auto sender = id(in.text("senderAccountId"));
+  auto senderRecord = id(in.text("senderRecordId"));
+  auto keyWrap = bytes(in.text("keyWrap"));
+  auto createdAt = moment(in.text("createdAt"));
   auto* parts = in.array("parts");
-  if (in.failed()) return std::nullopt;
+  if (in.failed() || !readID || !sender || !senderRecord || !keyWrap || !createdAt) return std::nullopt;
   auto addresses = sharesWireParts(*parts);  // one part that does not read loses the row
   if (!addresses) return std::nullopt;
   return IncomingShare{*readID, *sender, *senderRecord, std::move(*keyWrap), *createdAt, std::move(*addresses)};

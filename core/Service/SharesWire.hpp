@@ -40,8 +40,9 @@ std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView bo
 // A state outside the three words, or a part without a storage address, reads as none.
 std::optional<ShareOpenedAnswer> shareOpenedAnswer(base::ByteView body);
 
-// One listed row each: none as soon as a required value does not read; an optional value that
-// does not read is left absent.
+// One listed row each: none as soon as a required value does not read, or an optional one is of
+// another JSON type than text (the rule of every answer); an optional text that does not convert
+// is left absent.
 std::optional<SentShare> sentShare(const marlowgate::JSONObject& row);
 std::optional<ClaimedShare> claimedShare(const marlowgate::JSONObject& row);
 // Also none when a part's address does not read.

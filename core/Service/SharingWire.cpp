@@ -18,26 +18,17 @@ std::optional<SharingAgreement::Actor> sharingWireActor(const std::optional<std:
   return text ? base::fromText<SharingAgreement::Actor>(*text) : std::nullopt;
 }
 
-std::optional<SharingMoment> sharingWireMoment(const std::optional<std::string>& text) {
-  return text ? moment(*text) : std::nullopt;
-}
-
-std::optional<base::Bytes> sharingWireBytes(const std::optional<std::string>& text) {
-  return text ? bytes(*text) : std::nullopt;
-}
-
 SharingAgreement::Side sharingWireSide(Reader& in, std::string_view key) {
   SharingAgreement::Side side;
   auto* object = in.optionalObject(key);
   if (!object) return side;
   Reader words(*object);
-  side.askProof = sharingWireBytes(words.optionalText("askProof"));
+  side.askProof = words.optionalBytes("askProof");
   side.askedAtText = words.optionalText("askedAt");
-  side.agreeProof = sharingWireBytes(words.optionalText("agreeProof"));
-  auto askID = words.optionalText("agreeAskId");
-  side.agreeAskID = askID ? id(*askID) : std::nullopt;
-  side.ackProof = sharingWireBytes(words.optionalText("ackProof"));
-  side.ackAgreeProof = sharingWireBytes(words.optionalText("ackAgreeProof"));
+  side.agreeProof = words.optionalBytes("agreeProof");
+  side.agreeAskID = words.optionalID("agreeAskId");
+  side.ackProof = words.optionalBytes("ackProof");
+  side.ackAgreeProof = words.optionalBytes("ackAgreeProof");
   if (words.failed()) in.fail();
   return side;
 }
@@ -89,13 +80,13 @@ std::optional<SharingAgreement> agreement(const JSONObject& object) {
   read.sharedDeleted = in.flag("sharedDeleted");
   read.sent = in.integer("sent");
   read.received = in.integer("received");
-  read.askedAt = sharingWireMoment(in.optionalText("askedAt"));
-  read.agreedAt = sharingWireMoment(in.optionalText("agreedAt"));
-  read.pausedAt = sharingWireMoment(in.optionalText("pausedAt"));
-  read.stoppedAt = sharingWireMoment(in.optionalText("stoppedAt"));
+  read.askedAt = in.optionalMoment("askedAt");
+  read.agreedAt = in.optionalMoment("agreedAt");
+  read.pausedAt = in.optionalMoment("pausedAt");
+  read.stoppedAt = in.optionalMoment("stoppedAt");
   read.mine = sharingWireSide(in, "mine");
   read.theirs = sharingWireSide(in, "theirs");
-  auto stopSeal = sharingWireBytes(in.optionalText("stopSeal"));
+  auto stopSeal = in.optionalBytes("stopSeal");
   auto stopSealedAt = in.optionalText("stopSealedAt");
   if (in.failed()) return std::nullopt;
   auto readID = id(idWord);
@@ -154,8 +145,8 @@ std::optional<PartnersRow> partnersAnswer(base::ByteView body) {
   auto object = objectOf(body);
   if (!object) return std::nullopt;
   Reader in(*object);
-  auto ciphertext = sharingWireBytes(in.optionalText("ciphertext"));
-  auto nonce = sharingWireBytes(in.optionalText("nonce"));
+  auto ciphertext = in.optionalBytes("ciphertext");
+  auto nonce = in.optionalBytes("nonce");
   PartnersRow row;
   row.revision = in.integer("revision");
   if (in.failed()) return std::nullopt;

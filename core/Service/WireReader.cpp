@@ -94,4 +94,19 @@ const marlowgate::JSONArray* Reader::optionalArray(std::string_view key) {
   return nullptr;
 }
 
+std::optional<base::UUID> Reader::optionalID(std::string_view key) {
+  auto text = optionalText(key);
+  return text ? id(*text) : std::nullopt;
+}
+
+std::optional<Moment> Reader::optionalMoment(std::string_view key) {
+  auto text = optionalText(key);
+  return text ? moment(*text) : std::nullopt;
+}
+
+std::optional<base::Bytes> Reader::optionalBytes(std::string_view key) {
+  auto text = optionalText(key);
+  return text ? bytes(*text) : std::nullopt;
+}
+
 }  // namespace tallowmere::Wire

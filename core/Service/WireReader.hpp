@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Bytes.hpp"
+#include "base/UUID.hpp"
+#include "core/Service/Wire.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere::Wire {
@@ -28,6 +31,13 @@ class Reader {
   std::optional<std::int64_t> optionalInteger(std::string_view key);
   const marlowgate::JSONObject* optionalObject(std::string_view key);
   const marlowgate::JSONArray* optionalArray(std::string_view key);
+
+  // Optional text members that carry a value in the wire's conventions (`id`, `moment`, `bytes`):
+  // a text that does not convert is none, as an absent member is, and leaves the body readable;
+  // another JSON type fails the body as it does for every optional member.
+  std::optional<base::UUID> optionalID(std::string_view key);
+  std::optional<Moment> optionalMoment(std::string_view key);
+  std::optional<base::Bytes> optionalBytes(std::string_view key);
 
   // A member that reads but breaks a rule of the body.
   void fail() { failed_ = true; }

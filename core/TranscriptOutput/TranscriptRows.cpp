@@ -1,32 +1,16 @@
 #include "core/TranscriptOutput/TranscriptRows.hpp"
 
-#include <cmath>
 #include <map>
 #include <set>
 
+#include "core/Formatting/ElapsedClock.hpp"
+#include "core/Formatting/WholeSeconds.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
 namespace tallowmere::TranscriptRows {
-namespace {
 
-// Whole seconds rounded down; below 1 (and anything not a number) is 0, beyond 64 bits the most.
-std::int64_t wholeSeconds(double seconds) {
-  if (!(seconds >= 1)) return 0;
-  if (seconds >= 9.2e18) return INT64_MAX;
-  return std::int64_t(std::floor(seconds));
-}
-
-std::string twoDigits(std::int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
-}  // namespace
-
-std::string time(double seconds) {
-  std::int64_t whole = wholeSeconds(seconds);
-  if (whole > 3599)
-    return std::to_string(whole / 3600) + ":" + twoDigits(whole / 60 % 60) + ":" + twoDigits(whole % 60);
-  return std::to_string(whole / 60) + ":" + twoDigits(whole % 60);
-}
+std::string time(double seconds) { return ElapsedClock::menuBar(seconds); }
 
 Speaker speaker(const Transcript::Voice& voice, const Transcript& transcript) {
   const Transcript::Name* last = nullptr;

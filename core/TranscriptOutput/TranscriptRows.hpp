@@ -55,7 +55,8 @@ struct Made {
 };
 
 Made make(const Transcript& transcript, double lengthSeconds);
-// "M:SS", or "H:MM:SS" from one hour on; whole seconds rounded down, anything below 1 is 0.
+// The running clock's compact form (ElapsedClock::menuBar): "M:SS", or "H:MM:SS" from one hour on;
+// whole seconds rounded down, anything below 1 (and anything not finite) is 0.
 std::string time(double seconds);
 Speaker speaker(const Transcript::Voice& voice, const Transcript& transcript);
 

@@ -33,8 +33,8 @@ std::function<void(double)> TranscriberFactory::shareRecorder(const Transcriptio
   return [maker = throughTheMaker(route), ledger = environment.consentLedger, clock = environment.clock,
           reference = environment.transcription.transcriptionShareReference](double seconds) {
     // A record that cannot be written is the ledger's to report.
-    (void)ConsentModel::recordTranscriptionShare(*ledger, seconds, marlowgate::Timestamp::inLocalZone(clock->wallTime()),
-                                                 maker, reference);
+    (void)ConsentModel::recordTranscriptionShare(
+        *ledger, seconds, marlowgate::Timestamp::inLocalZone(clock->wallTime()), maker, reference);
   };
 }
 

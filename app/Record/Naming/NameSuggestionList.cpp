@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 
@@ -21,8 +22,6 @@ constexpr double sideRoom = 10;
 constexpr double rowRoom = 4;
 constexpr double dividerRoom = 4;
 constexpr double corner = 7;
-
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 QFont rowFont(const SuggestionRow& row) {
   using Kind = SuggestionRow::Kind;

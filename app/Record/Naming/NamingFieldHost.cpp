@@ -17,6 +17,7 @@
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -31,8 +32,6 @@ namespace tallowmere::app {
 namespace {
 
 constexpr int fieldInset = 4;
-
-QString namingFieldHostQText(const std::string& text) { return QString::fromStdString(text); }
 
 // The field's rounded box: the canvas inside a thin line in the label colour.
 class FieldBox final : public QWidget {
@@ -86,7 +85,7 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   auto* row = new QHBoxLayout(box_);
   row->setContentsMargins(fieldInset, 0, fieldInset, 0);
   field_ = new SpeakerNameField(box_);
-  field_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::speakerFieldSpoken)));
+  field_->setAccessibleName(qText(strings_.words(L10n::speakerFieldSpoken)));
   row->addWidget(field_);
   box_->hide();
   transcript.keepAbovePinned(box_);
@@ -96,7 +95,7 @@ NamingFieldHost::NamingFieldHost(std::shared_ptr<LibraryModel> library, std::sha
   field_->move = [this](int step) { library_->namingField().moveHighlight(step); };
 
   list_ = new NameSuggestionList(appearance, &area);
-  list_->setAccessibleName(namingFieldHostQText(strings_.words(L10n::suggestionsSpoken)));
+  list_->setAccessibleName(qText(strings_.words(L10n::suggestionsSpoken)));
   list_->spokenName = list_->accessibleName();
   list_->choose = [this](const NameSuggestion& suggestion) { library_->namingField().choose(suggestion); };
   list_->notParticipant = [this] { library_->namingField().chooseNotParticipant(); };
@@ -153,7 +152,7 @@ void NamingFieldHost::refresh() {
   const auto label = editedLabel();
   if (!label) return hide();
   QWidget* top = transcript_.window();
-  const QString draft = namingFieldHostQText(library_->namingField().draft.get());
+  const QString draft = qText(library_->namingField().draft.get());
   const double textWidth = QFontMetricsF(field_->font()).horizontalAdvance(draft) + 2 * fieldInset + 8;
   const int width =
       static_cast<int>(std::ceil(std::max({double(fieldMinimumWidth), textWidth, label->width() + 2 * fieldInset})));

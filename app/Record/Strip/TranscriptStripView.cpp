@@ -15,6 +15,7 @@
 #include "app/Record/Strip/LanesTrack.hpp"
 #include "app/Record/Strip/StripGeometry.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -35,8 +36,7 @@ namespace {
 namespace G = StripGeometry;
 using Body = OpenRecord::Body;
 
-QString transcriptStripViewQText(const std::string& text) { return QString::fromStdString(text); }
-QString stripClock(double seconds) { return transcriptStripViewQText(ElapsedClock::panel(seconds)); }
+QString stripClock(double seconds) { return qText(ElapsedClock::panel(seconds)); }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ void TranscriptStripView::refreshPlayhead() {
 
 std::optional<QString> TranscriptStripView::nameAt(const QPointF& point) const {
   for (std::size_t n = 0; n < lanes_.size() && !inRow_; ++n)
-    if (laneName(n).room.adjusted(0, 0, 4, 0).contains(point)) return transcriptStripViewQText(lanes_[n].name);
+    if (laneName(n).room.adjusted(0, 0, 4, 0).contains(point)) return qText(lanes_[n].name);
   return std::nullopt;
 }
 
@@ -141,13 +141,11 @@ void TranscriptStripView::placeTrack() { track_->setGeometry(track().toAlignedRe
 double TranscriptStripView::span() const { return G::span(length()); }
 
 QString TranscriptStripView::lanesLabel() const {
-  return transcriptStripViewQText(L10n::lanesLabel(strings_, static_cast<std::int64_t>(lanes_.size()),
-                                                   DisplayFormats::audioLength(length(), strings_.locale())));
+  return qText(L10n::lanesLabel(strings_, static_cast<std::int64_t>(lanes_.size()),
+                                DisplayFormats::audioLength(length(), strings_.locale())));
 }
 
-QString TranscriptStripView::playheadWords() const {
-  return transcriptStripViewQText(strings_.words(L10n::playerPlayhead));
-}
+QString TranscriptStripView::playheadWords() const { return qText(strings_.words(L10n::playerPlayhead)); }
 
 QString TranscriptStripView::spokenPosition() const {
   using A = L10n::Argument;
@@ -155,12 +153,11 @@ QString TranscriptStripView::spokenPosition() const {
                                        {A::text("time", DisplayFormats::timeInWords(position(), strings_.locale())),
                                         A::text("length", DisplayFormats::timeInWords(length(), strings_.locale()))});
   const auto library = library_.lock();
-  if (!library || !library->app().player().isPlaying()) return transcriptStripViewQText(at);
+  if (!library || !library->app().player().isPlaying()) return qText(at);
   const auto speaker = PlayerMessage::speaking(*library);
-  if (!speaker) return transcriptStripViewQText(at);
+  if (!speaker) return qText(at);
   // The catalogue's sentence carries the speaking words itself around the speaker's name.
-  return transcriptStripViewQText(
-      strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
+  return qText(strings_.fill(L10n::playerPlayheadSpeakingFormat, {A::text("time", at), A::text("name", *speaker)}));
 }
 
 void TranscriptStripView::stepBy(double seconds) { seekTo(position() + seconds); }
@@ -188,8 +185,7 @@ double TranscriptStripView::widestName() const {
   if (!widest_ || widest_->first != names) {
     QFontMetricsF metrics(nameFont(true));
     double widest = 0;
-    for (const auto& name : names)
-      widest = std::max(widest, std::ceil(metrics.horizontalAdvance(transcriptStripViewQText(name))));
+    for (const auto& name : names) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(qText(name))));
     widest_ = std::pair(names, widest);
   }
   return widest_->second;
@@ -206,9 +202,7 @@ TranscriptStripView::LaneName TranscriptStripView::laneName(std::size_t lane) co
   const QRectF room(0, top, std::max(0.0, nameWidth() - 4), laneHeight);
   const auto& of = lanes_.at(lane);
   // Cut in the face it is drawn in, so a long name ends in an ellipsis rather than being clipped.
-  return {
-      QFontMetricsF(nameFont(of.selected)).elidedText(transcriptStripViewQText(of.name), Qt::ElideRight, room.width()),
-      room};
+  return {QFontMetricsF(nameFont(of.selected)).elidedText(qText(of.name), Qt::ElideRight, room.width()), room};
 }
 
 double TranscriptStripView::nameWidth() const { return G::nameWidth(inRow_, width(), widestName()); }
@@ -315,8 +309,8 @@ void TranscriptStripView::drawBadge(QPainter& painter) const {
 std::vector<TranscriptStripView::AxisWords> TranscriptStripView::axisWords() const {
   if (inRow_) return {};
   QFontMetricsF metrics(Typography::caption());
-  const QString notTranscribed = transcriptStripViewQText(strings_.words(L10n::lanesNotTranscribed));
-  const QString builtInMicrophone = transcriptStripViewQText(strings_.words(L10n::stripBuiltInMicrophone));
+  const QString notTranscribed = qText(strings_.words(L10n::lanesNotTranscribed));
+  const QString builtInMicrophone = qText(strings_.words(L10n::stripBuiltInMicrophone));
   const G::AxisWidths widths{metrics.horizontalAdvance(stripClock(0)), metrics.horizontalAdvance(notTranscribed),
                              metrics.horizontalAdvance(builtInMicrophone)};
   const double names = nameWidth();

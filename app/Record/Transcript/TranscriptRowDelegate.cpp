@@ -12,6 +12,7 @@
 #include "app/Record/Transcript/MarkedWords.hpp"
 #include "app/Record/Transcript/QuietRowWords.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -31,8 +32,7 @@ constexpr double imageInset = 8;  // above and below an image row
 constexpr double captionGap = 4;  // between the picture and its caption
 constexpr double pictureRadius = 6;
 
-QString transcriptRowDelegateQText(const std::string& text) { return QString::fromStdString(text); }
-QString rowClock(double seconds) { return transcriptRowDelegateQText(ElapsedClock::panel(seconds)); }
+QString rowClock(double seconds) { return qText(ElapsedClock::panel(seconds)); }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
@@ -115,8 +115,7 @@ const DisplayLine* TranscriptRowDelegate::line(int row) const {
 QString TranscriptRowDelegate::nameRoom(const DisplayLine::Turn& turn) const {
   if (!turn.opensRun || !speakerWords) return {};
   std::optional<SpeakerLabel> draft = draftLabel ? draftLabel(turn.voiceIDs) : std::nullopt;
-  return SpeakerChip::room(transcriptRowDelegateQText(speakerWords(draft ? *draft : turn.speaker)),
-                           SpeakerChip::of(turn));
+  return SpeakerChip::room(qText(speakerWords(draft ? *draft : turn.speaker)), SpeakerChip::of(turn));
 }
 
 const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
@@ -126,7 +125,7 @@ const TurnTextLayout* TranscriptRowDelegate::turnLayout(int row) const {
   auto found = layouts_.find(row);
   if (found != layouts_.end()) return found->second.get();
   if (layouts_.size() >= layoutsKept) layouts_.clear();
-  auto made = std::make_unique<TurnTextLayout>(nameRoom(*turn), transcriptRowDelegateQText(turn->text), wordsWidth());
+  auto made = std::make_unique<TurnTextLayout>(nameRoom(*turn), qText(turn->text), wordsWidth());
   return layouts_.emplace(row, std::move(made)).first->second.get();
 }
 
@@ -185,10 +184,9 @@ double TranscriptRowDelegate::rowHeight(int row) const {
     // Measuring lays the words out once; the layout is kept only for rows that get drawn, and a
     // row drawn already is measured by its own layout.
     const auto kept = layouts_.find(row);
-    const double words =
-        kept != layouts_.end()
-            ? kept->second->height()
-            : TurnTextLayout(nameRoom(*turn), transcriptRowDelegateQText(turn->text), wordsWidth()).height();
+    const double words = kept != layouts_.end()
+                             ? kept->second->height()
+                             : TurnTextLayout(nameRoom(*turn), qText(turn->text), wordsWidth()).height();
     height = topSpace(shown) + words + 1;
   } else {
     height = quietHeight(shown);
@@ -344,8 +342,7 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
   auto sentence = [&](const std::string& text, double y) {
     painter.setFont(Typography::callout());
     painter.setPen(secondary);
-    painter.drawText(QPointF(left, y + callout.ascent()),
-                     callout.elidedText(transcriptRowDelegateQText(text), Qt::ElideRight, width));
+    painter.drawText(QPointF(left, y + callout.ascent()), callout.elidedText(qText(text), Qt::ElideRight, width));
   };
   const double baseline = top + callout.ascent();
 
@@ -371,8 +368,7 @@ void TranscriptRowDelegate::paintQuiet(QPainter& painter, const QRectF& rect, co
     painter.setFont(titleFont);
     painter.setPen(qColour(Palette::label, appearance_));
     painter.drawText(QPointF(left, titleBaseline),
-                     titleMetrics.elidedText(transcriptRowDelegateQText(QuietRowWords::joinTitle(strings_, *join)),
-                                             Qt::ElideRight, width));
+                     titleMetrics.elidedText(qText(QuietRowWords::joinTitle(strings_, *join)), Qt::ElideRight, width));
     sentence(QuietRowWords::joinStart(strings_, *join), top + 3 + titleMetrics.height() + 2);
   } else if (const auto* image = std::get_if<RecordingDetails::Image>(&shown.content)) {
     paintImage(painter, rect, shown, *image);
@@ -400,7 +396,7 @@ void TranscriptRowDelegate::paintImage(QPainter& painter, const QRectF& rect, co
     painter.setFont(Typography::callout());
     painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
     painter.drawText(place.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
-                     transcriptRowDelegateQText(strings_.words(L10n::imagesMissing)));
+                     qText(strings_.words(L10n::imagesMissing)));
   } else if (!shownPicture.isNull()) {
     // The picture fills its place, its proportions kept; what overflows is clipped.
     QSizeF drawn = QSizeF(shownPicture.size()).scaled(place.size(), Qt::KeepAspectRatioByExpanding);
@@ -425,7 +421,7 @@ void TranscriptRowDelegate::paintImage(QPainter& painter, const QRectF& rect, co
                                                   {L10n::Argument::text("kind", L10n::imageKind(strings_, image.kind))})
                                   : L10n::imageKind(strings_, image.kind);
   painter.drawText(QPointF(place.left(), place.bottom() + captionGap + callout.ascent()),
-                   callout.elidedText(transcriptRowDelegateQText(caption), Qt::ElideRight, wordsWidth()));
+                   callout.elidedText(qText(caption), Qt::ElideRight, wordsWidth()));
 }
 
 }  // namespace tallowmere::app

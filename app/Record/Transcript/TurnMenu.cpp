@@ -2,6 +2,7 @@
 
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/Transcript/TranscriptPasteboard.hpp"
+#include "app/UI/QtText.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
@@ -14,8 +15,7 @@ namespace tallowmere::app::TurnMenu {
 
 namespace {
 
-QString turnMenuQText(const std::string& text) { return QString::fromStdString(text); }
-QString words(const L10n::Strings& strings, L10n::Key key) { return turnMenuQText(strings.words(key)); }
+QString words(const L10n::Strings& strings, L10n::Key key) { return qText(strings.words(key)); }
 
 // A submenu item that stays disabled while it has nothing to offer.
 QMenu* submenu(QMenu& menu, const QString& title, const char* name) {
@@ -52,7 +52,7 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
                                std::int64_t count) {
   auto menu = std::make_unique<QMenu>();
   const auto counted = [&](L10n::FormatKey key) {
-    return turnMenuQText(strings.fill(key, {L10n::Argument::count("count", count)}));
+    return qText(strings.fill(key, {L10n::Argument::count("count", count)}));
   };
   QAction* copyTurns = menu->addAction(counted(L10n::turnCopyCountFormat));
   copyTurns->setObjectName("library.turn.copyCount");
@@ -63,7 +63,7 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
   menu->addSeparator();
   QMenu* move = submenu(*menu, counted(L10n::turnMoveCountFormat), "library.turn.moveCount");
   for (const auto& line : moveTargets(*library)) {
-    QAction* target = move->addAction(turnMenuQText(LibraryWords::label(strings, line.label)));
+    QAction* target = move->addAction(qText(LibraryWords::label(strings, line.label)));
     QObject::connect(target, &QAction::triggered,
                      [library, voice = line.id()] { library->naming().moveSelectedTurns(voice); });
   }
@@ -84,7 +84,7 @@ std::unique_ptr<QMenu> several(const std::shared_ptr<LibraryModel>& library, con
 void addPeople(QMenu& move, const std::shared_ptr<LibraryModel>& library, const L10n::Strings& strings,
                const DisplayLine::Segment& segment) {
   for (const auto& person : library->naming().people(segment.voiceID)) {
-    QString title = turnMenuQText(LibraryWords::label(strings, person.label));
+    QString title = qText(LibraryWords::label(strings, person.label));
     if (person.isAttendee) title += "  " + words(strings, L10n::suggestionAttendee);
     QAction* target = move.addAction(title);
     QObject::connect(target, &QAction::triggered,

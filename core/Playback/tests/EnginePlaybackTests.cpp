@@ -7,8 +7,8 @@
 
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/tests/PlaybackProbes.hpp"
-#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Playback/tests/TrackFixtures.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 
 namespace tallowmere {
 namespace {

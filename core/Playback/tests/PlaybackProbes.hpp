@@ -13,7 +13,9 @@ class EnginePlaybackProbe {
  public:
   explicit EnginePlaybackProbe(EnginePlayback& engine) : engine_(engine) {}
   // Returns once the work of the calls made before it has run on the engine's queue.
-  void waitUntilQueuedWorkRan() { engine_.engineQueue_.sync([] {}); }
+  void waitUntilQueuedWorkRan() {
+    engine_.engineQueue_.sync([] {});
+  }
 
  private:
   EnginePlayback& engine_;

@@ -14,9 +14,9 @@
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/RecordPlayer.hpp"
-#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Playback/tests/PlaybackProbes.hpp"
 #include "core/Playback/tests/TrackFixtures.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "packages/logging/Log.hpp"
 

@@ -206,9 +206,15 @@ TEST(ShareWireSentRow, RequiredValuesDecideAndOptionalOnesThatDoNotReadAreDroppe
                   OtherDeletion{base::Bytes(32, 0x5A), "record", "2026-03-01T09:30:00.000Z", shareWireAccount};
             })},
            {"optional values that do not read",
-            sentShareRow(R"(,"recipientAccountId":"someone","firstOpenedAt":"yesterday","claimedAt":17,)"
+            sentShareRow(R"(,"recipientAccountId":"someone","firstOpenedAt":"yesterday","claimedAt":"soon",)"
                          R"("receipt":"***","withdrawnAt":null)"),
             sentShareValue()},
+           {"an optional time past what the clock holds", sentShareRow(R"(,"claimedAt":"2263-01-01T00:00:00Z")"),
+            sentShareValue()},
+           {"an optional moment of another type", sentShareRow(R"(,"claimedAt":17)"), std::nullopt},
+           {"an optional id of another type", sentShareRow(R"(,"recipientAccountId":true)"), std::nullopt},
+           {"a deletion fact of another type", sentShareRow(R"(,"otherDeletedBy":{"who":"sender"})"), std::nullopt},
+           {"a creation past what the clock holds", sentShareRow("", "waiting", "2263-01-01T00:00:00Z"), std::nullopt},
            {"the deletion facts without a seal",
             sentShareRow(
                 R"(,"otherDeletedAt":"2026-03-01T09:30:00Z","otherDeletedBy":"sender","otherDeletionKind":"record")"),
@@ -263,6 +269,11 @@ TEST(ShareWireLists, OneRowThatDoesNotConvertFailsTheWholeAnswer) {
   EXPECT_FALSE(Wire::sharesListAnswer(
       base::bytesOf(R"({"sent":[)" + sentShareRow() + "," + sentShareRow("", "gone") + R"(],"claimed":[]})")));
   EXPECT_FALSE(Wire::sharesListAnswer(base::bytesOf(R"({"sent":[],"claimed":[)" + claimedShareRow("mine") + "]}")));
+  for (const auto& extra : {R"(,"otherDeletedAt":17)", R"(,"otherDeletionSeal":["AQ"])", R"(,"otherDeletionBy":1)"}) {
+    EXPECT_FALSE(Wire::sharesListAnswer(
+        base::bytesOf(R"({"sent":[],"claimed":[)" + claimedShareRow(shareWireLowerRecord, extra) + "]}")))
+        << extra << " is a member of another type";
+  }
   EXPECT_FALSE(Wire::sharesListAnswer(base::bytesOf(R"({"sent":[]})")));
 
   const std::string part = R"({"name":"manifest","size":40,"url":"https://s.example/m"})";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ TEST(TranscriptRows, TimesAreMinutesAndSecondsThenHoursFromOneHour) {
   const std::vector<Case> cases = {
       {0, "0:00"},       {0.4, "0:00"},       {-12, "0:00"},          {59.9, "0:59"},
       {61, "1:01"},      {3599, "59:59"},     {3599.99, "59:59"},     {3600, "1:00:00"},
-      {3661, "1:01:01"}, {36000, "10:00:00"}, {std::nan(""), "0:00"},
+      {3661, "1:01:01"}, {36000, "10:00:00"}, {std::nan(""), "0:00"}, {std::numeric_limits<double>::infinity(), "0:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(Rows::time(c.seconds), c.text) << c.seconds;
 }

@@ -328,6 +328,15 @@ TEST_F(TurnIndexKeysTest, ARowMadeAheadOfItsBatchHoldsTheWordsItsLinesGiveBackWh
        {{1, voice, "hotel  india hotel"}, {2, voice, " juliet "}},
        {"hotel", "india", "juliet"}},
       {"words alike in length and letters", {{1, voice, "kilo kolo kilo kelo"}}, {"kilo", "kolo", "kelo"}},
+      {"case, accents and punctuation folded away",
+       {{1, voice, "Café, NAÏVE! don't"}, {2, voice, "Lima-Mike"}},
+       {"cafe", "Naive", "CAFÉ", "don't", "lima mike"}},
+      {"lines without words among them",
+       {{1, voice, ""}, {2, voice, "..."}, {3, voice, "november"}, {4, voice, "?!"}, {5, voice, ""}},
+       {"november"}},
+      {"an empty first line, then words", {{1, voice, ""}, {2, voice, "oscar papa"}}, {"oscar papa", "papa"}},
+      {"no words at all", {{1, voice, "..."}, {2, voice, "?!"}}, {}},
+      {"letters beyond ASCII", {{1, voice, "Ünïcödé λόγος"}, {2, voice, "東京 quebec"}}, {"unicode", "Λόγος", "東京"}},
   };
   auto saidBy = [&](const std::string& word) {
     std::vector<int> records;
