@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ class SharedBytes {
   // The bytes from `from` up to, not including, `to`; both within the size. Bytes kept in a file
   // that can no longer be read come back short (empty).
   base::Bytes copy(std::size_t from, std::size_t to) const;
+
+  // Hands the bytes to `take` in order, a stretch at a time: a piece in memory as it lies (never
+  // copied), a piece kept in a file read a window at a time. False when a file could not be read
+  // or `take` answered false.
+  bool visit(const std::function<bool(base::ByteView)>& take) const;
 
   // These bytes are now in `file` whole, from its start: each piece still in memory lets it go
   // and reads its bytes from there, for every holder that shares it. Const: the bytes stay the same.
