@@ -178,11 +178,12 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
     }
   }
   // The same on the caller's thread, the state held, when no work handed to the queue waits to
-  // run: what it reads is then what the queue would have read, without waking it.
+  // run: what it reads is then what the queue would have read, without waking it. From the queue
+  // itself it hops, which stops the program with the programming error's message.
   template <typename F>
   auto peekHere(F&& work) -> std::invoke_result_t<F&> {
     settleVideo();
-    if (queuedWork_->load() > 0) return peek(work);
+    if (queuedWork_->load() > 0 || queue_->isCurrent()) return peek(work);
     std::lock_guard guard(state_);
     return work();
   }
