@@ -14,7 +14,8 @@
 #include "bench/PairedRounds.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Playback/EnginePlayback.hpp"
-#include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/PlaybackProbes.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct PlaybackBenchRecord {
       : folder(fs::temp_directory_path() / ("tallowmere-bench-playback-" + name + "-" + std::to_string(::getpid()))) {
     const auto tracks = twoTracks(folder, 600, 48000, systemRate);
     playing = engine.load(tracks) && engine.play(0, std::nullopt, [] {});
-    if (playing) engine.waitUntilQueuedWorkRan();
+    if (playing) probeOf(engine).waitUntilQueuedWorkRan();
   }
   ~PlaybackBenchRecord() {
     engine.stop();
@@ -122,7 +123,7 @@ void playToFirstBlockWritten(benchmark::State& state) {
     sink->waitForFirstBlock();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     engine.stop();
-    engine.waitUntilQueuedWorkRan();
+    probeOf(engine).waitUntilQueuedWorkRan();
   }
   fs::remove_all(folder);
 }

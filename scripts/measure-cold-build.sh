@@ -61,10 +61,8 @@ if [ "$whole_ci" = yes ]; then
       exit 1
     fi
     if [ "$pass" = cold ]; then
-      echo "slowest 20 build steps of the test build (seconds):"
-      awk -F'\t' 'NR > 1 { total += $2 - $1; steps++ }
-                  END { printf "build steps: %d, compiler and linker time: %d min\n", steps, total / 60000 }' "$folder/build/test/.ninja_log"
-      awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$folder/build/test/.ninja_log" | sort -rn | head -n 20
+      echo "the cold test build's steps:"
+      python3 "$source_root/scripts/build-steps.py" --jobs 2 "$folder/build/test/.ninja_log" | sed 's/^/    /'
       [ "$logs" = "$work" ] || cp "$folder/build/test/.ninja_log" "$logs/ninja-log-cold.txt"
     fi
   done
@@ -82,12 +80,8 @@ built=$(date +%s)
 
 echo "commit: $(git -C "$work/clone" log -1 --format='%h %cs')"
 echo "cold build on two cores: $(((built - start) / 60)) min $(((built - start) % 60)) s wall"
-# .ninja_log lines: start ms, end ms, mtime, output, hash.
-awk -F'\t' 'NR > 1 { total += $2 - $1; steps++ }
-            END { printf "build steps: %d, compiler and linker time: %d min\n", steps, total / 60000 }' "$build/.ninja_log"
 echo "build folder: $(du -sh "$build" | cut -f1), its compiler cache: $(du -sh "$CCACHE_DIR" | cut -f1)"
-echo "slowest 20 steps (seconds):"
-awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$build/.ninja_log" | sort -rn | head -n 20
+python3 "$source_root/scripts/build-steps.py" --jobs 2 "$build/.ninja_log"
 # LOGS=folder keeps the build's step log, for scripts/build-steps.py.
 if [ -n "${LOGS:-}" ]; then
   mkdir -p "$LOGS"

@@ -219,10 +219,6 @@ void EnginePlayback::render(std::span<float> frames, std::int64_t heardFrames) {
   }
 }
 
-void EnginePlayback::waitUntilQueuedWorkRan() {
-  engineQueue_.sync([] {});
-}
-
 double EnginePlayback::elapsed() const {
   {
     std::lock_guard guard(lock_);

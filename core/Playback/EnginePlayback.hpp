@@ -24,6 +24,9 @@ class TrackReader;
 // current mix and the generation, which every stop and play raises so that queued work and
 // renders of an older play do nothing.
 class EnginePlayback final : public TrackPlayback {
+  // What tests wait for (core/Playback/tests/PlaybackProbes.hpp).
+  friend class EnginePlaybackProbe;
+
  public:
   // Muted: everything runs as usual but the mix is silent (benchmarks, tests of timing).
   explicit EnginePlayback(std::shared_ptr<AudioSink> sink, bool muted = false);
@@ -37,9 +40,6 @@ class EnginePlayback final : public TrackPlayback {
   void unload() override;
   double elapsed() const override;
   void setFailureHandler(std::function<void()> handler) override;
-
-  // Returns once the work of the calls made before it has run on the engine's queue.
-  void waitUntilQueuedWorkRan();
 
   struct Stretch;  // one track's part of a play
   struct Mix;      // the stretches of one play, mixed as the sink pulls them

@@ -1,8 +1,7 @@
 #include "core/TranscriptionQueue/TranscriberFactory.hpp"
 
-#include <cmath>
-
 #include "core/Capture/SessionClock.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -16,12 +15,6 @@ namespace tallowmere {
 namespace {
 bool throughTheMaker(const TranscriptionRoute& route) { return std::holds_alternative<TallowmereRoute>(route); }
 }  // namespace
-
-std::int64_t TranscriberFactory::minutesOf(double seconds) {
-  if (!std::isfinite(seconds) || seconds <= 60) return 1;
-  double minutes = std::ceil(seconds / 60.0);
-  return minutes >= 9.0e18 ? std::int64_t{9'000'000'000'000'000'000} : static_cast<std::int64_t>(minutes);
-}
 
 std::function<bool()> TranscriberFactory::consentCheck(const TranscriptionRoute& route,
                                                        const AppEnvironment& environment) {
@@ -37,18 +30,11 @@ std::function<bool()> TranscriberFactory::consentCheck(const TranscriptionRoute&
 
 std::function<void(double)> TranscriberFactory::shareRecorder(const TranscriptionRoute& route,
                                                               const AppEnvironment& environment) {
-  bool maker = throughTheMaker(route);
-  auto purpose = purposeID(maker ? TallowmerePurpose::tallowmereTranscription : TallowmerePurpose::openaiTranscription);
-  std::string recipient = maker ? "openai_through_tallowmere" : "openai";
-  return [purpose, recipient, ledger = environment.consentLedger, clock = environment.clock,
+  return [maker = throughTheMaker(route), ledger = environment.consentLedger, clock = environment.clock,
           reference = environment.transcription.transcriptionShareReference](double seconds) {
-    marlowgate::ShareRecord record;
-    record.purpose = purpose;
-    record.recipient = recipient;
-    record.sent = {marlowgate::SentItem{"audio", minutesOf(seconds)}};
-    record.at = marlowgate::Timestamp::inLocalZone(clock->wallTime());
-    record.reference = reference;
-    (void)ledger->record(record);  // a record that cannot be written is the ledger's to report
+    // A record that cannot be written is the ledger's to report.
+    (void)ConsentModel::recordTranscriptionShare(
+        *ledger, seconds, marlowgate::Timestamp::inLocalZone(clock->wallTime()), maker, reference);
   };
 }
 

@@ -26,13 +26,11 @@ struct TranscriberFactory {
   // also the ledger's consent to "tallowmere_transcription" (only asked when the first is yes).
   static std::function<bool()> consentCheck(const TranscriptionRoute& route, const AppEnvironment& environment);
 
-  // Records one share of audio in the consent ledger each time audio was sent: its purpose and
-  // recipient follow the route, the amount is the minutes of audio rounded up (at least one).
+  // Records one share of audio in the consent ledger each time audio was sent, through the consent
+  // model's builder: its purpose and recipient follow the route, the amount is the minutes of audio
+  // rounded up (at least one).
   static std::function<void(double secondsSent)> shareRecorder(const TranscriptionRoute& route,
                                                                const AppEnvironment& environment);
-
-  // The minutes a share record counts for this many seconds of audio.
-  static std::int64_t minutesOf(double seconds);
 };
 
 }  // namespace tallowmere

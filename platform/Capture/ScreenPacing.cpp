@@ -11,14 +11,13 @@ ScreenPacing::ScreenPacing(int imagesPerSecond, double firstTick)
       movingLooks_(std::max(1, int(std::lround(movingSeconds * std::max(1, imagesPerSecond))))) {}
 
 double ScreenPacing::alignedTick(int imagesPerSecond, double slotHostSeconds) {
-  return slotHostSeconds + 0.5 / std::max(1, imagesPerSecond);
+  return slotHostSeconds + tickAfterSlot / std::max(1, imagesPerSecond);
 }
 
 double ScreenPacing::nextTick(double now) {
-  // The first tick whose half step after it has not passed: half-way between two slots, that is
-  // the first whose slot is still to come. A moment that lies on that bound (to a rounding error)
-  // is past it.
-  auto index = std::int64_t(std::floor((now - firstTick_) / step_ + 0.5 + 1e-6));
+  // The first tick whose slot, the rest of a step after it, is still to come. A moment that lies
+  // on a slot (to a rounding error) is past it.
+  auto index = std::int64_t(std::floor((now - firstTick_) / step_ + tickAfterSlot + 1e-6));
   if (last_ && index <= *last_) index = *last_ + 1;
   last_ = index;
   return firstTick_ + step_ * double(index);

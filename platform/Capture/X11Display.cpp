@@ -6,6 +6,7 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
@@ -55,15 +56,45 @@ struct X11Display::Parts {
   std::uint8_t damageEvents = 0;
   std::uint8_t fixesEvents = 0;
   bool damaged = false;                        // drawn on since the last true `changed`
-  std::optional<std::pair<int, int>> pointer;  // where it was at the last look or grab
+  std::optional<std::pair<int, int>> pointer;  // where it was at the last answer or grab
+  std::optional<unsigned int> pointerQuery;    // a question for the pointer's place not yet answered
   xcb_shm_seg_t segment = 0;
   int shmId = -1;
   std::uint8_t* shared = nullptr;
   std::size_t sharedSize = 0;
 
   ~Parts() {
+    forgetPointerQuery();
     dropSegment();
     if (connection) xcb_disconnect(connection);
+  }
+
+  // The pointer's place, asked at an earlier look, taken in when the server has answered; never
+  // waits for the answer. A place other than the last one known is a change.
+  void takePointerAnswer() {
+    if (!pointerQuery) return;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection, *pointerQuery, &reply, &error)) return;
+    pointerQuery.reset();
+    std::free(error);
+    if (!reply) return;
+    const auto* where = static_cast<const xcb_query_pointer_reply_t*>(reply);
+    const std::pair<int, int> now{where->root_x, where->root_y};
+    if (pointer != now) damaged = true;
+    pointer = now;
+    std::free(reply);
+  }
+
+  void askPointer() {
+    if (pointerQuery) return;
+    pointerQuery = xcb_query_pointer(connection, screen->root).sequence;
+    xcb_flush(connection);
+  }
+
+  void forgetPointerQuery() {
+    if (pointerQuery && connection) xcb_discard_reply(connection, *pointerQuery);
+    pointerQuery.reset();
   }
 
   void dropSegment() {
@@ -219,14 +250,15 @@ bool X11Display::changed() {
     if (parts.hasFixes && type == parts.fixesEvents + XCB_XFIXES_CURSOR_NOTIFY) parts.damaged = true;
     std::free(event);
   }
-  // The pointer is drawn here, not by the server: its moves are no damage of the screen.
-  if (auto* where = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, parts.screen->root), nullptr)) {
-    const std::pair<int, int> now{where->root_x, where->root_y};
-    if (parts.pointer != now) parts.damaged = true;
-    parts.pointer = now;
-    std::free(where);
+  // The pointer is drawn here, not by the server: its moves are no damage of the screen. Its
+  // place is asked at one look and read at a later one: a look that waited for the answer waited
+  // as long as a busy server took to come round to it (tens of milliseconds beside a player
+  // drawing a large film), and the grab after it, timed by then, missed its slot.
+  parts.takePointerAnswer();
+  if (!parts.damaged) {
+    parts.askPointer();
+    return false;
   }
-  if (!parts.damaged) return false;
   // What is drawn from now on is reported anew, so nothing drawn during the grab is missed.
   parts.damaged = false;
   xcb_damage_subtract(connection, parts.damage, XCB_NONE, XCB_NONE);
@@ -257,10 +289,20 @@ bool X11Display::grabInto(const X11Monitor& area, bool withCursor, PixelBuffer& 
   // pointer is drawn over them and they are scaled: a picture of 2560 x 1440 is 14.7 MB.
   std::uint8_t* pixels = nullptr;
   std::vector<std::uint8_t> copied;
+  // Where the pointer is and how it looks, asked together with the pixels: one wait for the
+  // server, not two. The grab answers the pointer's place, so a question still open is moot.
+  std::optional<xcb_xfixes_get_cursor_image_cookie_t> cursorAsked;
+  const auto takeCursor = [&]() -> xcb_xfixes_get_cursor_image_reply_t* {
+    if (!cursorAsked) return nullptr;
+    auto* cursor = xcb_xfixes_get_cursor_image_reply(connection, *cursorAsked, nullptr);
+    cursorAsked.reset();
+    return cursor;
+  };
   if (parts_->hasShm && parts_->ensureSegment(size)) {
     auto cookie =
         xcb_shm_get_image(connection, root, std::int16_t(area.x), std::int16_t(area.y), std::uint16_t(area.width),
                           std::uint16_t(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, parts_->segment, 0);
+    if (withCursor && parts_->hasFixes) cursorAsked = xcb_xfixes_get_cursor_image(connection);
     if (auto* reply = xcb_shm_get_image_reply(connection, cookie, nullptr)) {
       pixels = parts_->shared;
       std::free(reply);
@@ -271,18 +313,23 @@ bool X11Display::grabInto(const X11Monitor& area, bool withCursor, PixelBuffer& 
   if (!pixels) {
     auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x), std::int16_t(area.y),
                                 std::uint16_t(area.width), std::uint16_t(area.height), ~0u);
+    if (withCursor && parts_->hasFixes && !cursorAsked) cursorAsked = xcb_xfixes_get_cursor_image(connection);
     auto* reply = xcb_get_image_reply(connection, cookie, nullptr);
-    if (!reply) return false;
-    const auto length = std::size_t(xcb_get_image_data_length(reply));
-    if (length >= size) copied.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + size);
-    std::free(reply);
-    if (copied.empty()) return false;
+    if (reply) {
+      const auto length = std::size_t(xcb_get_image_data_length(reply));
+      if (length >= size) copied.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + size);
+      std::free(reply);
+    }
+    if (copied.empty()) {
+      std::free(takeCursor());
+      return false;
+    }
     pixels = copied.data();
   }
 
-  if (withCursor && parts_->hasFixes) {
-    if (auto* cursor =
-            xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr)) {
+  if (cursorAsked) {
+    parts_->forgetPointerQuery();
+    if (auto* cursor = takeCursor()) {
       const auto* words = xcb_xfixes_get_cursor_image_cursor_image(cursor);
       const auto count = std::size_t(xcb_xfixes_get_cursor_image_cursor_image_length(cursor));
       drawCursor(pixels, area.width, area.height, bytesPerRow, {words, count}, cursor->width, cursor->height,

@@ -53,7 +53,9 @@ class X11Display {
   // opened): the server reported drawing on it, or the pointer moved (from where the last answer
   // or grab with the pointer saw it) or changed its shape. Always true where the server makes no
   // damage reports. A grab after a true answer misses nothing: what is drawn from the answer on
-  // makes the next call true.
+  // makes the next call true. Never waits for the server: it reads the reports that came, and the
+  // pointer's place asked at an earlier call that found nothing, so a move of the pointer alone
+  // shows one call later than it came.
   bool changed();
   // Whether the server reports damage, so that `changed` can answer false.
   bool reportsChanges() const;

@@ -11,8 +11,8 @@ namespace tallowmere::platform {
 // One monitor of an X11 screen, grabbed through shared memory with the pointer drawn in, at
 // the quality's rate on a thread of its own, scaled down to the quality's width. X11 knows no
 // points: the display's size is its size in pixels, and "best resolution" changes nothing.
-// Images carry CLOCK_MONOTONIC at the moment of the grab, taken half-way between the recording's
-// slots once it said where they lie (`alignTo`; `ScreenPacing` has the rules). Where the server
+// Images carry CLOCK_MONOTONIC at the moment of the grab, taken a quarter of a step after each of
+// the recording's slots once it said where they lie (`alignTo`; `ScreenPacing` has the rules). Where the server
 // reports damage, a screen that did not change (nothing drawn, the pointer where it was) is not
 // grabbed again and no picture is handed over for it. When the X server goes away, one `failed`
 // event is sent and no further image comes.

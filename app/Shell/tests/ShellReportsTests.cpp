@@ -15,7 +15,7 @@
 #include "app/Shell/ShellReportModels.hpp"
 #include "core/App/AppSenders.hpp"
 #include "core/Environment/AppNotification.hpp"
-#include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/ServiceRules/DoubleReportDesk.hpp"

@@ -23,7 +23,8 @@
 #include "core/Library/RecordingPlace.hpp"
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/RecordPlayer.hpp"
-#include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/PlaybackProbes.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
@@ -321,7 +322,7 @@ TEST_F(TwoAppModelsTest, PlayingARecordMadeOnTheOtherComputerFetchesItsTracksThe
     EXPECT_TRUE(row.lastPlayedAt) << "stamped as played: " << row.fileName;
   }
 
-  playbackB->waitUntilQueuedWorkRan();
+  probeOf(*playbackB).waitUntilQueuedWorkRan();
   soundB->advanceSeconds(0.5);
   const auto heard = soundB->output();
   EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](float sample) { return std::abs(sample) > 0.01f; }))

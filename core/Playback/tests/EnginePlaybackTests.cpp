@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "core/Playback/EnginePlayback.hpp"
-#include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/PlaybackProbes.hpp"
 #include "core/Playback/tests/TrackFixtures.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 
 namespace tallowmere {
 namespace {
@@ -23,7 +24,7 @@ class EnginePlaybackTest : public ::testing::Test {
   // The engine starts its sink on its queue: wait for that before moving the sink's clock.
   void play(double from, std::optional<double> to) {
     ASSERT_TRUE(engine_->play(from, to, [this] { ++finishes_; }).has_value());
-    engine_->waitUntilQueuedWorkRan();
+    probeOf(*engine_).waitUntilQueuedWorkRan();
   }
   // Samples of the sink's output that carry sound.
   std::int64_t soundingFrames() const {
@@ -148,7 +149,7 @@ TEST_F(EnginePlaybackTest, AStoppedOrReplacedPlayNeverFinishes) {
   // Stopped before the queue started it: nothing sounds.
   ASSERT_TRUE(engine_->play(0, 1, [this] { ++finishes_; }).has_value());
   engine_->stop();
-  engine_->waitUntilQueuedWorkRan();
+  probeOf(*engine_).waitUntilQueuedWorkRan();
   EXPECT_FALSE(sink_->isRunning());
   sink_->advanceSeconds(2);
   EXPECT_TRUE(sink_->output().empty());
@@ -158,7 +159,7 @@ TEST_F(EnginePlaybackTest, AStoppedOrReplacedPlayNeverFinishes) {
   play(0, 1);
   sink_->advanceSeconds(0.5);
   ASSERT_TRUE(engine_->play(2, 2.5, [&] { ++second; }).has_value());
-  engine_->waitUntilQueuedWorkRan();
+  probeOf(*engine_).waitUntilQueuedWorkRan();
   sink_->advanceSeconds(2);
   EXPECT_EQ(finishes_, 0);
   EXPECT_EQ(second, 1);
@@ -170,7 +171,7 @@ TEST_F(EnginePlaybackTest, AStoppedOrReplacedPlayNeverFinishes) {
   sink_->clearOutput();
   sink_->advanceSeconds(0.1);  // renders that come before the queue pauses the sink are silent
   for (float s : sink_->output()) ASSERT_EQ(s, 0.0f);
-  engine_->waitUntilQueuedWorkRan();
+  probeOf(*engine_).waitUntilQueuedWorkRan();
   EXPECT_FALSE(sink_->isRunning());
   EXPECT_EQ(engine_->elapsed(), 0);
   EXPECT_EQ(finishes_, 0);

@@ -1,12 +1,25 @@
 #pragma once
 
+#include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/RecordPlayer.hpp"
 #include "core/Playback/VideoPaneDivider.hpp"
 
 namespace tallowmere {
 
-// What tests read of the player and the video pane's divider that the program never asks for. Each
-// names its probe its friend, so that its public face is what the program uses.
+// What tests read of the player, the engine and the video pane's divider that the program never asks
+// for. Each names its probe its friend, so that its public face is what the program uses.
+
+class EnginePlaybackProbe {
+ public:
+  explicit EnginePlaybackProbe(EnginePlayback& engine) : engine_(engine) {}
+  // Returns once the work of the calls made before it has run on the engine's queue.
+  void waitUntilQueuedWorkRan() {
+    engine_.engineQueue_.sync([] {});
+  }
+
+ private:
+  EnginePlayback& engine_;
+};
 
 class RecordPlayerProbe {
  public:
@@ -27,6 +40,7 @@ class VideoPaneDividerProbe {
   const VideoPaneDivider& divider_;
 };
 
+inline EnginePlaybackProbe probeOf(EnginePlayback& engine) { return EnginePlaybackProbe(engine); }
 inline RecordPlayerProbe probeOf(const RecordPlayer& player) { return RecordPlayerProbe(player); }
 inline VideoPaneDividerProbe probeOf(const VideoPaneDivider& divider) { return VideoPaneDividerProbe(divider); }
 

@@ -14,9 +14,9 @@
 #include "core/Playback/EnginePlayback.hpp"
 #include "core/Playback/PositionTicker.hpp"
 #include "core/Playback/RecordPlayer.hpp"
-#include "core/Playback/VirtualAudioSink.hpp"
 #include "core/Playback/tests/PlaybackProbes.hpp"
 #include "core/Playback/tests/TrackFixtures.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -100,13 +100,13 @@ class RecordPlayerTest : public ::testing::Test {
       case Step::advance:
         // Time passes: the engine's queued work has run, the sink pulls, the main thread turns
         // and the ticker beats.
-        engine_->waitUntilQueuedWorkRan();
+        probeOf(*engine_).waitUntilQueuedWorkRan();
         sink_->advanceSeconds(step.a);
         main_.drain();
         ticker_->beat();
         break;
     }
-    engine_->waitUntilQueuedWorkRan();
+    probeOf(*engine_).waitUntilQueuedWorkRan();
     main_.drain();
   }
   void run(const std::vector<Step>& steps) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tallowmere::IndexTokens {
 
@@ -97,11 +98,36 @@ int wordOfLine(void* line, int, const char* token, int length, int start, int en
   return at->token(at->context, flags, token, length, start + at->offset, end + at->offset);
 }
 
+// A text of `wordsMadeAhead`: its lines as the tokenizer would have read them, every word there already.
+int tokenizeMadeAhead(void* context, const char* text, int length, TokenCallback token) {
+  for (int from = 1, line = 0; from <= length; ++line) {
+    const auto* lineBreak =
+        static_cast<const char*>(std::memchr(text + from, '\n', static_cast<std::size_t>(length - from)));
+    const int end = lineBreak ? static_cast<int>(lineBreak - text) : length;
+    if (line > 0)
+      if (int status = token(context, 0, between, 1, from, from); status != SQLITE_OK) return status;
+    int flags = 0;
+    for (int at = from; at < end;) {
+      const auto* space = static_cast<const char*>(std::memchr(text + at, ' ', static_cast<std::size_t>(end - at)));
+      const int wordEnd = space ? static_cast<int>(space - text) : end;
+      if (wordEnd > at) {
+        if (int status = token(context, flags, text + at, wordEnd - at, at, wordEnd); status != SQLITE_OK)
+          return status;
+        flags = FTS5_TOKEN_COLOCATED;
+      }
+      at = wordEnd + 1;
+    }
+    from = end + 1;
+  }
+  return SQLITE_OK;
+}
+
 int tokenizeRecordLines(Fts5Tokenizer* made, void* context, int flags, const char* text, int length,
                         TokenCallback token) {
   auto* lines = reinterpret_cast<RecordLines*>(made);
   if (flags & FTS5_TOKENIZE_QUERY)
     return lines->words.kind.xTokenize(lines->inner, context, flags, text, length, token);
+  if (length > 0 && text[0] == madeAhead) return tokenizeMadeAhead(context, text, length, token);
   for (int from = 0;;) {
     const auto* lineBreak =
         static_cast<const char*>(std::memchr(text + from, '\n', static_cast<std::size_t>(length - from)));
@@ -122,7 +148,74 @@ int keepToken(void* into, int, const char* token, int length, int, int) {
   return SQLITE_OK;
 }
 
+// The arguments the tables' "tokenize" options give "unicode61".
+constexpr std::array<const char*, 2> tableArguments{"remove_diacritics", "2"};
+
+// "unicode61" made as the tables make it, for one thread: FTS5 hands it out through a connection,
+// here one in memory of the thread's own.
+struct ThreadWords {
+  sqlite3* db = nullptr;
+  Words words;
+  Fts5Tokenizer* made = nullptr;
+
+  ThreadWords() {
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) return;
+    fts5_api* api = interfaceOf(db);
+    if (!api || api->xFindTokenizer(api, "unicode61", &words.context, &words.kind) != SQLITE_OK) return;
+    auto arguments = tableArguments;
+    if (words.kind.xCreate(words.context, arguments.data(), static_cast<int>(arguments.size()), &made) != SQLITE_OK)
+      made = nullptr;
+  }
+  ~ThreadWords() {
+    if (made) words.kind.xDelete(made);
+    sqlite3_close(db);
+  }
+  ThreadWords(const ThreadWords&) = delete;
+  ThreadWords& operator=(const ThreadWords&) = delete;
+};
+
+// Appends one line's words to a text of `wordsMadeAhead`, each once, as `wordOfLine` hands them on.
+struct LineMadeAhead {
+  std::string& into;
+  std::size_t lineFrom;                                        // where this line's words begin in `into`
+  std::vector<std::pair<std::size_t, std::size_t>> said = {};  // each word's offset and length in `into`
+  std::uint64_t heard = 0;
+};
+
+int wordMadeAhead(void* line, int, const char* token, int length, int, int) {
+  auto* at = static_cast<LineMadeAhead*>(line);
+  const std::string_view word(token, static_cast<std::size_t>(length));
+  const auto bit = bitOf(word);
+  if (at->heard & bit)
+    for (const auto& [offset, size] : at->said)
+      if (std::string_view(at->into).substr(offset, size) == word) return SQLITE_OK;
+  at->heard |= bit;
+  if (at->into.size() > at->lineFrom) at->into += ' ';
+  at->said.emplace_back(at->into.size(), word.size());
+  at->into += word;
+  return SQLITE_OK;
+}
+
 }  // namespace
+
+std::optional<std::string> wordsMadeAhead(std::string_view text) {
+  thread_local ThreadWords words;
+  if (!words.made) return std::nullopt;
+  std::string made(1, madeAhead);
+  made.reserve(text.size() + 1);
+  for (std::size_t from = 0;;) {
+    const auto lineBreak = text.find('\n', from);
+    const auto end = lineBreak == std::string_view::npos ? text.size() : lineBreak;
+    if (from > 0) made += '\n';
+    LineMadeAhead line{made, made.size()};
+    const auto piece = text.substr(from, end - from);
+    if (words.words.kind.xTokenize(words.made, &line, FTS5_TOKENIZE_DOCUMENT, piece.data(),
+                                   static_cast<int>(piece.size()), wordMadeAhead) != SQLITE_OK)
+      return std::nullopt;
+    if (lineBreak == std::string_view::npos) return made;
+    from = end + 1;
+  }
+}
 
 SQLResult<void> attach(SQLiteConnection& db) {
   fts5_api* api = interfaceOf(db.handle());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,16 @@ namespace IndexTokens {
 // The tokens of `text` in order, folded as the tables fold them; SQLite's result code when the
 // tokenizer cannot be reached.
 [[nodiscard]] SQLResult<std::vector<std::string>> of(SQLiteConnection& db, std::string_view text);
+
+// A text of many lines as "recordLines" reads it, its words already made: the same words at the
+// same places, written as `madeAhead` and then the lines, one per line break, each line's words
+// folded, each once and apart by single spaces. "recordLines" hands such a text on as it stands,
+// so the store's thread does not read every word of a record again: the threads that read a
+// first launch's documents make it. `madeAhead` is a byte no UTF-8 text holds, so no text a
+// person or a transcript wrote reads as one. Made on any thread (each with its own tokenizer);
+// nothing when this thread could not make one.
+inline constexpr char madeAhead = '\xff';
+std::optional<std::string> wordsMadeAhead(std::string_view text);
 
 }  // namespace IndexTokens
 }  // namespace tallowmere

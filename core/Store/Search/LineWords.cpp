@@ -25,6 +25,7 @@ struct Pieces {
   bool loaded = false;
   std::unordered_map<std::string, std::int64_t, PieceHash, std::equal_to<>> numbers;
   std::vector<std::optional<std::string>> texts;  // at each number
+  std::string lineBuffer;                         // lineText's text, made again for each line
 
   void clear() {
     loaded = false;
@@ -60,6 +61,16 @@ struct Pieces {
   }
 };
 
+// Appends a number as `packed` writes it: seven bits a byte, lowest first.
+void appendPacked(base::Bytes& bytes, std::int64_t number) {
+  auto rest = static_cast<std::uint64_t>(number);
+  while (rest >= 0x80) {
+    bytes.push_back(static_cast<std::uint8_t>(rest | 0x80));
+    rest >>= 7;
+  }
+  bytes.push_back(static_cast<std::uint8_t>(rest));
+}
+
 // The pieces of each attached connection: the SQL function finds its own through its user data,
 // `words` (called with the connection) through this list.
 std::mutex attachedLock;
@@ -81,26 +92,56 @@ void forget(void* pieces) {
   delete static_cast<Pieces*>(pieces);
 }
 
-// lineText(words): the text of a line's numbers; an error when a number names no piece.
+// Calls `each` with every number of packed bytes in order; false when the last is cut short.
+template <typename Each>
+bool eachPacked(const std::uint8_t* bytes, std::size_t size, Each&& each) {
+  std::uint64_t number = 0;
+  int shift = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (shift > 63) return false;
+    number |= static_cast<std::uint64_t>(bytes[i] & 0x7f) << shift;
+    if (bytes[i] & 0x80) {
+      shift += 7;
+      continue;
+    }
+    if (!each(static_cast<std::int64_t>(number))) return true;
+    number = 0;
+    shift = 0;
+  }
+  return shift == 0;
+}
+
+// lineText(words): the text of a line's numbers; an error when a number names no piece. Every
+// line of a first launch goes through here on its way into the index: the text is made in the
+// connection's own buffer, without a list of the numbers or a string of its own each time.
 void lineText(sqlite3_context* context, int, sqlite3_value** arguments) {
   auto* pieces = static_cast<Pieces*>(sqlite3_user_data(context));
   if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) return sqlite3_result_null(context);
   const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(arguments[0]));
-  const auto numbers = unpacked(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  if (!numbers) return sqlite3_result_error_code(context, SQLITE_CORRUPT);
   sqlite3* db = sqlite3_context_db_handle(context);
-  std::string text;
-  for (std::size_t i = 0; i < numbers->size(); ++i) {
-    const std::string* piece = pieces->loaded ? pieces->text((*numbers)[i]) : nullptr;
-    // Not met yet: another connection may have added it since the list was read.
-    if (!piece) {
-      if (int status = pieces->load(db); status != SQLITE_OK) return sqlite3_result_error_code(context, status);
-      piece = pieces->text((*numbers)[i]);
-    }
-    if (!piece) return sqlite3_result_error_code(context, SQLITE_CORRUPT);
-    if (i > 0) text += ' ';
-    text += *piece;
-  }
+  auto& text = pieces->lineBuffer;
+  text.clear();
+  int status = SQLITE_OK;
+  bool first = true;
+  const bool whole =
+      eachPacked(bytes, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])), [&](std::int64_t number) {
+        const std::string* piece = pieces->loaded ? pieces->text(number) : nullptr;
+        // Not met yet: another connection may have added it since the list was read.
+        if (!piece) {
+          if ((status = pieces->load(db)) != SQLITE_OK) return false;
+          piece = pieces->text(number);
+        }
+        if (!piece) {
+          status = SQLITE_CORRUPT;
+          return false;
+        }
+        if (!first) text += ' ';
+        first = false;
+        text += *piece;
+        return true;
+      });
+  if (!whole) return sqlite3_result_error_code(context, SQLITE_CORRUPT);
+  if (status != SQLITE_OK) return sqlite3_result_error_code(context, status);
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -128,33 +169,31 @@ SQLResult<base::Bytes> words(SQLiteConnection& db, std::string_view text) {
   if (!kept) return std::unexpected(SQLiteFailure{SQLITE_MISUSE});
   if (!kept->loaded)
     if (int status = kept->load(db.handle()); status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
-  std::vector<std::int64_t> numbers;
-  for (const auto piece : pieces(text)) {
+  // Packed as each piece is found: a first launch numbers every line of the library here.
+  base::Bytes bytes;
+  bytes.reserve(text.size() / 3 + 2);
+  for (std::size_t from = 0;;) {
+    const auto space = text.find(' ', from);
+    const auto piece = text.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from);
     auto found = kept->numbers.find(piece);
     if (found != kept->numbers.end()) {
-      numbers.push_back(found->second);
-      continue;
+      appendPacked(bytes, found->second);
+    } else {
+      if (auto added = db.run("INSERT INTO turnWords (word) VALUES (?)", {SQLValue(piece)}); !added)
+        return std::unexpected(added.error());
+      const auto number = sqlite3_last_insert_rowid(db.handle());
+      kept->keep(number, std::string(piece));
+      appendPacked(bytes, number);
     }
-    if (auto added = db.run("INSERT INTO turnWords (word) VALUES (?)", {SQLValue(piece)}); !added)
-      return std::unexpected(added.error());
-    const auto number = sqlite3_last_insert_rowid(db.handle());
-    kept->keep(number, std::string(piece));
-    numbers.push_back(number);
+    if (space == std::string_view::npos) return bytes;
+    from = space + 1;
   }
-  return packed(numbers);
 }
 
 base::Bytes packed(const std::vector<std::int64_t>& numbers) {
   base::Bytes bytes;
   bytes.reserve(numbers.size() * 2);
-  for (const auto number : numbers) {
-    auto rest = static_cast<std::uint64_t>(number);
-    while (rest >= 0x80) {
-      bytes.push_back(static_cast<std::uint8_t>(rest | 0x80));
-      rest >>= 7;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(rest));
-  }
+  for (const auto number : numbers) appendPacked(bytes, number);
   return bytes;
 }
 

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/Store/Search/IndexTokens.hpp"
+
 namespace tallowmere::RecordWords {
 
 namespace {
@@ -115,7 +117,11 @@ SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const std::strin
 Row rowOf(const std::vector<std::string_view>& lines) {
   auto text = textOfLines(lines);
   auto words = eachWordOnce(text);
-  return {std::move(text), std::move(words)};
+  // With their words made here, the tables need not read the texts again; as texts they read the same.
+  auto textAhead = IndexTokens::wordsMadeAhead(text);
+  auto wordsAhead = textAhead ? IndexTokens::wordsMadeAhead(words) : std::nullopt;
+  if (!wordsAhead) return {std::move(text), std::move(words)};
+  return {std::move(*textAhead), std::move(*wordsAhead)};
 }
 
 SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const Row& row) {

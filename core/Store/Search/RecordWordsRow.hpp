@@ -8,7 +8,8 @@ namespace tallowmere::RecordWords {
 
 // A record's row of which records say which words (RecordWords), made from its lines ahead of
 // writing it, on a thread of its own: `text` as `textOfLines` gives it, `words` as `eachWordOnce`
-// gives them of it.
+// gives them of it, each with its words already made (`IndexTokens::wordsMadeAhead`) where the
+// thread could make them.
 struct Row {
   std::string text;
   std::string words;

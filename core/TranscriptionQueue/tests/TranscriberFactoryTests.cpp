@@ -70,8 +70,13 @@ TEST_F(Factory, SharesCountMinutesRoundedUp) {
     double seconds;
     std::int64_t minutes;
   };
-  for (auto c : {Case{0, 1}, Case{30, 1}, Case{60, 1}, Case{61, 2}, Case{600, 10}, Case{601, 11}})
-    EXPECT_EQ(TranscriberFactory::minutesOf(c.seconds), c.minutes) << c.seconds;
+  auto recorder = TranscriberFactory::shareRecorder(own, *env_);
+  for (auto c : {Case{0, 1}, Case{30, 1}, Case{60, 1}, Case{61, 2}, Case{600, 10}, Case{601, 11}}) {
+    recorder(c.seconds);
+    auto shares = env_->consentLedger->sharesNewestFirst();
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.front().sent, (std::vector<marlowgate::SentItem>{{"audio", c.minutes}})) << c.seconds;
+  }
 }
 
 TEST_F(Factory, SharesNameTheRouteTheyWereMadeFor) {

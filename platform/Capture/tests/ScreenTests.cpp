@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -326,6 +327,29 @@ TEST(X11DisplayTest, ChangedTellsWhetherAnythingWasDrawnOrThePointerMovedSinceIt
       EXPECT_FALSE((*x11)->changed());
     }
   }
+}
+
+// A look between two grabs asks the server nothing it must wait for: a server that is slow to
+// answer (here one stopped outright) cannot hold back the grab after the look, nor its moment.
+TEST(X11DisplayTest, ChangedNeverWaitsForTheServer) {
+  VirtualDisplay display(200, 100);
+  ASSERT_TRUE(display.ready());
+  auto x11 = X11Display::open();
+  ASSERT_TRUE(x11.has_value());
+  ASSERT_TRUE((*x11)->reportsChanges());
+  const auto monitor = chooseMonitor((*x11)->monitors(), std::nullopt);
+  ASSERT_TRUE((*x11)->grab(*monitor, true, 100, 50));
+  display.pause();
+  // Two looks: the first asks where the pointer is, the second finds the question unanswered.
+  auto looks = std::async(std::launch::async, [&] { return std::vector<bool>{(*x11)->changed(), (*x11)->changed()}; });
+  // Only a bound for a look that hangs: a look that does not wait returns at once.
+  const bool answered = looks.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  display.resume();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(looks.get(), (std::vector<bool>{false, false}));
+  // The pointer moved while nobody looked: seen once the server answers.
+  movePointer(150, 70);
+  EXPECT_TRUE(tallowmere::testsupport::eventually([&] { return (*x11)->changed(); }));
 }
 
 std::uint32_t bigEndian(const base::Bytes& bytes, std::size_t at) {

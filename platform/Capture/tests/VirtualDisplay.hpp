@@ -72,9 +72,18 @@ class VirtualDisplay {
     xcb_disconnect(connection);
   }
 
+  // Stops the server where it stands, as a busy machine keeps it from answering, and lets it go on.
+  void pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  void resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+  }
+
   // Ends the server now, as if it crashed.
   void end() {
     if (pid_ > 0) {
+      ::kill(pid_, SIGCONT);  // a stopped server would not take its end
       ::kill(pid_, SIGTERM);
       int status = 0;
       ::waitpid(pid_, &status, 0);

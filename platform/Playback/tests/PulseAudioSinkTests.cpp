@@ -14,6 +14,7 @@
 
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Playback/EnginePlayback.hpp"
+#include "core/Playback/tests/PlaybackProbes.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "platform/Playback/PulseAudioSink.hpp"
 
@@ -100,7 +101,7 @@ TEST(PulseAudioSinkTest, APlayedTrackComesOutOfTheOutputAndFinishesOnceHeard) {
   recorder.join();
   ASSERT_TRUE(finishedInTime);
   engine.stop();
-  engine.waitUntilQueuedWorkRan();
+  probeOf(engine).waitUntilQueuedWorkRan();
   EXPECT_FALSE(sink->isRunning());
   EXPECT_EQ(engine.elapsed(), 0);
   fs::remove_all(folder);

@@ -1,6 +1,7 @@
-// The running program's transcription over libcurl against a loopback service that stops
-// answering in the middle of a record: deleting the record, or quitting, ends the request in
-// flight, and nothing more is written into the record's folder.
+// The running program's transcription over libcurl against a loopback service: audio sent is
+// written down in the consent ledger's shares; when the service stops answering in the middle of
+// a record, deleting the record, or quitting, ends the request in flight, and nothing more is
+// written into the record's folder.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,6 +24,7 @@ extern "C" {
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/Engine/tests/EngineFixture.hpp"
 #include "core/TranscriptionQueue/TranscriberFactory.hpp"
+#include "packages/consent/ConsentLedger.hpp"
 #include "platform/Transcription/CurlTranscriptionTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
@@ -109,6 +111,26 @@ class TranscriptionStopTest : public AppModelTest {
 
   std::map<fs::path, base::UUID> ids;
 };
+
+// A record sent whole leaves one share in the ledger: its audio, in minutes rounded up, sent to the
+// outside service with the person's own key, written once however many parts it took.
+TEST_F(TranscriptionStopTest, ATranscribedRecordLeavesOneShareOfItsAudioInTheLedger) {
+  auto folder = addRecord("2026-12-17 090000", 0);
+  Server server;
+  for (int i = 0; i < 5; ++i) server.answer(diarized());
+  launchAgainst(server);
+  EXPECT_TRUE(model->environment().consentLedger->sharesNewestFirst().empty());
+
+  drainUntil([&] { return transcribed(folder); });
+
+  ASSERT_EQ(server.requests().size(), 5u);
+  auto shares = model->environment().consentLedger->sharesNewestFirst();
+  ASSERT_EQ(shares.size(), 1u);
+  EXPECT_EQ(shares[0].purpose.rawValue, "openai_transcription");
+  EXPECT_EQ(shares[0].recipient, "openai");
+  EXPECT_EQ(shares[0].sent, (std::vector<marlowgate::SentItem>{{"audio", 1}})) << "25 s of audio count as a minute";
+  EXPECT_FALSE(shares[0].reference);
+}
 
 // The record's first parts are answered, then the service holds both parts of the second phase.
 // Deleting the record cuts those requests short and waits for the engine before the folder moves:

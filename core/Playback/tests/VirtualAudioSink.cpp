@@ -1,4 +1,4 @@
-#include "core/Playback/VirtualAudioSink.hpp"
+#include "core/Playback/tests/VirtualAudioSink.hpp"
 
 #include <algorithm>
 #include <cmath>
