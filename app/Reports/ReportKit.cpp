@@ -14,12 +14,6 @@ namespace tallowmere::app::reports {
 RoundedBox::RoundedBox(const Look& look, Face face, QWidget* parent)
     : QFrame(parent), appearance_(look.appearance), face_(face) {}
 
-void RoundedBox::setFace(Face face) {
-  face_ = face;
-  drawn_ = QPixmap();
-  update();
-}
-
 void RoundedBox::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio || drawn_.deviceIndependentSize() != QSizeF(size()))

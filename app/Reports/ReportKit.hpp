@@ -23,6 +23,9 @@ using settings::qText;
 // for its size, face and pixel ratio and copied at every redraw: filling a large antialiased
 // rounded shape at each redraw cost a fifth of the pictures section's redraw.
 class RoundedBox : public QFrame {
+  // What tests change of it (app/Reports/tests/ReportViewParts.hpp).
+  friend class RoundedBoxParts;
+
  public:
   struct Face {
     std::optional<PaletteColour> fill;
@@ -32,7 +35,6 @@ class RoundedBox : public QFrame {
     double radius = 8;
   };
   RoundedBox(const Look& look, Face face, QWidget* parent = nullptr);
-  void setFace(Face face);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

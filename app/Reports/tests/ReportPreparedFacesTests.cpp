@@ -13,6 +13,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Reports/PreparedButton.hpp"
 #include "app/Reports/ReportKit.hpp"
+#include "app/Reports/tests/ReportViewParts.hpp"
 
 namespace reportpreparedfacestest {
 
@@ -104,7 +105,7 @@ TEST_F(ReportPreparedFacesTest, ABoxDrawsItsShapeAtItsSizeAndFaceOfNow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kept.setFace(c.face);
+    partsOf(kept).setFace(c.face);
     kept.resize(c.size);
     RoundedBox fresh(look(), c.face);
     fresh.resize(c.size);
