@@ -148,7 +148,8 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
   ended=$(date +%s.%N)
   threadCPU "$pid"
-  window "$pid" Library >/dev/null || fail "no library window"
+  # Asked again for a while: on a busy machine one look may find the display not answering yet.
+  waitFor 60 window "$pid" Library || fail "no library window"
   storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite")
   kill -INT "$pid"
   wait "$pid" 2>/dev/null || true

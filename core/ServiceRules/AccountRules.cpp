@@ -120,9 +120,8 @@ ServiceResult<AccountRules::Found> AccountRules::account(const std::string& acce
 }
 
 void AccountRules::endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep) {
-  tables_.sessions.eraseIf([&](const auto& entry) {
-    return entry.second.accountID == accountID && (!keep || entry.first != *keep);
-  });
+  tables_.sessions.eraseIf(
+      [&](const auto& entry) { return entry.second.accountID == accountID && (!keep || entry.first != *keep); });
 }
 
 bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& digest) const {

@@ -181,13 +181,13 @@ std::string pairKey(const base::UUID& one, const base::UUID& other);
 // The data-side tables, each keyed as the service keys it.
 struct DoubleDataTables {
   KeptTable<base::UUID, KeptTable<std::string, DoubleStored>> objects;  // account → object key → object
-  KeptTable<base::UUID, std::int64_t> lastRevision;                    // account → last revision given
+  KeptTable<base::UUID, std::int64_t> lastRevision;                     // account → last revision given
   KeptTable<base::UUID, DoubleShare> sharesByID;
   KeptTable<std::string, SharedBytes> shareParts;  // "shares/<share id>/<part name>" → bytes
   KeptTable<std::string, DoubleAgreement> agreementsByPair;
   KeptTable<base::UUID, DoublePartners> partnersByAccount;
   KeptTable<base::UUID, DoublePendingUpload> pendingUploads;
-  KeptTable<std::string, SharedBytes> staged;                       // staging key → the last body PUT there
+  KeptTable<std::string, SharedBytes> staged;                      // staging key → the last body PUT there
   SignedAddresses signedAddresses;                                 // token → what it opens
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once

@@ -73,7 +73,7 @@ struct DoubleReportRead {
 
 struct DoubleReportTables {
   KeptTable<base::UUID, DoubleReport> reportsByID;
-  std::int64_t reportNumber = 1000;                     // the last number handed out
+  std::int64_t reportNumber = 1000;                      // the last number handed out
   KeptTable<base::UUID, SharedBytes> reportUploads;      // attachment id → bytes waiting for completion
   KeptTable<std::string, DoubleReportRead> reportReads;  // token → what it reads
   KeptTable<base::UUID, bool> reportEmailsByAccount;

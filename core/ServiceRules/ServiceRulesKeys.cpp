@@ -224,7 +224,7 @@ ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID,
   account.passwordResetAt = service_.now_();
   const base::UUID id = account.id;
   service_.tables_.sessions.eraseIf(
-                [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
+      [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
   return {};
 }
 

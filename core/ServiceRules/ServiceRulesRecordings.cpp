@@ -225,9 +225,8 @@ std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const b
 }
 
 void ServiceRules::dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) {
-  data_.pendingRecordings.eraseIf([&](const auto& entry) {
-    return entry.second.accountID == accountID && entry.second.upload.fileID == fileID;
-  });
+  data_.pendingRecordings.eraseIf(
+      [&](const auto& entry) { return entry.second.accountID == accountID && entry.second.upload.fileID == fileID; });
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {

@@ -63,9 +63,8 @@ void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& 
 }
 
 void SharedCopies::dropRecordingUploads(const base::UUID& account, const base::UUID& record) {
-  data_.pendingRecordings.eraseIf([&](const auto& entry) {
-    return entry.second.accountID == account && entry.second.upload.recordID == record;
-  });
+  data_.pendingRecordings.eraseIf(
+      [&](const auto& entry) { return entry.second.accountID == account && entry.second.upload.recordID == record; });
 }
 
 void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& recordID,
@@ -73,8 +72,7 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
   const SharedCopy deleted{accountID, recordID};
 
   for (const auto& [id, seen] : data_.sharesByID) {
-    if (seen.state != DoubleShareState::waiting || seen.senderAccountID != accountID ||
-        seen.senderRecordID != recordID)
+    if (seen.state != DoubleShareState::waiting || seen.senderAccountID != accountID || seen.senderRecordID != recordID)
       continue;
     DoubleShare& share = data_.sharesByID.at(id);
     share.state = DoubleShareState::withdrawn;

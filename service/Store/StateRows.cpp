@@ -457,8 +457,7 @@ ServiceChange changes(const Tables& before, const Tables& after) {
   stateRowsDiff("devices", a0.devices, a1.devices, out);
   stateRowsDiff("deviceFacts", a0.deviceFacts, a1.deviceFacts, out);
   stateRowsDiff("disabledAccounts", stateRowsSetAsMap(a0.disabledAccounts.keys()),
-                stateRowsSetAsMap(a1.disabledAccounts.keys()),
-                out);
+                stateRowsSetAsMap(a1.disabledAccounts.keys()), out);
   stateRowsDiff("deletedAccounts", stateRowsSetAsMap(a0.deletedAccounts.keys()),
                 stateRowsSetAsMap(a1.deletedAccounts.keys()), out);
   stateRowsDiff("approvals", a0.approvals, a1.approvals, out);
@@ -521,10 +520,8 @@ template <typename K, typename V>
 void KeptRows::takeTable(const std::string& name, KeptTable<K, V>& table, const std::string& prefix) {
   auto touches = table.takeTouches();
   const auto take = [&](const K& key, const V* value) {
-    put(name, prefix + stateRowsKey(key), value ? std::function<std::string()>([copy = *value] {
-      return stateRowsValue(copy);
-    })
-                                                : nullptr);
+    put(name, prefix + stateRowsKey(key),
+        value ? std::function<std::string()>([copy = *value] { return stateRowsValue(copy); }) : nullptr);
   };
   if (touches.everything) {
     removeKept(name, prefix);
@@ -541,8 +538,8 @@ template <typename K>
 void KeptRows::takeSet(const std::string& name, KeptSet<K>& set) {
   auto touches = set.takeTouches();
   const auto take = [&](const K& key) {
-    put(name, stateRowsKey(key), set.contains(key) ? std::function<std::string()>([] { return stateRowsValue(true); })
-                                                    : nullptr);
+    put(name, stateRowsKey(key),
+        set.contains(key) ? std::function<std::string()>([] { return stateRowsValue(true); }) : nullptr);
   };
   if (touches.everything) {
     removeKept(name, {});

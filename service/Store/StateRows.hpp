@@ -1,12 +1,12 @@
 #pragma once
 
 #include <expected>
-#include <map>
-#include <utility>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ServiceRules/ServiceRules.hpp"

@@ -120,11 +120,38 @@ SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Blo
   return std::max(used, block.last - (*waiting)->integer().value_or(block.last) + 1);
 }
 
+// A first launch leaves every line of the library waiting, this many to a statement: one
+// statement a line cost as much in binding, stepping and resetting as in writing the row.
+constexpr std::size_t linesKeptWaitingAtOnce = 32;
+
+const std::string& keepWaitingAtOnce() {
+  static const std::string sql = [] {
+    std::string text = "INSERT INTO temp.waitingLines (id, recordRef, start, speakerRef, words) VALUES ";
+    for (std::size_t i = 0; i < linesKeptWaitingAtOnce; ++i) text += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+    return text;
+  }();
+  return sql;
+}
+
 // Lines given first key first, left waiting in the keys below `top` (see writeKeyedDown).
-SQLResult<void> leaveKeyedDown(SQLiteConnection& db, std::int64_t top, const std::vector<KeyedLine>& lines) {
+SQLResult<void> leaveKeyedDown(SQLiteConnection& db, std::int64_t top, std::vector<KeyedLine>& lines) {
   if (auto made = db.execute(createWaitingLines); !made) return made;
   std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+  auto line = lines.rbegin();
+  std::vector<SQLValue> values;
+  values.reserve(linesKeptWaitingAtOnce * 5);
+  for (auto left = lines.size(); left >= linesKeptWaitingAtOnce; left -= linesKeptWaitingAtOnce) {
+    values.clear();
+    for (std::size_t i = 0; i < linesKeptWaitingAtOnce; ++i, ++line) {
+      values.emplace_back(key++);
+      values.push_back(std::move(line->record));
+      values.push_back(std::move(line->start));
+      values.push_back(std::move(line->speaker));
+      values.push_back(std::move(line->words));
+    }
+    if (auto done = db.run(keepWaitingAtOnce(), values); !done) return done;
+  }
+  for (; line != lines.rend(); ++line)
     if (auto done = db.run(keepWaiting, {key++, line->record, line->start, line->speaker, line->words}); !done)
       return done;
   return {};

@@ -308,6 +308,37 @@ TEST_F(TurnIndexKeysTest, LinesLeftWaitingForTheirBatchAreFoundAndReplacedAsIfWr
     });
 }
 
+// A first launch leaves a record's lines waiting a few dozen to a statement: however many a
+// record has, each line waits under its own key, with its own start, speaker and words.
+TEST_F(TurnIndexKeysTest, EveryLineOfALongTranscriptLeftWaitingIsWrittenInItsPlace) {
+  const std::vector<int> lineCounts{1, 31, 32, 33, 64, 70};
+  for (std::size_t r = 0; r < lineCounts.size(); ++r) putRecord(static_cast<int>(r) + 1, 1'781'000'000'000 + r);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    for (std::size_t r = 0; r < lineCounts.size(); ++r) {
+      std::vector<IndexTurn> turns;
+      // Given latest first: the keys follow the starts, not the order given.
+      for (int i = lineCounts[r] - 1; i >= 0; --i)
+        turns.push_back({static_cast<double>(i), "voice:" + std::to_string(i % 3),
+                         "record" + std::to_string(r + 1) + " line" + std::to_string(i)});
+      if (auto done = RecordStoreIndex::replace(db, uuid(static_cast<int>(r) + 1), turns, at(50), true); !done)
+        return done;
+    }
+    return RecordStoreIndex::writeWaiting(db);
+  });
+  for (std::size_t r = 0; r < lineCounts.size(); ++r) {
+    const int n = static_cast<int>(r) + 1;
+    std::vector<std::pair<int, double>> expected;
+    for (int i = 0; i < lineCounts[r]; ++i) expected.emplace_back(n, i);
+    EXPECT_EQ(found("record" + std::to_string(n)), expected) << lineCounts[r] << " lines";
+    for (int i : {0, lineCounts[r] - 1})
+      EXPECT_EQ(found("record" + std::to_string(n) + " line" + std::to_string(i)),
+                (std::vector<std::pair<int, double>>{{n, static_cast<double>(i)}}))
+          << lineCounts[r] << " lines, line " << i;
+  }
+  EXPECT_EQ(count("SELECT count(DISTINCT speakerRef) FROM turns"), 3);
+  EXPECT_EQ(count("SELECT count(*) FROM temp.waitingLines"), 0);
+}
+
 // A first launch makes each record's row of which records say which words on the threads that
 // read its documents, from the lines laid out there. Those tables keep no content: the row must
 // hold the very words its lines give back when the record is replaced, or words stay behind.
