@@ -75,9 +75,13 @@ StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {
 
 StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) const {
   bool wrote = false;
+  bool named = false;
   for (const auto& body : bodies) {
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
+    // Bytes kept in their file already were written, synced and named before they were kept so.
+    if (body.bytes.keptFile() == file.string()) continue;
+    named = true;
     struct stat facts {};
     // The same digest is the same bytes: a body kept already is kept.
     if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
@@ -88,8 +92,9 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     wrote = true;
   }
   // The new names are on the disk before any row names them (one written ahead on another thread
-  // may be in place and its name not yet synced: the folder is synced whenever a body is named).
-  if (wrote || !bodies.empty()) {
+  // may be in place and its name not yet synced: the folder is synced whenever a body not yet
+  // kept in its file is named).
+  if (wrote || named) {
     if (auto synced = base::files::syncFolder(folder_); !synced)
       return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
   }
