@@ -38,10 +38,10 @@ std::unexpected<FileError> failure(std::string operation, const Path& path) {
 // writes a crash cut short (`removeAbandonedTemporaries`) leaves it alone. Such a scan may still
 // take a file in the moment between its making and its lock; then the file is gone from the
 // folder once the lock is ours, and another name is tried.
-int createBeside(const Path& path, Path& temporary, int& lock) {
+int createBeside(const Path& path, Path& temporary, int& lock, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + hex::encode(randomBytes(3)));
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return fd;
@@ -98,10 +98,11 @@ FileResult<std::string> readText(const Path& path) {
   return textOf(*bytes);
 }
 
-FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability) {
+FileResult<void> writeAtomically(const Path& path, ByteView content, Durability durability, Access access) {
   Path temporary;
   int lockDescriptor = -1;
-  FileDescriptor fd(createBeside(path, temporary, lockDescriptor));
+  const bool ownerOnly = access == Access::ownerOnly;
+  FileDescriptor fd(createBeside(path, temporary, lockDescriptor, ownerOnly ? 0600 : 0666));
   if (fd.get() < 0) return failure("create temporary file for", path);
   FileDescriptor lockHolder(lockDescriptor);  // kept over the rename
 
@@ -111,10 +112,14 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
     return std::unexpected(error);
   };
 
-  // A replaced file keeps its mode; a new one has the mode it was created with.
+  // A replaced file keeps its mode; a new one has the mode it was created with. An owner-only
+  // file is 0600 outright, whatever the file it replaces or the creation mask.
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+  if (ownerOnly) {
+    if (::fchmod(fd.get(), 0600) != 0) return abandon("set mode of");
+  } else if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
     return abandon("set mode of");
+  }
   if (auto written = writeAll(fd.get(), content.data(), content.size()); !written)
     return abandon("write", written.error().number);
   if (durability == Durability::synced && ::fsync(fd.get()) != 0) return abandon("flush");
@@ -126,9 +131,8 @@ FileResult<void> writeAtomically(const Path& path, ByteView content, Durability 
   return {};
 }
 
-FileResult<void> writeAtomically(const Path& path, std::string_view content, Durability durability) {
-  return writeAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()),
-                         durability);
+FileResult<void> writeAtomically(const Path& path, std::string_view content, Durability durability, Access access) {
+  return writeAtomically(path, viewOf(content), durability, access);
 }
 
 FileResult<std::vector<std::string>> listFolder(const Path& folder) {

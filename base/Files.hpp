@@ -31,6 +31,11 @@ enum class Durability {
   synced,    // data and the folder entry are flushed before the call returns
 };
 
+enum class Access {
+  asBefore,   // a replaced file keeps its mode; a new one gets what the creation mask allows
+  ownerOnly,  // readable and writable by the owner only, from the temporary file's making on
+};
+
 // Whole files are read only up to this size: every file read whole is a document of a few
 // megabytes at most, and one far larger (or sparse) found under such a name must not take the
 // program's memory. A larger file fails with EFBIG, unread.
@@ -42,9 +47,11 @@ inline constexpr std::size_t readLimit = std::size_t(1) << 30;
 // Writes the whole content to a temporary file beside `path`, then renames it over `path`.
 // On any failure the old file is untouched and the temporary file is removed.
 [[nodiscard]] FileResult<void> writeAtomically(const Path& path, ByteView content,
-                                               Durability durability = Durability::synced);
+                                               Durability durability = Durability::synced,
+                                               Access access = Access::asBefore);
 [[nodiscard]] FileResult<void> writeAtomically(const Path& path, std::string_view content,
-                                               Durability durability = Durability::synced);
+                                               Durability durability = Durability::synced,
+                                               Access access = Access::asBefore);
 
 // The names in a folder, sorted, without "." and "..".
 [[nodiscard]] FileResult<std::vector<std::string>> listFolder(const Path& folder);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Images/ThumbnailCache.hpp"
+#include "app/Images/tests/ThumbnailCacheProbe.hpp"
 #include "bench/QtBenchSupport.hpp"
 #include "bench/RunFolder.hpp"
 
@@ -62,7 +63,7 @@ void BM_ThumbnailsThroughTheCache(benchmark::State& state) {
         ++ended;
         made += image.isNull() ? 0 : 1;
       });
-    cache.waitForLoads();
+    probeOf(cache).waitForLoads();
     while (ended < int(photos.size())) QCoreApplication::processEvents();
     if (made != int(photos.size())) state.SkipWithError("a thumbnail was not made");
   }

@@ -14,6 +14,7 @@
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/RecordFacts.hpp"
@@ -49,6 +50,8 @@ FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   body_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(body_, 1);
   observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  // The speakers pane shows the voice being named and offers its suggestions.
+  observations_.push_back(library_->namingField().changeNotifier().observe([this] { refreshSoon(); }));
   refresh();
 }
 

@@ -106,6 +106,4 @@ void ThumbnailCache::forget(const std::filesystem::path& file) {
   }
 }
 
-void ThumbnailCache::waitForLoads() { pool_->waitForDone(); }
-
 }  // namespace tallowmere::app

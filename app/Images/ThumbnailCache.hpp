@@ -23,6 +23,8 @@ namespace tallowmere::app {
 // orientation applied; nothing that failed is kept. Main thread only, except `decode`.
 class ThumbnailCache final : public QObject {
   Q_OBJECT
+  // What tests wait for (app/Images/tests/ThumbnailCacheProbe.hpp).
+  friend class ThumbnailCacheProbe;
 
  public:
   struct Key {
@@ -62,8 +64,6 @@ class ThumbnailCache final : public QObject {
 
   std::int64_t bytes() const { return bytes_; }
   std::size_t count() const { return entries_.size(); }
-  // Waits for the loads under way (tests).
-  void waitForLoads();
 
  private:
   void keep(const Key& key, const QImage& image);

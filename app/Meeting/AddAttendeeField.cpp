@@ -86,7 +86,7 @@ void AddAttendeeField::add() {
 }
 
 void AddAttendeeField::choose(const std::string& name) {
-  context_.meeting.addAttendees(name, AttendeeMethod::typed);
+  context_.meeting.addSuggestion(name);
   field_->clear();
 }
 

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "app/Record/HeadingShadow.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
@@ -33,6 +34,7 @@
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryNaming.hpp"
+#include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Localization/Keys.hpp"
@@ -188,6 +190,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   setAutoFillBackground(true);
   setAppearance(appearance);
   observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  observations_.push_back(library_->namingField().changeNotifier().observe([this] { namingSoon(); }));
   observations_.push_back(library_->app().player().observe([this] { beatSoon(); }));
   refreshSoon();
 }
@@ -225,6 +228,19 @@ void RecordView::refreshSoon() {
   });
 }
 
+void RecordView::namingSoon() {
+  if (namingPending_ || refreshPending_) return;
+  namingPending_ = true;
+  QTimer::singleShot(0, this, [this] { refreshNaming(); });
+}
+
+void RecordView::refreshNaming() {
+  if (!std::exchange(namingPending_, false) || !library_->open()) return;
+  // Labels showing a new draft are registered again, and the field follows its label then.
+  if (transcript_->isVisibleTo(this) && transcript_->refreshDraft()) return;
+  naming_->refresh();
+}
+
 void RecordView::beatSoon() {
   if (beatPending_ || refreshPending_) return;
   beatPending_ = true;
@@ -247,6 +263,7 @@ void RecordView::beat() {
 
 void RecordView::refresh() {
   beatPending_ = false;
+  namingPending_ = false;
   const auto& open = library_->open();
   if (!open) return;
   heading_->refresh();

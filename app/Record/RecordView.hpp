@@ -79,6 +79,10 @@ class RecordView final : public QWidget {
 
  private:
   void refreshSoon();
+  // A change of the naming field alone: only the field, its card and the labels showing its draft
+  // are read again.
+  void namingSoon();
+  void refreshNaming();
   // A beat of the player: only what shows the playhead is read again.
   void beatSoon();
   void beat();
@@ -137,6 +141,7 @@ class RecordView final : public QWidget {
   std::vector<base::Observation> observations_;
   bool refreshPending_ = false;
   bool beatPending_ = false;
+  bool namingPending_ = false;
 };
 
 }  // namespace tallowmere::app

@@ -14,13 +14,19 @@ namespace tallowmere::app::reports {
 RoundedBox::RoundedBox(const Look& look, Face face, QWidget* parent)
     : QFrame(parent), appearance_(look.appearance), face_(face) {}
 
-void RoundedBox::setFace(Face face) {
-  face_ = face;
-  update();
+void RoundedBox::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio || drawn_.deviceIndependentSize() != QSizeF(size()))
+    drawFace(ratio);
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, drawn_);
 }
 
-void RoundedBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+void RoundedBox::drawFace(qreal ratio) {
+  drawn_ = QPixmap(size() * ratio);
+  drawn_.setDevicePixelRatio(ratio);
+  drawn_.fill(Qt::transparent);
+  QPainter painter(&drawn_);
   painter.setRenderHint(QPainter::Antialiasing);
   const double inset = face_.edge ? face_.edgeWidth / 2 : 0;
   const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);

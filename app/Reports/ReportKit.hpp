@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPixmap>
 #include <QString>
 #include <optional>
 
@@ -18,8 +19,13 @@ using settings::plainLabel;
 using settings::qText;
 
 // A rounded rectangle behind its children: a fill, and an optional edge (solid or dashed) drawn
-// inside the shape. Children are laid out by the layout the owner gives it.
+// inside the shape. Children are laid out by the layout the owner gives it. The box is drawn once
+// for its size, face and pixel ratio and copied at every redraw: filling a large antialiased
+// rounded shape at each redraw cost a fifth of the pictures section's redraw.
 class RoundedBox : public QFrame {
+  // What tests change of it (app/Reports/tests/ReportViewParts.hpp).
+  friend class RoundedBoxParts;
+
  public:
   struct Face {
     std::optional<PaletteColour> fill;
@@ -29,14 +35,16 @@ class RoundedBox : public QFrame {
     double radius = 8;
   };
   RoundedBox(const Look& look, Face face, QWidget* parent = nullptr);
-  void setFace(Face face);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void drawFace(qreal ratio);
+
   Appearance appearance_;
   Face face_;
+  QPixmap drawn_;
 };
 
 // A standard push button in the look of the settings' bordered buttons.

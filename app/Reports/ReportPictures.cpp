@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "app/Meeting/ThumbnailLoader.hpp"
+#include "app/Reports/PreparedButton.hpp"
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/QtColour.hpp"
@@ -150,7 +151,7 @@ ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::fun
   auto* header = new QHBoxLayout;
   header->addWidget(heading(look, look.words(L10n::reportPicturesHeading)));
   header->addStretch();
-  screenshot_ = new QPushButton(look.words(L10n::reportTakeScreenshot));
+  screenshot_ = new PreparedButton(look.words(L10n::reportTakeScreenshot));
   screenshot_->setObjectName("report.takeScreenshot");
   standardButton(screenshot_, look);
   connect(screenshot_, &QPushButton::clicked, this, [takeScreenshot = std::move(takeScreenshot)] {

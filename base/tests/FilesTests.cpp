@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "base/Files.hpp"
 #include "testsupport/RefusedCall.hpp"
@@ -91,6 +92,39 @@ TEST_F(Files, AFileWrittenForTheFirstTimeIsNoMoreOpenThanThePersonsFileCreationM
     std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(std::filesystem::status(path).permissions()));
     EXPECT_STREQ(mode, c.expected);
   }
+}
+
+TEST_F(Files, AnOwnerOnlyFileIsOpenToItsOwnerAloneWhateverTheMaskOrTheFileItReplaces) {
+  struct Case {
+    const char* shows;
+    mode_t mask;
+    std::optional<std::filesystem::perms> before;  // the mode of a file already there
+  };
+  using std::filesystem::perms;
+  const Case cases[] = {
+      {"a new file under an open mask", 0, std::nullopt},
+      {"a new file under the usual mask", 022, std::nullopt},
+      {"over a file anyone may read", 022,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {"over a file anyone may write", 0, perms::all},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    auto path = folder_ / ("key-" + std::to_string(++number) + ".txt");
+    if (c.before) {
+      ASSERT_TRUE(files::writeAtomically(path, std::string_view("old")));
+      std::filesystem::permissions(path, *c.before);
+    }
+    const mode_t old = ::umask(c.mask);
+    auto written =
+        files::writeAtomically(path, std::string_view("new"), files::Durability::synced, files::Access::ownerOnly);
+    ::umask(old);
+    ASSERT_TRUE(written) << written.error().message();
+    EXPECT_EQ(std::filesystem::status(path).permissions(), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(files::readText(path), "new");
+  }
+  EXPECT_EQ(files::listFolder(folder_)->size(), std::size(cases));
 }
 
 TEST_F(Files, FailuresSayWhatAndWhere) {

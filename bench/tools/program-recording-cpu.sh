@@ -14,7 +14,7 @@
 #   bench/tools/program-recording-cpu.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
 #
 # PROGRAM is a Release `tallowmere`. PERF=1 also keeps a `perf record` of the audio runs in the
-# work folder (KEEP=1 keeps the folder); THREADS=1 prints each run's busiest threads, with how often
+# work folder (KEEP=1 keeps the folder; PERF_GRAPH=--call-graph=dwarf unwinds the libraries too); THREADS=1 prints each run's busiest threads, with how often
 # each woke.
 set -eu
 
@@ -82,7 +82,7 @@ measure() {  # measure LABEL SCREEN_ON [CHANGING]
       sleep 1
     fi
     if [ "${PERF:-0}" = 1 ] && [ "$screen" = 0 ]; then
-      perf record -o "$run/perf.data" -F "${PERF_FREQ:-999}" -g -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
+      perf record -o "$run/perf.data" -F "${PERF_FREQ:-999}" ${PERF_GRAPH:--g} -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
     fi
     figures="$figures $(share)"
     if [ -n "$anchors" ]; then

@@ -74,10 +74,6 @@ bool srpIsZeroModulo(const BIGNUM* number, const BIGNUM* prime, BN_CTX* context)
   return BN_is_zero(reduced.get());
 }
 
-base::ByteView srpView(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 bool srpSameBytes(base::ByteView a, base::ByteView b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -123,7 +119,7 @@ base::Bytes SRP6a::paddedGenerator() const {
 base::Bytes SRP6a::k() const { return hash({group_.prime, paddedGenerator()}); }
 
 base::Bytes SRP6a::x(std::string_view identity, std::string_view password, base::ByteView salt) const {
-  auto inner = hash({srpView(identity), srpView(":"), srpView(password)});
+  auto inner = hash({base::viewOf(identity), base::viewOf(":"), base::viewOf(password)});
   auto out = hash({salt, inner});
   OPENSSL_cleanse(inner.data(), inner.size());
   return out;
@@ -248,7 +244,7 @@ base::Bytes SRP6a::clientProof(std::string_view identity, base::ByteView salt, b
   auto hashG = hash({paddedGenerator()});
   for (std::size_t i = 0; i < hashN.size(); ++i) hashN[i] ^= hashG[i];
   auto key = sessionKey(secret);
-  auto proof = hash({hashN, hash({srpView(identity)}), salt, canonical(publicA), canonical(publicB), key});
+  auto proof = hash({hashN, hash({base::viewOf(identity)}), salt, canonical(publicA), canonical(publicB), key});
   OPENSSL_cleanse(key.data(), key.size());
   return proof;
 }

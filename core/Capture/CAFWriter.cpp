@@ -275,8 +275,6 @@ std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
   return std::nullopt;
 }
 
-bool CAFWriter::isCorruptFile(const files::FileError& error) { return error.code == corruptFileCode; }
-
 files::FileResult<void> CAFWriter::repair(const files::Path& url, std::int64_t frames, const FreeSpace& freeSpace) {
   auto facts = inspect(url);
   if (!facts || !facts->isProgramsOwn()) return failure("repair", url, corruptFileCode);

@@ -79,13 +79,12 @@ class CAFWriter {
   // followed.
   static std::optional<Facts> inspect(const base::files::Path& url);
   // Makes the file, one of the program's own format, hold exactly `frames` frames and a correct
-  // data size (a track of another format is not a readable track here). Growing is refused
+  // data size; a file that is not a readable track (a track of another format is none here) is
+  // refused as EBADMSG, which no system call on the file reports. Growing is refused
   // (ENOSPC) when it would leave less than `repairReserveBytes` free; a growth that fails part way
   // takes its padding back.
   [[nodiscard]] static base::files::FileResult<void> repair(const base::files::Path& url, std::int64_t frames,
                                                             const FreeSpace& freeSpace = systemFreeSpace());
-  // The failure of `repair` for a file that is not a readable track.
-  static bool isCorruptFile(const base::files::FileError& error);
 
  private:
   CAFWriter(base::files::Path url, double sampleRate, base::FileDescriptor fd);

@@ -83,16 +83,24 @@ bool ChunkRing::push(const AudioChunk& chunk) noexcept {
 }
 
 std::optional<AudioChunk> ChunkRing::pop() {
+  AudioChunk chunk;
+  if (!pop(chunk)) return std::nullopt;
+  return chunk;
+}
+
+bool ChunkRing::pop(AudioChunk& chunk) {
   const std::size_t t = tail_.load(std::memory_order_relaxed);
-  if (t == head_.load(std::memory_order_acquire)) return std::nullopt;
+  if (t == head_.load(std::memory_order_acquire)) return false;
   const Slot slot = slots_[t];
   const float* begin = storage_.get() + (slot.count > 0 ? slot.first % frames_ : 0);
-  AudioChunk chunk{slot.hostSeconds, slot.sampleRate, std::vector<float>(begin, begin + slot.count),
-                   double(slot.lostMicrosecondsBefore) / 1e6};
+  chunk.hostSeconds = slot.hostSeconds;
+  chunk.sampleRate = slot.sampleRate;
+  chunk.samples.assign(begin, begin + slot.count);
+  chunk.lostSecondsBefore = double(slot.lostMicrosecondsBefore) / 1e6;
   // The samples are copied out before their room is handed back to the producer.
   released_.store(slot.first + slot.count, std::memory_order_release);
   tail_.store((t + 1) % capacity_, std::memory_order_release);
-  return chunk;
+  return true;
 }
 
 }  // namespace tallowmere

@@ -68,6 +68,9 @@ class ChunkRing final {
 
   // Consumer side: the oldest chunk, or nothing when the ring is empty.
   std::optional<AudioChunk> pop();
+  // The same into `chunk`, whose samples keep their storage from one chunk to the next; false
+  // (and `chunk` untouched) when the ring is empty.
+  bool pop(AudioChunk& chunk);
 
   // Chunks refused since the previous call; either side may call it.
   std::uint64_t takeDropped() noexcept { return dropped_.exchange(0, std::memory_order_relaxed); }

@@ -1,6 +1,7 @@
 #include "core/Capture/RecordingSession.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -73,27 +74,29 @@ struct RecordingSession::ArrivalDoor {
   std::mutex lock;
   base::SerialQueue* queue = nullptr;
   std::weak_ptr<RecordingSession> session;
+  std::shared_ptr<std::atomic<int>> queuedWork;
 
   // Both rings may knock for one drain: a knock while a drain waits to run adds none, since that
-  // drain takes what either ring holds.
-  bool posted = false;
+  // drain takes what either ring holds. The two streams' threads often knock at the same moment,
+  // so the one that comes second leaves without taking the lock (where it would sleep and wake
+  // again for nothing).
+  std::atomic<bool> posted{false};
 
   void knock() {
+    if (posted.exchange(true, std::memory_order_acq_rel)) return;
     std::lock_guard guard(lock);
-    if (!queue || posted) return;
-    posted = true;
-    queue->async([session = session] {
+    if (!queue) return;
+    queue->async([session = session, ticket = queuedTicket(queuedWork)] {
       if (auto self = session.lock()) {
+        std::lock_guard held(self->state_);
         self->arrivals_->opened();
         self->drainArrived();
       }
     });
   }
-  // On the session's queue, as a drain begins: what arrives from now on knocks again.
-  void opened() {
-    std::lock_guard guard(lock);
-    posted = false;
-  }
+  // On the session's queue, as a drain begins: what arrives from now on knocks again. An exchange,
+  // so that the drain sees every chunk pushed before a knock that found it posted.
+  void opened() { posted.exchange(false, std::memory_order_acq_rel); }
   void close() {
     std::lock_guard guard(lock);
     queue = nullptr;
@@ -123,6 +126,11 @@ RecordingSession::~RecordingSession() {
   shutDown(std::move(queues));
 }
 
+std::shared_ptr<void> RecordingSession::queuedTicket(const std::shared_ptr<std::atomic<int>>& queued) {
+  ++*queued;
+  return std::shared_ptr<void>(nullptr, [queued](void*) { --*queued; });
+}
+
 void RecordingSession::settleVideo() {
   // A start's outcome may ask for a stop, hence the rounds.
   while (videoWork_->load() > 0) {
@@ -150,8 +158,12 @@ double RecordingSession::recordingTime() const { return recordingTime(dependenci
 
 void RecordingSession::startAsync(bool microphone, bool systemAudio, bool screen, bool camera,
                                   std::function<void(std::expected<void, StartFailure>)> done) {
-  queue_->async([self = shared_from_this(), microphone, systemAudio, screen, camera, done = std::move(done)] {
-    auto outcome = self->begin(microphone, systemAudio, screen, camera);
+  queue_->async([self = shared_from_this(), microphone, systemAudio, screen, camera, done = std::move(done),
+                 ticket = queuedTicket(queuedWork_)] {
+    auto outcome = [&] {
+      std::lock_guard held(self->state_);
+      return self->begin(microphone, systemAudio, screen, camera);
+    }();
     if (done) done(std::move(outcome));
   });
 }
@@ -175,6 +187,7 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
     arrivals_ = std::make_shared<ArrivalDoor>();
     arrivals_->queue = queue_.get();
     arrivals_->session = weak_from_this();
+    arrivals_->queuedWork = queuedWork_;
     for (const auto& lane : lanes_) lane->ring->onArrival([door = arrivals_] { door->knock(); });
   }
   for (const auto& lane : lanes_)
@@ -246,7 +259,9 @@ void RecordingSession::startWriter() {
   std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
   *beat = [weakSelf, generation, weakBeat = std::weak_ptr<std::function<void()>>(beat)] {
     auto self = weakSelf.lock();
-    if (!self || self->writerGeneration_ != generation) return;
+    if (!self) return;
+    std::lock_guard held(self->state_);
+    if (self->writerGeneration_ != generation) return;
     self->work();
     if (auto next = weakBeat.lock(); next && self->writerGeneration_ == generation)
       self->queue_->asyncAfter(self->beatInterval(), [next] { (*next)(); });
@@ -342,22 +357,23 @@ void RecordingSession::drain() {
           category, LogEvent::captureServerDropped,
           {{"source", LogValue::token(token(lane->source))}, {"seconds", LogValue::seconds(lost)}});
     }
-    while (auto chunk = lane->ring->pop()) {
+    AudioChunk& chunk = lane->popped;
+    while (lane->ring->pop(chunk)) {
       // Not sooner: the audio before the loss may come in the same drain, and a gap among it is no
       // overrun.
-      if (chunk->lostSecondsBefore > 0 && lane->track) lane->track->lostAudio = true;
-      const double end = chunkEnd(*chunk);
+      if (chunk.lostSecondsBefore > 0 && lane->track) lane->track->lostAudio = true;
+      const double end = chunkEnd(chunk);
       if (!lane->isOn || openCut_ || hasEnded() || end <= startHost_ || !lane->track) continue;
-      const double t = recordingTime(chunk->hostSeconds);
+      const double t = recordingTime(chunk.hostSeconds);
       if (!lane->firstSoundAt) {
         lane->firstSoundAt = t;
         if (lanes_.front()->firstSoundAt && lanes_.back()->firstSoundAt)
           details_.firstSoundOffset = Seconds(*lanes_.back()->firstSoundAt - *lanes_.front()->firstSoundAt);
       }
-      const bool anySound = std::any_of(chunk->samples.begin(), chunk->samples.end(), [](float s) { return s != 0; });
+      const bool anySound = std::any_of(chunk.samples.begin(), chunk.samples.end(), [](float s) { return s != 0; });
       if ((lane->source == Source::system || lane->lastDeviceIsVirtual() || anySound) && lane->toldStopped)
         lane->track->pendingCause = Cause::sourceStopped;
-      auto outcome = lane->track->write(*chunk, t);
+      auto outcome = lane->track->write(chunk, t);
       if (!outcome) {
         failWriting(outcome.error());
         // During the end's last drain the other lane still gives up what it holds.
@@ -370,7 +386,7 @@ void RecordingSession::drain() {
             {{"source", LogValue::token(token(lane->source))},
              {"reason", LogValue::token(outcome->kind == TrackWriter::Written::Kind::behind ? LogToken("behind")
                                                                                             : LogToken("conversion"))},
-             {"seconds", LogValue::seconds(end - chunk->hostSeconds)}});
+             {"seconds", LogValue::seconds(end - chunk.hostSeconds)}});
         continue;
       }
       // Late audio partly placed: the part that lay over audio already written is lost.
@@ -526,7 +542,7 @@ void RecordingSession::edit(const std::function<void(RecordingDetails&)>& change
 }
 
 double RecordingSession::elapsed() {
-  return peek([&] { return recordingTime(); });
+  return peekHere([&] { return recordingTime(); });
 }
 
 std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
@@ -538,7 +554,7 @@ std::map<RecordingSession::Source, double> RecordingSession::trackLengths() {
 }
 
 RecordingSession::Snapshot RecordingSession::snapshot() {
-  auto shot = peek([&] {
+  auto shot = peekHere([&] {
     Snapshot shot;
     shot.sleptSeconds = sleptSeconds_;
     shot.ending = ending_;

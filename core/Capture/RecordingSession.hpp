@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -153,11 +154,11 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   auto hop(F&& work) -> std::invoke_result_t<F&> {
     settleVideo();
     if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-      queue_->sync(std::forward<F>(work));
+      queue_->sync(held(work));
       settleVideo();
       settleDetails();
     } else {
-      auto result = queue_->sync(std::forward<F>(work));
+      auto result = queue_->sync(held(work));
       settleVideo();
       settleDetails();
       return result;
@@ -168,13 +169,31 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   auto peek(F&& work) -> std::invoke_result_t<F&> {
     settleVideo();
     if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-      queue_->sync(std::forward<F>(work));
+      queue_->sync(held(work));
       settleVideo();
     } else {
-      auto result = queue_->sync(std::forward<F>(work));
+      auto result = queue_->sync(held(work));
       settleVideo();
       return result;
     }
+  }
+  // The same on the caller's thread, the state held, when no work handed to the queue waits to
+  // run: what it reads is then what the queue would have read, without waking it. From the queue
+  // itself it hops, which stops the program with the programming error's message.
+  template <typename F>
+  auto peekHere(F&& work) -> std::invoke_result_t<F&> {
+    settleVideo();
+    if (queuedWork_->load() > 0 || queue_->isCurrent()) return peek(work);
+    std::lock_guard guard(state_);
+    return work();
+  }
+  // `work` with the session's state held (`state_`).
+  template <typename F>
+  auto held(F& work) {
+    return [this, &work] {
+      std::lock_guard guard(state_);
+      return work();
+    };
   }
   void settleVideo();
   void settleDetails();
@@ -267,6 +286,15 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   std::unique_ptr<base::SerialQueue> cameraSources_;
   // Starts and stops handed to those queues whose outcome is not yet back on the session's queue.
   std::shared_ptr<std::atomic<int>> videoWork_ = std::make_shared<std::atomic<int>>(0);
+  // Held by every piece of the queue's work while it runs, so that `snapshot` can read the state
+  // on the caller's thread without waking the queue (the owner reads it 10 to 30 times a second)
+  // whenever no work handed to the queue waits to run.
+  mutable std::mutex state_;
+  // Work handed to the queue (not the beat's next run) that has not run yet: while there is some,
+  // `snapshot` waits for it on the queue, so that it sees what was asked before it.
+  std::shared_ptr<std::atomic<int>> queuedWork_ = std::make_shared<std::atomic<int>>(0);
+  // Counts one piece of work as queued until the returned ticket, captured by that work, goes.
+  static std::shared_ptr<void> queuedTicket(const std::shared_ptr<std::atomic<int>>& queued);
   // Where the details file is written, so that a slow disk never holds the draining of the rings.
   std::unique_ptr<base::SerialQueue> detailsQueue_;
   std::shared_ptr<DetailsWrites> detailsWrites_;

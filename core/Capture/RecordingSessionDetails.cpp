@@ -99,8 +99,11 @@ void RecordingSession::writeDetails(bool mustSucceed) {
       written(taken->details, folder);
     } else if (taken->mustSucceed) {
       if (auto self = weakSelf.lock())
-        self->queue_->async([weakSelf, failure = outcome.error()] {
-          if (auto session = weakSelf.lock()) session->failDetails(failure);
+        self->queue_->async([weakSelf, failure = outcome.error(), ticket = queuedTicket(self->queuedWork_)] {
+          if (auto session = weakSelf.lock()) {
+            std::lock_guard held(session->state_);
+            session->failDetails(failure);
+          }
         });
     }
   });

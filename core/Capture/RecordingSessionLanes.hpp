@@ -38,6 +38,8 @@ struct RecordingSession::Lane {
   std::shared_ptr<AudioSource> running;
   std::uint64_t sourceGeneration = 0;  // numbers the lane's source starts; events carry theirs
   std::unique_ptr<TrackWriter> track;
+  // The chunk the drain takes from the ring into, its storage kept from one chunk to the next.
+  AudioChunk popped;
   std::vector<RecordingDetails::Device> devices;
   std::optional<double> quietSince;  // host: last start, or end of the last chunk written
   std::optional<double> replacedAt;  // host: last restart by the watch

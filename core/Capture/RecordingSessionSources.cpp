@@ -42,10 +42,12 @@ std::optional<SourceFormat> RecordingSession::startSource(Lane& lane, double at,
   auto onEvent = [weakSelf, weakLane, generation](const SourceEvent& event) {
     auto self = weakSelf.lock();
     if (!self) return;
-    self->queue_->async([weakSelf, weakLane, generation, event] {
+    self->queue_->async([weakSelf, weakLane, generation, event, ticket = queuedTicket(self->queuedWork_)] {
       auto session = weakSelf.lock();
       auto lane = weakLane.lock();
-      if (session && lane && lane->sourceGeneration == generation) session->handle(lane, event);
+      if (!session || !lane) return;
+      std::lock_guard held(session->state_);
+      if (lane->sourceGeneration == generation) session->handle(lane, event);
     });
   };
   std::expected<SourceFormat, SourceFailure> started =

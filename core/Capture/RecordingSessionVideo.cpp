@@ -76,9 +76,10 @@ void RecordingSession::startVideo(VideoLane& lane, double at) {
     const auto outcome = launch.start();
     auto self = weakSelf.lock();
     if (!self) return launch.stop();
-    self->queue_->async([weakSelf, launch, outcome, screen, ticket, at] {
+    self->queue_->async([weakSelf, launch, outcome, screen, ticket, at, queued = queuedTicket(self->queuedWork_)] {
       auto session = weakSelf.lock();
       if (!session) return launch.stop();
+      std::lock_guard held(session->state_);
       session->videoStarted(session->videoLane(screen), ticket, at, outcome, launch.stop);
       --*session->videoWork_;
     });
@@ -94,8 +95,11 @@ void RecordingSession::forSource(VideoLane& lane, std::uint64_t ticket, SourceWo
   const bool screen = lane.kind == Kind::screen;
   lane.sources.async([weakSelf = weak_from_this(), screen, ticket, work = std::move(work)] {
     if (auto self = weakSelf.lock())
-      self->queue_->async([weakSelf, screen, ticket, work] {
-        if (auto session = weakSelf.lock()) session->forSource(session->videoLane(screen), ticket, work);
+      self->queue_->async([weakSelf, screen, ticket, work, queued = queuedTicket(self->queuedWork_)] {
+        if (auto session = weakSelf.lock()) {
+          std::lock_guard held(session->state_);
+          session->forSource(session->videoLane(screen), ticket, work);
+        }
       });
   });
 }
@@ -109,8 +113,11 @@ std::optional<RecordingSession::VideoLaunch> RecordingSession::makeVideoSource(V
   auto deliver = [weakSelf, screen, ticket](SourceWork work) {
     auto self = weakSelf.lock();
     if (!self) return;
-    self->queue_->async([weakSelf, screen, ticket, work = std::move(work)] {
-      if (auto session = weakSelf.lock()) session->forSource(session->videoLane(screen), ticket, work);
+    self->queue_->async([weakSelf, screen, ticket, work = std::move(work), queued = queuedTicket(self->queuedWork_)] {
+      if (auto session = weakSelf.lock()) {
+        std::lock_guard held(session->state_);
+        session->forSource(session->videoLane(screen), ticket, work);
+      }
     });
   };
   auto onImage = [deliver](const ScreenImage& image) {

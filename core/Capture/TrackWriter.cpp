@@ -86,7 +86,7 @@ std::int16_t TrackWriter::toPCM16(float sample) {
 base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChunk& chunk, double start) {
   const double written = writtenSeconds();
   const double gap = start - written;
-  std::vector<float> samples = prepared(chunk);
+  std::vector<float>& samples = prepared(chunk);
   if (samples.empty()) return Written{Written::Kind::conversion};
   if (gap < -slack) return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
 
@@ -106,8 +106,9 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
   return outcome;
 }
 
-std::vector<float> TrackWriter::prepared(const AudioChunk& chunk) {
-  std::vector<float> samples = chunk.samples;
+std::vector<float>& TrackWriter::prepared(const AudioChunk& chunk) {
+  std::vector<float>& samples = prepared_;
+  samples.assign(chunk.samples.begin(), chunk.samples.end());
   // Non-finite samples become silence before they can reach the resampler, whose filter would
   // otherwise spread them over the chunks that follow.
   for (float& s : samples)
@@ -118,7 +119,8 @@ std::vector<float> TrackWriter::prepared(const AudioChunk& chunk) {
 
 base::files::FileResult<void> TrackWriter::append(const std::vector<float>& samples, Written& outcome) {
   measure(samples, writtenSeconds());
-  std::vector<std::int16_t> pcm(samples.size());
+  std::vector<std::int16_t>& pcm = pcm_;
+  pcm.resize(samples.size());
   int peak = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     pcm[i] = toPCM16(samples[i]);

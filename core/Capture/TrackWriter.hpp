@@ -110,7 +110,7 @@ class TrackWriter final {
   TrackWriter(Source source, std::unique_ptr<CAFWriter> writer);
 
   std::vector<float> convert(const std::vector<float>& samples, double rate);
-  std::vector<float> prepared(const AudioChunk& chunk);
+  std::vector<float>& prepared(const AudioChunk& chunk);
   base::files::FileResult<Written> placeLate(const std::vector<float>& samples, std::int64_t first);
   base::files::FileResult<void> append(const std::vector<float>& samples, Written& written);
   void unnote(std::int64_t from, std::int64_t to);
@@ -148,6 +148,10 @@ class TrackWriter final {
     std::int64_t to;
   };
   std::vector<Padding> padding_;
+  // What `prepared` and `append` work in, kept from one chunk to the next so that a chunk costs
+  // no allocation.
+  std::vector<float> prepared_;
+  std::vector<std::int16_t> pcm_;
 };
 
 }  // namespace tallowmere

@@ -11,6 +11,7 @@
 #include "core/Capture/SessionClock.hpp"
 #include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Diagnostics/SigningFacts.hpp"
+#include "core/DiagnosticsFile/DiagnosticsTokens.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/SecretStore.hpp"
@@ -32,13 +33,6 @@ namespace {
 
 using marlowgate::DiagnosticToken;
 using marlowgate::Timestamp;
-
-// A token of a word from this program's own vocabularies; "unknown" should one ever fail the rule.
-template <typename E>
-DiagnosticToken diagnosticsTokenOf(E value) {
-  using base::toText;  // the closed lists' texts, or a list's own toText found beside it
-  return DiagnosticToken::kept(toText(value)).value_or(DiagnosticToken("unknown"));
-}
 
 DiagnosticToken folderToken(DiagnosticsBuilder::FolderChoice choice, bool isRecordings) {
   switch (choice) {
@@ -105,11 +99,6 @@ DiagnosticToken updateOutcomeToken(DiagnosticsBuilder::UpdateCheckOutcome outcom
 // A moment kept as a platform time, at the local offset in force then.
 Timestamp diagnosticsMoment(std::chrono::system_clock::time_point at) { return Timestamp::inLocalZone(at); }
 
-bool trimmedIsEmpty(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; });
-}
-
 // The build text as a decimal whole number (an optional sign, digits only); one that does not read
 // counts as the largest number, so it never asks for an update.
 std::int64_t buildNumber(std::string_view text) {
@@ -136,7 +125,7 @@ marlowgate::DiagnosticsRunning runningOf(const DiagnosticsBuilder::State& state)
     given.osBuild = environment.machine->osBuild();
     given.model = environment.machine->modelIdentifier();
     given.locale = environment.machine->localeIdentifier();
-    given.machineClass = diagnosticsTokenOf(environment.machine->machineClass());
+    given.machineClass = diagnostics::tokenOf(environment.machine->machineClass());
     given.translated = environment.machine->isRunningTranslated();
   }
   const SigningFacts& signing = state.signing ? *state.signing : static_cast<const SigningFacts&>(NoSigningFacts());
@@ -160,9 +149,9 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
   const AppEnvironment& environment = state.environment;
   const Settings& settings = environment.settings;
   DiagnosticsFile::Setup setup;
-  setup.engine = diagnosticsTokenOf(state.engine);
+  setup.engine = diagnostics::tokenOf(state.engine);
   setup.openAIKeySaved = openAIKeySaved(environment);
-  setup.nameEntered = !trimmedIsEmpty(settings.transcription().userName());
+  setup.nameEntered = !diagnostics::isBlank(settings.transcription().userName());
   setup.transcriptsFolder = folderToken(state.transcriptsFolder, false);
   setup.markdownCopy = settings.library().markdownCopyOn();
   setup.recordingsFolder = folderToken(state.recordingsFolder, true);
@@ -177,7 +166,7 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
     setup.screenPermission = environment.recording.capture->screenPermission() == ScreenPermission::allowed
                                  ? DiagnosticToken("allowed")
                                  : DiagnosticToken("not_granted");
-  setup.screenQuality = diagnosticsTokenOf(settings.recording().screenQuality());
+  setup.screenQuality = diagnostics::tokenOf(settings.recording().screenQuality());
   setup.opensAtLogin = environment.loginItem && environment.loginItem->isOn();
   setup.meetingWindowShown = settings.windows().meetingWindowShown();
   setup.cameraOn = settings.recording().cameraOn();
@@ -353,7 +342,7 @@ void fillAccount(const DiagnosticsBuilder::State& state, DiagnosticsFile::Accoun
     account.lastWebOpenAt = diagnosticsMoment(state.lastWebOpen->at);
   }
   keys.present = state.account->keysPresent;
-  for (KeyCopyKind kind : state.account->copies) keys.copies.push_back(diagnosticsTokenOf(kind));
+  for (KeyCopyKind kind : state.account->copies) keys.copies.push_back(diagnostics::tokenOf(kind));
 }
 
 DiagnosticsFile::Sync syncOf(const DiagnosticsBuilder::State& state) {

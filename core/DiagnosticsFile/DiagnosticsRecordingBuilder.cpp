@@ -9,6 +9,7 @@
 
 #include "base/EnumText.hpp"
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
+#include "core/DiagnosticsFile/DiagnosticsTokens.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Naming/MarkSampling.hpp"
 #include "core/Recordings/RecordingStoreLog.hpp"
@@ -22,26 +23,9 @@ namespace d = diagnostics;
 using marlowgate::DiagnosticToken;
 using marlowgate::Seconds;
 
-// Every word made from a case of the details' closed lists, or from a text they keep, passes the
-// token rule or becomes "unknown".
-template <typename E>
-DiagnosticToken recordingTokenOf(E value) {
-  using base::toText;  // the closed lists' texts, or a list's own toText found beside it
-  return DiagnosticToken::kept(toText(value)).value_or(DiagnosticToken("unknown"));
-}
-
-DiagnosticToken recordingTokenOfText(std::string_view text) {
-  return DiagnosticToken::kept(text).value_or(DiagnosticToken("unknown"));
-}
-
-bool titleIsBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; });
-}
-
 d::Meeting meetingOf(const RecordingDetails& details) {
   d::Meeting meeting;
-  meeting.titleEntered = !titleIsBlank(details.title);
+  meeting.titleEntered = !d::isBlank(details.title);
   const auto attendees = details.presentAttendees();
   meeting.attendees = static_cast<std::int64_t>(attendees.size());
   meeting.marks = static_cast<std::int64_t>(details.presentMarks().size());
@@ -71,7 +55,7 @@ d::Meeting meetingOf(const RecordingDetails& details) {
 
 std::vector<d::OffStretch> offStretchesOf(const std::vector<RecordingDetails::OffStretch>& stretches) {
   std::vector<d::OffStretch> out;
-  for (const auto& stretch : stretches) out.push_back({stretch.at, stretch.length, recordingTokenOf(stretch.cause)});
+  for (const auto& stretch : stretches) out.push_back({stretch.at, stretch.length, d::tokenOf(stretch.cause)});
   return out;
 }
 
@@ -81,7 +65,7 @@ d::Screen screenOf(const RecordingDetails::Screen& screen) {
                    .width = screen.width,
                    .height = screen.height,
                    .imagesPerSecond = screen.imagesPerSecond,
-                   .codec = recordingTokenOfText(screen.codec),
+                   .codec = d::tokenOfText(screen.codec),
                    .length = screen.length,
                    .bytes = screen.bytes,
                    .startedAt = screen.startedAt,
@@ -91,11 +75,11 @@ d::Screen screenOf(const RecordingDetails::Screen& screen) {
 }
 
 d::Camera cameraOf(const RecordingDetails::Camera& camera) {
-  return d::Camera{.deviceKind = recordingTokenOf(camera.device.kind),
+  return d::Camera{.deviceKind = d::tokenOf(camera.device.kind),
                    .width = camera.width,
                    .height = camera.height,
                    .imagesPerSecond = camera.imagesPerSecond,
-                   .codec = recordingTokenOfText(camera.codec),
+                   .codec = d::tokenOfText(camera.codec),
                    .length = camera.length,
                    .bytes = camera.bytes,
                    .startedAt = camera.startedAt,
@@ -132,17 +116,17 @@ d::Images imagesOf(const RecordingDetails& details) {
 
 d::Track trackOf(const RecordingDetails::Track& track) {
   d::Track out;
-  out.source = recordingTokenOf(track.source);
+  out.source = d::tokenOf(track.source);
   out.format = DiagnosticToken("caf_pcm16");
   out.sampleRate = track.sampleRate;
   out.channels = track.channels;
   out.length = track.length;
   for (const auto& silence : track.silences)
-    out.silences.push_back({silence.at, silence.length, recordingTokenOf(silence.cause)});
+    out.silences.push_back({silence.at, silence.length, d::tokenOf(silence.cause)});
   out.silencesOmittedCount = track.silencesOmittedCount;
   out.silencesOmittedLength = track.silencesOmittedLength;
   // The reason the session changed the device stays out.
-  for (const auto& device : track.devices) out.devices.push_back({device.at, recordingTokenOf(device.kind)});
+  for (const auto& device : track.devices) out.devices.push_back({device.at, d::tokenOf(device.kind)});
   return out;
 }
 
@@ -174,7 +158,7 @@ std::vector<d::SentPart> sentPartsOf(const TranscriptionResult& result) {
     for (const auto& part : sorted) {
       if (part.state != TranscriptionResult::PartState::done && part.attempts <= 0) continue;
       parts.push_back(
-          {recordingTokenOf(source), part.index, part.length, part.waitSeconds, part.requestBytes, part.attempts});
+          {d::tokenOf(source), part.index, part.length, part.waitSeconds, part.requestBytes, part.attempts});
     }
   }
   return parts;
@@ -212,7 +196,7 @@ std::vector<d::Voice> voicesOf(const TranscriptionResult& result, const std::opt
   std::vector<d::Voice> voices;
   for (const auto& voice : result.voices) {
     d::Voice out;
-    out.track = recordingTokenOf(voice.source);
+    out.track = d::tokenOf(voice.source);
     out.seconds = voice.secondsSpoken;
     out.isUser = voice.isUser;
     std::set<std::int64_t> parts;
@@ -255,7 +239,7 @@ d::Transcription transcriptionOf(const TranscriptionState& state) {
   out.state = result->state == ResultState::complete ? DiagnosticToken("complete")
               : result->state == ResultState::failed ? DiagnosticToken("failed")
                                                      : DiagnosticToken("in_progress");
-  out.engine = recordingTokenOf(result->engine);
+  out.engine = d::tokenOf(result->engine);
   out.partsTotal = result->countedParts();
   out.partsDone = result->doneParts();
   out.partsSkipped = result->skippedParts();
@@ -318,7 +302,7 @@ d::Transcript transcriptOf(const TranscriptionState& state, const std::optional<
   }
   if (auto result = state.result())
     out.voicesNeedingNames = static_cast<std::int64_t>(TranscriptionState::voicesNeedingAttention(*result).size());
-  if (copy) out.copy = recordingTokenOf(*copy);
+  if (copy) out.copy = d::tokenOf(*copy);
   if (partialInUse) out.gaps = static_cast<std::int64_t>(partialInUse->gaps.size());
   return out;
 }
@@ -330,21 +314,21 @@ void fillReadable(d::Recording& out, const FoundRecording& found,
   const RecordingDetails& details = found.readable()->details;
   out.id = details.id;
   out.startedAt = details.startedAt;
-  out.state = recordingTokenOf(details.state);
-  if (details.endReason) out.endReason = recordingTokenOf(*details.endReason);
+  out.state = d::tokenOf(details.state);
+  if (details.endReason) out.endReason = d::tokenOf(*details.endReason);
   out.length = active && active->id == details.id ? Seconds(active->length) : details.length;
-  for (const auto& cut : details.cuts) out.cuts.push_back({cut.at, cut.wallLength, recordingTokenOf(cut.cause)});
+  for (const auto& cut : details.cuts) out.cuts.push_back({cut.at, cut.wallLength, d::tokenOf(cut.cause)});
   out.firstSoundOffset = details.firstSoundOffset;
   for (const auto& track : details.tracks) out.tracks.push_back(trackOf(track));
   out.trackLengthDifference = trackLengthDifferenceOf(details);
-  for (RecordingSource source : details.sourcesAtStart) out.sourcesAtStart.push_back(recordingTokenOf(source));
+  for (RecordingSource source : details.sourcesAtStart) out.sourcesAtStart.push_back(d::tokenOf(source));
   if (details.screen) out.screen = screenOf(*details.screen);
   out.source = details.source == RecordingDetails::Origin::file ? DiagnosticToken("file") : DiagnosticToken("recorded");
   out.images = imagesOf(details);
   if (details.camera) out.camera = cameraOf(*details.camera);
   for (const auto& change : details.sourceSwitches)
-    out.sourceSwitches.push_back({change.at, recordingTokenOf(change.source), change.on});
-  for (const auto& event : details.systemEvents) out.systemEvents.push_back({event.at, recordingTokenOf(event.kind)});
+    out.sourceSwitches.push_back({change.at, d::tokenOf(change.source), change.on});
+  for (const auto& event : details.systemEvents) out.systemEvents.push_back({event.at, d::tokenOf(event.kind)});
   // An error whose code is not a token is left out rather than written "unknown".
   for (const auto& error : details.errors)
     if (auto code = DiagnosticToken::kept(error.code)) out.errors.push_back({error.at, *code});
@@ -377,7 +361,7 @@ DiagnosticsFile::Recording DiagnosticsBuilder::recording(const FoundRecording& f
           out.problem = d::Problem{DiagnosticToken("format.newer_version"), DiagnosticToken("newer_version")};
         } else if constexpr (std::is_same_v<Case, FoundRecording::Unreadable>) {
           out.startedLocal = value.started;
-          out.problem = d::Problem{DiagnosticToken("format.unreadable"), recordingTokenOfText(logToken(value.reason))};
+          out.problem = d::Problem{DiagnosticToken("format.unreadable"), d::tokenOfText(logToken(value.reason))};
         } else {
           fillReadable(out, found, active, states, copies, transcripts);
         }

@@ -30,16 +30,17 @@ bool isNotParticipantChoice(const Transcript::Choice& choice) {
 
 LibraryNamingField::LibraryNamingField(LibraryModel& model)
     : LibraryPart(model),
-      editingVoice{model.changeNotifier()},
-      draft{model.changeNotifier()},
-      namingOpened{model.changeNotifier(), 0},
-      draftWasUntouched{model.changeNotifier(), true},
-      highlightedSuggestion{model.changeNotifier(), 0},
-      suggestionChosenByKeys{model.changeNotifier(), false},
-      editingSegments{model.changeNotifier()},
-      namingInSpeakersView{model.changeNotifier(), false},
-      namingAlone{model.changeNotifier(), false},
-      suggestions{model.changeNotifier()} {}
+      notifier_(model.app().mainQueue()),
+      editingVoice{notifier_},
+      draft{notifier_},
+      namingOpened{notifier_, 0},
+      draftWasUntouched{notifier_, true},
+      highlightedSuggestion{notifier_, 0},
+      suggestionChosenByKeys{notifier_, false},
+      editingSegments{notifier_},
+      namingInSpeakersView{notifier_, false},
+      namingAlone{notifier_, false},
+      suggestions{notifier_} {}
 
 void LibraryNamingField::beginNaming(const base::UUID& voice, const std::vector<std::int64_t>& segments,
                                      bool inSpeakersView, bool alone) {

@@ -20,6 +20,11 @@ class LibraryModel;
 // arrows, the suggestions it offers, and ending it by naming the voice (through
 // `LibraryNaming`), setting it aside or dropping the draft. Reached through
 // `LibraryModel::namingField()`; main thread only.
+//
+// Its fields tell the field's own `changeNotifier()`, never the model's: a key typed into the field
+// changes nothing else, so the views that show the field follow it without the whole window
+// reading the model again. Acts that end the field by naming a voice change the model too, and the
+// model tells its own observers of that.
 class LibraryNamingField : public LibraryPart {
  public:
   explicit LibraryNamingField(LibraryModel& model);
@@ -49,6 +54,15 @@ class LibraryNamingField : public LibraryPart {
   std::map<base::UUID, std::string> lastTitles() const;
   void clearSuggestions();
 
+  // Tells the views that show the field (its box, the suggestions, the labels showing the draft,
+  // the speakers pane) of every change of the fields below.
+  base::ChangeNotifier& changeNotifier() { return notifier_; }
+
+ private:
+  // Declared before the fields, which tell it of their changes.
+  base::ChangeNotifier notifier_;
+
+ public:
   // ---- fields
   base::Observed<std::optional<base::UUID>> editingVoice;
   base::Observed<std::string> draft;

@@ -104,8 +104,7 @@ void LibraryNaming::undoMove(const base::UUID& madeID, const base::UUID& markID,
   const base::UUID recordID = context_->recordID;
   const Timestamp moment = model_.now();
   const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
-    details.deleteMark(madeID, Reason::undone, moment);
-    details.restoreMarks({markID}, moment);
+    details.undoMoveMark(madeID, markID, moment);
     return true;
   });
   if (!written) return;

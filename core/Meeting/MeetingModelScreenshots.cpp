@@ -194,9 +194,7 @@ void MeetingModel::finishReading(const ScreenshotNames::Reading& reading) {
   const Timestamp moment = now();
   const std::int64_t found = std::int64_t(reading.names.size());
   editDetails([&](RecordingDetails& details) {
-    details.screenshotsRead += 1;
-    details.attendeesFromScreenshots += added;
-    details.updatedAt = moment;
+    details.noteScreenshotRead(added, moment);
     if (!keptScreenshot_) return;
     auto image = std::find_if(details.images.begin(), details.images.end(),
                               [&](const Image& i) { return i.id == *keptScreenshot_; });

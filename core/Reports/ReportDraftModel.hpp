@@ -38,6 +38,9 @@ class ReportsAccount;
 // checksums, the delivery) runs where `background` puts it and comes back through the main
 // queue; the model's state is only ever changed on the main thread.
 class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
+  // What tests hold still (core/Reports/tests/ReportDraftModelProbe.hpp).
+  friend class ReportDraftModelProbe;
+
  public:
   struct Recording {
     double seconds = 0;
@@ -158,7 +161,6 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   bool discarded() const { return *discarded_; }
   bool recordingUnprepared() const { return *recordingUnprepared_; }
   bool recordingSilent() const { return *recordingSilent_; }
-  void setPollsOnItsOwn(bool on) { pollsOnItsOwn_ = on; }
 
   [[nodiscard]] base::Observation observe(std::function<void()> observer) {
     return notifier_.observe(std::move(observer));

@@ -51,6 +51,9 @@ class SQLiteRow {
 // A kept statement follows schema changes: SQLite prepares it again when the schema it was made
 // against has changed, and one whose step fails is dropped and prepared afresh at its next use.
 class SQLiteConnection {
+  // What tests read of it (core/SQLite/tests/SQLiteConnectionProbe.hpp).
+  friend class SQLiteConnectionProbe;
+
  public:
   // ":memory:" opens a private in-memory database. Read-write opening creates a missing file.
   [[nodiscard]] static SQLResult<std::unique_ptr<SQLiteConnection>> open(const std::string& path, bool readOnly);
@@ -92,8 +95,6 @@ class SQLiteConnection {
   }
 
   int transactionsBegun() const { return transactionsBegun_; }
-  // How many prepared statements are kept for reuse.
-  int keptStatements() const;
   static constexpr int keptStatementLimit = 128;
   // How many rows the kept statement of `sql` gave when it was last read to its end (0 when it is
   // not kept): a reader sizes its answer by it instead of growing it row by row.
@@ -107,6 +108,8 @@ class SQLiteConnection {
   class Statements;
   class Lease;
   explicit SQLiteConnection(sqlite3* handle);
+  // How many prepared statements are kept for reuse.
+  int keptStatements() const;
   [[nodiscard]] SQLResult<Lease> lease(std::string_view sql, const std::vector<SQLValue>& values);
 
   sqlite3* handle_;

@@ -79,7 +79,7 @@ std::unexpected<ServiceError> doubleRefusal(int status, std::string code, std::o
 std::unexpected<ServiceError> doubleUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
 
 ServiceSession AccountRules::makeSession(const base::UUID& accountID, const ServiceDevice& device, bool locked) {
-  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == device.id; });
+  tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == device.id; });
   tables_.devices[device.id] = DoubleDevice{accountID, device.kind, device.localUserID, device.installID};
 
   const auto earlier = tables_.deviceFacts.find(device.id);
@@ -101,8 +101,8 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
 }
 
 DoubleAccount* AccountRules::accountWithID(const base::UUID& accountID) {
-  for (auto& [email, account] : tables_.accounts)
-    if (account.id == accountID) return &account;
+  for (const auto& [email, account] : tables_.accounts)
+    if (account.id == accountID) return &tables_.accounts.at(email);
   return nullptr;
 }
 
@@ -120,9 +120,8 @@ ServiceResult<AccountRules::Found> AccountRules::account(const std::string& acce
 }
 
 void AccountRules::endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep) {
-  std::erase_if(tables_.sessions, [&](const auto& entry) {
-    return entry.second.accountID == accountID && (!keep || entry.first != *keep);
-  });
+  tables_.sessions.eraseIf(
+      [&](const auto& entry) { return entry.second.accountID == accountID && (!keep || entry.first != *keep); });
 }
 
 bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& digest) const {

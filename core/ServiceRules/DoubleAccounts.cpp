@@ -90,7 +90,7 @@ void DoubleAccounts::expireSessions(const std::string& email) {
   const DoubleAccount* account = service_.accountAt(email);
   if (!account) return;
   const base::UUID id = account->id;
-  std::erase_if(service_.tables_.sessions, [&](const auto& entry) { return entry.second.accountID == id; });
+  service_.tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.accountID == id; });
 }
 
 void DoubleAccounts::setDisabled(const std::string& email, bool disabled) {

@@ -16,6 +16,7 @@
 #include "core/Service/ShareKind.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/KeptTable.hpp"
 #include "core/ServiceRules/SharedBytes.hpp"
 #include "core/ServiceRules/SignedAddresses.hpp"
 
@@ -179,19 +180,19 @@ std::string pairKey(const base::UUID& one, const base::UUID& other);
 
 // The data-side tables, each keyed as the service keys it.
 struct DoubleDataTables {
-  std::map<base::UUID, std::map<std::string, DoubleStored>> objects;  // account → object key → object
-  std::map<base::UUID, std::int64_t> lastRevision;                    // account → last revision given
-  std::map<base::UUID, DoubleShare> sharesByID;
-  std::map<std::string, SharedBytes> shareParts;  // "shares/<share id>/<part name>" → bytes
-  std::map<std::string, DoubleAgreement> agreementsByPair;
-  std::map<base::UUID, DoublePartners> partnersByAccount;
-  std::map<base::UUID, DoublePendingUpload> pendingUploads;
-  std::map<std::string, SharedBytes> staged;                       // staging key → the last body PUT there
+  KeptTable<base::UUID, KeptTable<std::string, DoubleStored>> objects;  // account → object key → object
+  KeptTable<base::UUID, std::int64_t> lastRevision;                     // account → last revision given
+  KeptTable<base::UUID, DoubleShare> sharesByID;
+  KeptTable<std::string, SharedBytes> shareParts;  // "shares/<share id>/<part name>" → bytes
+  KeptTable<std::string, DoubleAgreement> agreementsByPair;
+  KeptTable<base::UUID, DoublePartners> partnersByAccount;
+  KeptTable<base::UUID, DoublePendingUpload> pendingUploads;
+  KeptTable<std::string, SharedBytes> staged;                      // staging key → the last body PUT there
   SignedAddresses signedAddresses;                                 // token → what it opens
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
-  std::map<base::UUID, DoublePendingRecording> pendingRecordings;
-  std::map<std::string, DoublePartAddress> partAddressesSigned;  // token → part
+  KeptTable<base::UUID, DoublePendingRecording> pendingRecordings;
+  KeptTable<std::string, DoublePartAddress> partAddressesSigned;  // token → part
   // A scripted claim that lands on the claiming account's next read of its shares.
   struct ScriptedClaim {
     base::UUID shareID;

@@ -9,6 +9,7 @@
 #include "base/UUID.hpp"
 #include "core/Service/ReportRecords.hpp"
 #include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/KeptTable.hpp"
 #include "core/ServiceRules/SharedBytes.hpp"
 
 namespace tallowmere {
@@ -71,12 +72,12 @@ struct DoubleReportRead {
 };
 
 struct DoubleReportTables {
-  std::map<base::UUID, DoubleReport> reportsByID;
-  std::int64_t reportNumber = 1000;                     // the last number handed out
-  std::map<base::UUID, SharedBytes> reportUploads;      // attachment id → bytes waiting for completion
-  std::map<std::string, DoubleReportRead> reportReads;  // token → what it reads
-  std::map<base::UUID, bool> reportEmailsByAccount;
-  std::map<base::UUID, std::int64_t> transcriptionSecondsUsed;
+  KeptTable<base::UUID, DoubleReport> reportsByID;
+  std::int64_t reportNumber = 1000;                      // the last number handed out
+  KeptTable<base::UUID, SharedBytes> reportUploads;      // attachment id → bytes waiting for completion
+  KeptTable<std::string, DoubleReportRead> reportReads;  // token → what it reads
+  KeptTable<base::UUID, bool> reportEmailsByAccount;
+  KeptTable<base::UUID, std::int64_t> transcriptionSecondsUsed;
   // The end of the month the seconds above count (seconds since 1970); 0 before the first count.
   // A part or allowance read after it starts the new month at nothing used.
   std::int64_t transcriptionMonthEnds = 0;

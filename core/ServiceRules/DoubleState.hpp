@@ -16,6 +16,7 @@
 #include "core/Service/SyncObjects.hpp"
 #include "core/ServiceRules/DoubleDataRecords.hpp"
 #include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/KeptTable.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
@@ -31,22 +32,22 @@ struct DoubleSentCode {
 
 // The account side's tables.
 struct DoubleTables {
-  std::map<std::string, DoubleAccount> accounts;  // lower-case e-mail → account
-  std::map<base::UUID, DoubleChallenge> challenges;
-  std::map<std::string, DoubleSession> sessions;  // access token → session
-  std::map<std::string, DoubleRecoveryToken> recoveryTokens;
-  std::map<std::string, std::vector<DoubleMoment>> codesSent;  // "<e-mail>|<purpose>" → when
-  std::map<std::string, DoubleFailures> failures;              // e-mail → failed secrets
-  std::map<std::string, DoubleWrongCodes> wrongCodes;          // "<e-mail>|<purpose>" → wrong codes
-  std::map<base::UUID, DoubleDevice> devices;
-  std::map<base::UUID, DoubleDeviceFacts> deviceFacts;
+  KeptTable<std::string, DoubleAccount> accounts;  // lower-case e-mail → account
+  KeptTable<base::UUID, DoubleChallenge> challenges;
+  KeptTable<std::string, DoubleSession> sessions;  // access token → session
+  KeptTable<std::string, DoubleRecoveryToken> recoveryTokens;
+  KeptTable<std::string, std::vector<DoubleMoment>> codesSent;  // "<e-mail>|<purpose>" → when
+  KeptTable<std::string, DoubleFailures> failures;              // e-mail → failed secrets
+  KeptTable<std::string, DoubleWrongCodes> wrongCodes;          // "<e-mail>|<purpose>" → wrong codes
+  KeptTable<base::UUID, DoubleDevice> devices;
+  KeptTable<base::UUID, DoubleDeviceFacts> deviceFacts;
   // The approving device to record on the next session made (set by device approval).
   std::optional<base::UUID> approvedBy;
-  std::set<base::UUID> disabledAccounts;
-  std::set<base::UUID> deletedAccounts;
-  std::map<base::UUID, DoubleApproval> approvals;
+  KeptSet<base::UUID> disabledAccounts;
+  KeptSet<base::UUID> deletedAccounts;
+  KeptTable<base::UUID, DoubleApproval> approvals;
   std::vector<DoubleNotice> notices;
-  std::map<std::string, DoubleHandover> madeHandovers;  // hand-over code → what was left
+  KeptTable<std::string, DoubleHandover> madeHandovers;  // hand-over code → what was left
   std::vector<marlowgate::JSONObject> storedEvents;
   std::vector<CrashReport> storedCrashReports;
 };

@@ -13,14 +13,20 @@ void RecycledBuffers::keep(std::vector<base::Bytes> buffers) {
 }
 
 base::Bytes RecycledBuffers::copyOf(base::ByteView bytes) {
-  auto kept = std::ranges::find_if(buffers_, [&](const base::Bytes& buffer) { return buffer.size() == bytes.size(); });
-  if (kept == buffers_.end() || bytes.empty()) return base::Bytes(bytes.begin(), bytes.end());
+  auto buffer = take(bytes.size());
+  if (!buffer) return base::Bytes(bytes.begin(), bytes.end());
+  std::memcpy(buffer->data(), bytes.data(), bytes.size());
+  return std::move(*buffer);
+}
+
+std::optional<base::Bytes> RecycledBuffers::take(std::size_t size) {
+  auto kept = std::ranges::find_if(buffers_, [&](const base::Bytes& buffer) { return buffer.size() == size; });
+  if (kept == buffers_.end() || size == 0) return std::nullopt;
   base::Bytes buffer = std::move(*kept);
   // The last kept buffer fills the gap: the order of kept buffers does not matter.
   if (kept != buffers_.end() - 1) *kept = std::move(buffers_.back());
   buffers_.pop_back();
   keptBytes_ -= buffer.size();
-  std::memcpy(buffer.data(), bytes.data(), bytes.size());
   return buffer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "base/Bytes.hpp"
@@ -18,6 +19,8 @@ class RecycledBuffers {
   void keep(std::vector<base::Bytes> buffers);
   // A copy of `bytes`, in a kept buffer of exactly its size when there is one.
   base::Bytes copyOf(base::ByteView bytes);
+  // A kept buffer of exactly the size, handed over to be filled, when there is one.
+  std::optional<base::Bytes> take(std::size_t size);
   std::size_t keptBytes() const { return keptBytes_; }
 
  private:

@@ -186,4 +186,9 @@ void ServiceRules::restore(Snapshot kept) {
   feed_.forgetAll();
 }
 
+void ServiceRules::withTables(const std::function<void(DoubleTables&, DoubleDataTables&, DoubleReportTables&)>& visit) {
+  std::lock_guard held(lock_);
+  visit(tables_, data_, reports_);
+}
+
 }  // namespace tallowmere

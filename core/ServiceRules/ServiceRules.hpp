@@ -153,6 +153,9 @@ class ServiceRules : public ServiceClient,
   // Puts tables kept elsewhere in place of everything held (a service's store, at start); the
   // knobs stay as they are.
   void restore(Snapshot kept);
+  // Runs `visit` on the tables with the lock held: how a keeper takes the records its requests
+  // touched (each table notes the keys reached for a change) without copying whole tables.
+  void withTables(const std::function<void(DoubleTables&, DoubleDataTables&, DoubleReportTables&)>& visit);
 
  protected:
   // Runs the change on the tables with the lock held (the double plants rows no operation makes).

@@ -232,18 +232,19 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                    },
                                    change.change);
   if (!applied) return std::unexpected(applied.error());
-  found->second = agreement;
+  service_.data_.agreementsByPair.at(found->first) = agreement;
   return service_.agreementView(agreement, me);
 }
 
 void ServiceRules::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
                               const std::optional<MomentSeal>& seal) {
   SharedCopies copies(data_, now_());
-  for (auto& [id, share] : data_.sharesByID) {
-    if (share.kind != ShareKind::standing || !agreement.includes(share.senderAccountID)) continue;
+  for (const auto& [id, seen] : data_.sharesByID) {
+    if (seen.kind != ShareKind::standing || !agreement.includes(seen.senderAccountID)) continue;
     const base::UUID other =
-        agreement.firstAccount == share.senderAccountID ? agreement.secondAccount : agreement.firstAccount;
-    if (share.recipientAccountID != other && share.claimedByAccountID != other) continue;
+        agreement.firstAccount == seen.senderAccountID ? agreement.secondAccount : agreement.firstAccount;
+    if (seen.recipientAccountID != other && seen.claimedByAccountID != other) continue;
+    DoubleShare& share = data_.sharesByID.at(id);
     if (share.state == DoubleShareState::waiting) {
       share.state = DoubleShareState::withdrawn;
       share.withdrawnAt = now_();

@@ -83,10 +83,11 @@ void ServiceRules::removeAccount(const DoubleAccount& account, const std::option
   for (const auto& [shareID, share] : data_.sharesByID)
     if (share.state == DoubleShareState::waiting && (share.senderAccountID == id || share.recipientAccountID == id))
       shared.removeParts(shareID);
-  std::erase_if(data_.sharesByID, [&](const auto& entry) { return entry.second.senderAccountID == id; });
+  data_.sharesByID.eraseIf([&](const auto& entry) { return entry.second.senderAccountID == id; });
 
-  for (auto& [pair, agreement] : data_.agreementsByPair) {
-    if (!agreement.includes(id)) continue;
+  for (const auto& [pair, seen] : data_.agreementsByPair) {
+    if (!seen.includes(id)) continue;
+    DoubleAgreement& agreement = data_.agreementsByPair.at(pair);
     agreement.state = DoubleAgreementState::stopped;
     agreement.stoppedAt = at;
     agreement.stoppedBy = "account_deletion";
@@ -97,11 +98,11 @@ void ServiceRules::removeAccount(const DoubleAccount& account, const std::option
   data_.partnersByAccount.erase(id);
 
   for (auto entry = data_.sharesByID.begin(); entry != data_.sharesByID.end();) {
-    DoubleShare& share = entry->second;
-    if (share.claimedByAccountID != id && share.recipientAccountID != id) {
+    if (entry->second.claimedByAccountID != id && entry->second.recipientAccountID != id) {
       ++entry;
       continue;
     }
+    DoubleShare& share = data_.sharesByID.at(entry->first);
     share.claimedByAccountID.reset();
     share.recipientAccountID.reset();
     entry = share.state == DoubleShareState::waiting ? data_.sharesByID.erase(entry) : std::next(entry);
@@ -111,9 +112,9 @@ void ServiceRules::removeAccount(const DoubleAccount& account, const std::option
   data_.objects.erase(id);
   feed_.forget(id);
   data_.lastRevision.erase(id);
-  std::erase_if(tables_.sessions, [&](const auto& entry) { return entry.second.accountID == id; });
-  std::erase_if(tables_.devices, [&](const auto& entry) { return entry.second.accountID == id; });
-  std::erase_if(tables_.approvals, [&](const auto& entry) { return entry.second.accountID == id; });
+  tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.accountID == id; });
+  tables_.devices.eraseIf([&](const auto& entry) { return entry.second.accountID == id; });
+  tables_.approvals.eraseIf([&](const auto& entry) { return entry.second.accountID == id; });
 }
 
 }  // namespace tallowmere

@@ -65,7 +65,7 @@ ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const
   if (device == service_.tables_.devices.end() || device->second.accountID != who->accountID)
     return doubleRefusal(404, "request.not_found");
   // The caller's own device is not spared: signing out oneself ends one's own session too.
-  std::erase_if(service_.tables_.sessions, [&](const auto& entry) { return entry.second.deviceID == deviceID; });
+  service_.tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == deviceID; });
   return {};
 }
 

@@ -223,8 +223,8 @@ ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID,
   account.passwordCopyStale = true;
   account.passwordResetAt = service_.now_();
   const base::UUID id = account.id;
-  std::erase_if(service_.tables_.sessions,
-                [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
+  service_.tables_.sessions.eraseIf(
+      [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
   return {};
 }
 

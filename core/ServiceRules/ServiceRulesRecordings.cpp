@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "base/EnumText.hpp"
@@ -125,6 +126,17 @@ ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std:
 
 ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
   if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  // The part is copied with the lock released, so that the parts in flight are copied side by side
+  // and nothing waits behind a copy of megabytes; a buffer of a replaced version is taken first.
+  std::optional<base::Bytes> buffer;
+  {
+    std::lock_guard held(service_.lock_);
+    buffer = service_.recycledParts_.take(bytes.size());
+  }
+  if (buffer)
+    std::memcpy(buffer->data(), bytes.data(), bytes.size());
+  else
+    buffer.emplace(bytes.begin(), bytes.end());
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(service_.lock_);
     if (service_.knobs_->takePartOutage()) return doubleUnreachable();
@@ -134,7 +146,7 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
     auto pending = service_.data_.pendingRecordings.find(address->second.uploadID);
     if (pending == service_.data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
-    const SharedBytes body(service_.recycledParts_.copyOf(bytes));
+    const SharedBytes body(std::move(*buffer));
     service_.knobs_->bodyTaken(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
     service_.knobs_->partPutTaken({address->second.uploadID, address->second.part});
@@ -213,9 +225,8 @@ std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const b
 }
 
 void ServiceRules::dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) {
-  std::erase_if(data_.pendingRecordings, [&](const auto& entry) {
-    return entry.second.accountID == accountID && entry.second.upload.fileID == fileID;
-  });
+  data_.pendingRecordings.eraseIf(
+      [&](const auto& entry) { return entry.second.accountID == accountID && entry.second.upload.fileID == fileID; });
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {

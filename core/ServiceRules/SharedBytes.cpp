@@ -90,6 +90,26 @@ base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
   return out;
 }
 
+bool SharedBytes::visit(const std::function<bool(base::ByteView)>& take) const {
+  constexpr std::size_t window = 4 << 20;
+  base::Bytes read;
+  for (const auto& piece : pieces_) {
+    {
+      // Its bytes stay in memory while it is visited: the move to a file takes the same lock.
+      std::lock_guard held(piece->lock);
+      if (piece->file.empty()) {
+        if (!take(base::ByteView(piece->bytes.data(), piece->bytes.size()))) return false;
+        continue;
+      }
+    }
+    for (std::size_t at = 0; at < piece->size; at += window) {
+      read.resize(std::min(window, piece->size - at));
+      if (!piece->read(at, read.size(), read.data()) || !take(read)) return false;
+    }
+  }
+  return true;
+}
+
 void SharedBytes::keepInFile(const std::string& file) const {
   for (std::size_t index = 0; index < pieces_.size(); ++index) {
     Piece& piece = *pieces_[index];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ namespace tallowmere {
 // in a file: every holder of these bytes then reads them from there, so that a service holds its
 // bodies on the disk only, whatever tables name them.
 class SharedBytes {
+  // What tests read of it (service/tests/SharedBytesProbe.hpp).
+  friend class SharedBytesProbe;
+
  public:
   SharedBytes() = default;
   SharedBytes(base::Bytes bytes);  // NOLINT(google-explicit-constructor): bytes are bytes
@@ -34,11 +38,14 @@ class SharedBytes {
   // that can no longer be read come back short (empty).
   base::Bytes copy(std::size_t from, std::size_t to) const;
 
+  // Hands the bytes to `take` in order, a stretch at a time: a piece in memory as it lies (never
+  // copied), a piece kept in a file read a window at a time. False when a file could not be read
+  // or `take` answered false.
+  bool visit(const std::function<bool(base::ByteView)>& take) const;
+
   // These bytes are now in `file` whole, from its start: each piece still in memory lets it go
   // and reads its bytes from there, for every holder that shares it. Const: the bytes stay the same.
   void keepInFile(const std::string& file) const;
-  // Bytes held in memory, counted once per piece (for tests of the keeping).
-  std::size_t bytesInMemory() const;
   // The file that holds these bytes and nothing else, when they are one piece kept so (by
   // `inFile`, or by `keepInFile` of these bytes alone): the keeper names such files itself.
   std::optional<std::string> keptFile() const;
@@ -53,6 +60,8 @@ class SharedBytes {
   bool operator==(const base::Bytes& other) const { return size_ == other.size() && copy() == other; }
 
  private:
+  // Bytes held in memory, counted once per piece.
+  std::size_t bytesInMemory() const;
   struct Piece;
   std::vector<std::shared_ptr<Piece>> pieces_;
   std::vector<std::size_t> ends_;  // where each piece ends in the whole

@@ -41,7 +41,7 @@ base::UUID shareTombstoneDeviceID() { return SyncObjectRow::serviceDeviceID(); }
 
 void SharedCopies::removeParts(const base::UUID& shareID) {
   const std::string prefix = "shares/" + Wire::idText(shareID) + "/";
-  std::erase_if(data_.shareParts, [&](const auto& part) { return part.first.starts_with(prefix); });
+  data_.shareParts.eraseIf([&](const auto& part) { return part.first.starts_with(prefix); });
 }
 
 void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& record) {
@@ -49,9 +49,10 @@ void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& 
   auto table = data_.objects.find(account);
   if (table == data_.objects.end()) return;
   const std::string stamp = Wire::momentText(now_);
-  for (auto& [key, stored] : table->second) {
+  for (const auto& [key, seen] : table->second) {
+    if (seen.row.recordID != record || seen.row.deletedAt) continue;  // a deleted row keeps its revision
+    DoubleStored& stored = table->second.at(key);
     SyncObjectRow& row = stored.row;
-    if (row.recordID != record || row.deletedAt) continue;  // a deleted row keeps its revision
     row.deletedAt = stamp;
     row.updatedAt = stamp;
     row.deviceID = shareTombstoneDeviceID();
@@ -62,19 +63,18 @@ void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& 
 }
 
 void SharedCopies::dropRecordingUploads(const base::UUID& account, const base::UUID& record) {
-  std::erase_if(data_.pendingRecordings, [&](const auto& entry) {
-    return entry.second.accountID == account && entry.second.upload.recordID == record;
-  });
+  data_.pendingRecordings.eraseIf(
+      [&](const auto& entry) { return entry.second.accountID == account && entry.second.upload.recordID == record; });
 }
 
 void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& recordID,
                                 const std::optional<std::string>& by, const std::optional<PairSeals>& seals) {
   const SharedCopy deleted{accountID, recordID};
 
-  for (auto& [id, share] : data_.sharesByID) {
-    if (share.state != DoubleShareState::waiting || share.senderAccountID != accountID ||
-        share.senderRecordID != recordID)
+  for (const auto& [id, seen] : data_.sharesByID) {
+    if (seen.state != DoubleShareState::waiting || seen.senderAccountID != accountID || seen.senderRecordID != recordID)
       continue;
+    DoubleShare& share = data_.sharesByID.at(id);
     share.state = DoubleShareState::withdrawn;
     share.withdrawnAt = now_;
     removeParts(id);
@@ -130,11 +130,12 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
   auto doomed = [&](const SharedCopy& copy) {
     return copy == deleted || std::ranges::find(others, copy) != others.end();
   };
-  for (auto& [id, share] : data_.sharesByID) {
-    if (!sharedCopiesIsClaimedLink(share) || share.otherDeletedAt) continue;
-    if (!doomed({share.senderAccountID, share.senderRecordID}) ||
-        !doomed({*share.claimedByAccountID, *share.claimedRecordID}))
+  for (const auto& [id, seen] : data_.sharesByID) {
+    if (!sharedCopiesIsClaimedLink(seen) || seen.otherDeletedAt) continue;
+    if (!doomed({seen.senderAccountID, seen.senderRecordID}) ||
+        !doomed({*seen.claimedByAccountID, *seen.claimedRecordID}))
       continue;
+    DoubleShare& share = data_.sharesByID.at(id);
     share.otherDeletedAt = now_;
     share.otherDeletedBy = label;
   }
@@ -173,7 +174,7 @@ void SharedCopies::storeSeal(const base::UUID& fromAccount, const base::UUID& fr
                              const base::UUID& onRecord, const PairSeals& seals) {
   if (const auto* record = std::get_if<PairSeals::Record>(&seals.kind)) {
     const SharedCopy from{fromAccount, fromRecord}, on{onAccount, onRecord};
-    for (auto& [id, share] : data_.sharesByID) {
+    for (const auto& [id, share] : data_.sharesByID) {
       if (!sharedCopiesIsClaimedLink(share)) continue;
       const SharedCopy sender{share.senderAccountID, share.senderRecordID};
       const SharedCopy claimer{*share.claimedByAccountID, *share.claimedRecordID};
@@ -182,7 +183,7 @@ void SharedCopies::storeSeal(const base::UUID& fromAccount, const base::UUID& fr
       if (seal == record->byShare.end()) continue;
       sealCopy(onAccount, onRecord, seals.by,
                {seal->second, std::nullopt, "record", id, std::nullopt, share.senderRecordID});
-      share.deletion = DoubleOtherDeletion{seal->second, "record", std::nullopt, seals.by};
+      data_.sharesByID.at(id).deletion = DoubleOtherDeletion{seal->second, "record", std::nullopt, seals.by};
     }
     return;
   }
@@ -197,11 +198,12 @@ void SharedCopies::storeSeal(const base::UUID& fromAccount, const base::UUID& fr
   if (seal == account.byPartner.end()) return;
   sealCopy(onAccount, onRecord, seals.by,
            {seal->second, account.sealedAt, "account", std::nullopt, std::nullopt, std::nullopt});
-  for (auto& [id, share] : data_.sharesByID) {
+  for (const auto& [id, share] : data_.sharesByID) {
     if (share.state != DoubleShareState::claimed || !share.claimedByAccountID) continue;
     const bool between = (share.senderAccountID == seals.by && *share.claimedByAccountID == onAccount) ||
                          (share.senderAccountID == onAccount && *share.claimedByAccountID == seals.by);
-    if (between) share.deletion = DoubleOtherDeletion{seal->second, "account", account.sealedAt, seals.by};
+    if (between)
+      data_.sharesByID.at(id).deletion = DoubleOtherDeletion{seal->second, "account", account.sealedAt, seals.by};
   }
 }
 

@@ -90,11 +90,10 @@ class RecordStore final {
   // everyday writes reuse their free pages and never do.
   static constexpr std::int64_t compactionFloorBytes = std::int64_t{16} << 20;
   static bool isWorthCompacting(std::int64_t freePages, std::int64_t pages, std::int64_t pageSize);
-  // Rewrites the file without its free pages when that is worth it; answers whether it did. It
-  // holds the queue while it writes the whole file (seconds for a large library), so an opened
-  // store does it on its own `compactionDelay` after opening, once the launch's reads and
-  // reconciliation are behind it, rather than when someone waits for it.
-  bool compactIfWorthIt();
+  // The file is rewritten without its free pages when that is worth it. That holds the queue while
+  // it writes the whole file (seconds for a large library), so an opened store does it on its own
+  // `compactionDelay` after opening, once the launch's reads and reconciliation are behind it,
+  // rather than when someone waits for it.
   static constexpr std::chrono::seconds compactionDelay{60};
   // On the queue: hands back the cached pages of the file that no statement holds, and the memory
   // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
@@ -197,8 +196,11 @@ class RecordStore final {
   friend class StorePeople;
   friend class StoreShares;
   friend class StoreSync;
+  // What tests run and wait for (core/Store/tests/RecordStoreProbe.hpp).
+  friend class RecordStoreProbe;
 
   void compactLater();
+  // On the queue: the compaction when it is worth it; answers whether it rewrote the file.
   bool compactOnQueue();
   // On the queue: the whole file written again without its free pages; false if it failed.
   bool rewriteFile();

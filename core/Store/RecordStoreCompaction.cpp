@@ -39,10 +39,6 @@ bool RecordStore::isWorthCompacting(std::int64_t freePages, std::int64_t pages, 
   return pages > 0 && freePages * 4 >= pages && freePages * pageSize >= compactionFloorBytes;
 }
 
-bool RecordStore::compactIfWorthIt() {
-  return queue_.sync([this] { return compactOnQueue(); });
-}
-
 void RecordStore::compactLater() {
   queue_.asyncAfter(compactionDelay, [this] { (void)compactOnQueue(); });
 }

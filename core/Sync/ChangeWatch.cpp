@@ -53,11 +53,6 @@ bool ChangeWatch::isRunning() const {
   return task_.has_value();
 }
 
-bool ChangeWatch::serviceLacksIt() const {
-  std::lock_guard guard(mutex_);
-  return lacking_;
-}
-
 ServiceResult<std::int64_t> ChangeWatch::poll(std::int64_t after, std::stop_token stop) {
   return signedInCall<std::int64_t>(setup_.authorize, [&](const std::string& token) {
     return setup_.service->objects().awaitChanges(token, after, setup_.waitSeconds, stop);

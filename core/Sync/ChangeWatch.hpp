@@ -23,6 +23,9 @@ namespace tallowmere {
 // watch's own; `stop` ends the request under way at once (the transport's stop), and every thread
 // the watch started is joined when it goes, so none outlives it.
 class ChangeWatch {
+  // What tests read of it (core/Sync/tests/SyncEngineProbe.hpp).
+  friend class ChangeWatchProbe;
+
  public:
   struct Setup {
     std::shared_ptr<ServiceClient> service;
@@ -47,8 +50,6 @@ class ChangeWatch {
   void start();
   void stop();
   bool isRunning() const;
-  // Whether the last poll was refused as a route the service does not have.
-  bool serviceLacksIt() const;
 
  private:
   void run(std::stop_token stop);

@@ -78,7 +78,7 @@ std::expected<void, Failure> exportRecord(const std::filesystem::path& record, c
     return write(*bytes, to);
   }
   std::string text = TranscriptRenderer::render(read->input, read->stem);
-  return write(base::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), to);
+  return write(base::viewOf(text), to);
 }
 
 }  // namespace tallowmere::TranscriptExporter

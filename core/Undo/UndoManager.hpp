@@ -21,6 +21,9 @@ namespace tallowmere {
 //   several targets (the edit and each record it would restore or rewrite): it goes with any of them.
 // There is no limit on the number of groups.
 class UndoManager {
+  // What tests read of it (core/Undo/tests/UndoManagerProbe.hpp).
+  friend class UndoManagerProbe;
+
  public:
   using Target = const void*;
   using Action = std::function<void()>;
@@ -51,8 +54,6 @@ class UndoManager {
   // The name of the group that `undo` (or `redo`) would take back; "" when there is none.
   std::string undoActionName() const;
   std::string redoActionName() const;
-  std::size_t undoCount() const { return undoStack_.size(); }
-  std::size_t redoCount() const { return redoStack_.size(); }
 
   void removeAll(Target target);
   void removeAllActions();

@@ -18,10 +18,6 @@ namespace {
 
 using marlowgate::JSONValue;
 
-base::ByteView feedBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 std::string_view feedTrimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -125,7 +121,7 @@ std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view
   const auto text = feedTrimmed(signature);
   if (text.empty()) return std::unexpected(Failure::signatureMissing);
   const auto decoded = base::base64::decode(text);
-  if (!decoded || !publicKey.verify(feedBytes(bytes), *decoded)) return std::unexpected(Failure::signatureInvalid);
+  if (!decoded || !publicKey.verify(base::viewOf(bytes), *decoded)) return std::unexpected(Failure::signatureInvalid);
   auto document = JSONValue::parse(bytes);
   if (!document) return std::unexpected(Failure::notJSON);
   if (!document->object()) return std::unexpected(Failure::malformed);

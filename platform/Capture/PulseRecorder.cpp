@@ -142,20 +142,36 @@ struct PulseRecorder::Stream {
   // the question has gone out (`ReadHold`). The server reads the question before it can make
   // room, so the answer is the exact end of what it kept.
   pa_time_event* stallWatch = nullptr;
+  bool stallWatchArmed = false;
   pa_usec_t stallWatchMicroseconds = 0;
+  pa_usec_t lastReadAt = 0;  // pa_rtclock_now() of the latest read
   ReadHold* readHold = nullptr;
   // Ends the hold; the question is written at the loop's next turn, long before.
   static constexpr pa_usec_t heldReadMicroseconds = 20'000;
   pa_time_event* holdEnd = nullptr;
+  // A read only notes its time: re-arming the timer at every read would wake the loop once more
+  // for each fragment (a restarted timer writes to the loop's wake-up pipe). The watch, when it
+  // comes due, looks at the latest read and waits on from there if reads came since.
   void watchForStall(pa_context* context) {
-    const pa_usec_t due = pa_rtclock_now() + stallWatchMicroseconds;
+    lastReadAt = pa_rtclock_now();
+    if (!stallWatchArmed) armStallWatch(context, lastReadAt + stallWatchMicroseconds);
+  }
+  void armStallWatch(pa_context* context, pa_usec_t due) {
+    stallWatchArmed = true;
     if (stallWatch)
       pa_context_rttime_restart(context, stallWatch, due);
     else
       stallWatch = pa_context_rttime_new(context, due, stallWatchFired, this);
+    if (!stallWatch) stallWatchArmed = false;
   }
   static void stallWatchFired(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
     auto* self = static_cast<Stream*>(data);
+    self->stallWatchArmed = false;
+    const pa_usec_t due = self->lastReadAt + self->stallWatchMicroseconds;
+    if (pa_rtclock_now() < due) {
+      self->armStallWatch(pa_stream_get_context(self->stream), due);
+      return;
+    }
     if (self->readHold && !self->holdEnd) {
       self->readHold->hold();
       self->holdEnd = pa_context_rttime_new(pa_stream_get_context(self->stream),
@@ -175,6 +191,7 @@ struct PulseRecorder::Stream {
   }
   void stopWatching() {
     endHold();
+    stallWatchArmed = false;
     if (!stallWatch) return;
     pa_threaded_mainloop_get_api(loop)->time_free(stallWatch);
     stallWatch = nullptr;

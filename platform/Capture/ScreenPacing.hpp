@@ -22,12 +22,13 @@ namespace tallowmere::platform {
 // At a tick the screen is grabbed when it changed since the last look, and also while it is
 // moving: when a look in the last `movingSeconds` found it changing. A film played at the
 // recording's rate shows no change at some ticks and two at the next when its own frames come a
-// little early or late, or none for two ticks when its player falls behind; grabbed only at its
-// changes, its recording missed a slot each time. A screen that stopped changing is grabbed for
-// `movingSeconds` more and then no longer. The first tick always grabs; what it finds is no motion.
+// little early or late, or none for three or four ticks when a busy machine holds its player back;
+// grabbed only at its changes, its recording missed a slot each time. A screen that stopped
+// changing is grabbed for `movingSeconds` more and then no longer. The first tick always grabs;
+// what it finds is no motion.
 class ScreenPacing {
  public:
-  static constexpr double movingSeconds = 2.0 / 15;  // two pictures at 15 a second
+  static constexpr double movingSeconds = 1.0 / 3;  // five pictures at 15 a second
 
   ScreenPacing(int imagesPerSecond, double firstTick);
 

@@ -76,13 +76,20 @@ DoubleHttpRequest boundedFrontRequestOf(MHD_Connection* connection, const char* 
   return request;
 }
 
-// A declared length past the limit; an unreadable one is the server's to refuse.
-bool boundedFrontDeclaresTooMuch(MHD_Connection* connection, std::int64_t limit) {
+// The length the head declares, when it reads.
+std::optional<std::uint64_t> boundedFrontDeclaredLength(MHD_Connection* connection) {
   const auto declared = boundedFrontHeader(connection, "Content-Length");
-  if (!declared) return false;
+  if (!declared) return std::nullopt;
   std::uint64_t length = 0;
   const auto [end, failed] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
-  return failed == std::errc() && length > static_cast<std::uint64_t>(limit);
+  if (failed != std::errc() || end != declared->data() + declared->size()) return std::nullopt;
+  return length;
+}
+
+// A declared length past the limit; an unreadable one is the server's to refuse.
+bool boundedFrontDeclaresTooMuch(MHD_Connection* connection, std::int64_t limit) {
+  const auto length = boundedFrontDeclaredLength(connection);
+  return length && *length > static_cast<std::uint64_t>(limit);
 }
 
 // Takes a piece of the body; once the body passes its limit nothing more of it is kept.
@@ -189,6 +196,10 @@ struct BoundedFront::Daemon {
         daemon.setDeadline(connection, std::nullopt);
         return boundedFrontQueue(connection, boundedFrontTooLarge());
       }
+      // A body within its limit goes into one buffer of its declared length, never grown by copies
+      // (the pages are only taken as its bytes arrive).
+      if (const auto length = boundedFrontDeclaredLength(connection); length && *length > 0)
+        request->body.reserve(static_cast<std::size_t>(*length));
       daemon.setDeadline(connection, boundedFrontBodyDeadline(*request, daemon.bounds));
       return MHD_YES;
     }

@@ -1,6 +1,8 @@
 #include "service/Keeping/KeptService.hpp"
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "service/Store/StateRows.hpp"
@@ -16,10 +18,27 @@ bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
                                      request.path.starts_with("/report-storage/") || request.path.starts_with("/s/"));
 }
 
+// The part of an upload in parts that a storage write just put in the tables, if it was one.
+std::optional<SharedBytes> keptServicePartPut(ServiceRules& rules, const DoubleHttpRequest& request) {
+  constexpr std::string_view storage = "/storage/";
+  if (request.method != "PUT" || !request.path.starts_with(storage)) return std::nullopt;
+  const std::string token = request.path.substr(storage.size());
+  std::optional<SharedBytes> part;
+  rules.withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) {
+    const auto address = data.partAddressesSigned.rows().find(token);
+    if (address == data.partAddressesSigned.rows().end()) return;
+    const auto pending = data.pendingRecordings.rows().find(address->second.uploadID);
+    if (pending == data.pendingRecordings.rows().end()) return;
+    const auto bytes = pending->second.parts.find(address->second.part);
+    if (bytes != pending->second.parts.end()) part = bytes->second;
+  });
+  return part;
+}
+
 }  // namespace
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
-                         ServiceRules::Snapshot kept)
+                         std::unique_ptr<stateRows::KeptRows> kept)
     : store_(std::move(store)),
       rules_(std::move(rules)),
       kept_(std::move(kept)),
@@ -57,13 +76,21 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
     rules->setTranscriptionAllowance(transcription.secondsPerMonth);
     rules->setTranscriptionRelay(std::move(transcription.relay));
   }
-  rules->restore(loaded->tables);
-  return std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(loaded->tables)));
+  rules->restore(std::move(loaded->tables));
+  // What the store holds is in the tables: nothing is touched yet.
+  rules->withTables(stateRows::KeptRows::forgetTouched);
+  auto kept = std::make_unique<stateRows::KeptRows>(*rows);
+  return std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
 }
 
 DoubleHttpAnswer KeptService::serve(const DoubleHttpRequest& request) {
   DoubleHttpAnswer answer = serveDoubleRequest(*rules_, request);
   if (keptServiceOnlyReads(request)) return answer;
+  // A part taken goes to the disk here, beside the other parts in flight, and is named by the file
+  // it is in from then on (the commit neither hashes nor writes it again); should this fail, the
+  // commit writes it, or answers that it could not.
+  if (answer.status / 100 == 2)
+    if (const auto part = keptServicePartPut(*rules_, request)) (void)store_->writeAhead(*part);
   if (!keep()) return DoubleRouteAnswers::json(503, {{"code", "service.unavailable"}});
   return answer;
 }
@@ -101,14 +128,17 @@ void KeptService::commitWhileAsked() {
 }
 
 bool KeptService::commitNow() {
-  auto now = rules_->snapshot();
-  const auto change = stateRows::changes(kept_, now);
-  if (change.empty() && change.bodies.empty()) return true;
-  if (auto committed = store_->commit(change); !committed) {
-    lastCommitFailure_ = committed.error().reason;
-    return false;
+  rules_->withTables([this](DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports) {
+    kept_->takeTouched(tables, data, reports);
+  });
+  const auto change = kept_->change();
+  if (!change.empty() || !change.bodies.empty()) {
+    if (auto committed = store_->commit(change); !committed) {
+      lastCommitFailure_ = committed.error().reason;
+      return false;
+    }
   }
-  kept_ = std::move(now);
+  kept_->kept(change);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "service/Store/ServiceStore.hpp"
+#include "service/Store/StateRows.hpp"
 
 namespace tallowmere::service {
 
@@ -29,10 +30,10 @@ struct ServiceTranscription {
 // again with the next one.
 //
 // The commits run on one thread of their own, each for every request that finished its change
-// while the one before was on the disk: many clients at once share one comparison of the tables
-// and one flush of the log instead of waiting in line for a flush each, and the comparison's
-// copies of the tables are all made and freed by that one thread (made by each connection's
-// thread, the memory allocator kept a pool of freed copies for every one of them).
+// while the one before was on the disk: many clients at once share one flush of the log instead of
+// waiting in line for a flush each. A commit reads only the records the requests touched (each
+// table notes the keys reached for a change), compares them with the rows the store holds and
+// writes those that differ: no table is copied or compared whole.
 class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
@@ -59,18 +60,18 @@ class KeptService {
   std::string lastFailure() const;
 
  private:
-  KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules, ServiceRules::Snapshot kept);
+  KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
+              std::unique_ptr<stateRows::KeptRows> kept);
   // Waits until a commit made after the request's change has ended: whether it was kept.
   bool keep();
   void commitWhileAsked();
-  // One commit of what the tables hold now over `kept_`: whether it was kept.
+  // One commit of the rows touched since the last over what `kept_` holds: whether it was kept.
   bool commitNow();
 
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<ServiceRules> rules_;
-  // What the store holds: the tables as of the last commit, and why the last commit failed.
-  // Touched by the commit thread only.
-  ServiceRules::Snapshot kept_;
+  // What the store holds, row by row, and why the last commit failed. Touched by the commit thread only.
+  std::unique_ptr<stateRows::KeptRows> kept_;
   std::string lastCommitFailure_;
   // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
   // next number `asked_`; a commit that began after it ends with `done_` at least that number.

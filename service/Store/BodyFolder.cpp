@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
@@ -29,10 +30,11 @@ StoreResult<std::size_t> bodyFolderFileSize(const std::filesystem::path& file) {
   return static_cast<std::size_t>(facts.st_size);
 }
 
-// Writes the body whole to a fresh file beside its place, a window at a time (a body of many
-// pieces, such as a recording joined from its parts, is never copied whole into memory), syncs
-// it and renames it into place; the folder's entry is synced by the caller.
-StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, const SharedBytes& bytes) {
+// Writes the body whole to a fresh file beside its place, piece by piece from its own buffers (a
+// body of many pieces, such as a recording joined from its parts, is never copied into memory),
+// syncs it and renames it into place; the folder's entry is synced by the caller.
+StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
+                                      const std::function<bool(const std::function<bool(base::ByteView)>&)>& visit) {
   const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
   const auto failed = [&](const std::string& what) {
     ::unlink(fresh.c_str());
@@ -41,17 +43,19 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, const S
   };
   base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be made"});
-  constexpr std::size_t window = 4 << 20;
-  for (std::size_t from = 0; from < bytes.size(); from += window) {
-    const auto piece = bytes.copy(from, std::min(bytes.size(), from + window));
-    if (piece.empty()) return failed("read");
+  // Straight from the bytes' own buffers (a body of many pieces is never joined in memory).
+  bool wrote = true;
+  const bool read = visit([&](base::ByteView piece) {
     for (std::size_t done = 0; done < piece.size();) {
       const auto count = ::write(fd.get(), piece.data() + done, piece.size() - done);
       if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return failed("written");
+      if (count <= 0) return wrote = false;
       done += static_cast<std::size_t>(count);
     }
-  }
+    return true;
+  });
+  if (!wrote) return failed("written");
+  if (!read) return failed("read");
   if (::fsync(fd.get()) != 0) return failed("synced");
   if (::rename(fresh.c_str(), file.c_str()) != 0) return failed("renamed");
   return {};
@@ -71,24 +75,36 @@ StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {
 
 StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) const {
   bool wrote = false;
+  bool named = false;
   for (const auto& body : bodies) {
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
+    // Bytes kept in their file already were written, synced and named before they were kept so.
+    if (body.bytes.keptFile() == file.string()) continue;
+    named = true;
     struct stat facts {};
     // The same digest is the same bytes: a body kept already is kept.
     if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
         static_cast<std::size_t>(facts.st_size) == body.bytes.size())
       continue;
-    if (auto written = bodyFolderWriteFile(file, body.bytes); !written) return written;
+    if (auto written = bodyFolderWriteFile(file, [&](const auto& take) { return body.bytes.visit(take); }); !written)
+      return written;
     wrote = true;
   }
-  // The new names are on the disk before any row names them.
-  if (wrote) {
+  // The new names are on the disk before any row names them (one written ahead on another thread
+  // may be in place and its name not yet synced: the folder is synced whenever a body not yet
+  // kept in its file is named).
+  if (wrote || named) {
     if (auto synced = base::files::syncFolder(folder_); !synced)
       return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
   }
   // Every body is in its file now: whoever holds it reads it from there and its memory goes.
   for (const auto& body : bodies) body.bytes.keepInFile((folder_ / body.digest).string());
+  return {};
+}
+
+StoreResult<void> BodyFolder::writeAhead(const SharedBytes& bytes) const {
+  if (auto written = write({ServiceBody{stateRows::keptDigestOf(bytes), bytes}}); !written) return written;
   return {};
 }
 

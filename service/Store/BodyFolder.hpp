@@ -22,6 +22,10 @@ class BodyFolder {
   // already (the same digest) is not written again. Every holder of a body then reads it from its
   // file (`SharedBytes::keepInFile`) and its memory goes.
   StoreResult<void> write(const std::vector<ServiceBody>& bodies) const;
+  // One body, on the disk under its digest with its name synced before it answers (unless it is
+  // kept already), read from there by every holder afterwards; safe beside `write` on another
+  // thread (each file is made under a fresh name and renamed into place).
+  StoreResult<void> writeAhead(const SharedBytes& bytes) const;
   // The body under the digest, read from its file whenever it is asked for; a failure when there
   // is none or it does not match its digest.
   StoreResult<SharedBytes> read(const std::string& digest) const;

@@ -73,6 +73,9 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
 
 StoreResult<SharedBytes> SQLiteServiceStore::body(const std::string& digest) { return bodies_.read(digest); }
 
+// Only the folder of bodies: the database stays the commit thread's.
+StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) { return bodies_.writeAhead(bytes); }
+
 StoreResult<void> SQLiteServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
   return bodies_.keepOnly(named);
 }

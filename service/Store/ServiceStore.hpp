@@ -30,6 +30,14 @@ class ServiceStore {
   virtual StoreResult<void> commit(const ServiceChange& change) = 0;
   // The body kept under the digest; a failure when there is none or it does not match its digest.
   virtual StoreResult<SharedBytes> body(const std::string& digest) = 0;
+  // A body a request has just put in the tables, written ahead of the commit that names it, on
+  // the request's own thread: bodies that come at once go to the disk side by side, and the commit
+  // finds them kept (their holders read them from their files from then on). A store that keeps
+  // its bodies in its database does nothing here.
+  virtual StoreResult<void> writeAhead(const SharedBytes& bytes) {
+    (void)bytes;
+    return {};
+  }
   // Removes every body no row names any more (after a start has read them all).
   virtual StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) = 0;
 };

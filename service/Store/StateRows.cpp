@@ -423,12 +423,8 @@ void stateRowsJoinParts(DoubleDataTables& data, const Parts& parts) {
 std::string digestOf(const SharedBytes& bytes) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) throw std::runtime_error("no SHA-256");
-  // In windows, so that a body of many pieces is never copied whole.
-  constexpr std::size_t window = 4 << 20;
-  for (std::size_t from = 0; from < bytes.size(); from += window) {
-    const auto piece = bytes.copy(from, std::min(bytes.size(), from + window));
-    EVP_DigestUpdate(context.get(), piece.data(), piece.size());
-  }
+  // From the bytes' own buffers, so that a body of many pieces is never copied.
+  bytes.visit([&](base::ByteView piece) { return EVP_DigestUpdate(context.get(), piece.data(), piece.size()) == 1; });
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(context.get(), digest, &length);
@@ -460,9 +456,10 @@ ServiceChange changes(const Tables& before, const Tables& after) {
   stateRowsDiff("wrongCodes", a0.wrongCodes, a1.wrongCodes, out);
   stateRowsDiff("devices", a0.devices, a1.devices, out);
   stateRowsDiff("deviceFacts", a0.deviceFacts, a1.deviceFacts, out);
-  stateRowsDiff("disabledAccounts", stateRowsSetAsMap(a0.disabledAccounts), stateRowsSetAsMap(a1.disabledAccounts),
-                out);
-  stateRowsDiff("deletedAccounts", stateRowsSetAsMap(a0.deletedAccounts), stateRowsSetAsMap(a1.deletedAccounts), out);
+  stateRowsDiff("disabledAccounts", stateRowsSetAsMap(a0.disabledAccounts.keys()),
+                stateRowsSetAsMap(a1.disabledAccounts.keys()), out);
+  stateRowsDiff("deletedAccounts", stateRowsSetAsMap(a0.deletedAccounts.keys()),
+                stateRowsSetAsMap(a1.deletedAccounts.keys()), out);
   stateRowsDiff("approvals", a0.approvals, a1.approvals, out);
   stateRowsDiff("notices", stateRowsListAsMap(a0.notices), stateRowsListAsMap(a1.notices), out);
   stateRowsDiff("madeHandovers", a0.madeHandovers, a1.madeHandovers, out);
@@ -497,6 +494,220 @@ ServiceChange changes(const Tables& before, const Tables& after) {
                                [](const auto& x, const auto& y) { return x.digest == y.digest; }),
                    out.bodies.end());
   return out;
+}
+
+KeptRows::KeptRows(const std::vector<ServiceRow>& rows) {
+  // A number at its first value has no row (the tables read it as that value without one).
+  for (const auto& [name, value] : stateRowsScalarMap(Tables{})) texts_["scalars"].emplace(name, stateRowsValue(value));
+  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, row.value);
+}
+
+KeptRows::~KeptRows() = default;
+
+void KeptRows::put(const std::string& table, const std::string& key, std::function<std::string()> text) {
+  pending_.insert_or_assign(std::pair(table, key), std::move(text));
+}
+
+// Every row kept under the prefix is taken as gone, for the rows taken after it to say otherwise.
+void KeptRows::removeKept(const std::string& table, const std::string& prefix) {
+  const auto rows = texts_.find(table);
+  if (rows == texts_.end()) return;
+  for (auto row = rows->second.lower_bound(prefix); row != rows->second.end() && row->first.starts_with(prefix); ++row)
+    put(table, row->first, nullptr);
+}
+
+template <typename K, typename V>
+void KeptRows::takeTable(const std::string& name, KeptTable<K, V>& table, const std::string& prefix) {
+  auto touches = table.takeTouches();
+  const auto take = [&](const K& key, const V* value) {
+    put(name, prefix + stateRowsKey(key),
+        value ? std::function<std::string()>([copy = *value] { return stateRowsValue(copy); }) : nullptr);
+  };
+  if (touches.everything) {
+    removeKept(name, prefix);
+    for (const auto& [key, value] : table) take(key, &value);
+    return;
+  }
+  for (const auto& key : touches.keys) {
+    const auto found = table.rows().find(key);
+    take(key, found == table.rows().end() ? nullptr : &found->second);
+  }
+}
+
+template <typename K>
+void KeptRows::takeSet(const std::string& name, KeptSet<K>& set) {
+  auto touches = set.takeTouches();
+  const auto take = [&](const K& key) {
+    put(name, stateRowsKey(key),
+        set.contains(key) ? std::function<std::string()>([] { return stateRowsValue(true); }) : nullptr);
+  };
+  if (touches.everything) {
+    removeKept(name, {});
+    for (const auto& key : set) take(key);
+    return;
+  }
+  for (const auto& key : touches.keys) take(key);
+}
+
+// The lists only ever grow at their end: the rows past those kept are new, and a list shorter
+// than what is kept has lost its last rows.
+template <typename V>
+void KeptRows::takeList(const std::string& name, const std::vector<V>& list) {
+  const auto rows = texts_.find(name);
+  const std::size_t keptCount = rows == texts_.end() ? 0 : rows->second.size();
+  for (std::size_t i = keptCount; i < list.size(); ++i)
+    put(name, stateRowsKey(std::int64_t(i)), [copy = list[i]] { return stateRowsValue(copy); });
+  for (std::size_t i = list.size(); i < keptCount; ++i) put(name, stateRowsKey(std::int64_t(i)), nullptr);
+}
+
+// Each account's objects note their own touches; an account's table is reached for a change only
+// through the account's key, so only the accounts touched are looked into.
+void KeptRows::takeObjects(DoubleDataTables& data) {
+  auto touches = data.objects.takeTouches();
+  std::set<base::UUID> accounts = std::move(touches.keys);
+  if (touches.everything) {
+    if (const auto rows = texts_.find("objects"); rows != texts_.end())
+      for (const auto& [key, _] : rows->second)
+        if (auto id = base::UUID::fromText(key.substr(0, key.find('/')))) accounts.insert(*id);
+    for (const auto& [account, _] : data.objects) accounts.insert(account);
+  }
+  for (const auto& account : accounts) {
+    const auto prefix = account.text() + "/";
+    auto table = data.objects.keeperRows().find(account);
+    if (table == data.objects.keeperRows().end()) {
+      removeKept("objects", prefix);
+      continue;
+    }
+    takeTable("objects", table->second, prefix);
+  }
+}
+
+// An upload in parts is its row without the parts, and a row per part.
+void KeptRows::takeRecordings(DoubleDataTables& data) {
+  auto touches = data.pendingRecordings.takeTouches();
+  std::set<base::UUID> uploads = std::move(touches.keys);
+  if (touches.everything) {
+    removeKept("pendingRecordings", {});
+    removeKept("recordingParts", {});
+    for (const auto& [upload, _] : data.pendingRecordings) uploads.insert(upload);
+  }
+  for (const auto& upload : uploads) {
+    const auto prefix = upload.text() + "/";
+    removeKept("recordingParts", prefix);
+    const auto pending = data.pendingRecordings.rows().find(upload);
+    if (pending == data.pendingRecordings.rows().end()) {
+      put("pendingRecordings", upload.text(), nullptr);
+      continue;
+    }
+    auto row = pending->second;
+    row.parts.clear();
+    put("pendingRecordings", upload.text(), [row = std::move(row)] { return stateRowsValue(row); });
+    for (const auto& [number, bytes] : pending->second.parts)
+      put("recordingParts", prefix + std::to_string(number), [bytes] { return stateRowsValue(bytes); });
+  }
+}
+
+void KeptRows::takeTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
+  takeTable("accounts", a.accounts);
+  takeTable("challenges", a.challenges);
+  takeTable("sessions", a.sessions);
+  takeTable("recoveryTokens", a.recoveryTokens);
+  takeTable("codesSent", a.codesSent);
+  takeTable("failures", a.failures);
+  takeTable("wrongCodes", a.wrongCodes);
+  takeTable("devices", a.devices);
+  takeTable("deviceFacts", a.deviceFacts);
+  takeSet("disabledAccounts", a.disabledAccounts);
+  takeSet("deletedAccounts", a.deletedAccounts);
+  takeTable("approvals", a.approvals);
+  takeList("notices", a.notices);
+  takeTable("madeHandovers", a.madeHandovers);
+  takeList("storedEvents", a.storedEvents);
+  takeList("storedCrashReports", a.storedCrashReports);
+  takeObjects(d);
+  takeTable("lastRevision", d.lastRevision);
+  takeTable("sharesByID", d.sharesByID);
+  takeTable("shareParts", d.shareParts);
+  takeTable("agreementsByPair", d.agreementsByPair);
+  takeTable("partnersByAccount", d.partnersByAccount);
+  takeTable("pendingUploads", d.pendingUploads);
+  takeTable("staged", d.staged);
+  takeRecordings(d);
+  takeTable("partAddressesSigned", d.partAddressesSigned);
+  takeTable("reportsByID", r.reportsByID);
+  takeTable("reportUploads", r.reportUploads);
+  takeTable("reportReads", r.reportReads);
+  takeTable("reportEmailsByAccount", r.reportEmailsByAccount);
+  takeTable("transcriptionSecondsUsed", r.transcriptionSecondsUsed);
+  // Three numbers: taken every time, written only when they moved.
+  put("scalars", "approvedBy", [value = a.approvedBy] { return Json(value).dump(); });
+  put("scalars", "reportNumber", [value = r.reportNumber] { return Json(value).dump(); });
+  put("scalars", "transcriptionMonthEnds", [value = r.transcriptionMonthEnds] { return Json(value).dump(); });
+}
+
+void KeptRows::forgetTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
+  for (auto* table : {&a.disabledAccounts, &a.deletedAccounts}) table->takeTouches();
+  a.accounts.takeTouches();
+  a.challenges.takeTouches();
+  a.sessions.takeTouches();
+  a.recoveryTokens.takeTouches();
+  a.codesSent.takeTouches();
+  a.failures.takeTouches();
+  a.wrongCodes.takeTouches();
+  a.devices.takeTouches();
+  a.deviceFacts.takeTouches();
+  a.approvals.takeTouches();
+  a.madeHandovers.takeTouches();
+  d.objects.takeTouches();
+  for (auto& [_, table] : d.objects.keeperRows()) table.takeTouches();
+  d.lastRevision.takeTouches();
+  d.sharesByID.takeTouches();
+  d.shareParts.takeTouches();
+  d.agreementsByPair.takeTouches();
+  d.partnersByAccount.takeTouches();
+  d.pendingUploads.takeTouches();
+  d.staged.takeTouches();
+  d.pendingRecordings.takeTouches();
+  d.partAddressesSigned.takeTouches();
+  r.reportsByID.takeTouches();
+  r.reportUploads.takeTouches();
+  r.reportReads.takeTouches();
+  r.reportEmailsByAccount.takeTouches();
+  r.transcriptionSecondsUsed.takeTouches();
+}
+
+ServiceChange KeptRows::change() {
+  ServiceChange out;
+  for (const auto& [place, text] : pending_) {
+    const auto& [table, key] = place;
+    const std::string* was = nullptr;
+    if (const auto rows = texts_.find(table); rows != texts_.end())
+      if (const auto row = rows->second.find(key); row != rows->second.end()) was = &row->second;
+    if (!text) {
+      if (was) out.removed.push_back({table, key});
+      continue;
+    }
+    // The bodies a row names go with it only when the row is written.
+    std::vector<ServiceBody> bodies;
+    stateRowsBodiesOut = &bodies;
+    std::string now = text();
+    stateRowsBodiesOut = nullptr;
+    if (was && *was == now) continue;
+    out.written.push_back({table, key, std::move(now)});
+    for (auto& body : bodies) out.bodies.push_back(std::move(body));
+  }
+  std::sort(out.bodies.begin(), out.bodies.end(), [](const auto& x, const auto& y) { return x.digest < y.digest; });
+  out.bodies.erase(std::unique(out.bodies.begin(), out.bodies.end(),
+                               [](const auto& x, const auto& y) { return x.digest == y.digest; }),
+                   out.bodies.end());
+  return out;
+}
+
+void KeptRows::kept(const ServiceChange& committed) {
+  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, row.value);
+  for (const auto& place : committed.removed)
+    if (auto rows = texts_.find(place.table); rows != texts_.end()) rows->second.erase(place.key);
+  pending_.clear();
 }
 
 std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {

@@ -11,6 +11,7 @@
 
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
+#include "service/tests/SharedBytesProbe.hpp"
 
 namespace tallowmere::service {
 namespace {
@@ -46,8 +47,8 @@ TEST_F(SQLiteStoreBodies, ACommittedBodyIsReadFromItsFileByEveryHolder) {
   const SharedBytes heldByTheTables = whole;  // a copy elsewhere shares the same pieces
   auto store = open();
   ASSERT_TRUE(store->commit({{{stateRows::digestOf(first), first}}, {{"recordingParts", "u/1", "{}"}}, {}}));
-  EXPECT_EQ(first.bytesInMemory(), 0u);
-  EXPECT_EQ(whole.bytesInMemory(), second.size()) << "the piece not yet written stays in memory";
+  EXPECT_EQ(probeOf(first).bytesInMemory(), 0u);
+  EXPECT_EQ(probeOf(whole).bytesInMemory(), second.size()) << "the piece not yet written stays in memory";
   ASSERT_TRUE(store->commit({{{stateRows::digestOf(whole), whole}}, {{"objects", "a/audio/1", "{}"}}, {}}));
 
   struct Case {
@@ -64,7 +65,7 @@ TEST_F(SQLiteStoreBodies, ACommittedBodyIsReadFromItsFileByEveryHolder) {
       {"the second part, now read from the whole's file", second, 0, 11, "second part"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.bytes.bytesInMemory(), 0u) << c.what;
+    EXPECT_EQ(probeOf(c.bytes).bytesInMemory(), 0u) << c.what;
     EXPECT_EQ(sqliteBodiesRead(c.bytes, c.from, c.to), c.expected) << c.what;
   }
   EXPECT_EQ(heldByTheTables, SharedBytes(sqliteBodiesText("first part|second part")));
@@ -76,7 +77,7 @@ TEST_F(SQLiteStoreBodies, ABodyReadAtStartIsCheckedAndLeftOnTheDisk) {
   ASSERT_TRUE(open()->commit({{{digest, body}}, {{"staged", "k", "{}"}}, {}}));
   auto read = open()->body(digest);
   ASSERT_TRUE(read) << read.error().reason;
-  EXPECT_EQ(read->bytesInMemory(), 0u);
+  EXPECT_EQ(probeOf(*read).bytesInMemory(), 0u);
   EXPECT_EQ(read->size(), body.size());
   EXPECT_EQ(*read, SharedBytes(base::Bytes(3 << 20, 7)));
 }
@@ -127,7 +128,7 @@ TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBod
   const auto& back = loaded->tables.data.objects.at(account).at("audio/1").bytes;
   ASSERT_TRUE(back);
   EXPECT_EQ(sqliteBodiesRead(*back, 0, 22), "first part|second part");
-  EXPECT_EQ(back->bytesInMemory(), 0u);
+  EXPECT_EQ(probeOf(*back).bytesInMemory(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "service/Store/StateRows.hpp"
 
@@ -100,7 +104,7 @@ TEST(StateRowsTest, TablesReadBackFromTheirRowsAndBodies) {
 TEST(StateRowsTest, AChangeWritesOnlyTheRecordsItTouched) {
   const Tables before = stateRowsTestTables();
   Tables after = before;
-  auto& pending = after.data.pendingRecordings.begin()->second;
+  auto& pending = after.data.pendingRecordings.at(stateRowsTestID("00000000-0000-4000-8000-000000000002"));
   pending.parts.emplace(3, SharedBytes(base::Bytes{3}));
   after.tables.sessions.erase("token");
   const auto change = stateRows::changes(before, after);
@@ -117,6 +121,134 @@ TEST(StateRowsTest, ARowWhoseBodyIsMissingStopsTheLoadAndSaysWhere) {
   auto loaded = StateRowsTestLoad{}.load(stateRowsTestApply({}, change));
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().find("body missing"), std::string::npos) << loaded.error();
+}
+
+// A store's rows at start and the tables they hold, the keeper taking what requests touch after it.
+struct StateRowsTestKeeper {
+  Tables tables = stateRowsTestTables();
+  std::vector<ServiceRow> rows;
+  StateRowsTestLoad bodies;
+  std::unique_ptr<stateRows::KeptRows> kept;
+
+  StateRowsTestKeeper() {
+    const auto everything = stateRows::changes(Tables{}, tables);
+    bodies.take(everything);
+    rows = stateRowsTestApply({}, everything);
+    kept = std::make_unique<stateRows::KeptRows>(rows);
+    stateRows::KeptRows::forgetTouched(tables.tables, tables.data, tables.reports);
+  }
+  // The change of what was touched since the last, kept as a store keeps it (or not).
+  ServiceChange commit(bool stored = true) {
+    kept->takeTouched(tables.tables, tables.data, tables.reports);
+    auto change = kept->change();
+    if (!stored) return change;
+    bodies.take(change);
+    rows = stateRowsTestApply(std::move(rows), change);
+    kept->kept(change);
+    return change;
+  }
+  // What the rows hold now reads back as the tables.
+  void expectRowsHoldTheTables() const {
+    auto loaded = bodies.load(rows);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->tables.tables.accounts, tables.tables.accounts);
+    EXPECT_EQ(loaded->tables.tables.sessions, tables.tables.sessions);
+    EXPECT_EQ(loaded->tables.tables.disabledAccounts, tables.tables.disabledAccounts);
+    EXPECT_EQ(loaded->tables.tables.storedEvents, tables.tables.storedEvents);
+    EXPECT_EQ(loaded->tables.data, tables.data);
+    EXPECT_EQ(loaded->tables.reports, tables.reports);
+  }
+};
+
+std::vector<std::string> stateRowsTestPlaces(const ServiceChange& change) {
+  std::vector<std::string> places;
+  for (const auto& row : change.written) places.push_back("+" + row.table + " " + row.key);
+  for (const auto& place : change.removed) places.push_back("-" + place.table + " " + place.key);
+  return places;
+}
+
+TEST(KeptRowsTest, ACommitWritesExactlyTheRowsItsRequestsChanged) {
+  const auto account = stateRowsTestID("00000000-0000-4000-8000-000000000001");
+  const auto upload = stateRowsTestID("00000000-0000-4000-8000-000000000002");
+  const std::string uploadKey = upload.text();
+  const std::string accountKey = account.text();
+  struct Case {
+    const char* name;
+    std::function<void(Tables&)> change;
+    std::vector<std::string> places;
+  };
+  const std::vector<Case> cases = {
+      {"a row reached for a change and left as it was", [](Tables& t) { (void)t.tables.sessions.find("token"); }, {}},
+      {"a read", [](Tables& t) { (void)std::as_const(t.data.objects).find(t.data.objects.begin()->first); }, {}},
+      {"one object of many changed",
+       [&](Tables& t) {
+         DoubleStored other;
+         other.row.revision = 5;
+         t.data.objects[account].emplace("audio/2", other);
+         t.data.objects[account].at("audio/1").row.revision = 6;
+       },
+       {"+objects " + accountKey + "/audio/1", "+objects " + accountKey + "/audio/2"}},
+      {"a session gone", [](Tables& t) { t.tables.sessions.erase("token"); }, {"-sessions token"}},
+      {"an account's objects gone with it",
+       [&](Tables& t) { t.data.objects.erase(account); },
+       {"-objects " + accountKey + "/audio/1"}},
+      {"a part put",
+       [&](Tables& t) {
+         t.data.pendingRecordings.at(upload).parts.insert_or_assign(2, SharedBytes(base::Bytes{4, 4}));
+       },
+       {"+recordingParts " + uploadKey + "/2"}},
+      {"an upload in parts ended",
+       [&](Tables& t) { t.data.pendingRecordings.erase(upload); },
+       {"-pendingRecordings " + uploadKey, "-recordingParts " + uploadKey + "/1",
+        "-recordingParts " + uploadKey + "/2"}},
+      {"an event taken in",
+       [](Tables& t) {
+         t.tables.storedEvents.push_back({{"name", marlowgate::JSONValue("x")}});
+       },
+       {"+storedEvents 1"}},
+      {"an account enabled again",
+       [&](Tables& t) { t.tables.disabledAccounts.erase(account); },
+       {"-disabledAccounts " + accountKey}},
+      {"a table replaced whole",
+       [](Tables& t) { t.data.sharesByID = {}; },
+       {"-sharesByID 00000000-0000-4000-8000-000000000001"}},
+      {"a number moved", [](Tables& t) { t.reports.reportNumber = 1002; }, {"+scalars reportNumber"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateRowsTestKeeper keeper;
+    c.change(keeper.tables);
+    auto places = stateRowsTestPlaces(keeper.commit());
+    auto expected = c.places;
+    std::sort(places.begin(), places.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(places, expected);
+    keeper.expectRowsHoldTheTables();
+    EXPECT_TRUE(keeper.commit().empty()) << "nothing touched since";
+  }
+}
+
+TEST(KeptRowsTest, AChangeTheStoreRefusedIsWrittenWithTheNext) {
+  StateRowsTestKeeper keeper;
+  keeper.tables.tables.sessions.erase("token");
+  EXPECT_EQ(stateRowsTestPlaces(keeper.commit(false)), (std::vector<std::string>{"-sessions token"}));
+  keeper.tables.reports.reportNumber = 1005;
+  auto places = stateRowsTestPlaces(keeper.commit());
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(places, (std::vector<std::string>{"+scalars reportNumber", "-sessions token"}));
+  keeper.expectRowsHoldTheTables();
+}
+
+TEST(KeptRowsTest, ABodyGoesWithItsRowOnlyWhenTheRowIsWritten) {
+  StateRowsTestKeeper keeper;
+  const auto account = stateRowsTestID("00000000-0000-4000-8000-000000000001");
+  (void)keeper.tables.data.objects[account].find("audio/1");
+  EXPECT_TRUE(keeper.commit().bodies.empty());
+  keeper.tables.data.objects[account].at("audio/1").bytes = SharedBytes(base::Bytes{5, 5, 5, 5});
+  const auto change = keeper.commit();
+  ASSERT_EQ(change.bodies.size(), 1u);
+  EXPECT_EQ(change.bodies[0].bytes, (base::Bytes{5, 5, 5, 5}));
+  keeper.expectRowsHoldTheTables();
 }
 
 }  // namespace

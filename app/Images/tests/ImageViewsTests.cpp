@@ -19,6 +19,7 @@
 #include "app/Images/ScreenshotTarget.hpp"
 #include "app/Images/ThumbnailCache.hpp"
 #include "app/Images/tests/ImagesTabParts.hpp"
+#include "app/Images/tests/ThumbnailCacheProbe.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -127,7 +128,7 @@ class ImageViewsTest : public library::LibraryMediaTest {
   void settle() {
     for (int turn = 0; turn < 3; ++turn) {
       main.drain();
-      cache.waitForLoads();
+      probeOf(cache).waitForLoads();
       QCoreApplication::processEvents();
     }
   }
@@ -375,7 +376,7 @@ TEST_F(ImageViewsTest, TheCacheHoldsAtMostItsBytesAndLetsTheLeastRecentlyUsedGoF
   QObject receiver;
   const auto made = [&](const char* path) {
     small.load(keyed(path), &receiver, [](const QImage&) {});
-    small.waitForLoads();
+    probeOf(small).waitForLoads();
     QCoreApplication::processEvents();
   };
   made("a");
@@ -412,7 +413,7 @@ TEST_F(ImageViewsTest, ALoadThatEndsLateNeverReplacesThePictureShownNow) {
     released = true;
   }
   opened.notify_all();
-  gated.waitForLoads();
+  probeOf(gated).waitForLoads();
   QCoreApplication::processEvents();
   EXPECT_EQ(gated.count(), 2u) << "the late picture is kept for the next look";
   EXPECT_EQ(thumbnail.picture().pixelColor(5, 5), QColor(Qt::green));

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/Images/ThumbnailCache.hpp"
+#include "app/Images/tests/ThumbnailCacheProbe.hpp"
 #include "app/Library/DestructiveQuestionSheet.hpp"
 #include "app/Library/ImagePreview.hpp"
 #include "app/Library/RecordQuestions.hpp"
@@ -280,7 +281,7 @@ TEST_F(LibraryWindowHooksTest, TheTranscriptShowsEachImagesPictureAndAPlaceholde
   lines->scrollTo(rows->index(screenshot), QAbstractItemView::PositionAtTop);
   settle();
   (void)lines->viewport()->grab();  // drawing the row asks for its picture
-  ThumbnailCache::shared().waitForLoads();
+  probeOf(ThumbnailCache::shared()).waitForLoads();
   ASSERT_TRUE(waitFor([&] { return !lines->rows().picture(details.images[0]).isNull(); }));
   settle();
   const QImage shown = lines->viewport()->grab().toImage();
@@ -366,7 +367,7 @@ TEST_F(LibraryWindowHooksTest, ARecordWithImagesShowsThemStackedInItsRowOnceThei
   EXPECT_LE(delegate->bodyLines(list.visualRect(first), 0, false).date.right(), stack.left()) << "the date keeps clear";
 
   (void)list.viewport()->grab();  // drawing the row asks for the pictures
-  ThumbnailCache::shared().waitForLoads();
+  probeOf(ThumbnailCache::shared()).waitForLoads();
   settle();
   const QImage shown = list.viewport()->grab().toImage();
   const QRect row = list.visualRect(first);

@@ -155,10 +155,10 @@ void TranscriptLinesView::tellSelected() {
   if (accessibleDescription() != words) setAccessibleDescription(words);
 }
 
-void TranscriptLinesView::refreshDraft() {
+bool TranscriptLinesView::refreshDraft() {
   const auto voice = library_->namingField().editingVoice.get();
   const std::string draft = voice ? library_->namingField().draft.get() : std::string();
-  if (voice == draftVoice_ && draft == draftSeen_) return;
+  if (voice == draftVoice_ && draft == draftSeen_) return false;
   // The labels of the voice typed for now and of the one typed for before show another name.
   std::vector<int> rows = voice ? model_->runHeadsOf(*voice) : std::vector<int>{};
   if (draftVoice_ && draftVoice_ != voice) {
@@ -169,7 +169,7 @@ void TranscriptLinesView::refreshDraft() {
   }
   draftVoice_ = voice;
   draftSeen_ = draft;
-  if (rows.empty()) return;
+  if (rows.empty()) return false;
   // Only a name that wraps onto another line changes a height; the list is laid out again then.
   // Measuring means laying out a row's words, and a long meeting has hundreds of runs of one
   // voice: the rows in sight are measured at each keystroke, the others once the typing pauses.
@@ -189,6 +189,7 @@ void TranscriptLinesView::refreshDraft() {
   for (int row : inSight) viewport()->update(visualRect(model_->index(row)));
   if (!unmeasured_.empty()) measureLater_->start();
   registerSoon();  // the labels' frames follow their new width
+  return true;
 }
 
 std::pair<int, int> TranscriptLinesView::rowsInSight() const {

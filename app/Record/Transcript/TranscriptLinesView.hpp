@@ -50,6 +50,9 @@ class TranscriptLinesView final : public QListView {
   bool refresh(const std::vector<DisplayLine>& lines, const std::string& title);
   // Reads the playhead, the selection and the jump request again; the lines stay.
   void refreshPlayback();
+  // The labels of the voice being named show the name typed so far: their rows are laid out again.
+  // Answers whether the rows are registered again soon (and `rowsRegistered` told then).
+  bool refreshDraft();
   void setAppearance(Appearance appearance);
 
   const TranscriptLinesModel& lines() const { return *model_; }
@@ -112,8 +115,6 @@ class TranscriptLinesView final : public QListView {
   void pin();
   void showPinned();
   void setHovered(std::optional<std::int64_t> index);
-  // The labels of the voice being named show the name typed so far: their rows are laid out again.
-  void refreshDraft();
   // The first and last rows the viewport shows (an empty range for an empty list).
   std::pair<int, int> rowsInSight() const;
   void measureUnmeasured();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 
 #include "app/Reports/MyReportPage.hpp"
+#include "app/Reports/ReportKit.hpp"
 #include "app/Reports/ReportWindowController.hpp"
 
 namespace tallowmere::app::reports {
@@ -30,6 +32,22 @@ class MyReportPageParts {
   const MyReportPage& page_;
 };
 
+class RoundedBoxParts {
+ public:
+  explicit RoundedBoxParts(RoundedBox& box) : box_(box) {}
+  // Another face for the box, which the program never changes once a box is made: its drawing is
+  // made anew at the next redraw.
+  void setFace(RoundedBox::Face face) {
+    box_.face_ = face;
+    box_.drawn_ = QPixmap();
+    box_.update();
+  }
+
+ private:
+  RoundedBox& box_;
+};
+
+inline RoundedBoxParts partsOf(RoundedBox& box) { return RoundedBoxParts(box); }
 inline ReportWindowControllerParts partsOf(const ReportWindowController& controller) {
   return ReportWindowControllerParts(controller);
 }

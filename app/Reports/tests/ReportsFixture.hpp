@@ -17,6 +17,7 @@
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportRecorder.hpp"
 #include "core/Reports/ReportSender.hpp"
+#include "core/Reports/tests/ReportDraftModelProbe.hpp"
 #include "core/Reports/tests/ScriptedReportService.hpp"
 #include "platform/Reports/QtReportImageCoder.hpp"
 
@@ -79,7 +80,7 @@ class TestReportModels final : public ReportModelMaker {
         [this](std::function<void()> work) { background.push_back(std::move(work)); },
         [](double, std::function<void()>) -> ReportDraftModel::Cancel { return [] {}; }};
     auto model = ReportDraftModel::make(std::move(setup));
-    model->setPollsOnItsOwn(false);
+    probeOf(*model).setPollsOnItsOwn(false);
     ++draftModelsMade;
     return model;
   }

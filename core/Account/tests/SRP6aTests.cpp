@@ -11,6 +11,7 @@
 #include "base/Hex.hpp"
 #include "core/Account/SRP6a.hpp"
 #include "core/Account/X25519Key.hpp"
+#include "core/Account/tests/X25519KeyProbe.hpp"
 
 namespace {
 
@@ -190,9 +191,9 @@ TEST(SRP6a, BothSidesOfTheExchangeGroupMeetOnlyOverTheSamePassword) {
 // RFC 7748, section 6.1.
 TEST(X25519Key, RFC7748SectionSixOne) {
   auto alice =
-      X25519Key::fromPrivateBytes(srpTestHex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a"));
+      X25519KeyProbe::fromPrivateBytes(srpTestHex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a"));
   auto bob =
-      X25519Key::fromPrivateBytes(srpTestHex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb"));
+      X25519KeyProbe::fromPrivateBytes(srpTestHex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb"));
   ASSERT_TRUE(alice && bob);
   EXPECT_EQ(base::hex::encode(alice->publicKey()), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
   EXPECT_EQ(base::hex::encode(bob->publicKey()), "de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
@@ -209,7 +210,7 @@ TEST(X25519Key, UnusablePeerKeysGiveNoSecret) {
   EXPECT_EQ(key.sharedSecret(base::Bytes(33, 9)), std::nullopt);
   // The point of order one (all zeros) agrees on the all-zero secret, which is refused.
   EXPECT_EQ(key.sharedSecret(base::Bytes(32, 0)), std::nullopt);
-  EXPECT_EQ(X25519Key::fromPrivateBytes(base::Bytes(31, 1)), std::nullopt);
+  EXPECT_EQ(X25519KeyProbe::fromPrivateBytes(base::Bytes(31, 1)), std::nullopt);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Environment/tests/RecordingNotifier.hpp"
 #include "core/Events/Events.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/Trash.hpp"

@@ -15,6 +15,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/App/tests/AppProbes.hpp"
 #include "core/Capture/RecordingSession.hpp"
+#include "core/Environment/tests/RecordingNotifier.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"

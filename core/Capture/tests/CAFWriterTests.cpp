@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -18,6 +19,9 @@ namespace {
 using tallowmere::CAFWriter;
 namespace files = base::files;
 using files::Path;
+
+// The failure `repair` gives a file that is not a readable track.
+bool cafWriterTestsSaysNoTrack(const files::FileError& error) { return error.code == EBADMSG; }
 
 class CAFWriterTest : public ::testing::Test {
  protected:
@@ -186,7 +190,7 @@ TEST_F(CAFWriterTest, InspectAnswersNothingForWhatIsNotAReadableTrack) {
     auto before = std::filesystem::is_regular_file(c.path) ? bytes(c.path) : base::Bytes{};
     auto repaired = CAFWriter::repair(c.path, 5, plenty());
     ASSERT_FALSE(repaired) << c.what;
-    EXPECT_TRUE(CAFWriter::isCorruptFile(repaired.error())) << c.what;
+    EXPECT_TRUE(cafWriterTestsSaysNoTrack(repaired.error())) << c.what;
     if (std::filesystem::is_regular_file(c.path)) {
       EXPECT_EQ(bytes(c.path), before) << c.what;
     }
@@ -381,7 +385,7 @@ TEST_F(CAFWriterTest, InspectReadsEachTracksOwnFormat) {
       const auto before = bytes(path);
       auto repaired = CAFWriter::repair(path, 5, plenty());
       ASSERT_FALSE(repaired) << c.track.what;
-      EXPECT_TRUE(CAFWriter::isCorruptFile(repaired.error())) << c.track.what;
+      EXPECT_TRUE(cafWriterTestsSaysNoTrack(repaired.error())) << c.track.what;
       EXPECT_EQ(bytes(path), before) << c.track.what;
     }
   }

@@ -128,6 +128,21 @@ TEST(ChunkRingOrder, ALossTravelsWithTheChunkThatGetsInAfterIt) {
   EXPECT_DOUBLE_EQ(ring.takeLostSeconds(), 0);
 }
 
+TEST(ChunkRingOrder, AChunkPoppedIntoAnEarlierOneIsExactlyTheNewOneAndAnEmptyRingLeavesItAlone) {
+  ChunkRing ring(8, 6);
+  const std::vector<AudioChunk> pushed{
+      {0, 1'000, ramp(6, 0), 0.25}, {1, 1'000, ramp(2, 10)}, {2, 2'000, {}}, {3, 1'000, ramp(4, 20)}};
+  for (std::size_t i = 0; i < pushed.size(); ++i) ASSERT_TRUE(ring.push(pushed[i])) << i;
+  // Longer, shorter, empty and longer again: none keeps samples or a loss of the chunk before it.
+  AudioChunk into{99, 99, ramp(9, 90), 9};
+  for (std::size_t i = 0; i < pushed.size(); ++i) {
+    ASSERT_TRUE(ring.pop(into)) << i;
+    EXPECT_EQ(into, pushed[i]) << i;
+  }
+  EXPECT_FALSE(ring.pop(into));
+  EXPECT_EQ(into, pushed.back()) << "nothing popped, nothing changed";
+}
+
 TEST(ChunkRingThreads, AProducerThreadDeliversEveryChunkIntactAndInOrder) {
   ChunkRing ring(8, 64);
   constexpr int total = 20'000;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "core/Capture/RecordingUsageEvents.hpp"
 #include "core/Capture/SourceEvent.hpp"
 #include "core/Capture/tests/RecordingSessionFixture.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace {
 
@@ -90,6 +93,36 @@ TEST_F(SessionSourcesTest, SwitchingASourceOffAndOnIsRecordedAndItsGapNoted) {
   ASSERT_FALSE(final.tracks[0].silences.empty());
   EXPECT_EQ(final.tracks[0].silences.back(), (RecordingDetails::Silence{Seconds(4), Seconds(3), Cause::sourceOff}));
   EXPECT_EQ(linesOf("capture.source_switched").size(), 2u);
+}
+
+// The owner reads the session many times a second from its own thread, mostly without waking the
+// session's queue: what it reads still holds every event handed over before it, while a capture
+// thread's audio keeps the queue draining as it arrives.
+TEST_F(SessionSourcesTest, ASnapshotHoldsEveryEventSentBeforeItWhileAudioDrainsAsItArrives) {
+  adjust_ = [](RecordingSession::Dependencies& d) { d.writesOnItsOwn = true; };
+  auto session = make();
+  ASSERT_TRUE(session->start(true, false));
+  const auto ring = engine_->microphone->ring;
+  const double start = host();
+  constexpr int chunks = 400;  // 10 ms each
+  std::thread capture([&] {
+    const std::vector<float> samples(480, 0.25f);
+    for (int i = 0; i < chunks; ++i)
+      while (!ring->push(start + i * 0.01, 48'000, samples)) std::this_thread::yield();
+  });
+  const AudioDeviceKind sent[] = {AudioDeviceKind::bluetooth, AudioDeviceKind::usb};
+  const Kind shown[] = {Kind::bluetooth, Kind::usb};
+  for (int i = 0; i < 300; ++i) {
+    send(*engine_->microphone, {SourceEvent::DeviceChanged{sent[i % 2]}});
+    const auto device = session->snapshot().microphoneDevice;
+    ASSERT_TRUE(device.has_value()) << "event " << i;
+    ASSERT_EQ(device->kind, shown[i % 2]) << "event " << i;
+  }
+  capture.join();
+  EXPECT_TRUE(tallowmere::testsupport::eventually([&] {
+    return session->trackLengths()[Source::microphone] >= chunks * 0.01 - 1e-6;
+  })) << "written: "
+      << session->trackLengths()[Source::microphone] << " s";
 }
 
 TEST_F(SessionSourcesTest, SourceEventsChangeTheRecordingOnlyForDeviceChangesAndFailures) {

@@ -2,6 +2,7 @@
 
 #include "core/Environment/AppNotification.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Environment/tests/RecordingNotifier.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(LibraryDeletionTest, TheUndoStepsOfADeletedRecordGoWithIt) {
     model->registerUndo("Edit " + std::to_string(n), [&undone, n](LibraryModel&) { undone.push_back(n); }, {id(n)});
   model->records().deleteRecords({id(2)});
   model->records().deleteRecords({id(3)});
-  EXPECT_EQ(model->undoManager().undoCount(), 2u);
+  EXPECT_EQ(probeOf(model->undoManager()).undoCount(), 2u);
   EXPECT_EQ(model->undoManager().undoActionName(), "Edit 3");
   while (model->undoManager().canUndo()) model->undoManager().undo();
   EXPECT_EQ(undone, (std::vector<int>{3, 1}));

@@ -3,6 +3,7 @@
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -107,10 +108,10 @@ TEST_F(MarksTest, OffersEveryOtherPresentAttendeeAndNothingHappensToAMarkThatIsN
   EXPECT_EQ(names(model->naming().moveTargets(adaMark())), std::vector<std::string>{"Bob"});
   EXPECT_EQ(names(model->naming().moveTargets(base::UUID::random())), (std::vector<std::string>{"Ada", "Bob"}));
 
-  const auto steps = model->undoManager().undoCount();
+  const auto steps = probeOf(model->undoManager()).undoCount();
   model->naming().moveMoment(adaMark(), ada.id);       // to its own attendee
   model->naming().removeMoment(base::UUID::random());  // no such mark
-  EXPECT_EQ(model->undoManager().undoCount(), steps);
+  EXPECT_EQ(probeOf(model->undoManager()).undoCount(), steps);
   EXPECT_EQ(detailsOnDisk().marks, details.marks);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -91,13 +92,13 @@ TEST_F(LibraryTest, EachRegisteredStepIsAnUndoOfItsOwnAndItsInverseBecomesTheRed
   };
   rename(m, "A", "B");
   m.registerUndo(m.undoActionName(LibraryUndoAction::moveTurn), [&](LibraryModel&) { done.push_back("turn back"); });
-  EXPECT_EQ(m.undoManager().undoCount(), 2u) << "two registrations in one event are two steps";
+  EXPECT_EQ(probeOf(m.undoManager()).undoCount(), 2u) << "two registrations in one event are two steps";
   EXPECT_EQ(m.undoManager().undoActionName(), "moveTurn");
 
   m.undoManager().undo();
   m.undoManager().undo();
   EXPECT_EQ(done, (std::vector<std::string>{"B", "turn back", "A"}));
-  EXPECT_EQ(m.undoManager().redoCount(), 1u) << "only the rename registered its inverse";
+  EXPECT_EQ(probeOf(m.undoManager()).redoCount(), 1u) << "only the rename registered its inverse";
   EXPECT_EQ(m.undoManager().redoActionName(), "renameRecord");
   m.undoManager().redo();
   EXPECT_EQ(done.back(), "B");

@@ -6,6 +6,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(LibraryTest, ClosingTheWindowLetsGoOfTheFolderKeepsThePlaceAndClosesThePl
   EXPECT_FALSE(m.openRecord().hold);
   EXPECT_EQ(m.lines().playheads.at(id(1)), 42.5);
   EXPECT_EQ(app->fixturePlayer.closes, 1);
-  EXPECT_EQ(m.undoManager().undoCount(), 1u) << "only the merges' steps are dropped";
+  EXPECT_EQ(probeOf(m.undoManager()).undoCount(), 1u) << "only the merges' steps are dropped";
   EXPECT_EQ(*m.openRecord().selection, id(1));
   EXPECT_TRUE(m.open());
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "core/Library/LibraryNaming.hpp"
 #include "core/Library/LibraryNamingField.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -167,6 +170,45 @@ TEST_F(NamingFieldTest, EscapeDropsTheDraftAndAnotherLabelKeepsIt) {
 
   model->namingField().beginNaming(voice(1), {}, false, false);
   EXPECT_EQ(*model->namingField().editingVoice, voice(3)) << "the person's own voice never opens a field";
+}
+
+// A key in the field changes the field alone: the window's views that read the whole model are not
+// told, so they do not read it again at every key. Naming a voice changes the model as well.
+TEST_F(NamingFieldTest, TheFieldTellsItsOwnObserversAndTheModelHearsOnlyOfWhatANamingChanges) {
+  model->openRecord().select(recordID(1), OpenSource::list);
+  settle();
+  int fieldNotices = 0;
+  const auto watching = model->namingField().changeNotifier().observe([&] { ++fieldNotices; });
+  struct Case {
+    const char* name;
+    std::function<void(LibraryNamingField&)> act;
+    bool fieldTold;
+    bool modelTold;
+  };
+  const Case cases[] = {
+      {"opening the field", [](LibraryNamingField& field) { field.beginNaming(voice(4), {3}, false, false); }, true,
+       true},
+      {"a key typed", [](LibraryNamingField& field) { field.updateDraft("Gr"); }, true, false},
+      {"another key", [](LibraryNamingField& field) { field.updateDraft("Gra"); }, true, false},
+      {"the same draft again", [](LibraryNamingField& field) { field.updateDraft("Gra"); }, false, false},
+      {"an arrow key", [](LibraryNamingField& field) { field.moveHighlight(1); }, true, false},
+      {"Escape", [](LibraryNamingField& field) { field.cancelNaming(); }, true, false},
+      {"opened again", [](LibraryNamingField& field) { field.beginNaming(voice(4), {3}, false, false); }, true, false},
+      {"a name typed and kept",
+       [](LibraryNamingField& field) {
+         field.updateDraft("Zed");
+         field.keepName();
+       },
+       true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act(model->namingField());
+    settle();
+    EXPECT_EQ(std::exchange(fieldNotices, 0) > 0, c.fieldTold) << "the field's observers";
+    EXPECT_EQ(notices() > 0, c.modelTold) << "the model's observers";
+  }
+  EXPECT_EQ(choiceOnDisk(4), Choice::name("Zed"));
 }
 
 TEST_F(NamingFieldTest, TheArrowsStopAtTheEndsAndReturnOnTheLastRowSetsTheVoiceAside) {

@@ -7,6 +7,7 @@
 #include "core/Naming/NamingUsageEvents.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
 #include "core/Naming/VoiceStates.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -103,14 +104,14 @@ TEST_F(NamingTest, NamingAVoiceWithTheNameItHasWritesNothingAndRegistersNoStep) 
   model->naming().nameSpeaker(voice(4), "Grace", NamingMethod::typed, std::nullopt, false);
   settle();
   const int writes = app->transcriptWrites;
-  const auto steps = model->undoManager().undoCount();
+  const auto steps = probeOf(model->undoManager()).undoCount();
   model->naming().nameSpeaker(voice(4), " Grace ", NamingMethod::typed, std::nullopt, false);
   model->naming().nameSpeaker(voice(1), "Sam", NamingMethod::typed, std::nullopt, false);  // the person's own voice
   model->naming().nameSpeaker(voice(3), "   ", NamingMethod::typed, std::nullopt, false);
   model->naming().setParticipant(voice(3));  // not marked as not taking part
   settle();
   EXPECT_EQ(app->transcriptWrites, writes);
-  EXPECT_EQ(model->undoManager().undoCount(), steps);
+  EXPECT_EQ(probeOf(model->undoManager()).undoCount(), steps);
 }
 
 TEST_F(NamingTest, TheLastAwaitedVoiceMarkedAsNotAParticipantMakesTheTranscriptFinal) {

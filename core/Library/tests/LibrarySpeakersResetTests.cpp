@@ -4,6 +4,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/NamingUsageEvents.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -60,12 +61,12 @@ TEST_F(SpeakersResetTest, RebuildsTheTranscriptFromTheResultAndUndoAndRedoPutThe
 TEST_F(SpeakersResetTest, AResetWhoseWriteFailsSaysSoAndRegistersNoUndo) {
   model->openRecord().select(recordID(1), OpenSource::list);
   const std::string before = bytesOnDisk();
-  const auto steps = model->undoManager().undoCount();
+  const auto steps = probeOf(model->undoManager()).undoCount();
   app->failTranscriptWrites = true;
   EXPECT_EQ(model->naming().resetSpeakers(recordID(1)), ResetOutcome::unreadable);
   ASSERT_TRUE(model->actionMessage->has_value());
   EXPECT_EQ(**model->actionMessage, LibraryMessage{LibraryMessage::WriteFailed{}});
-  EXPECT_EQ(model->undoManager().undoCount(), steps);
+  EXPECT_EQ(probeOf(model->undoManager()).undoCount(), steps);
   EXPECT_EQ(bytesOnDisk(), before);
   for (const auto& event : events()) EXPECT_NE(event.name, "speakers_reset");
   EXPECT_EQ(app->speakerResets, 0);

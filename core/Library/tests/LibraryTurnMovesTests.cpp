@@ -5,6 +5,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/tests/NamingFixture.hpp"
 #include "core/Naming/SpeakerEvidence.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::library {
 namespace {
@@ -41,11 +42,11 @@ TEST_F(TurnMovesTest, MovesOnlyTurnsOnOtherVoicesAndUndoGivesEachItsOwnVoiceBack
   EXPECT_EQ(voicesOfTurns(onDisk()), (std::vector{voice(1), voice(2), voice(2), voice(2), voice(2)}));
 
   const int writes = app->transcriptWrites;
-  const auto steps = model->undoManager().undoCount();
+  const auto steps = probeOf(model->undoManager()).undoCount();
   model->naming().moveTurns({1, 4}, voice(2));
   settle();
   EXPECT_EQ(app->transcriptWrites, writes) << "turns already on the voice: nothing to do";
-  EXPECT_EQ(model->undoManager().undoCount(), steps);
+  EXPECT_EQ(probeOf(model->undoManager()).undoCount(), steps);
 }
 
 TEST_F(TurnMovesTest, AMoveToSomebodyWithoutAVoiceMakesOneAndItsUndoRemovesIt) {

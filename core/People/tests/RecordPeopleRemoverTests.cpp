@@ -3,6 +3,7 @@
 #include "core/People/RecordPeopleRemover.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Undo/UndoManager.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(RecordPeopleRemoverTest, RemovingUndoingAndRedoingTakeBothEntriesAndTheir
   EXPECT_EQ(details_.marks[0], before.marks[0]);  // already deleted: left as it was
   EXPECT_EQ(details_.marks[2], before.marks[2]);
   EXPECT_EQ(events_.size(), 1u);
-  EXPECT_EQ(undo_.undoCount(), 1u);
+  EXPECT_EQ(probeOf(undo_).undoCount(), 1u);
 
   open_ = record2;  // another record is open when the undo comes
   undo_.undo();

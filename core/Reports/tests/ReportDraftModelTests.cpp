@@ -17,6 +17,7 @@
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
 #include "core/Reports/ReportRecorder.hpp"
+#include "core/Reports/tests/ReportDraftModelProbe.hpp"
 #include "core/Reports/tests/ReportsTestLog.hpp"
 #include "core/Reports/tests/ScriptedReportService.hpp"
 
@@ -83,7 +84,7 @@ class ReportDraftModelTest : public ::testing::Test {
                          return [this, id] { timers_.erase(id); };
                        }};
     model_ = Model::make(std::move(setup));
-    model_->setPollsOnItsOwn(false);
+    probeOf(*model_).setPollsOnItsOwn(false);
     return model_;
   }
   RecordingSession::Dependencies recorderDependencies() {

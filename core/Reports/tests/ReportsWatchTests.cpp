@@ -11,6 +11,7 @@
 #include "base/Clock.hpp"
 #include "base/MainQueue.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Environment/tests/RecordingNotifier.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Reports/tests/ReportsTestLog.hpp"
 #include "core/Reports/tests/ReportsWatchProbe.hpp"

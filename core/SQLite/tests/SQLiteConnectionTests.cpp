@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/SQLite/tests/SQLiteConnectionProbe.hpp"
 
 namespace {
 
@@ -252,9 +253,9 @@ TEST_F(SQLite, EveryRowIsVisitedInOrderAndAFailureMidwayIsAnswered) {
 TEST_F(SQLite, AKeptStatementStartsAfreshAtEachUse) {
   const std::string insert = "INSERT INTO t (id, v) VALUES (?, ?)";
   ASSERT_TRUE(db_->run(insert, {1, "first"}));
-  const int kept = db_->keptStatements();
+  const int kept = probeOf(*db_).keptStatements();
   ASSERT_TRUE(db_->run(insert, {2}));  // the value bound before does not linger
-  EXPECT_EQ(db_->keptStatements(), kept);
+  EXPECT_EQ(probeOf(*db_).keptStatements(), kept);
   EXPECT_EQ(one(db_->scalar("SELECT v IS NULL FROM t WHERE id = 2")), std::optional<SQLValue>(SQLValue(1)));
 
   // A query stepped once and one read to its end are both reset: nothing holds the table.
@@ -305,7 +306,7 @@ TEST_F(SQLite, AVisitMayRunTheSameTextAgain) {
 TEST_F(SQLite, ThereIsALimitToTheStatementsKept) {
   for (int i = 0; i < SQLiteConnection::keptStatementLimit + 20; ++i)
     ASSERT_EQ(one(db_->scalar("SELECT " + std::to_string(i))), std::optional<SQLValue>(SQLValue(i)));
-  EXPECT_EQ(db_->keptStatements(), SQLiteConnection::keptStatementLimit);
+  EXPECT_EQ(probeOf(*db_).keptStatements(), SQLiteConnection::keptStatementLimit);
   // The oldest went first; the newest are still answered.
   EXPECT_EQ(one(db_->scalar("SELECT 0")), std::optional<SQLValue>(SQLValue(0)));
 }

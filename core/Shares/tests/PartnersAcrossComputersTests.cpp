@@ -95,7 +95,7 @@ class PartnersAcrossComputers : public SharesTest {
   // The service lists the agreement as on, whatever was said to it.
   void listedOn() {
     service->seed([&](DoubleTables&, DoubleDataTables& data) {
-      for (auto& [key, agreement] : data.agreementsByPair) {
+      for (auto& [key, agreement] : data.agreementsByPair.everyRow()) {
         if (!agreement.includes(ada().accountID)) continue;
         agreement.state = DoubleAgreementState::on;
         agreement.pausedBy.reset();

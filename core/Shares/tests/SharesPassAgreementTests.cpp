@@ -150,7 +150,7 @@ TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHold
       else
         data.partnersByAccount.erase(ada().accountID);
       if (!listedOn) return;
-      for (auto& [key, agreement] : data.agreementsByPair) {
+      for (auto& [key, agreement] : data.agreementsByPair.everyRow()) {
         if (!agreement.includes(ada().accountID)) continue;
         agreement.state = DoubleAgreementState::on;
         agreement.pausedBy.reset();

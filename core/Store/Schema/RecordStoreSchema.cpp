@@ -17,13 +17,6 @@ SQLResult<std::vector<std::string>> SQLiteConnectionHandle::columns(std::string_
   return names;
 }
 
-std::vector<std::string> RecordStoreSchema::Table::columnNames() const {
-  std::vector<std::string> names;
-  names.reserve(columns.size());
-  for (const auto& column : columns) names.push_back(column.name);
-  return names;
-}
-
 std::string RecordStoreSchema::Table::columnList() const {
   std::string list;
   for (const auto& column : columns) {

@@ -58,7 +58,6 @@ struct RecordStoreSchema {
     bool keepsPlaces = true;
     bool operator==(const Table&) const = default;
 
-    std::vector<std::string> columnNames() const;
     // The names joined with ", ", as a SELECT or INSERT lists them.
     std::string columnList() const;
   };

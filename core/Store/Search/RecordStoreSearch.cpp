@@ -365,11 +365,6 @@ std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t
   return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
 }
 
-std::vector<SearchHit> SearchIndex::searchRecords(const std::string& text) {
-  if (RecordStoreSearch::terms(text).empty()) return {};
-  return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsMatching(db, text); });
-}
-
 std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
   return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });

@@ -21,11 +21,8 @@ class SearchIndex final : public StorePart {
   using IndexTurn = RecordStoreIndex::Turn;
   // Lines said in live records matching every word of `text`, latest recording first; bounded.
   std::vector<SearchHit> search(const std::string& text, std::int64_t limit = RecordStoreSearch::hitLimit);
-  // Each live record with a line matching every word of `text`, once with its last such line,
-  // latest recording first; however many lines match.
-  std::vector<SearchHit> searchRecords(const std::string& text);
-  // The same records, latest recording first, without their lines: as fast for a word said in
-  // every record as for a rare one.
+  // Each live record with a line matching every word of `text`, latest recording first, however
+  // many lines match: as fast for a word said in every record as for a rare one.
   std::vector<base::UUID> recordsSaying(const std::string& text);
   // Replaces a record's entries in a transaction of its own; publishes nothing.
   Outcome indexTranscript(const base::UUID& recordID, const std::vector<IndexTurn>& entries,

@@ -11,6 +11,7 @@
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
+#include "core/Store/tests/RecordStoreProbe.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
 
 namespace {
@@ -90,11 +91,11 @@ TEST_F(StoreCompactionFile, AFileLeftMostlyFreeIsRewrittenWithoutItsFreePagesAnd
   const auto people = store_->people();
   ASSERT_GE(before, std::uintmax_t{24} << 20);
 
-  EXPECT_TRUE(store_->compactIfWorthIt());
+  EXPECT_TRUE(probeOf(*store_).compactIfWorthIt());
   EXPECT_LT(fileSize(), std::uintmax_t{1} << 20);
   EXPECT_EQ(store_->people(), people);
   EXPECT_EQ(store_->counts().people, 1);
-  EXPECT_FALSE(store_->compactIfWorthIt()) << "nothing left to hand back";
+  EXPECT_FALSE(probeOf(*store_).compactIfWorthIt()) << "nothing left to hand back";
   // The rewrite's small cache was its own: searches keep the store's.
   EXPECT_EQ(cacheSize(), -RecordStore::cacheKibibytes);
 
@@ -106,7 +107,7 @@ TEST_F(StoreCompactionFile, AFileLeftMostlyFreeIsRewrittenWithoutItsFreePagesAnd
 TEST_F(StoreCompactionFile, AFileWithFewFreePagesIsLeftAsItIs) {
   leaveFreeMegabytes(4);
   const auto before = fileSize();
-  EXPECT_FALSE(store_->compactIfWorthIt());
+  EXPECT_FALSE(probeOf(*store_).compactIfWorthIt());
   EXPECT_EQ(fileSize(), before);
 }
 

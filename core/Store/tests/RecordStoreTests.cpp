@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Schema/tests/SchemaColumnNames.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(Store, CountsLiveRowsOfEveryKind) {
   EXPECT_EQ(counts.photos, 0);
   EXPECT_EQ(counts.records, 1);
   EXPECT_TRUE(store_->tableColumns()["photos"].empty());
-  EXPECT_EQ(store_->tableColumns()["records"], RecordStoreSchema::table("records").columnNames());
+  EXPECT_EQ(store_->tableColumns()["records"], tallowmere::testing::columnNamesOf(RecordStoreSchema::table("records")));
 }
 
 }  // namespace

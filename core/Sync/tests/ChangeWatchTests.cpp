@@ -10,6 +10,7 @@
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
+#include "core/Sync/tests/SyncEngineProbe.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::synctest {
@@ -128,7 +129,7 @@ TEST_F(ChangeWatchTest, EachChangePastWhatThisComputerHasIsToldOnceAndTheNextPol
   EXPECT_EQ(polls().back(), "/v1/changes/wait?after=" + std::to_string(second) + "&wait=25");
   EXPECT_EQ(told(), 2);
   EXPECT_TRUE(watch.isRunning());
-  EXPECT_FALSE(watch.serviceLacksIt());
+  EXPECT_FALSE(probeOf(watch).serviceLacksIt());
 }
 
 TEST_F(ChangeWatchTest, AStopEndsAHeldPollAndTheWatchJoinsItsThreadWhenItGoes) {
@@ -163,7 +164,7 @@ TEST_F(ChangeWatchTest, AServiceWithoutTheLongPollEndsTheWatchAndFailuresPauseLo
     auto refusing = std::make_shared<RefusingChangeWaits>(c.error);
     ChangeWatch watch(setupOn(refusing));
     watch.start();
-    ASSERT_TRUE(testsupport::eventually([&] { return watch.serviceLacksIt(); }));
+    ASSERT_TRUE(testsupport::eventually([&] { return probeOf(watch).serviceLacksIt(); }));
     EXPECT_EQ(refusing->asked(), 1);
     EXPECT_TRUE(sleeper->pending().empty());
   }
@@ -178,7 +179,7 @@ TEST_F(ChangeWatchTest, AServiceWithoutTheLongPollEndsTheWatchAndFailuresPauseLo
     sleeper->advanceSeconds(pause);
   }
   EXPECT_TRUE(testsupport::eventually([&] { return unreachable->asked() == 5; }));
-  EXPECT_FALSE(watch.serviceLacksIt());
+  EXPECT_FALSE(probeOf(watch).serviceLacksIt());
   EXPECT_EQ(told(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Environment/tests/RecordingNotifier.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Recordings/ScanWorker.hpp"
 #include "core/Recordings/tests/RecordingStoreTestSupport.hpp"

@@ -1,4 +1,5 @@
 #include "core/Undo/UndoManager.hpp"
+#include "core/Undo/tests/UndoManagerProbe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -216,8 +217,8 @@ TEST(UndoManager, FollowsTheRulesOfGroupsRedoAndTargets) {
     Editor editor;
     c.script(editor);
     EXPECT_EQ(editor.log, c.log);
-    EXPECT_EQ(editor.undo.undoCount(), c.undoCount);
-    EXPECT_EQ(editor.undo.redoCount(), c.redoCount);
+    EXPECT_EQ(probeOf(editor.undo).undoCount(), c.undoCount);
+    EXPECT_EQ(probeOf(editor.undo).redoCount(), c.redoCount);
     EXPECT_EQ(editor.undo.undoActionName(), c.undoName);
     EXPECT_EQ(editor.undo.redoActionName(), c.redoName);
   }

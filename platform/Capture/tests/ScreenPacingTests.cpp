@@ -97,9 +97,16 @@ TEST(ScreenPacingTest, AScreenIsGrabbedWhenItChangedAndWhileItMoves) {
       {"a screen moving at every tick", 15, {T, T, T, T}, {T, T, T, T}},
       {"a film whose frame came late: no change, then two", 15, {T, T, F, T, T}, {T, T, T, T, T}},
       {"a film whose player fell behind for two ticks", 15, {T, T, F, F, T}, {T, T, T, T, T}},
-      {"a screen that stopped: two more at 15 a second, then no longer", 15, {T, T, F, F, F, F}, {T, T, T, T, F, F}},
-      {"a lone change", 15, {F, F, T, F, F, F, F}, {T, F, T, T, T, F, F}},
-      {"a screen that stopped: four more at 30 a second", 30, {T, T, F, F, F, F, F, F}, {T, T, T, T, T, T, F, F}},
+      {"a film whose player a busy machine held back for four ticks", 15, {T, T, F, F, F, F, T}, {T, T, T, T, T, T, T}},
+      {"a screen that stopped: five more at 15 a second, then no longer",
+       15,
+       {T, T, F, F, F, F, F, F, F},
+       {T, T, T, T, T, T, T, F, F}},
+      {"a lone change", 15, {F, F, T, F, F, F, F, F, F, F}, {T, F, T, T, T, T, T, T, F, F}},
+      {"a screen that stopped: ten more at 30 a second",
+       30,
+       {T, T, F, F, F, F, F, F, F, F, F, F, F, F},
+       {T, T, T, T, T, T, T, T, T, T, T, T, F, F}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

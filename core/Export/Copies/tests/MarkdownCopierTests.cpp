@@ -5,6 +5,7 @@
 #include "base/MainQueue.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/Notifier.hpp"
+#include "core/Environment/tests/RecordingNotifier.hpp"
 #include "core/Export/Copies/MarkdownCopier.hpp"
 #include "core/Export/Copies/tests/PathFolders.hpp"
 #include "core/Formats/DetailsStore.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Store/Schema/RecordStoreSchema.hpp"
+#include "core/Store/Schema/tests/SchemaColumnNames.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
 
@@ -109,7 +110,7 @@ TEST(RecordStoreSchema, MakesAFileOnceAndOnlyOnce) {
   // The file has exactly the declared columns, in order.
   for (const auto& table : RecordStoreSchema::tables()) {
     SQLiteConnectionHandle handle{db.get()};
-    EXPECT_EQ(*handle.columns(table.name), table.columnNames()) << table.name;
+    EXPECT_EQ(*handle.columns(table.name), tallowmere::testing::columnNamesOf(table)) << table.name;
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(UpgradeSteps, ColumnStepsAddNothingWhereTheColumnIsAlreadyThere) {
   ASSERT_TRUE(db->execute("ALTER TABLE records ADD COLUMN receivedFrom TEXT"));
   ASSERT_TRUE(upgrade(*db, 11));
   SQLiteConnectionHandle handle{db.get()};
-  EXPECT_EQ(*handle.columns("records"), RecordStoreSchema::table("records").columnNames());
+  EXPECT_EQ(*handle.columns("records"), tallowmere::testing::columnNamesOf(RecordStoreSchema::table("records")));
 }
 
 }  // namespace

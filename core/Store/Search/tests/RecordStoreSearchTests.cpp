@@ -12,6 +12,7 @@
 #include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
+#include "core/Store/tests/RecordStoreProbe.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 
 namespace tallowmere::testing {
@@ -133,12 +134,12 @@ TEST_F(SearchTest, RecordsMatchingFindsEveryLiveRecordOnceWithItsLastMatchingLin
       {"absent", {}},
       {" ", {}},
   };
-  for (const auto& [typed, hits] : cases) EXPECT_EQ(store_->index().searchRecords(typed), hits) << typed;
+  for (const auto& [typed, hits] : cases) EXPECT_EQ(probeOf(*store_).searchRecords(typed), hits) << typed;
 
   // Indexed again, a record's lines move below its neighbour's in the shared run: still each once.
   ASSERT_EQ(store_->index().indexTranscript(uuid(2), {{5, "voice:1", "budget"}, {6, "voice:1", "budget"}}, at(60)),
             RecordStore::Outcome::done);
-  EXPECT_EQ(store_->index().searchRecords("budget"),
+  EXPECT_EQ(probeOf(*store_).searchRecords("budget"),
             (std::vector<SearchHit>{{uuid(3), 1}, {uuid(2), 6}, {uuid(1), 1499}, {uuid(6), 6}, {uuid(7), 2}}));
 }
 
@@ -208,7 +209,7 @@ TEST_F(SearchTest, RecordsSayingAreTheLiveRecordsWithOneLineSayingEveryWord) {
                                 << ", looked up one by one up to " << lookedUpOneByOne;
       // The same records the lines give, each once.
       std::set<base::UUID> byTheLines;
-      for (const auto& hit : store_->index().searchRecords(typed)) byTheLines.insert(hit.recordID);
+      for (const auto& hit : probeOf(*store_).searchRecords(typed)) byTheLines.insert(hit.recordID);
       EXPECT_EQ(std::set<base::UUID>(found.begin(), found.end()), byTheLines) << typed;
     }
   }

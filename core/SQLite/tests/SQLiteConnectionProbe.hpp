@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/SQLite/SQLiteConnection.hpp"
+
+namespace tallowmere {
+
+// What tests read of a connection that the program never asks for; the connection names this class
+// its friend.
+class SQLiteConnectionProbe {
+ public:
+  explicit SQLiteConnectionProbe(const SQLiteConnection& connection) : connection_(connection) {}
+  // How many prepared statements are kept for reuse.
+  int keptStatements() const { return connection_.keptStatements(); }
+
+ private:
+  const SQLiteConnection& connection_;
+};
+
+inline SQLiteConnectionProbe probeOf(const SQLiteConnection& connection) { return SQLiteConnectionProbe(connection); }
+
+}  // namespace tallowmere
