@@ -141,7 +141,7 @@ TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShow
   });
   ASSERT_TRUE(settleUntil([&] { return rowText(2).startsWith("Kitchen"); })) << rowText(2).toStdString();
   fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
-    std::erase_if(tables.sessions, [&](const auto& held) {
+    tables.sessions.eraseIf([&](const auto& held) {
       return held.second.accountID == accountID && tables.deviceFacts[held.second.deviceID].model == "Study";
     });
   });
