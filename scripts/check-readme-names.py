@@ -21,9 +21,7 @@ QT_NAME = re.compile(r"^Q[A-Z]\w*$|^Qt$")
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".cc", ".h"}
 MAX_AREA_README_LINES = 80
 # Guides still being cut to size, each with why it may stay long for now. Keep this empty.
-LONG_README_PENDING = {
-    "service/README.md": "the service's operator guide, not cut to size yet",
-}
+LONG_README_PENDING = {}
 
 
 def tracked_files():
