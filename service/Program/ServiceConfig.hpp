@@ -11,7 +11,7 @@
 
 namespace tallowmere::service {
 
-// What "service.json" in the data folder says (service/README.md documents every member).
+// What "service.json" in the data folder says (docs/service.md documents every member).
 struct ServiceConfig {
   // Where the service listens: loopback unless told otherwise.
   std::string host = "127.0.0.1";
