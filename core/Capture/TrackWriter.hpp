@@ -116,7 +116,8 @@ class TrackWriter final {
   base::files::FileResult<void> append(const std::vector<float>& samples, Written& written);
   void unnote(std::int64_t from, std::int64_t to);
   void keepInStep(std::vector<float>& samples, double gap);
-  void measure(const std::vector<float>& samples, double at);
+  // The level and the zero runs of samples at `at`, from their sum of squares.
+  void measure(bool sound, double squares, std::size_t count, double at);
   void closeZeroRun(double end);
   void note(double at, double length, Cause cause);
   void settleOpen();
