@@ -127,7 +127,8 @@ TEST(RecorderStallChild, RecordsUntilItsInputCloses) {
 
 // Where the track's audio lies against the signal at each second after `from`: the frames it
 // is off by (a piece of 64 found within a fifth of a second), or "?" where none matches. A steady
-// offset is audio shifted whole; one that grows frame by frame is a drift correction at work.
+// offset is audio shifted whole; "?" throughout, with every chunk noted a little off the track's
+// end, is audio stretched or shrunk by fractions of a frame (the drift correction at work).
 std::string offsetsAfter(const std::vector<std::int16_t>& track, std::size_t trackAt,
                          const std::vector<std::int16_t>& signal, std::size_t from) {
   std::string told;
