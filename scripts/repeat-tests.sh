@@ -33,7 +33,7 @@ words='Timeout|Wait|Poll|Idle|Late|Stall|Clock|Timer|Debounce|Retry|Thread|Race|
 root=$(pwd)
 
 executables=()
-for name in base packages core platform app; do
+for name in base packages core platform app service; do
   for place in "$build/$name/${name}_tests" "$build/${name}_tests"; do
     if [ -x "$place" ]; then
       executables+=("$place")
