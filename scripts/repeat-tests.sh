@@ -11,10 +11,10 @@
 #   scripts/repeat-tests.sh --list             # the cases it would repeat, and how many
 #
 # Each executable's cases are split over SHARDS processes (default 2), so that the cases of one
-# executable use both cores once the others are done; at most JOBS processes (default 10) run at
-# once, the executables with the most cases first, since core's areas make some forty executables. The executables must be
-# built (`make test`, or cmake --build of the *_tests targets). Exits 1 when any case failed, crashed
-# or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
+# executable use both cores once the others are done; at most JOBS processes (default 12, the six
+# executables' shards of before) run at once, the executables with the most cases first, since
+# core's areas make some forty executables. The executables must be built (`make test`, or cmake
+# --build of the *_tests targets). Exits 1 when any case failed, crashed or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,13 +29,13 @@ build=${BUILD:-build/test}
 cores=${CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')}
 load=${LOAD:-1}
 shards=${SHARDS:-2}
-at_once=${JOBS:-10}
+at_once=${JOBS:-12}
 timeout_seconds=$((${TIMEOUT:-300} * count))
 words='Timeout|Wait|Poll|Idle|Late|Stall|Clock|Timer|Debounce|Retry|Thread|Race|Concurrent|Child'
 root=$(pwd)
 
 executables=()
-for name in base packages platform app; do
+for name in base packages platform app service; do
   for place in "$build/$name/${name}_tests" "$build/${name}_tests"; do
     if [ -x "$place" ]; then
       executables+=("$place")

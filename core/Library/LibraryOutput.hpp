@@ -144,7 +144,7 @@ class LibraryOutput : public LibraryPart {
   // Opens the export sheet; the window fills it in.
   std::function<void()> exportRequested = [] {};
   // Tells whether an export is copying record files (a video removal waits for it). The counters
-  // of exports are the application's (`LibraryApp::countExportWritten` and the like).
+  // of exports are the application's (`LibraryDiagnostics::countExportWritten` and the like).
   std::shared_ptr<ExportActivity> exports = std::make_shared<ExportActivity>();
 
  private:

@@ -82,7 +82,7 @@ std::vector<std::filesystem::path> stackOf(const RecordRow& row) {
 // Makes a record's row, and what it was made from, at one snapshot version.
 class RowMaker {
  public:
-  RowMaker(const LibraryApp& app, const std::vector<LinkedKey>& linked, std::int64_t version)
+  RowMaker(const LibraryRuntime& app, const std::vector<LinkedKey>& linked, std::int64_t version)
       : app_(app), linked_(linked), version_(version) {}
 
   // Whether the row made from `made` still shows the record; checked once per snapshot version.
@@ -112,7 +112,7 @@ class RowMaker {
   }
 
  private:
-  const LibraryApp& app_;
+  const LibraryRuntime& app_;
   const std::vector<LinkedKey>& linked_;
   std::int64_t version_;
   std::optional<StandardCollation> collation_;

@@ -15,7 +15,7 @@ namespace tallowmere {
 // the names of its people, with letter case and accents folded away. Made once per store
 // snapshot, so each key typed only compares folded texts; a new snapshot folds again only the
 // records whose title or people changed. What was said in a record is searched by the store's
-// full-text index instead (`LibraryApp::searchTranscripts`).
+// full-text index instead (`LibraryStoreReads::searchTranscripts`).
 class LibrarySearch {
  public:
   // The words of a search text, folded; none when it holds nothing but blanks.

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Counts how the parts of the program meet: friend declarations between product classes, virtual
+functions per interface, public `std::function` hook fields, and the classes with the most public
+members. Reads the headers of core/ and app/ (tests, bench and fuzz left out), so it runs in seconds.
+
+- a friend is a `friend class X;` in a product header; one naming a class that no product source
+  defines (a test's probe or parts fixture) is a test seam and is counted apart;
+- an interface's virtuals are the `virtual` member functions its own body declares;
+- a hook field is a public data member whose type is `std::function<...>`;
+- a class's public members are the declarations in its public part (functions, data, nested types
+  and constants; `using`, `friend`, `static_assert` and access labels left out).
+
+    scripts/count-seams.py               # the figures
+    scripts/count-seams.py --over 60     # also every class over that many public members
+    scripts/count-seams.py --rev REV     # the figures of a commit (read through git, no checkout)
+"""
+import argparse
+import importlib.util
+import pathlib
+import re
+import subprocess
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+_spec = importlib.util.spec_from_file_location("members", ROOT / "scripts" / "check-test-only-members.py")
+members = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(members)
+
+SCANNED = ("core/", "app/")
+TEST_PLACES = re.compile(r"(^|/)tests/|^testsupport/|^bench/|^fuzz/")
+FRIEND = re.compile(r"\bfriend\s+(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
+NOT_MEMBERS = ("friend", "using", "typedef", "static_assert")
+
+
+def sources(rev, suffixes=(".hpp",)):
+    if rev:
+        listing = subprocess.run(["git", "ls-tree", "-r", "--name-only", rev], cwd=ROOT, check=True,
+                                 capture_output=True, text=True).stdout.splitlines()
+    else:
+        listing = subprocess.run(["git", "ls-files", "-co", "--exclude-standard"], cwd=ROOT, check=True,
+                                 capture_output=True, text=True).stdout.splitlines()
+    for path in listing:
+        if not path.endswith(suffixes) or not path.startswith(SCANNED) or TEST_PLACES.search(path):
+            continue
+        if rev:
+            text = subprocess.run(["git", "show", f"{rev}:{path}"], cwd=ROOT, check=True, capture_output=True,
+                                  text=True, errors="replace").stdout
+        elif (ROOT / path).exists():
+            text = (ROOT / path).read_text(errors="replace")
+        else:
+            continue
+        yield path, members.spoken(text)
+
+
+def classes(text):
+    """(name, [(access, statement)]) for each class or struct a header defines."""
+    for head in members.CLASS_HEAD.finditer(text):
+        kind, name = head.group(1), head.group(2)
+        opening = head.end() - 1
+        body = text[opening + 1:members.closing_brace(text, opening)]
+        yield name, list(members.top_level_statements(body, "public" if kind == "struct" else "private"))
+
+
+def is_member(statement):
+    words = statement.split()
+    return bool(words) and words[0] not in NOT_MEMBERS
+
+
+def is_hook(statement):
+    text = " ".join(statement.split())
+    if not text.startswith("std::function<"):
+        return False
+    # The type's closing `>` then a name: a field, not a function answering a std::function.
+    depth = 0
+    for index, char in enumerate(text):
+        depth += char == "<"
+        depth -= char == ">"
+        if depth == 0 and char == ">":
+            rest = text[index + 1:].strip()
+            return re.match(r"[A-Za-z_]\w*\s*(=|\{|$)", rest) is not None
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--over", type=int, default=60)
+    parser.add_argument("--rev")
+    parser.add_argument("--virtuals", default="core/Library/", help="the folder whose interfaces are listed")
+    arguments = parser.parse_args()
+
+    product = dict(sources(arguments.rev, (".hpp", ".cpp")))
+    defined = {head.group(2) for text in product.values() for head in members.CLASS_HEAD.finditer(text)}
+    friends, probes, hooks = [], 0, 0
+    public_counts, virtual_counts = [], []
+    for path, text in product.items():
+        if not path.endswith(".hpp"):
+            continue
+        for match in FRIEND.finditer(text):
+            if match.group(1) not in defined:
+                probes += 1
+            else:
+                friends.append(f"{path}: {match.group(1)}")
+        for name, statements in classes(text):
+            public = [s for access, s in statements if access == "public" and is_member(s)]
+            hooks += sum(1 for s in public if is_hook(s))
+            public_counts.append((len(public), name, path))
+            virtuals = sum(1 for _, s in statements if re.match(r"\s*virtual\b", s))
+            if virtuals and path.startswith(arguments.virtuals):
+                virtual_counts.append((virtuals, name, path))
+
+    print(f"friend declarations (tests' probes left out): {len(friends)}")
+    for line in friends:
+        print(f"  {line}")
+    print(f"friends that are test seams: {probes}")
+    print(f"public std::function hook fields: {hooks}")
+    print(f"interfaces in {arguments.virtuals} by virtuals:")
+    for count, name, path in sorted(virtual_counts, reverse=True):
+        print(f"  {count:3} {name} ({path})")
+    over = sorted((c for c in public_counts if c[0] > arguments.over), reverse=True)
+    print(f"classes over {arguments.over} public members: {len(over)}")
+    for count, name, path in over:
+        print(f"  {count:3} {name} ({path})")
+
+
+main()
