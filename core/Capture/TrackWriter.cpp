@@ -88,7 +88,11 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
   const double gap = start - written;
   std::vector<float>& samples = prepared(chunk);
   if (samples.empty()) return Written{Written::Kind::conversion};
-  if (gap < -slack) return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
+  // Before the first audio there is nothing to keep in step with: a first chunk that begins before
+  // the written end lands at its own time like late audio, its frames before the track's start
+  // dropped, instead of being appended whole and then pulled back a frame at a time for a minute.
+  if (gap < -slack || (gap < 0 && !wroteAudio_))
+    return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
 
   if (gap > slack || (gap > 0 && (!wroteAudio_ || lostAudio))) {
     const bool overrun = !pendingCause && lostAudio;

@@ -73,7 +73,8 @@ class TrackWriter final {
   // Writes a chunk whose first sample lies at `start` seconds of track time. A chunk that begins
   // before the written end (by more than `slack`) came late: its samples go where they belong
   // over silence written for them, the rest of it past the end; what lies over written audio is
-  // dropped and counted.
+  // dropped and counted. The first audio of a track is placed so whenever it begins before the
+  // written end: frames before the track's start have no place in it.
   [[nodiscard]] base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
   // Appends silence up to `trackTime`; true when at least `shortestGap` was added (and noted).
   [[nodiscard]] base::files::FileResult<bool> pad(double trackTime, Cause cause);
