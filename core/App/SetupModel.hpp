@@ -10,6 +10,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/QueueDeclarations.hpp"
+#include "core/App/SetupPartHost.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -35,13 +36,10 @@ class SetupFolders;
 // the maximum length and the meeting window; the screen quality and the camera (`capture()`) and
 // the folders (`folders()`) are parts of their own. Main thread only.
 // Every change is written through to the settings at once; there is no separate save.
-class SetupModel {
+// Its parts carry out its own work over its settings through what it lends them (`SetupPartHost`).
+class SetupModel : private SetupPartHost {
   // What tests read of it (core/App/tests/AppProbes.hpp).
   friend class SetupModelProbe;
-
-  // The parts carry out the model's own work over its settings.
-  friend class SetupCapture;
-  friend class SetupFolders;
 
  public:
   using Date = std::chrono::system_clock::time_point;
@@ -181,9 +179,13 @@ class SetupModel {
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
   void uncheckedKeyKept(const std::string& key, KeyCheckOutcome outcome);
   void savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome);
-  void settingChanged(usage::ChangedSetting setting);
   Date now() const;
-  void changed() { notifier_.notifyChanged(); }
+
+  // ---- what the parts are lent (SetupPartHost)
+  AppEnvironment& partEnvironment() override { return environment_; }
+  RecordingStore& recordingStore() override { return *store_; }
+  void changed() override { notifier_.notifyChanged(); }
+  void settingChanged(usage::ChangedSetting setting) override;
 
   AppEnvironment environment_;
   std::shared_ptr<RecordingStore> store_;
