@@ -27,11 +27,13 @@
 #include "app/Record/RecordToolbarButton.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
+#include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryLines.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Settings/WindowSettings.hpp"
+#include "core/TranscriptOutput/tests/TranscriptFixtures.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
@@ -84,6 +86,47 @@ class LibraryWindowTests : public LibraryWindowTest {
     }
     snapshot.links.push_back(link(4, "Grace Hopper"));
     app->publish(std::move(snapshot));
+  }
+  // The hiring debrief (record 4) as transcribed and named: the three people of its row speak.
+  void withHiringDebriefTranscript(std::vector<RecordRow>& records) {
+    RecordRow& row = records[3];
+    row.folderPath = (root / "4").string();
+    row.length = 300;
+    row.transcriptUpdatedAt = row.detailsUpdatedAt = row.startedAt;
+    std::filesystem::create_directories(row.folderPath);
+    RecordingDetails details;
+    details.id = row.id;
+    details.title = row.title;
+    details.startedAt = row.startedAt;
+    details.length = Seconds(row.length);
+    ASSERT_TRUE(DetailsStore::write(details, row.folderPath, app->env.identifiers.userID));
+    Transcript transcript;
+    transcript.recordingID = row.id;
+    transcript.voices = {fixtures::voiceRecord(1, true), fixtures::voiceRecord(2), fixtures::voiceRecord(3)};
+    transcript.writeUserName("Me", false, row.startedAt);
+    transcript.choose(VoiceChoice::name("Ada Lovelace"), fixtures::voice(2), base::UUID::nameBased({}, "Ada Lovelace"),
+                      row.startedAt);
+    transcript.choose(VoiceChoice::name("Grace Hopper"), fixtures::voice(3), base::UUID::nameBased({}, "Grace Hopper"),
+                      row.startedAt);
+    using fixtures::turn;
+    transcript.turns = {
+        turn(2, 0, 38, "Thanks for staying on. Let us go through the three candidates while it is fresh."),
+        turn(3, 40, 86,
+             "I would start with the second one. The design exercise was the strongest I have seen "
+             "this year, and she asked the right questions about the data model."),
+        turn(1, 88, 131,
+             "Agreed. Her answer on the sync conflict was careful: she wanted to keep both edits "
+             "rather than pick one."),
+        turn(2, 133, 170, "The first candidate was quick, but he skipped the tests twice when the clock ran short."),
+        turn(3, 172, 214, "That worried me too. I would still like a second conversation with him about it."),
+        turn(1, 216, 255, "Then the plan is an offer for the second, a follow-up call with the first."),
+        turn(2, 257, 296, "And a polite no for the third. I will write to the recruiter this afternoon."),
+    };
+    for (auto& voice : transcript.voices)
+      for (const auto& turn : transcript.turns)
+        if (turn.voiceID == voice.id)
+          voice.secondsSpoken = Seconds(voice.secondsSpoken.value + turn.end.value - turn.start.value);
+    app->transcripts[row.folderPath] = std::move(transcript);
   }
 };
 
@@ -840,7 +883,9 @@ TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
   for (const bool dark : {false, true}) {
     window.reset();
     auto& w = open(actions, Appearance{.dark = dark});
-    publish(dozen());
+    auto records = dozen();
+    withHiringDebriefTranscript(records);
+    publish(records);
     partsOf(w).list().selectionModel()->select(
         partsOf(w).listModel().index(partsOf(w).listModel().indexOf(recordID(4))), QItemSelectionModel::ClearAndSelect);
     partsOf(w).list().setFocus();
