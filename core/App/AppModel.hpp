@@ -14,6 +14,7 @@
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
+#include "core/App/AppLifecycle.hpp"
 #include "core/App/AppModelComponents.hpp"
 #include "core/App/AppModelState.hpp"
 #include "core/App/AppPartHost.hpp"
@@ -65,7 +66,7 @@ class ApprovalWatcher;
 // Made through `make`: callbacks it hands out hold it weakly and do nothing once it is gone.
 
 // Its parts carry out its own work over its state through what it lends them (`AppPartHost`).
-class AppModel : public std::enable_shared_from_this<AppModel>, private AppPartHost {
+class AppModel : public std::enable_shared_from_this<AppModel>, private AppLifecycle, private AppPartHost {
  public:
   using Path = std::filesystem::path;
 
@@ -167,18 +168,8 @@ class AppModel : public std::enable_shared_from_this<AppModel>, private AppPartH
   void followAccountUsage(bool atSignIn);
 
   // ---- launch, quit and the system's events
-  // Once, after the shell built the model and its windows.
-  void appDidLaunch(bool openedAtLogin);
-  // The quit's last work on the model: Markdown copies flushed and the session kept; then the
-  // background parts end, each awaited, before anything closes: the usage-event sender, sync, the
-  // deliveries of problem reports and the making of diagnostics files. From here on the model's
-  // callbacks and hooks start nothing.
-  void appWillTerminate();
-  bool isQuitting() const { return quitting_; }
-  void systemWillSleep();
-  void systemDidWake();
-  void volumesChanged();
-  void readLoginItem();
+  AppLifecycle& lifecycle() { return *this; }
+  const AppLifecycle& lifecycle() const { return *this; }
 
   // ---- interface queries and forwarding
   FolderAccessHold holdAccess(const Path& url);
@@ -201,6 +192,15 @@ class AppModel : public std::enable_shared_from_this<AppModel>, private AppPartH
  private:
   AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
   void build();
+
+  // ---- launch, quit and the system's events (AppLifecycle, AppModelLaunch.cpp)
+  void appDidLaunch(bool openedAtLogin) override;
+  void appWillTerminate() override;
+  bool isQuitting() const override { return quitting_; }
+  void systemWillSleep() override;
+  void systemDidWake() override;
+  void volumesChanged() override;
+  void readLoginItem() override;
 
   // ---- what the parts are lent (AppPartHost)
   AppEnvironment& partEnvironment() override { return environment_; }

@@ -29,7 +29,7 @@ void AppRecording::panelWillOpen() {
   model_.account().resumeSync();
   changed();
   set(state_.panelIsOpen, true);
-  model_.readLoginItem();
+  model_.lifecycle().readLoginItem();
   set(state_.microphonePermission, environment_.recording.capture->microphonePermission());
   set(state_.screenPermission, environment_.recording.capture->screenPermission());
   readCameras();

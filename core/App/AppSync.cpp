@@ -35,7 +35,7 @@ AppSync::AppSync(AppModel& model, AppPartHost& host) : model_(model), host_(host
 AppSync::~AppSync() = default;
 
 void AppSync::startSync() {
-  if (syncEngine_ || !model_.records().recordStore() || model_.isQuitting()) return;
+  if (syncEngine_ || !model_.records().recordStore() || model_.lifecycle().isQuitting()) return;
   const auto& session = model_.account().session();
   auto key = model_.account().accountKey();
   if (!session || !key) return;

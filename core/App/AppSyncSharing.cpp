@@ -95,7 +95,7 @@ const std::map<base::UUID, base::UUID>& AppSync::receivedFrom() const { return s
 
 void AppSync::startSharesPass() {
   auto& hold = *sharing_;
-  if (hold.pass || !model_.records().recordStore() || model_.isQuitting()) return;
+  if (hold.pass || !model_.records().recordStore() || model_.lifecycle().isQuitting()) return;
   const auto& session = model_.account().session();
   auto key = model_.account().accountKey();
   if (!session || !key) return;
