@@ -162,7 +162,7 @@ void AppModel::watchModelsDocument() {
                                                      [weak, main = &mainQueue_](const OpenAIModels::Shipped&) {
                                                        main->post([weak] {
                                                          if (auto model = weak.lock())
-                                                           model->setup_->modelsDocumentChanged();
+                                                           model->setup_->ownKey().modelsDocumentChanged();
                                                        });
                                                      });
 }

@@ -339,7 +339,7 @@ SetupModel::KeyField SetupModel::savedKey() const {
   return KeyField::saved(lastFourOf(base::textOf(**bytes)), state);
 }
 
-bool SetupModel::isPlausibleKey(const std::string& typed) { return trimmed(typed).size() >= shortestPlausibleKey; }
+bool SetupOwnKey::isPlausibleKey(const std::string& typed) { return trimmed(typed).size() >= shortestPlausibleKey; }
 
 void SetupModel::enterKey(const std::string& typed) {
   auto text = trimmed(typed);
