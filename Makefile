@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run run-double stop-double service test bench format clean
+.PHONY: setup run run-double stop-double service test test-changed bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -69,6 +69,12 @@ test: setup
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
+
+# After a change: the same build, then only the tests whose executables it linked anew (the changed
+# area's, and those of everything that links it: scripts/test-changed.sh).
+test-changed: setup
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
+	BUILD=$(TEST_DIR) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) bash scripts/test-changed.sh
 
 build/bench/build.ninja: | setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON

@@ -39,7 +39,7 @@ class KeptServiceOnLoopback {
     if (!kept) std::abort();
     kept_ = std::move(*kept);
     front_ = std::make_unique<platform::BoundedFront>(
-        [service = kept_.get()](const DoubleHttpRequest& request) { return service->serve(request); },
+        [service = kept_.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
         platform::BoundedFrontPlace{}, *base::files::readText(certificate_.certificateFile()),
         *base::files::readText(certificate_.keyFile()));
     kept_->rules().serveAt(address());

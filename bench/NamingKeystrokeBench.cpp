@@ -15,6 +15,8 @@
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TranscriptLinesModel.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
+#include "app/Record/Transcript/TranscriptRowDelegate.hpp"
+#include "app/Record/Transcript/TurnTextLayout.hpp"
 #include "bench/LibraryBenchSupport.hpp"
 #include "bench/PairedRounds.hpp"
 #include "bench/QtBenchSupport.hpp"
@@ -259,20 +261,37 @@ void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
 }
 BENCHMARK(BM_NamingFieldKeystrokeBesideUpdateDraft)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// What bounds a key: the same widgets repainted with nothing changed (the field, its box, the
-// suggestions and the rows in sight that show the voice's label), as Qt paints them, beside the
-// key in the same view, taking turns. The key costs at least this plus `updateDraft`.
+// What bounds a key: the work a key cannot do without, done plainly beside the key in the same
+// view, taking turns. The library model's `updateDraft` with the same drafts (on a record of its
+// own, as the anchor runs it); the words of the rows in sight that show the voice's label laid out
+// again, as a name of another length moves them; and the same widgets repainted with nothing
+// changed (the field, its box, the suggestions and those rows), as Qt paints them. Left out: the
+// field's own handling of the key.
 void BM_NamingFieldKeystrokeBesideItsRepaintAlone(benchmark::State& state) {
   qtbench::qtApplication();
   NamingFieldShown shown;
   if (!shown.failure.empty()) return state.SkipWithError(shown.failure.c_str());
+  NamingDraftAlone alone;
+  if (!alone.failure.empty()) return state.SkipWithError(alone.failure.c_str());
   app::TranscriptLinesView& transcript = shown.view->transcript();
   const QRect sight = transcript.viewport()->rect();
   std::vector<QRect> labelled;
+  struct Words {
+    QString name;
+    QString words;
+  };
+  std::vector<Words> laidOut;
   const auto& lines = transcript.lines();
-  for (const int row : lines.runHeadsOf(namingVoiceID(namedVoice)))
-    if (const QRect rect = transcript.rowRect(lines.lines()[std::size_t(row)].index); rect.intersects(sight))
-      labelled.push_back(rect);
+  const app::TranscriptRowDelegate& rows = transcript.rows();
+  for (const int row : lines.runHeadsOf(namingVoiceID(namedVoice))) {
+    const QRect rect = transcript.rowRect(lines.lines()[std::size_t(row)].index);
+    if (!rect.intersects(sight)) continue;
+    labelled.push_back(rect);
+    const app::TurnTextLayout* layout = rows.turnLayout(row);
+    if (!layout) return state.SkipWithError("a row of the voice in sight has no words laid out");
+    const QString text = layout->layout().text();
+    laidOut.push_back({text.left(layout->wordsOffset() - 1), text.mid(layout->wordsOffset())});
+  }
   if (labelled.empty()) return state.SkipWithError("no row of the voice is in sight");
   app::NamingFieldHost& naming = shown.view->naming();
   PaintCount painted;
@@ -280,6 +299,11 @@ void BM_NamingFieldKeystrokeBesideItsRepaintAlone(benchmark::State& state) {
                      if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
                    }},
                    {[&] {
+                     if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
+                     for (const Words& row : laidOut) {
+                       const app::TurnTextLayout layout(row.name, row.words, rows.wordsWidth());
+                       benchmark::DoNotOptimize(layout.height());
+                     }
                      naming.field().update();
                      naming.field().parentWidget()->update();
                      naming.suggestions().update();

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -190,8 +191,9 @@ QRect reportWindowsBenchPlace(QWidget& section, QWidget* child) {
 // it: the heading, the screenshot button's frame and words, the drop area's rounded box, each
 // picture in its rounded corners with its round mark and its name, and the line under them. The
 // thumbnails alone are a tenth of what a person sees redrawn; this is all of it, done as plainly
-// as Qt paints, with no widget walked, and with the least a redraw needs: each rounded picture and
-// each mark made once before the rounds and copied, as the section keeps them.
+// as Qt paints, with no widget walked, and with the least a redraw needs: each rounded picture,
+// each mark, the button's face and the drop area's box made once before the rounds and copied, and
+// each name elided and laid out once, as the section keeps them.
 void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   qtbench::qtApplication();
   auto& section = reportWindowsBenchSection();
@@ -251,31 +253,53 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   const QFont headingFont = app::Typography::weighted(app::Typography::body(), QFont::DemiBold);
   const QFont small = app::Typography::subheadline();
   const QFont callout = app::Typography::callout();
+  // The button's face and the drop area's rounded box drawn once, as the section keeps them, and
+  // each name elided and laid out once, as its label keeps it: a redraw copies them.
+  const auto drawnOnce = [](QSize size, const std::function<void(QPainter&)>& draw) {
+    QPixmap made(size);
+    made.fill(Qt::transparent);
+    QPainter painter(&made);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return made;
+  };
+  const QPixmap buttonFace = drawnOnce(buttonPlace.size(), [&](QPainter& painter) {
+    const QRectF inside(QPointF(0, 0), QSizeF(buttonPlace.size()));
+    painter.setPen(QPen(look.colour(Palette::separator), 1));
+    painter.setBrush(look.colour(Palette::cardFill));
+    painter.drawRoundedRect(inside.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.setFont(bodyFont);
+    painter.setPen(look.colour(Palette::label));
+    painter.drawText(inside, Qt::AlignCenter, button->text());
+  });
+  const QPixmap areaFace = drawnOnce(area.size(), [&](QPainter& painter) {
+    painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
+    painter.setBrush(look.colour(Palette::cardFill));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(area.size())).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+  });
+  std::vector<QStaticText> names;
+  for (const auto& cell : cells) {
+    names.emplace_back(QFontMetrics(small).elidedText(cell.words, Qt::ElideMiddle, cell.name.width()));
+    names.back().setTextFormat(Qt::PlainText);
+    names.back().prepare(QTransform(), small);
+  }
   reportWindowsBenchRedrawBeside(
       state, section,
       [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
         painter.setFont(headingFont);
         painter.setPen(look.colour(Palette::label));
         painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
-        painter.setPen(QPen(look.colour(Palette::separator), 1));
-        painter.setBrush(look.colour(Palette::cardFill));
-        painter.drawRoundedRect(QRectF(buttonPlace).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.setFont(bodyFont);
-        painter.setPen(look.colour(Palette::label));
-        painter.drawText(buttonPlace, Qt::AlignCenter, button->text());
-        painter.setPen(QPen(look.colour(Palette::fieldEdge), 0.5));
-        painter.setBrush(look.colour(Palette::cardFill));
-        painter.drawRoundedRect(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
-        for (const auto& cell : cells) {
+        painter.drawPixmap(buttonPlace.topLeft(), buttonFace);
+        painter.drawPixmap(area.topLeft(), areaFace);
+        painter.setFont(small);
+        painter.setPen(look.colour(Palette::cardSecondaryText));
+        for (std::size_t index = 0; index < cells.size(); ++index) {
+          const auto& cell = cells[index];
           painter.drawPixmap(cell.box.topLeft(), cell.picture);
           painter.drawPixmap(cell.box.topLeft() + QPoint(2, 2), mark);
-          painter.setFont(small);
-          painter.setPen(look.colour(Palette::cardSecondaryText));
-          painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop,
-                           QFontMetrics(small).elidedText(cell.words, Qt::ElideRight, cell.name.width()));
+          painter.drawStaticText(cell.name.topLeft(), names[index]);
         }
         painter.setFont(callout);
         painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());

@@ -6,10 +6,14 @@
 //   many of the file's bytes in parts of the same sizes to part addresses of an upload of the same
 //   size, one after another (goal: at least 0.7 of its throughput);
 // - beside it, what bounds the send: libcurl's parts with the upload's bookkeeping (its start,
-//   a store commit of the count after each pair of parts, its end) in the time;
+//   a store commit of the count every few parts, as the program keeps it, its end) in the time;
+//   and the least the send needs, which libcurl's parts leave out: each part read and sealed
+//   (AES-256-GCM) before it goes, with the same bookkeeping;
 // - fetched by the program's recording-file fetch (ranges, each opened and written to the copy,
 //   its count kept) beside libcurl GETting the sealed object in the same ranges into a file
-//   (goal: at least 0.7).
+//   (goal: at least 0.7); beside it, the least the fetch needs, which libcurl's ranges leave out:
+//   each part opened (AES-256-GCM) as it comes and the copy flushed to the disk before it is
+//   named (libcurl's file is flushed after its time).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -28,7 +32,11 @@
 #include "bench/DoubleBenchSignUp.hpp"
 #include "bench/KeptServiceOnLoopback.hpp"
 #include "bench/PairedRounds.hpp"
+#include "core/Account/AESGCM.hpp"
+#include "core/Account/AESGCMSealer.hpp"
 #include "core/Account/AccountKey.hpp"
+#include "core/Account/RecordingBinding.hpp"
+#include "core/Account/RecordingCipher.hpp"
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -89,6 +97,12 @@ size_t serviceRecordingRead(char* buffer, size_t size, size_t count, void* conte
   if (length > 0) std::memcpy(buffer, upload->bytes + upload->offset, length);
   upload->offset += length;
   return length;
+}
+
+size_t serviceRecordingCollect(char* data, size_t size, size_t count, void* into) {
+  auto& bytes = *static_cast<base::Bytes*>(into);
+  bytes.insert(bytes.end(), data, data + size * count);
+  return size * count;
 }
 
 size_t serviceRecordingWrite(char* data, size_t size, size_t count, void* file) {
@@ -206,6 +220,10 @@ struct ServiceRecordingCurl {
   base::Bytes part = base::Bytes(static_cast<std::size_t>(serviceRecordingPartSize) + 76 + 28);
   std::optional<base::UUID> upload;
   std::vector<UploadPartAddress> addresses;
+  // A key of the file's own, for the sides that seal or open as the program must.
+  SymmetricKey fileKey = SymmetricKey::make();
+  AESGCMSealer sealer;
+  base::Bytes plain;
 
   explicit ServiceRecordingCurl(ServiceRecordingWorld& of) : world(of) {
     curl_easy_setopt(handle, CURLOPT_CAINFO, world.service.certificateFile().c_str());
@@ -267,9 +285,19 @@ struct ServiceRecordingCurl {
     }) == RecordStore::Outcome::done;
   }
 
-  // The parts put one after another. With `bookkeeping`, each pair of parts is followed by one
-  // store commit of the count, as the program keeps its count after each pair.
-  bool send(bool bookkeeping = false) {
+  // The part's bytes after its nonce sealed where they lie, their tag in its last 16 bytes.
+  bool seal(std::size_t size) {
+    const auto nonce = AESGCM::randomNonce();
+    std::copy(nonce.begin(), nonce.end(), part.begin());
+    const std::size_t sealed = size - AESGCM::nonceCount - AESGCM::tagCount;
+    return sealer.begin(fileKey.view(), nonce, {}) && sealer.sealInPlace(part.data() + AESGCM::nonceCount, sealed) &&
+           sealer.finish(part.data() + AESGCM::nonceCount + sealed);
+  }
+
+  // The parts put one after another. With `bookkeeping`, every few parts are followed by one
+  // store commit of the count, as the program keeps its count; with `sealing`, each part is
+  // sealed before it goes.
+  bool send(bool bookkeeping = false, bool sealing = false) {
     std::FILE* file = std::fopen(world.trackFile().c_str(), "rb");
     if (!file) return false;
     bool sent = true;
@@ -279,6 +307,10 @@ struct ServiceRecordingCurl {
       const std::size_t size = partBytes(address.part);
       std::fill(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(size), 0);
       const std::size_t read = std::fread(part.data(), 1, size, file);
+      if (sealing && !seal(size)) {
+        sent = false;
+        break;
+      }
       ServiceRecordingUpload put{part.data(), size};
       curl_easy_setopt(handle, CURLOPT_URL, address.url.c_str());
       curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
@@ -293,7 +325,8 @@ struct ServiceRecordingCurl {
         sent = false;
         break;
       }
-      if (bookkeeping && (address.part % 2 == 0 || address.part == parts()) && !storeCount(address.part)) {
+      if (bookkeeping && (address.part % RecordingSync::partsPerCountWrite == 0 || address.part == parts()) &&
+          !storeCount(address.part)) {
         sent = false;
         break;
       }
@@ -303,6 +336,52 @@ struct ServiceRecordingCurl {
   }
 
   fs::path copy() const { return world.root / "curl copy.caf"; }
+  fs::path named() const { return world.root / "curl copy named.caf"; }
+
+  // One range of the object into `into`, whole or not at all.
+  bool getInto(std::int64_t lower, std::int64_t upper, base::Bytes& into) {
+    into.clear();
+    const auto range = std::to_string(lower) + "-" + std::to_string(upper - 1);
+    curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
+    return curl_easy_perform(handle) == CURLE_OK && std::int64_t(into.size()) == upper - lower;
+  }
+
+  // The object's ranges, its header opened with the account's key and each part opened as it
+  // comes, its plain bytes written, the copy flushed and then named: what a fetch must do beyond
+  // moving the bytes, and nothing more (no count kept, no record of the parts for a resume).
+  bool fetchOpened(const std::string& url) {
+    const int fd = ::open(copy().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    base::Bytes sealed;
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, serviceRecordingCollect);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sealed);
+    const RecordingBinding binding{world.account, world.record, world.track(), "audio"};
+    std::optional<RecordingHeader> header;
+    if (getInto(0, RecordingCipher::headerCount, sealed))
+      if (auto opened = RecordingCipher::openHeader(sealed, binding, world.key)) header = std::move(*opened);
+    bool fetched = header.has_value();
+    const auto count = header ? header->partCount().value_or(0) : 0;
+    for (std::int64_t index = 1; index <= count && fetched; ++index) {
+      const auto where = RecordingCipher::range(index, header->length, header->partSize);
+      plain.clear();
+      fetched = where && getInto(where->lower, where->upper, sealed);
+      const base::ByteView box(sealed);
+      fetched =
+          fetched &&
+          AESGCM::openAppending(header->fileKey.view(), box.first(AESGCM::nonceCount), binding.partData(index, count),
+                                box.subspan(AESGCM::nonceCount, box.size() - RecordingCipher::partOverhead),
+                                box.last(AESGCM::tagCount), plain) &&
+          ::write(fd, plain.data(), plain.size()) == ssize_t(plain.size());
+    }
+    curl_easy_setopt(handle, CURLOPT_RANGE, nullptr);
+    fetched = ::fdatasync(fd) == 0 && fetched;
+    fetched = ::close(fd) == 0 && fetched;
+    return fetched && ::rename(copy().c_str(), named().c_str()) == 0;
+  }
 
   bool fetch(const std::string& url, std::int64_t sealedSize) {
     std::FILE* copy = std::fopen(this->copy().c_str(), "wb");
@@ -413,6 +492,52 @@ BENCHMARK(sendingARecordingFileBesideLibcurlWithTheUploadsBookkeeping)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The least the send needs, beside the program's: what libcurl's parts leave out put in its time.
+// Each part is read and sealed (AES-256-GCM, where its bytes lie, as the program seals) just
+// before it goes, one after another, with the bookkeeping above: the upload started and its
+// addresses asked for over the wire, the count stored every few parts, one call to end it.
+void sendingARecordingFileBesideLibcurlSealingEachPart(benchmark::State& state) {
+  ServiceRecordingWorld world;
+  RecordingSyncSetup setup;
+  setup.syncSetup = world.syncSetup();
+  setup.allowed = [] { return true; };
+  RecordingSync sync(setup);
+  auto own = sync.onQueue([&] { return sync.ownFiles(); });
+  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  ServiceRecordingCurl curl(world);
+  RecordingFileRow row;
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
+                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
+                            state.SkipWithError("the track was not sent");
+                        },
+                    .prepare =
+                        [&] {
+                          row = *world.store->sync().recordingFile(world.track());
+                          row.state = RecordingFileState::waiting;
+                          row.uploadID.reset();
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                        }},
+                   {.step =
+                        [&] {
+                          if (!curl.startUpload(true) || !curl.send(true, true) ||
+                              !world.client->recordings().abortUpload(world.token, *curl.upload))
+                            state.SkipWithError("libcurl's sealed parts were not put");
+                          curl.upload.reset();
+                        }},
+                   {.rounds = 5,
+                    .roundSeconds = 0.1,
+                    .throughput = true,
+                    .bytesPerStep = serviceRecordingBytes,
+                    .bounds = "sendingARecordingFileToTheService"});
+}
+BENCHMARK(sendingARecordingFileBesideLibcurlSealingEachPart)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void fetchingARecordingFileFromTheService(benchmark::State& state) {
   ServiceRecordingWorld world;
   RecordingFileRow row;
@@ -459,5 +584,65 @@ void fetchingARecordingFileFromTheService(benchmark::State& state) {
       {.rounds = 5, .roundSeconds = 0.1, .throughput = true, .bytesPerStep = serviceRecordingBytes, .goal = 0.7});
 }
 BENCHMARK(fetchingARecordingFileFromTheService)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The least the fetch needs, beside the program's: libcurl's ranges with what they leave out in
+// its time. The header is opened with the account's key and each part as it comes (AES-256-GCM),
+// its plain bytes written to the copy, which is flushed to the disk before it is named, as a copy
+// must be before anyone is told it is there; libcurl's file above is flushed after its time.
+void fetchingARecordingFileBesideLibcurlOpeningAndFlushingIt(benchmark::State& state) {
+  ServiceRecordingWorld world;
+  RecordingFileRow row;
+  {
+    RecordingSyncSetup setup;
+    setup.syncSetup = world.syncSetup();
+    setup.allowed = [] { return true; };
+    RecordingSync sync(setup);
+    auto own = sync.onQueue([&] { return sync.ownFiles(); });
+    if (!own || own->size() != 1 || !sync.onQueue([&] { return sync.send(own->front(), 1, 0); }))
+      return state.SkipWithError("the track was not sent");
+    row = *world.store->sync().recordingFile(world.track());
+    row.source.reset();
+    row.state = RecordingFileState::onService;
+  }
+  RecordingFileFetch fetch(world.syncSetup(), DownloadedRecordings(world.store, world.root / "Downloaded Recordings",
+                                                                   std::make_shared<ServiceRecordingDisk>(),
+                                                                   world.clock, [](const TallowmereEvent&) {}));
+  auto object = world.client->objects().object(world.token, SyncObjectKind::audio, world.track());
+  if (!object || !object->downloadURL) return state.SkipWithError("the sent track has no address");
+  ServiceRecordingCurl curl(world);
+  const auto copy = *DownloadedRecordings::place(row, world.root / "Downloaded Recordings");
+  bench::runPaired(state,
+                   {.step =
+                        [&] {
+                          if (fetch.fetch(world.track(), DownloadReason::play, {}, [](double) {}) !=
+                              RecordingFetchOutcome::downloaded)
+                            state.SkipWithError("the track was not fetched");
+                        },
+                    .prepare =
+                        [&] {
+                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
+                          serviceRecordingForget(copy);
+                        },
+                    .tidy = [&] { serviceRecordingSettle(copy); }},
+                   {.step =
+                        [&] {
+                          if (!curl.fetchOpened(*object->downloadURL))
+                            state.SkipWithError("libcurl's ranges did not open");
+                        },
+                    .prepare =
+                        [&] {
+                          serviceRecordingForget(curl.copy());
+                          serviceRecordingForget(curl.named());
+                        }},
+                   {.rounds = 5,
+                    .roundSeconds = 0.1,
+                    .throughput = true,
+                    .bytesPerStep = serviceRecordingBytes,
+                    .bounds = "fetchingARecordingFileFromTheService"});
+}
+BENCHMARK(fetchingARecordingFileBesideLibcurlOpeningAndFlushingIt)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

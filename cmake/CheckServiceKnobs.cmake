@@ -1,15 +1,28 @@
 # Fails when tallowmere-service carries any of the double's code: its knobs, its request log or the
-# double itself. PROGRAM is the service's program. The service's rules must be found in it, so that
-# a program without symbols cannot pass.
+# double itself. PROGRAM is the service's program; BUILD_DIR the build folder, whose shared libraries
+# the program loads are read with it (the test build links core's areas so). The service's rules
+# must be found, so that a program without symbols cannot pass.
 set(rules "tallowmere::ServiceRules::ServiceRules")
 set(knobbed "tallowmere::(FakeService|DoubleRuleKnobs|DoubleKnobs|DoubleFault)|tallowmere::platform::DoubleFront")
-execute_process(COMMAND nm -C ${PROGRAM} COMMAND grep -c -F ${rules} OUTPUT_VARIABLE found
+set(files ${PROGRAM})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_TRACE_LOADED_OBJECTS=1 ${PROGRAM} OUTPUT_VARIABLE loaded)
+string(REGEX MATCHALL "=> [^ \n]+" loaded "${loaded}")
+foreach(entry ${loaded})
+  string(REPLACE "=> " "" library "${entry}")
+  file(REAL_PATH ${library} library)
+  if(BUILD_DIR AND library MATCHES "^${BUILD_DIR}/")
+    list(APPEND files ${library})
+  endif()
+endforeach()
+execute_process(COMMAND nm -C ${files} COMMAND grep -c -F ${rules} OUTPUT_VARIABLE found
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT found GREATER 0)
   message(FATAL_ERROR "${PROGRAM} shows no symbol of the service's rules: nothing to check")
 endif()
-execute_process(COMMAND nm -C ${PROGRAM} COMMAND grep -E ${knobbed} COMMAND head -n 5 OUTPUT_VARIABLE shown)
+execute_process(COMMAND nm -C ${files} COMMAND grep -E ${knobbed} COMMAND head -n 5 OUTPUT_VARIABLE shown)
 if(shown)
   message(FATAL_ERROR "tallowmere-service carries symbols of the double's knobs, among them:\n${shown}")
 endif()
-message(STATUS "tallowmere-service carries no knob of the double")
+list(LENGTH files count)
+math(EXPR count "${count} - 1")
+message(STATUS "tallowmere-service carries no knob of the double (read with the ${count} libraries of the build it loads)")

@@ -9,6 +9,23 @@ set(TALLOWMERE_APP_ID app.tallowmere.Tallowmere)
 set(tallowmere_resources ${CMAKE_INSTALL_DATADIR}/tallowmere)
 
 install(TARGETS tallowmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tallowmere)
+# Where base, packages and core's areas are shared libraries (the test build), they go with the
+# program into a folder of its own, which the program and each library look in first.
+if(TALLOWMERE_SHARED_LIBRARIES)
+  set(tallowmere_libraries base packages)
+  get_property(tallowmere_areas GLOBAL PROPERTY TALLOWMERE_CORE_AREAS)
+  foreach(area ${tallowmere_areas})
+    get_target_property(type core_${area} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      list(APPEND tallowmere_libraries core_${area})
+    endif()
+  endforeach()
+  set(tallowmere_library_folder ${CMAKE_INSTALL_LIBDIR}/tallowmere)
+  set_target_properties(tallowmere PROPERTIES INSTALL_RPATH "$ORIGIN/../${tallowmere_library_folder}")
+  # A library that loads none of the others has no path of its own for the install to change.
+  set_target_properties(${tallowmere_libraries} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${tallowmere_libraries} LIBRARY DESTINATION ${tallowmere_library_folder} COMPONENT tallowmere)
+endif()
 # The installed program carries no debug information: it is kept apart in bin/.debug/tallowmere.debug
 # (compressed), which the program names in its .gnu_debuglink, so that a debugger or a crash
 # report's symbolisation finds it beside the program whatever the prefix. The build folder's program

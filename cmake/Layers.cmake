@@ -1,5 +1,6 @@
 # One library per layer, built from every .cpp below the layer's folder except its tests;
-# one test executable per layer, built from every tests/*.cpp below it. Both are unity-built when
+# one test executable per layer, built from every tests/*.cpp below it. core is a library and a
+# test executable per area instead (cmake/CoreAreas.cmake). Both are unity-built when
 # TALLOWMERE_UNITY is on (cmake/Unity.cmake) and precompile their heavy headers (cmake/Precompile.cmake).
 # Warnings are errors only where TALLOWMERE_WERROR asks (the test build, which CI makes).
 # g++ 12 reports false -Wrestrict and -Wmaybe-uninitialized warnings inside the standard library
@@ -36,8 +37,22 @@ function(tallowmere_layer_precompile target owner own)
   endif()
 endfunction()
 
+# A shared library names every library it uses (an area that uses one it does not link fails to
+# link), and everything compiled with base's precompiled header is position-independent like it.
+function(tallowmere_shared_library_rules target)
+  if(TALLOWMERE_SHARED_LIBRARIES)
+    # No <target>_EXPORTS definition: nothing here reads it, and it would differ from the one the
+    # precompiled header was made with.
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON DEFINE_SYMBOL "")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+  endif()
+endfunction()
+
 function(tallowmere_layer name)
-  cmake_parse_arguments(ARG "OWN_PCH;OWN_TEST_PCH" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH;OWN_TEST_PCH;SHARED" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Without the service double, neither it nor its front nor their tests are built.
   if(NOT TALLOWMERE_SERVICE_DOUBLE)
@@ -56,7 +71,13 @@ function(tallowmere_layer name)
 
   if(sources)
     tallowmere_unity_sources(sources ${name} ${sources})
-    add_library(${name} STATIC ${sources})
+    # SHARED: a shared library where the build links them so (TALLOWMERE_SHARED_LIBRARIES).
+    if(ARG_SHARED)
+      add_library(${name} ${TALLOWMERE_LIBRARY_KIND} ${sources})
+      tallowmere_shared_library_rules(${name})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
     tallowmere_layer_precompile(${name} base "${ARG_OWN_PCH}")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TALLOWMERE_WARNINGS})
@@ -73,7 +94,7 @@ function(tallowmere_layer name)
     tallowmere_layer_precompile(${name}_tests base_tests "${ARG_OWN_TEST_PCH}" TESTS)
     target_compile_options(${name}_tests PRIVATE ${TALLOWMERE_WARNINGS})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tallowmere_testsupport GTest::gmock GTest::gtest_main)
-    tallowmere_add_gtest(${name}_tests)
+    tallowmere_add_gtest(${name}_tests LABELS ${name})
   endif()
 endfunction()
 
@@ -83,19 +104,30 @@ endfunction()
 set(TALLOWMERE_TEST_SHARDS 4)
 # About how many seconds one shard of each executable takes at `ctest -j4` on two busy cores. ctest
 # starts the costliest tests first; a fresh clone has no timings of its own yet, and without these
-# it would start the longest shards (core's, app's) last and wait for them at the end.
-set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 core_tests=130 platform_tests=40 app_tests=110 service_tests=20)
+# it would start the longest shards (app's, the largest core areas') last and wait for them at the
+# end. The core areas' tests reckon theirs from their number of cases (cmake/CoreAreas.cmake).
+set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 platform_tests=40 app_tests=110 service_tests=20)
+# tallowmere_add_gtest(<target> [SHARDS <n>] [COST <seconds>] [LABELS <label>...]): its shards as
+# tests <target>.shard0 ..., labelled so that `ctest -L <label>` runs them.
 function(tallowmere_add_gtest target)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "LABELS" ${ARGN})
   set(cost 10)
   foreach(entry ${TALLOWMERE_TEST_COSTS})
     if(entry MATCHES "^${target}=([0-9]+)$")
       set(cost ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  math(EXPR last "${TALLOWMERE_TEST_SHARDS} - 1")
+  if(ARG_COST)
+    set(cost ${ARG_COST})
+  endif()
+  set(shards ${TALLOWMERE_TEST_SHARDS})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target}.shard${index} PROPERTIES COST ${cost} ENVIRONMENT
-      "GTEST_TOTAL_SHARDS=${TALLOWMERE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+    set_tests_properties(${target}.shard${index} PROPERTIES COST ${cost} LABELS "${ARG_LABELS}" ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()

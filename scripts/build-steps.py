@@ -4,7 +4,7 @@
     scripts/build-steps.py build/test/.ninja_log [--jobs 2] [--top 20]
 
 Prints the steps' total time beside the build's wall time, the time of each target and of each
-kind of step (unity batches, sources compiled on their own, precompiled headers, links, the rest),
+kind of step (unity batches, sources compiled on their own, precompiled headers, archives, links, the rest),
 how long fewer steps ran than the build had jobs (cores left idle: at the end, a long last batch),
 and the slowest steps. A cold build's log is the one to read: a cache hit takes no time of its own.
 """
@@ -58,7 +58,9 @@ def kind_of(output):
         return "moc"
     if "CMakeFiles" in output or output.endswith((".ninja", "verify_globs")):
         return "other"
-    return "links and archives"
+    if output.endswith(".a"):
+        return "archives"
+    return "links"
 
 
 def idle_time(steps, jobs):

@@ -10,10 +10,11 @@
 #   BUILD=build/x CORES=4,5 LOAD=0 scripts/repeat-tests.sh 30   # another folder, cores, no busy loops
 #   scripts/repeat-tests.sh --list             # the cases it would repeat, and how many
 #
-# Each executable's cases are split over SHARDS processes (default 2, as ctest splits the suite), so
-# that the cases of one executable use both cores once the others are done. The executables must be
-# built (`make test`, or cmake --build of the *_tests targets). Exits 1 when any case failed, crashed
-# or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
+# Each executable's cases are split over SHARDS processes (default 2), so that the cases of one
+# executable use both cores once the others are done; at most JOBS processes (default 12, the six
+# executables' shards of before) run at once, the executables with the most cases first, since
+# core's areas make some forty executables. The executables must be built (`make test`, or cmake
+# --build of the *_tests targets). Exits 1 when any case failed, crashed or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,12 +29,13 @@ build=${BUILD:-build/test}
 cores=${CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')}
 load=${LOAD:-1}
 shards=${SHARDS:-2}
+at_once=${JOBS:-12}
 timeout_seconds=$((${TIMEOUT:-300} * count))
 words='Timeout|Wait|Poll|Idle|Late|Stall|Clock|Timer|Debounce|Retry|Thread|Race|Concurrent|Child'
 root=$(pwd)
 
 executables=()
-for name in base packages core platform app; do
+for name in base packages platform app service; do
   for place in "$build/$name/${name}_tests" "$build/${name}_tests"; do
     if [ -x "$place" ]; then
       executables+=("$place")
@@ -41,6 +43,9 @@ for name in base packages core platform app; do
     fi
   done
 done
+# core's areas each have their own (core/Store/core_Store_tests).
+while IFS= read -r place; do executables+=("$place"); done < <(find "$build/core" -mindepth 2 -maxdepth 2 -type f \
+  -name 'core_*_tests' -perm -u+x 2>/dev/null | sort)
 if ((${#executables[@]} == 0)); then
   echo "repeat-tests: no test executables in $build (build them first)" >&2
   exit 2
@@ -89,11 +94,24 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export LC_ALL=C
 start=$(date +%s)
-# The executables' shards run at once, as ctest runs them, each its cases COUNT times over.
+# The executables' shards run JOBS at a time, the executables with the most cases first, each
+# shard its cases COUNT times over.
 pids=()
 logs=()
+running() {
+  local pid alive=0
+  for pid in "${pids[@]}"; do if kill -0 "$pid" 2>/dev/null; then alive=$((alive + 1)); fi; done
+  echo "$alive"
+}
+declare -A case_count
 for executable in "${!filters[@]}"; do
+  case_count[$executable]=$(tr ':' '\n' <<< "${filters[$executable]}" | wc -l)
+done
+mapfile -t ordered < <(for executable in "${!filters[@]}"; do echo "${case_count[$executable]} $executable"; done |
+  sort -rn | cut -d' ' -f2-)
+for executable in "${ordered[@]}"; do
   for ((shard = 0; shard < shards; shard++)); do
+    while (($(running) >= at_once)); do wait -n || true; done
     log="$work/$(basename "$executable").$shard.log"
     logs+=("$log")
     (

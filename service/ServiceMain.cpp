@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tallowmere::platform::BoundedFront> front;
   try {
     front = std::make_unique<tallowmere::platform::BoundedFront>(
-        [&keptService, &log](const tallowmere::DoubleHttpRequest& request) {
-          auto answer = keptService.serve(request);
+        [&keptService, &log](tallowmere::DoubleHttpRequest request) {
+          auto answer = keptService.serve(std::move(request));
           if (answer.status == 503) {
             if (auto why = keptService.lastFailure(); !why.empty()) log.sayFault("a change could not be kept: " + why);
           }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStaticText>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <variant>
@@ -13,7 +14,6 @@
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/PreparedButton.hpp"
 #include "app/Reports/ReportWords.hpp"
-#include "app/UI/ElidedLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -140,6 +140,44 @@ class RemoveMark final : public QPushButton {
   QPixmap drawn_;
 };
 
+// A picture's name under its box, giving way in the middle when it does not fit, the whole name its
+// tooltip. The name as shown is elided and laid out once for the label's width and kept: eliding
+// and shaping ten names at every redraw was most of the section's redraw.
+class PictureName final : public QWidget {
+ public:
+  PictureName(const QString& name, QColor colour, QWidget* parent = nullptr)
+      : QWidget(parent), name_(name), colour_(colour) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setFont(Typography::subheadline());
+    setToolTip(name.toHtmlEscaped());
+    setAccessibleName(name);
+    shown_.setTextFormat(Qt::PlainText);
+  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(name_), fontMetrics().height()}; }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 4, fontMetrics().height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (shownWidth_ != width()) {
+      shownWidth_ = width();
+      shown_.setText(fontMetrics().elidedText(name_, Qt::ElideMiddle, width()));
+      shown_.prepare(QTransform(), font());
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(colour_);
+    painter.drawStaticText(QPointF(0, (height() - fontMetrics().height()) / 2.0), shown_);
+  }
+
+ private:
+  QString name_;
+  QColor colour_;
+  QStaticText shown_;
+  int shownWidth_ = -1;
+};
+
 }  // namespace
 
 ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::function<void()> takeScreenshot,
@@ -246,11 +284,8 @@ void ReportPictures::rebuildCells() {
       connect(remove, &QPushButton::clicked, cell, [model = std::weak_ptr(model_), id = image.id] {
         if (auto held = model.lock()) held->removeImage(id);
       });
-      auto* name = new ElidedLabel;
+      auto* name = new PictureName(qText(image.name), look_.colour(Palette::cardSecondaryText));
       name->setObjectName("report.pictureName");
-      name->setFont(Typography::subheadline());
-      name->setColour(look_.colour(Palette::cardSecondaryText));
-      name->setText(qText(image.name));
       name->setFixedWidth(ReportThumbnails::cellWidth);
       column->addWidget(name);
       if (auto file = model_->imageFile(image)) thumbnails_->want(image.id, *file);

@@ -1,5 +1,9 @@
 #include "app/Shell/RecordingPumpTimer.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <QTimer>
 
 #include "core/App/AppRecording.hpp"
@@ -41,6 +45,7 @@ void RecordingPumpTimer::stop() {
   timer_.reset();
   beats_ = 0;
   beatsPerWake_ = 1;
+  wokeForClockTurn_ = false;
 }
 
 void RecordingPumpTimer::beat() {
@@ -48,7 +53,8 @@ void RecordingPumpTimer::beat() {
   if (!model_->isRecordingOrPaused()) return;
   beats_ += beatsPerWake_;
   const bool panelIsShown = hooks_.panelIsShown && hooks_.panelIsShown();
-  if (RecordingPump::callsIn(beats_, model_->state().recording, panelIsShown)) model_->refresh(panelIsShown);
+  if (wokeForClockTurn_ || RecordingPump::callsIn(beats_, model_->state().recording, panelIsShown))
+    model_->refresh(panelIsShown);
   planNextWake();
 }
 
@@ -58,13 +64,26 @@ void RecordingPumpTimer::panelShown() {
   timer_->start(0);
 }
 
-// The refresh may have ended the recording (the timer is gone then) or paused it.
+// The refresh may have ended the recording (the timer is gone then) or paused it. Waiting for the
+// clock's turn, a plan made again before the wake (any change of the model plans again) keeps the
+// timer as it is when it would wake at about the same moment: restarting it at every change would
+// let a busy model put the look off.
 void RecordingPumpTimer::planNextWake() {
   if (!timer_) return;
   const bool panelIsShown = hooks_.panelIsShown && hooks_.panelIsShown();
-  beatsPerWake_ = RecordingPump::beatsToNextCall(beats_, model_->state().recording, panelIsShown);
-  const auto interval = static_cast<int>(beatsPerWake_ * 1000 / RecordingPump::beatsPerSecond);
-  if (timer_->interval() != interval) timer_->setInterval(interval);
+  const auto& activity = model_->state().recording;
+  wokeForClockTurn_ = RecordingPump::waitsForClockTurn(activity, panelIsShown);
+  if (!wokeForClockTurn_) {
+    beatsPerWake_ = RecordingPump::beatsToNextCall(beats_, activity, panelIsShown);
+    const auto interval = static_cast<int>(beatsPerWake_ * 1000 / RecordingPump::beatsPerSecond);
+    if (timer_->interval() != interval) timer_->setInterval(interval);
+    return;
+  }
+  const int interval = RecordingPump::millisecondsToClockTurn(model_->elapsedNow());
+  beatsPerWake_ = std::max<std::int64_t>(1, std::llround(interval * RecordingPump::beatsPerSecond / 1000.0));
+  const int left = timer_->isActive() ? timer_->remainingTime() : -1;
+  if (left >= 0 && std::abs(left - interval) <= RecordingPump::clockTurnMarginMilliseconds / 2) return;
+  timer_->setInterval(interval);
 }
 
 }  // namespace tallowmere::app

@@ -16,9 +16,10 @@ namespace tallowmere::app {
 
 // Drives the application model while a recording runs or is paused: beats come 30 times a second
 // and, by the pump's rule, refresh the model at 30 beats a second while the panel with its live
-// meters is shown, 10 while it is hidden, 1 while paused. The precise timer wakes only on the
-// beats that refresh (it counts the beats between as passed), so a hidden panel costs the
-// program a third of the wake-ups; `panelShown` brings the next beat at once. The timer exists
+// meters is shown, 1 while paused, and just after each turn of the recording's clock while the
+// panel is hidden. The precise timer wakes only for the refreshes (it counts the beats between as
+// passed), so a hidden panel costs the program one wake-up a second; `panelShown` brings the next
+// beat at once. The timer exists
 // only while the model records or is paused, and the beat count starts again with each
 // recording. Each wake first runs `everyBeat` (the shell publishes the status item's screen
 // there). Main thread only; the Qt timer beats also while menus and modal questions are open.
@@ -55,6 +56,7 @@ class RecordingPumpTimer {
   std::unique_ptr<QTimer> timer_;
   std::int64_t beats_ = 0;
   std::int64_t beatsPerWake_ = 1;
+  bool wokeForClockTurn_ = false;  // the next wake was planned for the clock's turn
   base::Observation observation_;
 };
 

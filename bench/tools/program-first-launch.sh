@@ -107,17 +107,19 @@ threadCPU() {
   cpuStore=$(awk "BEGIN { printf \"%.1f\", $store / $hz }")
 }
 
-# The store's size once the adoption's packing of the file has ended: smaller than when every record
-# was listed (the packing first builds its copy elsewhere, leaving the file as it was meanwhile, then
-# writes the copy back over it), no journal beside it and the same size for three seconds in a row
-# (at most ten minutes).
+# The store's size once the adoption's packing of the file has ended: the store says so
+# ("storage.store_packed", after the rows it writes once every record is listed), or, for a build
+# that does not, the file is smaller than when every record was listed (the packing first builds its
+# copy elsewhere, leaving the file as it was meanwhile, then writes the copy back over it); no
+# journal beside it and the same size for three seconds in a row (at most ten minutes).
 packedSize() {
-  local file=$1 size= same=0 unpacked
+  local file=$1 log=$2 size= same=0 unpacked
   unpacked=$(stat -c %s "$file")
   for _ in $(seq 600); do
-    local now
+    local now packed=0
     now=$(stat -c %s "$file")
-    if [ ! -e "$file-journal" ] && [ "$now" = "$size" ] && [ "$now" -lt "$unpacked" ]; then
+    grep -q 'storage.store_packed' "$log" && packed=1
+    if [ ! -e "$file-journal" ] && [ "$now" = "$size" ] && { [ $packed = 1 ] || [ "$now" -lt "$unpacked" ]; }; then
       same=$((same + 1))
     else
       same=0
@@ -150,7 +152,7 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   threadCPU "$pid"
   # Asked again for a while: on a busy machine one look may find the display not answering yet.
   waitFor 60 window "$pid" Library || fail "no library window"
-  storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite")
+  storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite" "$run/program.log")
   kill -INT "$pid"
   wait "$pid" 2>/dev/null || true
   elapsed=$(seconds "$started" "$ended")

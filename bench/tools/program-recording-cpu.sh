@@ -8,7 +8,7 @@
 #   - screen, changing: the same while a test picture plays full screen at 15 pictures a second.
 # Each figure is the min, median and max of RUNS runs of SECONDS each, after 5 s of settling.
 # Beside each audio run, in the same seconds, two `parec` record the same two sources in pieces of
-# the program's own size (ANCHOR_MSEC, default 35 ms): the anchor, what the sound server's own
+# the program's own size (ANCHOR_MSEC, default 40 ms): the anchor, what the sound server's own
 # client takes for the same audio.
 #
 #   bench/tools/program-recording-cpu.sh PROGRAM [SECONDS [RUNS]]     (default 20 s, 3 runs)
@@ -75,7 +75,7 @@ measure() {  # measure LABEL SCREEN_ON [CHANGING]
     anchors=""
     if [ "$screen" = 0 ]; then
       for device in bench_output.monitor "$(pactl get-default-source)"; do
-        parec -d "$device" --format=float32le --channels=1 --latency-msec="${ANCHOR_MSEC:-35}" >/dev/null &
+        parec -d "$device" --format=float32le --channels=1 --latency-msec="${ANCHOR_MSEC:-40}" >/dev/null &
         anchors="$anchors $!"
         pids+=($!)
       done

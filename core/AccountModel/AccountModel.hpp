@@ -285,16 +285,22 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // The held token's expiry has passed on this computer's clock.
   bool accessExpired(const AccountSession& held) const;
   Retry renewAfterRefusal(const AccountSession& captured);
-  // The renewal of a token found past its expiry before it was sent: the shared refresh, or the
-  // session that replaced `held` meanwhile.
-  Retry renewBeforeSending(const AccountSession& held);
+  // The held session, and for a token past its expiry the refresh joined or made, in one step on
+  // the main thread: a token found past its expiry is renewed before it is sent.
+  AccountSignedInLook lookBeforeSending();
+  // The retry of the call that began with `captured` after the refresh `plan` joins or makes.
+  Retry renewPlanned(const AccountSession& captured, AccountRefreshPlan plan);
   // What the outcome of a refresh means for the call that began with `captured`: the end of the
   // session, or the token of its second run. Main thread.
   Retry settleRefresh(const AccountSession& captured, const ServiceResult<ServiceSession>& refreshed);
-  // `refreshOnce`, with `settle` run on the main thread on the refresh's outcome; for the caller
-  // that made the refresh, in the same step that removes it from `refreshing_`.
+  // A caller's look at the refreshes under way for `refreshToken`. `settling` for a call that
+  // settles the outcome (it stops once the session ended). Main thread.
+  AccountRefreshPlan planRefresh(const std::string& refreshToken, bool settling);
+  // The refresh `plan` makes or joins, with `settle` run on the main thread on its outcome; for the
+  // caller that made it, in the same step that removes it from `refreshing_`. A caller that joined
+  // a refresh whose maker stored its tokens is not settled: it takes `heldAccessToken`.
   using Settle = std::function<void(const ServiceResult<ServiceSession>&)>;
-  ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken, const Settle& settle);
+  AccountRefreshOutcome refreshPlanned(const std::string& refreshToken, AccountRefreshPlan plan, const Settle& settle);
   void secondRefused(const AccountSession& renewed);
   marlowgate::Log& log() const;
   void record(const TallowmereEvent& event) const;

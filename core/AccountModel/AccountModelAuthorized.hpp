@@ -24,12 +24,13 @@ std::invoke_result_t<Body&, const std::string&> AccountModel::authorized(Body&& 
 
 template <SignedInCallBody Body>
 std::invoke_result_t<Body&, const std::string&> AccountModel::authorizedSteps(Body& body) {
-  auto held = queue_.onMain([this] { return session(); });
-  if (!held) return std::unexpected(sessionExpired());
-  if (accessExpired(*held)) {
+  auto look = lookBeforeSending();
+  if (!look.held) return std::unexpected(sessionExpired());
+  const auto& held = look.held;
+  if (look.renewal) {
     // Sent as it is, the token would only be refused: every call that finds it past its expiry
     // waits for the one shared refresh instead and runs once, with the new token.
-    auto renewal = renewBeforeSending(*held);
+    auto renewal = renewPlanned(*held, std::move(*look.renewal));
     if (!renewal.accessToken) return std::unexpected(renewal.error);
     auto only = body(*renewal.accessToken);
     heardFrom(only ? nullptr : &only.error());

@@ -59,59 +59,88 @@ bool AccountModel::isHeld(const AccountSession& copy) const {
 }
 
 ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refreshToken) {
-  return refreshOnce(refreshToken, {});
+  auto plan = queue_.onMain([&] { return planRefresh(refreshToken, false); });
+  return refreshPlanned(refreshToken, std::move(plan), {}).refreshed;
 }
 
-ServiceResult<ServiceSession> AccountModel::refreshOnce(const std::string& refreshToken, const Settle& settle) {
-  struct Plan {
-    std::optional<ServiceSession> held;
-    bool ended = false;
-    std::shared_future<ServiceResult<ServiceSession>> joined;
-    std::shared_ptr<std::promise<ServiceResult<ServiceSession>>> own;
-  };
-  auto plan = queue_.onMain([&] {
-    Plan plan;
-    // Only a caller with the same refresh token joins a refresh under way: its result belongs to
-    // that token's session and no other.
-    if (auto running = refreshing_.find(refreshToken); running != refreshing_.end()) {
-      plan.joined = running->second.result;
-      return plan;
-    }
-    // A renewal that comes after the session ended (another call's refresh ended it, between this
-    // call's look at the session and now) must not spend the token a second time.
-    if (settle && !*session_) {
-      plan.ended = true;
-      return plan;
-    }
-    if (*session_ && (*session_)->refreshToken != refreshToken) {
-      const auto& held = **session_;
-      plan.held = ServiceSession{held.accessToken, held.accessExpiresAt.date(), held.refreshToken, held.deviceID};
-      return plan;
-    }
-    plan.own = std::make_shared<std::promise<ServiceResult<ServiceSession>>>();
-    refreshing_[refreshToken] = Refreshing{plan.own, plan.own->get_future().share()};
-    plan.joined = refreshing_[refreshToken].result;
+AccountRefreshPlan AccountModel::planRefresh(const std::string& refreshToken, bool settling) {
+  AccountRefreshPlan plan;
+  // Only a caller with the same refresh token joins a refresh under way: its result belongs to
+  // that token's session and no other.
+  if (auto running = refreshing_.find(refreshToken); running != refreshing_.end()) {
+    plan.joined = running->second.result;
     return plan;
-  });
-  auto settled = [&](const ServiceResult<ServiceSession>& result) {
-    if (settle) queue_.onMain([&] { settle(result); });
-    return result;
-  };
-  if (plan.ended) return settled(std::unexpected(sessionExpired()));
-  if (plan.held) return settled(*plan.held);
-  if (!plan.own) return settled(plan.joined.get());
+  }
+  // A renewal that comes after the session ended (another call's refresh ended it, between this
+  // call's look at the session and now) must not spend the token a second time.
+  if (settling && !*session_) {
+    plan.ended = true;
+    return plan;
+  }
+  if (*session_ && (*session_)->refreshToken != refreshToken) {
+    const auto& held = **session_;
+    plan.held = ServiceSession{held.accessToken, held.accessExpiresAt.date(), held.refreshToken, held.deviceID};
+    return plan;
+  }
+  plan.own = std::make_shared<std::promise<AccountRefreshOutcome>>();
+  refreshing_[refreshToken] = Refreshing{plan.own, plan.own->get_future().share()};
+  plan.joined = refreshing_[refreshToken].result;
+  return plan;
+}
 
-  auto result = service_->account().refresh(refreshToken);
-  plan.own->set_value(result);
-  // The refresh leaves the table in the same step that settles its outcome: a call that looks in
-  // between finds either the refresh (and joins it) or the session it renewed, never neither, so
-  // it cannot start a second refresh with the spent token.
-  queue_.onMain([&] {
+AccountRefreshOutcome AccountModel::refreshPlanned(const std::string& refreshToken, AccountRefreshPlan plan,
+                                                   const Settle& settle) {
+  auto settled = [&](AccountRefreshOutcome outcome) {
+    if (settle) queue_.onMain([&] { settle(outcome.refreshed); });
+    return outcome;
+  };
+  if (plan.ended) return settled({std::unexpected(sessionExpired()), std::nullopt});
+  if (plan.held) return settled({*plan.held, std::nullopt});
+  if (!plan.own) {
+    auto outcome = plan.joined.get();
+    // The maker stored the new tokens: what this caller's own settling would find is that token.
+    if (settle && outcome.heldAccessToken) return outcome;
+    return settled(std::move(outcome));
+  }
+
+  AccountRefreshOutcome outcome{service_->account().refresh(refreshToken), std::nullopt};
+  bool published = false;
+  // The refresh leaves the table in the same step that settles its outcome and tells it to the
+  // callers that joined: a call that looks in between finds either the refresh (and joins it) or
+  // the session it renewed, never neither, so it cannot start a second refresh with the spent token.
+  const auto publish = [&] {
     auto running = refreshing_.find(refreshToken);
     if (running != refreshing_.end() && running->second.promise == plan.own) refreshing_.erase(running);
-    if (settle) settle(result);
-  });
-  return result;
+    if (settle) settle(outcome.refreshed);
+    // Only a refresh that replaced the refresh token tells its access token: one that kept it
+    // leaves every joined caller's session held, and each settles it as its own.
+    const auto& refreshed = outcome.refreshed;
+    if (refreshed && refreshed->refreshToken != refreshToken && *session_ &&
+        (*session_)->refreshToken == refreshed->refreshToken)
+      outcome.heldAccessToken = (*session_)->accessToken;
+    published = true;
+    plan.own->set_value(outcome);
+  };
+  try {
+    queue_.onMain(publish);
+  } catch (const AccountQueue::Gone&) {
+    // The model is going: the joined callers still wake, and unwind at their own next step.
+    if (!published) plan.own->set_value(outcome);
+    throw;
+  }
+  return outcome;
+}
+
+AccountModel::Retry AccountModel::renewPlanned(const AccountSession& captured, AccountRefreshPlan plan) {
+  Retry retry;
+  bool settled = false;
+  const auto outcome = refreshPlanned(captured.refreshToken, std::move(plan),
+                                      [&](const ServiceResult<ServiceSession>& refreshed) {
+                                        settled = true;
+                                        retry = settleRefresh(captured, refreshed);
+                                      });
+  if (!settled && outcome.heldAccessToken) retry.accessToken = *outcome.heldAccessToken;
+  return retry;
 }
 
 AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captured) {
@@ -126,19 +155,16 @@ AccountModel::Retry AccountModel::renewAfterRefusal(const AccountSession& captur
     retry.accessToken = held->accessToken;
     return retry;
   }
-  (void)refreshOnce(captured.refreshToken, [&](const ServiceResult<ServiceSession>& refreshed) {
-    retry = settleRefresh(captured, refreshed);
-  });
-  return retry;
+  auto plan = queue_.onMain([&] { return planRefresh(captured.refreshToken, true); });
+  return renewPlanned(captured, std::move(plan));
 }
 
-AccountModel::Retry AccountModel::renewBeforeSending(const AccountSession& held) {
-  // The session was read just now: the refresh's own look at it (on the main thread, in the same
-  // step that joins a refresh under way) is the only other one needed.
-  Retry retry;
-  (void)refreshOnce(held.refreshToken,
-                    [&](const ServiceResult<ServiceSession>& refreshed) { retry = settleRefresh(held, refreshed); });
-  return retry;
+AccountSignedInLook AccountModel::lookBeforeSending() {
+  return queue_.onMain([this] {
+    AccountSignedInLook look{session(), std::nullopt};
+    if (look.held && accessExpired(*look.held)) look.renewal = planRefresh(look.held->refreshToken, true);
+    return look;
+  });
 }
 
 AccountModel::Retry AccountModel::settleRefresh(const AccountSession& captured,

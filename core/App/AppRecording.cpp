@@ -422,6 +422,7 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   set(screen_, std::nullopt);
   set(camera_, std::nullopt);
   session_.reset();
+  elapsedRead_.reset();
   model_.records().updateBusyFolders();
   host_.recordingStore()->setActiveRecording(std::nullopt);
 
@@ -456,6 +457,7 @@ void AppRecording::refresh(bool metersAreVisible) {
   const auto snapshot = session->snapshot();
   if (snapshot.ending) return ended(session);
 
+  elapsedRead_ = ElapsedReading{snapshot.elapsed, environment_.clock->hostSeconds()};
   host_.setRecording(activityOf(snapshot));
   if (meeting_) meeting_->setPaused(snapshot.activity == RecordingSession::Snapshot::Activity::paused);
   set(state_.sleptSeconds, snapshot.sleptSeconds);
@@ -468,6 +470,12 @@ void AppRecording::refresh(bool metersAreVisible) {
     showLevels(snapshot.levels);
   else if (!state_.levels.empty())
     set(state_.levels, std::map<AppModelState::Source, double>{});
+}
+
+double AppRecording::elapsedNow() const {
+  if (!elapsedRead_) return 0;
+  if (state_.recording.kind != RecordingActivity::Kind::recording) return elapsedRead_->seconds;
+  return elapsedRead_->seconds + std::max(0.0, environment_.clock->hostSeconds() - elapsedRead_->at);
 }
 
 // The earphones retry and the fall-back to the built-in microphone, with at most one notice a

@@ -95,6 +95,9 @@ class AppRecording {
   // One beat of the running recording: copies the session's state into the model and notices a
   // session that ended by itself.
   void refresh(bool metersAreVisible);
+  // The running recording's elapsed seconds now, unrounded: the last refresh's reading, carried on
+  // by the session clock's host time since while it records (0 before any refresh).
+  double elapsedNow() const;
   // The longest a recording may run now: the environment's override, else the setting.
   double maximumLengthSeconds() const;
   // A new maximum reaches the running recording at once.
@@ -165,6 +168,12 @@ class AppRecording {
   std::optional<RecordingLimitPrompt> limitPrompt_;
   std::optional<RecordingScreenState> screen_;
   std::optional<RecordingCameraState> camera_;
+  // The last refresh's elapsed seconds, unrounded, and the host time at which it read them.
+  struct ElapsedReading {
+    double seconds = 0;
+    double at = 0;
+  };
+  std::optional<ElapsedReading> elapsedRead_;
 };
 
 }  // namespace tallowmere

@@ -88,7 +88,11 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
   const double gap = start - written;
   std::vector<float>& samples = prepared(chunk);
   if (samples.empty()) return Written{Written::Kind::conversion};
-  if (gap < -slack) return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
+  // Before the first audio there is nothing to keep in step with: a first chunk that begins before
+  // the written end lands at its own time like late audio, its frames before the track's start
+  // dropped, instead of being appended whole and then pulled back a frame at a time for a minute.
+  if (gap < -slack || (gap < 0 && !wroteAudio_))
+    return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
 
   if (gap > slack || (gap > 0 && (!wroteAudio_ || lostAudio))) {
     const bool overrun = !pendingCause && lostAudio;
@@ -108,24 +112,31 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
 
 std::vector<float>& TrackWriter::prepared(const AudioChunk& chunk) {
   std::vector<float>& samples = prepared_;
-  samples.assign(chunk.samples.begin(), chunk.samples.end());
   // Non-finite samples become silence before they can reach the resampler, whose filter would
-  // otherwise spread them over the chunks that follow.
-  for (float& s : samples)
-    if (!std::isfinite(s)) s = 0;
+  // otherwise spread them over the chunks that follow; copied and checked in one pass.
+  samples.resize(chunk.samples.size());
+  std::transform(chunk.samples.begin(), chunk.samples.end(), samples.begin(),
+                 [](float s) { return std::isfinite(s) ? s : 0.0f; });
   if (chunk.sampleRate != writer_->sampleRate()) samples = convert(samples, chunk.sampleRate);
   return samples;
 }
 
 base::files::FileResult<void> TrackWriter::append(const std::vector<float>& samples, Written& outcome) {
-  measure(samples, writtenSeconds());
+  // The level, the 16-bit samples and their peak in one pass: every chunk of a recording comes
+  // through here, some 25 times a second for each track.
   std::vector<std::int16_t>& pcm = pcm_;
   pcm.resize(samples.size());
+  double squares = 0;
+  bool sound = false;
   int peak = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    pcm[i] = toPCM16(samples[i]);
+    const float s = samples[i];
+    squares += double(s) * double(s);
+    sound = sound || s != 0.0f;
+    pcm[i] = toPCM16(s);
     peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
   }
+  measure(sound, squares, samples.size(), writtenSeconds());
   auto appended = writer_->append(pcm);
   if (!appended) return std::unexpected(appended.error());
   outcome.heard = outcome.heard || peak != 0;
@@ -248,17 +259,11 @@ std::vector<float> TrackWriter::convert(const std::vector<float>& samples, doubl
   return found->second->run(samples);
 }
 
-void TrackWriter::measure(const std::vector<float>& samples, double at) {
-  double squares = 0;
-  bool sound = false;
-  for (float s : samples) {
-    squares += double(s) * double(s);
-    sound = sound || s != 0.0f;
-  }
+void TrackWriter::measure(bool sound, double squares, std::size_t count, double at) {
   if (sound) {
     hasHeardSound_ = true;
     closeZeroRun(at);
-    const double decibels = 10 * std::log10(squares / static_cast<double>(samples.size()));
+    const double decibels = 10 * std::log10(squares / static_cast<double>(count));
     level_ = std::clamp((decibels + 60) / 60, 0.0, 1.0);
   } else {
     if (!zeroRunStart_) zeroRunStart_ = at;

@@ -73,7 +73,8 @@ class TrackWriter final {
   // Writes a chunk whose first sample lies at `start` seconds of track time. A chunk that begins
   // before the written end (by more than `slack`) came late: its samples go where they belong
   // over silence written for them, the rest of it past the end; what lies over written audio is
-  // dropped and counted.
+  // dropped and counted. The first audio of a track is placed so whenever it begins before the
+  // written end: frames before the track's start have no place in it.
   [[nodiscard]] base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
   // Appends silence up to `trackTime`; true when at least `shortestGap` was added (and noted).
   [[nodiscard]] base::files::FileResult<bool> pad(double trackTime, Cause cause);
@@ -115,7 +116,8 @@ class TrackWriter final {
   base::files::FileResult<void> append(const std::vector<float>& samples, Written& written);
   void unnote(std::int64_t from, std::int64_t to);
   void keepInStep(std::vector<float>& samples, double gap);
-  void measure(const std::vector<float>& samples, double at);
+  // The level and the zero runs of samples at `at`, from their sum of squares.
+  void measure(bool sound, double squares, std::size_t count, double at);
   void closeZeroRun(double end);
   void note(double at, double length, Cause cause);
   void settleOpen();

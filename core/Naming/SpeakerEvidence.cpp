@@ -18,6 +18,20 @@ std::string MovePerson::id() const {
 namespace SpeakerEvidenceOf {
 namespace {
 
+// The record's voices that speak in at least one turn. Asked at every key typed in the naming
+// field: the walk stops once every voice was heard, which in a meeting where all speak is within
+// its first turns, not after thousands.
+std::set<base::UUID> voicesWithTurns(const Transcript& transcript) {
+  std::set<base::UUID> unheard;
+  for (const auto& voice : transcript.voices) unheard.insert(voice.id);
+  std::set<base::UUID> heard;
+  for (const auto& turn : transcript.turns) {
+    if (unheard.erase(turn.voiceID) == 1) heard.insert(turn.voiceID);
+    if (unheard.empty()) break;
+  }
+  return heard;
+}
+
 bool contains(const std::vector<base::UUID>& list, const base::UUID& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
@@ -75,8 +89,7 @@ std::vector<MovePerson> people(const NamingContext* context, const base::UUID& v
   std::set<std::string> ownKeys;
   for (const auto& id : own)
     if (auto name = names.find(id); name != names.end()) ownKeys.insert(Attendees::key(name->second));
-  std::set<base::UUID> withTurns;
-  for (const auto& turn : transcript.turns) withTurns.insert(turn.voiceID);
+  const auto withTurns = voicesWithTurns(transcript);
   const std::string user = Attendees::clean(userName);
   const std::optional<std::string> userKey = user.empty() ? std::nullopt : std::optional(Attendees::key(user));
   const bool hasUserVoice =

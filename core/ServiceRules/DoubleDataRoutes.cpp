@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/EnumText.hpp"
@@ -101,13 +102,17 @@ DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest
   return A::json(404, {{"code", "request.not_found"}});
 }
 
+DoubleHttpAnswer dataRoutesStored(const ServiceDone& put) {
+  if (!put) return A::failure(put.error());
+  return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
+}
+
 DoubleHttpAnswer dataRoutesStorage(ServiceRules& service, const DoubleHttpRequest& request, std::string_view token) {
   const std::string address = service.storageAddress(token);
   if (request.method == "PUT") {
-    auto put = service.objects().isPartAddress(address) ? service.recordings().putPart(request.body, address)
-                                                        : service.objects().putObject(request.body, address);
-    if (!put) return A::failure(put.error());
-    return DoubleHttpAnswer{200, {}, std::nullopt, "application/json"};
+    return dataRoutesStored(service.objects().isPartAddress(address)
+                                ? service.recordings().putPart(request.body, address)
+                                : service.objects().putObject(request.body, address));
   }
   if (request.method != "GET") return A::json(404, {{"code", "request.not_found"}});
   if (!request.range) return A::bytes(service.objects().getObject(address));
@@ -237,6 +242,14 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
 }
 
 }  // namespace
+
+std::optional<DoubleHttpAnswer> serveDoublePartTaken(ServiceRules& service, DoubleHttpRequest& request) {
+  const auto segments = dataRoutesSegments(request.path);
+  if (request.method != "PUT" || segments.size() != 2 || segments[0] != "storage") return std::nullopt;
+  const std::string address = service.storageAddress(segments[1]);
+  if (!service.objects().isPartAddress(address)) return std::nullopt;
+  return dataRoutesStored(service.objects().takePart(std::move(request.body), address));
+}
 
 std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   const auto segments = dataRoutesSegments(request.path);

@@ -29,6 +29,8 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
                                                          const base::UUID& uploadID) override;
   ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
+  // The same with the body handed over: the part keeps these very bytes, never a copy of them.
+  ServiceDone takePart(base::Bytes bytes, const std::string& url);
   ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
 

@@ -18,7 +18,7 @@ DoubleHttpAnswer failure(const ServiceError& error);
 DoubleHttpAnswer unreadable();
 DoubleHttpAnswer done(const ServiceDone& result);
 // Bytes of storage: 200 (or `status`) with them, 404 for none.
-DoubleHttpAnswer bytes(const ServiceResult<std::optional<base::Bytes>>& result, int status = 200);
+DoubleHttpAnswer bytes(ServiceResult<std::optional<base::Bytes>> result, int status = 200);
 
 template <typename T, typename Write>
 DoubleHttpAnswer answer(const ServiceResult<T>& result, Write write) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <variant>
 
 #include "base/Overloaded.hpp"
@@ -230,10 +231,11 @@ DoubleHttpAnswer done(const ServiceDone& result) {
   return DoubleHttpAnswer{204, {}, std::nullopt};
 }
 
-DoubleHttpAnswer bytes(const ServiceResult<std::optional<base::Bytes>>& result, int status) {
+DoubleHttpAnswer bytes(ServiceResult<std::optional<base::Bytes>> result, int status) {
   if (!result) return failure(result.error());
   if (!*result) return json(404, {{"code", "storage.not_found"}});
-  DoubleHttpAnswer answer{status, **result, std::nullopt};
+  // Handed on as they were read: a range of a recording is megabytes.
+  DoubleHttpAnswer answer{status, std::move(**result), std::nullopt};
   answer.contentType = "application/octet-stream";
   return answer;
 }
@@ -268,6 +270,14 @@ DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, const DoubleHttpReque
   if (const auto date = service.answerDate())
     answer.headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));
   return answer;
+}
+
+DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, DoubleHttpRequest&& request) {
+  auto taken = serveDoublePartTaken(service, request);
+  if (!taken) return serveDoubleRequest(service, std::as_const(request));
+  if (const auto date = service.answerDate())
+    taken->headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));
+  return std::move(*taken);
 }
 
 }  // namespace tallowmere

@@ -38,10 +38,15 @@ struct DoubleHttpAnswer {
 // outage 503; a body that does not read 400 "request.invalid"; a route the service does not have
 // 404 "request.not_found". Only the service's routes: no knob, inspection or file is reachable.
 DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, const DoubleHttpRequest& request);
+// The same for a request whose body the rules may keep: a recording part's body is taken as it
+// is, never copied (everything but the body is left as it came).
+DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, DoubleHttpRequest&& request);
 
 // The routes of the data side (objects, changes, uploads in parts, storage); none for a request
 // that is none of theirs. Called by `serveDoubleRequest`.
 std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, const DoubleHttpRequest& request);
+// A recording part put to its storage address, its body taken; none for any other request.
+std::optional<DoubleHttpAnswer> serveDoublePartTaken(ServiceRules& service, DoubleHttpRequest& request);
 
 // The routes of device approval, the device list and the web hand-over; none for a request that
 // is none of theirs. Called by `serveDoubleRequest`.

@@ -125,7 +125,6 @@ ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std:
 }
 
 ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
-  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
   // The part is copied with the lock released, so that the parts in flight are copied side by side
   // and nothing waits behind a copy of megabytes; a buffer of a replaced version is taken first.
   std::optional<base::Bytes> buffer;
@@ -137,6 +136,11 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
     std::memcpy(buffer->data(), bytes.data(), bytes.size());
   else
     buffer.emplace(bytes.begin(), bytes.end());
+  return takePart(std::move(*buffer), url);
+}
+
+ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
+  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
     std::lock_guard held(service_.lock_);
     if (service_.knobs_->takePartOutage()) return doubleUnreachable();
@@ -146,7 +150,7 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
     auto pending = service_.data_.pendingRecordings.find(address->second.uploadID);
     if (pending == service_.data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
-    const SharedBytes body(std::move(*buffer));
+    const SharedBytes body(std::move(bytes));
     service_.knobs_->bodyTaken(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
     service_.knobs_->partPutTaken({address->second.uploadID, address->second.part});

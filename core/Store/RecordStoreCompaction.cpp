@@ -1,7 +1,9 @@
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/StoreLog.hpp"
 
 namespace tallowmere {
 
@@ -45,8 +47,15 @@ void RecordStore::compactLater() {
 
 void RecordStore::packLater() {
   queue_.async([this] {
+    const auto started = clock_->uptime();
     // A failure (no room for the copy, say) leaves the file as it was.
-    if (rewriteFile()) releaseCachedPages();
+    const bool packed = rewriteFile();
+    if (packed) releaseCachedPages();
+    // The last of a first launch's work on the file: from here on its size is the library's own.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->uptime() - started).count();
+    log_->record({marlowgate::LogLevel::info,
+                  "storage.store_packed",
+                  {{"packed", StoreLogValue::flag(packed)}, {"ms", StoreLogValue::count(elapsed)}}});
   });
 }
 

@@ -276,13 +276,23 @@ RecordingFetchOutcome RecordingFileFetch::download(const base::UUID& fileID, Dow
   DownloadParts parts(partial, *head, kept);
   if (!file.isOpen() || !parts.isOpen()) return ended(FetchFault::failed);
   progress(double(kept) / double(*count));
+  // Each part's range is asked for while the part before it is opened and written, one range at a
+  // time and in order; one that is on its way when the fetch ends is waited for.
+  auto ask = [&](std::int64_t index) -> std::future<std::optional<base::Bytes>> {
+    const auto where = RecordingCipher::range(index, header->length, header->partSize);
+    if (!where) return {};
+    // Asked for here instead should no thread be had.
+    return std::async(std::launch::async | std::launch::deferred, [&range, wanted = *where] { return range(wanted); });
+  };
+  std::future<std::optional<base::Bytes>> coming;
+  if (kept + 1 <= *count) coming = ask(kept + 1);
   base::Bytes plain;
   for (std::int64_t index = kept + 1; index <= *count; ++index) {
-    const auto where = RecordingCipher::range(index, header->length, header->partSize);
     const auto plainCount = RecordingCipher::plainCount(index, header->length, header->partSize);
-    if (!where || !plainCount) return ended(FetchFault::unreadable);
-    auto sealed = range(*where);
+    if (!coming.valid() || !plainCount) return ended(FetchFault::unreadable);
+    auto sealed = coming.get();
     if (!sealed) return ended(FetchFault::failed);
+    if (index < *count) coming = ask(index + 1);
     const base::ByteView part(*sealed);
     plain.clear();
     if (part.size() != std::size_t(*plainCount + RecordingCipher::partOverhead) ||

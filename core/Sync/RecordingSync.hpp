@@ -35,6 +35,11 @@ class RecordingSync {
   static constexpr double longestWait = 600;
   static constexpr std::int64_t addressBatch = 50;  // parts per address request
   static constexpr std::int64_t partsAtOnce = 2;    // part uploads in flight together
+  // Parts whose bodies are held at once: those in flight and the next, sealed while they go.
+  static constexpr std::int64_t partsHeld = partsAtOnce + 1;
+  // Parts acknowledged between two writes of the row's count: the count is what the service took
+  // (never more), written every few parts and before any way out, not after each one.
+  static constexpr std::int64_t partsPerCountWrite = 8;
 
   explicit RecordingSync(RecordingSyncSetup setup);
   ~RecordingSync();

@@ -1,5 +1,5 @@
-// One recording file to the service: sealed part by part under a key of its own, put two parts at
-// a time, resumable by the upload id its row keeps.
+// One recording file to the service: sealed part by part under a key of its own, two parts in
+// flight while the next is sealed, resumable by the upload id its row keeps.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/Account/AESGCMSealer.hpp"
 #include "core/Account/AccountKey.hpp"
@@ -66,6 +72,101 @@ bool refusedWith(const ServiceError& error, int status, const char* code) {
   return refused && refused->status == status && (!code || refused->code == code);
 }
 
+// The parts on their way: a part sealed on the sync's queue joins a line that `putters` threads
+// take from, each putting one part at a time, so that the next part is read and sealed while those
+// before it are in flight. The bodies are `slots` rooms lent out in turn: one is free again once
+// its part is answered. Every part that joined the line is put to its end.
+class PartsInFlight {
+ public:
+  // Puts the body in `slot` to `url`: the service's refusal, or none when it took it.
+  using Put = std::function<std::optional<ServiceError>(std::size_t slot, const std::string& url)>;
+
+  PartsInFlight(Put put, std::size_t putters, std::size_t slots) : put_(std::move(put)) {
+    for (std::size_t slot = 0; slot < slots; ++slot) free_.push_back(slot);
+    for (std::size_t i = 0; i < putters; ++i) putters_.emplace_back([this] { putWhileLined(); });
+  }
+  ~PartsInFlight() { finish(); }
+  PartsInFlight(const PartsInFlight&) = delete;
+  PartsInFlight& operator=(const PartsInFlight&) = delete;
+
+  // A room for the next part, once one is free.
+  std::size_t freeSlot() {
+    std::unique_lock held(mutex_);
+    changed_.wait(held, [&] { return !free_.empty(); });
+    const auto slot = free_.back();
+    free_.pop_back();
+    return slot;
+  }
+  void line(std::int64_t part, std::size_t slot, std::string url) {
+    {
+      std::lock_guard held(mutex_);
+      lined_.push_back({part, slot, std::move(url)});
+    }
+    changed_.notify_all();
+  }
+  // The parts the service took since the last call.
+  std::int64_t takeAcknowledged() {
+    std::lock_guard held(mutex_);
+    return std::exchange(acknowledged_, 0);
+  }
+  bool anyRefused() const {
+    std::lock_guard held(mutex_);
+    return !refusals_.empty();
+  }
+  // Waits until every part lined is answered.
+  void finish() {
+    {
+      std::lock_guard held(mutex_);
+      finishing_ = true;
+    }
+    changed_.notify_all();
+    putters_.clear();
+  }
+  // The refusal of the earliest part refused, once finished.
+  std::optional<ServiceError> firstRefusal() const {
+    std::lock_guard held(mutex_);
+    if (refusals_.empty()) return std::nullopt;
+    return refusals_.begin()->second;
+  }
+
+ private:
+  struct Lined {
+    std::int64_t part = 0;
+    std::size_t slot = 0;
+    std::string url;
+  };
+
+  void putWhileLined() {
+    std::unique_lock held(mutex_);
+    while (true) {
+      changed_.wait(held, [&] { return finishing_ || !lined_.empty(); });
+      if (lined_.empty()) return;
+      const auto next = std::move(lined_.front());
+      lined_.pop_front();
+      held.unlock();
+      auto refusal = put_(next.slot, next.url);
+      held.lock();
+      if (refusal)
+        refusals_.emplace(next.part, std::move(*refusal));
+      else
+        ++acknowledged_;
+      free_.push_back(next.slot);
+      changed_.notify_all();
+    }
+  }
+
+  Put put_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Lined> lined_;
+  std::vector<std::size_t> free_;
+  std::int64_t acknowledged_ = 0;
+  std::map<std::int64_t, ServiceError> refusals_;
+  bool finishing_ = false;
+  // Last, so that they stop before anything they touch goes.
+  std::vector<std::jthread> putters_;
+};
+
 }  // namespace
 
 struct RecordingSync::Upload {
@@ -76,9 +177,9 @@ struct RecordingSync::Upload {
   std::vector<std::int64_t> bodySizes;
   RecordingBinding binding;
   SymmetricKey fileKey;
-  // Each part in flight has its body's room and its sealer, kept from part to part.
-  std::array<base::Bytes, RecordingSync::partsAtOnce> bodies;
-  std::array<AESGCMSealer, RecordingSync::partsAtOnce> sealers;
+  // Each part held has its body's room and its sealer, kept from part to part.
+  std::array<base::Bytes, RecordingSync::partsHeld> bodies;
+  std::array<AESGCMSealer, RecordingSync::partsHeld> sealers;
 };
 
 SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t files, std::int64_t later) {
@@ -222,69 +323,73 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   working.partsDone = static_cast<std::int64_t>(done.size());
   writeColumns(working, {Column::partsDone});
 
-  // A group's count is written while the next group goes out, and before any way out of the
-  // parts: every group put is counted in the row, without its store commit holding up the file.
-  bool countOwed = false;
-  auto settleCount = [&] {
-    if (!countOwed) return;
-    countOwed = false;
+  // The count the row holds is only ever what the service acknowledged; it is written every few
+  // parts and before any way out, each part's progress shown as it is acknowledged.
+  std::int64_t countWritten = working.partsDone;
+  auto writeCount = [&] {
+    if (working.partsDone == countWritten) return;
     writeColumns(working, {Column::partsDone});
-    const auto sent = std::min(partSize * working.partsDone, upload.size);
-    const SyncStatus progress{SyncStatus::SendingRecordings{files, later + upload.size - sent}};
-    report(progress, progress);
+    countWritten = working.partsDone;
   };
-  for (std::size_t batch = 0; batch < missing.size(); batch += addressBatch) {
+  PartsInFlight flight(
+      [&](std::size_t slot, const std::string& url) -> std::optional<ServiceError> {
+        auto answer = sync.service->recordings().putPart(upload.bodies[slot], url);
+        if (!answer) return answer.error();
+        return std::nullopt;
+      },
+      std::size_t(partsAtOnce), std::size_t(partsHeld));
+  auto noteAcknowledged = [&] {
+    for (auto acknowledged = flight.takeAcknowledged(); acknowledged > 0; --acknowledged) {
+      ++working.partsDone;
+      const auto sent = std::min(partSize * working.partsDone, upload.size);
+      const SyncStatus progress{SyncStatus::SendingRecordings{files, later + upload.size - sent}};
+      report(progress, progress);
+    }
+    if (working.partsDone - countWritten >= partsPerCountWrite) writeCount();
+  };
+
+  // Each part is read and sealed here into a free body while the parts before it are put; the
+  // first failure in part order ends the sealing, and the parts already sealed still go.
+  std::optional<SyncFailure> sealing;
+  std::optional<ServiceError> lookup;
+  bool cut = false;
+  for (std::size_t batch = 0; batch < missing.size() && !sealing && !lookup && !cut; batch += addressBatch) {
     const auto end = std::min(missing.size(), batch + std::size_t(addressBatch));
     auto addresses = call<std::vector<UploadPartAddress>>([&](const std::string& token) {
       return sync.service->recordings().partAddresses(token, uploadID, missing[batch], missing[end - 1]);
     });
-    settleCount();
-    if (!addresses) return refused(addresses.error());
+    noteAcknowledged();
+    if (!addresses) {
+      lookup = addresses.error();
+      break;
+    }
     std::map<std::int64_t, std::string> where;
     for (const auto& address : *addresses) where[address.part] = address.url;
-
-    for (auto group = batch; group < end; group += partsAtOnce) {
-      if (cancelled()) {
-        settleCount();
-        return std::unexpected(SyncStop::cancelled);
+    for (auto i = batch; i < end; ++i) {
+      if ((cut = cancelled())) break;
+      const auto slot = flight.freeSlot();
+      noteAcknowledged();
+      if (flight.anyRefused()) break;
+      const auto url = where.find(missing[i]);
+      if (url == where.end()) {
+        lookup = ServiceError{ServiceBadAnswer{}};
+        break;
       }
-      const auto groupEnd = std::min(end, group + std::size_t(partsAtOnce));
-      std::vector<std::string> urls;
-      for (auto i = group; i < groupEnd; ++i) {
-        auto url = where.find(missing[i]);
-        if (url == where.end()) {
-          settleCount();
-          return refused(ServiceError{ServiceBadAnswer{}});
-        }
-        urls.push_back(url->second);
+      if (auto sealed = sealedBody(upload, missing[i], slot); !sealed) {
+        sealing = sealed.error();
+        break;
       }
-      // Each part of the group is read, sealed and put on a thread of its own, so that sealing one
-      // part overlaps putting the other, and the last group's count is written meanwhile. Every
-      // part runs to its end; the group's outcome is the first part's failure in part order: the
-      // file's own before the service's.
-      std::array<SyncResult<void>, partsAtOnce> prepared;
-      std::array<std::optional<ServiceError>, partsAtOnce> refusals;
-      auto sendOne = [&](std::size_t j) {
-        prepared[j] = sealedBody(upload, missing[group + j], j);
-        if (!prepared[j]) return;
-        if (auto answer = sync.service->recordings().putPart(upload.bodies[j], urls[j]); !answer)
-          refusals[j] = answer.error();
-      };
-      {
-        std::vector<std::jthread> parts;
-        for (std::size_t j = 0; j < urls.size(); ++j) parts.emplace_back(sendOne, j);
-        settleCount();
-      }
-      for (std::size_t j = 0; j < urls.size(); ++j)
-        if (!prepared[j]) return std::unexpected(prepared[j].error());
-      std::optional<ServiceError> failure;
-      for (std::size_t j = 0; j < urls.size() && !failure; ++j) failure = refusals[j];
-      if (failure) return refused(*failure);
-      working.partsDone += static_cast<std::int64_t>(urls.size());
-      countOwed = true;
+      flight.line(missing[i], slot, url->second);
     }
   }
-  settleCount();
+  flight.finish();
+  noteAcknowledged();
+  writeCount();
+  // The file's own failure before the service's, and an earlier part's before a later one's.
+  if (sealing) return std::unexpected(*sealing);
+  if (auto refusal = flight.firstRefusal()) return refused(*refusal);
+  if (lookup) return refused(*lookup);
+  if (cut) return std::unexpected(SyncStop::cancelled);
   return true;
 }
 

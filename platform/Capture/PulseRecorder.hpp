@@ -52,8 +52,9 @@ class PulseRecorder {
 
   // How much audio the server hands over at a time: a recording writes each piece as it comes, so
   // this is about what a crash loses, and it leaves room within one beat (50 ms) for the delays
-  // of a busy machine. Each fragment costs a wake-up of this thread and of the session's.
-  static constexpr std::uint32_t fragmentMicroseconds = 35'000;
+  // of a busy machine (a kill lost up to 4 ms more than a fragment). Each fragment costs a
+  // wake-up of this thread and of the session's, which is most of what recording audio costs.
+  static constexpr std::uint32_t fragmentMicroseconds = 40'000;
 
   // Fails with the server's error code (-1 when none).
   [[nodiscard]] static std::expected<std::unique_ptr<PulseRecorder>, int> start(Options options);

@@ -34,11 +34,18 @@ struct BoundedFrontRequest {
 
 DoubleHttpAnswer boundedFrontTooLarge() { return DoubleRouteAnswers::json(413, {{"code", "request.too_large"}}); }
 
-MHD_Result boundedFrontQueue(MHD_Connection* connection, const DoubleHttpAnswer& answer) {
-  MHD_Response* response = MHD_create_response_from_buffer(
-      answer.body.size(), const_cast<std::uint8_t*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
-  if (!response) return MHD_NO;
-  if (!answer.body.empty() || answer.status == 200 || answer.status == 206)
+void boundedFrontFreeBody(void* body) { delete static_cast<base::Bytes*>(body); }
+
+MHD_Result boundedFrontQueue(MHD_Connection* connection, DoubleHttpAnswer answer) {
+  // The body goes out of its own buffer, handed to the server (a recording's range is megabytes).
+  auto* body = new base::Bytes(std::move(answer.body));
+  MHD_Response* response =
+      MHD_create_response_from_buffer_with_free_callback_cls(body->size(), body->data(), &boundedFrontFreeBody, body);
+  if (!response) {
+    delete body;
+    return MHD_NO;
+  }
+  if (!body->empty() || answer.status == 200 || answer.status == 206)
     MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
   if (answer.retryAfterSeconds)
     MHD_add_response_header(response, "Retry-After", std::to_string(*answer.retryAfterSeconds).c_str());

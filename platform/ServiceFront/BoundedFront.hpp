@@ -52,7 +52,8 @@ struct BoundedFrontBounds {
 // The double's front and the service both serve through it.
 class BoundedFront {
  public:
-  using Answering = std::function<DoubleHttpAnswer(const DoubleHttpRequest&)>;
+  // Each request is handed over whole: its body may be kept as it is, never copied.
+  using Answering = std::function<DoubleHttpAnswer(DoubleHttpRequest)>;
 
   // Starts serving at once with the PEM certificate and key. Throws std::runtime_error when it
   // cannot (the address or port unusable or taken, TLS refused).

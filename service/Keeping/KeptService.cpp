@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "service/Store/StateRows.hpp"
@@ -83,8 +84,9 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
   return std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
 }
 
-DoubleHttpAnswer KeptService::serve(const DoubleHttpRequest& request) {
-  DoubleHttpAnswer answer = serveDoubleRequest(*rules_, request);
+DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
+  // Only the body may be taken: the method and path are read below.
+  DoubleHttpAnswer answer = serveDoubleRequest(*rules_, std::move(request));
   if (keptServiceOnlyReads(request)) return answer;
   // A part taken goes to the disk here, beside the other parts in flight, and is named by the file
   // it is in from then on (the commit neither hashes nor writes it again); should this fail, the

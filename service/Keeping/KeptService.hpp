@@ -48,8 +48,9 @@ class KeptService {
   KeptService(const KeptService&) = delete;
   KeptService& operator=(const KeptService&) = delete;
 
-  // Serves one request of the client's API and keeps what it changed.
-  DoubleHttpAnswer serve(const DoubleHttpRequest& request);
+  // Serves one request of the client's API and keeps what it changed. A recording part's body is
+  // kept as it came, never copied.
+  DoubleHttpAnswer serve(DoubleHttpRequest request);
   // Ends the long polls in flight (the front is stopping).
   void releaseHolds();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class RecordingPumpTimerTest : public WindowOverModelTest {};
 
 // The timer over the real model of a recording: after each step, how long it sleeps before its
 // next wake and how many beats it has counted. A wake is due on the beats that refresh: every
-// beat with the panel shown, every third with it hidden, every thirtieth while paused.
+// beat with the panel shown, every thirtieth while paused, and with the panel hidden just after
+// the recording's clock turns its next whole second (the session's clock is the test's).
 TEST_F(RecordingPumpTimerTest, TheTimerSleepsUntilTheNextBeatThatRefreshes) {
   launch();
   acceptTerms();
@@ -33,17 +35,19 @@ TEST_F(RecordingPumpTimerTest, TheTimerSleepsUntilTheNextBeatThatRefreshes) {
     int sleepsMs;
     std::int64_t beats;
   };
+  auto later = [&](int milliseconds) { clock->advance(std::chrono::milliseconds(milliseconds)); };
   const std::vector<Step> steps{
-      {"recording, panel hidden: three beats a wake", [] {}, 100, 0},
-      {"a wake counts the three beats", [&] { pump.beat(); }, 100, 3},
-      {"the panel opens: the next beat at once", [&] { panel = true, pump.panelShown(); }, 0, 3},
-      {"with the panel shown: every beat", [&] { pump.beat(); }, 33, 4},
-      {"again", [&] { pump.beat(); }, 33, 5},
-      {"the panel closes: up to the next third beat", [&] { panel = false, pump.beat(); }, 100, 6},
-      {"paused: the next third beat learns it", [&] { model->recording().pauseRecording(); }, 100, 6},
-      {"learned: up to the thirtieth beat", [&] { pump.beat(); }, 700, 9},
-      {"resumed: the paused recording's next wake learns it", [&] { model->recording().resumeRecording(); }, 700, 9},
-      {"learned: every third beat again", [&] { pump.beat(); }, 100, 30},
+      {"recording, panel hidden: until just after the clock's first turn", [] {}, 1010, 0},
+      {"a wake a quarter of a second in: three quarters on", [&] { later(250), pump.beat(); }, 760, 30},
+      {"woken just after the turn: a second on", [&] { later(760), pump.beat(); }, 1000, 53},
+      {"the panel opens: the next beat at once", [&] { panel = true, pump.panelShown(); }, 0, 53},
+      {"with the panel shown: every beat", [&] { later(33), pump.beat(); }, 33, 54},
+      {"again", [&] { later(33), pump.beat(); }, 33, 55},
+      {"the panel closes: until just after the clock turns", [&] { later(34), panel = false, pump.beat(); }, 900, 56},
+      {"paused: the wake learns it", [&] { model->recording().pauseRecording(); }, 900, 56},
+      {"learned: up to the next thirtieth beat", [&] { later(900), pump.beat(); }, 233, 83},
+      {"resumed: the paused recording's next wake learns it", [&] { model->recording().resumeRecording(); }, 233, 83},
+      {"learned: just after the clock's next turn", [&] { later(233), pump.beat(); }, 667, 90},
   };
   for (const auto& step : steps) {
     step.act();

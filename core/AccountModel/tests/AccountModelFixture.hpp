@@ -72,6 +72,8 @@ class PumpedMainQueue final : public base::MainQueue {
     auto until = ran_ + count;
     runUntil([&] { return ran_ >= until; });
   }
+  // How many items of posted work ran so far.
+  int ran() const { return ran_; }
   void drain() {
     for (;;) {
       Work work;

@@ -638,13 +638,17 @@ TEST_F(SignedInCalls, TheRefreshedExpiryCarriesTheOffsetInForceAtThatMoment) {
 // Three calls refused on the same session at once. Each makes three main-thread steps before it
 // waits on the refresh (its session read, the read after the refusal, its look at the refreshes
 // under way); the refresh answers only after all nine ran, so all three share it. A call that finds
-// the token past its expiry makes two (its session read, its look at the refreshes).
+// the token past its expiry makes one (its session read and its look at the refreshes together).
 class SharedRefresh : public SignedInCalls {
  protected:
   struct Shared {
     std::vector<std::string> answers;
     std::vector<std::string> secondTokens;
     int refusedRuns = 0;  // runs sent with the first token
+    // The main thread's steps from the refresh's answer to the last call's: the maker's settling,
+    // the notice of the session it changed, each settling of a call that joined it, and the three
+    // answers.
+    int stepsAfterRefresh = 0;
   };
 
   Shared threeAtOnce(ServiceResult<ServiceSession> refreshed, int stepsEach = 3) {
@@ -676,8 +680,10 @@ class SharedRefresh : public SignedInCalls {
       });
     }
     main.runItems(3 * stepsEach);
+    const int ranBefore = main.ran();
     release.set_value();
     main.runUntil([&] { return answered == 3; });
+    shared.stepsAfterRefresh = main.ran() - ranBefore;
     for (auto& caller : callers) caller.join();
     std::sort(shared.answers.begin(), shared.answers.end());
     return shared;
@@ -693,15 +699,17 @@ TEST_F(SharedRefresh, OneRefreshOneWriteAndThreeSecondRunsWithTheNewToken) {
   EXPECT_EQ(shared.answers, (std::vector<std::string>(3, "ok access-2")));
   EXPECT_EQ(shared.secondTokens, (std::vector<std::string>(3, "access-2")));
   EXPECT_EQ(model->session()->refreshToken, "refresh-2");
+  EXPECT_EQ(shared.stepsAfterRefresh, 1 + 1 + 3) << "the calls that joined take the stored token without a step";
 }
 
 TEST_F(SharedRefresh, CallsThatFindTheTokenPastItsExpiryShareOneRefreshAndRunOnceEach) {
   start(sessionOf(accountA, "access-1", "refresh-1", std::chrono::minutes(-1)));
-  auto shared = threeAtOnce(serviceSession("access-2", "refresh-2"), 2);
+  auto shared = threeAtOnce(serviceSession("access-2", "refresh-2"), 1);
   EXPECT_EQ(service->count("refresh"), 1);
   EXPECT_EQ(shared.answers, (std::vector<std::string>(3, "ok access-2")));
   EXPECT_EQ(shared.secondTokens, (std::vector<std::string>(3, "access-2")));
   EXPECT_EQ(shared.refusedRuns, 0) << "no call sent the expired token";
+  EXPECT_EQ(shared.stepsAfterRefresh, 1 + 1 + 3) << "the calls that joined take the stored token without a step";
 }
 
 TEST_F(SharedRefresh, ARefreshThatKeepsItsRefreshTokenIsWrittenByEveryCall) {
@@ -711,6 +719,7 @@ TEST_F(SharedRefresh, ARefreshThatKeepsItsRefreshTokenIsWrittenByEveryCall) {
   EXPECT_EQ(service->count("refresh"), 1);
   EXPECT_EQ(journal->sessionWrites() - writesBefore, 3);
   EXPECT_EQ(shared.secondTokens, (std::vector<std::string>(3, "access-2")));
+  EXPECT_EQ(shared.stepsAfterRefresh, 1 + 1 + 2 + 3) << "each call that joined settles the kept token itself";
 }
 
 TEST_F(SharedRefresh, ARefusedRefreshEndsTheSessionOnceForAllItsWaiters) {
@@ -744,6 +753,7 @@ TEST_F(SharedRefresh, ARefusedRefreshEndsTheSessionOnceForAllItsWaiters) {
     EXPECT_EQ(callbacks, row.callbacks);
     EXPECT_EQ(logged("account"), row.accountLines);
     EXPECT_EQ(model->session(), std::nullopt);
+    EXPECT_EQ(shared.stepsAfterRefresh, 1 + 1 + 2 + 3) << "each call that joined settles the refusal itself";
     model.reset();
   }
 }

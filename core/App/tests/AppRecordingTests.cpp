@@ -485,5 +485,28 @@ TEST_F(AppModelTest, MetersRiseAtOnceAndFallFullScaleInAThirdOfASecond) {
   EXPECT_TRUE(model->state().levels.empty()) << "meters out of sight are cleared";
 }
 
+// The pump plans its wake for the clock's next turn from this: the last refresh's unrounded
+// reading, carried on by the session clock while recording, held while paused, gone at the end.
+TEST_F(AppModelTest, TheElapsedSecondsRunOnFromTheLastRefreshOnlyWhileRecording) {
+  launch();
+  acceptTerms();
+  EXPECT_EQ(model->recording().elapsedNow(), 0.0) << "nothing read yet";
+  start();
+  record(1.2);
+  EXPECT_NEAR(model->recording().elapsedNow(), 1.2, 1e-9);
+  EXPECT_EQ(model->state().recording, RecordingActivity::recording(1)) << "the model shows whole seconds";
+  clock->advance(std::chrono::milliseconds(500));
+  EXPECT_NEAR(model->recording().elapsedNow(), 1.7, 1e-9) << "carried on without a refresh";
+
+  model->recording().pauseRecording();
+  const double pausedAt = model->recording().elapsedNow();
+  EXPECT_NEAR(pausedAt, 1.7, 1e-9);
+  clock->advance(std::chrono::seconds(2));
+  EXPECT_EQ(model->recording().elapsedNow(), pausedAt) << "a paused clock stands";
+
+  model->recording().finishRecording();
+  EXPECT_EQ(model->recording().elapsedNow(), 0.0);
+}
+
 }  // namespace
 }  // namespace appmodeltest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/App/RecordingPump.hpp"
@@ -151,6 +152,46 @@ TEST(RecordingPump, WakingOnlyForCallsRefreshesOnTheSameBeatsAsBeatingEveryBeat)
     }
     EXPECT_EQ(woken, everyBeat) << "recording " << r;
   }
+}
+
+// With the panel hidden a running recording is looked at just after its clock turns a whole
+// second: never before the turn (the look would find the old second), never long after it, and
+// never sooner than a tenth of a second, however close the turn.
+struct ClockTurnCase {
+  const char* name;
+  double elapsed;
+  int milliseconds;
+};
+
+TEST(RecordingPump, WithThePanelHiddenTheLookComesJustAfterTheClockTurns) {
+  const ClockTurnCase cases[] = {
+      {"on a turn: the next one, a second on", 7.0, 1010},
+      {"a quarter past: three quarters on", 7.25, 760},
+      {"a part of a millisecond past: the whole second", 0.0004, 1010},
+      {"half a second in", 0.5, 510},
+      {"just before a turn: not sooner than a tenth", 7.995, 100},
+      {"a tenth before: just after it", 7.9, 110},
+      {"an hour in", 3600.625, 385},
+      {"not a number: a second on", std::numeric_limits<double>::quiet_NaN(), 1010},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecordingPump::millisecondsToClockTurn(c.elapsed), c.milliseconds) << c.name;
+}
+
+TEST(RecordingPump, OnlyARunningRecordingWithThePanelHiddenWaitsForTheClock) {
+  struct Case {
+    RecordingActivity activity;
+    bool panel;
+    bool waits;
+  };
+  const Case cases[] = {
+      {RecordingActivity::recording(3), false, true},
+      {RecordingActivity::recording(3), true, false},
+      {RecordingActivity::paused(3), false, false},
+      {RecordingActivity::none(), false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RecordingPump::waitsForClockTurn(c.activity, c.panel), c.waits)
+        << "kind " << static_cast<int>(c.activity.kind) << " panel " << c.panel;
 }
 
 }  // namespace

@@ -261,6 +261,55 @@ TEST_F(TrackWriterTest, LateAudioTakesThePlaceOfTheSilenceWrittenForItAndOnlyTha
   }
 }
 
+// A ramp over the track's frames: audio out of its place by a single frame shows.
+float rampAt(std::int64_t frame) { return float(frame + 1000) / 4096.0f; }
+std::vector<float> rampFrom(std::int64_t first, std::size_t count) {
+  std::vector<float> samples(count);
+  for (std::size_t i = 0; i < count; ++i) samples[i] = rampAt(first + std::int64_t(i));
+  return samples;
+}
+
+TEST_F(TrackWriterTest, TheFirstAudioLandsAtItsOwnTimeWhereverItBegins) {
+  // At 1000 Hz. The chunk after the first follows it without a gap, so nothing is left for the
+  // drift correction: it must go in as it came.
+  struct Case {
+    const char* name;
+    std::optional<double> paddedTo;  // silence the session wrote before any audio came
+    double start;
+    std::size_t frames;
+    WrittenKind kind;
+    double dropped;
+    std::int64_t firstKept;  // the first frame of the ramp the track holds
+  };
+  const std::vector<Case> cases{
+      {"before the track's start: what lies before it is dropped", std::nullopt, -0.03, 100, WrittenKind::wrote, 0.03,
+       0},
+      {"wholly before the track's start: nothing is written", std::nullopt, -0.08, 50, WrittenKind::behind, 0.05, 0},
+      {"inside the silence written before it: over that silence", 0.2, 0.15, 100, WrittenKind::wrote, 0, 150},
+      {"at the written end", std::nullopt, 0, 100, WrittenKind::wrote, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto track = make(1000, "first.caf");
+    if (c.paddedTo) {
+      ASSERT_TRUE(track->pad(*c.paddedTo, Cause::sourceOff).has_value());
+    }
+    const auto first = std::int64_t(std::lround(c.start * 1000));
+    auto written = track->write(AudioChunk{0, 1000, rampFrom(first, c.frames)}, c.start);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->kind, c.kind);
+    EXPECT_NEAR(written->droppedSeconds, c.dropped, 1e-9);
+    const std::int64_t end = track->file().framesWritten();
+    ASSERT_TRUE(track->write(AudioChunk{0, 1000, rampFrom(end, 100)}, double(end) / 1000).has_value());
+
+    std::vector<std::int16_t> wanted(std::size_t(end + 100), 0);
+    for (std::int64_t k = c.firstKept; k < end + 100; ++k) wanted[std::size_t(k)] = TrackWriter::toPCM16(rampAt(k));
+    EXPECT_EQ(samplesOnDisk(folder_ / "first.caf"), wanted);
+    EXPECT_EQ(probeOf(*track).driftFrames(), 0);
+    std::filesystem::remove(folder_ / "first.caf");
+  }
+}
+
 TEST_F(TrackWriterTest, SilenceOlderThanLateAudioCanReachStaysSilence) {
   auto track = make(1000);
   ASSERT_TRUE(track->write(AudioChunk{0, 1000, constant(1000, 0.5f)}, 0));

@@ -15,6 +15,7 @@
 #include "core/Store/Rows/RecordStoreImages.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
@@ -88,14 +89,16 @@ struct Reconciler::Run {
     if (toRead.empty()) return;
     writesALibrary = static_cast<std::int64_t>(toRead.size()) >= owner.packAfterRecords;
     const auto& transcripts = owner.transcripts_;
-    documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts](std::size_t i) {
+    // A library's rows of which records say which words are written after it is listed, from its lines.
+    const bool rowsDeferred = writesALibrary;
+    documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts, rowsDeferred](std::size_t i) {
       const auto& found = *toRead[i];
       DocumentReadAhead::Documents read{
           RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
           SavedTranscriptFile::read(found.folder)};
       if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr) {
         read.spoken = RecordStoreIndex::spokenLines(*transcript, found.details.cuts, found.details.length.value);
-        read.row = TurnIndexKeys::rowOf(*read.spoken);
+        if (!rowsDeferred) read.row = TurnIndexKeys::rowOf(*read.spoken);
       }
       return read;
     });
@@ -377,8 +380,11 @@ void Reconciler::takeBatch(Run& run) {
       }
       run.peopleBefore = peopleCount(db);
       RETURN_IF_FAILED(run.readStored(db));
-      if (run.writesALibrary)
+      if (run.writesALibrary) {
         RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
+        // Listed first: the records' rows of which records say which words follow the run.
+        RETURN_IF_FAILED(RecordWords::defer(db));
+      }
     }
     std::int64_t written = 0;
     for (; run.next < recordings.size() && written < limit; ++run.next) {
@@ -459,8 +465,43 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
   }
   // A run that read and indexed records itself wrote every page of them through the cache.
   if (run.indexedInRun > 0) store_->releaseCachedPages();
-  if (!result.failed && run.indexedInRun >= packAfterRecords) store_->packLater();
+  if (!result.failed) writeDeferredWordsLater(run.indexedInRun >= packAfterRecords);
   return result;
+}
+
+namespace {
+
+// One step of writing the rows a library adopted whole was listed without, then the next step
+// queued behind whatever came meanwhile, so that a window's read or a person's edit waits for one
+// step and never for the whole library. A failed step leaves the rest to the next reconciliation.
+void writeDeferredWords(RecordStore* store, std::int64_t records, bool packAfterwards) {
+  bool more = false;
+  const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto rowless = RecordWords::deferred(db);
+    if (!rowless) return std::unexpected(rowless.error());
+    if (!*rowless) return false;
+    // As in the run's batches: each step's rows reach each table as one segment.
+    RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
+    auto left = RecordWords::writeDeferred(db, records);
+    if (!left) return std::unexpected(left.error());
+    more = *left;
+    RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
+    return false;  // the library's lists do not show these tables
+  });
+  if (outcome == RecordStore::Outcome::failed) return;
+  if (more) {
+    store->async([=] { writeDeferredWords(store, records, packAfterwards); });
+    return;
+  }
+  if (packAfterwards) store->packLater();
+}
+
+}  // namespace
+
+void Reconciler::writeDeferredWordsLater(bool packAfterwards) {
+  RecordStore* store = store_.get();  // the queue runs this before the store goes
+  const auto records = deferredWordsAStep;
+  store->async([=] { writeDeferredWords(store, records, packAfterwards); });
 }
 
 void Reconciler::queueIndexing(std::vector<IndexWork> work) {

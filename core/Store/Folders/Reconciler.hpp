@@ -51,6 +51,9 @@ class Reconciler final {
   // batch, a library adopted whole costs snapshots of its growing self, more a record the larger
   // it is; published as it grows by a share of itself, it costs a few snapshots of its final size.
   std::int64_t publishOnGrowthOfOnePartIn = 4;
+  // A run that writes a library lists it before writing its rows of which records say which words
+  // (RecordWords::defer); they are written after the run, this many records a step.
+  std::int64_t deferredWordsAStep = 256;
 
   // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
   // the store queue too: it waits for the runs it queued.
@@ -80,6 +83,8 @@ class Reconciler final {
     marlowgate::Timestamp transcriptUpdatedAt;
   };
   void queueIndexing(std::vector<IndexWork> work);
+  // Queues the writing of the rows a run deferred, if any, and then the packing of the file.
+  void writeDeferredWordsLater(bool packAfterwards);
   // Runs a step on the store queue: waiting for it there, or at once when already on it.
   using OnQueue = std::function<void(const std::function<void()>&)>;
   Outcome inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,

@@ -285,6 +285,12 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        "Which records say each word, without where: the full-text table `wordRecords` is made, keeping no places, "
        "and filled from `turns` like `recordWords`.",
        [](Handle db) -> SQLResult<void> { return createAndFillRecordWords(db, "wordRecords"); }},
+      {21,
+       "A library adopted whole is listed before its rows of which records say which words are written: the store "
+       "keeps `wordsWrittenThrough`, absent in every store upgraded, since their rows are all written.",
+       [](Handle db) -> SQLResult<void> {
+         return addColumnUnlessPresent(db, "store", "wordsWrittenThrough", "INTEGER");
+       }},
   };
 }
 

@@ -31,6 +31,12 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             "and when sync stops; the engine keeps the time of the passes between in memory. Absent until it has. "
             "Version 8.",
             false, false},
+           {"wordsWrittenThrough", K::integer, "integer",
+            "While the rows of `recordWords` and `wordRecords` of a library adopted whole are still being written, "
+            "after every record is listed: the highest record number in `turnRecords` whose rows are written; the "
+            "records numbered above it have none yet, and a search reads their lines instead. Absent once every "
+            "record's rows are written. Version 22.",
+            false, false},
        },
        false},
       {"records",

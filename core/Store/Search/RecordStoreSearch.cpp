@@ -12,6 +12,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/IndexTokens.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 
@@ -320,6 +321,11 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
     for (const auto& hit : recordsMatching(db, text)) ids.push_back(hit.recordID);
     return ids;
   };
+  // While a library adopted whole still waits for some records' rows of which records say which
+  // words, only the lines know every record.
+  auto rowless = RecordWords::deferred(db);
+  if (!rowless) return {};
+  if (*rowless) return byTheLines();
   std::vector<std::string> tokens;
   bool phrases = false;  // a word of several tokens must also have them in order
   for (const auto& word : words) {

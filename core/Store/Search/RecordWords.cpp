@@ -62,11 +62,15 @@ std::string fillStatement(std::string_view table) {
 }
 
 const std::vector<std::string>& fillStatements() {
-  static const std::vector<std::string> all{fillStatement(tables[0]), fillStatement(tables[1])};
+  static const std::vector<std::string> all{fillStatement(tables[0]), fillStatement(tables[1]),
+                                            "UPDATE store SET wordsWrittenThrough = NULL"};
   return all;
 }
 
 SQLResult<void> forget(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {
+  auto rowless = isDeferred(db, record);
+  if (!rowless) return std::unexpected(rowless.error());
+  if (*rowless) return {};
   return withText(db, record, block, [](const std::string& table) {
     return "INSERT INTO " + table + " (" + table + ", rowid, text) VALUES ('delete', ?, ?)";
   });
@@ -125,6 +129,9 @@ Row rowOf(const std::vector<std::string_view>& lines) {
 }
 
 SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const Row& row) {
+  auto rowless = isDeferred(db, record);
+  if (!rowless) return std::unexpected(rowless.error());
+  if (*rowless) return {};
   if (auto made = db.execute(createWaitingTexts); !made) return made;
   return db.run("INSERT INTO temp.waitingTexts (id, text, words) VALUES (?, ?, ?)",
                 {record, SQLValue(row.text), SQLValue(row.words)});
@@ -141,8 +148,85 @@ SQLResult<void> writeWaiting(SQLiteConnection& db) {
 }
 
 SQLResult<void> keep(SQLiteConnection& db, std::int64_t record, const TurnIndexKeys::Block& block) {
+  auto rowless = isDeferred(db, record);
+  if (!rowless) return std::unexpected(rowless.error());
+  if (*rowless) return {};
   return withText(db, record, block,
                   [](const std::string& table) { return "INSERT INTO " + table + " (rowid, text) VALUES (?, ?)"; });
+}
+
+namespace {
+
+// The highest record number whose rows are written while some are deferred; nothing otherwise.
+SQLResult<std::optional<std::int64_t>> writtenThrough(SQLiteConnection& db) {
+  auto through = db.scalar("SELECT wordsWrittenThrough FROM store");
+  if (!through) return std::unexpected(through.error());
+  if (!*through || !(*through)->integer()) return std::nullopt;
+  return *(*through)->integer();
+}
+
+}  // namespace
+
+SQLResult<void> defer(SQLiteConnection& db) {
+  // Records deferred already stay so: a launch that ended before their rows were written left them.
+  return db.run(
+      "UPDATE store SET wordsWrittenThrough = (SELECT coalesce(max(id), 0) FROM turnRecords) WHERE "
+      "wordsWrittenThrough IS NULL");
+}
+
+SQLResult<bool> deferred(SQLiteConnection& db) {
+  auto through = writtenThrough(db);
+  if (!through) return std::unexpected(through.error());
+  return through->has_value();
+}
+
+SQLResult<bool> isDeferred(SQLiteConnection& db, std::int64_t record) {
+  auto through = writtenThrough(db);
+  if (!through) return std::unexpected(through.error());
+  return *through && record > **through;
+}
+
+SQLResult<bool> writeDeferred(SQLiteConnection& db, std::int64_t records) {
+  auto through = writtenThrough(db);
+  if (!through) return std::unexpected(through.error());
+  if (!*through) return false;
+  // The next records with their starts, which say where their lines lie; a record without a row
+  // has loose lines only.
+  auto next = db.rows(
+      "SELECT turnRecords.id, records.startedAtMilliseconds FROM turnRecords LEFT JOIN records ON records.id = "
+      "turnRecords.recordID WHERE turnRecords.id > ? ORDER BY turnRecords.id LIMIT ?",
+      {**through, records});
+  if (!next) return std::unexpected(next.error());
+  std::vector<std::pair<std::int64_t, std::string>> texts;
+  for (const auto& row : *next) {
+    const auto record = row[0].integer().value_or(0);
+    const auto block = row[1].integer() ? TurnIndexKeys{}.block(*row[1].integer()) : TurnIndexKeys::Block{1, 0};
+    auto text = textOf(db, record, block);
+    if (!text) return std::unexpected(text.error());
+    if (*text && (*text)->text()) texts.emplace_back(record, *(*text)->text());
+  }
+  // Marked written first, so that `wait` takes them; the rows reach each table in one statement.
+  const auto last = next->empty() ? **through : next->back()[0].integer().value_or(**through);
+  auto more = db.scalar("SELECT 1 FROM turnRecords WHERE id > ? LIMIT 1", {last});
+  if (!more) return std::unexpected(more.error());
+  if (auto marked =
+          db.run("UPDATE store SET wordsWrittenThrough = ?", {more->has_value() ? SQLValue(last) : SQLValue()});
+      !marked)
+    return std::unexpected(marked.error());
+  for (auto& [record, text] : texts) {
+    // The text is the lines one per line break already, each line break inside a line made a space.
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0;;) {
+      const auto lineBreak = text.find('\n', from);
+      lines.push_back(
+          std::string_view(text).substr(from, lineBreak == std::string::npos ? lineBreak : lineBreak - from));
+      if (lineBreak == std::string::npos) break;
+      from = lineBreak + 1;
+    }
+    if (auto waiting = wait(db, record, rowOf(lines)); !waiting) return std::unexpected(waiting.error());
+  }
+  if (auto written = writeWaiting(db); !written) return std::unexpected(written.error());
+  return more->has_value();
 }
 
 }  // namespace tallowmere::RecordWords

@@ -48,10 +48,20 @@ std::string textOfLines(const std::vector<std::string_view>& lines);
 // it keeps which records say a word and nothing of how often or where.
 std::string eachWordOnce(std::string_view text);
 
+// A library adopted whole is listed first and its rows written after (`store.wordsWrittenThrough`):
+// `defer` leaves every record numbered from then on without rows, `forget`, `keep` and `wait` leave
+// such a record alone, and `writeDeferred` writes the rows of the next `records` of them from their
+// lines as they then are, answering whether any are left. Meanwhile a search asks the lines
+// (`deferred`): the two tables cannot answer for the records without rows.
+[[nodiscard]] SQLResult<void> defer(SQLiteConnection& db);
+[[nodiscard]] SQLResult<bool> deferred(SQLiteConnection& db);
+[[nodiscard]] SQLResult<bool> isDeferred(SQLiteConnection& db, std::int64_t record);
+[[nodiscard]] SQLResult<bool> writeDeferred(SQLiteConnection& db, std::int64_t records);
+
 // The statement that fills `table`, empty and made like `recordWords`, with a row for every record
 // that has lines, from `turns`.
 std::string fillStatement(std::string_view table);
-// Fills both empty tables, in that order.
+// Fills both empty tables, in that order, and marks every record's rows written.
 const std::vector<std::string>& fillStatements();
 
 }  // namespace RecordWords

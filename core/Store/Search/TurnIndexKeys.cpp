@@ -260,8 +260,11 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   }
   if (leftWaiting) {
     // The record's rows of which records say which words, from the lines as given: the same text
-    // the lines give back once written.
-    if (auto waiting = RecordWords::wait(db, *record, row ? *row : rowOf(entries)); !waiting) return waiting;
+    // the lines give back once written. A record whose rows are deferred gets them later.
+    auto rowless = RecordWords::isDeferred(db, *record);
+    if (!rowless) return std::unexpected(rowless.error());
+    if (!*rowless)
+      if (auto waiting = RecordWords::wait(db, *record, row ? *row : rowOf(entries)); !waiting) return waiting;
     return leaveKeyedDown(db, into.last - *used, written);
   }
   if (auto done = writeKeyedDown(db, into.last - *used, written); !done) return done;

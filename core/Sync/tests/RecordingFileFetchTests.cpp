@@ -2,6 +2,7 @@
 // recordings folder, with room made first and the row following every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -142,7 +143,7 @@ TEST_F(RecordingFileFetchTest, AFileArrivesWholeAndItsRowSaysDownloaded) {
   EXPECT_FALSE(partialLeft(row));
 }
 
-TEST_F(RecordingFileFetchTest, TheRowCountsPartsInOrderNeverAheadOfTheFileAndAtMostOnePartBehind) {
+TEST_F(RecordingFileFetchTest, TheRowCountsPartsInOrderNeverAheadOfTheFileWhileTheNextPartComes) {
   const auto row = away("0123456789abcdefghijklmnopqrstuvwxyz0123456789");  // five parts of 10 bytes, the last of 6
   const auto partial = place(row).string() + RecordingFileFetch::partialSuffix;
   struct Seen {
@@ -151,19 +152,25 @@ TEST_F(RecordingFileFetchTest, TheRowCountsPartsInOrderNeverAheadOfTheFileAndAtM
   };
   std::vector<Seen> seen;  // as each range is asked for: the header, then parts 1 to 5
   range_->onRange = [&](const ByteRange&) {
+    // The count first: whatever the file holds a moment later, the count read before is no more.
+    const auto partsDone = stored(row).partsDone;
     std::error_code missing;
     const auto size = std::filesystem::file_size(partial, missing);
-    seen.push_back({stored(row).partsDone, missing ? 0 : std::int64_t(size)});
+    seen.push_back({partsDone, missing ? 0 : std::int64_t(size)});
   };
   EXPECT_EQ(fetch(row), Outcome::downloaded);
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[0].partsDone, 0);
   for (std::size_t part = 1; part < seen.size(); ++part) {
     SCOPED_TRACE(part);
-    const auto inFile = std::int64_t(part) - 1;  // parts appended before this one is asked for
-    EXPECT_EQ(seen[part].bytesInFile, 10 * inFile);
-    EXPECT_LE(seen[part].partsDone, inFile);
-    EXPECT_GE(seen[part].partsDone, inFile - 1);
+    // A part is asked for once the one before it came: that one may still be being written, every
+    // part before it is in the file, and the count is at most one behind those.
+    const auto surelyInFile = std::max<std::int64_t>(0, std::int64_t(part) - 2);
+    EXPECT_GE(seen[part].bytesInFile, 10 * surelyInFile);
+    EXPECT_LE(seen[part].bytesInFile, 10 * (surelyInFile + 1));
+    EXPECT_EQ(seen[part].bytesInFile % 10, 0);  // whole parts only
+    EXPECT_LE(seen[part].partsDone, seen[part].bytesInFile / 10);
+    EXPECT_GE(seen[part].partsDone, surelyInFile - 1);
     EXPECT_GE(seen[part].partsDone, seen[part - 1].partsDone);
   }
   EXPECT_EQ(stored(row).partsDone, 5);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/RecordingCipher.hpp"
@@ -65,17 +67,17 @@ TEST_F(RecordingFileUploadTest, PartsAreSealedToTheLayoutOfTheFileSize) {
     std::int64_t size;
     std::int64_t uploadSize;
     std::vector<std::int64_t> bodies;
-    std::vector<std::int64_t> bytesLeft;  // one report per group of two parts
+    std::vector<std::int64_t> bytesLeft;  // one report per part the service took
   };
   const std::vector<Case> cases{
       {"an empty file is one part of a header and an empty sealed part", 0, 104, {104}, {0}},
       {"exactly one part", 8'388'608, 8'388'712, {8'388'712}, {0}},
-      {"one byte more makes a second part of 29 bytes", 8'388'609, 8'388'741, {8'388'712, 29}, {0}},
-      {"twenty million bytes in three parts, two groups",
+      {"one byte more makes a second part of 29 bytes", 8'388'609, 8'388'741, {8'388'712, 29}, {1, 0}},
+      {"twenty million bytes in three parts",
        20'000'000,
        20'000'160,
        {8'388'712, 8'388'636, 3'222'812},
-       {3'222'784, 0}},
+       {11'611'392, 3'222'784, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,9 +139,9 @@ TEST_F(RecordingFileUploadTest, AResumeSendsOnlyThePartsTheServiceLacksAtTheirSi
   for (const auto& put : service_->puts) parts.push_back(put.part);
   std::ranges::sort(parts);
   EXPECT_EQ(parts, (std::vector<std::int64_t>{2, 4, 5}));
-  EXPECT_EQ(partsDoneWritten.front(), 2);                      // two held at the right size before anything was put
-  EXPECT_EQ(bytesLeft(), (std::vector<std::int64_t>{10, 0}));  // groups {2, 4} and {5}
-  EXPECT_TRUE(service_->starts.empty());                       // the same upload, not a new one
+  EXPECT_EQ(partsDoneWritten.front(), 2);                          // two held at the right size before anything was put
+  EXPECT_EQ(bytesLeft(), (std::vector<std::int64_t>{20, 10, 0}));  // each part as the service takes it
+  EXPECT_TRUE(service_->starts.empty());                           // the same upload, not a new one
 }
 
 TEST_F(RecordingFileUploadTest, EveryPartHeldGoesStraightToTheCommit) {
@@ -160,9 +162,31 @@ TEST_F(RecordingFileUploadTest, ManyMissingPartsAskForAddressesFiftyAtATimeAndGo
   ASSERT_TRUE(send(row));
   EXPECT_EQ(service_->addressRanges,
             (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 50}, {51, 100}, {101, 120}}));
-  EXPECT_EQ(bytesLeft().size(), 60u);
+  EXPECT_EQ(bytesLeft().size(), 120u);
   EXPECT_EQ(service_->puts.size(), 120u);
   EXPECT_EQ(opened(row).value_or("").size(), 120u);
+}
+
+TEST_F(RecordingFileUploadTest, TheCountIsWrittenEveryFewPartsAndNeverPastWhatTheServiceTook) {
+  partSize_ = 1;
+  const auto row = trackOf(40);
+  std::mutex guard;  // two parts go at once, each on a thread of its own
+  std::int64_t reached = 0;
+  std::set<std::int64_t> countsSeen;
+  service_->onPut = [&](std::int64_t) {
+    // What the row claims, read before this part is answered: at most the parts that reached the
+    // service before it.
+    const auto stored = this->row(1, "microphone.caf")->partsDone;
+    std::lock_guard held(guard);
+    EXPECT_LE(stored, reached);
+    ++reached;
+    countsSeen.insert(stored);
+  };
+  ASSERT_TRUE(send(row));
+  EXPECT_EQ(reached, 40);
+  // Not a store write per part: one every eight parts or so (two may be answered together).
+  EXPECT_LE(countsSeen.size(), std::size_t(40 / RecordingSync::partsPerCountWrite + 1));
+  EXPECT_EQ(this->row(1, "microphone.caf")->partsDone, 40);
 }
 
 TEST_F(RecordingFileUploadTest, EachRefusalLeavesTheRowAsItsMeaningSays) {
@@ -243,7 +267,7 @@ TEST_F(RecordingFileUploadTest, AMissingAddressFailsThePassKeepingThePartsDoneBe
   const auto after = this->row(1, "microphone.caf");
   EXPECT_EQ(after->state, State::failed);
   EXPECT_TRUE(after->uploadID);
-  EXPECT_EQ(after->partsDone, 2);  // the group of parts 1 and 2
+  EXPECT_EQ(after->partsDone, 3);  // parts 1 to 3, sealed before the gap, went
 }
 
 TEST_F(RecordingFileUploadTest, AFileChangedSinceItsUploadBeganStartsANewUpload) {
@@ -272,15 +296,29 @@ TEST_F(RecordingFileUploadTest, AFileThatShrankMidwayStopsBeforeItsPartIsPut) {
   partSize_ = 10;
   const auto row = trackOf(45);
   const auto file = root_ / "Recordings" / "record 1" / "microphone.caf";
+  // The file shrinks to three parts while part 1 is put; part 2 is not answered before that, so
+  // parts 1 to 3 are all the bodies held then and part 4 is read only after the cut.
+  std::mutex guard;
+  std::condition_variable cutDone;
+  bool cut = false;
   service_->onPut = [&](std::int64_t part) {
-    if (part == 2) ::truncate(file.c_str(), 25);
+    std::unique_lock held(guard);
+    if (part == 1) {
+      ::truncate(file.c_str(), 30);
+      cut = true;
+      cutDone.notify_all();
+    } else if (part == 2) {
+      cutDone.wait(held, [&] { return cut; });
+    }
   };
   const auto sent = send(row);
   ASSERT_FALSE(sent);
   EXPECT_TRUE(std::holds_alternative<base::files::FileError>(sent.error()));
   const auto after = this->row(1, "microphone.caf");
   EXPECT_EQ(after->state, State::sending);  // not the service's fault: left as last written
-  EXPECT_EQ(after->partsDone, 2);
+  // The parts sealed before the cut went, whole; nothing past it was put, and the count is theirs.
+  EXPECT_EQ(bodySizes(), (std::vector<std::int64_t>{114, 38, 38}));
+  EXPECT_EQ(after->partsDone, 3);
 }
 
 TEST_F(RecordingFileUploadTest, ADeletionWrittenWhileTheFileWasSentStays) {

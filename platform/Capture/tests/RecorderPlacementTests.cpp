@@ -105,11 +105,13 @@ TEST(RecorderPlacementChild, RecordsUntilItsInputCloses) {
     return ring->push(host, rate, samples);
   };
   options.lost = [ring](double seconds) { ring->noteLost(seconds); };
+  // Taken before the stream starts, as the session takes its own: the stream's first audio may be
+  // read before `start` returns.
+  const double start = monotonicSeconds();
   auto recorder = PulseRecorder::start(std::move(options));
   ASSERT_TRUE(recorder.has_value()) << recorder.error();
   auto writer = TrackWriter::create(RecordingDetails::Source::system, trackPath, (*recorder)->sampleRate());
   ASSERT_TRUE(writer.has_value());
-  const double start = monotonicSeconds();
   double lost = 0;
   auto drain = [&] {
     if (const double seconds = ring->takeLostSeconds(); seconds > 0) {

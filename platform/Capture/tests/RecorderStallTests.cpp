@@ -93,14 +93,25 @@ TEST(RecorderStallChild, RecordsUntilItsInputCloses) {
   auto ring =
       std::make_shared<ChunkRing>(ChunkRing::sessionSlots, ChunkRing::sessionFramesPerSlot, ChunkRing::sessionFrames);
   SystemAudioSource source;
+  // Taken before the source starts, as the session takes its own: the stream's first audio may be
+  // read before `start` returns.
+  const double start = monotonicSeconds();
   auto format = source.start(ring, [](const SourceEvent&) {});
   ASSERT_TRUE(format.has_value()) << format.error().status;
   auto writer = TrackWriter::create(RecordingDetails::Source::system, trackPath, format->sampleRate);
   ASSERT_TRUE(writer.has_value());
-  const double start = monotonicSeconds();
   auto drain = [&] {
     if (ring->takeDropped() > 0 || ring->takeLostSeconds() > 0) (*writer)->lostAudio = true;
-    while (auto chunk = ring->pop()) ASSERT_TRUE((*writer)->write(*chunk, chunk->hostSeconds - start).has_value());
+    while (auto chunk = ring->pop()) {
+      // A chunk that does not begin where the track ends is padded before, placed back or kept
+      // in step by whole frames: noted, so that a track out of place tells which it was.
+      const double at = chunk->hostSeconds - start;
+      const double off = at - (*writer)->writtenSeconds();
+      if (std::fabs(off) * stallRate >= 1)
+        std::fprintf(stderr, "chunk at %.6f s (%zu frames) begins %.6f s from the track's end\n", at,
+                     chunk->samples.size(), off);
+      ASSERT_TRUE((*writer)->write(*chunk, at).has_value());
+    }
   };
   std::ofstream(std::string(trackPath) + ".ready") << "ready";
   for (;;) {
@@ -112,6 +123,32 @@ TEST(RecorderStallChild, RecordsUntilItsInputCloses) {
   source.stop();
   drain();
   ASSERT_TRUE((*writer)->finish().has_value());
+}
+
+// Where the track's audio lies against the signal at each second after `from`: the frames it
+// is off by (a piece of 64 found within a fifth of a second), or "?" where none matches. A steady
+// offset is audio shifted whole; one that grows frame by frame is a drift correction at work.
+std::string offsetsAfter(const std::vector<std::int16_t>& track, std::size_t trackAt,
+                         const std::vector<std::int16_t>& signal, std::size_t from) {
+  std::string told;
+  for (std::size_t at = from; at + 64 < signal.size() && trackAt + (at - from) + 64 < track.size(); at += stallRate) {
+    const std::size_t piece = trackAt + (at - from);
+    std::string found = "?";
+    for (long shift = 0; shift <= stallRate / 5 && found == "?"; ++shift)
+      for (long sign : {1L, -1L}) {
+        const long in = long(at) + sign * shift;
+        if (in < 0 || std::size_t(in) + 64 >= signal.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < 64 && same; ++k)
+          same = std::abs(int(track[piece + k]) - int(signal[std::size_t(in) + k])) <= 1;
+        if (same) {
+          found = std::to_string(sign * shift);
+          break;
+        }
+      }
+    told += " " + std::to_string(double(at) / stallRate).substr(0, 5) + " s: " + found;
+  }
+  return told;
 }
 
 // Waits at most `seconds` for the child to end; kills it after that. Answers its exit status.
@@ -230,7 +267,11 @@ TEST(RecorderStallTest, AProcessStoppedForSecondsKeepsEveryFrameTheServerHeldFor
       ++wrong;
       if (!firstWrong) firstWrong = from + i;
     }
-  EXPECT_EQ(wrong, 0u) << "the first at " << double(firstWrong.value_or(0)) / stallRate << " s of the signal";
+  EXPECT_EQ(wrong, 0u) << "the first at " << double(firstWrong.value_or(0)) / stallRate
+                       << " s of the signal; frames off"
+                       << (firstWrong ? offsetsAfter(samples, first + (*firstWrong - from), signal, *firstWrong) : "")
+                       << "\n"
+                       << recorderLog();
 }
 
 }  // namespace

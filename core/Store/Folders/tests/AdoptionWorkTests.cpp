@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Store/Folders/Reconciler.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
 #include "core/Transcript/ResultStore.hpp"
@@ -236,6 +238,61 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
   EXPECT_EQ(*value("PRAGMA temp_store"), SQLValue(std::int64_t{0}));
   EXPECT_EQ(*value("SELECT count(*) FROM turns"), SQLValue(std::int64_t{120 * 120}));
   exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");  // the index matches its lines
+}
+
+// A run that adopts a library lists every record before writing their rows of which records say
+// which words; those follow the run a step at a time, each behind the work queued meanwhile, and
+// searches answer the same before and after.
+TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWordsAreWritten) {
+  reconciler_->packAfterRecords = 20;
+  reconciler_->deferredWordsAStep = 8;
+  addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  const std::vector<std::string> searches{"budget", "quarter line", "line budget", "budget-for", "for-budget"};
+  struct AtTheEnd {
+    std::int64_t listed = -1;
+    std::int64_t rowsWritten = -1;
+    std::map<std::string, std::size_t> found;
+  };
+  std::promise<AtTheEnd> ended;
+  reconciler_->reconcileLater(scan_, std::nullopt, "Margaret Hamilton", false, [&](const ReconcileOutcome& outcome) {
+    EXPECT_FALSE(outcome.failed);
+    // On the store's queue, before any step queued after the run.
+    AtTheEnd end;
+    store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      end.listed = db.scalar("SELECT count(*) FROM records")->value_or(SQLValue()).integer().value_or(-1);
+      end.rowsWritten = db.scalar("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'budget'")
+                            ->value_or(SQLValue())
+                            .integer()
+                            .value_or(-1);
+      for (const auto& typed : searches) end.found[typed] = RecordStoreSearch::recordsSaying(db, typed).size();
+      return false;
+    });
+    ended.set_value(end);
+  });
+  const auto end = ended.get_future().get();
+  EXPECT_EQ(end.listed, 30);
+  EXPECT_EQ(end.rowsWritten, 0);
+
+  // Each wait lets at least one more step run.
+  for (int waits = 0; value("SELECT wordsWrittenThrough FROM store") != SQLValue(); ++waits) {
+    ASSERT_LT(waits, 10);
+    store_->waitForWrites();
+  }
+  store_->waitForWrites();  // the packing queued after the last step
+  EXPECT_EQ(log_->count("storage.store_packed"), 1);
+  EXPECT_EQ(*value("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'budget'"), SQLValue(std::int64_t{30}));
+  EXPECT_EQ(*value("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'quarter'"), SQLValue(std::int64_t{30}));
+  for (const auto& typed : searches)
+    EXPECT_EQ(store_->index().recordsSaying(typed).size(), end.found.at(typed)) << typed;
+  EXPECT_EQ(end.found.at("budget"), 30u);
+  EXPECT_EQ(end.found.at("for-budget"), 0u);
+  for (const char* table : {"turnIndex", "recordWords", "wordRecords"}) {
+    exec(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')");
+    EXPECT_EQ(*value(std::string("SELECT v FROM ") + table + "_config WHERE k = 'hashsize'"),
+              SQLValue(RecordStoreIndex::gatheredBytes))
+        << table;
+  }
 }
 
 // A run that fails part way through a library it reads itself gives the store back its cache all

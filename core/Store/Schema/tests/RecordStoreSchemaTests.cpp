@@ -37,7 +37,7 @@ TEST(RecordStoreSchema, DescribesTwentyFiveTablesAndTheirColumnsInOrder) {
   for (std::size_t i = 36; i < 39; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 226u);
+  ASSERT_EQ(paths.size(), 227u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "partnersSeen.digest");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -70,7 +70,7 @@ TEST(RecordStoreSchema, ComposesStatementsWordForWord) {
   const Case cases[] = {
       {"store",
        "CREATE TABLE store (deviceID TEXT, createdAt TEXT, lastReconciledAt TEXT, notice TEXT, syncAccountID TEXT, "
-       "syncRevision INTEGER, syncLastSuccessAt TEXT)"},
+       "syncRevision INTEGER, syncLastSuccessAt TEXT, wordsWrittenThrough INTEGER)"},
       {"turns",
        "CREATE TABLE turns (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef INTEGER, words BLOB)"},
       {"turnRecords", "CREATE TABLE turnRecords (id INTEGER PRIMARY KEY, recordID TEXT)"},

@@ -401,6 +401,77 @@ TEST_F(TurnIndexKeysTest, ARowMadeAheadOfItsBatchHoldsTheWordsItsLinesGiveBackWh
     });
 }
 
+// A library adopted whole is listed before its rows of which records say which words are written:
+// meanwhile every search answers from the lines, and a record replaced meanwhile gets its rows from
+// its lines as they are once the rows are written. The rows so written hold the very words their
+// lines give back, so replacing a record later leaves no word behind.
+TEST_F(TurnIndexKeysTest, RowsWrittenAfterALibraryIsListedAnswerEverySearchAsRowsWrittenWithTheLines) {
+  using Lines = std::vector<std::pair<double, std::string>>;
+  const std::vector<std::pair<int, Lines>> library{
+      {1, {{10, "alpha bravo"}, {20, "charlie delta"}}}, {2, {{10, "alpha echo"}}},
+      {3, {{20, "foxtrot\ngolf"}, {10, "Café NAÏVE"}}},  {4, {{10, "alpha  alpha hotel"}}},
+      {5, {{10, "..."}, {20, "india juliet"}}},
+  };
+  for (int n = 1; n <= 6; ++n) putRecord(n, 1'781'000'000'000 + n);
+  index(6, {{10, "alpha kilo"}});  // its rows written with its lines, before the library
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    if (auto deferred = RecordWords::defer(db); !deferred) return deferred;
+    for (const auto& [n, lines] : library) {
+      std::vector<IndexTurn> turns;
+      for (const auto& [start, text] : lines) turns.push_back({start, "voice:1", text});
+      if (auto done = RecordStoreIndex::replace(db, uuid(n), turns, at(50), true); !done) return done;
+    }
+    return RecordStoreIndex::writeWaiting(db);
+  });
+  EXPECT_EQ(count("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'alpha'"), 1) << "record 6's alone";
+  EXPECT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'alpha'"), 1) << "record 6's alone";
+  index(2, {{5, "zulu yankee"}});  // replaced while its rows wait
+  index(6, {{10, "lima mike"}});   // replaced while the others' rows wait
+
+  struct Case {
+    const char* typed;
+    std::vector<int> records;  // latest recording first
+  };
+  const std::vector<Case> searches{
+      {"alpha", {4, 1}},     {"alpha bravo", {1}},  {"bravo charlie", {}}, {"cafe", {3}},
+      {"foxtrot golf", {3}}, {"echo", {}},          {"zulu", {2}},         {"kilo", {}},
+      {"lima mike", {6}},    {"juliet india", {5}}, {"lima-mike", {6}},    {"mike-lima", {}},
+  };
+  auto saidBy = [&](const std::string& typed) {
+    std::vector<int> records;
+    for (const auto& id : store_->index().recordsSaying(typed))
+      for (int n = 1; n <= 6; ++n)
+        if (id == uuid(n)) records.push_back(n);
+    return records;
+  };
+  for (const auto& c : searches) EXPECT_EQ(saidBy(c.typed), c.records) << "while the rows wait: " << c.typed;
+
+  int steps = 0;
+  for (bool more = true; more; ++steps) {
+    ASSERT_LT(steps, 10);
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      auto left = RecordWords::writeDeferred(db, 2);
+      if (!left) return std::unexpected(left.error());
+      more = *left;
+      return {};
+    });
+  }
+  EXPECT_EQ(steps, 3) << "five records, two a step";
+  EXPECT_EQ(value("SELECT wordsWrittenThrough FROM store"), SQLValue());
+  EXPECT_EQ(count("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'alpha'"), 2);
+  EXPECT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'alpha'"), 2);
+  for (const auto& c : searches) EXPECT_EQ(saidBy(c.typed), c.records) << "once written: " << c.typed;
+
+  for (int n : {1, 2, 3, 5}) index(n, {{1, "fresh"}});
+  for (const char* gone : {"alpha bravo", "zulu", "cafe", "golf", "india"})
+    EXPECT_EQ(saidBy(gone), std::vector<int>{}) << gone;
+  EXPECT_EQ(saidBy("fresh"), (std::vector<int>{5, 3, 2, 1}));
+  for (const char* table : {"turnIndex", "recordWords", "wordRecords"})
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      return db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')");
+    });
+}
+
 TEST_F(TurnIndexKeysTest, ARecordTheStoreHasNoRowForGetsNoEntries) {
   index(7, {{1, "words without a record"}});
   EXPECT_EQ(count("SELECT count(*) FROM turns"), 0);

@@ -1,0 +1,2 @@
+#include "core/High/High.hpp"
+#include "core/Low/Low.hpp"
