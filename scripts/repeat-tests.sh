@@ -14,7 +14,8 @@
 # executable use both cores once the others are done; at most JOBS processes (default 12, the six
 # executables' shards of before) run at once, the executables with the most cases first, since
 # core's areas make some forty executables. The executables must be built (`make test`, or cmake
-# --build of the *_tests targets). Exits 1 when any case failed, crashed or never finished (TIMEOUT seconds a run, default 300, times COUNT for one process), 0 otherwise.
+# --build of the *_tests targets). Exits 1 when any case failed, crashed or never finished (TIMEOUT
+# seconds a run, default 300, times COUNT for one process), 0 otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

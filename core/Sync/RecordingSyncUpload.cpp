@@ -353,7 +353,8 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   std::optional<SyncFailure> sealing;
   std::optional<ServiceError> lookup;
   bool cut = false;
-  for (std::size_t batch = 0; batch < missing.size() && !sealing && !lookup && !cut; batch += addressBatch) {
+  auto ending = [&] { return sealing || lookup || cut || flight.anyRefused(); };
+  for (std::size_t batch = 0; batch < missing.size() && !ending(); batch += addressBatch) {
     const auto end = std::min(missing.size(), batch + std::size_t(addressBatch));
     auto addresses = call<std::vector<UploadPartAddress>>([&](const std::string& token) {
       return sync.service->recordings().partAddresses(token, uploadID, missing[batch], missing[end - 1]);
