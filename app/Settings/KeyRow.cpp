@@ -98,11 +98,11 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
   replace_ = new QPushButton(look.words(L10n::keyReplace));
   replace_->setObjectName("settings.key.replace");
   smallBordered(replace_, look);
-  connect(replace_, &QPushButton::clicked, this, [this] { setup_.replaceKey(); });
+  connect(replace_, &QPushButton::clicked, this, [this] { setup_.ownKey().replaceKey(); });
   remove_ = new QPushButton(look.words(L10n::keyRemove));
   remove_->setObjectName("settings.key.remove");
   smallBordered(remove_, look);
-  connect(remove_, &QPushButton::clicked, this, [this] { setup_.removeKey(); });
+  connect(remove_, &QPushButton::clicked, this, [this] { setup_.ownKey().removeKey(); });
   savedLine->addWidget(replace_);
   savedLine->addWidget(remove_);
   savedLine->addStretch();
@@ -129,7 +129,7 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
 }
 
 void KeyRow::edited(const QString& text) {
-  setup_.keyWasEdited();
+  setup_.ownKey().keyWasEdited();
   pause_.stop();
   const bool pasted = text.size() >= previous_.size() + pastedCharacters;
   previous_ = text;
@@ -143,10 +143,10 @@ void KeyRow::edited(const QString& text) {
 void KeyRow::check() {
   pause_.stop();
   const auto typed = entry_->text().toStdString();
-  if (typed.empty() || setup_.key().kind == KeyCase::checking) return;
+  if (typed.empty() || setup_.ownKey().key().kind == KeyCase::checking) return;
   // A key still being typed, or a fragment, stays here.
-  if (!SetupModel::isPlausibleKey(typed)) return;
-  setup_.enterKey(typed);
+  if (!SetupOwnKey::isPlausibleKey(typed)) return;
+  setup_.ownKey().enterKey(typed);
 }
 
 void KeyRow::focusEntry() {
@@ -154,7 +154,7 @@ void KeyRow::focusEntry() {
 }
 
 void KeyRow::refresh() {
-  const auto& key = setup_.key();
+  const auto& key = setup_.ownKey().key();
   const bool saved = key.kind == KeyCase::saved;
   const bool checking = key.kind == KeyCase::checking;
   entryLine_->setVisible(!saved);
@@ -179,7 +179,7 @@ void KeyRow::refresh() {
         qText(look_.strings.fill(L10n::savedKeySpokenFormat, {L10n::Argument::text("last", key.lastFour)})));
   }
   valid_->setVisible(saved && key.state == OpenAIKeyState::valid);
-  const auto line = lineFor(key, setup_.replacementRefused());
+  const auto line = lineFor(key, setup_.ownKey().replacementRefused());
   line_->setVisible(line.has_value());
   if (line) {
     line_->setText(look_.words(line->key));

@@ -310,7 +310,7 @@ void Shell::build(const Options& options) {
   MainMenu::attach(*menu_, *meetingWindow_);
   buildTerms();
   buildPanel();
-  model.appDidLaunch(options.launchKind != LaunchKind::person);
+  model.lifecycle().appDidLaunch(options.launchKind != LaunchKind::person);
   startUpdater(options.executable);
 
   publishDisplay();
@@ -323,18 +323,18 @@ void Shell::build(const Options& options) {
       platform::SystemEvents::Callbacks{
           .willSleep =
               [this, model = model_] {
-                model->systemWillSleep();
+                model->lifecycle().systemWillSleep();
                 approvalWindows_->systemWillSleep();
               },
           .didWake =
               [this, model = model_] {
-                model->systemDidWake();
+                model->lifecycle().systemDidWake();
                 approvalWindows_->systemDidWake();
               },
           .screenLocked = [model = model_] { model->recording().screenLocked(); },
           .screenUnlocked = [model = model_] { model->recording().screenUnlocked(); },
-          .volumeMounted = [model = model_] { model->volumesChanged(); },
-          .volumeUnmounted = [model = model_] { model->volumesChanged(); },
+          .volumeMounted = [model = model_] { model->lifecycle().volumesChanged(); },
+          .volumeUnmounted = [model = model_] { model->lifecycle().volumesChanged(); },
           .displaySlept = [model = model_] { model->recording().displayDidSleep(); },
           .displayWoke = [model = model_] { model->recording().displayDidWake(); },
       },
@@ -346,7 +346,7 @@ void Shell::build(const Options& options) {
   if (platform::isInstalled(options.executable) && registerLoginItemOnce(settings, *model.environment().loginItem) &&
       model.environment().loginItem->isOn())
     model.environment().notifier->show(AppNotification{AppNotification::OpensAtLogin{}});
-  model.readLoginItem();
+  model.lifecycle().readLoginItem();
 
   // A person's start shows the library; without a tray the program would be invisible, so its
   // library window opens at every start, and closing its last window quits it (finishing a
@@ -693,7 +693,7 @@ void Shell::publishDisplay() {
 
 void Shell::terminate() {
   closePanel();
-  model_->appWillTerminate();
+  model_->lifecycle().appWillTerminate();
   installStagedUpdate();
   watch_->finish();
   // The quit is decided: no window may turn it down now. (A plain quit asks every window to close

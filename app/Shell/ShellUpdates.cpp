@@ -86,7 +86,7 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
   };
   // Without a feed named by the build nothing is checked: the views say so.
   const auto feed = platform::UpdateFeedAddress::ofThisBuild();
-  if (!feed) return updates_->setWithoutFeed();
+  if (!feed) return updates_->driverReports().setWithoutFeed();
   auto layout = platform::InstallLayout::forHome();
   // Only a copy the updater installed replaces itself; any other checks and offers.
   if (layout && !layout->holds(executable)) layout.reset();

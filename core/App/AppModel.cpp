@@ -67,10 +67,11 @@ AppModel::AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Compo
       AppSenders::Given{std::move(components.eventsSender), std::move(components.reportImages),
                         std::move(components.networkPath), std::move(components.crashReportStore),
                         std::move(components.crashReportsThrough)});
-  updates_ = std::make_unique<AppUpdates>(*this, std::move(components.updates));
-  sync_ = std::make_unique<AppSync>(*this);
-  recording_ = std::make_unique<AppRecording>(*this);
-  records_ = std::make_unique<AppRecords>(*this);
+  AppPartHost& host = *this;
+  updates_ = std::make_unique<AppUpdates>(*this, host, std::move(components.updates));
+  sync_ = std::make_unique<AppSync>(*this, host);
+  recording_ = std::make_unique<AppRecording>(*this, host);
+  records_ = std::make_unique<AppRecords>(*this, host);
   asking_ = std::make_unique<base::SerialQueue>("app.tallowmere.permission");
 }
 
@@ -161,7 +162,7 @@ void AppModel::watchModelsDocument() {
                                                      [weak, main = &mainQueue_](const OpenAIModels::Shipped&) {
                                                        main->post([weak] {
                                                          if (auto model = weak.lock())
-                                                           model->setup_->modelsDocumentChanged();
+                                                           model->setup_->ownKey().modelsDocumentChanged();
                                                        });
                                                      });
 }

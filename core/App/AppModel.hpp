@@ -14,8 +14,10 @@
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
+#include "core/App/AppLifecycle.hpp"
 #include "core/App/AppModelComponents.hpp"
 #include "core/App/AppModelState.hpp"
+#include "core/App/AppPartHost.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Environment/RetrySource.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
@@ -63,13 +65,8 @@ class ApprovalWatcher;
 //
 // Made through `make`: callbacks it hands out hold it weakly and do nothing once it is gone.
 
-class AppModel : public std::enable_shared_from_this<AppModel> {
-  // The parts carry out the model's own work over its state.
-  friend class AppRecording;
-  friend class AppRecords;
-  friend class AppSync;
-  friend class AppUpdates;
-
+// Its parts carry out its own work over its state through what it lends them (`AppPartHost`).
+class AppModel : public std::enable_shared_from_this<AppModel>, private AppLifecycle, private AppPartHost {
  public:
   using Path = std::filesystem::path;
 
@@ -171,18 +168,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
   void followAccountUsage(bool atSignIn);
 
   // ---- launch, quit and the system's events
-  // Once, after the shell built the model and its windows.
-  void appDidLaunch(bool openedAtLogin);
-  // The quit's last work on the model: Markdown copies flushed and the session kept; then the
-  // background parts end, each awaited, before anything closes: the usage-event sender, sync, the
-  // deliveries of problem reports and the making of diagnostics files. From here on the model's
-  // callbacks and hooks start nothing.
-  void appWillTerminate();
-  bool isQuitting() const { return quitting_; }
-  void systemWillSleep();
-  void systemDidWake();
-  void volumesChanged();
-  void readLoginItem();
+  AppLifecycle& lifecycle() { return *this; }
+  const AppLifecycle& lifecycle() const { return *this; }
 
   // ---- interface queries and forwarding
   FolderAccessHold holdAccess(const Path& url);
@@ -205,14 +192,35 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
  private:
   AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
   void build();
-  marlowgate::Timestamp now() const;
-  void changed() { notifier_.notifyChanged(); }
-  template <typename T, typename U>
-  void set(T& field, U&& value) {
-    if (assign(field, std::forward<U>(value))) changed();
-  }
-  void setRecording(RecordingActivity activity);
-  void record(const TallowmereEvent& event) const;
+
+  // ---- launch, quit and the system's events (AppLifecycle, AppModelLaunch.cpp)
+  void appDidLaunch(bool openedAtLogin) override;
+  void appWillTerminate() override;
+  bool isQuitting() const override { return quitting_; }
+  void systemWillSleep() override;
+  void systemDidWake() override;
+  void volumesChanged() override;
+  void readLoginItem() override;
+
+  // ---- what the parts are lent (AppPartHost)
+  AppEnvironment& partEnvironment() override { return environment_; }
+  base::MainQueue& mainQueue() const override { return mainQueue_; }
+  AppModelState& partState() override { return state_; }
+  void changed() override { notifier_.notifyChanged(); }
+  void setRecording(RecordingActivity activity) override;
+  void record(const TallowmereEvent& event) const override;
+  marlowgate::Timestamp now() const override;
+  const std::shared_ptr<const base::Clock>& clock() const override { return clock_; }
+  const std::shared_ptr<OwnWrites>& ownWrites() const override { return ownWrites_; }
+  const std::shared_ptr<TranscriptStore>& transcripts() const override { return transcriptStore_; }
+  const std::shared_ptr<RecordingStore>& recordingStore() const override { return store_; }
+  const std::shared_ptr<ScanWorker>& scanWorker() const override { return scanner_; }
+  const std::shared_ptr<AccountModel>& sharedAccount() const override { return account_; }
+  std::shared_ptr<MarkdownCopierLink>& copierLink() override { return copier_; }
+  const std::function<std::unique_ptr<FolderEventStream>()>& folderEvents() const override { return folderEvents_; }
+  base::SerialQueue& asking() override { return *asking_; }
+  const std::shared_ptr<MainTimers>& meetingTimers() const override { return meetingTimers_; }
+  const std::shared_ptr<base::SerialQueue>& meetingImages() const override { return meetingImages_; }
 
   void makeTranscriptionQueue();
   void followTranscriptionQueue(TranscriptionQueue& queue);

@@ -34,7 +34,7 @@ namespace tallowmere {
 void AppModel::makeTranscriptionQueue() {
   auto setup = std::make_shared<SetupModelTranscriptionSetup>(*setup_);
   auto queue = std::make_shared<TranscriptionQueue>(environment_, store_, scanner_, std::move(setup), transcriptStore_,
-                                                    records_->fileWriter_, mainQueue_);
+                                                    records_->fileWriterQueue(), mainQueue_);
   followTranscriptionQueue(*queue);
   transcriptions_ = std::move(queue);
 }
@@ -135,7 +135,7 @@ void AppModel::followSetupForReports() {
 void AppModel::makeCopier() {
   const auto& env = environment_;
   MarkdownCopier::Parts parts;
-  parts.store = records_->recordStore_;
+  parts.store = records_->recordStore();
   parts.settings = env.settings.store();
   parts.folders = env.files.folders;
   parts.log = env.log;

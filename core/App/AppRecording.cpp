@@ -71,19 +71,23 @@ RecordingActivity activityOf(const RecordingSession::Snapshot& snapshot) {
 
 }  // namespace
 
-AppRecording::AppRecording(AppModel& model)
-    : model_(model), environment_(model.environment_), state_(model.state_), mainQueue_(model.mainQueue_) {}
+AppRecording::AppRecording(AppModel& model, AppPartHost& host)
+    : model_(model),
+      host_(host),
+      environment_(host.partEnvironment()),
+      state_(host.partState()),
+      mainQueue_(host.mainQueue()) {}
 
 AppRecording::~AppRecording() = default;
 
 base::ChangeNotifier& AppRecording::changeNotifier() { return model_.changeNotifier(); }
 
-void AppRecording::changed() { model_.changed(); }
+void AppRecording::changed() { host_.changed(); }
 
-void AppRecording::record(const TallowmereEvent& event) const { model_.record(event); }
+void AppRecording::record(const TallowmereEvent& event) const { host_.record(event); }
 
 MenuBarStatus AppRecording::menuBarStatus() const {
-  return MenuBarStatus::of(state_.recording, int(state_.scannedHeld), model_.transcriptions_->isTranscribing());
+  return MenuBarStatus::of(state_.recording, int(state_.scannedHeld), model_.transcriptions().isTranscribing());
 }
 
 std::optional<base::UUID> AppRecording::runningRecordingID() const {
@@ -92,7 +96,7 @@ std::optional<base::UUID> AppRecording::runningRecordingID() const {
 }
 
 std::optional<double> AppRecording::maximumSeconds(const base::UUID& recordID) const {
-  const auto& maximums = model_.records_->scannedMaximums_;
+  const auto& maximums = model_.records().scannedMaximums();
   auto found = maximums.find(recordID);
   return found == maximums.end() ? std::nullopt : std::optional(found->second);
 }
@@ -138,8 +142,8 @@ void AppRecording::startRecording(std::function<void()> settled) {
   };
   if (state_.recording.isRecordingOrPaused() || state_.startInProgress) return finish();
   if (!state_.microphoneOn && !state_.systemAudioOn) return finish();
-  if (model_.updates_->requiredUpdateBlocks()) return finish();
-  if (!model_.consent_->termsAccepted()) {
+  if (model_.updates().requiredUpdateBlocks()) return finish();
+  if (!model_.consent().termsAccepted()) {
     set(state_.termsAskedByStart, true);
     if (model_.showTerms) model_.showTerms(true);
     return finish();
@@ -152,18 +156,19 @@ void AppRecording::startRecording(std::function<void()> settled) {
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto engine = environment_.recording.capture;
   auto& main = mainQueue_;
-  model_.asking_->async([weak, engine, &main, deletions = deletions_, settled = std::move(settled)]() mutable {
+  host_.asking().async([weak, engine, &main, deletions = deletions_, settled = std::move(settled)]() mutable {
     engine->requestMicrophonePermission();
     main.post([weak, engine, deletions, settled = std::move(settled)]() mutable {
       auto model = weak.lock();
       if (!model) return;
-      model->set(model->state_.microphonePermission, engine->microphonePermission());
+      auto& part = model->recording();
+      part.host_.set(part.state_.microphonePermission, engine->microphonePermission());
       // Everything was deleted while the person was asked: nothing may be recorded after that.
-      if (model->recording_->deletions_ != deletions) {
+      if (model->recording().deletions_ != deletions) {
         if (settled) settled();
         return;
       }
-      model->recording_->continueStart(std::move(settled));
+      model->recording().continueStart(std::move(settled));
     });
   });
 }
@@ -187,7 +192,7 @@ void AppRecording::beginStart(std::function<void()> settled) {
   if (model_.recordingWillStart) model_.recordingWillStart();
   if (model_.startBegan) model_.startBegan();
 
-  auto place = model_.store_->folderForNewRecording();
+  auto place = host_.recordingStore()->folderForNewRecording();
   set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
   if (place.chosenFolderIsUnreachable) {
     environment_.log->error(LogCategories::storage, ErrorCode::storageRecordingsFolderUnreachable);
@@ -196,15 +201,13 @@ void AppRecording::beginStart(std::function<void()> settled) {
   if (environment_.files.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
 
   // The record folder's name comes from the start moment; the store claims the first free one.
-  const auto start = model_.now();
-  auto made = model_.store_->makeRecordFolder(place.folder, start);
+  const auto start = host_.now();
+  auto made = host_.recordingStore()->makeRecordFolder(place.folder, start);
   Path folder = made ? *made : unclaimedFolder(place.folder, start);
 
   auto session = RecordingSession::make(folder, sessionDependencies());
-  model_.store_->setActiveRecording(session->id());
-  auto& records = *model_.records_;
-  records.busyFolders_ = {session->folder()};
-  if (records.folderWatch_) records.folderWatch_->setBusy(records.busyFolders_);
+  host_.recordingStore()->setActiveRecording(session->id());
+  model_.records().setBusyFolders({session->folder()});
   set(state_.screenPermission, environment_.recording.capture->screenPermission());
   set(state_.cameraPermission, environment_.recording.capture->cameraPermission());
 
@@ -215,7 +218,7 @@ void AppRecording::beginStart(std::function<void()> settled) {
                       [weak, session, &main, settled = std::move(settled)](
                           std::expected<void, RecordingSession::StartFailure> outcome) mutable {
                         main.post([weak, session, outcome = std::move(outcome), settled = std::move(settled)] {
-                          if (auto model = weak.lock()) model->recording_->started(session, outcome);
+                          if (auto model = weak.lock()) model->recording().started(session, outcome);
                           if (settled) settled();
                         });
                       });
@@ -225,13 +228,13 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
                            const std::expected<void, RecordingSession::StartFailure>& outcome) {
   starting_.reset();
   if (!outcome) {
-    model_.store_->setActiveRecording(std::nullopt);
+    host_.recordingStore()->setActiveRecording(std::nullopt);
     environment_.log->error(LogCategories::capture, ErrorCode::captureWriteFailed);
     record(recordingErrorShown(ErrorCode::captureWriteFailed));
     set(stopReason_, RecordingSession::StopReason::writeFailed);
     releaseFolder();
     // The failed folder is no longer being written: the watch may report it again at once.
-    model_.records_->updateBusyFolders();
+    model_.records().updateBusyFolders();
     // The session stopped what it had started; an empty record folder is all that may be left.
     std::error_code ignored;
     if (std::filesystem::is_empty(session->folder(), ignored)) std::filesystem::remove(session->folder(), ignored);
@@ -242,22 +245,23 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
   set(state_.stoppedAtMaximumHours, std::nullopt);
   session->setMaximum(maximumLengthSeconds());
   session_ = session;
-  model_.records_->updateBusyFolders();
+  model_.records().updateBusyFolders();
   makeMeeting(session);
   refresh(true);
   set(state_.startInProgress, false);
-  if (environment_.settings.windows().meetingWindowShown()) model_.meetingWindow_->show(MeetingWindowShowing::byItself);
+  if (environment_.settings.windows().meetingWindowShown()) model_.meetingWindow().show(MeetingWindowShowing::byItself);
 }
 
 void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session) {
   MeetingModel::Runtime runtime{
-      &mainQueue_, model_.meetingTimers_,
-      [queue = model_.meetingImages_](std::function<void()> work) { queue->async(std::move(work)); }};
-  SetupModel* setup = model_.setup_.get();
+      &mainQueue_, host_.meetingTimers(),
+      [queue = host_.meetingImages()](std::function<void()> work) { queue->async(std::move(work)); }};
+  SetupModel* setup = &model_.setup();
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto& records = *model_.records_;
+  auto& records = model_.records();
   meeting_ = MeetingModel::make(
-      std::make_shared<SessionRecording>(session), environment_, records.scannedNames_, records.peopleSuggestionNames(),
+      std::make_shared<SessionRecording>(session), environment_, records.scannedNames(),
+      records.peopleSuggestionNames(),
       [weak, setup] {
         // The setup model lives as long as this model.
         auto model = weak.lock();
@@ -265,7 +269,10 @@ void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session)
       },
       runtime);
   meeting_->setScreenshotWasKept([weak] {
-    if (auto model = weak.lock()) model->set(model->state_.screenshotsTaken, model->state_.screenshotsTaken + 1);
+    auto model = weak.lock();
+    if (!model) return;
+    auto& part = model->recording();
+    part.host_.set(part.state_.screenshotsTaken, part.state_.screenshotsTaken + 1);
   });
   changed();
 }
@@ -282,16 +289,16 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
   d.hasReceivedSystemAudio = [settings] { return settings.recording().hasReceivedSystemAudio(); };
   d.noteSystemAudioReceived = [settings]() mutable { settings.recording().setHasReceivedSystemAudio(true); };
   d.record = [environment = environment_](const TallowmereEvent& event) { environment.record(event); };
-  d.screenQuality = environment_.screenQualitySet(model_.setup_->capture().screenQuality());
+  d.screenQuality = environment_.screenQualitySet(model_.setup().capture().screenQuality());
   d.cameraDevice = environment_.settings.recording().cameraDevice();
   d.logsMicrophoneLevel = environment_.recording.logsMicrophoneLevel;
   d.writesOnItsOwn = environment_.recording.recordingWritesOnItsOwn;
   d.countdownSeconds = environment_.recording.countdownSeconds;
-  d.makeRoom = model_.sync_->makeRoomWhileRecording();
+  d.makeRoom = model_.sync().makeRoomWhileRecording();
   // The details the recording writes reach the store at once, not only at the next scan. The
   // session may outlive the model by its last write: the applier is then gone, and the scan after
   // the next launch brings the details in.
-  if (const auto& fileApplier = model_.records_->fileApplier_) {
+  if (const auto& fileApplier = model_.records().fileApplier()) {
     d.detailsWritten = [applier = std::weak_ptr(fileApplier)](const RecordingDetails& details,
                                                               const base::files::Path& folder) {
       if (auto held = applier.lock())
@@ -303,7 +310,7 @@ RecordingSession::Dependencies AppRecording::sessionDependencies() const {
 
 double AppRecording::maximumLengthSeconds() const {
   if (environment_.recording.maximumLengthOverrideSeconds) return *environment_.recording.maximumLengthOverrideSeconds;
-  return double(model_.setup_->maximumRecordingHours()) * 3600;
+  return double(model_.setup().maximumRecordingHours()) * 3600;
 }
 
 // A new maximum reaches the running recording at once: a raised one takes back a countdown that
@@ -370,13 +377,13 @@ void AppRecording::recordLimitReached(usage::LimitOutcome outcome, double elapse
 }
 
 void AppRecording::transcribeStoppedRecording(const base::UUID& recordID) {
-  const auto& recordStore = model_.records_->recordStore_;
+  const auto& recordStore = model_.records().recordStore();
   if (!recordStore) return;
   auto row = recordStore->record(recordID);
   if (!row || !row->audioAvailable) return;
-  if (!model_.store_->markTranscribeRequested(recordID)) return;
-  model_.records_->requestScan(ScanTrigger::request);
-  model_.transcriptions_->kick();
+  if (!host_.recordingStore()->markTranscribeRequested(recordID)) return;
+  model_.records().requestScan(ScanTrigger::request);
+  model_.transcriptions().kick();
 }
 
 double AppRecording::recordingLength() { return session_ ? session_->elapsed() : 0; }
@@ -387,7 +394,7 @@ void AppRecording::discardRecording() {
   session->discard();
   // Only the session's own record folder is ever moved; a failure leaves it where it is.
   (void)environment_.files.trash->trash(session->folder());
-  if (const auto& applier = model_.records_->fileApplier_) (void)applier->recordDiscarded(session->id(), model_.now());
+  if (const auto& applier = model_.records().fileApplier()) (void)applier->recordDiscarded(session->id(), host_.now());
   ended(session);
 }
 
@@ -396,14 +403,14 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   const auto ending = snapshot.ending.value_or(RecordingSession::Ending{});
   if (ending.kind == RecordingSession::Ending::Kind::stopped && ending.stopReason) set(stopReason_, ending.stopReason);
   if (ending.kind == RecordingSession::Ending::Kind::finishedAtMaximum && ending.byCountdown) {
-    const auto hours = model_.setup_->maximumRecordingHours();
+    const auto hours = model_.setup().maximumRecordingHours();
     set(state_.stoppedAtMaximumHours, hours);
     recordLimitReached(usage::LimitOutcome::timedOut, snapshot.elapsed);
     environment_.notifier->show(AppNotification{AppNotification::RecordingStopped{hours, session->id()}});
   }
 
   if (meeting_) meeting_->recordingEnded();
-  model_.meetingWindow_->recordingEnded();
+  model_.meetingWindow().recordingEnded();
   if (meeting_) {
     meeting_.reset();
     changed();
@@ -416,10 +423,10 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   set(camera_, std::nullopt);
   session_.reset();
   elapsedRead_.reset();
-  model_.records_->updateBusyFolders();
-  model_.store_->setActiveRecording(std::nullopt);
+  model_.records().updateBusyFolders();
+  host_.recordingStore()->setActiveRecording(std::nullopt);
 
-  model_.setRecording(RecordingActivity::none());
+  host_.setRecording(RecordingActivity::none());
   set(state_.levels, std::map<AppModelState::Source, double>{});
   set(state_.sleptSeconds, 0.0);
   set(state_.stoppedSources, std::set<AppModelState::Source>{});
@@ -431,9 +438,9 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   set(state_.systemAudioSeemsRefused, false);
 
   releaseFolder();
-  model_.records_->requestScan(ScanTrigger::captureFinished);
-  if (ending.kind != RecordingSession::Ending::Kind::discarded) model_.transcriptions_->kick();
-  if (environment_.senders.eventsSendOnItsOwn) model_.senders_->eventsSender()->kick();
+  model_.records().requestScan(ScanTrigger::captureFinished);
+  if (ending.kind != RecordingSession::Ending::Kind::discarded) model_.transcriptions().kick();
+  if (environment_.senders.eventsSendOnItsOwn) model_.senders().eventsSender()->kick();
 }
 
 void AppRecording::releaseFolder() {
@@ -451,7 +458,7 @@ void AppRecording::refresh(bool metersAreVisible) {
   if (snapshot.ending) return ended(session);
 
   elapsedRead_ = ElapsedReading{snapshot.elapsed, environment_.clock->hostSeconds()};
-  model_.setRecording(activityOf(snapshot));
+  host_.setRecording(activityOf(snapshot));
   if (meeting_) meeting_->setPaused(snapshot.activity == RecordingSession::Snapshot::Activity::paused);
   set(state_.sleptSeconds, snapshot.sleptSeconds);
   set(limitPrompt_, snapshot.limit);

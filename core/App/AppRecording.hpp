@@ -30,6 +30,7 @@ enum class LimitOutcome;
 }  // namespace usage
 
 class AppModel;
+class AppPartHost;
 class MeetingModel;
 class RecordingSession;
 class TallowmereEvent;
@@ -48,7 +49,7 @@ class AppRecording {
  public:
   using Path = std::filesystem::path;
 
-  explicit AppRecording(AppModel& model);
+  AppRecording(AppModel& model, AppPartHost& host);
   ~AppRecording();
   AppRecording(const AppRecording&) = delete;
   AppRecording& operator=(const AppRecording&) = delete;
@@ -152,6 +153,7 @@ class AppRecording {
   void followVideo(const RecordingSnapshot& snapshot);
 
   AppModel& model_;
+  AppPartHost& host_;
   AppEnvironment& environment_;
   AppModelState& state_;
   base::MainQueue& mainQueue_;

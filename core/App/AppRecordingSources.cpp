@@ -26,18 +26,19 @@ namespace tallowmere {
 
 void AppRecording::panelWillOpen() {
   ++state_.panelOpenings;
-  model_.account_->resumeSync();
+  model_.account().resumeSync();
   changed();
   set(state_.panelIsOpen, true);
-  model_.readLoginItem();
+  model_.lifecycle().readLoginItem();
   set(state_.microphonePermission, environment_.recording.capture->microphonePermission());
   set(state_.screenPermission, environment_.recording.capture->screenPermission());
   readCameras();
-  model_.setup_->folders().refreshFolders();
+  model_.setup().folders().refreshFolders();
   if (!state_.recording.isRecordingOrPaused())
-    set(state_.recordingsFolderIsUnreachable, model_.store_->folderForNewRecording().chosenFolderIsUnreachable);
-  model_.transcriptions_->kick();
-  if (model_.copier_) model_.copier_->retryWaiting();
+    set(state_.recordingsFolderIsUnreachable,
+        host_.recordingStore()->folderForNewRecording().chosenFolderIsUnreachable);
+  model_.transcriptions().kick();
+  if (model_.copier()) model_.copier()->retryWaiting();
 }
 
 void AppRecording::panelDidClose() {
@@ -52,7 +53,7 @@ void AppRecording::readScreenPermission() {
 
 void AppRecording::readCameras() {
   set(state_.cameraPermission, environment_.recording.capture->cameraPermission());
-  model_.setup_->capture().readCameras();
+  model_.setup().capture().readCameras();
 }
 
 void AppRecording::switched(usage::ChangedSetting setting) {
@@ -102,10 +103,10 @@ void AppRecording::setCamera(bool on) {
       std::weak_ptr<AppModel> weak = model_.weak_from_this();
       auto engine = environment_.recording.capture;
       auto* main = &mainQueue_;
-      model_.asking_->async([weak, engine, main] {
+      host_.asking().async([weak, engine, main] {
         engine->requestCameraPermission();
         main->post([weak] {
-          if (auto model = weak.lock()) model->recording_->readCameras();
+          if (auto model = weak.lock()) model->recording().readCameras();
         });
       });
     }
@@ -133,11 +134,11 @@ bool AppRecording::microphoneIsRefused() const {
 bool AppRecording::canStartRecording() const {
   return !state_.recording.isRecordingOrPaused() && !state_.startInProgress && !bothSourcesAreOff() &&
          !microphoneIsRefused() && !(state_.termsAskedByStart && state_.termsWindowOpen) &&
-         !model_.updates_->requiredUpdateBlocks();
+         !model_.updates().requiredUpdateBlocks();
 }
 
 bool AppRecording::startWaitsForTerms() const {
-  return state_.termsAskedByStart && !model_.consent_->termsAccepted() && !state_.recording.isRecordingOrPaused();
+  return state_.termsAskedByStart && !model_.consent().termsAccepted() && !state_.recording.isRecordingOrPaused();
 }
 
 bool AppRecording::screenNeedsPermission() const {
@@ -151,7 +152,7 @@ bool AppRecording::cameraNeedsPermission() const {
 bool AppRecording::cameraInUse() const {
   if (!state_.cameraOn) return false;
   if (camera_) return camera_->inUse;
-  auto chosen = model_.setup_->capture().chosenCamera();
+  auto chosen = model_.setup().capture().chosenCamera();
   return chosen && chosen->kind == CameraKind::continuity && chosen->isInUse;
 }
 

@@ -49,18 +49,19 @@ TallowmereEvent errorShown(ErrorCode code) { return events::errorShown(code); }
 
 }  // namespace
 
-AppRecords::AppRecords(AppModel& model)
+AppRecords::AppRecords(AppModel& model, AppPartHost& host)
     : model_(model),
+      host_(host),
       fileWriter_(std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer")),
       reconciling_(std::make_unique<base::SerialQueue>("app.tallowmere.reconcile")) {}
 
 AppRecords::~AppRecords() = default;
 
 void AppRecords::open() {
-  const auto& environment = model_.environment_;
+  const auto& environment = host_.partEnvironment();
   auto opening = RecordStore::open(environment.dataFolder / "record-store.sqlite", environment.identifiers.deviceID,
-                                   std::make_shared<LogStoreLines>(environment.log), model_.clock_);
-  auto& state = model_.state_;
+                                   std::make_shared<LogStoreLines>(environment.log), host_.clock());
+  auto& state = host_.partState();
   if (auto* ready = std::get_if<RecordStore::Ready>(&opening)) {
     recordStore_ = ready->store;
     state.storeState = AppModelStoreState::ok;
@@ -71,23 +72,23 @@ void AppRecords::open() {
         std::filesystem::exists(recordStore_->url()) ? AppModelStoreState::rebuilt : AppModelStoreState::unreadable;
     const bool upgradeFailed = rebuilt->reason == RecordStore::RebuildReason::upgradeFailed;
     pendingRebuildEvent_ = upgradeFailed ? StoreRebuildReason::upgradeFailed : StoreRebuildReason::unreadable;
-    if (!upgradeFailed) model_.record(errorShown(ErrorCode::storageStoreUnreadable));
+    if (!upgradeFailed) host_.record(errorShown(ErrorCode::storageStoreUnreadable));
   } else if (std::holds_alternative<RecordStore::NewerVersion>(opening)) {
     state.storeState = AppModelStoreState::newerVersion;
-    model_.record(errorShown(ErrorCode::storageStoreNewerVersion));
+    host_.record(errorShown(ErrorCode::storageStoreNewerVersion));
   } else {
     // Busy, an I/O failure or no permission: nothing was set aside, so the library works without
     // a store for this run and the file is tried again at the next launch.
     state.storeState = AppModelStoreState::unreadable;
-    model_.record(errorShown(ErrorCode::storageStoreUnreadable));
+    host_.record(errorShown(ErrorCode::storageStoreUnreadable));
   }
 }
 
 void AppRecords::attach() {
-  const auto& environment = model_.environment_;
+  const auto& environment = host_.partEnvironment();
   auto& store = *recordStore_;
   (void)store.sync().touchDevice(std::string(AppEnvironment::deviceKind),
-                                 environment.account.deviceName ? environment.account.deviceName() : "", model_.now());
+                                 environment.account.deviceName ? environment.account.deviceName() : "", host_.now());
 
   // Events kept before the store existed go in first, in order; later ones straight after.
   std::weak_ptr<RecordStore> weakStore = recordStore_;
@@ -100,7 +101,7 @@ void AppRecords::attach() {
   store.readTheLaunchThroughASmallCache();
   setStoreSnapshot(store.snapshot());
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto& main = model_.mainQueue_;
+  auto& main = host_.mainQueue();
   // One copy of the library's rows on its way to the main thread, moved into place there. Only the
   // latest counts: a snapshot published while the last is still on its way takes its place, so a
   // busy main thread (a first launch adopting thousands of records) holds one waiting, not one per
@@ -125,34 +126,34 @@ void AppRecords::attach() {
         std::lock_guard guard(waiting->lock);
         latest.swap(waiting->snapshot);
       }
-      if (auto model = weak.lock(); model && latest) model->records_->setStoreSnapshot(std::move(*latest));
+      if (auto model = weak.lock(); model && latest) model->records().setStoreSnapshot(std::move(*latest));
     });
   });
 
   reconciler_ = std::make_shared<Reconciler>(recordStore_, std::make_shared<LogStoreLines>(environment.log),
-                                             model_.clock_, *model_.transcriptStore_);
+                                             host_.clock(), *host_.transcripts());
   // A scan on the scanner's thread may have taken this reader just before the model went: it keeps
   // the reconciler (and with it the record store) alive for that one call.
   fileApplier_ =
-      std::make_shared<RecordFileApplier>(recordStore_, *model_.ownWrites_, model_.clock_, *model_.transcriptStore_);
+      std::make_shared<RecordFileApplier>(recordStore_, *host_.ownWrites(), host_.clock(), *host_.transcripts());
   std::weak_ptr<Reconciler> reconciler = reconciler_;
-  model_.store_->setHoldCount([reconciler]() -> std::int64_t {
+  host_.recordingStore()->setHoldCount([reconciler]() -> std::int64_t {
     auto held = reconciler.lock();
     return held ? held->holdCount() : 0;
   });
   // A scan reads the transcript documents only of folders written since the store was filled
   // from them. Settings copies share one store, which is safe to read from the scan's thread.
-  model_.store_->setKnownFolders([weakStore, settings = environment.settings] {
+  host_.recordingStore()->setKnownFolders([weakStore, settings = environment.settings] {
     auto held = weakStore.lock();
     return held ? held->folders().settledFolderStamps(settings.library().markdownCopyOn())
                 : std::map<base::UUID, std::string>{};
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {
-      if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::request);
+      if (auto model = weak.lock()) model->records().requestScan(ScanTrigger::request);
     });
   });
-  std::weak_ptr<MarkdownCopierLink> copier = model_.copier_;
+  std::weak_ptr<MarkdownCopierLink> copier = host_.copierLink();
   store.onEdit([copier, &main](const base::UUID& id, RecordStore::Edit edit) {
     main.post([copier, id, edit] {
       if (auto held = copier.lock()) held->recordEdited(id, edit);
@@ -167,15 +168,15 @@ void AppRecords::close() {
   }
   // Let every queued write, scan and reconciliation finish before the store goes.
   fileWriter_->sync([] {});
-  model_.scanner_->waitUntilIdle();
+  model_.scanner().waitUntilIdle();
   reconciling_->sync([] {});
-  model_.store_->setHoldCount({});
-  model_.store_->setKnownFolders({});
+  host_.recordingStore()->setHoldCount({});
+  host_.recordingStore()->setKnownFolders({});
   reconciler_.reset();
   // The applier holds the store too: while it lives the connection stays open, and the details of
   // a later recording would still be written into the store whose file is gone.
   fileApplier_.reset();
-  model_.copier_.reset();
+  host_.copierLink().reset();
   if (recordStore_) recordStore_->waitForWrites();
   recordStore_.reset();
 }
@@ -197,7 +198,7 @@ void AppRecords::setStoreSnapshot(RecordStoreSnapshot snapshot) {
   if (storeSnapshot_ == snapshot) return;
   storeSnapshot_ = std::move(snapshot);
   ++storeSnapshotVersion_;
-  model_.changed();
+  host_.changed();
 }
 
 void AppRecords::setImportFolder(std::optional<Path> folder) {

@@ -32,6 +32,7 @@ class Log;
 namespace tallowmere {
 
 class AppModel;
+class AppPartHost;
 class Reconciler;
 class RecordFileApplier;
 struct RecordFileChange;
@@ -50,18 +51,13 @@ class AppRecords {
   // What tests read of it (core/App/tests/AppProbes.hpp).
   friend class AppRecordsProbe;
 
-  // The model and its parts run their own work over the store's handles.
-  friend class AppModel;
-  friend class AppRecording;
-  friend class AppSync;
-
  public:
   using Path = std::filesystem::path;
   using Scan = RecordingScan;
 
   static constexpr double folderWatchDebounceSeconds = 1.0;
 
-  explicit AppRecords(AppModel& model);
+  AppRecords(AppModel& model, AppPartHost& host);
   ~AppRecords();
   AppRecords(const AppRecords&) = delete;
   AppRecords& operator=(const AppRecords&) = delete;
@@ -86,11 +82,17 @@ class AppRecords {
   // snapshot re-read.
   void waitForStore();
   void updateBusyFolders();
+  // The folders the scans and the folder watch leave alone, as a start claims its folder before
+  // its session runs.
+  void setBusyFolders(std::vector<Path> busy);
   // After record files were rewritten outside a recording: a scan that starts only once every
   // file write queued before it on the file-writer queue has finished.
   void recordFilesChanged();
   // The one queue on which every read-modify-write of a record file runs.
   base::SerialQueue& fileWriter() { return *fileWriter_; }
+  const std::shared_ptr<base::SerialQueue>& fileWriterQueue() const { return fileWriter_; }
+  // What takes record files the program wrote into the store; absent without a store.
+  const std::shared_ptr<RecordFileApplier>& fileApplier() const { return fileApplier_; }
   // A record file the program wrote outside a recording: noted as its own write and taken into
   // the record store at once, without waiting for a scan. Nothing without a store.
   void recordFileWritten(RecordFileChange change, std::optional<RecordEdit> edit);
@@ -131,10 +133,7 @@ class AppRecords {
                               const TranscriptStore& transcripts, marlowgate::Log& log,
                               const marlowgate::Timestamp& now);
 
- private:
-  using LaunchStep = ScanLaunchStep;
-
-  // ---- the model's own steps
+  // ---- the model's own steps, which it takes at launch and at its end
   // Opens the record store file, or tells why there is none for this run.
   void open();
   // Feeds the store the kept events and follows its changes, holds and edits.
@@ -150,8 +149,12 @@ class AppRecords {
   void closeMailbox();
   // The model goes: the queues finish what they hold, the folder watch stops.
   void shutDown();
-  void setStoreSnapshot(RecordStoreSnapshot snapshot);
   void setImportFolder(std::optional<Path> folder);
+
+ private:
+  using LaunchStep = ScanLaunchStep;
+
+  void setStoreSnapshot(RecordStoreSnapshot snapshot);
 
   Scan scanRecordings(const std::optional<base::UUID>& active, ScanTrigger trigger);
   // Settles the merges an earlier run left in the scanned folders (AppRecordsMerges.cpp); true
@@ -178,6 +181,7 @@ class AppRecords {
   void watchFolders(const std::vector<FolderWatch::Folder>& lookedIn);
 
   AppModel& model_;
+  AppPartHost& host_;
   std::shared_ptr<RecordStore> recordStore_;
   std::shared_ptr<Reconciler> reconciler_;
   std::shared_ptr<RecordFileApplier> fileApplier_;

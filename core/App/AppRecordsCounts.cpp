@@ -26,29 +26,29 @@ std::vector<std::string> AppRecords::peopleSuggestionNames() {
 }
 
 void AppRecords::countExportWritten(bool withRecording) {
-  ++model_.state_.exportsCompleted;
-  if (withRecording) ++model_.state_.recordingsIncluded;
-  model_.changed();
+  ++host_.partState().exportsCompleted;
+  if (withRecording) ++host_.partState().recordingsIncluded;
+  host_.changed();
 }
 
 void AppRecords::countExportFailed() {
-  ++model_.state_.exportsFailed;
-  model_.changed();
+  ++host_.partState().exportsFailed;
+  host_.changed();
 }
 
 void AppRecords::countWholeExport(std::optional<std::int64_t> recordsWritten, bool stopped) {
-  if (recordsWritten) model_.state_.lastWholeExportRecords = recordsWritten;
-  if (stopped) ++model_.state_.wholeExportsStopped;
-  model_.changed();
+  if (recordsWritten) host_.partState().lastWholeExportRecords = recordsWritten;
+  if (stopped) ++host_.partState().wholeExportsStopped;
+  host_.changed();
 }
 
 void AppRecords::countSpeakerReset() {
-  ++model_.state_.speakerResets;
-  model_.changed();
+  ++host_.partState().speakerResets;
+  host_.changed();
 }
 
 void AppRecords::countMerge(bool committed) {
-  ++(committed ? model_.state_.recordsMerged : model_.state_.mergesFailed);
+  ++(committed ? host_.partState().recordsMerged : host_.partState().mergesFailed);
 }
 
 }  // namespace tallowmere

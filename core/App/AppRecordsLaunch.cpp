@@ -61,9 +61,9 @@ void AppRecords::scanAtLaunch() {
     // Without a store the scan is all the library has.
     auto scan = scanRecordings(std::nullopt, ScanTrigger::launch);
     if (settleMerges(scan)) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
-    if (model_.imports_->removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
+    if (model_.imports().removeAbandoned(scan) > 0) scan = scanRecordings(std::nullopt, ScanTrigger::launch);
     apply(scan);
-    model_.transcriptions_->kick();
+    model_.transcriptions().kick();
   }
 }
 
@@ -80,7 +80,7 @@ void AppRecords::launchScanned(const Scan& scan, LaunchStep step) {
   if (step == LaunchStep::settleMerges && settleMerges(scan))
     return requestLaunchScan(LaunchStep::removeAbandonedImports);
   // Imports a previous run left unfinished go to the Trash; the scan then no longer finds them.
-  if (step != LaunchStep::apply && model_.imports_->removeAbandoned(scan) > 0)
+  if (step != LaunchStep::apply && model_.imports().removeAbandoned(scan) > 0)
     return requestLaunchScan(LaunchStep::apply);
   launchScanPending_ = false;
   apply(scan);
@@ -89,20 +89,20 @@ void AppRecords::launchScanned(const Scan& scan, LaunchStep step) {
   // that left them to the reconciliation (a new store's) knows no record's state: the queue scans
   // for itself once the store holds the folders it read, and it reads none of them again.
   const bool documentsLeftUnread = !scan.unread.empty();
-  if (!documentsLeftUnread) model_.transcriptions_->kickWith(scan);
+  if (!documentsLeftUnread) model_.transcriptions().kickWith(scan);
   if (documentsLeftUnread || dailyStateAwaitsFirstFilling_) afterLaunchReconciled(documentsLeftUnread);
 }
 
 void AppRecords::afterLaunchReconciled(bool kickTranscriptions) {
   // Behind the reconciliation on its queue; its outcome reaches the main thread first.
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto* main = &model_.mainQueue_;
+  auto* main = &host_.mainQueue();
   reconciling_->async([weak, main, kickTranscriptions] {
     main->post([weak, kickTranscriptions] {
       auto model = weak.lock();
       if (!model) return;
-      if (kickTranscriptions) model->transcriptions_->kick();
-      auto& records = *model->records_;
+      if (kickTranscriptions) model->transcriptions().kick();
+      auto& records = model->records();
       if (std::exchange(records.dailyStateAwaitsFirstFilling_, false)) records.recordDailyStateIfNeeded();
     });
   });
@@ -118,7 +118,7 @@ void AppRecords::handBackLaunchMemory() {
 }
 
 AppRecords::Scan AppRecords::scanRecordings() {
-  const auto& session = model_.recording_->session();
+  const auto& session = model_.recording().session();
   return scanRecordings(session ? std::optional(session->id()) : std::nullopt, ScanTrigger::request);
 }
 
@@ -126,12 +126,12 @@ AppRecords::Scan AppRecords::scanRecordings(const std::optional<base::UUID>& act
   // The reconciliation reads each changed record's documents itself, one record at a time, so that
   // a first launch on a whole library never holds every result and transcript at once.
   const auto documents = recordStore_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::read;
-  return model_.store_->scan(active, false, trigger, documents);
+  return host_.recordingStore()->scan(active, false, trigger, documents);
 }
 
-bool AppRecords::isFirstLaunch() const { return !model_.environment_.settings.launch().firstLaunchDone(); }
+bool AppRecords::isFirstLaunch() const { return !host_.partEnvironment().settings.launch().firstLaunchDone(); }
 
-void AppRecords::firstLaunchWasShown() { model_.environment_.settings.launch().setFirstLaunchDone(true); }
+void AppRecords::firstLaunchWasShown() { host_.partEnvironment().settings.launch().setFirstLaunchDone(true); }
 
 std::string AppRecords::dailyStateDay(WallTime date) {
   const auto local = localDay(date);
@@ -159,14 +159,14 @@ std::optional<marlowgate::Timestamp> AppRecords::dayStart(std::string_view text)
 }
 
 void AppRecords::recordDailyStateIfNeeded() {
-  const auto wall = model_.environment_.clock->wallTime();
+  const auto wall = host_.partEnvironment().clock->wallTime();
   const auto today = localDay(wall);
   std::optional<WallTime> todayStart;
   if (today) todayStart = localMidnight(today->tm_year + 1900, today->tm_mon + 1, today->tm_mday);
   const auto start = todayStart.value_or(wall);
   const auto day = dailyStateDay(start);
-  if (model_.environment_.settings.launch().lastDailyStateDay() == day) return;
-  model_.environment_.settings.launch().setLastDailyStateDay(day);
+  if (host_.partEnvironment().settings.launch().lastDailyStateDay() == day) return;
+  host_.partEnvironment().settings.launch().setLastDailyStateDay(day);
 
   std::optional<WallTime> yesterday;
   if (today) yesterday = localMidnight(today->tm_year + 1900, today->tm_mon + 1, today->tm_mday - 1);
@@ -179,9 +179,9 @@ void AppRecords::recordDailyStateIfNeeded() {
     const double end = double(row.startedAt.millisecondsSince1970) / 1000 + row.length;
     if (end >= from && end < to) ++previousDay;
   }
-  model_.record(events::dailyState(
-      model_.account_->session().has_value(), model_.environment_.settings.account().syncOn(),
-      usage::word(model_.setup_->engine()), std::int64_t(rows.size()), previousDay, model_.state_.opensAtLogin));
+  host_.record(events::dailyState(
+      model_.account().session().has_value(), host_.partEnvironment().settings.account().syncOn(),
+      usage::word(model_.setup().engine()), std::int64_t(rows.size()), previousDay, host_.partState().opensAtLogin));
 }
 
 }  // namespace tallowmere

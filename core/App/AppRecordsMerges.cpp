@@ -36,8 +36,8 @@ bool AppRecords::settleMerges(const Scan& scan) {
     holds.push_back(model_.holdAccess(folder.url));
   }
   std::optional<StoreLedger> ledger;
-  if (recordStore_) ledger.emplace(*recordStore_, model_.now());
-  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *model_.environment_.files.trash);
+  if (recordStore_) ledger.emplace(*recordStore_, host_.now());
+  bool found = cleanUpMerges(folders, ledger ? &*ledger : nullptr, *host_.partEnvironment().files.trash);
   for (auto& hold : holds) {
     if (hold.release) hold.release();
   }

@@ -22,7 +22,7 @@ namespace tallowmere {
 ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto mailbox = scans_;
-  auto* main = &model_.mainQueue_;
+  auto* main = &host_.mainQueue();
   return [weak, mailbox, main, launch](const Scan& scan) {
     // Posted under the mailbox's lock: the model's destructor closes the mailbox under the same lock,
     // so the main queue is still there while a delivery posts to it.
@@ -30,12 +30,12 @@ ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
     if (mailbox->closed) return;
     mailbox->kept.push_back({scan, launch});
     main->post([weak] {
-      if (auto model = weak.lock()) model->records_->drainScans();
+      if (auto model = weak.lock()) model->records().drainScans();
     });
   };
 }
 
-void AppRecords::requestScan(ScanTrigger trigger) { model_.scanner_->request(trigger, scanDelivery()); }
+void AppRecords::requestScan(ScanTrigger trigger) { model_.scanner().request(trigger, scanDelivery()); }
 
 void AppRecords::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
 
@@ -44,7 +44,7 @@ void AppRecords::requestLaunchScan(LaunchStep step) {
   // A new or rebuilt store reads every record's documents as it adopts it, one record at a time;
   // a scan that read them all first would hold the whole library's transcripts at once.
   const auto documents = pendingRebuildEvent_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::read;
-  model_.scanner_->request(ScanTrigger::launch, scanDelivery(step), documents);
+  model_.scanner().request(ScanTrigger::launch, scanDelivery(step), documents);
 }
 
 void AppRecords::drainScans() {
@@ -64,7 +64,7 @@ void AppRecords::drainScans() {
 void AppRecords::apply(const Scan& scan) {
   // With a store, the count comes from its rows once the scan is reconciled: a scan reads only the
   // folders that changed.
-  if (!recordStore_) model_.set(model_.state_.scannedHeld, scan.heldTranscripts());
+  if (!recordStore_) host_.set(host_.partState().scannedHeld, scan.heldTranscripts());
   // Recordings stopped at their maximum that nobody has asked to transcribe yet.
   std::map<base::UUID, double> maximums;
   for (const auto& found : scan.recordings) {
@@ -75,25 +75,25 @@ void AppRecords::apply(const Scan& scan) {
     if (details.endReason != RecordingDetails::EndReason::maximum || details.transcribeRequestedAt) continue;
     maximums[details.id] = details.maximumSeconds.value_or(details.length).value;
   }
-  model_.set(scannedMaximums_, std::move(maximums));
+  host_.set(scannedMaximums_, std::move(maximums));
   scannedNames_ = scan.attendeeNames();
   reconcile(scan);
 }
 
 void AppRecords::reconcile(const Scan& scan) {
   if (!recordStore_) return;
-  const auto userName = model_.environment_.settings.transcription().userName();
-  const bool markdownCopyOn = model_.environment_.settings.library().markdownCopyOn();
+  const auto userName = host_.partEnvironment().settings.transcription().userName();
+  const bool markdownCopyOn = host_.partEnvironment().settings.library().markdownCopyOn();
   // A recording whose start is under way already writes its folder and its row; the scan leaves
   // it out, and so must the reconciliation, or its row reads as discarded while it ran.
-  const auto& running = model_.recording_->runningOrStarting();
+  const auto& running = model_.recording().runningOrStarting();
   const auto active = running ? std::optional(running->id()) : std::nullopt;
 
   // Off the main thread, a new or rebuilt store's first filling too: the windows show it growing
   // as its batches are published.
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto pending = pendingReconciled_;
-  auto* main = &model_.mainQueue_;
+  auto* main = &host_.mainQueue();
   Reconciler* reconciler = reconciler_.get();
   reconciling_->async([=] {
     auto outcome = reconciler->reconcile(scan, active, userName, markdownCopyOn);
@@ -102,7 +102,7 @@ void AppRecords::reconcile(const Scan& scan) {
       pending->kept.emplace_back(outcome, scan.lookedIn);
     }
     main->post([weak] {
-      if (auto model = weak.lock()) model->records_->drainReconciled();
+      if (auto model = weak.lock()) model->records().drainReconciled();
     });
   });
 }
@@ -126,31 +126,31 @@ void AppRecords::reconciled(const ReconcileOutcome& outcome, const std::vector<F
         ++id;
         continue;
       }
-      if (model_.copier_) model_.copier_->recordEdited(*id, RecordStore::Edit::transcript);
+      if (model_.copier()) model_.copier()->recordEdited(*id, RecordStore::Edit::transcript);
       id = recordsAwaitingCopy.erase(id);
     }
   }
 
   if (!outcome.failed) {
-    model_.set(model_.state_.scannedHeld, outcome.held);
+    host_.set(host_.partState().scannedHeld, outcome.held);
     rewriteUserNameStale();
     if (auto reason = std::exchange(pendingRebuildEvent_, std::nullopt))
-      model_.record(events::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
-    if (!std::exchange(copiesTriedAtLaunch_, true) && model_.copier_) {
-      model_.copier_->retryWaiting();
-      model_.copier_->writeHeldCopies();
+      host_.record(events::storeRebuilt(usage::sameWord<usage::StoreRebuildReason>(*reason), outcome.adopted));
+    if (!std::exchange(copiesTriedAtLaunch_, true) && model_.copier()) {
+      model_.copier()->retryWaiting();
+      model_.copier()->writeHeldCopies();
     }
   }
 
-  if (model_.environment_.files.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
+  if (host_.partEnvironment().files.watchesRecordingFolders && recordStore_) watchFolders(lookedIn);
 }
 
 void AppRecords::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) {
   if (folderWatch_ && folderWatch_->folders() == lookedIn) return;
   if (folderWatch_) folderWatch_->stop();
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto* main = &model_.mainQueue_;
-  std::weak_ptr<marlowgate::Log> log = model_.environment_.log;
+  auto* main = &host_.mainQueue();
+  std::weak_ptr<marlowgate::Log> log = host_.partEnvironment().log;
   auto onChange = [weak, main, log](const FolderWatch::Change& change) {
     if (auto held = log.lock()) {
       using marlowgate::LogValue;
@@ -167,32 +167,37 @@ void AppRecords::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) 
                   {"other", LogValue::count(change.count(Kind::other))}});
     }
     main->post([weak] {
-      if (auto model = weak.lock()) model->records_->recordingFoldersChanged();
+      if (auto model = weak.lock()) model->records().recordingFoldersChanged();
     });
   };
-  const auto& events = model_.folderEvents_;
-  folderWatch_ = std::make_unique<FolderWatch>(lookedIn, model_.environment_.files.folders, folderWatchDebounceSeconds,
-                                               model_.ownWrites_, onChange, events ? events() : nullptr);
+  const auto& events = host_.folderEvents();
+  folderWatch_ =
+      std::make_unique<FolderWatch>(lookedIn, host_.partEnvironment().files.folders, folderWatchDebounceSeconds,
+                                    host_.ownWrites(), onChange, events ? events() : nullptr);
   updateBusyFolders();
 }
 
 void AppRecords::updateBusyFolders() {
   std::vector<Path> busy;
-  if (const auto& session = model_.recording_->session()) busy.push_back(session->folder());
+  if (const auto& session = model_.recording().session()) busy.push_back(session->folder());
   if (importFolder_) busy.push_back(*importFolder_);
-  if (auto active = model_.transcriptions_->active()) {
+  if (auto active = model_.transcriptions().active()) {
     for (const auto& row : storeSnapshot_.records) {
       if (row.id != *active) continue;
       busy.emplace_back(row.folderPath);
       break;
     }
   }
-  busyFolders_ = busy;
-  if (folderWatch_) folderWatch_->setBusy(busy);
+  setBusyFolders(std::move(busy));
+}
+
+void AppRecords::setBusyFolders(std::vector<Path> busy) {
+  busyFolders_ = std::move(busy);
+  if (folderWatch_) folderWatch_->setBusy(busyFolders_);
 }
 
 void AppRecords::recordFilesChanged() {
-  auto scanner = model_.scanner_;
+  auto scanner = host_.scanWorker();
   auto deliver = scanDelivery();
   fileWriter_->async([scanner, deliver] { scanner->request(ScanTrigger::request, deliver); });
 }
@@ -201,7 +206,7 @@ void AppRecords::waitForStore() {
   fileWriter_->sync([] {});
   // The launch may ask for a further scan of its own as it takes one in.
   do {
-    model_.scanner_->waitUntilIdle();
+    model_.scanner().waitUntilIdle();
     drainScans();
   } while (launchScanPending_);
   if (!recordStore_) return;

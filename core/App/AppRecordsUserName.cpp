@@ -56,7 +56,7 @@ bool renameUserVoices(Transcript& transcript, const base::UUID& user, const std:
 
 void AppRecords::userNameChanged(const std::string& name) {
   if (!recordStore_) return;
-  const auto moment = model_.now();
+  const auto moment = host_.now();
   (void)recordStore_->persons().renameUser(name, moment);
   (void)recordStore_->persons().markUserNameStale(moment);
   rewriteUserNameStale();
@@ -70,7 +70,7 @@ void AppRecords::rewriteUserNameStale() {
 
   // The running recording's row is left for later; so are records whose folder is not there.
   std::set<base::UUID> busy;
-  if (model_.state_.recording.isRecordingOrPaused())
+  if (host_.partState().recording.isRecordingOrPaused())
     for (const auto& row : storeSnapshot_.records)
       if (row.state == RecordRow::State::recording) busy.insert(row.id);
   std::vector<base::UUID> targets;
@@ -93,11 +93,11 @@ void AppRecords::rewriteUserNameStale() {
   }
 
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto* main = &model_.mainQueue_;
-  const auto& environment = model_.environment_;
+  auto* main = &host_.mainQueue();
+  const auto& environment = host_.partEnvironment();
   fileWriter_->async([weak, main, jobs = std::move(jobs), targets = std::move(targets),
                       name = environment.settings.transcription().userName(), userID = environment.identifiers.userID,
-                      store = model_.store_, transcripts = model_.transcriptStore_, log = environment.log,
+                      store = host_.recordingStore(), transcripts = host_.transcripts(), log = environment.log,
                       clock = environment.clock] {
     std::vector<base::UUID> rewritten;
     for (const auto& job : jobs) {
@@ -110,9 +110,9 @@ void AppRecords::rewriteUserNameStale() {
     main->post([weak, rewritten, targets] {
       auto model = weak.lock();
       if (!model) return;
-      auto& records = *model->records_;
+      auto& records = model->records();
       if (!records.recordStore_ || !records.reconciler_) return;
-      const auto at = model->now();
+      const auto at = model->records().host_.now();
       for (const auto& id : rewritten) (void)records.recordStore_->persons().clearUserNameStale(id, at);
       records.reconciler_->releaseHoldOff(targets);
       if (!rewritten.empty()) records.recordFilesChanged();

@@ -72,7 +72,7 @@ void AppSenders::sendWaitingOnceTheTermsAreAgreed() {
   ledger->observe([weak = made_.model, &main = mainQueue_] {
     main.post([weak] {
       auto model = weak.lock();
-      if (model && !model->isQuitting()) model->senders().termsAnswerMayHaveChanged();
+      if (model && !model->lifecycle().isQuitting()) model->senders().termsAnswerMayHaveChanged();
     });
   });
 }
@@ -141,7 +141,7 @@ void AppSenders::makeEventsSender() {
           [weak, &main] {
             main.post([weak] {
               auto model = weak.lock();
-              if (!model || model->isQuitting()) return;
+              if (!model || model->lifecycle().isQuitting()) return;
               auto& senders = model->senders();
               senders.reportSender_->sendWaiting();
               model->sync().networkReturned();
@@ -156,7 +156,8 @@ void AppSenders::makeEventsSender() {
 std::function<void()> AppSenders::accountTurnedUsageOff() {
   return [weak = made_.model, &main = mainQueue_] {
     main.post([weak] {
-      if (auto model = weak.lock(); model && !model->isQuitting()) (void)model->consent().followAccount(false, false);
+      if (auto model = weak.lock(); model && !model->lifecycle().isQuitting())
+        (void)model->consent().followAccount(false, false);
     });
   };
 }

@@ -167,7 +167,7 @@ void AppSenders::makeReportsWatch() {
   auto couldAsk = std::make_shared<bool>(reportsAccount_->session() && !reportsAccount_->recordsLocked());
   reportsAccountSeen_ = reportsAccount_->observe([weak = made_.model, couldAsk] {
     auto model = weak.lock();
-    if (!model || model->isQuitting()) return;
+    if (!model || model->lifecycle().isQuitting()) return;
     auto& senders = model->senders();
     const bool mayAsk = senders.reportsAccount_->session() && !senders.reportsAccount_->recordsLocked();
     const bool opened = mayAsk && !*couldAsk;
@@ -181,7 +181,7 @@ void AppSenders::makeReportsWatch() {
 
 void AppSenders::appBecameActive() {
   auto model = made_.model.lock();
-  if (model && !model->isQuitting()) reportsWatch_->check(ReportsWatch::Reason::becameActive);
+  if (model && !model->lifecycle().isQuitting()) reportsWatch_->check(ReportsWatch::Reason::becameActive);
 }
 
 std::shared_ptr<ReportDraftModel> AppSenders::makeReportDraftModel() {
@@ -221,7 +221,7 @@ std::shared_ptr<MyReportsModel> AppSenders::makeMyReportsModel() {
 
 void AppSenders::makeDiagnosticsInBackground(DiagnosticsMade done) {
   auto owner = made_.model.lock();
-  if (!owner || owner->isQuitting()) return;
+  if (!owner || owner->lifecycle().isQuitting()) return;
   // Two makings may overlap: the flag stays up until the last one ends.
   auto& setup = owner->setup();
   if (diagnosticsMaking_++ == 0 && !setup.makingDiagnostics) {

@@ -30,65 +30,66 @@
 
 namespace tallowmere {
 
-AppSync::AppSync(AppModel& model) : model_(model) {}
+AppSync::AppSync(AppModel& model, AppPartHost& host) : model_(model), host_(host) {}
 
 AppSync::~AppSync() = default;
 
 void AppSync::startSync() {
-  if (syncEngine_ || !model_.records_->recordStore_ || model_.quitting_) return;
-  const auto& session = model_.account_->session();
-  auto key = model_.account_->accountKey();
+  if (syncEngine_ || !model_.records().recordStore() || model_.lifecycle().isQuitting()) return;
+  const auto& session = model_.account().session();
+  auto key = model_.account().accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.records_->recordStore_);
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.records().recordStore());
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto& main = model_.mainQueue_;
+  auto& main = host_.mainQueue();
 
   SyncSetup setup;
-  setup.store = model_.records_->recordStore_;
-  setup.newRecordsFolder = model_.environment_.recordingsFolder();
-  setup.service = model_.environment_.account.service;
+  setup.store = model_.records().recordStore();
+  setup.newRecordsFolder = host_.partEnvironment().recordingsFolder();
+  setup.service = host_.partEnvironment().account.service;
   setup.accountID = session->accountID;
   setup.accountKey = *key;
-  setup.deviceID = model_.environment_.identifiers.deviceID;
-  if (model_.environment_.account.syncPollSeconds) setup.pollSeconds = *model_.environment_.account.syncPollSeconds;
+  setup.deviceID = host_.partEnvironment().identifiers.deviceID;
+  if (host_.partEnvironment().account.syncPollSeconds)
+    setup.pollSeconds = *host_.partEnvironment().account.syncPollSeconds;
   // Through the account model alone: the engine's thread never holds (and so never ends) this model.
   setup.authorize = model_.serviceTokenSupplier();
   // Read on the engine's thread: a copy of the flag the main thread keeps.
-  auto on = std::make_shared<std::atomic<bool>>(model_.account_->syncOn());
+  auto on = std::make_shared<std::atomic<bool>>(model_.account().syncOn());
   setup.allowed = [on] { return on->load(); };
-  setup.trash = model_.environment_.files.trash;
-  setup.log = model_.environment_.log;
-  setup.clock = model_.clock_;
+  setup.trash = host_.partEnvironment().files.trash;
+  setup.log = host_.partEnvironment().log;
+  setup.clock = host_.clock();
   setup.status = [weak, &main, awaiting = awaitingNetwork](const SyncStatus& status) {
     awaiting->store(std::holds_alternative<SyncStatus::Waiting>(status.value));
     main.post([weak, status] {
-      if (auto model = weak.lock()) model->account_->reportSync(status);
+      if (auto model = weak.lock()) model->account().reportSync(status);
     });
   };
   setup.editKeptAside = [weak, &main](const base::UUID& recordID, bool deletedElsewhere) {
     main.post([weak, recordID, deletedElsewhere] {
-      if (auto model = weak.lock()) model->sync_->tellEditKeptAside(recordID, deletedElsewhere);
+      if (auto model = weak.lock()) model->sync().tellEditKeptAside(recordID, deletedElsewhere);
     });
   };
   setup.looks = [weak, &main](const SyncLooks& looks) {
     main.post([weak, looks] {
-      if (auto model = weak.lock()) model->account_->reportSyncLooks(looks);
+      if (auto model = weak.lock()) model->account().reportSyncLooks(looks);
     });
   };
   // Read on the engine's thread: were it to hold this model, the model could end there.
   setup.held = [held = syncHeldRecords] { return held->get(); };
-  setup.downloadedRecordings = model_.environment_.dataFolder / "Downloaded Recordings";
+  setup.downloadedRecordings = host_.partEnvironment().dataFolder / "Downloaded Recordings";
   setup.passes = std::make_shared<SyncPasses>();
   setup.files = std::make_shared<FileFactsCache>();
   setup.deletionLimiter = deletionLimiter_;
   setup.sealer = sharingSeals(session->accountID, *key);
-  setup.ownWrites = model_.ownWrites_;
-  setup.transcripts = model_.transcriptStore_;
-  setup.applier = model_.records_->fileApplier_;
+  setup.ownWrites = host_.ownWrites();
+  setup.transcripts = host_.transcripts();
+  setup.applier = model_.records().fileApplier();
   setup.recordsSent = [weak, &main] {
     main.post([weak] {
-      if (auto model = weak.lock()) model->sync_->nudgeRecordingSync();
+      if (auto model = weak.lock()) model->sync().nudgeRecordingSync();
     });
   };
   syncEngine_ = std::make_shared<SyncEngine>(std::move(setup));
@@ -96,16 +97,16 @@ void AppSync::startSync() {
 
   if (!syncNudgesInstalled_) {
     syncNudgesInstalled_ = true;
-    model_.records_->recordStore_->onChange([weak, &main](const RecordStoreSnapshot&) {
+    model_.records().recordStore()->onChange([weak, &main](const RecordStoreSnapshot&) {
       main.post([weak] {
-        if (auto model = weak.lock(); model && model->sync_->syncEngine_) {
-          model->sync_->syncEngine_->nudge();
-          model->sync_->nudgeRecordingSync();
+        if (auto model = weak.lock(); model && model->sync().syncEngine_) {
+          model->sync().syncEngine_->nudge();
+          model->sync().nudgeRecordingSync();
         }
       });
     });
   }
-  if (model_.environment_.account.syncRunsOnItsOwn) syncEngine_->start();
+  if (host_.partEnvironment().account.syncRunsOnItsOwn) syncEngine_->start();
 }
 
 void AppSync::stopSync() {
@@ -118,13 +119,13 @@ void AppSync::stopSync() {
 }
 
 void AppSync::tellEditKeptAside(const base::UUID& recordID, bool deletedElsewhere) {
-  const auto& notifier = model_.environment_.notifier;
-  if (!notifier || !model_.records_->recordStore_) return;
-  const auto row = model_.records_->recordStore_->record(recordID);
+  const auto& notifier = host_.partEnvironment().notifier;
+  if (!notifier || !model_.records().recordStore()) return;
+  const auto row = model_.records().recordStore()->record(recordID);
   if (!row) return;
   const auto name = !row->title.empty() ? row->title
                                         : DisplayFormats::recordingStart(
-                                              row->startedAt, model_.environment_.machine->localeIdentifier());
+                                              row->startedAt, host_.partEnvironment().machine->localeIdentifier());
   notifier->show(AppNotification{AppNotification::EditKeptAside{name, recordID, deletedElsewhere}});
 }
 
@@ -139,28 +140,29 @@ void AppSync::networkReturned() {
 }
 
 std::vector<HeldDeletionQuestion> AppSync::heldDeletionQuestions() const {
-  if (!model_.records_->recordStore_) return {};
-  RecordDeletionCarrier carrier(model_.records_->recordStore_, model_.environment_.files.trash, model_.environment_.log,
-                                model_.environment_.identifiers.deviceID, model_.clock_);
-  return HeldDeletionAnswers(model_.records_->recordStore_, std::move(carrier), nullptr, model_.clock_).questions();
+  if (!model_.records().recordStore()) return {};
+  RecordDeletionCarrier carrier(model_.records().recordStore(), host_.partEnvironment().files.trash,
+                                host_.partEnvironment().log, host_.partEnvironment().identifiers.deviceID,
+                                host_.clock());
+  return HeldDeletionAnswers(model_.records().recordStore(), std::move(carrier), nullptr, host_.clock()).questions();
 }
 
 void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool keep,
                                   std::function<void(std::int64_t)> done) {
-  if (!model_.records_->recordStore_) return;
+  if (!model_.records().recordStore()) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  const auto& session = model_.account_->session();
-  const auto key = model_.account_->accountKey();
+  const auto& session = model_.account().session();
+  const auto key = model_.account().accountKey();
   std::shared_ptr<SharingSeals> sealer = session && key ? sharingSeals(session->accountID, *key)() : nullptr;
   auto answers = std::make_shared<HeldDeletionAnswers>(
-      model_.records_->recordStore_,
-      RecordDeletionCarrier(model_.records_->recordStore_, model_.environment_.files.trash, model_.environment_.log,
-                            model_.environment_.identifiers.deviceID, model_.clock_),
-      sealer, model_.clock_);
-  auto& main = model_.mainQueue_;
+      model_.records().recordStore(),
+      RecordDeletionCarrier(model_.records().recordStore(), host_.partEnvironment().files.trash,
+                            host_.partEnvironment().log, host_.partEnvironment().identifiers.deviceID, host_.clock()),
+      sealer, host_.clock());
+  auto& main = host_.mainQueue();
   // The answer is counted once the records are handled, with how many were.
   auto answered = [weak = model_.weak_from_this(), reason = usage::word(question.reason), keep](std::int64_t changed) {
-    if (auto model = weak.lock()) model->record(events::deletionQuestionAnswered(reason, !keep, changed));
+    if (auto model = weak.lock()) model->sync().host_.record(events::deletionQuestionAnswered(reason, !keep, changed));
   };
   syncWork_->async([answers, ids = question.recordIDs, keep, answered, done = std::move(done), &main] {
     const auto changed = keep ? answers->keep(ids) : answers->moveToTrash(ids);
@@ -176,23 +178,23 @@ void AppSync::shutDownWork() {
 }
 
 bool AppSync::recordingsSheetWanted() const {
-  const auto answer = model_.environment_.settings.account().recordingsSyncAnswer();
-  return model_.account_->state().isOpen() && model_.account_->syncOn() && model_.consent_->termsAccepted() &&
+  const auto answer = host_.partEnvironment().settings.account().recordingsSyncAnswer();
+  return model_.account().state().isOpen() && model_.account().syncOn() && model_.consent().termsAccepted() &&
          answer != RecordingsSyncAnswer::yes && answer != RecordingsSyncAnswer::no;
 }
 
 void AppSync::answerRecordingsSync(bool yes) {
-  model_.environment_.record(events::recordingsSyncAnswered(yes));
+  host_.partEnvironment().record(events::recordingsSyncAnswered(yes));
   if (yes) {
-    model_.environment_.settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
-    (void)model_.consent_->setSync(true);
+    host_.partEnvironment().settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
+    (void)model_.consent().setSync(true);
     recordingsAnsweredYes();
     nudgeRecordingSync();
   } else {
-    model_.environment_.settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
-    model_.account_->setSync(false);
+    host_.partEnvironment().settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
+    model_.account().setSync(false);
   }
-  model_.changed();
+  host_.changed();
 }
 
 void AppSync::recordingsAnsweredYes() {

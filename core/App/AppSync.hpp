@@ -18,6 +18,7 @@ class SerialQueue;
 namespace tallowmere {
 
 class AppModel;
+class AppPartHost;
 class DeletionLimiter;
 class DownloadedRecordings;
 class LibrarySharingApp;
@@ -43,7 +44,7 @@ class AppSync {
   friend class AppSyncProbe;
 
  public:
-  explicit AppSync(AppModel& model);
+  AppSync(AppModel& model, AppPartHost& host);
   ~AppSync();
   AppSync(const AppSync&) = delete;
   AppSync& operator=(const AppSync&) = delete;
@@ -138,6 +139,7 @@ class AppSync {
   void nudgeRecordingSync();
 
   AppModel& model_;
+  AppPartHost& host_;
   // Record sync: the engine while sync runs, the one hourly deletion limit of the process, and
   // the queue where stopped engines end and held deletions are carried out.
   std::shared_ptr<SyncEngine> syncEngine_;

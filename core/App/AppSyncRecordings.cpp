@@ -35,11 +35,11 @@ void AppSync::startRecordingSync(const SyncSetup& setup) {
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   // Read on the sync's thread: copies the main thread keeps current.
   recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(
-      model_.environment_.settings.account().recordingsSyncAnswer() == RecordingsSyncAnswer::yes);
-  auto on = std::make_shared<std::atomic<bool>>(model_.account_->syncOn());
+      host_.partEnvironment().settings.account().recordingsSyncAnswer() == RecordingsSyncAnswer::yes);
+  auto on = std::make_shared<std::atomic<bool>>(model_.account().syncOn());
   RecordingSyncSetup recordings;
   recordings.syncSetup = setup;
-  recordings.syncSetup.record = recordingSyncEvents(weak, model_.mainQueue_);
+  recordings.syncSetup.record = recordingSyncEvents(weak, host_.mainQueue());
   recordings.allowed = [on, yes = recordingsAnswerYes_] { return on->load() && yes->load(); };
   recordings.partSize = RecordingCipher::partSize;
   recordingSync_ = std::make_shared<RecordingSync>(std::move(recordings));
@@ -48,7 +48,7 @@ void AppSync::startRecordingSync(const SyncSetup& setup) {
   recordingFetch_ = std::make_shared<RecordingFileFetch>(recordingSync_->setup().syncSetup, *downloads);
   // Partial downloads of an earlier run go, off the main thread, before anyone fetches.
   syncWork_->async([fetch = recordingFetch_] { fetch->sweep(); });
-  if (model_.environment_.account.syncRunsOnItsOwn) recordingSync_->start();
+  if (host_.partEnvironment().account.syncRunsOnItsOwn) recordingSync_->start();
 }
 
 void AppSync::stopRecordingSync() {
@@ -66,41 +66,43 @@ void AppSync::nudgeRecordingSync() {
 std::shared_ptr<RecordingFetch> AppSync::recordingFetch() const { return recordingFetch_; }
 
 std::shared_ptr<DownloadedRecordings> AppSync::downloadedRecordings() const {
-  if (!model_.records_->recordStore_) return nullptr;
+  if (!model_.records().recordStore()) return nullptr;
   auto downloads = std::make_shared<DownloadedRecordings>(
-      model_.records_->recordStore_, DownloadedRecordings::root(model_.environment_.dataFolder),
-      model_.environment_.files.disk, model_.clock_, recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_));
-  if (model_.player_) downloads->keepPlayed(model_.player_->played());
+      model_.records().recordStore(), DownloadedRecordings::root(host_.partEnvironment().dataFolder),
+      host_.partEnvironment().files.disk, host_.clock(),
+      recordingSyncEvents(model_.weak_from_this(), host_.mainQueue()));
+  if (model_.player()) downloads->keepPlayed(model_.player()->played());
   return downloads;
 }
 
 std::function<void()> AppSync::makeRoomWhileRecording() const {
-  if (!model_.records_->recordStore_ || !model_.environment_.files.disk) return [] {};
+  if (!model_.records().recordStore() || !host_.partEnvironment().files.disk) return [] {};
   // The recording may outlive the model by its last beats: it must not keep the store open, so
   // the folder's value is made anew on each call while the store is still there.
-  return [store = std::weak_ptr(model_.records_->recordStore_),
-          root = DownloadedRecordings::root(model_.environment_.dataFolder), disk = model_.environment_.files.disk,
-          clock = model_.clock_, record = recordingSyncEvents(model_.weak_from_this(), model_.mainQueue_),
-          played = model_.player_ ? model_.player_->played() : nullptr] {
-    auto open = store.lock();
-    if (!open) return;
-    DownloadedRecordings downloads(std::move(open), root, disk, clock, record);
-    downloads.keepPlayed(played);
-    (void)downloads.makeRoom({});
-  };
+  return
+      [store = std::weak_ptr(model_.records().recordStore()),
+       root = DownloadedRecordings::root(host_.partEnvironment().dataFolder), disk = host_.partEnvironment().files.disk,
+       clock = host_.clock(), record = recordingSyncEvents(model_.weak_from_this(), host_.mainQueue()),
+       played = model_.player() ? model_.player()->played() : nullptr] {
+        auto open = store.lock();
+        if (!open) return;
+        DownloadedRecordings downloads(std::move(open), root, disk, clock, record);
+        downloads.keepPlayed(played);
+        (void)downloads.makeRoom({});
+      };
 }
 
 void AppSync::makeRoomForDownloads() {
   auto downloads = downloadedRecordings();
-  if (!downloads || !model_.environment_.files.disk) return;
+  if (!downloads || !host_.partEnvironment().files.disk) return;
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
   syncWork_->async([downloads] { (void)downloads->makeRoom({}); });
 }
 
 void AppSync::forgetDownloads() {
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  syncWork_->async([root = DownloadedRecordings::root(model_.environment_.dataFolder),
-                    store = model_.records_->recordStore_] { DownloadedRecordings::removeAll(root, store.get()); });
+  syncWork_->async([root = DownloadedRecordings::root(host_.partEnvironment().dataFolder),
+                    store = model_.records().recordStore()] { DownloadedRecordings::removeAll(root, store.get()); });
 }
 
 }  // namespace tallowmere

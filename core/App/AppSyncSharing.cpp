@@ -83,10 +83,10 @@ std::function<void(const AccountTerms&)> appWebTerms(std::shared_ptr<marlowgate:
 }  // namespace
 
 void AppSync::makeSharing() {
-  sharing_ = std::make_shared<AppModelSharingHold>(model_.mainQueue_);
+  sharing_ = std::make_shared<AppModelSharingHold>(host_.mainQueue());
   // The account's deletion seals every partner of the partners file it is shared with.
-  model_.account_->deletionSealer =
-      std::make_shared<SealerAccountSeals>(model_.records_->recordStore_, model_.environment_.account.service);
+  model_.account().deletionSealer =
+      std::make_shared<SealerAccountSeals>(model_.records().recordStore(), host_.partEnvironment().account.service);
 }
 
 std::shared_ptr<SharesPass> AppSync::sharesPass() const { return sharing_->pass; }
@@ -95,68 +95,70 @@ const std::map<base::UUID, base::UUID>& AppSync::receivedFrom() const { return s
 
 void AppSync::startSharesPass() {
   auto& hold = *sharing_;
-  if (hold.pass || !model_.records_->recordStore_ || model_.quitting_) return;
-  const auto& session = model_.account_->session();
-  auto key = model_.account_->accountKey();
+  if (hold.pass || !model_.records().recordStore() || model_.lifecycle().isQuitting()) return;
+  const auto& session = model_.account().session();
+  auto key = model_.account().accountKey();
   if (!session || !key) return;
-  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.records_->recordStore_);
+  if (!deletionLimiter_) deletionLimiter_ = std::make_shared<DeletionLimiter>(model_.records().recordStore());
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
-  auto& main = model_.mainQueue_;
-  const auto ledger = model_.environment_.consentLedger;
+  auto& main = host_.mainQueue();
+  const auto ledger = host_.partEnvironment().consentLedger;
   hold.signedIn = std::make_shared<std::atomic<bool>>(true);
 
   SharesSetup setup;
-  setup.store = model_.records_->recordStore_;
-  setup.service = model_.environment_.account.service;
+  setup.store = model_.records().recordStore();
+  setup.service = host_.partEnvironment().account.service;
   setup.accountID = session->accountID;
   setup.accountKey = *key;
-  setup.authorize = appSharesAuthorize(model_.account_, hold.signedIn);
+  setup.authorize = appSharesAuthorize(host_.sharedAccount(), hold.signedIn);
   setup.sharingAllowed = [ledger] { return ledger->allows(purposeID(TallowmerePurpose::sharing)); };
   setup.standingAllowed = [ledger] { return ledger->allows(purposeID(TallowmerePurpose::standingSharing)); };
-  setup.standingConsent = appStandingConsent(ledger, model_.environment_.appInfo.version, model_.clock_);
-  setup.webTerms = appWebTerms(ledger, model_.environment_.appInfo.version);
+  setup.standingConsent = appStandingConsent(ledger, host_.partEnvironment().appInfo.version, host_.clock());
+  setup.webTerms = appWebTerms(ledger, host_.partEnvironment().appInfo.version);
   setup.shareRecorded = [ledger](const marlowgate::ShareRecord& record) { (void)ledger->record(record); };
   // The people count is worked out here, on the pass's thread, so the main thread reads no store.
-  setup.agreementsRead = [weak, &main, store = model_.records_->recordStore_,
+  setup.agreementsRead = [weak, &main, store = model_.records().recordStore(),
                           current = hold.signedIn](const std::vector<SharingAgreement>& agreements) {
     const auto count = SharingPartner::sharingCount(store->people(), store->shares().peopleSharing(), agreements);
     main.post([weak, current, agreements, count] {
       auto model = weak.lock();
       // A hand-over of a pass that was dropped meanwhile changes nothing.
       if (!model || !current->load()) return;
-      auto& hold = *model->sync_->sharing_;
+      auto& hold = *model->sync().sharing_;
       hold.agreements = agreements;
       ++hold.agreementsRevision;
-      model->sync_->peopleSharingCount_ = count;
+      model->sync().peopleSharingCount_ = count;
       hold.notifier.notifyChanged();
-      model->changed();
+      model->sync().host_.changed();
     });
   };
   setup.claimsRead = [weak, &main, current = hold.signedIn](const std::map<base::UUID, base::UUID>& claims) {
     main.post([weak, current, claims] {
       auto model = weak.lock();
-      if (!model || !current->load() || model->sync_->sharing_->receivedFrom == claims) return;
-      model->sync_->sharing_->receivedFrom = claims;
-      model->sync_->sharing_->notifier.notifyChanged();
-      model->changed();
+      if (!model || !current->load() || model->sync().sharing_->receivedFrom == claims) return;
+      model->sync().sharing_->receivedFrom = claims;
+      model->sync().sharing_->notifier.notifyChanged();
+      model->sync().host_.changed();
     });
   };
   // Read on the pass's thread: the setting itself, from the store behind the settings.
-  setup.syncOn = [settings = Settings(model_.environment_.settings.store())] { return settings.account().syncOn(); };
-  setup.trash = model_.environment_.files.trash;
-  setup.log = model_.environment_.log;
-  setup.clock = model_.clock_;
-  setup.record = [env = model_.environment_](const TallowmereEvent& event) { env.record(event); };
-  const auto userName = model_.environment_.settings.transcription().userName();
+  setup.syncOn = [settings = Settings(host_.partEnvironment().settings.store())] {
+    return settings.account().syncOn();
+  };
+  setup.trash = host_.partEnvironment().files.trash;
+  setup.log = host_.partEnvironment().log;
+  setup.clock = host_.clock();
+  setup.record = [env = host_.partEnvironment()](const TallowmereEvent& event) { env.record(event); };
+  const auto userName = host_.partEnvironment().settings.transcription().userName();
   setup.senderName = [name = userName.empty() ? session->email : userName] { return name; };
-  setup.userID = model_.environment_.identifiers.userID;
+  setup.userID = host_.partEnvironment().identifiers.userID;
   setup.deletionLimiter = deletionLimiter_;
   hold.pass = std::make_shared<SharesPass>(std::move(setup));
-  hold.link = LibrarySharesPass::over(hold.pass, hold.workers, model_.mainQueue_);
+  hold.link = LibrarySharesPass::over(hold.pass, hold.workers, host_.mainQueue());
   hold.notifier.notifyChanged();
-  model_.changed();
+  host_.changed();
 
-  if (!model_.environment_.account.syncRunsOnItsOwn) return;
+  if (!host_.partEnvironment().account.syncRunsOnItsOwn) return;
   // Two accounts' passes never work on one store at once: this loop starts once the last
   // account's pass has ended.
   hold.work.async([pass = hold.pass, ended = hold.lastEnded] {
@@ -177,7 +179,7 @@ void AppSync::stopSharesPass() {
   hold.receivedFrom.clear();
   peopleSharingCount_ = 0;
   hold.notifier.notifyChanged();
-  model_.changed();
+  host_.changed();
   // `stop` waits for the pass in progress, whose signed-in calls may wait for this thread: the
   // wait happens on the work queue, and its end is kept for the next account's loop.
   auto ended = std::make_shared<std::promise<void>>();
@@ -203,7 +205,7 @@ void AppSync::endSharing() {
 
 std::function<std::shared_ptr<SharingSeals>()> AppSync::sharingSeals(const base::UUID& accountID,
                                                                      const AccountKey& key) const {
-  return [store = model_.records_->recordStore_, service = model_.environment_.account.service, accountID, key,
+  return [store = model_.records().recordStore(), service = host_.partEnvironment().account.service, accountID, key,
           authorize = model_.serviceTokenSupplier()]() -> std::shared_ptr<SharingSeals> {
     return std::make_shared<SealerSeals>(DeletionSealer(store, service, accountID, key, authorize));
   };

@@ -45,9 +45,10 @@ ConfigurationModel::Fetch configurationFetch(std::shared_ptr<ServiceClient> serv
 
 }  // namespace
 
-AppUpdates::AppUpdates(AppModel& model, std::shared_ptr<UpdatesLink> given) : model_(model), link_(std::move(given)) {
+AppUpdates::AppUpdates(AppModel& model, AppPartHost& host, std::shared_ptr<UpdatesLink> given)
+    : model_(model), host_(host), link_(std::move(given)) {
   if (!link_) {
-    updatesModel_ = std::make_shared<UpdatesModel>(model_.environment_, model_.mainQueue_);
+    updatesModel_ = std::make_shared<UpdatesModel>(host_.partEnvironment(), host_.mainQueue());
     link_ = updatesModel_;
   }
 }
@@ -74,15 +75,15 @@ void AppUpdates::stop() {
 }
 
 void AppUpdates::makeConfiguration() {
-  const auto& env = model_.environment_;
+  const auto& env = host_.partEnvironment();
   if (!env.configuration.remoteConfig) return;
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   ConfigurationModel::Dependencies dependencies{
       .dataFolder = env.dataFolder,
       .log = env.log,
       .holder = env.configuration.remoteConfig,
-      .clock = model_.clock_,
-      .mainQueue = &model_.mainQueue_,
+      .clock = host_.clock(),
+      .mainQueue = &host_.mainQueue(),
       .bundledRemoteConfig = env.configuration.bundledRemoteConfig,
       .publicKey = env.configuration.remoteConfigPublicKey,
       .environment = env.configuration.remoteConfigEnvironment,
@@ -97,10 +98,10 @@ void AppUpdates::makeConfiguration() {
   // Idle: nothing records and nothing is transcribed. A model that is gone holds nothing up.
   auto isIdle = [weak] {
     auto model = weak.lock();
-    return !model || (!model->state_.recording.isRecordingOrPaused() && !model->transcriptions_->isTranscribing());
+    return !model || (!model->state().recording.isRecordingOrPaused() && !model->transcriptions().isTranscribing());
   };
   auto applied = [weak](const RemoteConfig& config) {
-    if (auto model = weak.lock()) model->updates_->configurationApplied(config);
+    if (auto model = weak.lock()) model->updates().configurationApplied(config);
   };
   configuration_ = std::make_unique<ConfigurationModel>(std::move(dependencies), std::move(isIdle), std::move(applied));
 }
@@ -108,9 +109,9 @@ void AppUpdates::makeConfiguration() {
 // Runs while the configuration model is being made too (its kept or built-in copy): then the
 // queue is not kicked, as nothing has launched yet.
 void AppUpdates::configurationApplied(const RemoteConfig& config) {
-  model_.setup_->remoteConfigApplied(config);
+  model_.setup().remoteConfigApplied(config);
   setMinimumBuild({config.minimumBuild(), config.requiredReason()});
-  if (configuration_) model_.transcriptions_->kick();
+  if (configuration_) model_.transcriptions().kick();
 }
 
 // A configuration that waited for the program to be idle goes into force, and an update install
@@ -124,23 +125,23 @@ base::ChangeNotifier& AppUpdates::changeNotifier() { return model_.changeNotifie
 
 bool AppUpdates::isRecordingOrPaused() const { return model_.isRecordingOrPaused(); }
 
-const AppInfo& AppUpdates::appInfo() const { return model_.environment_.appInfo; }
+const AppInfo& AppUpdates::appInfo() const { return host_.partEnvironment().appInfo; }
 
 void AppUpdates::setMinimumBuild(AppModelState::MinimumBuild minimum) {
-  model_.set(model_.state_.minimumBuild, std::move(minimum));
+  host_.set(host_.partState().minimumBuild, std::move(minimum));
 }
 
 // Read once more when the model is made, whatever the configuration model announced: the holder's
 // copy is the one in force.
 void AppUpdates::takeConfigurationInForce() {
-  if (!model_.environment_.configuration.remoteConfig) return;
-  const RemoteConfig config = model_.environment_.configuration.remoteConfig->applied();
-  model_.setup_->remoteConfigApplied(config);
+  if (!host_.partEnvironment().configuration.remoteConfig) return;
+  const RemoteConfig config = host_.partEnvironment().configuration.remoteConfig->applied();
+  model_.setup().remoteConfigApplied(config);
   setMinimumBuild({config.minimumBuild(), config.requiredReason()});
 }
 
 std::optional<RequiredUpdate> AppUpdates::requiredUpdate() const {
-  const auto& minimum = model_.state_.minimumBuild;
+  const auto& minimum = host_.partState().minimumBuild;
   return link_->required(minimum.build, minimum.reason);
 }
 
@@ -153,23 +154,23 @@ void AppUpdates::noteRequiredUpdate() {
   const auto required = requiredUpdate();
   if (!required) return;
   const auto report = [&] {
-    model_.record(events::updateRequired(required->minimumBuild, required->available));
-    model_.state_.requiredUpdateRecorded = true;
+    host_.record(events::updateRequired(required->minimumBuild, required->available));
+    host_.partState().requiredUpdateRecorded = true;
   };
   if (required->available) {
-    if (!model_.state_.requiredUpdateRecorded) report();
+    if (!host_.partState().requiredUpdateRecorded) report();
     return;
   }
   using marlowgate::LogValue;
-  model_.environment_.log->error(
+  host_.partEnvironment().log->error(
       LogCategories::configuration, ErrorCode::configMinimumBuildUnavailable,
       {{"minimumBuild", LogValue::count(required->minimumBuild)}, {"build", LogValue::count(link_->build())}});
   report();
 }
 
 bool AppUpdates::isIdleForUpdate() const {
-  const auto& state = model_.state_;
-  return !state.recording.isRecordingOrPaused() && !state.startInProgress && !model_.transcriptions_->isTranscribing();
+  const auto& state = host_.partState();
+  return !state.recording.isRecordingOrPaused() && !state.startInProgress && !model_.transcriptions().isTranscribing();
 }
 
 }  // namespace tallowmere

@@ -14,6 +14,7 @@ class ChangeNotifier;
 namespace tallowmere {
 
 class AppModel;
+class AppPartHost;
 class ConfigurationModel;
 struct RemoteConfig;
 class UpdatesModel;
@@ -27,7 +28,7 @@ class UpdatesModel;
 class AppUpdates {
  public:
   // `given`: the owner's updates; none, and the part makes its own `UpdatesModel`.
-  AppUpdates(AppModel& model, std::shared_ptr<UpdatesLink> given);
+  AppUpdates(AppModel& model, AppPartHost& host, std::shared_ptr<UpdatesLink> given);
   ~AppUpdates();
   AppUpdates(const AppUpdates&) = delete;
   AppUpdates& operator=(const AppUpdates&) = delete;
@@ -79,6 +80,7 @@ class AppUpdates {
   void takeConfigurationInForce();
 
   AppModel& model_;
+  AppPartHost& host_;
   std::shared_ptr<UpdatesLink> link_;
   std::shared_ptr<UpdatesModel> updatesModel_;
   std::unique_ptr<ConfigurationModel> configuration_;

@@ -63,7 +63,7 @@ void LiveLibraryApp::transcriptFinal(const base::UUID& recordID) {
   std::weak_ptr<AppModel> weak = app_;
   app_->records().fileWriter().async([weak, recordID, &queue = mainQueue_] {
     queue.post([weak, recordID] {
-      if (auto app = weak.lock(); app && !app->isQuitting()) app->transcriptFinal(recordID);
+      if (auto app = weak.lock(); app && !app->lifecycle().isQuitting()) app->transcriptFinal(recordID);
     });
   });
 }

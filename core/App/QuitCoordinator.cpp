@@ -38,7 +38,7 @@ void QuitCoordinator::decide(Origin origin) {
   if (terminated_) return;
   if (!model_->isRecordingOrPaused()) {
     // The model's background parts end, each awaited, while the stores they write are open.
-    model_->appWillTerminate();
+    model_->lifecycle().appWillTerminate();
     terminated_ = true;
     hooks_.terminate();
     return;
@@ -59,7 +59,7 @@ void QuitCoordinator::finishAndTerminate() {
   // Finishing blocks until the recording's tracks and details are written; then the model's
   // background parts end, each awaited, while the stores they write are still open.
   model_->recording().finishRecording();
-  model_->appWillTerminate();
+  model_->lifecycle().appWillTerminate();
   terminated_ = true;
   hooks_.terminate();
 }

@@ -11,15 +11,15 @@
 
 namespace tallowmere {
 
-SetupCapture::SetupCapture(SetupModel& setup)
-    : setup_(setup), screenQuality_(setup.environment_.settings.recording().screenQuality()) {
-  if (setup_.environment_.recording.capture) cameras_ = setup_.environment_.recording.capture->cameras();
+SetupCapture::SetupCapture(SetupPartHost& setup)
+    : setup_(setup), screenQuality_(setup.partEnvironment().settings.recording().screenQuality()) {
+  if (setup_.partEnvironment().recording.capture) cameras_ = setup_.partEnvironment().recording.capture->cameras();
 }
 
 void SetupCapture::setScreenQuality(ScreenQuality quality) {
   if (quality == screenQuality_) return;
   screenQuality_ = quality;
-  auto& environment = setup_.environment_;
+  auto& environment = setup_.partEnvironment();
   environment.settings.recording().setScreenQuality(quality);
   setup_.changed();
   environment.log->event(LogCategories::interface, LogEvent::settingsChanged);
@@ -28,7 +28,7 @@ void SetupCapture::setScreenQuality(ScreenQuality quality) {
 
 std::optional<CameraDevice> SetupCapture::chosenCamera() const {
   if (cameras_.empty()) return std::nullopt;
-  auto stored = setup_.environment_.settings.recording().cameraDevice();
+  auto stored = setup_.partEnvironment().settings.recording().cameraDevice();
   for (const auto& camera : cameras_)
     if (stored && camera.id == *stored) return camera;
   return cameras_.front();
@@ -37,15 +37,15 @@ std::optional<CameraDevice> SetupCapture::chosenCamera() const {
 void SetupCapture::chooseCamera(const std::string& id) {
   auto chosen = chosenCamera();
   if (chosen && chosen->id == id) return;
-  setup_.environment_.settings.recording().setCameraDevice(id);
+  setup_.partEnvironment().settings.recording().setCameraDevice(id);
   // The chosen camera is read from the settings, so only a word to the observers redraws it.
   setup_.changed();
   setup_.settingChanged(usage::ChangedSetting::cameraDevice);
 }
 
 void SetupCapture::readCameras() {
-  if (!setup_.environment_.recording.capture) return;
-  auto now = setup_.environment_.recording.capture->cameras();
+  if (!setup_.partEnvironment().recording.capture) return;
+  auto now = setup_.partEnvironment().recording.capture->cameras();
   if (now == cameras_) return;
   cameras_ = std::move(now);
   setup_.changed();

@@ -9,7 +9,7 @@
 
 namespace tallowmere {
 
-class SetupModel;
+class SetupPartHost;
 
 // What a recording captures besides the sound, as the person chose it: the screen's quality and
 // the camera. One part of the setup model (`SetupModel::capture`), made with it and living as
@@ -18,7 +18,7 @@ class SetupModel;
 class SetupCapture {
  public:
   // Reads the quality from the settings and the cameras from the capture engine.
-  explicit SetupCapture(SetupModel& setup);
+  explicit SetupCapture(SetupPartHost& setup);
   SetupCapture(const SetupCapture&) = delete;
   SetupCapture& operator=(const SetupCapture&) = delete;
 
@@ -32,7 +32,7 @@ class SetupCapture {
   void readCameras();
 
  private:
-  SetupModel& setup_;
+  SetupPartHost& setup_;
   ScreenQuality screenQuality_;
   std::vector<CameraDevice> cameras_;
 };

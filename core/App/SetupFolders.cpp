@@ -39,12 +39,12 @@ bool isAtOrBelow(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-SetupFolders::SetupFolders(SetupModel& setup) : setup_(setup) {
-  markdownCopyOn_ = setup_.environment_.settings.library().markdownCopyOn();
+SetupFolders::SetupFolders(SetupPartHost& setup) : setup_(setup) {
+  markdownCopyOn_ = setup_.partEnvironment().settings.library().markdownCopyOn();
   refreshFolders();
 }
 
-std::filesystem::path SetupFolders::ownRecordingsFolder() const { return setup_.environment_.recordingsFolder(); }
+std::filesystem::path SetupFolders::ownRecordingsFolder() const { return setup_.partEnvironment().recordingsFolder(); }
 
 void SetupFolders::refreshFolders() {
   auto copyFolder = resolvedCopyFolder();
@@ -55,22 +55,22 @@ void SetupFolders::refreshFolders() {
 }
 
 SetupFolders::ChosenFolder SetupFolders::resolvedCopyFolder() {
-  auto& settings = setup_.environment_.settings;
+  auto& settings = setup_.partEnvironment().settings;
   auto bookmark = settings.library().transcriptsFolderBookmark();
   if (!bookmark) return ChosenFolder::notChosen();
-  if (auto renewed = setup_.environment_.files.folders->renewed(*bookmark))
+  if (auto renewed = setup_.partEnvironment().files.folders->renewed(*bookmark))
     settings.library().setTranscriptsFolderBookmark(renewed);
   auto current = settings.library().transcriptsFolderBookmark().value_or(*bookmark);
-  if (auto folder = setup_.environment_.files.folders->resolve(current)) return ChosenFolder::chosen(*folder);
+  if (auto folder = setup_.partEnvironment().files.folders->resolve(current)) return ChosenFolder::chosen(*folder);
   return ChosenFolder::unreachable();
 }
 
 SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
-  auto& settings = setup_.environment_.settings;
+  auto& settings = setup_.partEnvironment().settings;
   auto entries = settings.recording().recordingFolders();
   bool renewedAny = false;
   for (auto& entry : entries) {
-    if (auto renewed = setup_.environment_.files.folders->renewed(entry.bookmark)) {
+    if (auto renewed = setup_.partEnvironment().files.folders->renewed(entry.bookmark)) {
       entry.bookmark = std::move(*renewed);
       renewedAny = true;
     }
@@ -78,16 +78,17 @@ SetupFolders::ChosenFolder SetupFolders::resolvedRecordingsFolder() {
   if (renewedAny) settings.recording().setRecordingFolders(entries);
   for (const auto& entry : entries) {
     if (entry.role != RecordingFolderBookmark::Role::current) continue;
-    if (auto folder = setup_.environment_.files.folders->resolve(entry.bookmark)) return ChosenFolder::chosen(*folder);
+    if (auto folder = setup_.partEnvironment().files.folders->resolve(entry.bookmark))
+      return ChosenFolder::chosen(*folder);
     return ChosenFolder::unreachable();
   }
   return ChosenFolder::notChosen();
 }
 
 bool SetupFolders::isInsideRecordings(const std::filesystem::path& path) const {
-  std::vector<Path> roots{ownRecordingsFolder(), setup_.environment_.dataFolder};
-  for (const auto& entry : setup_.environment_.settings.recording().recordingFolders())
-    if (auto folder = setup_.environment_.files.folders->resolve(entry.bookmark)) roots.push_back(*folder);
+  std::vector<Path> roots{ownRecordingsFolder(), setup_.partEnvironment().dataFolder};
+  for (const auto& entry : setup_.partEnvironment().settings.recording().recordingFolders())
+    if (auto folder = setup_.partEnvironment().files.folders->resolve(entry.bookmark)) roots.push_back(*folder);
   auto candidate = comparable(path);
   for (const auto& root : roots)
     if (isAtOrBelow(candidate, comparable(root))) return true;
@@ -100,10 +101,10 @@ bool SetupFolders::chooseCopyFolder(const std::filesystem::path& folder) {
     setup_.changed();
     return false;
   }
-  auto bookmark = setup_.environment_.files.folders->makeBookmark(folder);
+  auto bookmark = setup_.partEnvironment().files.folders->makeBookmark(folder);
   if (!bookmark) return false;
   copyFolderRefused_ = false;
-  setup_.environment_.settings.library().setTranscriptsFolderBookmark(bookmark);
+  setup_.partEnvironment().settings.library().setTranscriptsFolderBookmark(bookmark);
   refreshFolders();
   setup_.settingChanged(usage::ChangedSetting::transcriptsFolder);
   return true;
@@ -111,7 +112,7 @@ bool SetupFolders::chooseCopyFolder(const std::filesystem::path& folder) {
 
 void SetupFolders::chooseRecordingsFolder(const std::filesystem::path& folder) {
   // The store takes the process-wide folders lock for the change of the list.
-  setup_.store_->choose(folder);
+  setup_.recordingStore().choose(folder);
   refreshFolders();
   setup_.settingChanged(usage::ChangedSetting::recordingsFolder);
 }
@@ -120,9 +121,9 @@ SetupFolders::CopySwitch SetupFolders::setMarkdownCopy(bool on) {
   if (on == markdownCopyOn_) return CopySwitch::done;
   // Only a stored bookmark counts here, not whether it still resolves: an unreachable folder
   // may come back, and the writer of the copies says so when it cannot write.
-  if (on && !setup_.environment_.settings.library().transcriptsFolderBookmark()) return CopySwitch::needsFolder;
+  if (on && !setup_.partEnvironment().settings.library().transcriptsFolderBookmark()) return CopySwitch::needsFolder;
   markdownCopyOn_ = on;
-  setup_.environment_.settings.library().setMarkdownCopyOn(on);
+  setup_.partEnvironment().settings.library().setMarkdownCopyOn(on);
   setup_.changed();
   setup_.settingChanged(usage::ChangedSetting::markdownCopySwitch);
   if (on) markdownCopySwitchedOn();
@@ -130,7 +131,7 @@ SetupFolders::CopySwitch SetupFolders::setMarkdownCopy(bool on) {
 }
 
 void SetupFolders::migrateMarkdownCopyIfNeeded() {
-  auto& settings = setup_.environment_.settings;
+  auto& settings = setup_.partEnvironment().settings;
   if (!settings.needsMarkdownCopyMigration() || settings.library().markdownCopyOn()) return;
   settings.library().setMarkdownCopyOn(true);
   markdownCopyOn_ = true;

@@ -5,7 +5,7 @@
 
 namespace tallowmere {
 
-class SetupModel;
+class SetupPartHost;
 
 // The recordings folder and the folder of Markdown copies the person chose, both kept as
 // bookmarks, and the switch of the copies. One part of the setup model (`SetupModel::folders`),
@@ -29,7 +29,7 @@ class SetupFolders {
   enum class CopySwitch { done, needsFolder };
 
   // Reads the copy switch and resolves both folders.
-  explicit SetupFolders(SetupModel& setup);
+  explicit SetupFolders(SetupPartHost& setup);
   SetupFolders(const SetupFolders&) = delete;
   SetupFolders& operator=(const SetupFolders&) = delete;
 
@@ -56,7 +56,7 @@ class SetupFolders {
   ChosenFolder resolvedCopyFolder();
   ChosenFolder resolvedRecordingsFolder();
 
-  SetupModel& setup_;
+  SetupPartHost& setup_;
   ChosenFolder transcriptsFolder_;
   ChosenFolder recordingsFolder_;
   bool copyFolderRefused_ = false;

@@ -86,8 +86,9 @@ SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStor
   if (environment_.transcription.speechModels) speechModels_ = environment_.transcription.speechModels->state();
   key_ = savedKey();
   transportChoice_ = settings.transcription().transcriptionTransport();
-  capture_ = std::make_unique<SetupCapture>(*this);
-  folders_ = std::make_unique<SetupFolders>(*this);
+  SetupPartHost& host = *this;
+  capture_ = std::make_unique<SetupCapture>(host);
+  folders_ = std::make_unique<SetupFolders>(host);
 
   environment_.consentLedger->observe([main = &mainQueue_, weak = std::weak_ptr(self_)] {
     main->post([weak] {
@@ -338,7 +339,7 @@ SetupModel::KeyField SetupModel::savedKey() const {
   return KeyField::saved(lastFourOf(base::textOf(**bytes)), state);
 }
 
-bool SetupModel::isPlausibleKey(const std::string& typed) { return trimmed(typed).size() >= shortestPlausibleKey; }
+bool SetupOwnKey::isPlausibleKey(const std::string& typed) { return trimmed(typed).size() >= shortestPlausibleKey; }
 
 void SetupModel::enterKey(const std::string& typed) {
   auto text = trimmed(typed);

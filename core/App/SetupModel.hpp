@@ -10,6 +10,8 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/QueueDeclarations.hpp"
+#include "core/App/SetupOwnKey.hpp"
+#include "core/App/SetupPartHost.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -35,38 +37,16 @@ class SetupFolders;
 // the maximum length and the meeting window; the screen quality and the camera (`capture()`) and
 // the folders (`folders()`) are parts of their own. Main thread only.
 // Every change is written through to the settings at once; there is no separate save.
-class SetupModel {
+// Its parts carry out its own work over its settings through what it lends them (`SetupPartHost`).
+class SetupModel : private SetupOwnKey, private SetupPartHost {
   // What tests read of it (core/App/tests/AppProbes.hpp).
   friend class SetupModelProbe;
-
-  // The parts carry out the model's own work over its settings.
-  friend class SetupCapture;
-  friend class SetupFolders;
 
  public:
   using Date = std::chrono::system_clock::time_point;
   using Work = std::function<void()>;
 
-  // The own-key field: never more of the key than its last four characters.
-  struct KeyField {
-    enum class Case { saved, empty, checking, notValid };
-    // Why a saved key is `unchecked`, as far as this run knows: the check's own answer, or
-    // `unknown` for a key saved unchecked in an earlier run.
-    enum class Unchecked { unknown, noAnswer, certificateRefused };
-    Case kind = Case::empty;
-    std::string lastFour;  // for `saved`
-    OpenAIKeyState state = OpenAIKeyState::none;
-    Unchecked unchecked = Unchecked::unknown;  // for `saved` and `unchecked`
-
-    static KeyField saved(std::string lastFour, OpenAIKeyState state, Unchecked why = Unchecked::unknown) {
-      return {Case::saved, std::move(lastFour), state, why};
-    }
-    static KeyField empty() { return {}; }
-    static KeyField checking() { return {Case::checking, {}, OpenAIKeyState::none, Unchecked::unknown}; }
-    static KeyField notValid() { return {Case::notValid, {}, OpenAIKeyState::none, Unchecked::unknown}; }
-    bool isSaved() const { return kind == Case::saved; }
-    bool operator==(const KeyField&) const = default;
-  };
+  using KeyField = OwnKeyField;
 
   struct Allowance {
     std::int64_t usedSeconds = 0;
@@ -136,23 +116,8 @@ class SetupModel {
   int ledgerChanges() const { return ledgerChanges_; }
 
   // The own key.
-  // The outside service's keys are far longer; a shorter text is a key still being typed.
-  static constexpr std::size_t shortestPlausibleKey = 20;
-  // Whether the typed text, trimmed, is long enough to be a whole key and worth a check.
-  static bool isPlausibleKey(const std::string& typed);
-  const KeyField& key() const { return key_; }
-  const std::optional<KeyField>& replacedKey() const { return replacedKey_; }
-  bool replacementRefused() const { return replacementRefused_; }
-  void enterKey(const std::string& typed);
-  void keyWasEdited();
-  void replaceKey();
-  void removeKey();
-  void markKeyRejected();
-  // A transcription through the own key went through: an unchecked key is valid after all.
-  void markKeyWorked();
-  // The models document changed on disk: a saved key that could not be checked is checked again,
-  // at the address the document names now.
-  void modelsDocumentChanged();
+  SetupOwnKey& ownKey() { return *this; }
+  const SetupOwnKey& ownKey() const { return *this; }
 
   // The screen's quality and the camera.
   SetupCapture& capture() { return *capture_; }
@@ -172,6 +137,18 @@ class SetupModel {
   void markAllowanceUsed();
 
  private:
+  // ---- the own key (SetupOwnKey)
+  const KeyField& key() const override { return key_; }
+  const std::optional<KeyField>& replacedKey() const override { return replacedKey_; }
+  bool replacementRefused() const override { return replacementRefused_; }
+  void enterKey(const std::string& typed) override;
+  void keyWasEdited() override;
+  void replaceKey() override;
+  void removeKey() override;
+  void markKeyRejected() override;
+  void markKeyWorked() override;
+  void modelsDocumentChanged() override;
+
   bool setTransport(TranscriptionTransportChoice choice);
   void record(TallowmerePurpose purpose, marlowgate::ConsentState state);
   std::optional<marlowgate::ConsentRecord> newest(TallowmerePurpose purpose) const;
@@ -181,9 +158,13 @@ class SetupModel {
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
   void uncheckedKeyKept(const std::string& key, KeyCheckOutcome outcome);
   void savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome);
-  void settingChanged(usage::ChangedSetting setting);
   Date now() const;
-  void changed() { notifier_.notifyChanged(); }
+
+  // ---- what the parts are lent (SetupPartHost)
+  AppEnvironment& partEnvironment() override { return environment_; }
+  RecordingStore& recordingStore() override { return *store_; }
+  void changed() override { notifier_.notifyChanged(); }
+  void settingChanged(usage::ChangedSetting setting) override;
 
   AppEnvironment environment_;
   std::shared_ptr<RecordingStore> store_;

@@ -10,7 +10,7 @@ bool SetupModelTranscriptionSetup::isReady() const { return setup_.readiness().i
 bool SetupModelTranscriptionSetup::allowanceHeld() const { return setup_.allowanceHeld(); }
 void SetupModelTranscriptionSetup::markAllowanceUsed() { setup_.markAllowanceUsed(); }
 void SetupModelTranscriptionSetup::noteServiceNotOffered() { setup_.setServiceSaidNotOffered(true); }
-void SetupModelTranscriptionSetup::markKeyRejected() { setup_.markKeyRejected(); }
-void SetupModelTranscriptionSetup::markKeyWorked() { setup_.markKeyWorked(); }
+void SetupModelTranscriptionSetup::markKeyRejected() { setup_.ownKey().markKeyRejected(); }
+void SetupModelTranscriptionSetup::markKeyWorked() { setup_.ownKey().markKeyWorked(); }
 
 }  // namespace tallowmere

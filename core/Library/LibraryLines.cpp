@@ -19,8 +19,8 @@
 
 namespace tallowmere {
 
-LibraryLines::LibraryLines(LibraryModel& model)
-    : LibraryPart(model),
+LibraryLines::LibraryLines(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       following{model.changeNotifier(), true},
       jumpRequest{model.changeNotifier()},
       pinnedRun{model.changeNotifier()},
@@ -42,7 +42,7 @@ LibraryLines::LinesAndSpeakers LibraryLines::linesAndSpeakers(const RecordingDet
                            [&](const Transcript::Voice& voice) { return voice.isUser && spoke.contains(voice.id); });
   if (user != transcript.voices.end()) speakers.insert("");
 
-  auto input = TranscriptInput::fromRecord(transcript, details, model_.settings().transcription().userName());
+  auto input = TranscriptInput::fromRecord(transcript, details, host_.settings().transcription().userName());
   auto lines = TranscriptRenderer::placing(details.images, TranscriptRenderer::wordLines(input, false));
   return {withStates(std::move(lines)), std::move(speakers)};
 }
@@ -141,7 +141,7 @@ const std::map<base::UUID, std::vector<SecondsRange>>& LibraryLines::laneSpans()
 }
 
 void LibraryLines::setLanesExpanded(bool expanded) {
-  if (lanesExpanded.set(expanded)) model_.settings().library().setSpeakerLanesExpanded(expanded);
+  if (lanesExpanded.set(expanded)) host_.settings().library().setSpeakerLanesExpanded(expanded);
 }
 
 void LibraryLines::setPinnedRun(const std::optional<PinnedRun>& run) { pinnedRun.set(run); }

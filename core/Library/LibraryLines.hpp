@@ -51,7 +51,7 @@ class LibraryLines : public LibraryPart {
     std::set<std::string> speakers;  // lower-cased cleaned names; "" for the person's own voice
   };
 
-  explicit LibraryLines(LibraryModel& model);
+  LibraryLines(LibraryModel& model, LibraryPartHost& host);
 
   // ---- lines and lanes (LibraryLines.cpp)
   LinesAndSpeakers linesAndSpeakers(const RecordingDetails& details, const Transcript& transcript) const;

@@ -44,7 +44,7 @@ class LibraryMedia : public LibraryPart {
     std::int64_t later = 0;
   };
 
-  explicit LibraryMedia(LibraryModel& model);
+  LibraryMedia(LibraryModel& model, LibraryPartHost& host);
 
   // ---- importing files (LibraryMediaImports.cpp)
   // Hands the files to the application's audio imports, which refuse what they cannot take, and

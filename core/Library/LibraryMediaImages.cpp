@@ -28,8 +28,8 @@ const RecordingDetails::Image* imageIn(const std::optional<OpenRecord>& open, co
 
 }  // namespace
 
-LibraryMedia::LibraryMedia(LibraryModel& model)
-    : LibraryPart(model),
+LibraryMedia::LibraryMedia(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       selectedImage{model.changeNotifier()},
       selectedImages{model.changeNotifier()},
       imagesPlaced{model.changeNotifier()},
@@ -60,7 +60,7 @@ bool LibraryMedia::addDroppedImage(base::ByteView bytes, std::optional<double> a
   RecordImages::Addition addition;
   addition.kind = RecordingDetails::Image::Kind::dropped;
   addition.time = at;
-  addition.createdAt = model_.now();
+  addition.createdAt = host_.now();
   const auto added = RecordImages::add(bytes, addition, folder, base::UUID::random());
   if (!added) {
     release();
@@ -141,10 +141,10 @@ bool LibraryMedia::removeImageEntries(const std::vector<RecordingDetails::Image>
 void LibraryMedia::showImages() {
   if (!*model_.factsPaneShown) {
     model_.factsPaneShown.set(true);
-    model_.settings().library().setFactsPaneShown(true);
+    host_.settings().library().setFactsPaneShown(true);
   }
   model_.factsPaneView.set(FactsPaneView::images);
-  model_.settings().library().setFactsPaneView(FactsPaneView::images);
+  host_.settings().library().setFactsPaneView(FactsPaneView::images);
 }
 
 std::vector<RecordingDetails::Image> LibraryMedia::stacked(std::vector<RecordingDetails::Image> images) {

@@ -113,7 +113,7 @@ std::optional<LibraryMedia::KeptScreenshot> LibraryMedia::keepScreenshot(base::B
   RecordImages::Addition addition;
   addition.kind = Image::Kind::attendees;
   addition.time = time;
-  addition.createdAt = model_.now();
+  addition.createdAt = host_.now();
   addition.namesRead = 0;
   addition.namesAdded = 0;
   const auto added = RecordImages::add(bytes, addition, folder, base::UUID::random());
@@ -153,7 +153,7 @@ void LibraryMedia::finishScreenshot(const std::vector<std::string>& names, const
   if (*model_.openRecord().selection == record && model_.naming().context())
     for (const auto& [voice, name] : model_.naming().context()->transcript.presentNames())
       known.insert(Attendees::key(name));
-  if (const auto own = Attendees::key(model_.settings().transcription().userName()); !own.empty()) known.insert(own);
+  if (const auto own = Attendees::key(host_.settings().transcription().userName()); !own.empty()) known.insert(own);
 
   std::vector<std::string> fresh;
   for (const auto& name : names)
@@ -174,7 +174,7 @@ void LibraryMedia::finishScreenshot(const std::vector<std::string>& names, const
 std::vector<base::UUID> LibraryMedia::addAttendees(const std::vector<std::string>& fresh, const base::UUID& record,
                                                    std::optional<KeptScreenshot> kept, std::int64_t read) {
   if (fresh.empty()) return {};
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   std::vector<base::UUID> ids;
   for (std::size_t i = 0; i < fresh.size(); ++i) ids.push_back(base::UUID::random());
   const auto added = std::int64_t(fresh.size());
@@ -220,7 +220,7 @@ void LibraryMedia::registerAttendees(std::vector<base::UUID> ids, std::vector<ba
 void LibraryMedia::stepAttendees(const std::vector<base::UUID>& ids, const std::vector<base::UUID>& marks,
                                  const base::UUID& record, bool added, const std::optional<KeptScreenshot>& kept) {
   if (*model_.openRecord().selection != record) model_.openRecord().select(record);
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   const RecordRow* row = rowIn(model_.app().storeSnapshot(), record);
   const std::optional<Path> folder = row ? std::optional(row->folder()) : std::nullopt;
   std::vector<base::UUID> removedMarks;

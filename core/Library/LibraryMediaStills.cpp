@@ -75,7 +75,7 @@ void LibraryMedia::saveStill(std::function<void(StillOutcome)> done) {
       RecordImages::Addition addition;
       addition.kind = RecordingDetails::Image::Kind::still;
       addition.time = position;
-      addition.createdAt = model->now();
+      addition.createdAt = model->media().host_.now();
       const auto added = png ? RecordImages::add(*png, addition, folder, base::UUID::random())
                              : std::expected<RecordingDetails::Image, RecordImages::Failure>(
                                    std::unexpected(RecordImages::Unreadable{}));

@@ -97,7 +97,7 @@ bool LibraryMedia::removeRecording(RecordedVideo video, const base::UUID& record
     release();
     return false;
   }
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   double screenLength = 0;
   // The file is gone whatever becomes of this note; a failed write has been shown.
   (void)model_.openRecord().changeDetails(record, [&](RecordingDetails& details) {

@@ -40,9 +40,10 @@ std::shared_ptr<LibraryModel> LibraryModel::make(std::shared_ptr<LibraryApp> app
 }
 
 LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mainQueue()), app_(std::move(app)) {
-  records_ = std::make_unique<LibraryRecords>(*this);
-  openRecord_ = std::make_unique<LibraryOpenRecord>(*this);
-  lines_ = std::make_unique<LibraryLines>(*this);
+  LibraryPartHost& host = *this;
+  records_ = std::make_unique<LibraryRecords>(*this, host);
+  openRecord_ = std::make_unique<LibraryOpenRecord>(*this, host);
+  lines_ = std::make_unique<LibraryLines>(*this, host);
   // The view settings, through the fields' own setters; nothing else is read or started here.
   Settings stored = settings();
   records_->showsDayHeadings.set(stored.library().showDayHeadings());
@@ -51,11 +52,11 @@ LibraryModel::LibraryModel(std::shared_ptr<LibraryApp> app) : notifier_(app->mai
   factsPaneShown.set(stored.library().factsPaneShown());
   factsPaneView.set(stored.library().factsPaneView());
   videoPaneHidden.set(stored.library().videoPaneHidden());
-  naming_ = std::make_unique<LibraryNaming>(*this);
-  namingField_ = std::make_unique<LibraryNamingField>(*this);
-  sharing_ = std::make_unique<LibrarySharing>(*this);
-  output_ = std::make_unique<LibraryOutput>(*this);
-  media_ = std::make_unique<LibraryMedia>(*this);
+  naming_ = std::make_unique<LibraryNaming>(*this, host);
+  namingField_ = std::make_unique<LibraryNamingField>(*this, host);
+  sharing_ = std::make_unique<LibrarySharing>(*this, host);
+  output_ = std::make_unique<LibraryOutput>(*this, host);
+  media_ = std::make_unique<LibraryMedia>(*this, host);
   lines_->withStates = [this](std::vector<DisplayLine> lines) {
     const auto& context = naming_->context();
     return VoiceStates::withStates(context ? &*context : nullptr, std::move(lines));

@@ -24,6 +24,7 @@
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMessage.hpp"
+#include "core/Library/LibraryPartHost.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/LibraryUndoAction.hpp"
 #include "core/Library/OpenRecord.hpp"
@@ -63,7 +64,7 @@ struct RecordingPlace;
 // itself lives in LibraryModel.cpp (construction, window shown and closed),
 // LibraryModelMessages.cpp (messages and undo steps) and LibraryModelPanes.cpp (the panes); its
 // parts, each a header of its own, are listed below.
-class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
+class LibraryModel : public std::enable_shared_from_this<LibraryModel>, private LibraryPartHost {
  public:
   template <typename T>
   using Observed = base::Observed<T>;
@@ -149,25 +150,15 @@ class LibraryModel : public std::enable_shared_from_this<LibraryModel> {
   void setVideoPaneProportion(std::optional<double> proportion, bool record);
 
  private:
-  friend class LibraryLines;
-  friend class LibraryMedia;
-  friend class LibraryNaming;
-  friend class LibraryNamingField;
-  friend class LibraryOpenRecord;
-  friend class LibraryOutput;
-  friend class LibraryRecords;
-  friend class LibrarySharing;
-
   explicit LibraryModel(std::shared_ptr<LibraryApp> app);
-  Settings settings() const;
-  Timestamp now() const;
 
-  bool isFresh() { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
-  // A deleted record leaves no undo step behind that would bring it or its sources back or write
-  // into its folder; a merge it was the result of becomes final.
-  void forgetDeleted(const base::UUID& recordID);
-  // Drops the undo steps that would restore or rewrite one record that is gone for good.
-  void forgetUndoOf(const base::UUID& recordID);
+  // ---- what the parts are lent (LibraryPartHost)
+  Settings settings() const override;
+  Timestamp now() const override;
+  bool isFresh() override { return !undoManager_.isUndoing() && !undoManager_.isRedoing(); }
+  void forgetDeleted(const base::UUID& recordID) override;
+  void forgetUndoOf(const base::UUID& recordID) override;
+  std::shared_ptr<LibraryApp> sharedApp() const override { return app_; }
 
   // Declared before every observed field, which tells it of changes.
   base::ChangeNotifier notifier_;

@@ -13,8 +13,8 @@
 
 namespace tallowmere {
 
-LibraryNaming::LibraryNaming(LibraryModel& model)
-    : LibraryPart(model),
+LibraryNaming::LibraryNaming(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       selectedVoice{model.changeNotifier()},
       namingVersion{model.changeNotifier(), 0},
       openPeople{model.changeNotifier()},

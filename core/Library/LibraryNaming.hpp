@@ -40,7 +40,7 @@ class LibraryNaming : public LibraryPart {
   template <typename T>
   using Observed = base::Observed<T>;
 
-  explicit LibraryNaming(LibraryModel& model);
+  LibraryNaming(LibraryModel& model, LibraryPartHost& host);
 
   // ---- the open record's context and the voices' facts (LibraryNaming.cpp)
   // A change of one voice's name choice, with the library person it names.

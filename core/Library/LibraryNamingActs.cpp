@@ -37,7 +37,7 @@ void LibraryNaming::nameSpeaker(const base::UUID& voiceID, const std::string& na
   if (cleaned.empty()) return;
   const std::string key = Attendees::key(cleaned);
   const auto scope = wholeSpeaker ? speakerVoices(voiceID) : std::vector<base::UUID>{voiceID};
-  const std::string user = Attendees::clean(model_.settings().transcription().userName());
+  const std::string user = Attendees::clean(host_.settings().transcription().userName());
   std::string written = !user.empty() && Attendees::key(user) == key ? user : cleaned;
 
   const Transcript& transcript = context_->transcript;
@@ -94,12 +94,12 @@ void LibraryNaming::apply(const std::vector<NamingChange>& changes, LibraryUndoA
   std::vector<NamingChange> reverse;
   for (const auto& change : changes)
     reverse.push_back({change.voiceID, transcript.choice(change.voiceID), personOf(before, change.voiceID)});
-  for (const auto& change : changes) transcript.choose(change.choice, change.voiceID, change.personID, model_.now());
+  for (const auto& change : changes) transcript.choose(change.choice, change.voiceID, change.personID, host_.now());
   write(transcript, context.folder, std::nullopt);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
 
-  const bool fresh = model_.isFresh();
+  const bool fresh = host_.isFresh();
   const AppEnvironment& env = model_.app().environment();
   if (fresh && method) {
     env.record(NamingUsageEvents::speakerNamed(*method));
@@ -141,7 +141,7 @@ void LibraryNaming::write(const Transcript& transcript, const Path& folder, std:
     ownHold = std::make_shared<RecordingStore::FolderAccessHold>(model_.app().holdAccess(folder));
   model_.openRecord().heldWrite = transcript.updatedAt;
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
-  model_.app().queueOnFileWriter([app = model_.app_, weak, transcript, folder, edit, ownHold] {
+  model_.app().queueOnFileWriter([app = host_.sharedApp(), weak, transcript, folder, edit, ownHold] {
     const bool written = app->writeTranscript(transcript, folder);
     if (written)
       app->transcriptWritten(transcript, folder, edit);

@@ -28,8 +28,8 @@ bool isNotParticipantChoice(const Transcript::Choice& choice) {
 
 }  // namespace
 
-LibraryNamingField::LibraryNamingField(LibraryModel& model)
-    : LibraryPart(model),
+LibraryNamingField::LibraryNamingField(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       notifier_(model.app().mainQueue()),
       editingVoice{notifier_},
       draft{notifier_},
@@ -236,7 +236,7 @@ void LibraryNamingField::refreshSuggestions() {
   if (const auto found = model_.naming().evidence(voiceID))
     if (const auto* said = std::get_if<SpeakerEvidence::Proposal::Said>(&found->proposal.value)) proposed = said->name;
   const std::string typed = *draftWasUntouched ? std::string() : *draft;
-  suggestions.set(Suggestions::compute(typed, attendees, model_.settings().transcription().userName(), named, proposed,
+  suggestions.set(Suggestions::compute(typed, attendees, host_.settings().transcription().userName(), named, proposed,
                                        model_.naming().context()->people));
   // An index equal to the length stays: it is the not-a-participant row.
   if (std::int64_t(suggestions->all().size()) < *highlightedSuggestion) highlightedSuggestion.set(0);

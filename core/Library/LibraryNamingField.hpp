@@ -27,7 +27,7 @@ class LibraryModel;
 // model tells its own observers of that.
 class LibraryNamingField : public LibraryPart {
  public:
-  explicit LibraryNamingField(LibraryModel& model);
+  LibraryNamingField(LibraryModel& model, LibraryPartHost& host);
 
   // Opens the field on the voice, prefilled; an edited draft of another voice is kept first.
   void beginNaming(const base::UUID& voiceID, const std::vector<std::int64_t>& segments, bool inSpeakersView,

@@ -50,7 +50,7 @@ bool LibraryNaming::writeDetails(Reason kind, const std::function<bool(Recording
   context.details = *written;
   context.landing = NamingContext::land(context.details, context.result);
   publishNaming(std::move(context));
-  if (model_.isFresh()) {
+  if (host_.isFresh()) {
     model_.app().environment().log->event(LogCategories::naming, LogEvent::namingMarkChanged,
                                           {{"kind", marlowgate::LogValue::token(kindOf(kind))}});
     model_.app().environment().record(NamingUsageEvents::markChanged());
@@ -85,7 +85,7 @@ void LibraryNaming::moveMoment(const base::UUID& markID, const base::UUID& atten
   if (!context_) return;
   const base::UUID recordID = context_->recordID;
   std::optional<base::UUID> made;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   const bool written = writeDetails(Reason::reassigned, [&](RecordingDetails& details) {
     made = details.moveMark(markID, attendeeID, moment);
     return made.has_value();
@@ -102,7 +102,7 @@ void LibraryNaming::moveMoment(const base::UUID& markID, const base::UUID& atten
 void LibraryNaming::undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID) {
   if (!context_) return;
   const base::UUID recordID = context_->recordID;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
     details.undoMoveMark(madeID, markID, moment);
     return true;
@@ -120,7 +120,7 @@ void LibraryNaming::removeMoment(const base::UUID& markID) {
   if (!context_ || !isPresentMark(context_->details, markID)) return;
   if (*playingMoment == markID) model_.app().player().stopMoment();
   const base::UUID recordID = context_->recordID;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   bool found = false;
   const bool written = writeDetails(Reason::removed, [&](RecordingDetails& details) {
     found = isPresentMark(details, markID);
@@ -139,7 +139,7 @@ void LibraryNaming::removeMoment(const base::UUID& markID) {
 void LibraryNaming::restoreMoment(const base::UUID& markID) {
   if (!context_) return;
   const base::UUID recordID = context_->recordID;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   const bool written = writeDetails(Reason::undone, [&](RecordingDetails& details) {
     details.restoreMarks({markID}, moment);
     return true;

@@ -25,7 +25,7 @@ bool contains(const std::vector<base::UUID>& list, const base::UUID& id) {
 void LibraryNaming::keepSpeakers() {
   SpeakersKey key{model_.open() ? std::optional(model_.open()->id) : std::nullopt, *model_.lines().linesVersion,
                   context_ ? std::optional(context_->transcript.updatedAt) : std::nullopt,
-                  model_.settings().transcription().userName()};
+                  host_.settings().transcription().userName()};
   if (speakersKept_ && speakersKept_->key == key) return;
   auto lines = SpeakerLines::make(contextHere(), model_.lines().shownLines(), key.user);
   auto places = SpeakerLines::places(lines, contextHere());
@@ -51,7 +51,7 @@ std::optional<SpeakerEvidence> LibraryNaming::evidence(const base::UUID& voiceID
 }
 
 std::vector<MovePerson> LibraryNaming::people(const base::UUID& voiceID) const {
-  return SpeakerEvidenceOf::people(contextHere(), voiceID, model_.settings().transcription().userName(),
+  return SpeakerEvidenceOf::people(contextHere(), voiceID, host_.settings().transcription().userName(),
                                    model_.app().collationLocale());
 }
 

@@ -68,7 +68,7 @@ LibraryNaming::SpeakersResetOutcome LibraryNaming::resetSpeakers(const base::UUI
   if (!before) return failed();
   const auto old = model_.app().readTranscript(folder);
   if (!old) return failed();
-  const auto rebuilt = TranscriptStore::remade(*old, folder, model_.now(), true);
+  const auto rebuilt = TranscriptStore::remade(*old, folder, host_.now(), true);
   if (!rebuilt) return failed();
   model_.namingField().editingVoice.set(std::nullopt);
   model_.namingField().draft.set("");

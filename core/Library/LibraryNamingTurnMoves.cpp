@@ -73,13 +73,13 @@ void LibraryNaming::reassign(const std::vector<TurnMove>& pairs) {
   if (former.empty()) return;
   for (const auto& pair : pairs)
     if (inRange(pair.index, transcript)) transcript.turns[std::size_t(pair.index)].voiceID = pair.voiceID;
-  transcript.updatedAt = model_.now();
+  transcript.updatedAt = host_.now();
   std::vector<MovedTurn> moved;
   for (const auto& pair : former) moved.push_back({pair.index, transcript.turns[std::size_t(pair.index)]});
   write(transcript, context.folder, RecordStore::Edit::turnMoved);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
-  if (model_.isFresh())
+  if (host_.isFresh())
     model_.app().environment().record(
         NamingUsageEvents::turnReassigned(targetOf(pairs.front().voiceID, context_->transcript), false));
   showFromMemory();
@@ -100,7 +100,7 @@ void LibraryNaming::moveTurnToNewVoice(std::int64_t index, const std::string& na
   NamingContext context = *context_;
   Transcript& transcript = context.transcript;
   const base::UUID former = transcript.turns[std::size_t(index)].voiceID;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   Transcript::Voice made;
   made.id = voiceID;
   made.number = 1;
@@ -118,7 +118,7 @@ void LibraryNaming::moveTurnToNewVoice(std::int64_t index, const std::string& na
   write(transcript, context.folder, RecordStore::Edit::turnMoved);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
-  if (model_.isFresh())
+  if (host_.isFresh())
     model_.app().environment().record(
         NamingUsageEvents::turnReassigned(isUser ? ReassignTarget::user : ReassignTarget::named, true));
   showFromMemory();
@@ -139,7 +139,7 @@ void LibraryNaming::unmakeVoice(const base::UUID& voiceID, std::int64_t index, c
   transcript.turns[std::size_t(index)].voiceID = former;
   std::erase_if(transcript.voices, [&](const Transcript::Voice& voice) { return voice.id == voiceID; });
   std::erase_if(transcript.names, [&](const Transcript::Name& entry) { return entry.voiceID == voiceID; });
-  transcript.updatedAt = model_.now();
+  transcript.updatedAt = host_.now();
   write(transcript, context.folder, RecordStore::Edit::turnMoved);
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));

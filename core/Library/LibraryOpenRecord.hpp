@@ -44,7 +44,7 @@ class LibraryOpenRecord : public LibraryPart {
     RecordRow::Availability availability = RecordRow::Availability::present;
   };
 
-  explicit LibraryOpenRecord(LibraryModel& model);
+  LibraryOpenRecord(LibraryModel& model, LibraryPartHost& host);
 
   // ---- selecting and opening a record (LibraryOpenRecordOpening.cpp)
   // Makes that record (or none) the only selection and opens it; a source records where it was

@@ -94,7 +94,7 @@ std::optional<CopyLine> LibraryOpenRecord::copyLine() {
   const auto row = model_.records().listedRecord(**selection);
   if (!row) return std::nullopt;
   const auto folder = model_.app().copyFolderName(*row);
-  const bool copiesOn = model_.settings().library().markdownCopyOn();
+  const bool copiesOn = host_.settings().library().markdownCopyOn();
   if (row->state == RecordRow::State::failed && copiesOn && model_.records().missingSeconds(*row) > 0)
     return CopyLine{CopyLine::WaitingForGaps{}};
   if (!row->markdownState) return std::nullopt;

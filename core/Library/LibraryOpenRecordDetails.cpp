@@ -41,7 +41,7 @@ std::optional<RecordingDetails> LibraryOpenRecord::editDetailsFile(
 
   bool failed = false;
   std::optional<RecordingDetails> written;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   const base::UUID userID = model_.app().environment().identifiers.userID;
   // Read, change and write in one block of the queue every writer of record files goes through,
   // so a write queued by another part of the program lands before the read or after the write,

@@ -212,7 +212,7 @@ void LibraryOpenRecord::playRecording() {
 
 void LibraryOpenRecord::notePlayed(const base::UUID& record) {
   if (!model_.app().hasRecordStore()) return;
-  const Timestamp moment = model_.now();
+  const Timestamp moment = host_.now();
   for (const auto& row : model_.app().recordingFiles(record))
     if (row.source == RecordingFileSource::downloaded) model_.app().markPlayed(row.id, moment);
 }

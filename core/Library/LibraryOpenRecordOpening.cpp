@@ -42,8 +42,8 @@ bool isTranscriptBody(const OpenRecord::Body& body) {
 
 }  // namespace
 
-LibraryOpenRecord::LibraryOpenRecord(LibraryModel& model)
-    : LibraryPart(model),
+LibraryOpenRecord::LibraryOpenRecord(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       selection{model.changeNotifier()},
       selectedRecords{model.changeNotifier()},
       playWhenFetched{model.changeNotifier(), false},

@@ -42,7 +42,7 @@ bool LibraryOpenRecord::takeBack(const ConflictCopy& copy) {
   const Path folder = shown->folder;
   const Path source = folder / copy.fileName;
   auto& log = *model_.app().environment().log;
-  const auto now = model_.now();
+  const auto now = host_.now();
   bool taken = false;
   if (copy.document == ConflictCopy::Document::details) {
     const auto mine = marlowgate::VersionedFile::read(source, FileKinds::recordingDetails());

@@ -48,7 +48,7 @@ class LibraryOutput : public LibraryPart {
  public:
   using Path = std::filesystem::path;
 
-  explicit LibraryOutput(LibraryModel& model);
+  LibraryOutput(LibraryModel& model, LibraryPartHost& host);
 
   // ---- exporting the open record (LibraryOutputExport.cpp)
   enum class FolderExportOutcome { written, failed, notEnoughSpace, cancelled };

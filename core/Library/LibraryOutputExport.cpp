@@ -27,8 +27,8 @@
 
 namespace tallowmere {
 
-LibraryOutput::LibraryOutput(LibraryModel& model)
-    : LibraryPart(model), merging{model.changeNotifier()}, mergeRefused{model.changeNotifier()} {}
+LibraryOutput::LibraryOutput(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host), merging{model.changeNotifier()}, mergeRefused{model.changeNotifier()} {}
 
 // What the main thread keeps of a running folder export: the way to ask it to stop.
 struct LibraryOutput::FolderExportTask {
@@ -58,14 +58,14 @@ void LibraryOutput::requestExport() {
   if (exportAvailability() == ExportAvailability::available) exportRequested();
 }
 
-ExportFormat LibraryOutput::exportFormat() const { return model_.settings().library().exportFormat(); }
+ExportFormat LibraryOutput::exportFormat() const { return host_.settings().library().exportFormat(); }
 
-void LibraryOutput::setExportFormat(ExportFormat format) { model_.settings().library().setExportFormat(format); }
+void LibraryOutput::setExportFormat(ExportFormat format) { host_.settings().library().setExportFormat(format); }
 
-bool LibraryOutput::exportIncludesRecording() const { return model_.settings().library().exportIncludesRecording(); }
+bool LibraryOutput::exportIncludesRecording() const { return host_.settings().library().exportIncludesRecording(); }
 
 void LibraryOutput::setExportIncludesRecording(bool include) {
-  model_.settings().library().setExportIncludesRecording(include);
+  host_.settings().library().setExportIncludesRecording(include);
 }
 
 std::optional<std::string> LibraryOutput::suggestedExportName(ExportFormat format) const {
@@ -97,7 +97,7 @@ bool LibraryOutput::exportFile(ExportFormat format, PageSize page, const Path& t
   if (exportAvailability() != ExportAvailability::available || !model_.open()) return false;
   const AppEnvironment& env = model_.app().environment();
   env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
-  const Timestamp started = model_.now();
+  const Timestamp started = host_.now();
   std::optional<FolderHold> ownHold;
   if (!model_.openRecord().hold) ownHold.emplace(model_.app().holdAccess(model_.open()->folder));
   // Without a record store there is no transcript store to read the record through.
@@ -117,7 +117,7 @@ void LibraryOutput::exportFolder(ExportFormat format, PageSize page, const Path&
   if (exportAvailability() != ExportAvailability::available || !model_.open()) return done(FolderExportOutcome::failed);
   const AppEnvironment& env = model_.app().environment();
   env.log->info(LogCategories::transcript, "export.started", {{"format", formatValue(format)}});
-  const Timestamp started = model_.now();
+  const Timestamp started = host_.now();
   const Path record = model_.open()->folder;
   // The copy outlives the window's hold when another record opens meanwhile, so it always holds the
   // folder itself; given back on the main thread once the outcome is told, whatever it is.
@@ -171,7 +171,7 @@ void LibraryOutput::cancelFolderExport() {
 void LibraryOutput::exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to) {
   const AppEnvironment& env = model_.app().environment();
   env.log->info(LogCategories::transcript, "export.completed",
-                {{"format", formatValue(format)}, {"seconds", LogValue::count(exportSeconds(started, model_.now()))}});
+                {{"format", formatValue(format)}, {"seconds", LogValue::count(exportSeconds(started, host_.now()))}});
   env.recordExportCompleted(format, withRecording);
   model_.app().countExportWritten(withRecording);
   model_.show(LibraryMessage{LibraryMessage::Exported{to}});

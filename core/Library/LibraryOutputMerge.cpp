@@ -138,7 +138,7 @@ void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<
   request.mergedID = base::UUID::random();
   request.recordings = folders.front().parent_path();
   request.userID = environment.identifiers.userID;
-  request.now = model_.now();
+  request.now = host_.now();
   MergeProgress progress{request.mergedID, {}, rows.front().title, rows.front().startedAt, 0, 0};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     progress.sourceIDs.push_back(rows[i].id);
@@ -162,7 +162,7 @@ void LibraryOutput::mergeRecords(const std::set<base::UUID>& ids, std::optional<
   // main thread again. The app (and with it the host and the Trash) lives as long as the task.
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   base::MainQueue& main = model_.app().mainQueue();
-  std::thread([request, failing, weak, &main, app = model_.app_, trash = environment.files.trash, host,
+  std::thread([request, failing, weak, &main, app = host_.sharedApp(), trash = environment.files.trash, host,
                sourceIDs = progress.sourceIDs] {
     auto report = [weak, &main](std::int64_t joined) {
       main.post([weak, joined] {
@@ -197,7 +197,7 @@ void LibraryOutput::mergeBuilt(MergeOutcome outcome, const std::vector<base::UUI
   bool storeFails = failing && failing->kind == MergeStep::Kind::store;
   auto memento = storeFails ? std::nullopt : host->mergeMemento(sourceIDs);
   // The files commit first; the store follows them.
-  bool committed = memento && markCommitted(placed, true) && host->tombstoneMergedSources(sourceIDs, model_.now());
+  bool committed = memento && markCommitted(placed, true) && host->tombstoneMergedSources(sourceIDs, host_.now());
   if (!committed) {
     (void)markCommitted(placed, false);
     rollBack(placed.mergedFolder, placed.sources, *environment.files.trash);
@@ -239,7 +239,7 @@ void LibraryOutput::mergeEnded(MergeFailure cause, const std::vector<base::UUID>
 }
 
 void LibraryOutput::registerMergeUndo(const base::UUID& mergeID) {
-  bool ownGroup = model_.isFresh();
+  bool ownGroup = host_.isFresh();
   if (ownGroup) model_.undoManager().beginGroup();
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   std::vector<UndoManager::Target> targets{&model_.mergeUndoTarget()};
@@ -293,7 +293,7 @@ void LibraryOutput::undoMerge(const base::UUID& mergeID) {
   }
   (void)environment.files.trash->trash(merge.placed.mergedFolder);
   removeHoldings(merge.placed.sources);
-  host->undoMerge(merge.memento, merge.mergedID, model_.now());
+  host->undoMerge(merge.memento, merge.mergedID, host_.now());
   host->releaseHoldOff(mergedThenSources(merge.mergedID, sourceIDs));
   holdFromSync();
   host->filesChanged();
@@ -321,7 +321,7 @@ void LibraryOutput::endMerge(const PendingMerge& merge) {
   for (const auto& source : merge.placed.sources) {
     if (trash) (void)trash->trash(source.aside);
     // The sources can no longer come back, so neither can the edits made in them.
-    model_.forgetUndoOf(source.id);
+    host_.forgetUndoOf(source.id);
   }
   removeHoldings(merge.placed.sources);
 }

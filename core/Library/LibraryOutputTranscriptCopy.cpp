@@ -25,7 +25,7 @@ bool LibraryOutput::canCopyTranscript() const {
 std::optional<TranscriptInput> LibraryOutput::copyInput() const {
   if (!model_.naming().context()) return std::nullopt;
   return TranscriptInput::fromRecord(model_.naming().context()->transcript, model_.naming().context()->details,
-                                     model_.settings().transcription().userName());
+                                     host_.settings().transcription().userName());
 }
 
 std::optional<TranscriptCopy> LibraryOutput::transcriptCopy(bool selectedOnly) const {

@@ -84,15 +84,15 @@ void LibraryOutput::planWholeExport(std::function<void(WholeExportPlan)> done) {
 }
 
 bool LibraryOutput::wholeExportIncludesRecordings() const {
-  return model_.settings().library().wholeExportIncludesRecordings();
+  return host_.settings().library().wholeExportIncludesRecordings();
 }
 
 void LibraryOutput::setWholeExportIncludesRecordings(bool include) {
-  model_.settings().library().setWholeExportIncludesRecordings(include);
+  host_.settings().library().setWholeExportIncludesRecordings(include);
 }
 
 std::string LibraryOutput::suggestedWholeExportFolderName() const {
-  const marlowgate::LocalDateTime today = model_.now().local();
+  const marlowgate::LocalDateTime today = host_.now().local();
   const auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   return "Tallowmere export " + std::to_string(today.year) + "-" + twoDigits(today.month) + "-" + twoDigits(today.day);
 }
@@ -117,7 +117,7 @@ void LibraryOutput::runWholeExport(const Path& into, bool includeRecordings,
                                    WholeExport::Progress progress, std::function<void(WholeExportOutcome)> done) {
   std::shared_ptr<WholeExport> exporting = makeWholeExport();
   if (!exporting) return done(Outcome{Outcome::Stopped{WholeExportStop::failed, 0, 0, 0}});
-  const Timestamp started = model_.now();
+  const Timestamp started = host_.now();
   std::shared_ptr<RecordingFetch> fetch = includeRecordings ? model_.app().recordingFetch() : nullptr;
   {
     std::lock_guard lock(wholeExportLock_);
@@ -163,7 +163,7 @@ void LibraryOutput::reportWholeExport(const WholeExportOutcome& outcome, bool in
   if (const auto* finished = std::get_if<Outcome::Finished>(&outcome.value)) {
     env.log->info(LogCategories::transcript, "export.completed",
                   {{"format", format},
-                   {"seconds", LogValue::count(exportSeconds(started, model_.now()))},
+                   {"seconds", LogValue::count(exportSeconds(started, host_.now()))},
                    {"records", LogValue::count(finished->written)}});
     env.recordWholeExportCompleted(includeRecordings);
     model_.app().countWholeExport(finished->written, false);

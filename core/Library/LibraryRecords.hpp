@@ -33,7 +33,7 @@ class LibraryModel;
 // Reached through `LibraryModel::records()`; main thread only.
 class LibraryRecords : public LibraryPart {
  public:
-  explicit LibraryRecords(LibraryModel& model);
+  LibraryRecords(LibraryModel& model, LibraryPartHost& host);
 
   // ---- the list (LibraryRecordsList.cpp)
   std::vector<RecordRow> listedRecords() const;

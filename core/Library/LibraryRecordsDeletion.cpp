@@ -132,11 +132,11 @@ bool LibraryRecords::trash(const base::UUID& id) {
       return false;
     }
   }
-  if (model_.app().hasRecordStore() && !model_.app().tombstone(id, model_.now())) {
+  if (model_.app().hasRecordStore() && !model_.app().tombstone(id, host_.now())) {
     model_.app().environment().record(LibraryUsageEvents::errorShown(ErrorCode::storageStoreWriteFailed));
     model_.show(LibraryMessage{LibraryMessage::WriteFailed{}});
   }
-  model_.forgetDeleted(id);
+  host_.forgetDeleted(id);
   return true;
 }
 

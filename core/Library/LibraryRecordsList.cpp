@@ -200,8 +200,8 @@ void withMergingRow(std::vector<LibraryRow>& rows, const MergeProgress& merge) {
 
 }  // namespace
 
-LibraryRecords::LibraryRecords(LibraryModel& model)
-    : LibraryPart(model),
+LibraryRecords::LibraryRecords(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       listFilter{model.changeNotifier()},
       searchText{model.changeNotifier()},
       showsDayHeadings{model.changeNotifier(), false} {}
@@ -369,7 +369,7 @@ std::optional<RecordRow> LibraryRecords::listedRecord(const base::UUID& id) cons
 
 void LibraryRecords::setShowsDayHeadings(bool on) {
   if (!showsDayHeadings.set(on)) return;
-  model_.settings().library().setShowDayHeadings(on);
+  host_.settings().library().setShowDayHeadings(on);
   model_.app().environment().record(LibraryUsageEvents::dayHeadingsChanged(on));
 }
 

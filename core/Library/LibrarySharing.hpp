@@ -44,7 +44,7 @@ struct ShareFact;
 // redraw. Reached through `LibraryModel::sharing()`; main thread only.
 class LibrarySharing : public LibraryPart {
  public:
-  explicit LibrarySharing(LibraryModel& model);
+  LibrarySharing(LibraryModel& model, LibraryPartHost& host);
 
   void attachSharing(std::shared_ptr<LibrarySharingApp> sharing);
   // The cache, emptied first when one of its three counters moved.

@@ -55,7 +55,7 @@ void LibrarySharing::decideSharing(bool yes) {
     marlowgate::ConsentRecord record{
         .purpose = purposeID(TallowmerePurpose::sharing),
         .state = yes ? marlowgate::ConsentState::granted : marlowgate::ConsentState::declined,
-        .at = model_.now(),
+        .at = host_.now(),
         .policyVersion = LegalDocuments::policyVersion,
         .appVersion = environment.appInfo.version,
         .by = marlowgate::ChangedBy::person,

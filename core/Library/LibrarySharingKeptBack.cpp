@@ -73,7 +73,7 @@ std::optional<RenamedAway> LibrarySharing::renamedAwayToAsk(const base::UUID& re
 }
 
 void LibrarySharing::leaveRenamedAway(const base::UUID& shareID) {
-  if (auto store = sharingStore()) store->shares().leaveWithThem(shareID, model_.now());
+  if (auto store = sharingStore()) store->shares().leaveWithThem(shareID, host_.now());
   bumpShares();
 }
 

@@ -34,7 +34,7 @@ void LibrarySharing::makeShare(const std::optional<ShareCandidate>& candidate, c
   auto pass = sharesPass();
   if (shareAvailability() != ShareAvailability::available || !model_.open() || !store || !pass)
     return done(std::unexpected(linkRefused(ShareRefusal::notAllowed)));
-  const auto moment = model_.now();
+  const auto moment = host_.now();
   const auto recordID = model_.open()->id;
   const auto images = sharePictures();
 

@@ -11,8 +11,8 @@
 
 namespace tallowmere {
 
-LibrarySharing::LibrarySharing(LibraryModel& model)
-    : LibraryPart(model),
+LibrarySharing::LibrarySharing(LibraryModel& model, LibraryPartHost& host)
+    : LibraryPart(model, host),
       sharesVersion{model.changeNotifier(), 0},
       sentLine{model.changeNotifier()},
       withdrawFailed{model.changeNotifier()} {}

@@ -25,7 +25,7 @@ SharesDone LibrarySharing::withdrawSignedOut(const base::UUID& shareID, bool cla
   switch (row->state) {
     case ShareState::pending:
       row->state = ShareState::withdrawn;
-      if (store->shares().putShare(*row, model_.now()) != RecordStore::Outcome::done)
+      if (store->shares().putShare(*row, host_.now()) != RecordStore::Outcome::done)
         return std::unexpected(SharesFailure{ShareRefusal::notAllowed});
       return {};
     case ShareState::sent:

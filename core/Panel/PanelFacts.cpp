@@ -165,7 +165,7 @@ void switchOpenAtLogin(AppModel& model) {
   const auto& environment = model.environment();
   const bool succeeded = environment.loginItem && environment.loginItem->setOn(wanted);
   if (succeeded && environment.loginItem->isOn() == wanted) environment.record(events::loginItemChanged(wanted));
-  model.readLoginItem();
+  model.lifecycle().readLoginItem();
 }
 
 }  // namespace tallowmere::PanelFacts

@@ -33,12 +33,12 @@ void UpdaterController::start(std::unique_ptr<Updater> updater) {
   if (!updater || updater_) return;
   updater->setAutomaticallyChecks(model_.on());
   updater->setAutomaticallyDownloads(model_.on());
-  if (!updater->start()) return model_.failed({UpdateFailureCode::feedUnreadable, std::nullopt});
+  if (!updater->start()) return model_.driverReports().failed({UpdateFailureCode::feedUnreadable, std::nullopt});
   updater_ = std::move(updater);
-  model_.setDriver(weak_from_this());
-  model_.setStarted(true);
+  model_.driverReports().setDriver(weak_from_this());
+  model_.driverReports().setStarted(true);
   // A check time the settings kept wins over the updater's own.
-  if (!model_.lastCheck()) model_.setLastCheck(updater_->lastCheckDate());
+  if (!model_.lastCheck()) model_.driverReports().setLastCheck(updater_->lastCheckDate());
   pending_.launch(model_.on());
   if (pending_.isOwed(Owed::launch)) startDeadline(Owed::launch);
   sessionWatch_ = updater_->observeSession(weakly([](UpdaterController& self) { self.sessionChanged(); }));
@@ -61,13 +61,13 @@ std::vector<int> UpdaterController::chain(const UpdaterError& error) {
 
 void UpdaterController::request(Owed kind) {
   if (!updater_) return;
-  model_.checkRequested(kind);
+  model_.driverReports().checkRequested(kind);
   if (kind == Owed::press)
     updater_->checkForUpdates();
   else
     updater_->checkForUpdatesInBackground();
   if (updater_->sessionInProgress()) return;
-  model_.checkNotStarted(kind);
+  model_.driverReports().checkNotStarted(kind);
   pending_.notTaken(kind);
   startDeadline(kind);
 }
@@ -82,16 +82,16 @@ void UpdaterController::deadlinePassed(Owed kind) {
   deadlines_.erase(kind);
   if (!pending_.gaveUp(kind)) return;
   if (kind == Owed::press)
-    model_.pressNotStarted();
+    model_.driverReports().pressNotStarted();
   else
-    model_.checkNotStarted(kind);
+    model_.driverReports().checkNotStarted(kind);
 }
 
 void UpdaterController::checkBegan() {
   pending_.checkBegan();
   for (auto& [kind, timer] : deadlines_) timer->cancel();
   deadlines_.clear();
-  model_.checkBegan();
+  model_.driverReports().checkBegan();
 }
 
 void UpdaterController::sessionChanged() {
@@ -132,8 +132,8 @@ void UpdaterController::checkNow() {
 // The model has already shown "downloading": every way out of here that does nothing lets it go,
 // so the panel never says so for ever.
 void UpdaterController::installNow() {
-  if (!idle()) return model_.updateNowLetGo(false);
-  if (!updater_ || !updater_->canInstall()) return model_.updateNowLetGo(true);
+  if (!idle()) return model_.driverReports().updateNowLetGo(false);
+  if (!updater_ || !updater_->canInstall()) return model_.driverReports().updateNowLetGo(true);
   act(updateNow_.pressed(immediateInstall_ != nullptr, updater_->sessionInProgress()));
 }
 
@@ -141,7 +141,7 @@ void UpdaterController::act(UpdateNowRequest::Action action) {
   using A = UpdateNowRequest::Action;
   if ((action == A::installDownloaded || action == A::checkAndInstall) && !idle()) {
     installWhenFound_ = false;
-    return model_.updateNowLetGo(false);
+    return model_.driverReports().updateNowLetGo(false);
   }
   switch (action) {
     case A::checkAndInstall:
@@ -168,7 +168,7 @@ void UpdaterController::gaveUp() {
   if (!updateNow_.waitingForSession) return;
   dropGiveUpTimer();
   (void)updateNow_.gaveUp();
-  model_.updateNowLetGo(true);
+  model_.driverReports().updateNowLetGo(true);
 }
 
 void UpdaterController::dropGiveUpTimer() {
@@ -199,18 +199,18 @@ void UpdaterController::feedLoaded(const UpdateFeed& feed) {
 void UpdaterController::mayPerformCheck() { checkBegan(); }
 
 void UpdaterController::foundValidUpdate(const UpdateFeed::Item& item) {
-  model_.checked(UpdateFeed::available(item), hooks_.now());
+  model_.driverReports().checked(UpdateFeed::available(item), hooks_.now());
 }
 
 void UpdaterController::didNotFindUpdate() {
   installWhenFound_ = false;
-  model_.checked(std::nullopt, hooks_.now());
+  model_.driverReports().checked(std::nullopt, hooks_.now());
 }
 
 bool UpdaterController::willInstallOnQuit(const UpdateFeed::Item& item, std::function<void()> immediateInstall) {
   immediateInstall_ = std::move(immediateInstall);
-  model_.ready(UpdateFeed::available(item), true);
-  model_.cycleEnded();
+  model_.driverReports().ready(UpdateFeed::available(item), true);
+  model_.driverReports().cycleEnded();
   if (installWhenFound_ && idle()) {
     installWhenFound_ = false;
     installImmediately();
@@ -231,7 +231,7 @@ bool UpdaterController::shouldPostponeRelaunch(const UpdateFeed::Item&, std::fun
 void UpdaterController::failedToDownload(const UpdateFeed::Item& item, const UpdaterError& error) {
   const auto code = UpdateFailure::codeForChain(chain(error));
   if (!code) return;
-  model_.failed({*code, UpdateFeed::buildNumber(item.build)});
+  model_.driverReports().failed({*code, UpdateFeed::buildNumber(item.build)});
 }
 
 void UpdaterController::aborted(const UpdaterError& error) {
@@ -244,32 +244,33 @@ void UpdaterController::endedWith(const UpdaterError& error) {
   const auto& phase = model_.checkPhase();
   if (phase.kind == Phase::begun) {
     const auto end = UpdateFailure::checkEnd(codes);
-    if (const auto* failed = std::get_if<UpdateFailure::Failed>(&end)) return model_.checkFailed(failed->code);
-    return model_.checked(std::nullopt, hooks_.now());
+    if (const auto* failed = std::get_if<UpdateFailure::Failed>(&end))
+      return model_.driverReports().checkFailed(failed->code);
+    return model_.driverReports().checked(std::nullopt, hooks_.now());
   }
   if (phase.kind == Phase::found) {
-    if (const auto code = UpdateFailure::codeForChain(codes)) model_.failed({*code, phase.build});
-    model_.setDownloading(false);
-    return model_.cycleEnded();
+    if (const auto code = UpdateFailure::codeForChain(codes)) model_.driverReports().failed({*code, phase.build});
+    model_.driverReports().setDownloading(false);
+    return model_.driverReports().cycleEnded();
   }
   if (UpdateFailure::afterCycle(codes))
-    model_.failedAfterCycle(UpdateFailureCode::installFailed,
-                            model_.waiting() ? std::optional(model_.waiting()->build) : std::nullopt);
+    model_.driverReports().failedAfterCycle(UpdateFailureCode::installFailed,
+                                            model_.waiting() ? std::optional(model_.waiting()->build) : std::nullopt);
 }
 
 void UpdaterController::cycleFinished() {
   installWhenFound_ = false;
   const auto phase = model_.checkPhase().kind;
-  if (phase == Phase::begun) model_.checkFailed(UpdateFailureCode::checkNotStarted);
-  if (phase == Phase::found) model_.cycleEnded();
-  if (!updateNow_.waitingForSession) model_.updateNowLetGo(false);
+  if (phase == Phase::begun) model_.driverReports().checkFailed(UpdateFailureCode::checkNotStarted);
+  if (phase == Phase::found) model_.driverReports().cycleEnded();
+  if (!updateNow_.waitingForSession) model_.driverReports().updateNowLetGo(false);
 }
 
 void UpdaterController::showUpdateFound(const UpdateFeed::Item& item, std::function<void(Choice)> reply) {
   const auto update = UpdateFeed::available(item);
   // A copy that cannot replace its own files only tells: the band then offers the download page.
   if (!updater_ || !updater_->canInstall()) {
-    model_.ready(update, false);
+    model_.driverReports().ready(update, false);
     return reply(Choice::dismiss);
   }
   if (installWhenFound_) return reply(Choice::install);
@@ -288,13 +289,13 @@ void UpdaterController::showUpdateFound(const UpdateFeed::Item& item, std::funct
                             }),
                             [shared] { (*shared)(Choice::dismiss); });
   }
-  model_.ready(update, false);
+  model_.driverReports().ready(update, false);
   reply(Choice::dismiss);
 }
 
 void UpdaterController::showNoUpdateFound(const UpdaterError&, std::function<void()> acknowledge) {
   installWhenFound_ = false;
-  model_.checked(std::nullopt, hooks_.now());
+  model_.driverReports().checked(std::nullopt, hooks_.now());
   acknowledge();
 }
 
@@ -314,7 +315,7 @@ void UpdaterController::showReadyToInstall(std::function<void(Choice)> reply) {
 
 void UpdaterController::dismissInstallation() {
   installWhenFound_ = false;
-  model_.setDownloading(false);
+  model_.driverReports().setDownloading(false);
 }
 
 }  // namespace tallowmere

@@ -49,7 +49,7 @@ UpdatesModel::UpdatesModel(AppEnvironment environment, base::MainQueue& mainQueu
       on_(environment_.settings.updates().updatesOn()),
       channel_(environment_.settings.updates().updateChannel()),
       channelSince_(updatesMomentOf(environment_.settings.updates().updateChannelSince())),
-      notes_(std::make_unique<UpdatesNotes>(*this)) {
+      notes_(std::make_unique<UpdatesNotes>(*this, environment_, notifier_)) {
   if (const auto at = environment_.settings.updates().lastUpdateCheckAt()) lastCheck_ = at->date();
 }
 

@@ -15,6 +15,7 @@
 #include "core/Updates/PendingChecks.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 #include "core/Updates/UpdateAvailable.hpp"
+#include "core/Updates/UpdateDriverReports.hpp"
 #include "core/Updates/UpdateDriving.hpp"
 #include "core/Updates/UpdateFailure.hpp"
 #include "core/Updates/UpdatesLine.hpp"
@@ -39,7 +40,7 @@ struct UpdateCheckPhase {
 // choices (kept in the settings), when updates were last checked, the offered and waiting update,
 // what failed, and the release notes. It commands the updater's driver through `UpdateDriving`
 // and hears back through the reports below. Main thread only; the application model owns it.
-class UpdatesModel final : public UpdatesLink {
+class UpdatesModel final : public UpdatesLink, private UpdateDriverReports {
   // What tests read of it (core/Updates/tests/UpdatesModelProbe.hpp).
   friend class UpdatesModelProbe;
 
@@ -100,27 +101,10 @@ class UpdatesModel final : public UpdatesLink {
   std::optional<Moment> nextLineChange(bool busy, Moment now) const;
   bool checkNowAvailable(bool busy, Moment now) const;
 
-  // ---- the driver
-  void setDriver(std::weak_ptr<UpdateDriving> driver) { driver_ = std::move(driver); }
-  void setStarted(bool started);
-  void setWithoutFeed();
-  void setDownloading(bool downloading);
-  void setLastCheck(std::optional<Moment> at);
+  // ---- the driver, and what it reports (UpdateDriverReports)
+  UpdateDriverReports& driverReports() { return *this; }
   // Run once when the application next becomes idle (replacing any earlier one).
   std::function<void()> whenIdle;
-
-  // ---- reports from the driver
-  void checkRequested(PendingChecks::Owed kind);
-  void checkNotStarted(PendingChecks::Owed kind);
-  void pressNotStarted();
-  void checkBegan();
-  void checked(const std::optional<UpdateAvailable>& found, Moment at);
-  void checkFailed(UpdateFailureCode cause);
-  void failedAfterCycle(UpdateFailureCode code, std::optional<std::int64_t> build);
-  void cycleEnded();
-  void ready(const UpdateAvailable& update, bool downloaded);
-  void failed(const UpdateFailure& failure);
-  void updateNowLetGo(bool couldNotStart);
 
   // Shows the windows in a chosen state (screenshots and tests); nothing in the running program.
   struct Seed {
@@ -138,7 +122,24 @@ class UpdatesModel final : public UpdatesLink {
   static std::string_view toText(Outcome outcome);
 
  private:
-  friend class UpdatesNotes;
+  // ---- what the driver reports (UpdateDriverReports)
+  void setDriver(std::weak_ptr<UpdateDriving> driver) override { driver_ = std::move(driver); }
+  void setStarted(bool started) override;
+  void setWithoutFeed() override;
+  void setDownloading(bool downloading) override;
+  void setLastCheck(std::optional<Moment> at) override;
+  void checkRequested(PendingChecks::Owed kind) override;
+  void checkNotStarted(PendingChecks::Owed kind) override;
+  void pressNotStarted() override;
+  void checkBegan() override;
+  void checked(const std::optional<UpdateAvailable>& found, Moment at) override;
+  void checkFailed(UpdateFailureCode cause) override;
+  void failedAfterCycle(UpdateFailureCode code, std::optional<std::int64_t> build) override;
+  void cycleEnded() override;
+  void ready(const UpdateAvailable& update, bool downloaded) override;
+  void failed(const UpdateFailure& failure) override;
+  void updateNowLetGo(bool couldNotStart) override;
+
   template <typename T, typename U>
   void set(T& field, U&& value) {
     if (field == value) return;

@@ -12,8 +12,11 @@ bool updatesOfferedOn(const ReleaseNotes::Build& build, UpdateChannel channel) {
 
 }  // namespace
 
-UpdatesNotes::UpdatesNotes(UpdatesModel& model)
-    : model_(model), notes_(ReleaseNotes::read(model.environment_.dataFolder)) {}
+UpdatesNotes::UpdatesNotes(const UpdatesModel& model, const AppEnvironment& environment, base::ChangeNotifier& notifier)
+    : model_(model),
+      environment_(environment),
+      notifier_(notifier),
+      notes_(ReleaseNotes::read(environment.dataFolder)) {}
 
 bool UpdatesNotes::runningBeta() const { return notes_.isBeta(model_.build()); }
 
@@ -37,17 +40,17 @@ std::optional<std::int64_t> UpdatesNotes::newestAllowed(const std::vector<Releas
 }
 
 void UpdatesNotes::feedLoaded(const std::vector<ReleaseNotes::Build>& builds) {
-  model_.set(notes_, notes_.merging(builds));
-  notes_.write(model_.environment_.dataFolder, model_.environment_.identifiers.userID);
-  model_.set(feedLoaded_, true);
-  model_.set(newestAllowedBuild_, newestAllowed(builds, model_.channel()));
+  set(notes_, notes_.merging(builds));
+  notes_.write(environment_.dataFolder, environment_.identifiers.userID);
+  set(feedLoaded_, true);
+  set(newestAllowedBuild_, newestAllowed(builds, model_.channel()));
 }
 
 void UpdatesNotes::seed(const std::vector<ReleaseNotes::Build>& builds, bool feedLoaded) {
-  if (!builds.empty()) model_.set(notes_, notes_.merging(builds));
+  if (!builds.empty()) set(notes_, notes_.merging(builds));
   if (feedLoaded) {
-    model_.set(feedLoaded_, true);
-    model_.set(newestAllowedBuild_, newestAllowed(builds, model_.channel()));
+    set(feedLoaded_, true);
+    set(newestAllowedBuild_, newestAllowed(builds, model_.channel()));
   }
 }
 

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "base/ChangeNotifier.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Settings/UpdateChannel.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 
@@ -16,7 +19,8 @@ class UpdatesModel;
 // updates model (`updates.releaseNotes()`); main thread only, like the model.
 class UpdatesNotes {
  public:
-  explicit UpdatesNotes(UpdatesModel& model);
+  // Reads the model's build and channel; tells the model's observers through `notifier`.
+  UpdatesNotes(const UpdatesModel& model, const AppEnvironment& environment, base::ChangeNotifier& notifier);
   UpdatesNotes(const UpdatesNotes&) = delete;
   UpdatesNotes& operator=(const UpdatesNotes&) = delete;
 
@@ -34,12 +38,20 @@ class UpdatesNotes {
 
   // The driver read the feed: its notes are merged and kept.
   void feedLoaded(const std::vector<ReleaseNotes::Build>& builds);
-
- private:
-  friend class UpdatesModel;
+  // The notes of a chosen state (`UpdatesModel::seed`).
   void seed(const std::vector<ReleaseNotes::Build>& builds, bool feedLoaded);
 
-  UpdatesModel& model_;
+ private:
+  template <typename T, typename U>
+  void set(T& field, U&& value) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    notifier_.notifyChanged();
+  }
+
+  const UpdatesModel& model_;
+  const AppEnvironment& environment_;
+  base::ChangeNotifier& notifier_;
   ReleaseNotes notes_;
   bool feedLoaded_ = false;
   std::optional<std::int64_t> newestAllowedBuild_;

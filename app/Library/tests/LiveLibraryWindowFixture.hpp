@@ -32,7 +32,7 @@ class LiveLibraryWindowTest : public appmodeltest::AppModelTest {
     events->removeAll();  // the queue file outlives a launch; each test looks at this launch's events
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     disk.emplace(*model);
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     main.drain();
     library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
     attach();

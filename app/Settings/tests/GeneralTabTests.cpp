@@ -109,7 +109,7 @@ TEST_F(GeneralTabTest, TheOpenAtLoginSwitchShowsTheDesktopsAnswer) {
     EXPECT_EQ(opens->isChecked(), c.onAfterClick);
     if (!c.onAfterClick) continue;
     loginItem->setOn(false);  // switched off from the tray panel
-    model->readLoginItem();
+    model->lifecycle().readLoginItem();
     settle();
     EXPECT_FALSE(opens->isChecked());
   }

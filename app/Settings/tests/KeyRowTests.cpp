@@ -77,10 +77,10 @@ TEST_P(KeyCheckOutcomeTest, APastedKeyIsCheckedAtOnceAndShownOnlyMasked) {
   }
   openOnKey();
   paste(wholeKey);
-  EXPECT_EQ(model->setup().key(), Key::checking()) << "a whole key pasted is checked without waiting";
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().kind != Key::Case::checking; }));
+  EXPECT_EQ(model->setup().ownKey().key(), Key::checking()) << "a whole key pasted is checked without waiting";
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().kind != Key::Case::checking; }));
   settle();
-  EXPECT_EQ(model->setup().key(), c.expected);
+  EXPECT_EQ(model->setup().ownKey().key(), c.expected);
   ASSERT_EQ(server.requests().size(), c.serverTrusted ? 1u : 0u) << "nothing goes to a server not trusted";
   if (c.serverTrusted) {
     EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer " + wholeKey);
@@ -124,15 +124,15 @@ TEST_F(KeyRowTest, TypingIsCheckedOnlyAfterThePauseAndFragmentsNeverLeave) {
   ASSERT_TRUE(partsOf(*row).checkIsPending()) << "typing starts the pause";
   ASSERT_TRUE(settleUntil([&] { return !partsOf(*row).checkIsPending(); }));
   settle();
-  EXPECT_EQ(model->setup().key(), Key::empty()) << "a fragment is not sent";
+  EXPECT_EQ(model->setup().ownKey().key(), Key::empty()) << "a fragment is not sent";
   QTest::keyClick(field, Qt::Key_Return);
   settle();
-  EXPECT_EQ(model->setup().key(), Key::empty()) << "not even on Return";
+  EXPECT_EQ(model->setup().ownKey().key(), Key::empty()) << "not even on Return";
   EXPECT_TRUE(server.requests().empty());
 
   type(wholeKey.substr(6));
-  EXPECT_EQ(model->setup().key(), Key::empty()) << "no check while typing";
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  EXPECT_EQ(model->setup().ownKey().key(), Key::empty()) << "no check while typing";
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().isSaved(); }));
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer sk-abc" + wholeKey.substr(6));
 }
@@ -144,7 +144,7 @@ TEST_F(KeyRowTest, ReturnChecksAtOnceAndASpacedKeyIsKeptTrimmed) {
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_FALSE(partsOf(*partsOf(window->transcription()).keyRow()).checkIsPending())
       << "Return takes the place of the pause";
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().isSaved(); }));
   EXPECT_EQ(storedKey(), wholeKey);
   EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -154,21 +154,21 @@ TEST_F(KeyRowTest, ARefusedReplacementBringsTheEarlierKeyBackAndRemoveDeletesIt)
   server.answer({401, {}, "{}"});
   openOnKey();
   paste(wholeKey);
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().isSaved(); }));
   settle();
   find<QPushButton>("settings.key.replace")->click();
   settle();
   ASSERT_TRUE(field->isVisibleTo(window.get()));
   paste("sk-proj-refused-refused-refused-0000");
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().isSaved(); }));
   settle();
-  EXPECT_EQ(model->setup().key(), Key::saved("WXYZ", OpenAIKeyState::valid));
+  EXPECT_EQ(model->setup().ownKey().key(), Key::saved("WXYZ", OpenAIKeyState::valid));
   EXPECT_EQ(line()->text().toStdString(), words(tallowmere::L10n::keyReplacementNotValid));
   EXPECT_EQ(storedKey(), wholeKey);
 
   find<QPushButton>("settings.key.remove")->click();
   settle();
-  EXPECT_EQ(model->setup().key(), Key::empty());
+  EXPECT_EQ(model->setup().ownKey().key(), Key::empty());
   EXPECT_FALSE(storedKey().has_value()) << "removed from the keyring";
   EXPECT_FALSE(line()->isVisibleTo(window.get()));
 }
@@ -230,19 +230,20 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
   documentEvents = [] { return std::make_unique<tallowmere::platform::InotifyFolderEvents>(0); };
   openOnKey();
   paste(wholeKey);
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().kind != Key::Case::checking; }));
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().kind != Key::Case::checking; }));
   settle();
-  EXPECT_EQ(model->setup().key(), Key::saved("WXYZ", OpenAIKeyState::unchecked, Key::Unchecked::certificateRefused));
+  EXPECT_EQ(model->setup().ownKey().key(),
+            Key::saved("WXYZ", OpenAIKeyState::unchecked, Key::Unchecked::certificateRefused));
   EXPECT_EQ(line()->text().toStdString(), words(tallowmere::L10n::keyCertificateRefused));
   screenshot("settings-transcription-key-unchecked");
 
   // Another file of the folder changing leaves the check as it was; the document changing asks again.
   ASSERT_TRUE(base::files::writeAtomically(documents / "RemoteConfig.json", std::string_view("{}")));
   install(document("https://speech.trusted.test/"));
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().state == OpenAIKeyState::valid; }))
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().state == OpenAIKeyState::valid; }))
       << "the key row still says: " << line()->text().toStdString();
   settle();
-  EXPECT_EQ(model->setup().key(), Key::saved("WXYZ", OpenAIKeyState::valid));
+  EXPECT_EQ(model->setup().ownKey().key(), Key::saved("WXYZ", OpenAIKeyState::valid));
   EXPECT_EQ(stored().transcription().openAIKeyState(), OpenAIKeyState::valid);
   EXPECT_FALSE(line()->isVisibleTo(window.get())) << "no word of a failed check is left";
   EXPECT_EQ(model->environment().transcription.openAIModels->models().baseURL, "https://speech.trusted.test/");
@@ -256,7 +257,7 @@ TEST_F(KeyRowTest, PicturesOfTheTab) {
   openOnKey();
   screenshot("settings-transcription");
   paste(wholeKey);
-  ASSERT_TRUE(settleUntil([&] { return model->setup().key().isSaved(); }));
+  ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().isSaved(); }));
   screenshot("settings-transcription-key-saved");
 }
 

@@ -136,7 +136,7 @@ class SettingsWindowTest : public WindowOverModelTest {
     AppModel::Components components{transcriptions, sender, nullptr, nullptr};
     components.documentEvents = documentEvents;
     model = AppModel::make(env, main, std::move(components));
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     main.drain();
   }
 

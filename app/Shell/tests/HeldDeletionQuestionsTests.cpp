@@ -85,7 +85,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
     }
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     ASSERT_TRUE(model->consent().acceptTerms()) << "the person agreed on an earlier start";
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     drainUntil([&] {
       for (const auto& id : records)
         if (!store().record(id)) return false;

@@ -95,7 +95,7 @@ TEST_F(UpdateBandTest, AWaitingUpdateOffersItsButtonsOnlyWhileIdle) {
   acceptTerms();
   model->updates().setMinimumBuild({200, "r"});
   updates->releaseNotes().feedLoaded({{150, "1.5", "", "release", ""}});  // the feed does not reach the minimum
-  updates->ready(UpdateAvailable{150, "1.5", "Faster"}, true);
+  updates->driverReports().ready(UpdateAvailable{150, "1.5", "Faster"}, true);
   settle();
   EXPECT_FALSE(visible("panel.update.required")) << "not offered by the feed";
   ASSERT_TRUE(visible("panel.update.band"));

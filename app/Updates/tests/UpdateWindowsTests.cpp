@@ -124,7 +124,7 @@ TEST_F(UpdateWindowsTest, AboutTwiceIsOneWindowAndItsButtonOpensTheNotesOfThisVe
 
 TEST_F(UpdateWindowsTest, TheNotesOfABuildWithoutAFeedSayWhyThereAreNone) {
   make();
-  updates->setWithoutFeed();
+  updates->driverReports().setWithoutFeed();
   windows->openAbout();
   partsOf(*windows).aboutWindow().window()->findChild<QPushButton*>("about.releaseNotes")->click();
   auto* notes = partsOf(*windows).notesWindow().window();

@@ -61,16 +61,16 @@ TEST_F(UpdatesCardTest, TheOneButtonFollowsTheModelAndACheckByHandIsAnnounced) {
   button()->click();
   EXPECT_EQ(driver->checks, 1);
   EXPECT_EQ(card->findChild<QLabel*>("settings.version")->text(), "Tallowmere 1.4 (140). Checking for updates…");
-  updates->checkBegan();
-  updates->checkFailed(UpdateFailureCode::feedUnreadable);
+  updates->driverReports().checkBegan();
+  updates->driverReports().checkFailed(UpdateFailureCode::feedUnreadable);
   main.drain();
   ASSERT_EQ(announcer.said.size(), 1u);
   EXPECT_TRUE(announcer.said[0].ends_with("\n\nThe check for updates failed.")) << announcer.said[0];
   EXPECT_TRUE(visible("settings.updates.checkFailure"));
 
   // A shown failure and a check failure at once: only the failure, and the button is try again.
-  updates->ready(UpdateAvailable{150, "1.5", ""}, true);
-  updates->failed(UpdateFailure{UpdateFailureCode::signatureInvalid, 170});
+  updates->driverReports().ready(UpdateAvailable{150, "1.5", ""}, true);
+  updates->driverReports().failed(UpdateFailure{UpdateFailureCode::signatureInvalid, 170});
   main.drain();
   EXPECT_EQ(button()->objectName(), "settings.updates.tryAgain");
   EXPECT_EQ(card->findChild<QLabel*>("settings.updates.failure")->text().toStdString(),
@@ -93,7 +93,7 @@ TEST_F(UpdatesCardTest, TheOneButtonFollowsTheModelAndACheckByHandIsAnnounced) {
 // and the switch is not shown on as if it worked.
 TEST_F(UpdatesCardTest, ABuildWithoutAFeedSaysItCannotCheckInsteadOfOfferingTheCheck) {
   make();
-  updates->setWithoutFeed();
+  updates->driverReports().setWithoutFeed();
   main.drain();
   auto* reason = card->findChild<QLabel*>("settings.updates.noFeed");
   ASSERT_NE(reason, nullptr);

@@ -33,8 +33,8 @@ class UpdatesWindowTest : public WindowOverModelTest {
     model = tallowmere::AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr, updates});
   }
   void attachDriver() {
-    updates->setDriver(driver);
-    updates->setStarted(true);
+    updates->driverReports().setDriver(driver);
+    updates->driverReports().setStarted(true);
   }
   long eventCount(const std::string& name) const {
     long count = 0;

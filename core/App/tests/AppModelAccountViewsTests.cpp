@@ -139,7 +139,7 @@ TEST_F(AppModelAccountViewsTest, ALaunchSignedInFollowsTheAccountsUsageAnswerAnd
   launchWithService();
   ASSERT_TRUE(model->account().session()) << "the session outlives the run";
   ASSERT_TRUE(model->consent().usageOn());
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   std::optional<QueuedEvent> daily;
   drainUntil([&] {
     for (const auto& queued : events->queued())

@@ -54,7 +54,7 @@ class AppModelCallbacksTest : public AppModelOnTheDoubleTest, public ::testing::
     env.account.syncRunsOnItsOwn = false;  // the engine is made; its loops are not this test's
     launchOnTheDouble(env, path);
     acceptTerms();
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     main.drain();
   }
   EventsSender& events() { return *std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender()); }

@@ -30,7 +30,7 @@ void writeFile(const fs::path& file, const std::string& text = "x") {
 TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWhatIsNotOurs) {
   launch();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   start();
   ASSERT_NE(model->recording().session(), nullptr);
   const auto folder = model->recording().session()->folder();
@@ -75,7 +75,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
 TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWritesIntoNoStore) {
   launch();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   std::weak_ptr<RecordStore> store = model->records().recordStore();
   ASSERT_FALSE(store.expired());
 
@@ -98,7 +98,7 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
 TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEverything) {
   launch();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   bool settled = false;
   model->recording().startRecording([&] { settled = true; });
   ASSERT_TRUE(model->state().startInProgress) << "the session's start is still to come back";
@@ -117,7 +117,7 @@ TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEveryth
 TEST_F(AppModelTest, AStartWaitingForTheMicrophoneAnswerDoesNotRecordAfterDeletingEverything) {
   launch();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   engine->permission = MicrophonePermission::notAsked;
   std::promise<void> asked;
   std::promise<void> answered;

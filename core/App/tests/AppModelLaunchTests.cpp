@@ -28,7 +28,7 @@ class AppModelLaunchTest : public AppModelTest {
   std::optional<base::UUID> recordOnce(double seconds) {
     launch();
     acceptTerms();
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     start();
     if (!model->recording().session()) {
       ADD_FAILURE() << "the recording did not start";
@@ -74,7 +74,7 @@ TEST_F(AppModelLaunchTest, ALaunchOnAnExistingLibraryFindsItsRecords) {
   EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), std::nullopt) << "an existing store is not new";
   EXPECT_EQ(model->records().storeSnapshot().records.size(), 2u)
       << "the store's first snapshot is read at construction";
-  model->appDidLaunch(true);
+  model->lifecycle().appDidLaunch(true);
   model->records().waitForStore();
   std::vector<base::UUID> ids;
   for (const auto& row : model->records().storeSnapshot().records) ids.push_back(row.id);
@@ -93,7 +93,7 @@ TEST_F(AppModelLaunchTest, ALaunchThatFindsNothingChangedKeepsTheSnapshotsVersio
   launch();
   const auto version = model->records().storeSnapshotVersion();
   const auto snapshot = model->records().storeSnapshot();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();
   main.drain();
   ASSERT_EQ(model->records().storeSnapshot(), snapshot) << "the folders are as the store has them";
@@ -116,7 +116,7 @@ TEST_F(AppModelLaunchTest, ALaunchReadsTheLibraryThroughASmallCacheAndLeavesTheS
   ASSERT_TRUE(recordOnce(1.0));
   launch();
   EXPECT_EQ(storeCacheKibibytes(), RecordStore::onePassCacheKibibytes);
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();
   main.drain();
   EXPECT_EQ(storeCacheKibibytes(), RecordStore::cacheKibibytes);
@@ -128,7 +128,7 @@ TEST_F(AppModelLaunchTest, ALaunchReadsTheLibraryThroughASmallCacheAndLeavesTheS
 TEST_F(AppModelLaunchTest, SnapshotsPublishedWhileTheMainThreadIsBusyArriveAsTheLatestOne) {
   ASSERT_TRUE(recordOnce(1.0));
   launch();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();
   main.drain();
   const auto version = model->records().storeSnapshotVersion();
@@ -152,7 +152,7 @@ TEST_F(AppModelLaunchTest, SettingsFromBeforeTheCopySwitchKeepTheirMarkdownCopie
   settingsStore->setData(base::bytesOf("/somewhere/Notes"), "transcriptsFolderBookmark");
   launch();
   EXPECT_FALSE(model->setup().folders().markdownCopyOn());
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   EXPECT_TRUE(model->setup().folders().markdownCopyOn());
   EXPECT_TRUE(Settings(settingsStore).library().markdownCopyOn());
 }
@@ -171,7 +171,7 @@ TEST_F(AppModelLaunchTest, AnUnreadableStoreIsRebuiltFromTheFolders) {
   EXPECT_EQ(last("error_shown")->properties.at("code"), marlowgate::JSONValue("storage.store_unreadable"));
   EXPECT_TRUE(model->records().storeSnapshot().records.empty());
 
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   // The windows show the rebuilt store at once, and it fills behind them.
   EXPECT_EQ(probeOf(model->records()).pendingRebuildEvent(), StoreRebuildReason::unreadable);
   model->records().waitForStore();
@@ -259,7 +259,7 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
     ASSERT_TRUE(DetailsStore::write(details, folder, userID));
   }
 
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // a new store's daily state counts the records once they are adopted
   main.drain();
   ASSERT_TRUE(last("daily_state"));
@@ -270,10 +270,10 @@ TEST_F(AppModelLaunchTest, TheDailyStateCountsTheRecordingsThatEndedTheDayBefore
   const auto before = count("daily_state");
   model->records().recordDailyStateIfNeeded();
   clock->advance(std::chrono::hours(10));
-  model->systemDidWake();
+  model->lifecycle().systemDidWake();
   EXPECT_EQ(count("daily_state"), before) << "once a day";
   clock->advance(std::chrono::hours(6));
-  model->systemDidWake();
+  model->lifecycle().systemDidWake();
   EXPECT_EQ(count("daily_state"), before + 1) << "a wake on a new day records it";
 }
 

@@ -35,7 +35,7 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
     if (c.storeFilledBefore) {
       launch();
       acceptTerms();
-      model->appDidLaunch(false);
+      model->lifecycle().appDidLaunch(false);
       model->records().waitForStore();
       ASSERT_EQ(model->records().storeSnapshot().records.size(), 2u);
       model.reset();
@@ -54,7 +54,7 @@ TEST_F(AppModelTest, TheLaunchRollsBackAMergeCutShortBeforeTheStoreSeesItsFolder
 
     launch();
     acceptTerms();
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     model->records().waitForStore();
     main.drain();
 

@@ -133,7 +133,7 @@ TEST_F(AppModelTermsTest, ARequiredUpdateBlocksStartsOnlyWhileItCanBeInstalledAn
     updates->newestOffered = c.newest;
     launchWith(updates);
     acceptTerms();
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     EXPECT_EQ(updates->launches, 1);
     model->updates().setMinimumBuild({c.minimum, "security"});
     const auto required = model->updates().requiredUpdate();

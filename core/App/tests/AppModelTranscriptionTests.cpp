@@ -126,7 +126,7 @@ TEST_F(AppModelTranscriptionTest, AFinishedRecordingEndsTranscribedWithItsCopyAn
   transcriber->steps.push_back(ScriptedTranscriber::completes());
   launchTranscribing();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   auto [id, folder] = recordOne();
 
   waitForRow(id, RowState::held);
@@ -168,7 +168,7 @@ TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAn
   // A first run with a queue that never transcribes records two meetings.
   launch();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   const auto older = recordOne().first;
   clock->advance(std::chrono::seconds(5));
   const auto newer = recordOne().first;
@@ -198,7 +198,7 @@ TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAn
   };
   const auto earlierRuns = scanTriggers();  // the kept log carries the first run's lines
   const auto mainThread = std::this_thread::get_id();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   {
     std::lock_guard guard(folders->lock);
     EXPECT_EQ(std::ranges::count(folders->threads, mainThread), 0) << "no folder was scanned on the main thread";
@@ -225,7 +225,7 @@ TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording
   transcriber->steps.push_back(ScriptedTranscriber::completes());
   launchTranscribing();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // the launch fills a new store behind it
   const auto file = root / "Planning.mp3";
   ASSERT_TRUE(tallowmere::mediatest::write(file, tallowmere::mediatest::media("mp3", "libmp3lame")));
@@ -247,7 +247,7 @@ TEST_F(AppModelTranscriptionTest, AFailedTranscriptionWaitsForTheRetryOfItsRecor
   transcriber->steps.push_back(ScriptedTranscriber::completes());
   launchTranscribing();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   auto [id, folder] = recordOne();
 
   waitForRow(id, RowState::failed);
@@ -276,7 +276,7 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   transcriber->steps.push_back(ScriptedTranscriber::completes());
   launchTranscribing();
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   auto library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
 
   start();

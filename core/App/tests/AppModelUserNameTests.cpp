@@ -117,7 +117,7 @@ TEST_F(AppModelTest, ANameChangeRewritesTheMarkedRecordsAndClearsTheirMarks) {
   const auto folder = dataFolder() / "Recordings" / "2026-03-05 100000";
   fs::create_directories(folder);
   ASSERT_TRUE(DetailsStore::write(details(me, other), folder, model->environment().identifiers.userID));
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
   ASSERT_EQ(model->records().storeSnapshot().records.size(), 1u);

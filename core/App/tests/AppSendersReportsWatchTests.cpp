@@ -26,7 +26,7 @@ TEST_F(AppModelReportsWatchTest, TheWatchAsksOnceTheRecordsOpenAndWhenTheProgram
   launchOnTheDouble(nullptr);
   ASSERT_NE(model->senders().reportsWatch(), nullptr);
   acceptTerms();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   main.drain();
   auto& watch = *model->senders().reportsWatch();
   EXPECT_EQ(watch.lastCheckedAt(), std::nullopt) << "signed out, the launch cannot ask";

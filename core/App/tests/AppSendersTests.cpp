@@ -42,7 +42,7 @@ TEST_F(AppModelSendersTest, WithANetworkPathTheModelSendsTheAccountsEventsToTheS
   ASSERT_NE(sender, nullptr) << "the program's sender, not the inert one";
   acceptTerms();
   signUp();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
   ASSERT_FALSE(events->queued().empty());
@@ -85,7 +85,7 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
   main.drain();
   EXPECT_EQ(crashReportsTaken(), 0u) << "nothing goes before the launch";
 
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   drainUntil([&] { return crashReportsTaken() == 1; });
   settleCrashSender();
   EXPECT_EQ(crashStore->count(), 0);
@@ -113,7 +113,7 @@ TEST_F(AppModelSendersTest, TheWatchsCrashReportsGoOnceAfterLaunchAndAKeptOneWhe
   EXPECT_EQ(crashReports->sentSinceLaunch(), 2);
 
   // After the quit began, a report added reaches no sender.
-  model->appWillTerminate();
+  model->lifecycle().appWillTerminate();
   addCrashReport(3);
   crashReports->reportAdded();
   main.drain();
@@ -133,7 +133,7 @@ TEST_F(AppModelSendersTest, AWaitingCrashReportGoesOnlyOnceTheTermsAreAgreed) {
   addCrashReport(1);
   crashReports->start();
   launchOnTheDouble(env, std::make_shared<HandNetworkPath>());
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();
   main.drain();
   settleCrashSender();
@@ -156,7 +156,7 @@ TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgre
   launchOnTheDouble(env, std::make_shared<NoNetworkPath>());
   auto sender = std::dynamic_pointer_cast<EventsSender>(model->senders().eventsSender());
   ASSERT_NE(sender, nullptr);
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();
   main.drain();
   EXPECT_TRUE(ledger->consentRecords().empty()) << "an answer recorded that nobody gave";
@@ -172,7 +172,7 @@ TEST_F(AppModelSendersTest, NoUsageEventIsQueuedOrSentFromBeforeTheTermsWereAgre
   }
   EXPECT_EQ(recorded, (decltype(recorded){{"usage_reporting", marlowgate::ChangedBy::person},
                                           {"crash_reporting", marlowgate::ChangedBy::person}}));
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   main.drain();
   const auto names = eventNames();
   EXPECT_EQ(std::ranges::count(names, "terms_accepted"), 1);

@@ -162,7 +162,7 @@ TEST_F(AppModelSharing, TheQuitEndsThePassWithoutWaitingOnAPassCallThatWaitsForT
   });
   ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
 
-  model->appWillTerminate();
+  model->lifecycle().appWillTerminate();
   EXPECT_EQ(model->sync().sharesPass(), nullptr);
   EXPECT_EQ(model->sync().librarySharing()->sharesPass(), nullptr);
   // The call that waited was answered as the main thread came back; the loop's end and the

@@ -142,7 +142,7 @@ TEST_F(AppModelRecordingSyncTest, TheQuitEndsSyncWhileAPassWaitsForTheMainThread
   // The pass's first signed-in call asks the main thread for the session; the main thread does not run.
   ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
 
-  model->appWillTerminate();  // hangs here if the engine's end waits for the pass
+  model->lifecycle().appWillTerminate();  // hangs here if the engine's end waits for the pass
   EXPECT_FALSE(probeOf(model->sync()).syncEngine());
   EXPECT_FALSE(passed.get()) << "the pass's call answers as if the service were out of reach";
   main.drain();

@@ -47,7 +47,7 @@ TEST_F(AppModelConfigurationTest, ANewerSignedConfigurationAppliesWithoutARelaun
   EXPECT_EQ(model->updates().requiredUpdate(), std::nullopt);
 
   // The launch fetches; idle, the new one is in force at once and its minimum build is the model's.
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   drainUntil([&] { return versionInForce() == "2026-12-01.5"; });
   EXPECT_EQ(model->state().minimumBuild.build, 150);
   const auto required = model->updates().requiredUpdate();

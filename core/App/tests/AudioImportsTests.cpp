@@ -246,7 +246,7 @@ TEST_F(AudioImportsTest, AnImportStoppedForItsRecordWritesNothingMoreAndTheNextF
 
 TEST_F(AudioImportsTest, DeletingEverythingStopsTheImportAndNoWaitingFileMakesARecordAfterwards) {
   launch();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // the launch fills a new store behind it
   // Everything is deleted while the first file's record is shown and the second file waits.
   bool deleted = false;
@@ -311,7 +311,7 @@ TEST_F(AudioImportsTest, ALaunchPutsUnfinishedImportsInTheTrashAndEmptiesTheStag
   std::ofstream(dataFolder() / "Importing" / "LEFT-OVER" / "source.mp3") << "x";
 
   launch();
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
   EXPECT_EQ(trash->moved, (std::vector<fs::path>{withCopy, withTrack}));

@@ -179,7 +179,7 @@ TEST_F(QuitTest, AQuitEndsTheBackgroundPartsFirstAndLaterCallbacksStartNothing) 
   coordinator->quit(Origin::system);
   EXPECT_EQ(steps, std::vector<std::string>{"ended"});
   EXPECT_EQ(sender->ended, 1);
-  EXPECT_TRUE(model->isQuitting());
+  EXPECT_TRUE(model->lifecycle().isQuitting());
 
   const auto turnedOns = sender->turnedOns;
   const auto turnedOffs = sender->turnedOffs.size();
@@ -194,7 +194,7 @@ TEST_F(QuitTest, AQuitEndsTheBackgroundPartsFirstAndLaterCallbacksStartNothing) 
   EXPECT_FALSE(model->setup().makingDiagnostics);
   EXPECT_FALSE(made);
   // A second end (the shell's own) changes nothing.
-  model->appWillTerminate();
+  model->lifecycle().appWillTerminate();
   EXPECT_EQ(sender->ended, 1);
 }
 

@@ -113,7 +113,7 @@ class SetupModelTest : public ::testing::Test {
   }
   void saveKey(const std::string& text, KeyCheckOutcome outcome = KeyCheckOutcome::valid) {
     keyCheck->outcome = outcome;
-    model->enterKey(text);
+    model->ownKey().enterKey(text);
     main.drain();
   }
   std::optional<Requirement> missing() const { return model->readiness().missingRequirement(); }
@@ -169,7 +169,7 @@ TEST_F(SetupModelTest, ReadinessNamesTheFirstMissingRequirement) {
       {"own key rejected later",
        [](SetupModelTest& t) {
          t.saveKey("sk-abcd");
-         t.model->markKeyRejected();
+         t.model->ownKey().markKeyRejected();
        },
        Requirement::openAIKey},
       {"engine switched off", switchOff("openai_transcription"), Requirement::engineSwitchedOff},
@@ -320,7 +320,7 @@ TEST_F(SetupModelTest, TheOwnKeyIsTrimmedCheckedAndKeptOnlyAsItsLastFour) {
   make();
   saveKey("  sk-proj-1234wxyz \n");
   EXPECT_EQ(keyCheck->checked, (std::vector<std::string>{"sk-proj-1234wxyz"}));
-  EXPECT_EQ(model->key(), Key::saved("wxyz", OpenAIKeyState::valid));
+  EXPECT_EQ(model->ownKey().key(), Key::saved("wxyz", OpenAIKeyState::valid));
   EXPECT_EQ(base::textOf(**secrets->read(SecretAccount::openAIKey)), "sk-proj-1234wxyz");
   EXPECT_EQ(store->string("openAIKeyState"), "valid");
   EXPECT_EQ(newest(TallowmerePurpose::openaiTranscription), ConsentState::granted);
@@ -330,7 +330,7 @@ TEST_F(SetupModelTest, TheOwnKeyIsTrimmedCheckedAndKeptOnlyAsItsLastFour) {
   EXPECT_EQ(keyCheck->checked.size(), 1u);
 
   make();  // read back at launch
-  EXPECT_EQ(model->key(), Key::saved("wxyz", OpenAIKeyState::valid));
+  EXPECT_EQ(model->ownKey().key(), Key::saved("wxyz", OpenAIKeyState::valid));
 }
 
 TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
@@ -375,21 +375,21 @@ TEST_F(SetupModelTest, KeysFieldFollowsChecksAndReplacements) {
     make();
     if (c.earlier) {
       saveKey(*c.earlier);
-      model->replaceKey();
-      EXPECT_EQ(model->key(), Key::empty());
+      model->ownKey().replaceKey();
+      EXPECT_EQ(model->ownKey().key(), Key::empty());
     }
     auto checksBefore = keyCheck->checked.size();
     saveKey(c.typed, c.outcome);
-    EXPECT_EQ(model->key(), c.expected);
-    EXPECT_EQ(model->replacementRefused(), c.refused);
+    EXPECT_EQ(model->ownKey().key(), c.expected);
+    EXPECT_EQ(model->ownKey().replacementRefused(), c.refused);
     auto stored = secrets->read(SecretAccount::openAIKey);
     EXPECT_EQ(*stored ? std::optional(base::textOf(**stored)) : std::nullopt, c.stored);
     if (std::string(c.name) == "control character" || std::string(c.name) == "not ASCII") {
       EXPECT_EQ(keyCheck->checked.size(), checksBefore);
     }
   }
-  model->keyWasEdited();
-  EXPECT_FALSE(model->replacementRefused());
+  model->ownKey().keyWasEdited();
+  EXPECT_FALSE(model->ownKey().replacementRefused());
 }
 
 // A key kept unchecked (the check could not reach the service) that a transcription then used is
@@ -415,9 +415,9 @@ TEST_F(SetupModelTest, AKeyThatTranscribedIsNoLongerShownAsUnchecked) {
     keyCheck = std::make_shared<ScriptedKeyCheck>();
     make();
     saveKey("sk-abcd", c.checked);
-    if (c.rejectedSince) model->markKeyRejected();
-    model->markKeyWorked();
-    EXPECT_EQ(model->key().state, c.after);
+    if (c.rejectedSince) model->ownKey().markKeyRejected();
+    model->ownKey().markKeyWorked();
+    EXPECT_EQ(model->ownKey().key().state, c.after);
     EXPECT_EQ(Settings(store).transcription().openAIKeyState(), c.after);
   }
 }
@@ -426,11 +426,11 @@ TEST_F(SetupModelTest, ASecretStoreThatRefusesLeavesFieldAndSettingsAlone) {
   secrets = std::make_shared<RefusingSecrets>();
   store->setString("valid", "openAIKeyState");
   make();
-  EXPECT_EQ(model->key(), Key::empty());  // a state word without a readable item
+  EXPECT_EQ(model->ownKey().key(), Key::empty());  // a state word without a readable item
   saveKey("sk-abcd");
-  EXPECT_EQ(model->key(), Key::empty());
+  EXPECT_EQ(model->ownKey().key(), Key::empty());
   EXPECT_EQ(store->string("openAIKeyState"), "valid");
-  model->removeKey();
+  model->ownKey().removeKey();
   EXPECT_EQ(store->string("openAIKeyState"), "valid");
 }
 
@@ -524,7 +524,7 @@ TEST(SetupModelKeyPlausibility, OnlyATextAsLongAsAKeyIsWorthACheck) {
       {"short once trimmed", "  " + std::string(19, 'a') + "\n", false},
       {"a project key", "sk-proj-" + std::string(156, 'x'), true},
   };
-  for (const auto& c : cases) EXPECT_EQ(tallowmere::SetupModel::isPlausibleKey(c.typed), c.plausible) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(tallowmere::SetupOwnKey::isPlausibleKey(c.typed), c.plausible) << c.name;
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(PanelFactsTest, OpenAtLoginRecordsItsEventOnlyWhenTheChangeTookEffect) {
     events = env.events;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     acceptTerms();
-    model->readLoginItem();
+    model->lifecycle().readLoginItem();
     if (c.takesEffect) item->on = true;  // the desktop took it
     const auto before = eventNames().size();
     PanelFacts::switchOpenAtLogin(*model);

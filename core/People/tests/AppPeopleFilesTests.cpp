@@ -55,7 +55,7 @@ TEST_F(PeopleActsAtLaunchTest, AnActACrashLeftHalfDoneIsFinishedAndItsNoteRemove
 TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeItsFirstScan) {
   launch();
   RecordingsWithPeople disk(*model);
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   model->records().waitForStore();  // the launch fills a new store behind it
   main.drain();
   const auto ann = personNamed(*model->records().recordStore(), "Ann");
@@ -87,7 +87,7 @@ TEST_F(PeopleActsAtLaunchTest, TheLaunchFinishesAnActACrashLeftHalfDoneBeforeIts
   AppModel::Components components{transcriptions, sender,  nullptr,
                                   nullptr,        nullptr, std::make_shared<PeopleActsRecovery>()};
   model = AppModel::make(environment(), main, std::move(components));
-  model->appDidLaunch(false);
+  model->lifecycle().appDidLaunch(false);
   main.drain();
   model->records().waitForStore();
   main.drain();

@@ -28,7 +28,7 @@ class LibraryPeopleTest : public AppModelTest {
     AppModelTest::SetUp();
     launch();
     disk.emplace(*model);
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
     model->records().waitForStore();  // the launch fills a new store behind it
     main.drain();
     library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));

@@ -66,8 +66,8 @@ class UpdatesModelTest : public ::testing::Test {
     model = std::make_unique<UpdatesModel>(env, main);
   }
   void attach() {
-    model->setDriver(driver);
-    model->setStarted(true);
+    model->driverReports().setDriver(driver);
+    model->driverReports().setStarted(true);
   }
   std::vector<std::string> eventNames() const {
     std::vector<std::string> names;
@@ -172,15 +172,15 @@ TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
   model->checkNow(Origin::settings, now);
   EXPECT_FALSE(probeOf(*model).pressOrigin()) << "nothing before the driver runs";
   attach();
-  model->checked(UpdateAvailable{150, "1.5", ""}, now);
+  model->driverReports().checked(UpdateAvailable{150, "1.5", ""}, now);
   EXPECT_FALSE(model->lastCheck()) << "a report out of phase is ignored as a whole";
 
-  model->checkBegan();  // a background check runs
+  model->driverReports().checkBegan();  // a background check runs
   model->checkNow(Origin::menu, now);
   EXPECT_TRUE(driver->calls.empty()) << "the running check is adopted";
   EXPECT_TRUE(model->checking());
   EXPECT_FALSE(model->checkNowAvailable(false, now));
-  model->checked(std::nullopt, now);
+  model->driverReports().checked(std::nullopt, now);
   EXPECT_EQ(model->lastCheckByHand(), true);
   EXPECT_EQ(settings->updates().lastUpdateCheckAt()->date(), now);
   ASSERT_EQ(count("update_checked"), 1);
@@ -188,14 +188,14 @@ TEST_F(UpdatesModelTest, AChecksByHandEndsAsByHandAndRecordsOneEvent) {
 
   model->checkNow(Origin::settings, now + 1h);
   EXPECT_EQ(driver->calls, std::vector<std::string>{"check"});
-  model->pressNotStarted();
+  model->driverReports().pressNotStarted();
   EXPECT_TRUE(model->checkFailed());
   EXPECT_EQ(count("error_shown"), 1);
   EXPECT_EQ(count("update_checked"), 2);
 
   model->checkNow(Origin::settings, now + 2h);
-  model->checkBegan();
-  model->checked(UpdateAvailable{150, "1.5", ""}, now + 2h);
+  model->driverReports().checkBegan();
+  model->driverReports().checked(UpdateAvailable{150, "1.5", ""}, now + 2h);
   EXPECT_EQ(events->queued().back().properties.at("build"), marlowgate::JSONValue(std::int64_t(150)));
   model->checkNow(Origin::settings, now + 3h);
   EXPECT_FALSE(probeOf(*model).pressOrigin()) << "nothing while an update is offered";
@@ -211,27 +211,27 @@ TEST_F(UpdatesModelTest, InstallNowShowsDownloadingUntilTheDriverAnswers) {
   model->installNow();
   EXPECT_TRUE(model->downloading());
   EXPECT_FALSE(model->couldNotStart());
-  model->checkBegan();
-  model->checkFailed(UpdateFailureCode::feedUnreadable);
+  model->driverReports().checkBegan();
+  model->driverReports().checkFailed(UpdateFailureCode::feedUnreadable);
   EXPECT_FALSE(model->downloading());
   EXPECT_TRUE(model->checkFailed());
   EXPECT_EQ(count("error_shown"), 1) << "an asked install's failed check is shown once";
 
-  model->ready({150, "1.5", "a"}, true);
-  model->ready({150, "1.5", "a"}, true);
+  model->driverReports().ready({150, "1.5", "a"}, true);
+  model->driverReports().ready({150, "1.5", "a"}, true);
   EXPECT_EQ(count("update_offered"), 1);
-  model->ready({150, "1.5", "b"}, true);
+  model->driverReports().ready({150, "1.5", "b"}, true);
   EXPECT_EQ(count("update_offered"), 2) << "other notes are another update";
   model->installNow();
   EXPECT_FALSE(model->downloading()) << "a downloaded update installs without a download";
 
-  model->failed({UpdateFailureCode::installFailed, 150});
+  model->driverReports().failed({UpdateFailureCode::installFailed, 150});
   EXPECT_FALSE(model->shownFailure());
   EXPECT_EQ(count("error_shown"), 1);
-  model->failed({UpdateFailureCode::signatureInvalid, 150});
+  model->driverReports().failed({UpdateFailureCode::signatureInvalid, 150});
   EXPECT_TRUE(model->shownFailure());
   EXPECT_EQ(count("error_shown"), 2);
-  model->updateNowLetGo(true);
+  model->driverReports().updateNowLetGo(true);
   EXPECT_TRUE(model->couldNotStart());
 }
 

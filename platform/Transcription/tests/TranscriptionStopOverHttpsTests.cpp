@@ -77,7 +77,7 @@ class TranscriptionStopTest : public AppModelTest {
     model = AppModel::make(env, main, {nullptr, sender, nullptr, nullptr});
     ASSERT_TRUE(model->setup().readiness().isReady());
     acceptTerms();
-    model->appDidLaunch(false);
+    model->lifecycle().appDidLaunch(false);
   }
 
   // A finished two-track record of the person's own in the program's recordings folder, under
