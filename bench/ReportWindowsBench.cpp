@@ -283,28 +283,28 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
     names.back().setTextFormat(Qt::PlainText);
     names.back().prepare(QTransform(), small);
   }
-  reportWindowsBenchRedrawBeside(
-      state, section,
-      [&](QPainter& painter) {
-        painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
-        painter.setFont(headingFont);
-        painter.setPen(look.colour(Palette::label));
-        painter.drawText(QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
-        painter.drawPixmap(buttonPlace.topLeft(), buttonFace);
-        painter.drawPixmap(area.topLeft(), areaFace);
-        painter.setFont(small);
-        painter.setPen(look.colour(Palette::cardSecondaryText));
-        for (std::size_t index = 0; index < cells.size(); ++index) {
-          const auto& cell = cells[index];
-          painter.drawPixmap(cell.box.topLeft(), cell.picture);
-          painter.drawPixmap(cell.box.topLeft() + QPoint(2, 2), mark);
-          painter.drawStaticText(cell.name.topLeft(), names[index]);
-        }
-        painter.setFont(callout);
-        painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
-      },
-      {.bounds = "ReportFormRedrawWithTenLargePictures"});
+  reportWindowsBenchRedrawBeside(state, section,
+                                 [&](QPainter& painter) {
+                                   painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
+                                   painter.setFont(headingFont);
+                                   painter.setPen(look.colour(Palette::label));
+                                   painter.drawText(
+                                       QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
+                                       Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
+                                   painter.drawPixmap(buttonPlace.topLeft(), buttonFace);
+                                   painter.drawPixmap(area.topLeft(), areaFace);
+                                   painter.setFont(small);
+                                   painter.setPen(look.colour(Palette::cardSecondaryText));
+                                   for (std::size_t index = 0; index < cells.size(); ++index) {
+                                     const auto& cell = cells[index];
+                                     painter.drawPixmap(cell.box.topLeft(), cell.picture);
+                                     painter.drawPixmap(cell.box.topLeft() + QPoint(2, 2), mark);
+                                     painter.drawStaticText(cell.name.topLeft(), names[index]);
+                                   }
+                                   painter.setFont(callout);
+                                   painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
+                                 },
+                                 {.bounds = "ReportFormRedrawWithTenLargePictures"});
 }
 BENCHMARK(ReportFormRedrawBesidePaintingWhatItShows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -193,9 +193,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // ---- the session with the service
   // Whether `copy` is still the held session: same account and same refresh token.
   bool isHeld(const AccountSession& copy) const;
-  // Off the main thread: one refresh of the access token shared by every caller with the same
-  // refresh token; a caller whose token was already replaced gets the held session's tokens.
-  ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken);
   // The service no longer takes the session: ends it here and tells the person.
   void endedByService();
   // A signed-in call, on the caller's queue (never the main thread: it blocks on the service). The
@@ -293,6 +290,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // What the outcome of a refresh means for the call that began with `captured`: the end of the
   // session, or the token of its second run. Main thread.
   Retry settleRefresh(const AccountSession& captured, const ServiceResult<ServiceSession>& refreshed);
+  // Off the main thread: one refresh of the access token shared by every caller with the same
+  // refresh token; a caller whose token was already replaced gets the held session's tokens.
+  ServiceResult<ServiceSession> refreshOnce(const std::string& refreshToken);
   // A caller's look at the refreshes under way for `refreshToken`. `settling` for a call that
   // settles the outcome (it stops once the session ended). Main thread.
   AccountRefreshPlan planRefresh(const std::string& refreshToken, bool settling);

@@ -134,11 +134,11 @@ AccountRefreshOutcome AccountModel::refreshPlanned(const std::string& refreshTok
 AccountModel::Retry AccountModel::renewPlanned(const AccountSession& captured, AccountRefreshPlan plan) {
   Retry retry;
   bool settled = false;
-  const auto outcome = refreshPlanned(captured.refreshToken, std::move(plan),
-                                      [&](const ServiceResult<ServiceSession>& refreshed) {
-                                        settled = true;
-                                        retry = settleRefresh(captured, refreshed);
-                                      });
+  const auto outcome =
+      refreshPlanned(captured.refreshToken, std::move(plan), [&](const ServiceResult<ServiceSession>& refreshed) {
+        settled = true;
+        retry = settleRefresh(captured, refreshed);
+      });
   if (!settled && outcome.heldAccessToken) retry.accessToken = *outcome.heldAccessToken;
   return retry;
 }

@@ -11,6 +11,10 @@ class AccountModelProbe {
   explicit AccountModelProbe(const AccountModel& model) : model_(model) {}
   // Whether the account's key is in the keychain now.
   bool keyPresent() const { return *model_.keyPresent_; }
+  // The shared refresh on its own, as the signed-in calls make it when a token needs renewing.
+  static ServiceResult<ServiceSession> refreshOnce(AccountModel& model, const std::string& refreshToken) {
+    return model.refreshOnce(refreshToken);
+  }
 
  private:
   const AccountModel& model_;

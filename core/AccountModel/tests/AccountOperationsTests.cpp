@@ -285,19 +285,19 @@ TEST_F(AccountOperations, ARefreshIsSharedOnlyByCallersWithItsToken) {
   // Each caller wakes the test thread once it has its answer.
   std::atomic<int> answered{0};
   std::thread a([&] {
-    first = model->refreshOnce("refresh-1");
+    first = AccountModelProbe::refreshOnce(*model, "refresh-1");
     ++answered;
     main.post([] {});
   });
   main.runUntil([&] { return entered; });
   std::thread b([&] {
-    joined = model->refreshOnce("refresh-1");
+    joined = AccountModelProbe::refreshOnce(*model, "refresh-1");
     ++answered;
     main.post([] {});
   });
   main.runItems(1);  // b's look at the refresh under way
   std::thread c([&] {
-    other = model->refreshOnce("refresh-9");
+    other = AccountModelProbe::refreshOnce(*model, "refresh-9");
     ++answered;
     main.post([] {});
   });
