@@ -406,31 +406,52 @@ struct ServiceRecordingCurl {
   }
 };
 
+// The program's send of the world's track through its recording sync, from a waiting row each round.
+class ServiceRecordingSend {
+ public:
+  explicit ServiceRecordingSend(ServiceRecordingWorld& world) : world_(world), sync_(setupFor(world)) {}
+
+  bool ownsTheTrack() {
+    auto own = sync_.onQueue([&] { return sync_.ownFiles(); });
+    return own && own->size() == 1;
+  }
+
+  bench::PairedSide side(benchmark::State& state) {
+    return {.step =
+                [this, &state] {
+                  if (!sync_.onQueue([&] { return sync_.send(row_, 1, 0); }) ||
+                      world_.store->sync().recordingFile(world_.track())->state != RecordingFileState::sent)
+                    state.SkipWithError("the track was not sent");
+                },
+            .prepare =
+                [this] {
+                  row_ = *world_.store->sync().recordingFile(world_.track());
+                  row_.state = RecordingFileState::waiting;
+                  row_.uploadID.reset();
+                  (void)world_.store->sync().putRecordingFile(row_, marlowgate::Timestamp{});
+                }};
+  }
+
+ private:
+  static RecordingSyncSetup setupFor(ServiceRecordingWorld& world) {
+    RecordingSyncSetup setup;
+    setup.syncSetup = world.syncSetup();
+    setup.allowed = [] { return true; };
+    return setup;
+  }
+
+  ServiceRecordingWorld& world_;
+  RecordingSync sync_;
+  RecordingFileRow row_;
+};
+
 void sendingARecordingFileToTheService(benchmark::State& state) {
   ServiceRecordingWorld world;
-  RecordingSyncSetup setup;
-  setup.syncSetup = world.syncSetup();
-  setup.allowed = [] { return true; };
-  RecordingSync sync(setup);
-  auto own = sync.onQueue([&] { return sync.ownFiles(); });
-  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  ServiceRecordingSend program(world);
+  if (!program.ownsTheTrack()) return state.SkipWithError("the track is not the computer's own file");
   ServiceRecordingCurl curl(world);
-  RecordingFileRow row;
   bench::runPaired(
-      state,
-      {.step =
-           [&] {
-             if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                 world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
-               state.SkipWithError("the track was not sent");
-           },
-       .prepare =
-           [&] {
-             row = *world.store->sync().recordingFile(world.track());
-             row.state = RecordingFileState::waiting;
-             row.uploadID.reset();
-             (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-           }},
+      state, program.side(state),
       {.step =
            [&] {
              if (!curl.send()) state.SkipWithError("libcurl's parts were not put");
@@ -452,28 +473,10 @@ BENCHMARK(sendingARecordingFileToTheService)->Iterations(1)->UseManualTime()->Un
 // wait behind whatever else the machine writes.
 void sendingARecordingFileBesideLibcurlWithTheUploadsBookkeeping(benchmark::State& state) {
   ServiceRecordingWorld world;
-  RecordingSyncSetup setup;
-  setup.syncSetup = world.syncSetup();
-  setup.allowed = [] { return true; };
-  RecordingSync sync(setup);
-  auto own = sync.onQueue([&] { return sync.ownFiles(); });
-  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  ServiceRecordingSend program(world);
+  if (!program.ownsTheTrack()) return state.SkipWithError("the track is not the computer's own file");
   ServiceRecordingCurl curl(world);
-  RecordingFileRow row;
-  bench::runPaired(state,
-                   {.step =
-                        [&] {
-                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
-                            state.SkipWithError("the track was not sent");
-                        },
-                    .prepare =
-                        [&] {
-                          row = *world.store->sync().recordingFile(world.track());
-                          row.state = RecordingFileState::waiting;
-                          row.uploadID.reset();
-                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-                        }},
+  bench::runPaired(state, program.side(state),
                    {.step =
                         [&] {
                           if (!curl.startUpload(true) || !curl.send(true) ||
@@ -498,28 +501,10 @@ BENCHMARK(sendingARecordingFileBesideLibcurlWithTheUploadsBookkeeping)
 // addresses asked for over the wire, the count stored every few parts, one call to end it.
 void sendingARecordingFileBesideLibcurlSealingEachPart(benchmark::State& state) {
   ServiceRecordingWorld world;
-  RecordingSyncSetup setup;
-  setup.syncSetup = world.syncSetup();
-  setup.allowed = [] { return true; };
-  RecordingSync sync(setup);
-  auto own = sync.onQueue([&] { return sync.ownFiles(); });
-  if (!own || own->size() != 1) return state.SkipWithError("the track is not the computer's own file");
+  ServiceRecordingSend program(world);
+  if (!program.ownsTheTrack()) return state.SkipWithError("the track is not the computer's own file");
   ServiceRecordingCurl curl(world);
-  RecordingFileRow row;
-  bench::runPaired(state,
-                   {.step =
-                        [&] {
-                          if (!sync.onQueue([&] { return sync.send(row, 1, 0); }) ||
-                              world.store->sync().recordingFile(world.track())->state != RecordingFileState::sent)
-                            state.SkipWithError("the track was not sent");
-                        },
-                    .prepare =
-                        [&] {
-                          row = *world.store->sync().recordingFile(world.track());
-                          row.state = RecordingFileState::waiting;
-                          row.uploadID.reset();
-                          (void)world.store->sync().putRecordingFile(row, marlowgate::Timestamp{});
-                        }},
+  bench::runPaired(state, program.side(state),
                    {.step =
                         [&] {
                           if (!curl.startUpload(true) || !curl.send(true, true) ||
