@@ -52,8 +52,6 @@ class FieldLister {
       add<typename T::value_type, E>(std::move(path));
     } else if constexpr (coding::IsVector<T>::value) {
       add<typename T::value_type, E>(path + "[]");
-    } else if constexpr (std::is_same_v<T, JSONObject>) {
-      paths_.push_back(std::move(path));
     } else if constexpr (coding::IsTextMap<T>::value) {
       add<typename T::mapped_type, E>(path + ".*");
     } else if constexpr (ListedRecord<T>) {
