@@ -164,6 +164,9 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   waitFor 60 window "$pid" Library || fail "no library window"
   storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite" "$run/program.log")
   stallsPacked=$(stallsIn "$run/program.log")
+  # What follows the listing (the rows written after it, the merging, the packing), to the second
+  # the size was first seen settled.
+  afterListing=$(seconds "$ended" "$(date +%s.%N)")
   kill -INT "$pid"
   wait "$pid" 2>/dev/null || true
   elapsed=$(seconds "$started" "$ended")
@@ -185,7 +188,7 @@ for count in $counts; do
     echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
       "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1)); processor time: program $cpuAll s," \
       "its store's thread $cpuStore s, anchor $anchorCPU s; main thread's stalls until listed $stallsListed," \
-      "until packed $stallsPacked"
+      "until packed $stallsPacked; packed about $afterListing s after the listing"
     programTimes+=("$p")
     anchorTimes+=("$a")
   done
