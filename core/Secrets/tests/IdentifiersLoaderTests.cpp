@@ -119,11 +119,18 @@ TEST(IdentifiersLoader, NeitherStartingNorAbandoningWaitsForAKeyringThatDoesNotA
   auto store = std::make_shared<GatedStore>(std::this_thread::get_id());
   base::ManualMainQueue main;
   int deliveries = 0;
+  // The read runs on a thread of its own, as the loader's detached one does, but one this test
+  // joins once the keyring answers: a read still going when the test process exits would meet
+  // the libraries already torn down under it.
+  std::thread reading;
+  auto onAThreadOfItsOwn = [&reading](std::function<void()> job) { reading = std::thread(std::move(job)); };
   {
-    IdentifiersLoader loader(store, main, [&](const Identifiers&) { ++deliveries; });
+    IdentifiersLoader loader(store, main, [&](const Identifiers&) { ++deliveries; }, onAThreadOfItsOwn);
   }
   EXPECT_FALSE(store->calledOnTestThread());
-  store->open();  // the detached read may now end, whenever it gets to run
+  store->open();  // the read may now end, whenever it gets to run
+  ASSERT_TRUE(reading.joinable());
+  reading.join();
   main.drain();
   EXPECT_EQ(deliveries, 0);
 }
