@@ -125,7 +125,8 @@ TEST(IdentifiersLoader, NeitherStartingNorAbandoningWaitsForAKeyringThatDoesNotA
   std::thread reading;
   auto onAThreadOfItsOwn = [&reading](std::function<void()> job) { reading = std::thread(std::move(job)); };
   {
-    IdentifiersLoader loader(store, main, [&](const Identifiers&) { ++deliveries; }, onAThreadOfItsOwn);
+    IdentifiersLoader loader(
+        store, main, [&](const Identifiers&) { ++deliveries; }, onAThreadOfItsOwn);
   }
   EXPECT_FALSE(store->calledOnTestThread());
   store->open();  // the read may now end, whenever it gets to run
