@@ -18,6 +18,7 @@
 
 #include "base/UUID.hpp"
 #include "platform/Capture/tests/SpawnedProgram.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace tallowmere::app::testing {
 
