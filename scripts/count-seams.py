@@ -6,7 +6,13 @@ members. Reads the headers of core/ and app/ (tests, bench and fuzz left out), s
 - a friend is a `friend class X;` in a product header; one naming a class that no product source
   defines (a test's probe or parts fixture) is a test seam and is counted apart;
 - an interface's virtuals are the `virtual` member functions its own body declares;
-- a hook field is a public data member whose type is `std::function<...>`;
+- a hook field is a public data member whose type is `std::function<...>`, counted by its kind:
+  a notification (a part tells that something happened: `closed`, `didComplete`, `willPlay`;
+  more than one listener is possible, so it belongs in `base::Listeners` or a Qt signal), a
+  dependency (a function a part is handed to do or answer something: a clock, a sender, a reader,
+  a predicate, in a class of its setup), an action (what a view's control does, wired by the view's
+  one owner: a view's actions bundle), or a value's own function (a menu item's act, a migration
+  step, a hold's release, the callbacks of one call);
 - a class's public members are the declarations in its public part (functions, data, nested types
   and constants; `using` (alias templates too), `friend`, `static_assert` and access labels left
   out); a declaration with a braced default argument counts once.
@@ -98,16 +104,73 @@ def is_hook(statement):
     return False
 
 
+# The words of a hook's name that say something happened (camel-case words, lower-cased).
+EVENT_WORDS = {
+    "added", "answered", "arrived", "began", "changed", "clicked", "closed", "complete", "deleted",
+    "done", "ended", "handled", "held", "hovered", "idle", "imported", "moved", "opened", "read",
+    "reached", "received", "recorded", "registered", "removed", "requested", "returned", "saved",
+    "sent", "stalled", "switched", "turned", "written",
+}
+EVENT_PREFIXES = ("did", "will", "on")
+# Classes whose hooks are what a view's controls do, handed over by the view's one owner.
+ACTION_CLASSES = re.compile(r"(Actions|Acts|Act|Targets)$")
+# Classes whose hooks are what a part is given to work with.
+DEPENDENCY_CLASSES = re.compile(
+    r"(Setup|Dependencies|Links|Services|Parts|Timing|Pacing|Environment|Clocks|Runtime|Tools|"
+    r"Callbacks|Components|Knobs|Readers|Words|Sources|Hooks|Motion|Speakers|Sharing|Views)$")
+# Value types that carry a function of their own.
+VALUE_CLASSES = {"Item", "Action", "Row", "UpgradeStep", "FolderAccessHold", "Other", "Question", "Content",
+                 "Context", "Act", "MergeTools", "DecodeCallbacks"}
+NOT_EVENTS = {"onMainThread", "whenIdle"}  # where or when work runs, not what happened
+KINDS = ("notification", "dependency", "action", "value")
+PLURALS = {"notification": "notifications", "dependency": "dependencies", "action": "actions",
+           "value": "values' own functions"}
+
+
+def hook_parts(statement):
+    """(return type, field name) of a hook field."""
+    text = " ".join(statement.split())
+    depth = 0
+    for index, char in enumerate(text):
+        depth += char == "<"
+        depth -= char == ">"
+        if depth == 0 and char == ">":
+            signature = text[len("std::function<"):index]
+            name = re.match(r"\s*([A-Za-z_]\w*)", text[index + 1:]).group(1)
+            return signature.split("(", 1)[0].strip(), name
+    return "", ""
+
+
+def names_an_event(name):
+    words = [w.lower() for w in re.findall(r"[a-z]+|[A-Z][a-z]*", name)]
+    return bool(words) and (words[0] in EVENT_PREFIXES and len(words) > 1 or any(w in EVENT_WORDS for w in words))
+
+
+def hook_kind(class_name, statement):
+    answers, name = hook_parts(statement)
+    if class_name in VALUE_CLASSES:
+        return "value"
+    if answers == "void" and name not in NOT_EVENTS and names_an_event(name):
+        return "notification"
+    if ACTION_CLASSES.search(class_name):
+        return "action"
+    if answers != "void" or DEPENDENCY_CLASSES.search(class_name):
+        return "dependency"
+    return "action"  # a widget's own field for what one of its controls does
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--over", type=int, default=60)
     parser.add_argument("--rev")
+    parser.add_argument("--hooks", choices=KINDS, help="also list every hook field of this kind")
     parser.add_argument("--virtuals", default="core/Library/", help="the folder whose interfaces are listed")
     arguments = parser.parse_args()
 
     product = dict(sources(arguments.rev, (".hpp", ".cpp")))
     defined = {head.group(2) for text in product.values() for head in members.CLASS_HEAD.finditer(text)}
-    friends, probes, hooks = [], 0, 0
+    friends, probes = [], 0
+    hooks = {kind: [] for kind in KINDS}
     public_counts, virtual_counts = [], []
     for path, text in product.items():
         if not path.endswith(".hpp"):
@@ -119,7 +182,9 @@ def main():
                 friends.append(f"{path}: {match.group(1)}")
         for name, statements in classes(text):
             public = [s for access, s in statements if access == "public" and is_member(s)]
-            hooks += sum(1 for s in public if is_hook(s))
+            for statement in public:
+                if is_hook(statement):
+                    hooks[hook_kind(name, statement)].append(f"{path}: {name}::{hook_parts(statement)[1]}")
             public_counts.append((len(public), name, path))
             virtuals = sum(1 for _, s in statements if re.match(r"\s*virtual\b", s))
             if virtuals and path.startswith(arguments.virtuals):
@@ -129,7 +194,12 @@ def main():
     for line in friends:
         print(f"  {line}")
     print(f"friends that are test seams: {probes}")
-    print(f"public std::function hook fields: {hooks}")
+    print(f"public std::function hook fields: {sum(len(listed) for listed in hooks.values())}")
+    for kind in KINDS:
+        print(f"  {PLURALS[kind]}: {len(hooks[kind])}")
+        if kind == arguments.hooks:
+            for line in hooks[kind]:
+                print(f"    {line}")
     print(f"interfaces in {arguments.virtuals} by virtuals:")
     for count, name, path in sorted(virtual_counts, reverse=True):
         print(f"  {count:3} {name} ({path})")
