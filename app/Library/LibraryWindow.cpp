@@ -124,7 +124,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   dialogs_ = std::make_shared<FileDialogsSlot>(std::make_shared<QtFileDialogs>());
   reveal_ = std::make_shared<DesktopReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
-  library_->output().exportRequested = [this] { recordExport_->start(); };
+  observations_.push_back(library_->output().exportRequested.listen([this] { recordExport_->start(); }));
   // A refusal held back by a question is shown once the question is answered.
   questions_->closed = [this] { imports_->showRefusal(); };
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
@@ -179,10 +179,6 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
   // The model may outlive the window: its hooks no longer reach it.
-  library_->output().exportRequested = [] {};
-  library_->sharing().shareAskRequested = [] {};
-  library_->sharing().shareRequested = [] {};
-  library_->sharing().everyMeetingAskRequested = [](const base::UUID&) {};
   library_->media().presentImage = nullptr;
   library_->media().askToRemoveImage = nullptr;
   library_->naming().announce = nullptr;

@@ -231,7 +231,7 @@ L10n::Key statusLabel(StatusIcon icon) {
 void Shell::build(const Options& options) {
   auto& model = *model_;
   files_ = std::make_unique<platform::FileManagerReveal>();
-  model.recordingWillStart = [this] { publishDisplay(); };
+  modelHeard_.push_back(model.recordingWillStart.listen([this] { publishDisplay(); }));
   model.openLibraryForNaming = [this](const base::UUID& id) { openLibraryOn(id, std::nullopt); };
 
   const bool tray = StatusItem::trayIsAvailable();
@@ -303,7 +303,8 @@ void Shell::build(const Options& options) {
   buildUpdates();
   buildReports();
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
-  model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
+  modelHeard_.push_back(
+      model.localDataDeleted.listen([this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); }));
   buildMenu();
   // The menu's key equivalents (Library, Settings, Quit…) work in the meeting window too, also while
   // the library window is closed.

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/Listeners.hpp"
+
 namespace tallowmere {
 
 class SetupPartHost;
@@ -34,7 +36,7 @@ class SetupFolders {
   SetupFolders& operator=(const SetupFolders&) = delete;
 
   // The hook the owner installs once; it does nothing until then.
-  std::function<void()> markdownCopySwitchedOn = [] {};
+  base::Listeners<> markdownCopySwitchedOn;
 
   std::filesystem::path ownRecordingsFolder() const;
   const ChosenFolder& transcriptsFolder() const { return transcriptsFolder_; }
