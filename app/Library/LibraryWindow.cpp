@@ -268,15 +268,14 @@ QWidget* LibraryWindow::makeListPane() {
   listModel_ = new RecordsListModel(strings_, pane);
   list_ = new RecordsListView(*listModel_, library_->media().drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(qWords(strings_, L10n::libraryRecords));
-  list_->rowsHeldBack = [this] { refresh(); };
+  connect(list_, &RecordsListView::rowsHeldBack, this, [this] { refresh(); });
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
   list_->setPalette(listPalette);
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
-  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) {
-    library_->openRecord().selectRecords(records);
-  };
+  connect(list_, &RecordsListView::selectionChangedTo, this,
+          [this](const std::set<base::UUID>& records) { library_->openRecord().selectRecords(records); });
   list_->deleteSelected = [this] {
     if (canDelete()) deleteSelected();
   };

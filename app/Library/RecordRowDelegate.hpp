@@ -47,9 +47,11 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   // Where a row's image stack stands, as the row is drawn; empty for a row without images.
   QRect stackRect(const QRect& row, int index) const;
   // Told when a stack's picture arrived, so the rows can be drawn again.
-  std::function<void()> pictureArrived;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ signals:
+  void pictureArrived();
 
  private:
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, int index) const;

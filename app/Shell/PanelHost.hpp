@@ -25,7 +25,9 @@ class PanelHost : public QWidget {
   bool isShown() const { return isVisible(); }
 
   // Runs after the panel closed, whatever closed it.
-  std::function<void()> didClose;
+
+ signals:
+  void didClose();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

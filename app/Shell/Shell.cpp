@@ -255,9 +255,9 @@ void Shell::build(const Options& options) {
         .itemGeometry = [this] { return statusItem_->geometry(); },
         .panelIsShown = [this] { return panel_->isShown(); },
         .place = [this](QRect item) { panel_->move(Placement::panelOrigin(panel_->size(), item, screens())); }});
-    panel_->didClose = [this] { statusItem_->panelClosed(); };
+    QObject::connect(panel_.get(), &PanelHost::didClose, panel_.get(), [this] { statusItem_->panelClosed(); });
   } else {
-    panel_->didClose = [this] { model_->recording().panelDidClose(); };
+    QObject::connect(panel_.get(), &PanelHost::didClose, panel_.get(), [this] { model_->recording().panelDidClose(); });
   }
 
   quit_ = std::make_unique<QuitCoordinator>(
@@ -507,9 +507,9 @@ void Shell::buildTerms() {
       LegalDocuments::site(std::nullopt),
       [](const std::string& address) { QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); });
   MainMenu::attach(*menu_, *firstRun_);
-  firstRun_->closed = [weak = std::weak_ptr(model_)] {
+  QObject::connect(firstRun_.get(), &FirstRunWindow::closed, firstRun_.get(), [weak = std::weak_ptr(model_)] {
     if (auto model = weak.lock()) model->setTermsWindowOpen(false);
-  };
+  });
   model_->showTerms = [this](bool nearPanel) {
     model_->setTermsWindowOpen(true);
     const bool besidePanel = nearPanel && panel_->isShown() && panel_->kind() == PanelHost::Kind::popup;
