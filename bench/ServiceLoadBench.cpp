@@ -39,6 +39,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace {
 

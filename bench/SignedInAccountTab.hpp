@@ -16,6 +16,7 @@
 #include "bench/QtBenchSupport.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountTabWords.hpp"
 #include "core/App/AppModel.hpp"
@@ -78,7 +79,8 @@ struct SignedInAccountTab {
 
   // One sync report through the model: the tab hears it and sets the line.
   void report(std::int64_t done) {
-    model->account().scriptSyncStatus(tallowmere::SyncStatus{tallowmere::SyncStatus::Syncing{done % 1000, 1000}});
+    model->account().sync().scriptSyncStatus(
+        tallowmere::SyncStatus{tallowmere::SyncStatus::Syncing{done % 1000, 1000}});
     main.drain();
   }
 };

@@ -134,8 +134,9 @@ function(tallowmere_core_area)
   target_link_libraries(${target}_tests PRIVATE ${testing} tallowmere_testsupport PkgConfig::FFMPEG
                                                 $<LINK_ONLY:core_toolkit> GTest::gmock GTest::gtest_main)
   add_dependencies(core_tests ${target}_tests)
-  # About a quarter of a second a case on two busy cores; an area of more than 60 cases runs as
-  # several processes, so that the largest ones do not hold the run up at its end.
+  # An area measured in cmake/TestCosts.txt runs as the shards the table gives it. One not measured
+  # yet reckons about a quarter of a second a case on two busy cores; of more than 60 cases it runs
+  # as several processes, so that the largest ones do not hold the run up at its end.
   math(EXPR shards "(${cases} + 59) / 60")
   if(shards GREATER TALLOWMERE_TEST_SHARDS)
     set(shards ${TALLOWMERE_TEST_SHARDS})

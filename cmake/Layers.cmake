@@ -102,13 +102,46 @@ endfunction()
 # starting a sanitized process per case costs more than most cases do. Leaks inside the libraries
 # named in cmake/lsan.supp (process-wide caches kept until exit) are not reported.
 set(TALLOWMERE_TEST_SHARDS 4)
-# About how many seconds one shard of each executable takes at `ctest -j4` on two busy cores. ctest
-# starts the costliest tests first; a fresh clone has no timings of its own yet, and without these
-# it would start the longest shards (app's, the largest core areas') last and wait for them at the
-# end. The core areas' tests reckon theirs from their number of cases (cmake/CoreAreas.cmake).
+# What each shard of each test executable, and each other test, took at `ctest -j4` on two busy
+# cores: cmake/TestCosts.txt, written by scripts/test-costs.py from the times of a run, which also
+# chooses how many shards an executable runs as (its cases' measured times split so that no shard
+# is much longer than its longest case needs). ctest starts the costliest tests first; a fresh clone
+# has no timings of its own, and without these it would start long shards late and wait for them at
+# the end. An executable not measured yet (a new one) takes its shards and cost from its number of
+# cases (cmake/CoreAreas.cmake) or from the defaults below.
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt TALLOWMERE_MEASURED_COSTS REGEX "^[^# ]+( [0-9]+)+$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt)
 set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 platform_tests=40 app_tests=110 service_tests=20)
+# A folder to keep each shard's times in, as GoogleTest's XML report named after the shard
+# (`-DTALLOWMERE_TEST_TIMES=folder`): what scripts/test-costs.py reads.
+set(TALLOWMERE_TEST_TIMES "" CACHE PATH "A folder where each test shard writes its cases' times")
+
+# The measured seconds of each shard of a test executable, or of a test, from cmake/TestCosts.txt
+# (a list, one entry per shard), or empty.
+function(tallowmere_measured_costs name out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(entry ${TALLOWMERE_MEASURED_COSTS})
+    string(REPLACE " " ";" fields "${entry}")
+    list(POP_FRONT fields entry_name)
+    if(entry_name STREQUAL name)
+      set(${out} ${fields} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# A test that is not a GoogleTest executable (a fuzz replay, a program's check) takes its measured
+# cost, so that a long one does not start last.
+function(tallowmere_test_cost test)
+  tallowmere_measured_costs(${test} measured)
+  if(measured)
+    list(GET measured 0 cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
 # tallowmere_add_gtest(<target> [SHARDS <n>] [COST <seconds>] [LABELS <label>...]): its shards as
-# tests <target>.shard0 ..., labelled so that `ctest -L <label>` runs them.
+# tests <target>.shard0 ..., labelled so that `ctest -L <label>` runs them. SHARDS and COST are
+# what an executable not measured yet takes.
 function(tallowmere_add_gtest target)
   cmake_parse_arguments(ARG "" "SHARDS;COST" "LABELS" ${ARGN})
   set(cost 10)
@@ -124,10 +157,22 @@ function(tallowmere_add_gtest target)
   if(ARG_SHARDS)
     set(shards ${ARG_SHARDS})
   endif()
+  tallowmere_measured_costs(${target} measured)
+  if(measured)
+    list(LENGTH measured shards)
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
+    if(measured)
+      list(GET measured ${index} cost)
+    endif()
+    set(environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} QT_QPA_PLATFORM=offscreen
+        LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
+    if(TALLOWMERE_TEST_TIMES)
+      list(APPEND environment GTEST_OUTPUT=xml:${TALLOWMERE_TEST_TIMES}/${target}.shard${index}.xml)
+    endif()
     add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target}.shard${index} PROPERTIES COST ${cost} LABELS "${ARG_LABELS}" ENVIRONMENT
-      "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+      "${environment}")
   endforeach()
 endfunction()

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" {
@@ -25,8 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   av_log_set_level(AV_LOG_QUIET);
   static const std::vector<std::string> kinds(AudioImporter::acceptedExtensions().begin(),
                                               AudioImporter::acceptedExtensions().end());
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tallowmere-fuzz-import-" + std::to_string(::getpid()));
+  // One folder for the whole run, removed when the run's process ends.
+  static const struct ImportFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tallowmere-fuzz-import-" + std::to_string(::getpid()));
+    ~ImportFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } importFolder;
+  const auto& folder = importFolder.path;
   std::filesystem::create_directories(folder);
   const auto source = folder / ("source." + kinds[data[0] % kinds.size()]);
   const auto track = folder / "track.caf";

@@ -14,7 +14,8 @@ members. Reads the headers of core/ and app/ (tests, bench and fuzz left out), s
   one owner: a view's actions bundle), or a value's own function (a menu item's act, a migration
   step, a hold's release, the callbacks of one call);
 - a class's public members are the declarations in its public part (functions, data, nested types
-  and constants; `using`, `friend`, `static_assert` and access labels left out).
+  and constants; `using` (alias templates too), `friend`, `static_assert` and access labels left
+  out); a declaration with a braced default argument counts once.
 
     scripts/count-seams.py               # the figures
     scripts/count-seams.py --over 60     # also every class over that many public members
@@ -63,11 +64,28 @@ def classes(text):
         kind, name = head.group(1), head.group(2)
         opening = head.end() - 1
         body = text[opening + 1:members.closing_brace(text, opening)]
-        yield name, list(members.top_level_statements(body, "public" if kind == "struct" else "private"))
+        yield name, list(whole_declarations(members.top_level_statements(body, "public" if kind == "struct" else "private")))
+
+
+def whole_declarations(statements):
+    """Joins a declaration that a braced default argument (`Finished finished = {}`) cut in two: a
+    part whose parentheses are still open runs on into the next."""
+    held = None
+    for access, statement in statements:
+        if held:
+            access, statement = held[0], held[1] + statement
+        if statement.count("(") > statement.count(")"):
+            held = (access, statement)
+            continue
+        held = None
+        yield access, statement
+    if held:
+        yield held
 
 
 def is_member(statement):
-    words = statement.split()
+    # An alias template (`template <typename T> using Answer = ...`) is a `using` too.
+    words = re.sub(r"^\s*template\s*<[^;{]*?>\s*(?=using\b)", "", statement).split()
     return bool(words) and words[0] not in NOT_MEMBERS
 
 

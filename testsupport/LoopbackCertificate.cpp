@@ -42,8 +42,9 @@ FILE* loopbackCertificateCreate(const std::filesystem::path& path, mode_t mode) 
 }  // namespace
 
 LoopbackCertificate::LoopbackCertificate() {
-  char pattern[] = "/tmp/tallowmere-https-XXXXXX";
-  loopbackCertificateRequire(::mkdtemp(pattern) != nullptr, "no folder");
+  // Under $TMPDIR where it is set: a program the tests kill leaves its folder inside theirs.
+  std::string pattern = (std::filesystem::temp_directory_path() / "tallowmere-https-XXXXXX").string();
+  loopbackCertificateRequire(::mkdtemp(pattern.data()) != nullptr, "no folder");
   folder_ = pattern;
   certificateFile_ = folder_ / "certificate.pem";
   keyFile_ = folder_ / "key.pem";

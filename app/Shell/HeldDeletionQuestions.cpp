@@ -10,6 +10,7 @@
 
 #include "app/Shell/Questions.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Strings.hpp"
@@ -36,12 +37,12 @@ HeldDeletionQuestions::HeldDeletionQuestions(std::shared_ptr<AppModel> model, co
       return Questions::askHeldDeletion([this](std::string_view key) { return strings_.words(key); }, question.title,
                                         question.body);
     };
-  syncSeen_ = model_->account().syncStatus();
+  syncSeen_ = model_->account().sync().syncStatus();
   syncFollowed_ = model_->account().changeNotifier().observe([this] { syncMayHaveChanged(); });
 }
 
 void HeldDeletionQuestions::syncMayHaveChanged() {
-  const auto now = model_->account().syncStatus();
+  const auto now = model_->account().sync().syncStatus();
   if (now == syncSeen_) return;
   syncSeen_ = now;
   askIfNeeded();
@@ -52,7 +53,7 @@ void HeldDeletionQuestions::askIfNeeded() {
   // A pass holds its deletions row by row while it reports its progress: a question put now would
   // cover only the first of them, and the rest would come as a second question. The end of the
   // pass is a change of the status too, and asks then about all it held.
-  if (std::holds_alternative<SyncStatus::Syncing>(model_->account().syncStatus().value)) return;
+  if (std::holds_alternative<SyncStatus::Syncing>(model_->account().sync().syncStatus().value)) return;
   const auto questions = model_->sync().heldDeletionQuestions();
   if (questions.empty()) return;
   const auto question = questions.front();

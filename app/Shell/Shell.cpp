@@ -41,6 +41,8 @@
 #include "app/Updates/UpdateBand.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
@@ -620,16 +622,16 @@ void Shell::openLibrary(bool byLaunch) {
 
 // The web application through the account; a build without a service has none and says so.
 void Shell::addWebActions(LibraryActions& actions) {
-  actions.canOpenWeb = [this] { return model_->account().canOpenWeb(); };
+  actions.canOpenWeb = [this] { return model_->account().web().canOpenWeb(); };
   actions.webAvailable = [this](const base::UUID& record) { return model_->webAvailable(record); };
   actions.webRow = [this](const base::UUID& record) -> std::optional<bool> {
     auto& account = model_->account();
-    if (!account.canOpenWeb() || !account.syncOn()) return std::nullopt;
+    if (!account.web().canOpenWeb() || !account.sync().syncOn()) return std::nullopt;
     return model_->webAvailable(record);
   };
   actions.viewOnWeb = [this](std::optional<base::UUID> record, WebOpenSource from,
                              std::function<void(WebOpenOutcome)> told) {
-    model_->account().openWeb(record, from, std::move(told));
+    model_->account().web().openWeb(record, from, std::move(told));
   };
   const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
   actions.webUnavailableWhy = [noService]() -> std::optional<L10n::Key> {

@@ -13,6 +13,8 @@
 #include "base/SerialQueue.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountPartHost.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -31,10 +33,11 @@ bool approvalUnreachable(const ServiceError& error) { return std::holds_alternat
 
 }  // namespace
 
-AccountApproval::AccountApproval(AccountModel& model)
+AccountApproval::AccountApproval(AccountModel& model, AccountPartHost& host)
     : model_(model),
-      approvalStep_(model.notifier_),
-      devices_(model.notifier_),
+      host_(host),
+      approvalStep_(model.changeNotifier()),
+      devices_(model.changeNotifier()),
       approvalPauses_(std::make_unique<base::SerialQueue>("app.tallowmere.approval-poll")) {
   // Until the application gives one on the clock that counts through sleep: the ordinary one.
   approvalPause = [](std::chrono::nanoseconds duration, std::stop_token stop) {
@@ -54,36 +57,36 @@ void AccountApproval::endPauses() {
 }
 
 void AccountApproval::startApproval(std::string email, Done done) {
-  model_.queue_.start<AccountOutcome>(
+  host_.queue().start<AccountOutcome>(
       [this, email = std::move(email)] {
-        return model_.startCodeChallenge(
-            email, [this](const std::string& address) { return model_.service_->approvals().approvalStart(address); });
+        return host_.startCodeChallenge(
+            email, [this](const std::string& address) { return model_.service()->approvals().approvalStart(address); });
       },
       std::move(done));
 }
 
 void AccountApproval::requestApproval(std::string emailCode, Done done) {
-  model_.queue_.start<AccountOutcome>(
+  host_.queue().start<AccountOutcome>(
       [this, emailCode = std::move(emailCode)]() -> AccountOutcome {
         struct Asking {
           std::optional<base::UUID> challenge;
           bool signedIn = false;
         };
-        auto asking = model_.queue_.onMain([this] {
-          return Asking{model_.challengeID_, model_.session_->has_value()};
+        auto asking = host_.queue().onMain([this] {
+          return Asking{host_.challengeID(), model_.session().has_value()};
         });
         if (asking.signedIn) return AccountOutcome::of(Case::refused);
         if (!asking.challenge) return AccountOutcome::of(Case::codeWrong);
         ApprovalRequester requester;
-        auto ticket = model_.service_->approvals().requestApproval(*asking.challenge, emailCode, model_.thisDevice(),
-                                                                   requester.srpA(), requester.publicKey());
-        if (!ticket) return outcomeOf(ticket.error(), model_.log());
-        model_.queue_.onMain([&] {
-          model_.challengeID_.reset();
+        auto ticket = model_.service()->approvals().requestApproval(*asking.challenge, emailCode, host_.thisDevice(),
+                                                                    requester.srpA(), requester.publicKey());
+        if (!ticket) return outcomeOf(ticket.error(), host_.log());
+        host_.queue().onMain([&] {
+          host_.challengeID().reset();
           // A request still under way is replaced without telling the service: it lapses there.
           approval_ = PendingRequest{*ticket, std::move(requester), std::nullopt, std::nullopt, 0, false, std::nullopt};
           approvalStep_.set(ApprovalStep::waiting());
-          model_.record(events::deviceApprovalRequested());
+          host_.record(events::deviceApprovalRequested());
           pollApproval();
         });
         return AccountOutcome::done();
@@ -95,7 +98,7 @@ void AccountApproval::typeApprovalCode(std::string code) {
   if (!DeviceApproval::isWellFormed(code) || !approval_) return;
   approval_->typedCode = std::move(code);
   approvalStep_.set(ApprovalStep::checking());
-  model_.queue_.start([this] { checkApproval(); });
+  host_.queue().start([this] { checkApproval(); });
 }
 
 void AccountApproval::cancelApproval(Finished finished) {
@@ -108,16 +111,16 @@ void AccountApproval::cancelApproval(Finished finished) {
   // Cleared at once: a check still out finds no request of its id and drops its answer.
   approval_.reset();
   approvalStep_.set(std::nullopt);
-  model_.codeEmail_.set(std::nullopt);
-  model_.challengeID_.reset();
+  host_.setCodeEmail(std::nullopt);
+  host_.challengeID().reset();
   if (!ticket) {
-    if (finished) model_.mainQueue_.post(std::move(finished));
+    if (finished) host_.mainQueue().post(std::move(finished));
     return;
   }
-  model_.queue_.start<bool>(
+  host_.queue().start<bool>(
       [this, ticket = *ticket] {
         // Its failure changes nothing here: the request lapses on the service.
-        (void)model_.service_->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
+        (void)model_.service()->approvals().endApproval(ticket.token, ticket.id, ApprovalEndReason::cancelled);
         return true;
       },
       [finished = std::move(finished)](bool) {
@@ -140,7 +143,7 @@ void AccountApproval::pollApproval() {
   // Taken here, on the main thread: the poll never reads a setting that changes under it.
   const PollPause pause{approvalPause, approvalPollInterval};
   // The first check runs at once.
-  model_.queue_.start([this, stop, pause] {
+  host_.queue().start([this, stop, pause] {
     if (stop.stop_requested()) return;
     checkApproval();
     scheduleApprovalCheck(stop, pause);
@@ -153,9 +156,9 @@ void AccountApproval::scheduleApprovalCheck(std::stop_token stop, const PollPaus
   approvalPauses_->async([this, stop, pause] {
     pause.pause(pause.interval, stop);
     if (stop.stop_requested()) return;
-    model_.queue_.start([this, stop, pause] {
+    host_.queue().start([this, stop, pause] {
       if (stop.stop_requested()) return;
-      if (!model_.queue_.onMain([this] { return approval_.has_value(); })) return;
+      if (!host_.queue().onMain([this] { return approval_.has_value(); })) return;
       checkApproval();
       scheduleApprovalCheck(stop, pause);
     });
@@ -163,22 +166,22 @@ void AccountApproval::scheduleApprovalCheck(std::stop_token stop, const PollPaus
 }
 
 void AccountApproval::endApproval(ApprovalEnding ending, marlowgate::LogCode code) {
-  model_.log().error(LogCategories::account, code);
+  host_.log().error(LogCategories::account, code);
   stopApprovalPoll();
   approval_.reset();
   approvalStep_.set(ApprovalStep::ended(ending));
 }
 
 void AccountApproval::checkApproval() {
-  auto pending = model_.queue_.onMain([this] { return approval_; });
+  auto pending = host_.queue().onMain([this] { return approval_; });
   if (!pending) return;
-  auto status = model_.service_->approvals().approval(pending->ticket.id, pending->ticket.token);
+  auto status = model_.service()->approvals().approval(pending->ticket.id, pending->ticket.token);
   if (!status) {
-    model_.queue_.onMain([&] {
+    host_.queue().onMain([&] {
       if (!isCurrentApproval(pending->ticket.id)) return;
       const auto& error = status.error();
       if (approvalUnreachable(error) || std::holds_alternative<ServiceBadAnswer>(error)) {
-        if (!approval_->unreachableLogged) model_.log().error(LogCategories::account, "approval.unreachable");
+        if (!approval_->unreachableLogged) host_.log().error(LogCategories::account, "approval.unreachable");
         approval_->unreachableLogged = true;
         return;
       }
@@ -191,7 +194,7 @@ void AccountApproval::checkApproval() {
   enum class Next { nothing, prove, repost, complete };
   std::optional<base::Bytes> repost, retryA;
   std::optional<PendingRequest> current;
-  const Next next = model_.queue_.onMain([&]() -> Next {
+  const Next next = host_.queue().onMain([&]() -> Next {
     if (approval_) approval_->unreachableLogged = false;
     if (!isCurrentApproval(pending->ticket.id)) return Next::nothing;
     const auto step = *approvalStep_;
@@ -231,7 +234,7 @@ void AccountApproval::checkApproval() {
         return Next::nothing;
       case ApprovalState::retrying: {
         if (approval_->retriedAt >= wrong) return Next::nothing;
-        model_.log().error(LogCategories::account, "approval.wrong_code");
+        host_.log().error(LogCategories::account, "approval.wrong_code");
         ApprovalRequester renewed = approval_->requester;
         renewed.retry();
         approval_->requester = renewed;
@@ -274,7 +277,7 @@ void AccountApproval::checkApproval() {
       break;
     case Next::nothing:
       // A retry's new A: its outcome changes nothing and it is not sent twice for one count.
-      if (retryA) (void)model_.service_->approvals().retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
+      if (retryA) (void)model_.service()->approvals().retryApproval(pending->ticket.token, pending->ticket.id, *retryA);
       break;
   }
 }
@@ -282,7 +285,7 @@ void AccountApproval::checkApproval() {
 void AccountApproval::proveApproval(const PendingRequest& pending, const ApprovalStatus& status) {
   ApprovalRequester requester = pending.requester;
   auto m1 = requester.prove(*pending.typedCode, pending.ticket.id, *status.offer);
-  const bool proven = model_.queue_.onMain([&] {
+  const bool proven = host_.queue().onMain([&] {
     if (!m1) {
       // The typed code stays: the next check tries it again.
       if (isCurrentApproval(pending.ticket.id)) approvalStep_.set(ApprovalStep::code(status.wrongCodes));
@@ -300,8 +303,8 @@ void AccountApproval::proveApproval(const PendingRequest& pending, const Approva
 }
 
 void AccountApproval::postProof(const PendingRequest& pending, const ApprovalStatus& status, const base::Bytes& m1) {
-  auto posted = model_.service_->approvals().proveApproval(pending.ticket.token, pending.ticket.id, m1);
-  model_.queue_.onMain([&] {
+  auto posted = model_.service()->approvals().proveApproval(pending.ticket.token, pending.ticket.id, m1);
+  host_.queue().onMain([&] {
     if (!isCurrentApproval(pending.ticket.id)) return;
     if (posted) {
       approval_->unsentProof.reset();
@@ -310,7 +313,7 @@ void AccountApproval::postProof(const PendingRequest& pending, const ApprovalSta
     }
     if (approvalUnreachable(posted.error())) {
       // Kept: posted again at the next check while the service shows the same offer.
-      model_.log().error(LogCategories::account, "approval.unreachable");
+      host_.log().error(LogCategories::account, "approval.unreachable");
       return;
     }
     approval_->unsentProof.reset();
@@ -320,7 +323,7 @@ void AccountApproval::postProof(const PendingRequest& pending, const ApprovalSta
 
 void AccountApproval::completeApproval(const ApprovalStatus& status, const PendingRequest& pending) {
   const auto endHere = [&](ApprovalEnding ending, marlowgate::LogCode code) {
-    model_.queue_.onMain([&] {
+    host_.queue().onMain([&] {
       if (isCurrentApproval(pending.ticket.id)) endApproval(ending, code);
     });
   };
@@ -328,36 +331,36 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   auto key = pending.requester.open(*status.grant, *status.accountID, pending.ticket.id);
   if (!key) {
-    model_.dropServiceSession(*status.session);
+    host_.dropServiceSession(*status.session);
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   }
   // A key this computer cannot keep would leave it signed in without its records: not approved.
-  if (!model_.keepAccountKey(*status.accountID, *key)) {
-    model_.dropServiceSession(*status.session);
+  if (!host_.keepAccountKey(*status.accountID, *key)) {
+    host_.dropServiceSession(*status.session);
     return endHere(ApprovalEnding::keyMismatch, "approval.key_mismatch");
   }
-  auto held = model_.service_->account().keys(status.session->accessToken);
+  auto held = model_.service()->account().keys(status.session->accessToken);
   const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
   // The account's other computers sync when the service holds any record of it: this one is then
   // asked once whether it syncs too. A failed read asks nothing.
-  auto feed = model_.service_->objects().changes(status.session->accessToken, 0, 1);
+  auto feed = model_.service()->objects().changes(status.session->accessToken, 0, 1);
   const bool othersSync = feed && !feed->changes.empty();
-  const bool adopted = model_.queue_.onMain([&] {
+  const bool adopted = host_.queue().onMain([&] {
     // Cancelled meanwhile, or another account signed in: this session is not kept.
-    if (!isCurrentApproval(pending.ticket.id) || *model_.session_) return false;
+    if (!isCurrentApproval(pending.ticket.id) || model_.session()) return false;
     stopApprovalPoll();
     approval_.reset();
-    model_.codeEmail_.set(std::nullopt);
+    host_.setCodeEmail(std::nullopt);
     model_.adopt(*status.session, *status.accountID, *status.email, false, copies);
-    auto& settings = model_.environment_.settings;
+    auto& settings = host_.partEnvironment().settings;
     settings.account().setApprovalsReceived(std::max<std::int64_t>(settings.account().approvalsReceived(), 0) + 1);
-    model_.record(events::deviceApproved());
-    model_.record(events::accountSignedIn());
-    model_.joinSyncAsked_.set(othersSync && !*model_.syncOn_);
+    host_.record(events::deviceApproved());
+    host_.record(events::accountSignedIn());
+    model_.sync().joinedByApproval(othersSync);
     approvalStep_.set(ApprovalStep::approved());
     return true;
   });
-  if (!adopted) model_.dropServiceSession(*status.session);
+  if (!adopted) host_.dropServiceSession(*status.session);
 }
 
 }  // namespace tallowmere

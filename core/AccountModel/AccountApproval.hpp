@@ -23,6 +23,7 @@ class SerialQueue;
 namespace tallowmere {
 
 class AccountModel;
+class AccountPartHost;
 
 // Device approval, the account model's part for this computer's devices (`account.approval()`):
 // this computer asking one of the account's signed-in computers for the account key, by e-mailed
@@ -33,7 +34,7 @@ class AccountApproval {
   using Done = std::function<void(AccountOutcome)>;
   using Finished = std::function<void()>;
 
-  explicit AccountApproval(AccountModel& model);
+  AccountApproval(AccountModel& model, AccountPartHost& host);
   ~AccountApproval();
   AccountApproval(const AccountApproval&) = delete;
   AccountApproval& operator=(const AccountApproval&) = delete;
@@ -64,9 +65,13 @@ class AccountApproval {
   // Ends every session of the device; this computer's own id is passed on like any other.
   void signOutDevice(base::UUID id, Done done);
 
- private:
-  friend class AccountModel;
+  // ---- what the account model tells it
+  // The model's queue is closed: a pause under way ends at once, and no check starts after it.
+  void endPauses();
+  // The account ended here.
+  void forgetDevices() { devices_.set(std::nullopt); }
 
+ private:
   // One status read and what follows from it; on the account's queue.
   using PendingRequest = PendingApprovalRequest;
   void checkApproval();
@@ -83,12 +88,9 @@ class AccountApproval {
   void scheduleApprovalCheck(std::stop_token stop, const PollPause& pause);
   void endApproval(ApprovalEnding ending, marlowgate::LogCode code);
   bool isCurrentApproval(const base::UUID& id) const { return approval_ && approval_->ticket.id == id; }
-  // The model's queue is closed: a pause under way ends at once, and no check starts after it.
-  void endPauses();
-  // The account ended here.
-  void forgetDevices() { devices_.set(std::nullopt); }
 
   AccountModel& model_;
+  AccountPartHost& host_;
   base::Observed<std::optional<ApprovalStep>> approvalStep_;
   base::Observed<std::optional<std::vector<AccountDevice>>> devices_;
   std::optional<PendingRequest> approval_;

@@ -6,13 +6,13 @@
 namespace tallowmere {
 
 void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<AccountDevice>>)> answer) {
-  if (!model_.state_->signedIn) {
-    model_.mainQueue_.post([answer = std::move(answer)] {
+  if (!model_.state().signedIn) {
+    host_.mainQueue().post([answer = std::move(answer)] {
       if (answer) answer(std::nullopt);
     });
     return;
   }
-  auto service = model_.service_;
+  auto service = model_.service();
   model_.signedIn<std::vector<AccountDevice>>(
       [service](const std::string& token) { return service->approvals().devices(token); },
       [this, answer = std::move(answer)](ServiceResult<std::vector<AccountDevice>> listed) {
@@ -27,12 +27,12 @@ void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<A
 }
 
 void AccountApproval::signOutDevice(base::UUID id, Done done) {
-  auto service = model_.service_;
+  auto service = model_.service();
   model_.signedIn<void>(
       [service, id](const std::string& token) { return service->approvals().signOutDevice(token, id); },
       [this, id, done = std::move(done)](ServiceDone signedOut) {
         if (!signedOut) {
-          auto outcome = outcomeOf(signedOut.error(), model_.log());
+          auto outcome = outcomeOf(signedOut.error(), host_.log());
           if (done) done(outcome);
           return;
         }

@@ -8,11 +8,12 @@
 #include "core/Account/DeviceModel.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "core/Settings/AccountSettings.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"
 
@@ -28,9 +29,12 @@ AccountModel::AccountModel(AppEnvironment environment, std::function<void()> del
       local_(environment_.secrets, environment_.identifiers.userID),
       notifier_(mainQueue),
       queue_(mainQueue) {
-  webHandover = std::make_shared<ServiceWebHandover>(service_);
-  recoveryKey_ = std::make_unique<AccountRecoveryKey>(*this);
-  approval_ = std::make_unique<AccountApproval>(*this);
+  AccountPartHost& host = *this;
+  recoveryKey_ = std::make_unique<AccountRecoveryKey>(*this, host);
+  approval_ = std::make_unique<AccountApproval>(*this, host);
+  sync_ = std::make_unique<AccountSync>(*this, host);
+  web_ = std::make_unique<AccountWeb>(*this, host);
+  web_->webHandover = std::make_shared<ServiceWebHandover>(service_);
   restore();
 }
 
@@ -59,12 +63,6 @@ marlowgate::Log& AccountModel::log() const { return *environment_.log; }
 std::chrono::system_clock::time_point AccountModel::now() const { return environment_.clock->wallTime(); }
 
 void AccountModel::record(const TallowmereEvent& event) const { environment_.record(event); }
-
-base::Bytes AccountModel::randomBytes(std::size_t count) {
-  base::Bytes bytes(count);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(base::randomUInt64() & 0xff);
-  return bytes;
-}
 
 void AccountModel::setSession(std::optional<AccountSession> session) {
   // The key held for a session goes with it.
@@ -101,13 +99,12 @@ bool AccountModel::keepAccountKey(const base::UUID& accountID, const AccountKey&
 }
 
 void AccountModel::restore() {
-  syncOn_.set(environment_.settings.account().syncOn());
+  sync_->restore();
   // A build without a service leaves a session another build stored where it is, unread: it could
   // only show an account that can do nothing here.
   hasService_ = !std::dynamic_pointer_cast<NoService>(service_);
   setSession(hasService_ ? local_.session() : std::nullopt);
-  if (!local_.pendingKeyIsReplacement()) recoveryKey_->pendingRecoveryKey_.set(local_.pendingRecoveryKey());
-  recoveryKey_->pendingKeyNeedsProof_.set(recoveryKey_->pendingRecoveryKey().has_value());
+  recoveryKey_->restore();
 
   if (!*session_) {
     state_.set(AccountState::noAccount());
@@ -162,7 +159,7 @@ SecretResult<std::optional<AccountKey>> AccountModel::readAccountKey(const base:
 void AccountModel::resumeSync() {
   if (!state_->isOpen() || !accountKey()) return;
   if (recordsOpened) recordsOpened();
-  if (*syncOn_ && state_->isOpen() && accountKey()) {
+  if (sync_->syncOn() && state_->isOpen() && accountKey()) {
     keyPresent_.set(true);
     if (syncSwitched) syncSwitched(true);
   }
@@ -193,9 +190,7 @@ void AccountModel::adopt(const ServiceSession& service, const base::UUID& accoun
 bool AccountModel::mayAdopt(std::uint64_t endings) const { return endings == endings_ && !*session_; }
 
 void AccountModel::note(const ServiceKeys& keys) {
-  if (keys.recoveryKeyMadeAt) recoveryKey_->recoveryKeyMadeAt_.set(keys.recoveryKeyMadeAt);
-  recoveryKey_->hasRecoveryKeyCopy_.set(keys.recoveryKeyCopy.has_value());
-  recoveryKey_->copyReported_ = keys.recoveryKeyCopy.has_value();
+  recoveryKey_->noteKeys(keys);
   if (*session_ && (*session_)->keyCopies != keys.kinds()) {
     auto next = **session_;
     next.keyCopies = keys.kinds();

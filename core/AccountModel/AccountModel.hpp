@@ -32,6 +32,7 @@
 #include "core/AccountModel/AccountDeletionSealer.hpp"
 #include "core/AccountModel/AccountHeldKeys.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
+#include "core/AccountModel/AccountPartHost.hpp"
 #include "core/AccountModel/AccountQueue.hpp"
 #include "core/AccountModel/AccountRefresh.hpp"
 #include "core/AccountModel/AccountState.hpp"
@@ -55,12 +56,15 @@ namespace tallowmere {
 class AccountApproval;
 class AccountKeyStore;
 class AccountRecoveryKey;
+class AccountSync;
+class AccountWeb;
 
 // The account of the person on this computer, and every account operation: sign-up, sign-in,
 // recovery, reset by e-mail, unlocking, password and recovery-key changes, sign-out, deletion, the
-// sync switch and the web handover. The recovery key (`recoveryKey()`) and device approval with
-// the account's devices (`approval()`) are parts of their own. One per program, made by the
-// application model.
+// sync switch and the web handover. The recovery key (`recoveryKey()`), device approval with the
+// account's devices (`approval()`), the sync switch and status (`sync()`) and opening the web
+// application (`web()`) are parts of their own, lent what they need as `AccountPartHost`. One per
+// program, made by the application model.
 //
 // A main-thread model: its properties are read and changed on the main thread only, and observers
 // are told of every change (never of an assignment that changes nothing). Operations return at
@@ -71,7 +75,7 @@ class AccountRecoveryKey;
 //
 // Made shared (`make`): service-token suppliers hold it weakly. It goes away on the main thread,
 // wherever its last holder lets it go.
-class AccountModel : public std::enable_shared_from_this<AccountModel> {
+class AccountModel final : public std::enable_shared_from_this<AccountModel>, private AccountPartHost {
   // What tests read of it (core/AccountModel/tests/AccountModelProbe.hpp).
   friend class AccountModelProbe;
 
@@ -81,14 +85,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   using Done = Answer<AccountOutcome>;
   using Finished = std::function<void()>;
 
-  static constexpr std::int64_t minimumPasswordLength = 12;
-
-  // The last web opening, for the diagnostics file.
-  struct WebOpening {
-    std::string word;  // "opened", "handover.refused", "handover.unreachable"
-    std::chrono::system_clock::time_point at;
-    bool operator==(const WebOpening&) const = default;
-  };
   // The account facts of the diagnostics file.
   struct Diagnostics {
     bool signedIn = false;
@@ -111,24 +107,12 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   const AccountState& state() const { return *state_; }
   const std::optional<AccountSession>& session() const { return *session_; }
-  const SyncStatus& syncStatus() const { return *syncStatus_; }
   // The environment's wall clock, against which the views word the sync moments.
   std::chrono::system_clock::time_point now() const;
-  // When this computer last looked at the service for changes and when it looks next.
-  const SyncLooks& syncLooks() const { return *syncLooks_; }
   // False in a build without a service: then no stored session is shown or used, and every
   // account surface says that this build has no service.
   bool hasService() const { return hasService_; }
-  // This computer joined, by approval, an account whose other computers sync, and sync is off
-  // here: ask once whether this one syncs too.
-  bool joinSyncWanted() const { return *joinSyncAsked_ && state_->isOpen() && !*syncOn_; }
-  bool syncOn() const { return *syncOn_; }
-  // Whole minutes this computer's clock is ahead of the service's (below 0: behind), as the
-  // service's answers tell it; none while they agree within a minute, or before any answer.
-  // Concurrent edits are settled by each computer's own clock, so the Account tab says so.
-  const std::optional<std::int64_t>& clockOffMinutes() const { return *clockOffMinutes_; }
   const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
-  const std::optional<WebOpening>& lastWebOpen() const { return lastWebOpen_; }
 
   // ---- installed once by the application model; each is called only when set
   std::function<void(bool)> syncSwitched;        // sync should run (true) or stop
@@ -139,11 +123,8 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // A signed-in call got an answer from the service (a value or a refusal): the network works.
   // Called on the caller's thread.
   std::function<void()> serviceAnswered;
-  // The web application's base address (`WebAddress::configured`) and the desktop's opener.
-  std::optional<std::string> webBaseURL;
+  // The desktop's opener of the web application (`web()`).
   std::function<void(const std::string&)> openURL;
-  // The service client's hand-over unless replaced.
-  std::shared_ptr<WebHandoverCall> webHandover;
   std::shared_ptr<AccountDeletionSealer> deletionSealer = std::make_shared<NoDeletionSeals>();
 
   // ---- state, keys and sync (main thread, immediate)
@@ -157,8 +138,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // Makes a service session the signed-in one (sign-up, sign-in, recovery, unlocking, approval).
   void adopt(const ServiceSession& service, const base::UUID& accountID, const std::string& email, bool stale,
              const std::vector<KeyCopyKind>& copies);
-  // 16 bytes of every new password salt.
-  static base::Bytes randomBytes(std::size_t count);
 
   // ---- sign-up
   void startSignUp(std::string email, std::string password, std::string again, Done done);
@@ -171,8 +150,6 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   void recover(std::string email, std::string typedKey, std::string password, std::string again, Done done);
   void startEmailReset(std::string email, Done done);
   void completeEmailReset(std::string code, std::string password, std::string again, Done done);
-  // The account id a recovery token begins with.
-  static std::optional<base::UUID> accountID(std::string_view inRecoveryToken);
 
   // ---- the records lock
   bool needsPasswordToUnlock() const;
@@ -226,18 +203,11 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // ---- usage reporting, sync, diagnostics
   void usageReporting(Answer<std::optional<bool>> answer);
   void setUsageReporting(bool on, Answer<std::optional<bool>> answer);
-  void setSync(bool on);
-  // The sync engines' reports; one that comes after sync was switched off does not show.
-  void reportSync(const SyncStatus& status);
-  void reportSyncLooks(const SyncLooks& looks);
-  // Reads what the service's answers said of this computer's clock; logs each change of the
-  // minutes it is off (main thread). The sync reports call it after every look at the service.
-  void noticeServiceClock();
-  // The answer to `joinSyncWanted`: yes switches sync on as the person's switch does; either way
-  // the question is not asked again.
-  void answerJoinSync(bool yes);
-  void scriptSyncStatus(const SyncStatus& status);
   Diagnostics diagnostics() const;
+
+  // ---- the sync switch and status
+  AccountSync& sync() { return *sync_; }
+  const AccountSync& sync() const { return *sync_; }
 
   // ---- device approval and the account's devices
   AccountApproval& approval() { return *approval_; }
@@ -252,13 +222,11 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   const std::shared_ptr<ServiceClient>& service() const { return service_; }
   const AppEnvironment& environment() const { return environment_; }
 
-  // ---- web handover
-  bool canOpenWeb() const;
-  void openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer);
+  // ---- opening the web application
+  AccountWeb& web() { return *web_; }
+  const AccountWeb& web() const { return *web_; }
 
  private:
-  friend class AccountApproval;
-  friend class AccountRecoveryKey;
   AccountModel(AppEnvironment environment, std::function<void()> deleteLocalData, base::MainQueue& mainQueue);
 
   using LockedKeys = AccountLockedKeys;
@@ -268,6 +236,14 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 
   void restore();
   static ServiceError sessionExpired();
+  // What the parts are lent (AccountPartHost).
+  AccountQueue& queue() override { return queue_; }
+  base::MainQueue& mainQueue() const override { return mainQueue_; }
+  AppEnvironment& partEnvironment() override { return environment_; }
+  AccountLocalItems& localItems() override { return local_; }
+  bool keyPresent() const override { return *keyPresent_; }
+  std::optional<base::UUID>& challengeID() override { return challengeID_; }
+  void setCodeEmail(std::optional<std::string> email) override { codeEmail_.set(std::move(email)); }
   // `authorized` without its answer for a closed queue.
   template <SignedInCallBody Body>
   std::invoke_result_t<Body&, const std::string&> authorizedSteps(Body& body);
@@ -302,13 +278,13 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   using Settle = std::function<void(const ServiceResult<ServiceSession>&)>;
   AccountRefreshOutcome refreshPlanned(const std::string& refreshToken, AccountRefreshPlan plan, const Settle& settle);
   void secondRefused(const AccountSession& renewed);
-  marlowgate::Log& log() const;
-  void record(const TallowmereEvent& event) const;
+  marlowgate::Log& log() const override;
+  void record(const TallowmereEvent& event) const override;
   void setSession(std::optional<AccountSession> session);
-  void storeAndSet(const AccountSession& session);
+  void storeAndSet(const AccountSession& session) override;
   // The facts of a keys answer: when the recovery key was made, whether its copy is held, the kinds.
-  void note(const ServiceKeys& keys);
-  ServiceDevice thisDevice() const;
+  void note(const ServiceKeys& keys) override;
+  ServiceDevice thisDevice() const override;
   // A failure of a step that asks the service and then derives: each caller judges the refusals.
   using StepFailure = std::variant<ServiceError, KeyDerivationFailure>;
   AccountOutcome outcomeOfStep(const StepFailure& failure) const;
@@ -324,14 +300,14 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // thread: refused while signed in; the challenge `start` asks the service for and the trimmed
   // address are kept for the code's step.
   AccountOutcome startCodeChallenge(const std::string& email,
-                                    const std::function<ServiceResult<base::UUID>(const std::string&)>& start);
+                                    const std::function<ServiceResult<base::UUID>(const std::string&)>& start) override;
   // Signs a session out on the service that this computer will not keep.
-  void dropServiceSession(const ServiceSession& session);
+  void dropServiceSession(const ServiceSession& session) override;
   // Whether an operation that began at `endings` may still adopt a session: nothing ended the
   // session here since, and no session is held (another account is never adopted over one).
   bool mayAdopt(std::uint64_t endings) const;
   // Writes the account key and answers whether the store kept it; a failure is logged.
-  bool keepAccountKey(const base::UUID& accountID, const AccountKey& key) const;
+  bool keepAccountKey(const base::UUID& accountID, const AccountKey& key) const override;
   // The account's key as the keyring holds it, the bytes read wiped at once. Any thread.
   SecretResult<std::optional<AccountKey>> readAccountKey(const base::UUID& accountID) const;
   void logSecretsUnavailable(std::int32_t status) const;
@@ -347,16 +323,10 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 
   base::Observed<AccountState> state_{notifier_};
   base::Observed<std::optional<AccountSession>> session_{notifier_};
-  base::Observed<SyncStatus> syncStatus_{notifier_};
-  base::Observed<SyncLooks> syncLooks_{notifier_};
   bool hasService_ = true;
-  base::Observed<bool> joinSyncAsked_{notifier_, false};
-  base::Observed<bool> syncOn_{notifier_, false};
   base::Observed<bool> keyPresent_{notifier_, false};
   base::Observed<std::optional<std::string>> codeEmail_{notifier_};
-  base::Observed<std::optional<std::int64_t>> clockOffMinutes_{notifier_};
 
-  std::optional<WebOpening> lastWebOpen_;
   std::optional<base::UUID> challengeID_;
   std::optional<PendingSignUp> pendingSignUp_;
   std::optional<LockedKeys> lockedKeys_;
@@ -376,6 +346,8 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
   // Made in the constructor, after the state above; they go after the queue has closed.
   std::unique_ptr<AccountRecoveryKey> recoveryKey_;
   std::unique_ptr<AccountApproval> approval_;
+  std::unique_ptr<AccountSync> sync_;
+  std::unique_ptr<AccountWeb> web_;
 
   // Last: the queue closes (and waits for the operation under way) before anything above goes.
   AccountQueue queue_;

@@ -1,5 +1,6 @@
 // The password: changing it, proving the current one, and the owner's confirmation before the
 // recovery key is shown or replaced.
+#include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
@@ -27,7 +28,7 @@ std::expected<SymmetricKey, AccountModel::StepFailure> AccountModel::currentSign
 std::expected<NewPassword, AccountOutcome> AccountModel::sealUnderNewPassword(const AccountKey& key,
                                                                               const std::string& password,
                                                                               const base::UUID& accountID) const {
-  auto salt = randomBytes(KDFParameters::saltCount);
+  auto salt = base::randomBytes(KDFParameters::saltCount);
   auto keys = KeyDerivation::derive(password, salt, KDFParameters::standard());
   if (!keys) return std::unexpected(outcomeOf(keys.error(), log()));
   auto copy = key.wrap(keys->unlockingKey, accountID, KeyCopyKind::password, KDFParameters::standard(), salt,
@@ -100,7 +101,7 @@ void AccountModel::proveCurrentPassword(std::string password, Done done) {
         base::Bytes bytes(secret->view().begin(), secret->view().end());
         auto proved = authorized(AccountCalls::proveCurrentPassword(service_, bytes));
         if (!proved) return judged(proved.error());
-        queue_.onMain([this] { recoveryKey_->pendingKeyNeedsProof_.set(false); });
+        queue_.onMain([this] { recoveryKey_->provedPassword(); });
         return AccountOutcome::done();
       },
       std::move(done));

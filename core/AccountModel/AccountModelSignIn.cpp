@@ -2,6 +2,7 @@
 // and a new password, and a reset of the password by an e-mailed code.
 #include <algorithm>
 
+#include "base/Random.hpp"
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
@@ -24,13 +25,6 @@ bool isRecoveryRefusal(const ServiceError& error) {
 }
 
 }  // namespace
-
-std::optional<base::UUID> AccountModel::accountID(std::string_view inRecoveryToken) {
-  auto start = inRecoveryToken.find_first_not_of('.');
-  if (start == std::string_view::npos) return std::nullopt;
-  auto rest = inRecoveryToken.substr(start);
-  return base::UUID::fromText(rest.substr(0, rest.find('.')));
-}
 
 AccountOutcome AccountModel::outcomeOfStep(const StepFailure& failure) const {
   if (auto service = std::get_if<ServiceError>(&failure)) return outcomeOf(*service, log());
@@ -129,7 +123,7 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
         auto split = KeyDerivation::recoverySplit(*recoveryKey);
         auto opened = service_->account().recoveryOpen(address, bytesOfKey(split.recoverySecret));
         if (!opened) return judged(opened.error());
-        auto accountID = AccountModel::accountID(opened->recoveryToken);
+        auto accountID = AccountTexts::accountID(opened->recoveryToken);
         if (!accountID) return wrongKey();
         auto accountKey =
             AccountKey::unwrap(opened->recoveryCopy, split.recoveryUnlockingKey, *accountID, KeyCopyKind::recovery);
@@ -194,7 +188,7 @@ void AccountModel::completeEmailReset(std::string code, std::string password, st
           return Begun{*challengeID_, **codeEmail_, endings_};
         });
         if (!begun) return AccountOutcome::of(Case::refused);
-        auto salt = randomBytes(KDFParameters::saltCount);
+        auto salt = base::randomBytes(KDFParameters::saltCount);
         auto keys = KeyDerivation::derive(password, salt, KDFParameters::standard());
         if (!keys) return outcomeOf(keys.error(), log());
         auto reset = service_->account().passwordResetComplete(begun->challenge, code, bytesOfKey(keys->signInSecret),

@@ -4,9 +4,9 @@
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
-#include "core/Settings/AccountSettings.hpp"
 #include "packages/logging/Log.hpp"
 #include "packages/logging/LogValue.hpp"
 
@@ -33,13 +33,8 @@ void AccountModel::endLocally() {
   // Operations under way see the count move and adopt nothing; a refresh under way is dropped.
   ++endings_;
   refreshing_.clear();
-  bool wasOn = *syncOn_;
   local_.removeAll();
-  environment_.settings.account().setSyncOn(false);
-  syncOn_.set(false);
-  syncStatus_.set(SyncStatus{});
-  syncLooks_.set(SyncLooks{});
-  joinSyncAsked_.set(false);
+  bool wasOn = sync_->endLocally();
   if (wasOn && syncSwitched) syncSwitched(false);
   setSession(std::nullopt);
   recoveryKey_->forget();

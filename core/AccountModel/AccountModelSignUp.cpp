@@ -1,5 +1,6 @@
 // Sign-up: the address and password, the e-mailed code, every key of the new account made here,
 // and the recovery key held until the person confirms they kept it.
+#include "base/Random.hpp"
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/ShareKeyPair.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -22,7 +23,7 @@ void AccountModel::startSignUp(std::string email, std::string password, std::str
         auto challenge = service_->account().signUpStart(address);
         if (!challenge) return outcomeOf(challenge.error(), log());
         queue_.onMain([&] { challengeID_ = *challenge; });
-        auto salt = randomBytes(KDFParameters::saltCount);
+        auto salt = base::randomBytes(KDFParameters::saltCount);
         auto keys = KeyDerivation::derive(password, salt, KDFParameters::standard());
         if (!keys) return AccountOutcome::of(Case::refused);
         queue_.onMain([&] {
@@ -101,15 +102,11 @@ void AccountModel::completeSignUp(std::string code, Done done) {
         bool adopted = queue_.onMain([&] {
           if (!mayAdopt(begun->endings)) return false;
           local_.holdPendingRecoveryKey(recoveryKey);
-          recoveryKey_->pendingRecoveryKey_.set(recoveryKey);
-          recoveryKey_->pendingKeyNeedsProof_.set(false);
+          recoveryKey_->madeAtSignUp(recoveryKey);
           adopt(*session, accountID, begun->email, false,
                 {KeyCopyKind::password, KeyCopyKind::recovery, KeyCopyKind::recoveryKey});
           if (!kept) keyPresent_.set(false);
-          recoveryKey_->pendingKeyReplacesOld_.set(false);
-          recoveryKey_->hasRecoveryKeyCopy_.set(true);
-          recoveryKey_->copyReported_ = true;
-          recoveryKey_->recoveryKeyMadeAt_.set(now());
+          recoveryKey_->keptAtSignUp(now());
           pendingSignUp_.reset();
           challengeID_.reset();
           codeEmail_.set(std::nullopt);

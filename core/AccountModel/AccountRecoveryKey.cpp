@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountPartHost.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "packages/logging/Log.hpp"
@@ -23,45 +24,71 @@ bool holdsCopyOf(const ServiceKeys& keys, const AccountKey& accountKey, const ba
 
 }  // namespace
 
-AccountRecoveryKey::AccountRecoveryKey(AccountModel& model)
+AccountRecoveryKey::AccountRecoveryKey(AccountModel& model, AccountPartHost& host)
     : model_(model),
-      pendingRecoveryKey_(model.notifier_),
-      pendingKeyReplacesOld_(model.notifier_, false),
-      pendingKeyNeedsProof_(model.notifier_, false),
-      recoveryKeyMadeAt_(model.notifier_),
-      hasRecoveryKeyCopy_(model.notifier_) {}
+      host_(host),
+      pendingRecoveryKey_(model.changeNotifier()),
+      pendingKeyReplacesOld_(model.changeNotifier(), false),
+      pendingKeyNeedsProof_(model.changeNotifier(), false),
+      recoveryKeyMadeAt_(model.changeNotifier()),
+      hasRecoveryKeyCopy_(model.changeNotifier()) {}
+
+void AccountRecoveryKey::restore() {
+  auto& local = host_.localItems();
+  if (!local.pendingKeyIsReplacement()) pendingRecoveryKey_.set(local.pendingRecoveryKey());
+  pendingKeyNeedsProof_.set(pendingRecoveryKey_->has_value());
+}
+
+void AccountRecoveryKey::noteKeys(const ServiceKeys& keys) {
+  if (keys.recoveryKeyMadeAt) recoveryKeyMadeAt_.set(keys.recoveryKeyMadeAt);
+  hasRecoveryKeyCopy_.set(keys.recoveryKeyCopy.has_value());
+  copyReported_ = keys.recoveryKeyCopy.has_value();
+}
+
+void AccountRecoveryKey::madeAtSignUp(const RecoveryKey& key) {
+  pendingRecoveryKey_.set(key);
+  pendingKeyNeedsProof_.set(false);
+}
+
+void AccountRecoveryKey::keptAtSignUp(std::chrono::system_clock::time_point madeAt) {
+  pendingKeyReplacesOld_.set(false);
+  hasRecoveryKeyCopy_.set(true);
+  copyReported_ = true;
+  recoveryKeyMadeAt_.set(madeAt);
+}
+
+void AccountRecoveryKey::provedPassword() { pendingKeyNeedsProof_.set(false); }
 
 void AccountRecoveryKey::confirmRecoveryKeyKept() {
   // Only a copy the service itself reported stops the offer: a guess after a failed read does not.
-  if (!copyReported_ && *pendingRecoveryKey_ && *model_.session_) {
+  if (!copyReported_ && *pendingRecoveryKey_ && model_.session()) {
     if (auto key = model_.accountKey()) {
-      model_.queue_.start(
-          [this, pending = **pendingRecoveryKey_, key = *key, accountID = (*model_.session_)->accountID] {
-            offerRecoveryKeyCopy(pending, key, accountID);
-          });
+      host_.queue().start([this, pending = **pendingRecoveryKey_, key = *key, accountID = model_.session()->accountID] {
+        offerRecoveryKeyCopy(pending, key, accountID);
+      });
     }
   }
-  model_.local_.clearPendingRecoveryKey();
+  host_.localItems().clearPendingRecoveryKey();
   pendingRecoveryKey_.set(std::nullopt);
   pendingKeyReplacesOld_.set(false);
   pendingKeyNeedsProof_.set(false);
-  if (*model_.session_) {
-    auto next = **model_.session_;
+  if (model_.session()) {
+    auto next = *model_.session();
     next.recoveryKeyGivenAt = marlowgate::Timestamp::inLocalZone(model_.now());
-    model_.storeAndSet(next);
+    host_.storeAndSet(next);
   }
 }
 
 void AccountRecoveryKey::refreshRecoveryKeyFacts(Finished finished) {
-  model_.queue_.start<bool>(
+  host_.queue().start<bool>(
       [this] {
-        bool asks = model_.queue_.onMain(
-            [this] { return *model_.session_ && model_.state_->isOpen() && !*pendingRecoveryKey_; });
+        bool asks = host_.queue().onMain(
+            [this] { return model_.session() && model_.state().isOpen() && !*pendingRecoveryKey_; });
         if (!asks) return false;
-        auto keys = model_.authorized(AccountCalls::keys(model_.service_));
-        model_.queue_.onMain([&] {
+        auto keys = model_.authorized(AccountCalls::keys(model_.service()));
+        host_.queue().onMain([&] {
           if (keys) {
-            model_.note(*keys);
+            host_.note(*keys);
           } else if (!*hasRecoveryKeyCopy_) {
             // A guess that lets the views offer the buttons; it never stops a copy being offered.
             hasRecoveryKeyCopy_.set(true);
@@ -75,32 +102,32 @@ void AccountRecoveryKey::refreshRecoveryKeyFacts(Finished finished) {
 }
 
 void AccountRecoveryKey::showRecoveryKey(std::function<void(ShownRecoveryKey)> answer) {
-  model_.queue_.start<ShownRecoveryKey>(
+  host_.queue().start<ShownRecoveryKey>(
       [this]() -> ShownRecoveryKey {
         using Case = ShownRecoveryKey::Case;
         struct Held {
           base::UUID accountID;
           AccountKey key;
         };
-        auto held = model_.queue_.onMain([this]() -> std::optional<Held> {
+        auto held = host_.queue().onMain([this]() -> std::optional<Held> {
           auto key = model_.accountKey();
-          if (!*model_.session_ || !key) return std::nullopt;
-          return Held{(*model_.session_)->accountID, *key};
+          if (!model_.session() || !key) return std::nullopt;
+          return Held{model_.session()->accountID, *key};
         });
         if (!held) return {Case::unreachable, std::nullopt};
-        auto keys = model_.authorized(AccountCalls::keys(model_.service_));
+        auto keys = model_.authorized(AccountCalls::keys(model_.service()));
         if (!keys) {
-          (void)outcomeOf(keys.error(), model_.log());
+          (void)outcomeOf(keys.error(), host_.log());
           return {Case::unreachable, std::nullopt};
         }
-        model_.queue_.onMain([&] { model_.note(*keys); });
+        host_.queue().onMain([&] { host_.note(*keys); });
         if (!keys->recoveryKeyCopy) return {Case::noCopy, std::nullopt};
         auto opened = held->key.openRecoveryKey(*keys->recoveryKeyCopy, held->accountID);
         if (!opened) {
-          model_.log().error(LogCategories::account, "keys.recovery_copy_unopened");
+          host_.log().error(LogCategories::account, "keys.recovery_copy_unopened");
           return {Case::unreachable, std::nullopt};
         }
-        model_.queue_.onMain([this] { model_.record(events::recoveryKeyShown()); });
+        host_.queue().onMain([this] { host_.record(events::recoveryKeyShown()); });
         return {Case::key, *opened};
       },
       std::move(answer));
@@ -114,27 +141,27 @@ void AccountRecoveryKey::replaced(const RecoveryKey& key, std::chrono::system_cl
   recoveryKeyMadeAt_.set(madeAt);
   hasRecoveryKeyCopy_.set(true);
   copyReported_ = true;
-  model_.log().info(LogCategories::account, "keys.recovery_replaced");
-  model_.record(events::recoveryKeyReplaced());
+  host_.log().info(LogCategories::account, "keys.recovery_replaced");
+  host_.record(events::recoveryKeyReplaced());
 }
 
 void AccountRecoveryKey::replaceRecoveryKey(std::function<void(KeyReplacement)> answer) {
-  model_.queue_.start<KeyReplacement>(
+  host_.queue().start<KeyReplacement>(
       [this]() -> KeyReplacement {
         struct Begun {
           base::UUID accountID;
           AccountKey key;
           RecoveryKey next;
         };
-        auto begun = model_.queue_.onMain([this]() -> std::optional<Begun> {
+        auto begun = host_.queue().onMain([this]() -> std::optional<Begun> {
           auto key = model_.accountKey();
-          if (!*model_.session_ || (*model_.session_)->passwordCopyStale || !key) return std::nullopt;
+          if (!model_.session() || model_.session()->passwordCopyStale || !key) return std::nullopt;
           // A repeated attempt of this run sends the key the first one may already have put there.
-          if (!replacing_) replacing_ = model_.environment_.account.makeRecoveryKey();
+          if (!replacing_) replacing_ = host_.partEnvironment().account.makeRecoveryKey();
           // Kept before anything is sent, so that the next launch can settle a lost answer.
-          model_.local_.holdPendingRecoveryKey(*replacing_);
-          model_.local_.markPendingKeyAsReplacement();
-          return Begun{(*model_.session_)->accountID, *key, *replacing_};
+          host_.localItems().holdPendingRecoveryKey(*replacing_);
+          host_.localItems().markPendingKeyAsReplacement();
+          return Begun{model_.session()->accountID, *key, *replacing_};
         });
         if (!begun) return {};
 
@@ -146,21 +173,21 @@ void AccountRecoveryKey::replaceRecoveryKey(std::function<void(KeyReplacement)> 
         if (recoveryCopy && recoveryKeyCopy) {
           NewRecoveryKey body{base::Bytes(split.recoverySecret.view().begin(), split.recoverySecret.view().end()),
                               *recoveryCopy, *recoveryKeyCopy};
-          auto madeAt = model_.authorized(AccountCalls::replaceRecoveryKey(model_.service_, body));
+          auto madeAt = model_.authorized(AccountCalls::replaceRecoveryKey(model_.service(), body));
           if (madeAt) {
-            model_.queue_.onMain([&] { replaced(begun->next, *madeAt); });
+            host_.queue().onMain([&] { replaced(begun->next, *madeAt); });
             return {begun->next};
           }
           failure = madeAt.error();
-          (void)outcomeOf(*failure, model_.log());
+          (void)outcomeOf(*failure, host_.log());
         }
 
         // The request may or may not have reached the service: its copy says which.
-        auto keys = model_.authorized(AccountCalls::keys(model_.service_));
+        auto keys = model_.authorized(AccountCalls::keys(model_.service()));
         if (!keys) return {};
         bool took = holdsCopyOf(*keys, begun->key, begun->accountID, begun->next);
-        model_.queue_.onMain([&] {
-          model_.note(*keys);
+        host_.queue().onMain([&] {
+          host_.note(*keys);
           if (took) replaced(begun->next, keys->recoveryKeyMadeAt.value_or(model_.now()));
         });
         if (!took) return {};
@@ -170,7 +197,7 @@ void AccountRecoveryKey::replaceRecoveryKey(std::function<void(KeyReplacement)> 
 }
 
 void AccountRecoveryKey::settlePendingRecoveryKey(Finished finished) {
-  model_.queue_.start<bool>(
+  host_.queue().start<bool>(
       [this] {
         struct Begun {
           RecoveryKey stored;
@@ -178,35 +205,35 @@ void AccountRecoveryKey::settlePendingRecoveryKey(Finished finished) {
           base::UUID accountID;
           AccountKey key;
         };
-        auto begun = model_.queue_.onMain([this]() -> std::optional<Begun> {
+        auto begun = host_.queue().onMain([this]() -> std::optional<Begun> {
           if (replacing_) return std::nullopt;
-          auto stored = model_.local_.pendingRecoveryKey();
+          auto stored = host_.localItems().pendingRecoveryKey();
           if (!stored) return std::nullopt;
           auto key = model_.accountKey();
-          if (!*model_.session_ || (*model_.session_)->passwordCopyStale || !key) return std::nullopt;
-          bool replacement = model_.local_.pendingKeyIsReplacement();
+          if (!model_.session() || model_.session()->passwordCopyStale || !key) return std::nullopt;
+          bool replacement = host_.localItems().pendingKeyIsReplacement();
           if (replacement && *pendingRecoveryKey_) return std::nullopt;
           // The first key, from sign-up: offered only when no copy the service reported exists.
           if (!replacement && copyReported_) return std::nullopt;
-          return Begun{*stored, replacement, (*model_.session_)->accountID, *key};
+          return Begun{*stored, replacement, model_.session()->accountID, *key};
         });
         if (!begun) return false;
         if (!begun->replacement) {
           offerRecoveryKeyCopy(begun->stored, begun->key, begun->accountID);
           return true;
         }
-        auto keys = model_.authorized(AccountCalls::keys(model_.service_));
+        auto keys = model_.authorized(AccountCalls::keys(model_.service()));
         if (!keys) return false;
         bool took = holdsCopyOf(*keys, begun->key, begun->accountID, begun->stored);
-        model_.queue_.onMain([&] {
-          model_.note(*keys);
+        host_.queue().onMain([&] {
+          host_.note(*keys);
           if (took) {
             // Shown again only after the password is proved.
             pendingKeyReplacesOld_.set(true);
             pendingKeyNeedsProof_.set(true);
             pendingRecoveryKey_.set(begun->stored);
           } else {
-            model_.local_.clearPendingRecoveryKey();
+            host_.localItems().clearPendingRecoveryKey();
           }
         });
         return true;
@@ -218,29 +245,29 @@ void AccountRecoveryKey::settlePendingRecoveryKey(Finished finished) {
 
 void AccountRecoveryKey::offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey& accountKey,
                                               const base::UUID& accountID) {
-  auto keys = model_.authorized(AccountCalls::keys(model_.service_));
+  auto keys = model_.authorized(AccountCalls::keys(model_.service()));
   if (!keys) return;
-  bool held = model_.queue_.onMain([&] {
-    model_.note(*keys);
+  bool held = host_.queue().onMain([&] {
+    host_.note(*keys);
     return keys->recoveryKeyCopy.has_value();
   });
   if (held) return;
   auto sealed = accountKey.sealRecoveryKey(key, accountID);
   if (!sealed) return;
-  auto stored = model_.authorized(AccountCalls::storeRecoveryKeyCopy(model_.service_, *sealed));
+  auto stored = model_.authorized(AccountCalls::storeRecoveryKeyCopy(model_.service(), *sealed));
   if (!stored) {
-    (void)outcomeOf(stored.error(), model_.log());
+    (void)outcomeOf(stored.error(), host_.log());
     return;
   }
-  model_.queue_.onMain([&] {
+  host_.queue().onMain([&] {
     hasRecoveryKeyCopy_.set(true);
     copyReported_ = true;
-    if (!*model_.session_) return;
-    auto next = **model_.session_;
+    if (!model_.session()) return;
+    auto next = *model_.session();
     if (std::find(next.keyCopies.begin(), next.keyCopies.end(), KeyCopyKind::recoveryKey) != next.keyCopies.end())
       return;
     next.keyCopies.push_back(KeyCopyKind::recoveryKey);
-    model_.storeAndSet(next);
+    host_.storeAndSet(next);
   });
 }
 

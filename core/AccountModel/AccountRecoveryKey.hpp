@@ -13,6 +13,8 @@
 namespace tallowmere {
 
 class AccountModel;
+class AccountPartHost;
+struct ServiceKeys;
 
 // The recovery key, the account model's part for it (`account.recoveryKey()`): the key waiting
 // for the person to confirm they kept it (after sign-up or a replacement), what the service holds
@@ -23,7 +25,7 @@ class AccountRecoveryKey {
  public:
   using Finished = std::function<void()>;
 
-  explicit AccountRecoveryKey(AccountModel& model);
+  AccountRecoveryKey(AccountModel& model, AccountPartHost& host);
   AccountRecoveryKey(const AccountRecoveryKey&) = delete;
   AccountRecoveryKey& operator=(const AccountRecoveryKey&) = delete;
 
@@ -42,18 +44,29 @@ class AccountRecoveryKey {
   // At launch and whenever the account tab shows: finishes a replacement a quit left open.
   void settlePendingRecoveryKey(Finished finished = {});
 
- private:
-  friend class AccountModel;
-
-  // A new recovery key reached the service: it is pending until the person confirms they kept it.
-  void replaced(const RecoveryKey& key, std::chrono::system_clock::time_point madeAt);
+  // ---- what the account model tells it
+  // At launch: the key waiting for the person's confirmation, as the keyring keeps it.
+  void restore();
+  // What a keys answer says of the recovery key: when it was made, whether its copy is held.
+  void noteKeys(const ServiceKeys& keys);
+  // A sign-up made `key`: it waits for the person's confirmation, which needs no proof. Then, once
+  // the session is adopted, the service holds its copy, made `madeAt`.
+  void madeAtSignUp(const RecoveryKey& key);
+  void keptAtSignUp(std::chrono::system_clock::time_point madeAt);
+  // The person proved the current password: confirming the pending key needs no proof.
+  void provedPassword();
   // Off the main thread, from an operation: makes sure the service holds the recovery key sealed
   // under the account key. Reports nothing.
   void offerRecoveryKeyCopy(const RecoveryKey& key, const AccountKey& accountKey, const base::UUID& accountID);
   // The account ended here: nothing of its recovery key stays.
   void forget();
 
+ private:
+  // A new recovery key reached the service: it is pending until the person confirms they kept it.
+  void replaced(const RecoveryKey& key, std::chrono::system_clock::time_point madeAt);
+
   AccountModel& model_;
+  AccountPartHost& host_;
   base::Observed<std::optional<RecoveryKey>> pendingRecoveryKey_;
   base::Observed<bool> pendingKeyReplacesOld_;
   base::Observed<bool> pendingKeyNeedsProof_;

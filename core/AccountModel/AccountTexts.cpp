@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "core/AccountModel/AccountModel.hpp"
 #include "packages/config/PerceivedLength.hpp"
 
 namespace tallowmere::AccountTexts {
@@ -42,7 +41,7 @@ std::string trimmedAddress(std::string_view typed) {
 
 std::optional<AccountOutcome> refusalOfNewPassword(std::string_view password, std::string_view again) {
   auto typed = static_cast<std::int64_t>(marlowgate::perceivedLength(password));
-  if (typed < AccountModel::minimumPasswordLength) return AccountOutcome::passwordTooShort(typed);
+  if (typed < minimumPasswordLength) return AccountOutcome::passwordTooShort(typed);
   UErrorCode status = U_ZERO_ERROR;
   const auto* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return AccountOutcome::of(AccountOutcome::Case::refused);
@@ -51,6 +50,13 @@ std::optional<AccountOutcome> refusalOfNewPassword(std::string_view password, st
   if (U_FAILURE(status)) return AccountOutcome::of(AccountOutcome::Case::refused);
   if (first != second) return AccountOutcome::of(AccountOutcome::Case::passwordsDiffer);
   return std::nullopt;
+}
+
+std::optional<base::UUID> accountID(std::string_view inRecoveryToken) {
+  auto start = inRecoveryToken.find_first_not_of('.');
+  if (start == std::string_view::npos) return std::nullopt;
+  auto rest = inRecoveryToken.substr(start);
+  return base::UUID::fromText(rest.substr(0, rest.find('.')));
 }
 
 }  // namespace tallowmere::AccountTexts

@@ -1,6 +1,6 @@
 #include "core/App/AccountWords.hpp"
 
-#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountTexts.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -17,7 +17,7 @@ std::optional<std::string> sentence(const std::optional<AccountOutcome>& outcome
     // accepted, which is what the person needs to read.
     case C::passwordTooShort:
       return strings.fill(L10n::accountPasswordTooShortFormat,
-                          {L10n::Argument::count("minimum", AccountModel::minimumPasswordLength)});
+                          {L10n::Argument::count("minimum", AccountTexts::minimumPasswordLength)});
     case C::passwordsDiffer:
       return plain(L10n::accountPasswordsDiffer);
     case C::emailTaken:

@@ -1,6 +1,7 @@
 // The account model inside the application: built once, told what to do when an account comes
 // or goes, when the service ends it, and when the person moves the sync switch.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSync.hpp"
@@ -65,7 +66,7 @@ void AppModel::makeAccount() {
       if (auto model = weak.lock()) model->sync_->networkReturned();
     });
   };
-  account_->webBaseURL = webBaseURL_;
+  account_->web().webBaseURL = webBaseURL_;
   account_->openURL = openWebAddress_;
   setup_->accountChanged(account_->session().has_value(), false);
   wireSignedInCalls();

@@ -1,6 +1,8 @@
 // The small answers the status item, the panel and the library read, and the commands that pass
 // straight to the component that owns the work.
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/SetupModel.hpp"
@@ -20,7 +22,7 @@ RecordingStore::FolderAccessHold AppModel::holdAccess(const Path& url) { return 
 void AppModel::chooseEngine(TranscriptionEngine engine) { setup_->chooseEngine(engine); }
 
 bool AppModel::webAvailable(const base::UUID& recordID) const {
-  if (!account_ || !account_->canOpenWeb() || !account_->syncOn()) return false;
+  if (!account_ || !account_->web().canOpenWeb() || !account_->sync().syncOn()) return false;
   const auto& store = records_->recordStore();
   if (!store) return false;
   const auto row = store->sync().syncObject(SyncObjectKind::details, recordID);

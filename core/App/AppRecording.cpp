@@ -42,8 +42,6 @@ namespace tallowmere {
 
 namespace {
 
-TallowmereEvent recordingErrorShown(ErrorCode code) { return events::errorShown(code); }
-
 // When no folder could be claimed for the start, the first name of the start moment that nothing
 // has yet: never a folder that exists, which would be another recording's. The session's own
 // start then makes it, or fails.
@@ -179,7 +177,7 @@ void AppRecording::continueStart(std::function<void()> settled) {
   };
   if (state_.microphoneOn && state_.microphonePermission != MicrophonePermission::allowed) {
     environment_.log->error(LogCategories::capture, ErrorCode::capturePermissionDenied);
-    record(recordingErrorShown(ErrorCode::capturePermissionDenied));
+    record(events::errorShown(ErrorCode::capturePermissionDenied));
     return finish();
   }
   // Another start, or a recording, may have come while the person was asked.
@@ -196,7 +194,7 @@ void AppRecording::beginStart(std::function<void()> settled) {
   set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
   if (place.chosenFolderIsUnreachable) {
     environment_.log->error(LogCategories::storage, ErrorCode::storageRecordingsFolderUnreachable);
-    record(recordingErrorShown(ErrorCode::storageRecordingsFolderUnreachable));
+    record(events::errorShown(ErrorCode::storageRecordingsFolderUnreachable));
   }
   if (environment_.files.folders->startAccess(place.folder)) accessedFolder_ = place.folder;
 
@@ -230,7 +228,7 @@ void AppRecording::started(const std::shared_ptr<RecordingSession>& session,
   if (!outcome) {
     host_.recordingStore()->setActiveRecording(std::nullopt);
     environment_.log->error(LogCategories::capture, ErrorCode::captureWriteFailed);
-    record(recordingErrorShown(ErrorCode::captureWriteFailed));
+    record(events::errorShown(ErrorCode::captureWriteFailed));
     set(stopReason_, RecordingSession::StopReason::writeFailed);
     releaseFolder();
     // The failed folder is no longer being written: the watch may report it again at once.

@@ -45,8 +45,6 @@ StoredEvent storedEvent(const QueuedEvent& queued) {
   return stored;
 }
 
-TallowmereEvent errorShown(ErrorCode code) { return events::errorShown(code); }
-
 }  // namespace
 
 AppRecords::AppRecords(AppModel& model, AppPartHost& host)
@@ -72,15 +70,15 @@ void AppRecords::open() {
         std::filesystem::exists(recordStore_->url()) ? AppModelStoreState::rebuilt : AppModelStoreState::unreadable;
     const bool upgradeFailed = rebuilt->reason == RecordStore::RebuildReason::upgradeFailed;
     pendingRebuildEvent_ = upgradeFailed ? StoreRebuildReason::upgradeFailed : StoreRebuildReason::unreadable;
-    if (!upgradeFailed) host_.record(errorShown(ErrorCode::storageStoreUnreadable));
+    if (!upgradeFailed) host_.record(events::errorShown(ErrorCode::storageStoreUnreadable));
   } else if (std::holds_alternative<RecordStore::NewerVersion>(opening)) {
     state.storeState = AppModelStoreState::newerVersion;
-    host_.record(errorShown(ErrorCode::storageStoreNewerVersion));
+    host_.record(events::errorShown(ErrorCode::storageStoreNewerVersion));
   } else {
     // Busy, an I/O failure or no permission: nothing was set aside, so the library works without
     // a store for this run and the file is tried again at the next launch.
     state.storeState = AppModelStoreState::unreadable;
-    host_.record(errorShown(ErrorCode::storageStoreUnreadable));
+    host_.record(events::errorShown(ErrorCode::storageStoreUnreadable));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -56,7 +57,7 @@ void AppSync::startSync() {
   // Through the account model alone: the engine's thread never holds (and so never ends) this model.
   setup.authorize = model_.serviceTokenSupplier();
   // Read on the engine's thread: a copy of the flag the main thread keeps.
-  auto on = std::make_shared<std::atomic<bool>>(model_.account().syncOn());
+  auto on = std::make_shared<std::atomic<bool>>(model_.account().sync().syncOn());
   setup.allowed = [on] { return on->load(); };
   setup.trash = host_.partEnvironment().files.trash;
   setup.log = host_.partEnvironment().log;
@@ -64,7 +65,7 @@ void AppSync::startSync() {
   setup.status = [weak, &main, awaiting = awaitingNetwork](const SyncStatus& status) {
     awaiting->store(std::holds_alternative<SyncStatus::Waiting>(status.value));
     main.post([weak, status] {
-      if (auto model = weak.lock()) model->account().reportSync(status);
+      if (auto model = weak.lock()) model->account().sync().reportSync(status);
     });
   };
   setup.editKeptAside = [weak, &main](const base::UUID& recordID, bool deletedElsewhere) {
@@ -74,7 +75,7 @@ void AppSync::startSync() {
   };
   setup.looks = [weak, &main](const SyncLooks& looks) {
     main.post([weak, looks] {
-      if (auto model = weak.lock()) model->account().reportSyncLooks(looks);
+      if (auto model = weak.lock()) model->account().sync().reportSyncLooks(looks);
     });
   };
   // Read on the engine's thread: were it to hold this model, the model could end there.
@@ -179,7 +180,7 @@ void AppSync::shutDownWork() {
 
 bool AppSync::recordingsSheetWanted() const {
   const auto answer = host_.partEnvironment().settings.account().recordingsSyncAnswer();
-  return model_.account().state().isOpen() && model_.account().syncOn() && model_.consent().termsAccepted() &&
+  return model_.account().state().isOpen() && model_.account().sync().syncOn() && model_.consent().termsAccepted() &&
          answer != RecordingsSyncAnswer::yes && answer != RecordingsSyncAnswer::no;
 }
 
@@ -192,7 +193,7 @@ void AppSync::answerRecordingsSync(bool yes) {
     nudgeRecordingSync();
   } else {
     host_.partEnvironment().settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::no);
-    model_.account().setSync(false);
+    model_.account().sync().setSync(false);
   }
   host_.changed();
 }

@@ -3,6 +3,7 @@
 // downloaded copies kept within the disk's room.
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
@@ -36,7 +37,7 @@ void AppSync::startRecordingSync(const SyncSetup& setup) {
   // Read on the sync's thread: copies the main thread keeps current.
   recordingsAnswerYes_ = std::make_shared<std::atomic<bool>>(
       host_.partEnvironment().settings.account().recordingsSyncAnswer() == RecordingsSyncAnswer::yes);
-  auto on = std::make_shared<std::atomic<bool>>(model_.account().syncOn());
+  auto on = std::make_shared<std::atomic<bool>>(model_.account().sync().syncOn());
   RecordingSyncSetup recordings;
   recordings.syncSetup = setup;
   recordings.syncSetup.record = recordingSyncEvents(weak, host_.mainQueue());

@@ -8,6 +8,8 @@
 
 #include "base/EnumText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -98,9 +100,9 @@ DiagnosticsBuilder::State mainThreadState(AppModel& model) {
 
   const auto& account = model.account();
   state.account = accountFacts(account.diagnostics());
-  if (const auto& opened = account.lastWebOpen())
+  if (const auto& opened = account.web().lastWebOpen())
     state.lastWebOpen = DiagnosticsBuilder::WebOpen{.word = opened->word, .at = opened->at};
-  state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.syncOn()};
+  state.syncState = DiagnosticsBuilder::SyncFacts{.on = account.sync().syncOn()};
   state.recordingSync = DiagnosticsBuilder::RecordingSyncFacts{.answer = env.settings.account().recordingsSyncAnswer()};
   state.configuration = DiagnosticsBuilder::ConfigurationFacts{};
   if (const auto* configuration = model.updates().configuration()) {

@@ -2,6 +2,7 @@
 
 #include "base/MainQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -117,7 +118,9 @@ std::optional<UsedAllowance> LiveLibraryApp::usedAllowance() const {
 
 void LiveLibraryApp::askAllowance() { app_->setup().refreshAllowance(); }
 
-bool LiveLibraryApp::syncsRecords() const { return app_->account().syncOn() && app_->account().session().has_value(); }
+bool LiveLibraryApp::syncsRecords() const {
+  return app_->account().sync().syncOn() && app_->account().session().has_value();
+}
 
 TranscriptionEngine LiveLibraryApp::engine() const { return app_->setup().engine(); }
 

@@ -1,46 +1,8 @@
 #include "core/Formats/RecordingDetails.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace tallowmere {
-
-namespace {
-
-using Paths = std::vector<std::string>;
-
-void addPaths(Paths& into, const std::string& prefix, std::initializer_list<const char*> paths) {
-  for (const char* path : paths) into.push_back(prefix + path);
-}
-
-void addPaths(Paths& into, const std::string& prefix, const Paths& paths) {
-  for (const auto& path : paths) into.push_back(prefix + path);
-}
-
-Paths offStretchPaths() { return {"at", "length", "cause"}; }
-
-Paths videoPaths(bool isCamera) {
-  Paths paths;
-  if (isCamera) {
-    addPaths(paths, "device.", {"kind", "name"});
-  } else {
-    addPaths(paths, "", {"displayWidth", "displayHeight"});
-  }
-  addPaths(paths, "", {"width", "height", "imagesPerSecond", "codec", "length", "bytes", "startedAt"});
-  addPaths(paths, "offStretches[].", offStretchPaths());
-  addPaths(paths, "", {"onAtStart", "removedAt", "bytesFreed"});
-  return paths;
-}
-
-Paths trackPaths() {
-  Paths paths{"source", "format", "sampleRate", "channels", "length"};
-  addPaths(paths, "silences[].", {"at", "length", "cause"});
-  addPaths(paths, "", {"silencesOmittedCount", "silencesOmittedLength"});
-  addPaths(paths, "devices[].", {"at", "kind", "reason"});
-  return paths;
-}
-
-}  // namespace
 
 std::string trackFileName(RecordingDetails::Source source) { return std::string(base::toText(source)) + ".caf"; }
 
@@ -49,31 +11,6 @@ std::vector<RecordingDetails::Source> RecordingDetails::audioSources() const {
   std::vector<Source> sources;
   for (const auto& track : tracks) sources.push_back(track.source);
   return sources;
-}
-
-std::vector<std::string> RecordingDetails::fieldPaths() {
-  Paths paths{"id", "createdAt", "updatedAt", "startedAt", "state", "endReason", "length", "title"};
-  addPaths(paths, "attendees[].", {"id", "createdAt", "updatedAt", "deletedAt", "name"});
-  addPaths(paths, "marks[].", {"id", "createdAt", "updatedAt", "deletedAt", "deletedReason", "attendeeID", "at"});
-  addPaths(paths, "cuts[].", {"at", "wallLength", "cause"});
-  addPaths(paths, "tracks[].", trackPaths());
-  addPaths(paths, "", {"firstSoundOffset", "sourcesAtStart[]"});
-  addPaths(paths, "sourceSwitches[].", {"at", "source", "on"});
-  addPaths(paths, "systemEvents[].", {"at", "kind"});
-  addPaths(paths, "errors[].", {"at", "code"});
-  addPaths(paths, "", {"screenshotsRead", "attendeesFromScreenshots", "maximumReachedAt", "maximumSeconds"});
-  addPaths(paths, "extensions[].", {"at", "seconds"});
-  paths.push_back("transcribeRequestedAt");
-  addPaths(paths, "screen.", videoPaths(false));
-  paths.push_back("source");
-  addPaths(paths, "file.", {"name", "kind", "sampleRate", "bytes", "importedAt"});
-  addPaths(
-      paths, "images[].",
-      {"id", "kind", "fileName", "time", "createdAt", "bytes", "pixelWidth", "pixelHeight", "namesRead", "namesAdded"});
-  addPaths(paths, "camera.", videoPaths(true));
-  addPaths(paths, "joins[].", {"at", "title", "startedAt", "engine"});
-  addPaths(paths, "received.", {"from", "sharedAt", "how", "shareID", "fromAccountID"});
-  return paths;
 }
 
 // ---- queries ----

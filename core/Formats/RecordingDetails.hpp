@@ -97,7 +97,8 @@ struct RecordingDetails {
 
   // Microphone then system for a captured recording; the tracks' sources for an imported one.
   std::vector<Source> audioSources() const;
-  // The dotted path of every leaf field, for the format's documentation.
+  // The dotted path of every leaf field, for the format's documentation; read off the list of fields
+  // that the reader and the writer use (RecordingDetailsCoding.cpp).
   static std::vector<std::string> fieldPaths();
 
   // ---- queries and edits (the caller passes every time; nothing reads a clock) ----

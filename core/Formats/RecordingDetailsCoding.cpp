@@ -1,5 +1,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 
+#include "packages/formats/RecordCoding.hpp"
+
 namespace tallowmere {
 
 namespace {
@@ -24,8 +26,7 @@ void codeRecordingDetailsSilence(Coder& coder, Record& record) {
   coder.field("cause", record.cause);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Silence& r) { codeRecordingDetailsSilence(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Silence& r) { codeRecordingDetailsSilence(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Silence, codeRecordingDetailsSilence)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsDevice(Coder& coder, Record& record) {
@@ -34,8 +35,7 @@ void codeRecordingDetailsDevice(Coder& coder, Record& record) {
   coder.field("reason", record.reason);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Device& r) { codeRecordingDetailsDevice(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Device& r) { codeRecordingDetailsDevice(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Device, codeRecordingDetailsDevice)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsTrack(Coder& coder, Record& record) {
@@ -50,8 +50,7 @@ void codeRecordingDetailsTrack(Coder& coder, Record& record) {
   coder.field("devices", record.devices);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Track& r) { codeRecordingDetailsTrack(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Track& r) { codeRecordingDetailsTrack(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Track, codeRecordingDetailsTrack)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsSourceSwitch(Coder& coder, Record& record) {
@@ -60,8 +59,7 @@ void codeRecordingDetailsSourceSwitch(Coder& coder, Record& record) {
   coder.field("on", record.on);
 }
 
-void decode(ObjectReader& in, RecordingDetails::SourceSwitch& r) { codeRecordingDetailsSourceSwitch(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::SourceSwitch& r) { codeRecordingDetailsSourceSwitch(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::SourceSwitch, codeRecordingDetailsSourceSwitch)
 
 // ---- videos ----
 
@@ -72,8 +70,7 @@ void codeRecordingDetailsOffStretch(Coder& coder, Record& record) {
   coder.field("cause", record.cause);
 }
 
-void decode(ObjectReader& in, RecordingDetails::OffStretch& r) { codeRecordingDetailsOffStretch(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::OffStretch& r) { codeRecordingDetailsOffStretch(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::OffStretch, codeRecordingDetailsOffStretch)
 
 namespace {
 
@@ -108,8 +105,7 @@ void codeRecordingDetailsCamera(Coder& coder, Record& record) {
 
 }  // namespace
 
-void decode(ObjectReader& in, RecordingDetails::Screen& r) { codeRecordingDetailsScreen(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Screen& r) { codeRecordingDetailsScreen(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Screen, codeRecordingDetailsScreen)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
@@ -117,11 +113,9 @@ void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
   coder.field("name", record.name);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Camera::Device& r) { codeRecordingDetailsCameraDevice(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Camera::Device& r) { codeRecordingDetailsCameraDevice(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Camera::Device, codeRecordingDetailsCameraDevice)
 
-void decode(ObjectReader& in, RecordingDetails::Camera& r) { codeRecordingDetailsCamera(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Camera& r) { codeRecordingDetailsCamera(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Camera, codeRecordingDetailsCamera)
 
 // ---- people and events ----
 
@@ -134,8 +128,7 @@ void codeRecordingDetailsAttendee(Coder& coder, Record& record) {
   coder.field("name", record.name);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Attendee& r) { codeRecordingDetailsAttendee(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Attendee& r) { codeRecordingDetailsAttendee(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Attendee, codeRecordingDetailsAttendee)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsMark(Coder& coder, Record& record) {
@@ -148,8 +141,7 @@ void codeRecordingDetailsMark(Coder& coder, Record& record) {
   coder.field("at", record.at);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Mark& r) { codeRecordingDetailsMark(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Mark& r) { codeRecordingDetailsMark(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Mark, codeRecordingDetailsMark)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsCut(Coder& coder, Record& record) {
@@ -158,8 +150,7 @@ void codeRecordingDetailsCut(Coder& coder, Record& record) {
   coder.field("cause", record.cause);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Cut& r) { codeRecordingDetailsCut(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Cut& r) { codeRecordingDetailsCut(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Cut, codeRecordingDetailsCut)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsExtension(Coder& coder, Record& record) {
@@ -167,8 +158,7 @@ void codeRecordingDetailsExtension(Coder& coder, Record& record) {
   coder.field("seconds", record.seconds);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Extension& r) { codeRecordingDetailsExtension(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Extension& r) { codeRecordingDetailsExtension(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Extension, codeRecordingDetailsExtension)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsSystemEvent(Coder& coder, Record& record) {
@@ -176,8 +166,7 @@ void codeRecordingDetailsSystemEvent(Coder& coder, Record& record) {
   coder.field("kind", record.kind);
 }
 
-void decode(ObjectReader& in, RecordingDetails::SystemEvent& r) { codeRecordingDetailsSystemEvent(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::SystemEvent& r) { codeRecordingDetailsSystemEvent(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::SystemEvent, codeRecordingDetailsSystemEvent)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsRaisedError(Coder& coder, Record& record) {
@@ -185,8 +174,7 @@ void codeRecordingDetailsRaisedError(Coder& coder, Record& record) {
   coder.field("code", record.code);
 }
 
-void decode(ObjectReader& in, RecordingDetails::RaisedError& r) { codeRecordingDetailsRaisedError(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::RaisedError& r) { codeRecordingDetailsRaisedError(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::RaisedError, codeRecordingDetailsRaisedError)
 
 // ---- origin and additions ----
 
@@ -204,7 +192,7 @@ void decode(ObjectReader& in, RecordingDetails::ImportedFile& r) {
   // A name from a file can be sent anywhere (exports, sync): it must be a name, not a path.
   if (!in.failed() && !isOnePlainName(r.name)) in.fail("name");
 }
-void encode(ObjectWriter& out, const RecordingDetails::ImportedFile& r) { codeRecordingDetailsImportedFile(out, r); }
+MARLOWGATE_WRITTEN_BY(RecordingDetails::ImportedFile, codeRecordingDetailsImportedFile)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsImage(Coder& coder, Record& record) {
@@ -225,7 +213,7 @@ void decode(ObjectReader& in, RecordingDetails::Image& r) {
   // Joined to the record's images folder by every reader: only a plain name may come in.
   if (!in.failed() && !isOnePlainName(r.fileName)) in.fail("fileName");
 }
-void encode(ObjectWriter& out, const RecordingDetails::Image& r) { codeRecordingDetailsImage(out, r); }
+MARLOWGATE_WRITTEN_BY(RecordingDetails::Image, codeRecordingDetailsImage)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsJoin(Coder& coder, Record& record) {
@@ -235,8 +223,7 @@ void codeRecordingDetailsJoin(Coder& coder, Record& record) {
   coder.field("engine", record.engine);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Join& r) { codeRecordingDetailsJoin(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Join& r) { codeRecordingDetailsJoin(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Join, codeRecordingDetailsJoin)
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsReceived(Coder& coder, Record& record) {
@@ -247,8 +234,7 @@ void codeRecordingDetailsReceived(Coder& coder, Record& record) {
   coder.field("fromAccountID", record.fromAccountID);
 }
 
-void decode(ObjectReader& in, RecordingDetails::Received& r) { codeRecordingDetailsReceived(in, r); }
-void encode(ObjectWriter& out, const RecordingDetails::Received& r) { codeRecordingDetailsReceived(out, r); }
+MARLOWGATE_CODED_BY(RecordingDetails::Received, codeRecordingDetailsReceived)
 
 // ---- the document ----
 
@@ -286,7 +272,8 @@ void codeRecordingDetails(Coder& coder, Record& record) {
   coder.field("received", record.received);
 }
 
-void decode(ObjectReader& in, RecordingDetails& d) { codeRecordingDetails(in, d); }
-void encode(ObjectWriter& out, const RecordingDetails& d) { codeRecordingDetails(out, d); }
+MARLOWGATE_CODED_BY(RecordingDetails, codeRecordingDetails)
+
+std::vector<std::string> RecordingDetails::fieldPaths() { return marlowgate::listedPaths<RecordingDetails>(); }
 
 }  // namespace tallowmere

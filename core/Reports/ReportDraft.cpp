@@ -1,7 +1,7 @@
 #include "core/Reports/ReportDraft.hpp"
 
-#include "packages/formats/DocumentedFields.hpp"
 #include "packages/formats/JSONCoding.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
@@ -95,38 +95,12 @@ bool ReportDraft::isPlainImageFile(const Image& image) {
   return image.file == stem + ".png" || image.file == stem + ".jpg";
 }
 
-std::vector<std::string> ReportDraft::Recording::fieldPaths() { return {"seconds"}; }
-std::vector<std::string> ReportDraft::Image::fieldPaths() {
-  return {"id", "file", "name", "source", "contentType", "bytes"};
-}
-std::vector<std::string> ReportDraft::Sent::fieldPaths() { return {"id", "supportID"}; }
-std::vector<std::string> ReportDraft::Attachment::fieldPaths() {
-  return {"localID", "kind", "attachmentID", "bytes", "md5", "stored"};
-}
-std::vector<std::string> ReportDraft::fieldPaths() {
-  using marlowgate::concatPaths;
-  using marlowgate::fieldPaths;
-  return concatPaths(
-      {"clientID", "createdAt", "updatedAt", "state", "accountID", "text"}, fieldPaths<Recording>("recording"),
-      fieldPaths<Image>("images[]"),
-      std::vector<std::string>{"wordsVersion", "build", "appVersion", "deviceModel", "osVersion"},
-      fieldPaths<Sent>("report"), fieldPaths<Attachment>("attachments[]"),
-      std::vector<std::string>{"transcript", "transcriptAttempts", "sendAttempts", "lastFailureCode", "ledgerWritten"});
-}
+MARLOWGATE_CODED_BY(ReportDraft::Recording, codeReportRecording)
+MARLOWGATE_CODED_BY(ReportDraft::Image, codeReportImage)
+MARLOWGATE_CODED_BY(ReportDraft::Sent, codeReportSent)
+MARLOWGATE_CODED_BY(ReportDraft::Attachment, codeReportAttachment)
+MARLOWGATE_CODED_BY(ReportDraft, codeReportDraft)
 
-void decode(marlowgate::ObjectReader& in, ReportDraft::Recording& recording) { codeReportRecording(in, recording); }
-void encode(marlowgate::ObjectWriter& out, const ReportDraft::Recording& recording) {
-  codeReportRecording(out, recording);
-}
-void decode(marlowgate::ObjectReader& in, ReportDraft::Image& image) { codeReportImage(in, image); }
-void encode(marlowgate::ObjectWriter& out, const ReportDraft::Image& image) { codeReportImage(out, image); }
-void decode(marlowgate::ObjectReader& in, ReportDraft::Sent& sent) { codeReportSent(in, sent); }
-void encode(marlowgate::ObjectWriter& out, const ReportDraft::Sent& sent) { codeReportSent(out, sent); }
-void decode(marlowgate::ObjectReader& in, ReportDraft::Attachment& attachment) { codeReportAttachment(in, attachment); }
-void encode(marlowgate::ObjectWriter& out, const ReportDraft::Attachment& attachment) {
-  codeReportAttachment(out, attachment);
-}
-void decode(marlowgate::ObjectReader& in, ReportDraft& draft) { codeReportDraft(in, draft); }
-void encode(marlowgate::ObjectWriter& out, const ReportDraft& draft) { codeReportDraft(out, draft); }
+std::vector<std::string> ReportDraft::fieldPaths() { return marlowgate::listedPaths<ReportDraft>(); }
 
 }  // namespace tallowmere

@@ -52,7 +52,6 @@ struct ReportDraft {
 
   struct Recording {
     double seconds = 0;
-    static std::vector<std::string> fieldPaths();
     bool operator==(const Recording&) const = default;
   };
   struct Image {
@@ -63,13 +62,11 @@ struct ReportDraft {
     Source source = Source::dropped;
     std::string contentType;
     std::int64_t bytes = 0;
-    static std::vector<std::string> fieldPaths();
     bool operator==(const Image&) const = default;
   };
   struct Sent {
     base::UUID id;
     std::string supportID;
-    static std::vector<std::string> fieldPaths();
     bool operator==(const Sent&) const = default;
   };
   // One file the report delivers besides its text, fixed at submission.
@@ -80,7 +77,6 @@ struct ReportDraft {
     std::int64_t bytes = 0;
     std::string md5;
     bool stored = false;
-    static std::vector<std::string> fieldPaths();
     bool operator==(const Attachment&) const = default;
   };
 

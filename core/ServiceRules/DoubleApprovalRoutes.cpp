@@ -18,8 +18,6 @@ namespace {
 
 namespace A = DoubleRouteAnswers;
 
-std::string approvalRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
-
 // "wait" as the client writes it; a missing or unreadable one holds nothing.
 std::int64_t approvalRoutesWait(const DoubleHttpRequest& request) {
   auto entry = request.query.find("wait");
@@ -33,7 +31,7 @@ std::int64_t approvalRoutesWait(const DoubleHttpRequest& request) {
 
 DoubleHttpAnswer approvalRoutesOne(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
                                    std::string_view suffix) {
-  const std::string token = approvalRoutesToken(request);
+  const std::string token = request.token();
   const std::string& method = request.method;
   if (suffix.empty() && method == "GET")
     return A::answer(service.approvals().approval(id, token), DoubleWire::approvalAnswer);
@@ -65,7 +63,7 @@ DoubleHttpAnswer approvalRoutesOne(ServiceRules& service, const DoubleHttpReques
 
 std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   const std::string_view path = request.path;
-  const std::string token = approvalRoutesToken(request);
+  const std::string token = request.token();
   if (path == "/v1/approvals/start" && request.method == "POST")
     return A::with(request, DoubleWire::emailOf, [&](const std::string& email) {
       return A::answer(service.approvals().approvalStart(email), DoubleWire::challengeAnswer);

@@ -68,7 +68,7 @@ std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(ServiceRules& servi
   const auto after = changeWaitInteger(request.query, "after");
   const auto wait = changeWaitInteger(request.query, "wait");
   if (!after || !wait || *after < 0) return DoubleRouteAnswers::unreadable();
-  return DoubleRouteAnswers::answer(service.objects().awaitChanges(request.bearerToken.value_or(""), *after, *wait, {}),
+  return DoubleRouteAnswers::answer(service.objects().awaitChanges(request.token(), *after, *wait, {}),
                                     [](std::int64_t revision) {
                                       return marlowgate::JSONObject{{"revision", revision}};
                                     });

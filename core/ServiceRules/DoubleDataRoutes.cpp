@@ -56,11 +56,9 @@ std::optional<ByteRange> dataRoutesRange(std::string_view header) {
   return ByteRange{*first, *last + 1};
 }
 
-std::string dataRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
-
 DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest& request, SyncObjectKind kind,
                                   const base::UUID& id, std::string_view rest) {
-  const std::string token = dataRoutesToken(request);
+  const std::string token = request.token();
   if (request.method == "POST" && rest == "uploads") {
     if (DoubleWire::declaresPartSize(request.body)) {
       auto upload = DoubleWire::recordingUploadStartOf(request.body, kind, id);
@@ -89,7 +87,7 @@ DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest
 
 DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
                                   std::string_view rest) {
-  const std::string token = dataRoutesToken(request);
+  const std::string token = request.token();
   if (request.method == "POST" && rest == "commit")
     return A::answer(service.objects().commitUpload(token, id), DoubleWire::revisionAnswer);
   if (request.method == "POST" && rest == "parts")
@@ -123,7 +121,7 @@ DoubleHttpAnswer dataRoutesStorage(ServiceRules& service, const DoubleHttpReques
 
 DoubleHttpAnswer dataRoutesReport(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
                                   const std::vector<std::string_view>& rest) {
-  const std::string token = dataRoutesToken(request);
+  const std::string token = request.token();
   const std::string_view what = rest.empty() ? std::string_view() : rest[0];
   if (rest.empty() && request.method == "GET")
     return A::answer(service.reports().report(token, id), DoubleWire::reportDetailAnswer);
@@ -154,7 +152,7 @@ DoubleHttpAnswer dataRoutesReport(ServiceRules& service, const DoubleHttpRequest
 
 std::optional<DoubleHttpAnswer> dataRoutesReports(ServiceRules& service, const DoubleHttpRequest& request,
                                                   const std::vector<std::string_view>& segments) {
-  const std::string token = dataRoutesToken(request);
+  const std::string token = request.token();
   if (segments.size() == 2 && request.method == "POST")
     return A::with(request, DoubleWire::reportBodyOf, [&](const ReportRequest& in) {
       return A::answer(service.reports().createReport(token, in), DoubleWire::reportCreatedAnswer);
@@ -191,7 +189,7 @@ DoubleHttpAnswer dataRoutesReportStorage(ServiceRules& service, const DoubleHttp
 
 DoubleHttpAnswer dataRoutesTranscription(ServiceRules& service, const DoubleHttpRequest& request) {
   const std::string address = service.transcriptionBaseURL().value_or("") + "v1/transcriptions";
-  TransportRequest sent{request.body, "", address, dataRoutesToken(request), {}};
+  TransportRequest sent{request.body, "", address, request.token(), {}};
   auto outcome = service.send(sent, {}, {});
   const auto* reply = std::get_if<TransportReply>(&outcome);
   if (!reply) return A::json(503, {{"code", "service.unavailable"}});
@@ -208,7 +206,7 @@ DoubleHttpAnswer dataRoutesTranscription(ServiceRules& service, const DoubleHttp
 
 std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const DoubleHttpRequest& request,
                                                  const std::vector<std::string_view>& segments) {
-  const std::string token = dataRoutesToken(request);
+  const std::string token = request.token();
   if (segments.size() == 2 && request.method == "POST")
     return A::with(request, DoubleWire::shareCreateOf, [&](const ShareRequest& in) {
       return A::answer(service.shares().createShare(token, in), DoubleWire::shareCreateAnswer);
@@ -259,7 +257,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
     return dataRoutesReportStorage(service, request, segments[1], segments[2]);
   if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
-    return A::answer(service.shares().partners(dataRoutesToken(request)), [](const PartnersRow& row) {
+    return A::answer(service.shares().partners(request.token()), [](const PartnersRow& row) {
       marlowgate::JSONObject out{{"revision", row.revision}};
       if (row.sealed) {
         out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
@@ -269,11 +267,11 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
     });
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
     return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
-      return A::answer(service.shares().writePartners(dataRoutesToken(request), in.sealed, in.baseRevision),
+      return A::answer(service.shares().writePartners(request.token(), in.sealed, in.baseRevision),
                        DoubleWire::revisionAnswer);
     });
   if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
-    return A::answer(service.shares().accountTerms(dataRoutesToken(request)), [](const AccountTerms& terms) {
+    return A::answer(service.shares().accountTerms(request.token()), [](const AccountTerms& terms) {
       marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
       if (terms.termsVersion) out.emplace("termsVersion", *terms.termsVersion);
       if (terms.policyVersion) out.emplace("policyVersion", *terms.policyVersion);
@@ -281,7 +279,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
       return out;
     });
   if (segments[1] == "sharing") {
-    const std::string token = dataRoutesToken(request);
+    const std::string token = request.token();
     if (segments.size() == 2 && request.method == "GET")
       return A::answer(service.shares().sharing(token), DoubleWire::agreementsAnswer);
     if (segments.size() == 3 && segments[2] == "asks" && request.method == "POST")
@@ -304,19 +302,18 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
     return dataRoutesTranscription(service, request);
   if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" && request.method == "GET")
-    return A::answer(service.transcriptionAllowance(dataRoutesToken(request)),
-                     [](const TranscriptionAllowanceAnswer& in) {
-                       return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},
-                                                     {"capSeconds", in.capSeconds},
-                                                     {"monthEndsAt", Wire::momentText(in.monthEndsAt)}};
-                     });
+    return A::answer(service.transcriptionAllowance(request.token()), [](const TranscriptionAllowanceAnswer& in) {
+      return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},
+                                    {"capSeconds", in.capSeconds},
+                                    {"monthEndsAt", Wire::momentText(in.monthEndsAt)}};
+    });
   if (segments.size() > 5) return std::nullopt;
 
   if (segments[1] == "changes" && segments.size() == 2 && request.method == "GET") {
     auto after = request.query.contains("after") ? dataRoutesInteger(request.query.at("after")) : std::nullopt;
     auto limit = request.query.contains("limit") ? dataRoutesInteger(request.query.at("limit")) : std::nullopt;
     if (!after || !limit) return A::unreadable();
-    return A::answer(service.objects().changes(dataRoutesToken(request), *after, *limit), DoubleWire::changesAnswer);
+    return A::answer(service.objects().changes(request.token(), *after, *limit), DoubleWire::changesAnswer);
   }
   if (segments[1] == "objects" && (segments.size() == 4 || segments.size() == 5)) {
     auto kind = base::fromText<SyncObjectKind>(segments[2]);

@@ -29,8 +29,6 @@ DoubleHttpAnswer doubleRoutesJSON(int status, const marlowgate::JSONObject& body
 DoubleHttpAnswer doubleRoutesFailure(const ServiceError& error) { return DoubleRouteAnswers::failure(error); }
 DoubleHttpAnswer doubleRoutesDone(const ServiceDone& result) { return DoubleRouteAnswers::done(result); }
 
-std::string doubleRoutesToken(const DoubleHttpRequest& request) { return request.bearerToken.value_or(""); }
-
 template <typename T, typename Write>
 DoubleHttpAnswer doubleRoutesAnswer(const ServiceResult<T>& result, Write write) {
   return DoubleRouteAnswers::answer(result, write);
@@ -82,34 +80,32 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
            return doubleRoutesAnswer(s.account().refresh(token), DoubleWire::sessionAnswer);
          });
        }},
-      {"DELETE /v1/sessions/current",
-       [](S s, R r) { return doubleRoutesDone(s.account().signOut(doubleRoutesToken(r))); }},
+      {"DELETE /v1/sessions/current", [](S s, R r) { return doubleRoutesDone(s.account().signOut(r.token())); }},
       {"GET /v1/keys",
-       [](S s, R r) { return doubleRoutesAnswer(s.account().keys(doubleRoutesToken(r)), DoubleWire::keysAnswer); }},
+       [](S s, R r) { return doubleRoutesAnswer(s.account().keys(r.token()), DoubleWire::keysAnswer); }},
       {"PUT /v1/keys/password",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysPasswordOf, [&](const DoubleWire::PasswordRequest& in) {
-           return doubleRoutesDone(s.account().replacePassword(doubleRoutesToken(r), in.password, in.recoveryToken,
-                                                               in.currentSignInSecret));
+           return doubleRoutesDone(
+               s.account().replacePassword(r.token(), in.password, in.recoveryToken, in.currentSignInSecret));
          });
        }},
       {"PUT /v1/keys/recovery",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysRecoveryOf, [&](const NewRecoveryKey& key) {
-           return doubleRoutesAnswer(s.account().replaceRecoveryKey(doubleRoutesToken(r), key),
-                                     DoubleWire::keysRecoveryAnswer);
+           return doubleRoutesAnswer(s.account().replaceRecoveryKey(r.token(), key), DoubleWire::keysRecoveryAnswer);
          });
        }},
       {"POST /v1/keys/recovery-key-copy",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::keysRecoveryKeyCopyOf, [&](const SealedBytes& copy) {
-           return doubleRoutesDone(s.account().storeRecoveryKeyCopy(doubleRoutesToken(r), copy));
+           return doubleRoutesDone(s.account().storeRecoveryKeyCopy(r.token(), copy));
          });
        }},
       {"POST /v1/account/password-proof",
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::passwordProofOf, [&](const base::Bytes& secret) {
-           return doubleRoutesDone(s.account().proveCurrentPassword(doubleRoutesToken(r), secret));
+           return doubleRoutesDone(s.account().proveCurrentPassword(r.token(), secret));
          });
        }},
       {"POST /v1/recovery/open",
@@ -143,13 +139,13 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
        [](S s, R r) {
          return doubleRoutesWith(r, DoubleWire::accountDeleteOf, [&](const DoubleWire::DeleteRequest& in) {
            return doubleRoutesDone(
-               s.account().deleteAccount(doubleRoutesToken(r), in.currentSignInSecret, in.accountSeals, in.sealedAt));
+               s.account().deleteAccount(r.token(), in.currentSignInSecret, in.accountSeals, in.sealedAt));
          });
        }},
       // One settings read answers both the usage and the report e-mail preference; a change names one.
       {"GET /v1/account/settings",
        [](S s, R r) {
-         return doubleRoutesAnswer(s.account().accountSettings(doubleRoutesToken(r)),
+         return doubleRoutesAnswer(s.account().accountSettings(r.token()),
                                    [](const DoubleAccounts::AccountSettings& in) {
                                      return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
                                    });
@@ -157,12 +153,11 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
       {"PUT /v1/account/settings",
        [](S s, R r) {
          if (auto emails = DoubleWire::reportSettingsOf(r.body))
-           return doubleRoutesAnswer(s.reports().setReportEmails(doubleRoutesToken(r), *emails), [](bool on) {
+           return doubleRoutesAnswer(s.reports().setReportEmails(r.token(), *emails), [](bool on) {
              return marlowgate::JSONObject{{"reportEmails", on}};
            });
          return doubleRoutesWith(r, DoubleWire::accountSettingsOf, [&](bool on) {
-           return doubleRoutesAnswer(s.intake().setUsageReporting(doubleRoutesToken(r), on),
-                                     DoubleWire::accountSettingsAnswer);
+           return doubleRoutesAnswer(s.intake().setUsageReporting(r.token(), on), DoubleWire::accountSettingsAnswer);
          });
        }},
       {"POST /v1/events",

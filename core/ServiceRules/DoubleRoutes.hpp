@@ -20,6 +20,9 @@ struct DoubleHttpRequest {
   base::Bytes body;
   std::map<std::string, std::string> query = {};  // the query's parameters, decoded
   std::optional<std::string> range = {};          // the "Range" header as sent
+
+  // The bearer token, "" when none was sent: the rules answer an empty token as a missing session.
+  std::string token() const { return bearerToken.value_or(""); }
 };
 
 // The answer the front writes back.

@@ -1,8 +1,7 @@
 #include "core/Sharing/ShareManifest.hpp"
 
 #include "packages/formats/FileKind.hpp"
-#include "packages/formats/ObjectReader.hpp"
-#include "packages/formats/ObjectWriter.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
@@ -37,34 +36,15 @@ void codeShareManifestPart(Coder& coder, Record& part) {
 
 }  // namespace
 
-void decode(marlowgate::ObjectReader& in, ShareManifest& manifest) { codeShareManifest(in, manifest); }
-void encode(marlowgate::ObjectWriter& out, const ShareManifest& manifest) { codeShareManifest(out, manifest); }
-void decode(marlowgate::ObjectReader& in, ShareManifest::Sender& sender) { codeShareManifestSender(in, sender); }
-void encode(marlowgate::ObjectWriter& out, const ShareManifest::Sender& sender) {
-  codeShareManifestSender(out, sender);
-}
-void decode(marlowgate::ObjectReader& in, ShareManifest::Part& part) { codeShareManifestPart(in, part); }
-void encode(marlowgate::ObjectWriter& out, const ShareManifest::Part& part) { codeShareManifestPart(out, part); }
+MARLOWGATE_CODED_BY(ShareManifest::Sender, codeShareManifestSender)
+MARLOWGATE_CODED_BY(ShareManifest::Part, codeShareManifestPart)
+MARLOWGATE_CODED_BY(ShareManifest, codeShareManifest)
 
 const marlowgate::FileKind<ShareManifest>& ShareManifest::kind() {
   static const marlowgate::FileKind<ShareManifest> value("share-manifest", 1);
   return value;
 }
 
-std::vector<std::string> ShareManifest::fieldPaths() {
-  return {"shareID",
-          "shareKind",
-          "sender.accountID",
-          "sender.publicKey",
-          "sender.name",
-          "record",
-          "asksOngoing",
-          "createdAt",
-          "parts[].name",
-          "parts[].kind",
-          "parts[].size",
-          "parts[].formatKind",
-          "parts[].formatVersion"};
-}
+std::vector<std::string> ShareManifest::fieldPaths() { return marlowgate::listedPaths<ShareManifest>(); }
 
 }  // namespace tallowmere

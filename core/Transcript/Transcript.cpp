@@ -7,8 +7,7 @@
 #include "core/Transcript/DocumentNumbers.hpp"
 #include "core/Transcript/NameText.hpp"
 #include "packages/formats/FileKind.hpp"
-#include "packages/formats/ObjectReader.hpp"
-#include "packages/formats/ObjectWriter.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
@@ -207,42 +206,6 @@ void Transcript::receivedFromSender(const std::string& senderName, const Timesta
   updatedAt = at;
 }
 
-const std::vector<std::string>& Transcript::fieldPaths() {
-  static const std::vector<std::string> paths = {
-      "id",
-      "createdAt",
-      "updatedAt",
-      "recordingID",
-      "resultID",
-      "heldAt",
-      "run.engine",
-      "run.model",
-      "run.startedAt",
-      "run.completedAt",
-      "voices[].id",
-      "voices[].number",
-      "voices[].isUser",
-      "voices[].place",
-      "voices[].secondsSpoken",
-      "names[].id",
-      "names[].createdAt",
-      "names[].updatedAt",
-      "names[].deletedAt",
-      "names[].voiceID",
-      "names[].name",
-      "names[].notParticipant",
-      "names[].personID",
-      "turns[].voiceID",
-      "turns[].start",
-      "turns[].end",
-      "turns[].text",
-      "gaps[].start",
-      "gaps[].end",
-      "gaps[].source",
-  };
-  return paths;
-}
-
 std::string_view toText(Transcript::State state) {
   switch (state) {
     case Transcript::State::held:
@@ -263,8 +226,7 @@ void codeTranscriptRun(Coder& coder, Record& record) {
   coder.field("completedAt", record.completedAt);
 }
 
-void decode(marlowgate::ObjectReader& in, Transcript::Run& run) { codeTranscriptRun(in, run); }
-void encode(marlowgate::ObjectWriter& out, const Transcript::Run& run) { codeTranscriptRun(out, run); }
+MARLOWGATE_CODED_BY(Transcript::Run, codeTranscriptRun)
 
 template <typename Coder, typename Record>
 void codeTranscriptVoice(Coder& coder, Record& record) {
@@ -280,7 +242,7 @@ void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice) {
   if (!isSaneSeconds(voice.secondsSpoken)) in.fail("secondsSpoken");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Voice& voice) { codeTranscriptVoice(out, voice); }
+MARLOWGATE_WRITTEN_BY(Transcript::Voice, codeTranscriptVoice)
 
 template <typename Coder, typename Record>
 void codeTranscriptTurn(Coder& coder, Record& record) {
@@ -296,7 +258,7 @@ void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn) {
   if (!isSaneSeconds(turn.end, true)) in.fail("end");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Turn& turn) { codeTranscriptTurn(out, turn); }
+MARLOWGATE_WRITTEN_BY(Transcript::Turn, codeTranscriptTurn)
 
 template <typename Coder, typename Record>
 void codeTranscriptGap(Coder& coder, Record& record) {
@@ -311,7 +273,7 @@ void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
   if (!isSaneSeconds(gap.end, true)) in.fail("end");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Transcript::Gap& gap) { codeTranscriptGap(out, gap); }
+MARLOWGATE_WRITTEN_BY(Transcript::Gap, codeTranscriptGap)
 
 template <typename Coder, typename Record>
 void codeTranscript(Coder& coder, Record& record) {
@@ -329,8 +291,12 @@ void codeTranscript(Coder& coder, Record& record) {
   coder.fieldOr("gaps", record.gaps, std::vector<Transcript::Gap>{});
 }
 
-void decode(marlowgate::ObjectReader& in, Transcript& transcript) { codeTranscript(in, transcript); }
-void encode(marlowgate::ObjectWriter& out, const Transcript& transcript) { codeTranscript(out, transcript); }
+MARLOWGATE_CODED_BY(Transcript, codeTranscript)
+
+const std::vector<std::string>& Transcript::fieldPaths() {
+  static const std::vector<std::string> paths = marlowgate::listedPaths<Transcript>();
+  return paths;
+}
 
 namespace FileKinds {
 

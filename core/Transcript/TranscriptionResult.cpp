@@ -5,8 +5,7 @@
 #include "core/Formats/PlainFileName.hpp"
 #include "core/Transcript/DocumentNumbers.hpp"
 #include "packages/formats/FileKind.hpp"
-#include "packages/formats/ObjectReader.hpp"
-#include "packages/formats/ObjectWriter.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
@@ -78,58 +77,6 @@ std::vector<Result::VoicedSegment> Result::segmentsInOrder() const {
   return pairs;
 }
 
-const std::vector<std::string>& Result::fieldPaths() {
-  static const std::vector<std::string> paths = {
-      "id",
-      "createdAt",
-      "updatedAt",
-      "recordingID",
-      "engine",
-      "model",
-      "state",
-      "startedAt",
-      "completedAt",
-      "failure.code",
-      "failure.attempts",
-      "tracks[].source",
-      "tracks[].sampleRate",
-      "tracks[].partSeconds",
-      "tracks[].parts[].index",
-      "tracks[].parts[].startAt",
-      "tracks[].parts[].length",
-      "tracks[].parts[].state",
-      "tracks[].parts[].sentAt",
-      "tracks[].parts[].receivedAt",
-      "tracks[].parts[].resent",
-      "tracks[].parts[].rawLabels[]",
-      "tracks[].parts[].segments[].start",
-      "tracks[].parts[].segments[].end",
-      "tracks[].parts[].segments[].text",
-      "tracks[].parts[].segments[].rawLabel",
-      "tracks[].parts[].segments[].echo",
-      "tracks[].parts[].requestBytes",
-      "tracks[].parts[].uploadEndedAt",
-      "tracks[].parts[].waitSeconds",
-      "tracks[].parts[].attempts",
-      "voices[].id",
-      "voices[].createdAt",
-      "voices[].updatedAt",
-      "voices[].source",
-      "voices[].place",
-      "voices[].isUser",
-      "voices[].number",
-      "voices[].secondsSpoken",
-      "voices[].clip",
-      "voices[].members[].part",
-      "voices[].members[].rawLabel",
-      "references[].source",
-      "references[].voiceID",
-      "references[].name",
-      "mergedFrom",
-  };
-  return paths;
-}
-
 namespace {
 
 // The first version's parts had no attempt count; every later version keeps it.
@@ -158,8 +105,7 @@ void codeResultFailure(Coder& coder, Record& record) {
   coder.field("attempts", record.attempts);
 }
 
-void decode(marlowgate::ObjectReader& in, Result::Failure& failure) { codeResultFailure(in, failure); }
-void encode(marlowgate::ObjectWriter& out, const Result::Failure& failure) { codeResultFailure(out, failure); }
+MARLOWGATE_CODED_BY(Result::Failure, codeResultFailure)
 
 template <typename Coder, typename Record>
 void codeResultSegment(Coder& coder, Record& record) {
@@ -176,7 +122,7 @@ void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
   if (!isSaneSeconds(segment.end, true)) in.fail("end");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Segment& segment) { codeResultSegment(out, segment); }
+MARLOWGATE_WRITTEN_BY(Result::Segment, codeResultSegment)
 
 template <typename Coder, typename Record>
 void codeResultPart(Coder& coder, Record& record) {
@@ -204,7 +150,7 @@ void decode(marlowgate::ObjectReader& in, Result::Part& part) {
     in.fail("length");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Part& part) { codeResultPart(out, part); }
+MARLOWGATE_WRITTEN_BY(Result::Part, codeResultPart)
 
 template <typename Coder, typename Record>
 void codeResultTrack(Coder& coder, Record& record) {
@@ -219,7 +165,7 @@ void decode(marlowgate::ObjectReader& in, Result::Track& track) {
   if (!isSaneSeconds(track.partSeconds)) in.fail("partSeconds");
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Track& track) { codeResultTrack(out, track); }
+MARLOWGATE_WRITTEN_BY(Result::Track, codeResultTrack)
 
 template <typename Coder, typename Record>
 void codeResultMember(Coder& coder, Record& record) {
@@ -227,8 +173,7 @@ void codeResultMember(Coder& coder, Record& record) {
   coder.field("rawLabel", record.rawLabel);
 }
 
-void decode(marlowgate::ObjectReader& in, Result::Member& member) { codeResultMember(in, member); }
-void encode(marlowgate::ObjectWriter& out, const Result::Member& member) { codeResultMember(out, member); }
+MARLOWGATE_CODED_BY(Result::Member, codeResultMember)
 
 template <typename Coder, typename Record>
 void codeResultVoice(Coder& coder, Record& record) {
@@ -251,7 +196,7 @@ void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
   if (voice.clip && !isPlainFileName(*voice.clip)) voice.clip.reset();
 }
 
-void encode(marlowgate::ObjectWriter& out, const Result::Voice& voice) { codeResultVoice(out, voice); }
+MARLOWGATE_WRITTEN_BY(Result::Voice, codeResultVoice)
 
 template <typename Coder, typename Record>
 void codeResultReference(Coder& coder, Record& record) {
@@ -260,8 +205,7 @@ void codeResultReference(Coder& coder, Record& record) {
   coder.field("name", record.name);
 }
 
-void decode(marlowgate::ObjectReader& in, Result::Reference& reference) { codeResultReference(in, reference); }
-void encode(marlowgate::ObjectWriter& out, const Result::Reference& reference) { codeResultReference(out, reference); }
+MARLOWGATE_CODED_BY(Result::Reference, codeResultReference)
 
 template <typename Coder, typename Record>
 void codeResult(Coder& coder, Record& record) {
@@ -281,8 +225,12 @@ void codeResult(Coder& coder, Record& record) {
   coder.field("mergedFrom", record.mergedFrom);
 }
 
-void decode(marlowgate::ObjectReader& in, Result& result) { codeResult(in, result); }
-void encode(marlowgate::ObjectWriter& out, const Result& result) { codeResult(out, result); }
+MARLOWGATE_CODED_BY(Result, codeResult)
+
+const std::vector<std::string>& Result::fieldPaths() {
+  static const std::vector<std::string> paths = marlowgate::listedPaths<Result>();
+  return paths;
+}
 
 namespace FileKinds {
 

@@ -1,7 +1,6 @@
 #include "core/Transcript/VoiceName.hpp"
 
-#include "packages/formats/ObjectReader.hpp"
-#include "packages/formats/ObjectWriter.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
@@ -17,7 +16,6 @@ void codeVoiceName(Coder& coder, Record& record) {
   coder.field("personID", record.personID);
 }
 
-void decode(marlowgate::ObjectReader& in, VoiceName& name) { codeVoiceName(in, name); }
-void encode(marlowgate::ObjectWriter& out, const VoiceName& name) { codeVoiceName(out, name); }
+MARLOWGATE_CODED_BY(VoiceName, codeVoiceName)
 
 }  // namespace tallowmere

@@ -26,5 +26,6 @@ struct VoiceName {
 
 void decode(marlowgate::ObjectReader& in, VoiceName& name);
 void encode(marlowgate::ObjectWriter& out, const VoiceName& name);
+void listFields(marlowgate::FieldLister& out, const VoiceName& name);
 
 }  // namespace tallowmere

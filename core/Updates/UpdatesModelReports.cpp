@@ -15,8 +15,6 @@ namespace {
 using marlowgate::LogValue;
 using Phase = UpdateCheckPhase::Kind;
 
-TallowmereEvent updatesReportErrorShown(ErrorCode code) { return events::errorShown(code); }
-
 }  // namespace
 
 void UpdatesModel::recordCheckEnded(Origin from, Outcome outcome, std::optional<std::int64_t> build) const {
@@ -27,7 +25,7 @@ void UpdatesModel::recordCheckEnded(Origin from, Outcome outcome, std::optional<
   record(events::updateChecked(origin, found, build));
 }
 
-void UpdatesModel::recordCheckFailedShown() const { record(updatesReportErrorShown(ErrorCode::updateCheckFailed)); }
+void UpdatesModel::recordCheckFailedShown() const { record(events::errorShown(ErrorCode::updateCheckFailed)); }
 
 void UpdatesModel::checkRequested(PendingChecks::Owed kind) {
   environment_.log->event(LogCategories::updates, LogEvent::updatesCheckRequested,
@@ -130,7 +128,7 @@ void UpdatesModel::failed(const UpdateFailure& failure) {
   marlowgate::LogValues values;
   if (failure.build) values.push_back({"build", LogValue::count(*failure.build)});
   environment_.log->error(LogCategories::updates, errorCode(failure.code), values);
-  if (isShown(failure.code)) record(updatesReportErrorShown(errorCode(failure.code)));
+  if (isShown(failure.code)) record(events::errorShown(errorCode(failure.code)));
 }
 
 void UpdatesModel::updateNowLetGo(bool couldNotStart) {

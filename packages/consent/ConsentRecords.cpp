@@ -1,7 +1,6 @@
 #include "packages/consent/ConsentRecords.hpp"
 
-#include "packages/formats/DocumentedFields.hpp"
-#include "packages/formats/ObjectWriter.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace marlowgate {
 
@@ -54,35 +53,28 @@ void codeTerms(Coder& coder, Record& record) {
 
 }  // namespace
 
-void decode(ObjectReader& in, ConsentRecord& record) { codeConsent(in, record); }
-void encode(ObjectWriter& out, const ConsentRecord& record) { codeConsent(out, record); }
-void decode(ObjectReader& in, SentItem& record) { codeSentItem(in, record); }
-void encode(ObjectWriter& out, const SentItem& record) { codeSentItem(out, record); }
-void decode(ObjectReader& in, ShareRecord& record) { codeShare(in, record); }
-void encode(ObjectWriter& out, const ShareRecord& record) { codeShare(out, record); }
-void decode(ObjectReader& in, TermsRecord& record) { codeTerms(in, record); }
-void encode(ObjectWriter& out, const TermsRecord& record) { codeTerms(out, record); }
+MARLOWGATE_CODED_BY(ConsentRecord, codeConsent)
+MARLOWGATE_CODED_BY(SentItem, codeSentItem)
+MARLOWGATE_CODED_BY(ShareRecord, codeShare)
+MARLOWGATE_CODED_BY(TermsRecord, codeTerms)
 
 const std::vector<std::string>& ConsentRecord::fieldPaths() {
-  static const std::vector<std::string> paths{"purpose",    "state", "at",          "policyVersion",
-                                              "appVersion", "by",    "wordsVersion"};
+  static const std::vector<std::string> paths = listedPaths<ConsentRecord>();
   return paths;
 }
 
 const std::vector<std::string>& SentItem::fieldPaths() {
-  static const std::vector<std::string> paths{"kind", "amount"};
+  static const std::vector<std::string> paths = listedPaths<SentItem>();
   return paths;
 }
 
 const std::vector<std::string>& ShareRecord::fieldPaths() {
-  static const std::vector<std::string> paths =
-      concatPaths({"purpose", "recipient"}, marlowgate::fieldPaths<SentItem>("sent[]"),
-                  std::vector<std::string>{"at", "reference", "wordsVersion"});
+  static const std::vector<std::string> paths = listedPaths<ShareRecord>();
   return paths;
 }
 
 const std::vector<std::string>& TermsRecord::fieldPaths() {
-  static const std::vector<std::string> paths{"termsVersion", "policyVersion", "appVersion", "at", "surface"};
+  static const std::vector<std::string> paths = listedPaths<TermsRecord>();
   return paths;
 }
 

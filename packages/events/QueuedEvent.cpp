@@ -5,6 +5,7 @@
 
 #include "base/Overloaded.hpp"
 #include "packages/formats/JSONCoding.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace marlowgate {
 
@@ -54,13 +55,6 @@ QueuedEvent QueuedEvent::make(EventToken name, const EventProperties& properties
   return queued;
 }
 
-std::vector<std::string> QueuedEvent::fieldPaths() {
-  return {"eventID",    "name",          "at",        "utcOffsetMinutes",
-          "installID",  "accountID",     "platform",  "vocabularyVersion",
-          "appVersion", "build",         "osVersion", "machineClass",
-          "locale",     "configVersion", "appID",     "properties.*"};
-}
-
 namespace {
 
 // One list of members serves both directions; optional members are left out when absent and read
@@ -87,7 +81,8 @@ void codeQueuedEvent(Coder& coder, Event& event) {
 
 }  // namespace
 
-void decode(ObjectReader& in, QueuedEvent& event) { codeQueuedEvent(in, event); }
-void encode(ObjectWriter& out, const QueuedEvent& event) { codeQueuedEvent(out, event); }
+MARLOWGATE_CODED_BY(QueuedEvent, codeQueuedEvent)
+
+std::vector<std::string> QueuedEvent::fieldPaths() { return listedPaths<QueuedEvent>(); }
 
 }  // namespace marlowgate

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "packages/formats/ObjectReader.hpp"
-#include "packages/formats/ObjectWriter.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace marlowgate {
 namespace {
@@ -58,8 +57,6 @@ std::string LogLine::text() const {
   return text;
 }
 
-std::vector<std::string> LogLine::fieldPaths() { return {"time", "category", "level", "code", "values.*"}; }
-
 template <typename Coder, typename Record>
 void codeLogLine(Coder& coder, Record& record) {
   coder.field("time", record.time);
@@ -69,7 +66,8 @@ void codeLogLine(Coder& coder, Record& record) {
   coder.field("values", record.values);
 }
 
-void decode(ObjectReader& in, LogLine& line) { codeLogLine(in, line); }
-void encode(ObjectWriter& out, const LogLine& line) { codeLogLine(out, line); }
+MARLOWGATE_CODED_BY(LogLine, codeLogLine)
+
+std::vector<std::string> LogLine::fieldPaths() { return listedPaths<LogLine>(); }
 
 }  // namespace marlowgate

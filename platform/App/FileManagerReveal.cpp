@@ -9,18 +9,13 @@
 #include <QUrl>
 
 #include "base/UUID.hpp"
+#include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
 namespace {
 
 // A file manager that is started by the call itself may take a while to answer.
 constexpr int fileManagerAnswerMs = 10'000;
-
-QDBusConnection fileManagerBus(const std::string& address, const std::string& name) {
-  const auto connectionName = QString::fromStdString(name);
-  if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-  return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ void FileManagerReveal::reveal(const std::vector<std::filesystem::path>& files) 
   if (files.empty()) return;
   const auto& first = files.front();
   const auto folder = std::filesystem::is_directory(first) ? first : first.parent_path();
-  auto bus = fileManagerBus(busAddress_, connection_);
+  auto bus = sessionBusAt(busAddress_, connection_);
   if (!bus.isConnected()) return openFolder_(folder);
   QStringList addresses;
   for (const auto& file : files)

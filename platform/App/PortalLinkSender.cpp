@@ -10,18 +10,13 @@
 #include <QVariantMap>
 
 #include "base/UUID.hpp"
+#include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
 namespace {
 
 // The portal may ask the person which mail program to use before it answers.
 constexpr int mailPortalAnswerMs = 30'000;
-
-QDBusConnection mailPortalBus(const std::string& address, const std::string& name) {
-  const auto connectionName = QString::fromStdString(name);
-  if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-  return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ std::string PortalLinkSender::mailto(const Mail& mail) {
 }
 
 void PortalLinkSender::email(const Mail& mail) {
-  auto bus = mailPortalBus(busAddress_, connection_);
+  auto bus = sessionBusAt(busAddress_, connection_);
   connected_ = true;
   const auto fallback = [open = openMailto_, address = mailto(mail)] { open(address); };
   if (!bus.isConnected()) return fallback();

@@ -9,18 +9,13 @@
 #include <QVariantMap>
 
 #include "base/UUID.hpp"
+#include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
 namespace {
 
 // The portal may ask the person which browser to use before it answers.
 constexpr int webPortalAnswerMs = 30'000;
-
-QDBusConnection webPortalBus(const std::string& address, const std::string& name) {
-  const auto connectionName = QString::fromStdString(name);
-  if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-  return QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ WebOpener::~WebOpener() {
 }
 
 void WebOpener::open(const std::string& address) {
-  auto bus = webPortalBus(busAddress_, connection_);
+  auto bus = sessionBusAt(busAddress_, connection_);
   connected_ = true;
   if (!bus.isConnected()) return fallback_(address);
   auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",

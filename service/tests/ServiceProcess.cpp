@@ -15,6 +15,7 @@
 
 #include "base/Files.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace tallowmere::service::testing {
 

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -150,6 +152,25 @@ class ExportWindows : public library::NamingTest {
   std::unique_ptr<QApplication> qt_;
 };
 
+// Points Qt's settings of the person (QSettings' user scope) into a folder while it lives and back
+// to the desktop's own after it has written them out.
+class ExportWindowsQtSettingsIn {
+ public:
+  explicit ExportWindowsQtSettingsIn(const fs::path& folder) { point(QString::fromStdString(folder.string())); }
+  ~ExportWindowsQtSettingsIn() {
+    QSettings(QSettings::UserScope, "QtProject").sync();
+    point(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  }
+  ExportWindowsQtSettingsIn(const ExportWindowsQtSettingsIn&) = delete;
+  ExportWindowsQtSettingsIn& operator=(const ExportWindowsQtSettingsIn&) = delete;
+
+ private:
+  static void point(const QString& folder) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+  }
+};
+
 // The desktop's own choosers, answered by a person who looks where they opened and cancels.
 TEST_F(ExportWindows, TheFileChoosersOpenInTheDocumentsFolderElseInTheHomeFolder) {
   struct Case {
@@ -175,6 +196,10 @@ TEST_F(ExportWindows, TheFileChoosersOpenInTheDocumentsFolderElseInTheHomeFolder
     fs::create_directories(config);
     for (const auto& folder : c.folders) fs::create_directories(home / folder);
     if (c.userDirs) std::ofstream(config / "user-dirs.dirs") << *c.userDirs;
+    // Qt reads where its own settings go (the choosers keep their state there) once a process:
+    // each desktop's choosers keep theirs in its own home, and later tests never write into a
+    // home this test has removed. Made before the environment, so it points back after it.
+    ExportWindowsQtSettingsIn qtSettings(config);
     ScopedEnvironment environment;
     environment.set("HOME", home.string());
     environment.set("XDG_CONFIG_HOME", config.string());

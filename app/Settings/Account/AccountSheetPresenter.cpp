@@ -14,6 +14,7 @@
 #include "app/UI/AccountSheetWindow.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::settings {
@@ -93,7 +94,7 @@ QWidget* AccountSheetPresenter::makeSheet(const Route& route) {
     case AccountSheetKind::joinSync:
       return new SyncQuestionSheet(context_.look, SyncQuestion::joining(),
                                    [&account, &sheets = context_.sheets](bool yes) {
-                                     account.answerJoinSync(yes);
+                                     account.sync().answerJoinSync(yes);
                                      sheets.show(std::nullopt);
                                    });
     case AccountSheetKind::signIn:

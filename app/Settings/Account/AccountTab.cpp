@@ -19,6 +19,8 @@
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountTabWords.hpp"
 #include "core/App/AppModel.hpp"
@@ -58,8 +60,8 @@ std::optional<std::chrono::system_clock::time_point> momentOf(const std::optiona
 
 // The web application's host name; the address is fixed for the run, whether it may be opened is not.
 std::optional<QString> webHostOf(const AccountModel& account) {
-  if (!account.webBaseURL) return std::nullopt;
-  const QUrl address(QString::fromStdString(*account.webBaseURL));
+  if (!account.web().webBaseURL) return std::nullopt;
+  const QUrl address(QString::fromStdString(*account.web().webBaseURL));
   const auto host = address.host(QUrl::FullyEncoded);
   if (!address.isValid() || host.isEmpty()) return std::nullopt;
   return host;
@@ -135,7 +137,7 @@ AccountTab::Shape AccountTab::shapeNow() const {
   shape.noService = noService_;
   shape.serviceChanging = serviceChoice_->changesAtNextStart();
   shape.hasCopy = account.recoveryKey().hasRecoveryKeyCopy();
-  shape.webRow = account.canOpenWeb() && webHost_.has_value();
+  shape.webRow = account.web().canOpenWeb() && webHost_.has_value();
   shape.signInDiffered = model_->consent().signInDiffered();
   shape.sharing = model_->sync().peopleSharingCount() >= 1;
   shape.webUnreachable = webUnreachable_;
@@ -161,7 +163,7 @@ void AccountTab::refresh() {
   if (wanted && ((!wanted_) || (hadRoute_ && !routeNow))) askRecordingsIfWanted();
   wanted_ = wanted;
   // A computer just approved into an account that syncs is asked once, as the approval closes.
-  if (!sheets_.route() && model_->account().joinSyncWanted()) sheets_.show(Route::of(Route::Case::joinSync));
+  if (!sheets_.route() && model_->account().sync().joinSyncWanted()) sheets_.show(Route::of(Route::Case::joinSync));
   hadRoute_ = sheets_.route().has_value();
 }
 
@@ -337,12 +339,12 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     host->setText(webHost_.value_or(QString{}));
     webLine->addWidget(host, 1);
     auto* view = small(L10n::accountViewOnWeb, "account.viewOnWeb", [this] {
-      model_->account().openWeb(std::nullopt, WebOpenSource::settings,
-                                [self = QPointer<AccountTab>(this)](WebOpenOutcome outcome) {
-                                  if (!self) return;
-                                  self->webUnreachable_ = outcome.saysNotOpened();
-                                  self->refresh();
-                                });
+      model_->account().web().openWeb(std::nullopt, WebOpenSource::settings,
+                                      [self = QPointer<AccountTab>(this)](WebOpenOutcome outcome) {
+                                        if (!self) return;
+                                        self->webUnreachable_ = outcome.saysNotOpened();
+                                        self->refresh();
+                                      });
     });
     view->setAccessibleName(look_.words(L10n::accountViewOnWebLabel));
     webLine->addWidget(view);

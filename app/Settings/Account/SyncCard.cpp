@@ -9,6 +9,7 @@
 #include "app/UI/LoadingMark.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AccountTabWords.hpp"
 #include "core/Localization/Keys.hpp"
 
@@ -32,7 +33,7 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   state_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.state");
   line->addWidget(state_);
   switch_ = switchControl(look, look.words(L10n::accountSync), "account.sync.switch");
-  connect(switch_, &QCheckBox::toggled, this, [this](bool on) { account_.setSync(on); });
+  connect(switch_, &QCheckBox::toggled, this, [this](bool on) { account_.sync().setSync(on); });
   line->addWidget(switch_);
   addRow(row);
   looksRow_ = new QWidget;
@@ -68,23 +69,24 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
 
 void SyncCard::update(bool locked) {
   locked_ = locked;
-  showChecked(switch_, account_.syncOn());
+  showChecked(switch_, account_.sync().syncOn());
   switch_->setEnabled(!locked);
   showStatus();
 }
 
 void SyncCard::showStatus() {
-  const SyncStatus status = locked_ ? SyncStatus{} : account_.syncStatus();
+  const SyncStatus status = locked_ ? SyncStatus{} : account_.sync().syncStatus();
   const auto words = qText(AccountTabWords::syncState(status, account_.now(), look_.strings));
   if (state_->text() != words) state_->setText(words);
   const bool moving = status.isMoving();
   if (mark_->isVisibleTo(this) != moving) mark_->setVisible(moving);
-  const bool on = !locked_ && account_.syncOn();
+  const bool on = !locked_ && account_.sync().syncOn();
   if (looksRow_->isVisibleTo(this) != on) looksRow_->setVisible(on);
   const auto looks =
-      on ? qText(AccountTabWords::syncLooks(account_.syncLooks(), account_.now(), look_.strings)) : QString{};
+      on ? qText(AccountTabWords::syncLooks(account_.sync().syncLooks(), account_.now(), look_.strings)) : QString{};
   if (looks_->text() != looks) looks_->setText(looks);
-  const auto clock = on ? qText(AccountTabWords::clockOff(account_.clockOffMinutes(), look_.strings)) : QString{};
+  const auto clock =
+      on ? qText(AccountTabWords::clockOff(account_.sync().clockOffMinutes(), look_.strings)) : QString{};
   if (clockLine_->text() != clock) clockLine_->setText(clock);
   if (clockLine_->isVisibleTo(this) == clock.isEmpty()) clockLine_->setVisible(!clock.isEmpty());
 }

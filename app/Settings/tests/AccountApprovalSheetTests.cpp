@@ -15,6 +15,7 @@
 #include "app/UI/BusyLine.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
@@ -185,8 +186,8 @@ TEST_F(AccountApprovalSheetTest, AComputerLetIntoAnAccountThatSyncsIsAskedOnceWh
     } else {
       EXPECT_TRUE(noSheet()) << "nothing to ask";
     }
-    EXPECT_EQ(account().syncOn(), each.syncOn);
-    EXPECT_FALSE(account().joinSyncWanted()) << "asked once";
+    EXPECT_EQ(account().sync().syncOn(), each.syncOn);
+    EXPECT_FALSE(account().sync().joinSyncWanted()) << "asked once";
     // Showing the tab again asks nothing more.
     window->select(SettingsTab::general);
     window->select(SettingsTab::account);

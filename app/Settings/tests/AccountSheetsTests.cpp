@@ -7,6 +7,7 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
@@ -331,7 +332,7 @@ TEST_F(AccountSheetsViewTest, TheRecordingsQuestionFollowsAClosingSheetAndNotNow
   pressInSheet("account.recordingsSheet.notNow");
   EXPECT_TRUE(noSheet());
   EXPECT_FALSE(model->sync().recordingsSheetWanted());
-  EXPECT_FALSE(account().syncOn());
+  EXPECT_FALSE(account().sync().syncOn());
   ASSERT_NE(partsOf(window->account()).syncCard(), nullptr);
   EXPECT_FALSE(partsOf(*partsOf(window->account()).syncCard()).syncSwitch().isChecked());
   EXPECT_EQ(partsOf(*partsOf(window->account()).syncCard()).stateLine().text().toStdString(), "Sync is off.");
@@ -420,27 +421,28 @@ TEST_F(AccountSheetsViewTest, ABuildWithoutAServiceShowsNoAccountStoredByAnother
 TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputerLooksAndSyncNowLooksAtOnce) {
   openAccountTab();
   signedUpThroughModel();
-  account().setSync(true);
+  account().sync().setSync(true);
   settle();
   auto* card =
       dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
   ASSERT_NE(card, nullptr);
-  ASSERT_TRUE(settleUntil([&] { return account().syncLooks().nextLookAt.has_value(); })) << "the first pass ended";
+  ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); }))
+      << "the first pass ended";
   settle();
   EXPECT_TRUE(card->looksLine().isVisible());
   EXPECT_TRUE(card->looksLine().text().startsWith("Looked for changes ")) << card->looksLine().text().toStdString();
   EXPECT_TRUE(card->looksLine().text().contains("; looks again in ")) << card->looksLine().text().toStdString();
   screenshot("settings-account-sync-looks");
 
-  const auto firstLook = *account().syncLooks().lookedAt;
+  const auto firstLook = *account().sync().syncLooks().lookedAt;
   clock->advance(std::chrono::seconds(30));
   card->syncNow().click();
   ASSERT_TRUE(settleUntil([&] {
-    const auto& looks = account().syncLooks();
+    const auto& looks = account().sync().syncLooks();
     return looks.lookedAt && *looks.lookedAt > firstLook && looks.nextLookAt;
   })) << "Sync Now looked again without waiting for the poll";
 
-  account().setSync(false);
+  account().sync().setSync(false);
   settle();
   EXPECT_FALSE(card->looksLine().isVisibleTo(card)) << "nothing to say while sync is off";
 }
@@ -458,8 +460,8 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputersClockIsOffFromTheS
       dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
   ASSERT_NE(card, nullptr);
   EXPECT_FALSE(card->clockLine().isVisibleTo(card)) << "nothing said before an answer told";
-  account().setSync(true);
-  ASSERT_TRUE(settleUntil([&] { return account().clockOffMinutes().has_value(); })) << "a look at the service";
+  account().sync().setSync(true);
+  ASSERT_TRUE(settleUntil([&] { return account().sync().clockOffMinutes().has_value(); })) << "a look at the service";
   settle();
   EXPECT_TRUE(card->clockLine().isVisible());
   EXPECT_EQ(card->clockLine().text().toStdString(),
@@ -469,7 +471,7 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputersClockIsOffFromTheS
 
   fake->changeKnobs([&](tallowmere::DoubleKnobs& knobs) { knobs.dateOffsetSeconds = systemAhead; });
   card->syncNow().click();
-  ASSERT_TRUE(settleUntil([&] { return !account().clockOffMinutes().has_value(); })) << "the clocks agree again";
+  ASSERT_TRUE(settleUntil([&] { return !account().sync().clockOffMinutes().has_value(); })) << "the clocks agree again";
   settle();
   EXPECT_FALSE(card->clockLine().isVisibleTo(card));
 }

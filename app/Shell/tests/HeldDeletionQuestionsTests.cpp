@@ -23,6 +23,7 @@
 #include "app/Shell/Questions.hpp"
 #include "app/Shell/tests/ShellParts.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -277,7 +278,7 @@ TEST_F(HeldDeletionQuestionsTest, AChangeOfTheSyncStatusAsksButASecondOccasionWh
   main.drain();
   EXPECT_TRUE(asked.empty()) << "nothing changed yet";
 
-  model->account().scriptSyncStatus({tallowmere::SyncStatus::Waiting{}});
+  model->account().sync().scriptSyncStatus({tallowmere::SyncStatus::Waiting{}});
   drainUntil([&] { return !asked.empty(); });
   untilAnswered();
   EXPECT_EQ(asked.size(), 1u);
@@ -294,7 +295,7 @@ TEST_F(HeldDeletionQuestionsTest, OneQuestionCoversWhatOnePassHeldAskedOnceThePa
   main.drain();
   for (std::size_t n = 0; n < titles.size(); ++n) {
     hold(n, HeldDeletion::Reason::many);
-    model->account().scriptSyncStatus(
+    model->account().sync().scriptSyncStatus(
         {tallowmere::SyncStatus::Syncing{static_cast<std::int64_t>(n + 1), static_cast<std::int64_t>(titles.size())}});
     main.drain();
     EXPECT_TRUE(asked.empty()) << "asked while the pass was at row " << n + 1;
@@ -305,7 +306,7 @@ TEST_F(HeldDeletionQuestionsTest, OneQuestionCoversWhatOnePassHeldAskedOnceThePa
   questions->askIfNeeded();
   EXPECT_TRUE(asked.empty());
 
-  model->account().scriptSyncStatus({tallowmere::SyncStatus::UpToDate{std::chrono::system_clock::now()}});
+  model->account().sync().scriptSyncStatus({tallowmere::SyncStatus::UpToDate{std::chrono::system_clock::now()}});
   drainUntil([&] { return !asked.empty(); });
   untilAnswered();
   main.drain();

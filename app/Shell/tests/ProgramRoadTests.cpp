@@ -31,6 +31,7 @@
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
 
 // The whole road of a new person through the real program, by the keyboard, the menu bar and a

@@ -27,6 +27,7 @@
 #include "platform/Capture/tests/MockLogind.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "platform/Capture/tests/VirtualDisplay.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "base/UUID.hpp"
 #include "platform/Capture/tests/SpawnedProgram.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace tallowmere::app::testing {
 
@@ -38,7 +39,7 @@ class Sandbox {
  public:
   Sandbox() {
     root_ = std::filesystem::temp_directory_path() / ("tallowmere-program-" + base::UUID::random().text());
-    for (const auto* folder : {"home", "data", "config", "runtime"})
+    for (const auto* folder : {"home", "data", "config", "runtime", "tmp"})
       std::filesystem::create_directories(root_ / folder);
     ::chmod((root_ / "runtime").c_str(), 0700);
   }
@@ -59,6 +60,9 @@ class Sandbox {
         "XDG_DATA_HOME=" + (root_ / "data").string(),
         "XDG_CONFIG_HOME=" + (root_ / "config").string(),
         "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+        // What the program keeps in its temporary folder (its double's certificate) goes with the
+        // sandbox, also when the test kills the program.
+        "TMPDIR=" + (root_ / "tmp").string(),
         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (root_ / "no-system-bus").string(),
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-session-bus").string(),
         "QT_QPA_PLATFORM=offscreen",

@@ -43,6 +43,7 @@
 #include "platform/Meeting/TesseractTextRecognizer.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/AccountModel/tests/AccountModelProbe.hpp"
@@ -237,11 +238,11 @@ TEST_F(AccountModelState, ObserversHearOfChangesOnly) {
   int told = 0;
   auto watch = model.changeNotifier().observe([&] { ++told; });
   main.drain();
-  model.reportSync(SyncStatus{});  // off is already shown
-  model.scriptSyncStatus(SyncStatus{});
+  model.sync().reportSync(SyncStatus{});  // off is already shown
+  model.sync().scriptSyncStatus(SyncStatus{});
   main.drain();
   EXPECT_EQ(told, 0);
-  model.scriptSyncStatus(SyncStatus{SyncStatus::Waiting{}});
+  model.sync().scriptSyncStatus(SyncStatus{SyncStatus::Waiting{}});
   main.drain();
   EXPECT_EQ(told, 1);
 }
@@ -290,7 +291,7 @@ TEST(AccountRecoveryToken, NamesTheAccountItBeginsWith) {
       {id.text() + ".rest.of.it", id},          {lower + ".x", id}, {"..." + id.text() + ".x", id}, {id.text(), id},
       {"not-an-id." + id.text(), std::nullopt}, {"", std::nullopt}, {"....", std::nullopt},
   };
-  for (const auto& [token, expected] : rows) EXPECT_EQ(AccountModel::accountID(token), expected) << token;
+  for (const auto& [token, expected] : rows) EXPECT_EQ(AccountTexts::accountID(token), expected) << token;
 }
 
 TEST(WebAddress, OnlyAnHttpsBaseWithAHostIsTaken) {

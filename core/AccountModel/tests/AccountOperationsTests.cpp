@@ -8,6 +8,7 @@
 
 #include "base/Base64.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/AccountModel/tests/AccountModelProbe.hpp"
 
@@ -479,17 +480,17 @@ TEST_F(AccountOperations, TheWebOpensWithTheKeyInTheFragmentOnly) {
   keep(sessionOf(account));
   keepKey(account);
   make();
-  EXPECT_FALSE(model->canOpenWeb()) << "no web address and no opener yet";
+  EXPECT_FALSE(model->web().canOpenWeb()) << "no web address and no opener yet";
   auto handover = std::make_shared<CapturingHandover>();
   std::vector<std::string> opened;
-  model->webHandover = handover;
-  model->webBaseURL = "https://web.example.org";
+  model->web().webHandover = handover;
+  model->web().webBaseURL = "https://web.example.org";
   model->openURL = [&](const std::string& address) { opened.push_back(address); };
-  ASSERT_TRUE(model->canOpenWeb());
+  ASSERT_TRUE(model->web().canOpenWeb());
 
   for (int i = 0; i < 2; ++i) {
     auto outcome =
-        await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
+        await<WebOpenOutcome>([&](auto answer) { model->web().openWeb(std::nullopt, WebOpenSource::menu, answer); });
     EXPECT_EQ(outcome.what, WebOpenOutcome::Case::opened);
   }
   ASSERT_EQ(opened.size(), 2u);
@@ -506,11 +507,12 @@ TEST_F(AccountOperations, TheWebOpensWithTheKeyInTheFragmentOnly) {
                                       base::ByteView(box).first(32), base::ByteView(box).last(16), plain));
     EXPECT_TRUE(std::ranges::equal(plain, account.key.bytes()));
   }
-  EXPECT_EQ(model->lastWebOpen()->word, "opened");
+  EXPECT_EQ(model->web().lastWebOpen()->word, "opened");
   for (const auto& line : logged("account")) EXPECT_EQ(line.find("H4ndover"), std::string::npos);
 
   handover->code = "not/plain";
-  auto refused = await<WebOpenOutcome>([&](auto answer) { model->openWeb(std::nullopt, WebOpenSource::menu, answer); });
+  auto refused =
+      await<WebOpenOutcome>([&](auto answer) { model->web().openWeb(std::nullopt, WebOpenSource::menu, answer); });
   EXPECT_EQ(refused.what, WebOpenOutcome::Case::unavailable);
   EXPECT_EQ(opened.size(), 2u);
 }

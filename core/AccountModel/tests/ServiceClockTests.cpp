@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClockWatch.hpp"
@@ -55,7 +56,7 @@ class ServiceClock : public AccountModelTest {
     double_->changeKnobs([&](DoubleKnobs& knobs) { knobs.dateOffsetSeconds = seconds; });
     // Any answer carries the date, a refusal too.
     (void)https_->account().signUpStart("clock" + std::to_string(++asked_) + "@example.com");
-    model->noticeServiceClock();
+    model->sync().noticeServiceClock();
   }
   std::vector<std::string> clockLines() {
     std::vector<std::string> lines;
@@ -86,7 +87,7 @@ TEST_F(ServiceClock, ItsAnswersTellHowFarThisComputersClockIsOffBeyondAMinute) {
   };
   for (const auto& c : cases) {
     answerSetOff(c.serviceAhead);
-    EXPECT_EQ(model->clockOffMinutes(), c.minutes) << c.name;
+    EXPECT_EQ(model->sync().clockOffMinutes(), c.minutes) << c.name;
   }
 }
 
@@ -98,8 +99,8 @@ TEST_F(ServiceClock, EachChangeIsLoggedOnceAndASyncReportLooksAgain) {
   // The sync's report after its look at the service reads the watch again.
   double_->changeKnobs([&](DoubleKnobs& knobs) { knobs.dateOffsetSeconds = 0; });
   (void)https_->account().signUpStart("clock-again@example.com");
-  model->reportSync(SyncStatus{});
-  EXPECT_EQ(model->clockOffMinutes(), std::nullopt);
+  model->sync().reportSync(SyncStatus{});
+  EXPECT_EQ(model->sync().clockOffMinutes(), std::nullopt);
   EXPECT_EQ(clockLines().back(), "service.clock_agrees");
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/SerialQueue.hpp"
+#include "base/tests/EnvironmentOverride.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 
 namespace {
@@ -846,6 +847,10 @@ TEST_F(SignedInCalls, TheSupplierRunsAStepSignedInFromAnEnginesQueueAndNeverHold
 TEST_F(SignedInCalls, ASignedInCallOnTheMainThreadStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   start(sessionOf(accountA, "access-1", "refresh-1"));
+  // The child that dies runs this case again from its start, its own data folder included: made
+  // inside this case's folder, it goes when this one does.
+  tallowmere::testsupport::EnvironmentOverride childTemporary;
+  childTemporary.set("TMPDIR", folder.c_str());
   EXPECT_DEATH((void)model->authorized([](const std::string& token) { return ServiceResult<std::string>(token); }),
                "main thread");
 }

@@ -5,6 +5,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -65,7 +66,7 @@ TEST_F(AppModelAccountViewsTest, TheRecordingsQuestionIsWantedOnlyWhenEverything
   settingsStore->setString("perhaps", "recordingsSyncAnswer");
   EXPECT_TRUE(model->sync().recordingsSheetWanted());
 
-  model->account().setSync(false);
+  model->account().sync().setSync(false);
   main.drain();
   EXPECT_FALSE(model->sync().recordingsSheetWanted()) << "sync off";
 }
@@ -89,7 +90,7 @@ TEST_F(AppModelAccountViewsTest, NotNowSwitchesSyncOffAndYesKeepsItAndEitherIsAs
     main.drain();
     EXPECT_FALSE(model->sync().recordingsSheetWanted());
     EXPECT_GT(told, 0) << "the views hear that the question is settled";
-    EXPECT_EQ(model->account().syncOn(), yes);
+    EXPECT_EQ(model->account().sync().syncOn(), yes);
     EXPECT_EQ(settingsStore->string("recordingsSyncAnswer"), yes ? "yes" : "no");
     const auto names = eventNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "recordings_sync_answered"), names.end());

@@ -8,6 +8,7 @@
 #include "core/Account/RecordingFileID.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/AppSync.hpp"
@@ -123,7 +124,7 @@ TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactl
   EXPECT_EQ(recordings.recordingsSending, engine.recordingsSending);
   EXPECT_EQ(model->sync().recordingSync()->setup().partSize, 8'388'608);
 
-  model->account().setSync(false);
+  model->account().sync().setSync(false);
   main.drain();
   EXPECT_FALSE(probeOf(model->sync()).syncEngine());
   EXPECT_FALSE(model->sync().recordingSync());

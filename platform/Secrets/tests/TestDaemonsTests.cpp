@@ -9,6 +9,7 @@
 
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "testsupport/Eventually.hpp"
+#include "testsupport/TemporaryFolder.hpp"
 
 // The daemons the tests start for themselves, a private session bus and a keyring on it, belong to
 // the test process: they end with it even when it never cleans up, and keep none of its files open
@@ -16,9 +17,11 @@
 
 namespace {
 
+using tallowmere::testsupport::EnvironmentOverride;
 using tallowmere::testsupport::eventually;
 using tallowmere::testsupport::PrivateKeyring;
 using tallowmere::testsupport::programIsInstalled;
+using tallowmere::testsupport::TemporaryFolder;
 
 // Gone, or a zombie its new parent has not reaped yet: either way no longer running.
 bool hasEnded(pid_t pid) {
@@ -38,6 +41,11 @@ std::filesystem::path scratch(const std::string& name) {
 TEST(TestDaemons, EndWithATestProcessThatNeverCleanedUp) {
   if (!daemonsAreInstalled()) GTEST_SKIP() << "no dbus-daemon or gnome-keyring-daemon";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child never cleans up, as it means to: the keyring's home it leaves is made inside this
+  // case's folder, which goes when the case does.
+  const TemporaryFolder leftBehind("tallowmere-daemons");
+  EnvironmentOverride environment;
+  environment.set("TMPDIR", leftBehind.path().c_str());
   // The child that runs the statement is this program again: it finds the parent's file by name.
   ::setenv("TALLOWMERE_TEST_DAEMON_IDS", scratch("daemon-ids").c_str(), /*overwrite=*/0);
   const std::filesystem::path pids = std::getenv("TALLOWMERE_TEST_DAEMON_IDS");

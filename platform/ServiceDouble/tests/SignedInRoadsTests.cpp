@@ -11,6 +11,7 @@
 #include "core/Account/LowerIDText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountWeb.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Environment/AppNotification.hpp"
@@ -198,12 +199,12 @@ TEST_F(SignedInRoads, TheEnginesSupplierWorksFromASerialQueue) {
 // under the one-time key whose half travels only in the address's fragment.
 TEST_F(SignedInRoads, TheWebOpensThroughTheServicesHandover) {
   std::vector<std::string> opened;
-  account().webBaseURL = "https://web.example.org/";
+  account().web().webBaseURL = "https://web.example.org/";
   account().openURL = [&](const std::string& address) { opened.push_back(address); };
-  ASSERT_TRUE(account().canOpenWeb());
+  ASSERT_TRUE(account().web().canOpenWeb());
   std::optional<WebOpenOutcome> outcome;
   const base::UUID record = base::UUID::random();
-  account().openWeb(record, WebOpenSource::settings, [&](WebOpenOutcome got) { outcome = got; });
+  account().web().openWeb(record, WebOpenSource::settings, [&](WebOpenOutcome got) { outcome = got; });
   drainUntil([&] { return outcome.has_value(); });
   ASSERT_EQ(outcome->what, WebOpenOutcome::Case::opened);
   ASSERT_EQ(opened.size(), 1u);
@@ -225,7 +226,7 @@ TEST_F(SignedInRoads, TheWebOpensThroughTheServicesHandover) {
 
   double_->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesHandovers = true; });
   outcome.reset();
-  account().openWeb(std::nullopt, WebOpenSource::menu, [&](WebOpenOutcome got) { outcome = got; });
+  account().web().openWeb(std::nullopt, WebOpenSource::menu, [&](WebOpenOutcome got) { outcome = got; });
   drainUntil([&] { return outcome.has_value(); });
   EXPECT_EQ(outcome->what, WebOpenOutcome::Case::refused);
   EXPECT_EQ(outcome->code, "request.not_found");

@@ -4,6 +4,7 @@
 
 #include "base/Files.hpp"
 #include "platform/Store/PathFolderAccess.hpp"
+#include "testsupport/TemporaryFolder.hpp"
 
 namespace {
 
@@ -11,14 +12,10 @@ using tallowmere::platform::PathFolderAccess;
 
 class Folders : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("tallowmere-bookmarks-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "Meetings");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  void SetUp() override { std::filesystem::create_directories(root_ / "Meetings"); }
+  // A folder of each case's own, gone with the case however it ends.
+  tallowmere::testsupport::TemporaryFolder folder_{"tallowmere-bookmarks"};
+  const std::filesystem::path root_ = folder_.path();
   PathFolderAccess access_;
 };
 

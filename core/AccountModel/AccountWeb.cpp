@@ -1,10 +1,14 @@
 // The web handover: the account key sealed under a one-time key is left with the service for a
 // short code, and the web application opens at an address whose fragment joins the two halves.
 // The fragment never travels to a server, and the address is never logged.
+#include "core/AccountModel/AccountWeb.hpp"
+
 #include <openssl/crypto.h>
 
 #include "core/Account/LowerIDText.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountPartHost.hpp"
+#include "core/AccountModel/AccountQueue.hpp"
 #include "core/Events/EventWords.hpp"
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -24,12 +28,14 @@ struct WipedKey {
 
 }  // namespace
 
-bool AccountModel::canOpenWeb() const {
-  return state_->isOpen() && webBaseURL && openURL && session_->has_value() && *keyPresent_ && webHandover &&
-         webHandover->isAvailable();
+AccountWeb::AccountWeb(AccountModel& model, AccountPartHost& host) : model_(model), host_(host) {}
+
+bool AccountWeb::canOpenWeb() const {
+  return model_.state().isOpen() && webBaseURL && model_.openURL && model_.session().has_value() &&
+         host_.keyPresent() && webHandover && webHandover->isAvailable();
 }
 
-void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer) {
+void AccountWeb::openWeb(std::optional<base::UUID> record, WebOpenSource from, Answer<WebOpenOutcome> answer) {
   struct Begun {
     std::string base;
     AccountKey key;
@@ -37,15 +43,15 @@ void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from,
   };
   std::optional<Begun> begun;
   if (canOpenWeb()) {
-    if (auto key = accountKey()) begun = Begun{*webBaseURL, *key, **session_};
+    if (auto key = model_.accountKey()) begun = Begun{*webBaseURL, *key, *model_.session()};
   }
   if (!begun) {
-    mainQueue_.post([answer = std::move(answer)] {
+    host_.mainQueue().post([answer = std::move(answer)] {
       if (answer) answer(WebOpenOutcome{WebCase::unavailable, {}});
     });
     return;
   }
-  queue_.start<WebOpenOutcome>(
+  host_.queue().start<WebOpenOutcome>(
       [this, begun = std::move(*begun), record, from]() -> WebOpenOutcome {
         WipedKey handoverKey;
         base::Bytes sealed;
@@ -53,27 +59,27 @@ void AccountModel::openWeb(std::optional<base::UUID> record, WebOpenSource from,
         auto aad = base::bytesOf("tallowmere/handover/v1|" + lowerIDText(begun.session.accountID));
         if (!AESGCM::sealAppending(handoverKey.key.view(), nonce, aad, begun.key.bytes(), sealed))
           return {WebCase::unavailable, {}};
-        auto code = authorized([&](const std::string& token) {
+        auto code = model_.authorized([&](const std::string& token) {
           return webHandover->makeHandover(token, sealed, base::Bytes(nonce.begin(), nonce.end()), record);
         });
         if (!code) {
           auto refusal = std::get_if<ServiceRefused>(&code.error());
-          queue_.onMain([&] {
+          host_.queue().onMain([&] {
             if (refusal)
-              log().error(LogCategories::account, "handover.refused");
+              host_.log().error(LogCategories::account, "handover.refused");
             else
-              log().error(LogCategories::account, "handover.unreachable");
-            lastWebOpen_ = WebOpening{refusal ? "handover.refused" : "handover.unreachable", now()};
+              host_.log().error(LogCategories::account, "handover.unreachable");
+            lastWebOpen_ = WebOpening{refusal ? "handover.refused" : "handover.unreachable", model_.now()};
           });
           if (refusal) return {WebCase::refused, refusal->code};
           return {WebCase::unreachable, {}};
         }
         auto address = WebAddress::handover(begun.base, *code, handoverKey.key.view());
         if (!address) return {WebCase::unavailable, {}};
-        queue_.onMain([&] {
-          if (openURL) openURL(*address);
-          this->record(events::webOpened(usage::sameWord<usage::WebOpenSource>(from)));
-          lastWebOpen_ = WebOpening{"opened", now()};
+        host_.queue().onMain([&] {
+          if (model_.openURL) model_.openURL(*address);
+          host_.record(events::webOpened(usage::sameWord<usage::WebOpenSource>(from)));
+          lastWebOpen_ = WebOpening{"opened", model_.now()};
         });
         OPENSSL_cleanse(address->data(), address->size());
         return {WebCase::opened, {}};
