@@ -126,7 +126,7 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
   observations_.push_back(library_->output().exportRequested.listen([this] { recordExport_->start(); }));
   // A refusal held back by a question is shown once the question is answered.
-  questions_->closed = [this] { imports_->showRefusal(); };
+  observations_.push_back(questions_->closed.listen([this] { imports_->showRefusal(); }));
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
   actions_.askToMerge = [this](const std::set<base::UUID>& records) { questions_->askToMerge(records); };
   actions_.resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); };
