@@ -333,11 +333,11 @@ QWidget* LibraryWindow::makeMiddlePane() {
   empty_ = new EmptyLibraryView(strings_, appearance_, pages_);
   empty_->setObjectName("library.page.empty");
   empty_->start = [this] {
-    if (actions_.startRecording) actions_.startRecording();
+    if (actions_.recording.start) actions_.recording.start();
   };
   empty_->importFiles = [this] { imports_->chooseFiles(); };
   empty_->showTerms = [this] {
-    if (actions_.showTerms) actions_.showTerms();
+    if (actions_.recording.showTerms) actions_.recording.showTerms();
   };
   merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
@@ -382,7 +382,7 @@ FactsPane* LibraryWindow::makeFactsPane(QWidget* pane) {
                            },
                        .sheets = &shareFlow_->sheets(),
                        .webRow = [this](const base::UUID& record) -> std::optional<bool> {
-                         return actions_.webRow ? actions_.webRow(record) : std::nullopt;
+                         return actions_.web.row ? actions_.web.row(record) : std::nullopt;
                        },
                        .viewOnWeb = [this](const base::UUID& record) { viewOnWeb(record, WebOpenSource::recordView); }};
   FactsPane::Views views;
@@ -425,8 +425,8 @@ void LibraryWindow::makeToolbar() {
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   // The record button starts a recording, or finishes the one under way and shows its time.
   recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
-  recordButton_->startRecording = actions_.startRecording;
-  recordButton_->finishRecording = actions_.finishRecording;
+  recordButton_->startRecording = actions_.recording.start;
+  recordButton_->finishRecording = actions_.recording.finish;
   bar->addWidget(recordButton_)->setObjectName("library.toolbarItem.record");
   auto* space = new QWidget(bar);
   space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -495,8 +495,8 @@ void LibraryWindow::refreshMiddle() {
     // The first recording is under way: "no recordings yet" would say it went nowhere.
     page = firstUnderWay_;
   } else if (library_->records().isEmpty()) {
-    empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->records().offersStartRecording(),
-                 imports_->canImport(), startWaitsForTerms());
+    empty_->show(actions_.recording.canStart && actions_.recording.canStart(),
+                 library_->records().offersStartRecording(), imports_->canImport(), startWaitsForTerms());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);
@@ -559,7 +559,7 @@ void LibraryWindow::validateToolbar() {
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();
   toolbarAction("library.toolbarItem.facts")
       ->setToolTip(qWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane).toHtmlEscaped());
-  const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
+  const bool canStart = actions_.recording.start && (!actions_.recording.canStart || actions_.recording.canStart());
   recordButton_->showActivity(recording(), canStart);
   // A start that waits for the terms says why it is greyed.
   recordButton_->setToolTip(startWaitsForTerms() ? qWords(strings_, L10n::panelTermsPressed).toHtmlEscaped()

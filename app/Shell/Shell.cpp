@@ -589,14 +589,14 @@ void Shell::openLibrary(bool byLaunch) {
     library->sharing().attachSharing(model_->sync().librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
-    actions.startRecording = [this] { model_->recording().startRecording(); };
-    actions.canStartRecording = [this] { return model_->recording().canStartRecording(); };
-    actions.startWaitsForTerms = [this] { return model_->recording().startWaitsForTerms(); };
-    actions.showTerms = [this] {
+    actions.recording.start = [this] { model_->recording().startRecording(); };
+    actions.recording.canStart = [this] { return model_->recording().canStartRecording(); };
+    actions.recording.waitsForTerms = [this] { return model_->recording().startWaitsForTerms(); };
+    actions.recording.showTerms = [this] {
       if (model_->showTerms) model_->showTerms(false);
     };
-    actions.finishRecording = [this] { finishAndTranscribe(); };
-    actions.recording = [this] { return model_->state().recording; };
+    actions.recording.finish = [this] { finishAndTranscribe(); };
+    actions.recording.activity = [this] { return model_->state().recording; };
     actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {
       auto held = weakLibrary.lock();
       return held ? held->media().importFiles(files) : 0;
@@ -622,19 +622,19 @@ void Shell::openLibrary(bool byLaunch) {
 
 // The web application through the account; a build without a service has none and says so.
 void Shell::addWebActions(LibraryActions& actions) {
-  actions.canOpenWeb = [this] { return model_->account().web().canOpenWeb(); };
-  actions.webAvailable = [this](const base::UUID& record) { return model_->webAvailable(record); };
-  actions.webRow = [this](const base::UUID& record) -> std::optional<bool> {
+  actions.web.canOpen = [this] { return model_->account().web().canOpenWeb(); };
+  actions.web.available = [this](const base::UUID& record) { return model_->webAvailable(record); };
+  actions.web.row = [this](const base::UUID& record) -> std::optional<bool> {
     auto& account = model_->account();
     if (!account.web().canOpenWeb() || !account.sync().syncOn()) return std::nullopt;
     return model_->webAvailable(record);
   };
-  actions.viewOnWeb = [this](std::optional<base::UUID> record, WebOpenSource from,
-                             std::function<void(WebOpenOutcome)> told) {
+  actions.web.view = [this](std::optional<base::UUID> record, WebOpenSource from,
+                            std::function<void(WebOpenOutcome)> told) {
     model_->account().web().openWeb(record, from, std::move(told));
   };
   const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
-  actions.webUnavailableWhy = [noService]() -> std::optional<L10n::Key> {
+  actions.web.unavailableWhy = [noService]() -> std::optional<L10n::Key> {
     if (noService) return L10n::accountNoService;
     return std::nullopt;
   };
