@@ -35,7 +35,6 @@ class RecordsListView final : public QListView {
   LibraryDrops::Invitation invitation() const { return drops_->invitation.get(); }
   // The pill of the row under the pointer; hidden while the pointer is over no record.
   RecordRowPill& pill() const { return *pill_; }
-  // Every change of the list's selection, as the whole set of selected records.
   // What the rows' menus ask of the library model.
   RecordRowMenu::ModelActs rowActs;
   // The Delete key on the selected records: what the menu's Delete Record does.
@@ -51,6 +50,7 @@ class RecordsListView final : public QListView {
   std::set<base::UUID> selectedRecords() const;
 
  signals:
+  // Every change of the list's selection, as the whole set of selected records.
   void selectionChangedTo(const std::set<base::UUID>&);
   void rowsHeldBack();
 

@@ -55,7 +55,6 @@ class MeetingDetailsView : public QWidget {
   void refresh();
   // The most the view may be tall; the list scrolls within what is left of it.
   void setHeightCap(double heightCap);
-  // Told after the view's own height changed, so that the window follows it both ways.
 
   SectionHeading* screenshotsHeading() const { return screenshotsHeading_; }
   QScrollArea* listViewport() const { return listScroll_; }
@@ -63,6 +62,7 @@ class MeetingDetailsView : public QWidget {
   DropArea* dropArea() const { return drop_; }
 
  signals:
+  // Told after the view's own height changed, so that the window follows it both ways.
   void heightChanged();
 
  protected:

@@ -28,8 +28,6 @@ class SourceRow : public QWidget {
   SourceRow(Kind kind, const std::string& title, const std::string& identifier, const std::string& meterIdentifier,
             Appearance appearance, QWidget* parent = nullptr);
 
-  // Called with the new value when the person flips the switch.
-
   void setOn(bool on);
   void setSwitchEnabled(bool enabled);
   // The meter's spoken label for a level in whole percent; asked only when the percent changes.
@@ -44,6 +42,7 @@ class SourceRow : public QWidget {
   LevelMeter* meter() const { return meter_; }
 
  signals:
+  // Told with the new value when the person flips the switch.
   void switched(bool);
 
  private:

@@ -33,9 +33,9 @@ class ReportPlayer final : public QObject {
   void toggle(const std::optional<std::filesystem::path>& file);
   void stop();
   bool playing() const { return playing_; }
-  // Told whenever `playing` changes.
 
  signals:
+  // Told whenever `playing` changes.
   void changed();
 
  private:

@@ -40,11 +40,11 @@ class ReportWindow final : public QWidget {
   explicit ReportWindow(QWidget* parent = nullptr);
   // Asked when the person closes the window; true lets it close.
   std::function<bool()> shouldClose;
-  // Told once when the window closes, whichever way.
   // Closes without the question.
   void closeNow();
 
  signals:
+  // Told once when the window closes, whichever way.
   void willClose();
 
  protected:

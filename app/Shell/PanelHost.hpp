@@ -24,9 +24,8 @@ class PanelHost : public QWidget {
   void open(QPoint origin);
   bool isShown() const { return isVisible(); }
 
-  // Runs after the panel closed, whatever closed it.
-
  signals:
+  // Told after the panel closed, whatever closed it.
   void didClose();
 
  protected:

@@ -35,7 +35,7 @@ class SetupFolders {
   SetupFolders(const SetupFolders&) = delete;
   SetupFolders& operator=(const SetupFolders&) = delete;
 
-  // The hook the owner installs once; it does nothing until then.
+  // Told when the person switches the Markdown copies on.
   base::Listeners<> markdownCopySwitchedOn;
 
   std::filesystem::path ownRecordingsFolder() const;

@@ -142,7 +142,7 @@ class LibraryOutput : public LibraryPart {
   std::vector<FolderAccessHold> mergeHolds;
   base::Observed<std::optional<MergeRefusal>> mergeRefused;
   std::vector<PendingMerge> pendingMerges;
-  // Opens the export sheet; the window fills it in.
+  // Asks an open window to show the export sheet.
   base::Listeners<> exportRequested;
   // Tells whether an export is copying record files (a video removal waits for it). The counters
   // of exports are the application's (`LibraryDiagnostics::countExportWritten` and the like).

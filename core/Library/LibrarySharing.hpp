@@ -129,7 +129,7 @@ class LibrarySharing : public LibraryPart {
   // The share whose withdrawal last failed, for the line and the fact that offered it; cleared as
   // the next withdrawal begins.
   base::Observed<std::optional<base::UUID>> withdrawFailed;
-  // Request hooks the window fills in.
+  // Requests an open window shows the sheets for.
   base::Listeners<> shareAskRequested;
   base::Listeners<> shareRequested;
   base::Listeners<base::UUID> everyMeetingAskRequested;

@@ -61,7 +61,7 @@ class RecordPlayer {
   RecordPlayer& operator=(const RecordPlayer&) = delete;
 
   base::Listeners<> willPlay;  // just before any sound starts
-  // Hooks, set once by the owner.
+  // What the player reads of the program, set once by the owner.
   std::function<AudioDeviceKind()> outputDeviceKind = [] { return AudioDeviceKind::other; };
   std::function<bool()> isCapturing = [] { return false; };
 

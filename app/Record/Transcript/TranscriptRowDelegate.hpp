@@ -52,7 +52,6 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   std::function<std::optional<std::filesystem::path>(const base::UUID&)> imageFile;
   std::function<bool(const base::UUID&)> imageMissing;
   std::function<std::optional<base::UUID>()> chosenImage;
-  // Told when a picture arrived, so the rows can be drawn again.
   // Pixels per point of the screen the transcript is on.
   double scale = 1;
   // The picture's place in an image row, in the row's coordinates; none for other rows.
@@ -95,6 +94,7 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  signals:
+  // Told when a picture arrived, so the rows can be drawn again.
   void pictureArrived();
 
  private:
