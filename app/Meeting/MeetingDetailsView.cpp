@@ -229,7 +229,7 @@ void MeetingDetailsView::relayout() {
   const int height = int(std::lround(std::min(heightCap_, total)));
   if (minimumHeight() == height && maximumHeight() == height) return;
   setFixedHeight(height);
-  if (heightChanged) heightChanged();
+  emit heightChanged();
 }
 
 void MeetingDetailsView::mousePressEvent(QMouseEvent* event) {

@@ -122,12 +122,12 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
   auto* dropColumn = new QVBoxLayout(drop_);
   dropColumn->setContentsMargins(0, 0, 0, 0);
   column->addWidget(drop_);
-  drop_->onImage = [this](const QByteArray& data) {
+  connect(drop_, &ImageDropView::imageDropped, this, [this](const QByteArray& data) {
     if (const auto& meeting = model_->recording().meeting()) meeting->participantList().readScreenshot(bytesOf(data));
-  };
-  drop_->onDragOver = [this](bool over) {
+  });
+  connect(drop_, &ImageDropView::draggedOver, this, [this](bool over) {
     if (const auto& meeting = model_->recording().meeting()) meeting->participantList().dragIsOver(over);
-  };
+  });
   updatePauseButton();
 
   auto& window = model_->meetingWindow();
@@ -263,9 +263,9 @@ void MeetingWindowController::makeContent() {
   drop_->layout()->addWidget(details_);
   // Counted by the layout while the window is still hidden, so the window is sized with it.
   details_->show();
-  details_->heightChanged = [this] {
+  connect(details_, &MeetingDetailsView::heightChanged, this, [this] {
     if (isVisible()) fitContent();
-  };
+  });
   announced_ = shownMeeting_->confirmation() ? std::optional(shownMeeting_->confirmation()->markID) : std::nullopt;
 }
 

@@ -189,8 +189,8 @@ void AppRecording::continueStart(std::function<void()> settled) {
 
 void AppRecording::beginStart(std::function<void()> settled) {
   set(state_.startInProgress, true);
-  if (model_.recordingWillStart) model_.recordingWillStart();
-  if (model_.startBegan) model_.startBegan();
+  model_.recordingWillStart.notify();
+  model_.startBegan.notify();
 
   auto place = host_.recordingStore()->folderForNewRecording();
   set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
