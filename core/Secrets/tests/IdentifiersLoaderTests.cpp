@@ -70,6 +70,19 @@ struct HeldJob {
   void runOnAnotherThread() { std::thread(job).join(); }
 };
 
+// A runner that starts the job on a thread of its own at once, as the program's does, but keeps
+// the thread so that the test joins it at its end: a read still ending (the crypto library's
+// per-thread state going with its thread) while the test program exits would crash that exit.
+struct StartedThread {
+  std::thread thread;
+  IdentifiersLoader::Runner runner() {
+    return [this](std::function<void()> given) { thread = std::thread(std::move(given)); };
+  }
+  ~StartedThread() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 std::shared_ptr<GatedStore> keyringHolding(const Identifiers& stored) {
   auto store = std::make_shared<GatedStore>(std::this_thread::get_id());
   for (auto [account, id] :
@@ -119,11 +132,14 @@ TEST(IdentifiersLoader, NeitherStartingNorAbandoningWaitsForAKeyringThatDoesNotA
   auto store = std::make_shared<GatedStore>(std::this_thread::get_id());
   base::ManualMainQueue main;
   int deliveries = 0;
+  StartedThread reading;
   {
-    IdentifiersLoader loader(store, main, [&](const Identifiers&) { ++deliveries; });
+    IdentifiersLoader loader(
+        store, main, [&](const Identifiers&) { ++deliveries; }, reading.runner());
   }
   EXPECT_FALSE(store->calledOnTestThread());
-  store->open();  // the detached read may now end, whenever it gets to run
+  store->open();  // the read may now end, whenever it gets to run
+  reading.thread.join();
   main.drain();
   EXPECT_EQ(deliveries, 0);
 }
