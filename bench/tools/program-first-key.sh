@@ -26,13 +26,17 @@ work=$(mktemp -d /tmp/tallowmere-program-first-key-XXXXXX)
 startDesktop 1920x1080
 
 reconciledIn() { grep -q 'storage.reconciled' "$1/program.log"; }
+packedIn() { grep -q 'storage.store_packed' "$1/program.log"; }
 
-# The first launch agrees to the terms and adopts every record (up to an hour).
+# The first launch agrees to the terms and adopts every record, then writes the rows it listed the
+# library without and merges its full-text tables, and packs the file (up to an hour): the keys are
+# timed against the store as every later launch finds it.
 [ -d "$data/data/tallowmere/Recordings" ] ||
   "$build/bench/library_folders" "$data/data/tallowmere" "$records" recurring realistic
 if [ ! -f "$data/data/tallowmere/record-store.sqlite" ]; then
   startProgram "$build/app/tallowmere" "$data"
   waitFor 3600 reconciledIn "$data" || fail "the first launch never reconciled"
+  waitFor 3600 packedIn "$data" || fail "the first launch never packed its store"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 fi

@@ -15,9 +15,11 @@
 # 0-2). WORK_FOLDER keeps the generated library (the largest count; the smaller ones are its first
 # records, hard-linked) for the next measurement: 10,000 records take about 3 GB, remove it
 # afterwards. Prints a line a run (with the processor time of the program, of its store's thread
-# and of the anchor) and, for each count, min / median / max of the program, of the anchor, their
-# ratio and the cost a record; then the exponent of the growth between counts. The figures are in
-# docs/performance-at-scale.md and, for the latest builds side by side, docs/performance.md.
+# and of the anchor, and the main thread's stalls of 250 ms or more until every record is listed
+# and until the store is packed) and, for each count, min / median / max of the program, of the
+# anchor, their ratio and the cost a record; then the exponent of the growth between counts. The
+# figures are in docs/performance-at-scale.md and, for the latest builds side by side,
+# docs/performance.md.
 set -eu
 
 build=$(realpath "$1")
@@ -131,6 +133,13 @@ packedSize() {
   echo "$size"
 }
 
+# The main thread's stalls in a log: the program's own watch logs each time its event loop was
+# kept from running for 250 ms or more ("app.main_thread_stalled"). How many, and the longest.
+stallsIn() {
+  grep -o 'app.main_thread_stalled ms=[0-9]* ongoing=false' "$1" | sed 's/.*ms=//; s/ .*//' | sort -n |
+    awk '{ n++; longest = $1 } END { printf "%d, the longest %d ms", n, longest }'
+}
+
 launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start to every record listed
   local count=$1
   run=$work/run
@@ -149,10 +158,15 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   pids+=("$pid")
   waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
   ended=$(date +%s.%N)
+  stallsListed=$(stallsIn "$run/program.log")
   threadCPU "$pid"
   # Asked again for a while: on a busy machine one look may find the display not answering yet.
   waitFor 60 window "$pid" Library || fail "no library window"
   storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite" "$run/program.log")
+  stallsPacked=$(stallsIn "$run/program.log")
+  # What follows the listing (the rows written after it, the merging, the packing), to the second
+  # the size was first seen settled.
+  afterListing=$(seconds "$ended" "$(date +%s.%N)")
   kill -INT "$pid"
   wait "$pid" 2>/dev/null || true
   elapsed=$(seconds "$started" "$ended")
@@ -173,7 +187,8 @@ for count in $counts; do
     kb=$(awk "BEGIN { printf \"%.1f\", $storeBytes / 1024 / $count }")
     echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
       "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1)); processor time: program $cpuAll s," \
-      "its store's thread $cpuStore s, anchor $anchorCPU s"
+      "its store's thread $cpuStore s, anchor $anchorCPU s; main thread's stalls until listed $stallsListed," \
+      "until packed $stallsPacked; packed about $afterListing s after the listing"
     programTimes+=("$p")
     anchorTimes+=("$a")
   done

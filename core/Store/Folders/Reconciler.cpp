@@ -382,6 +382,7 @@ void Reconciler::takeBatch(Run& run) {
       RETURN_IF_FAILED(run.readStored(db));
       if (run.writesALibrary) {
         RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
+        RETURN_IF_FAILED(RecordStoreIndex::holdMerges(db));
         // Listed first: the records' rows of which records say which words follow the run.
         RETURN_IF_FAILED(RecordWords::defer(db));
       }
@@ -471,26 +472,39 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
 
 namespace {
 
-// One step of writing the rows a library adopted whole was listed without, then the next step
-// queued behind whatever came meanwhile, so that a window's read or a person's edit waits for one
-// step and never for the whole library. A failed step leaves the rest to the next reconciliation.
-void writeDeferredWords(RecordStore* store, std::int64_t records, bool packAfterwards) {
+// How much a step after the listing writes: the rows of so many records, or so many pages of the
+// full-text tables' merging held back while the library went in.
+struct DeferredStep {
+  std::int64_t records = 0;
+  std::int64_t mergedPages = 0;
+};
+
+// One step of writing the rows a library adopted whole was listed without, and then of the merging
+// its full-text tables held back, each next step queued behind whatever came meanwhile, so that a
+// window's read or a person's edit waits for one step and never for the whole library. A failed
+// step leaves the rest to the next reconciliation.
+void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
   bool more = false;
   const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto rowless = RecordWords::deferred(db);
     if (!rowless) return std::unexpected(rowless.error());
-    if (!*rowless) return false;
+    if (!*rowless) {
+      auto merging = RecordStoreIndex::mergeHeldStep(db, step.mergedPages);
+      if (!merging) return std::unexpected(merging.error());
+      more = *merging;
+      return false;
+    }
     // As in the run's batches: each step's rows reach each table as one segment.
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
-    auto left = RecordWords::writeDeferred(db, records);
+    auto left = RecordWords::writeDeferred(db, step.records);
     if (!left) return std::unexpected(left.error());
-    more = *left;
+    more = true;  // more rows, or the merging held back
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
     return false;  // the library's lists do not show these tables
   });
   if (outcome == RecordStore::Outcome::failed) return;
   if (more) {
-    store->async([=] { writeDeferredWords(store, records, packAfterwards); });
+    store->async([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
   }
   if (packAfterwards) store->packLater();
@@ -500,8 +514,8 @@ void writeDeferredWords(RecordStore* store, std::int64_t records, bool packAfter
 
 void Reconciler::writeDeferredWordsLater(bool packAfterwards) {
   RecordStore* store = store_.get();  // the queue runs this before the store goes
-  const auto records = deferredWordsAStep;
-  store->async([=] { writeDeferredWords(store, records, packAfterwards); });
+  const DeferredStep step{deferredWordsAStep, mergedPagesAStep};
+  store->async([=] { writeDeferredWords(store, step, packAfterwards); });
 }
 
 void Reconciler::queueIndexing(std::vector<IndexWork> work) {

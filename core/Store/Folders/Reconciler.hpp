@@ -54,6 +54,9 @@ class Reconciler final {
   // A run that writes a library lists it before writing its rows of which records say which words
   // (RecordWords::defer); they are written after the run, this many records a step.
   std::int64_t deferredWordsAStep = 256;
+  // Then the full-text tables' merging held back while the library went in
+  // (RecordStoreIndex::holdMerges), about this many pages a step.
+  std::int64_t mergedPagesAStep = 2048;
 
   // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
   // the store queue too: it waits for the runs it queued.

@@ -1,9 +1,13 @@
 #include "core/Store/Search/RecordStoreIndex.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "core/Formats/Attendees.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
@@ -143,6 +147,52 @@ SQLResult<void> RecordStoreIndex::gatherUpTo(SQLiteConnection& db, std::int64_t 
         !done)
       return done;
   return {};
+}
+
+namespace {
+
+constexpr std::string_view fullTextTables[] = {"turnIndex", "recordWords", "wordRecords"};
+
+SQLResult<void> setIndexMerging(SQLiteConnection& db, std::int64_t segmentsAtOnce, std::int64_t crisis) {
+  // The lines' index last, whose setting says whether merges are held.
+  for (auto table = std::rbegin(fullTextTables); table != std::rend(fullTextTables); ++table) {
+    const std::string name(*table);
+    const auto set = "INSERT INTO " + name + " (" + name + ", rank) VALUES (?, ?)";
+    if (auto done = db.run(set, {SQLValue("crisismerge"), SQLValue(crisis)}); !done) return done;
+    if (auto done = db.run(set, {SQLValue("automerge"), SQLValue(segmentsAtOnce)}); !done) return done;
+  }
+  return {};
+}
+
+}  // namespace
+
+SQLResult<void> RecordStoreIndex::holdMerges(SQLiteConnection& db) {
+  return setIndexMerging(db, 0, crisisSegmentsWhileHeld);
+}
+
+SQLResult<bool> RecordStoreIndex::mergesHeld(SQLiteConnection& db) {
+  auto held = db.scalar("SELECT v FROM turnIndex_config WHERE k = 'automerge'");
+  if (!held) return std::unexpected(held.error());
+  return *held && (*held)->integer() == 0;
+}
+
+SQLResult<bool> RecordStoreIndex::mergeHeldStep(SQLiteConnection& db, std::int64_t pages) {
+  auto held = mergesHeld(db);
+  if (!held) return std::unexpected(held.error());
+  if (!*held) return false;
+  for (const auto table : fullTextTables) {
+    const std::string name(table);
+    // A negative count merges every segment of the table into one, whatever its level; FTS5 tells
+    // that it did some work by changing two rows or more.
+    const auto before = sqlite3_total_changes64(db.handle());
+    if (auto done = db.run("INSERT INTO " + name + " (" + name + ", rank) VALUES ('merge', ?)", {SQLValue(-pages)});
+        !done)
+      return std::unexpected(done.error());
+    if (sqlite3_total_changes64(db.handle()) - before >= 2) return true;
+  }
+  if (auto done = setIndexMerging(db, mergedSegmentsAtOnce, crisisSegments); !done)
+    return std::unexpected(done.error());
+  return false;
 }
 
 SQLResult<bool> RecordStoreIndex::replaceUnlessNewer(SQLiteConnection& db, const base::UUID& recordID,

@@ -64,6 +64,22 @@ struct RecordStoreIndex {
   static constexpr std::int64_t gatheredBytesOfALibrary = std::int64_t{64} << 20;
   [[nodiscard]] static SQLResult<void> gatherUpTo(SQLiteConnection& db, std::int64_t bytes);
 
+  // While a whole library goes in, the full-text tables leave the segments its batches write
+  // unmerged (FTS5's "automerge" off, its "crisismerge" far off): merging them as they piled up
+  // rewrote the library's words a few times over before the last record was listed. The merges
+  // held back are done afterwards, a step at a time (`mergeHeldStep`), and then the tables merge
+  // as they write again. The settings live in the file, so a launch that ends first leaves the
+  // merging to the next one.
+  static constexpr std::int64_t mergedSegmentsAtOnce = 4;  // FTS5's own "automerge"
+  static constexpr std::int64_t crisisSegments = 16;       // FTS5's own "crisismerge"
+  static constexpr std::int64_t crisisSegmentsWhileHeld = 256;
+  [[nodiscard]] static SQLResult<void> holdMerges(SQLiteConnection& db);
+  [[nodiscard]] static SQLResult<bool> mergesHeld(SQLiteConnection& db);
+  // Writes about `pages` pages of the held merging; answers whether any is left. Once none is, the
+  // tables are set back to merging as they write (and the answer is false). Nothing to do when no
+  // merges are held.
+  [[nodiscard]] static SQLResult<bool> mergeHeldStep(SQLiteConnection& db, std::int64_t pages);
+
   // The same, for entries built some time before they are written (the index work queued after a
   // reconciliation): when the record's entries already come from a transcript at least as new,
   // nothing is written and the answer is false.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,32 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
     return {double(work_.statements - before.statements) / records, double(work_.steps - before.steps) / records};
   }
 
+  // The steps that follow a library's listing each queue the next: each wait lets one more run.
+  void waitUntilPacked() {
+    for (int waits = 0; log_->count("storage.store_packed") == 0; ++waits) {
+      ASSERT_LT(waits, 200);
+      store_->waitForWrites();
+    }
+  }
+
+  // How many segments a full-text table keeps: the second number of its structure record (after
+  // a four-byte cookie, the number of levels and then of segments, each a varint; one byte each
+  // for counts below 128).
+  std::int64_t segmentsOf(const std::string& table) {
+    auto structure = value("SELECT block FROM " + table + "_data WHERE id = 10");
+    const auto* bytes = structure ? structure->blob() : nullptr;
+    if (!bytes || bytes->size() < 6 || (*bytes)[4] >= 0x80 || (*bytes)[5] >= 0x80) {
+      ADD_FAILURE() << table << ": no structure record, or more than a test makes";
+      return -1;
+    }
+    return (*bytes)[5];
+  }
+
+  // FTS5's merge settings of a table (absent: its own defaults).
+  std::optional<SQLValue> mergeSetting(const std::string& table, const std::string& setting) {
+    return value("SELECT v FROM " + table + "_config WHERE k = ?", {SQLValue(setting)});
+  }
+
   OwnWrites ownWrites_{*clock_};
   base::FileLocks locks_;
   TranscriptStore transcripts_{ownWrites_, *clock_, locks_};
@@ -227,6 +254,7 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
   reconciler_->packAfterRecords = 60;
   for (int n = 60; n > 0; --n) addRecords(n, n, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun, 40);
   reconcile(60);
+  waitUntilPacked();
   EXPECT_LT(unusedShare(), 0.03) << "before packing: " << unpacked;
   EXPECT_EQ(*value("PRAGMA cache_size"), SQLValue(-RecordStore::cacheKibibytes)) << "searches keep the store's cache";
   // The full-text tables gathered whole batches while the library went in, and gather what FTS5
@@ -246,6 +274,9 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
 TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWordsAreWritten) {
   reconciler_->packAfterRecords = 20;
   reconciler_->deferredWordsAStep = 8;
+  reconciler_->firstBatchRecords = 4;
+  reconciler_->largestBatchRecords = 4;
+  reconciler_->mergedPagesAStep = 2;
   addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
   scan_.lookedIn = {{folder_ / "Recordings", false}};
   const std::vector<std::string> searches{"budget", "quarter line", "line budget", "budget-for", "for-budget"};
@@ -253,6 +284,7 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
     std::int64_t listed = -1;
     std::int64_t rowsWritten = -1;
     std::map<std::string, std::size_t> found;
+    std::optional<SQLValue> merging;
   };
   std::promise<AtTheEnd> ended;
   reconciler_->reconcileLater(scan_, std::nullopt, "Margaret Hamilton", false, [&](const ReconcileOutcome& outcome) {
@@ -266,6 +298,7 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
                             .integer()
                             .value_or(-1);
       for (const auto& typed : searches) end.found[typed] = RecordStoreSearch::recordsSaying(db, typed).size();
+      end.merging = db.scalar("SELECT v FROM turnIndex_config WHERE k = 'automerge'").value_or(std::nullopt);
       return false;
     });
     ended.set_value(end);
@@ -273,13 +306,15 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
   const auto end = ended.get_future().get();
   EXPECT_EQ(end.listed, 30);
   EXPECT_EQ(end.rowsWritten, 0);
+  // The lines' index merged none of the segments the run's batches left while the library went in.
+  EXPECT_EQ(end.merging, SQLValue(std::int64_t{0}));
 
   // Each wait lets at least one more step run.
   for (int waits = 0; value("SELECT wordsWrittenThrough FROM store") != SQLValue(); ++waits) {
     ASSERT_LT(waits, 10);
     store_->waitForWrites();
   }
-  store_->waitForWrites();  // the packing queued after the last step
+  waitUntilPacked();  // the merging held back, then the packing, follow the last step
   EXPECT_EQ(log_->count("storage.store_packed"), 1);
   EXPECT_EQ(*value("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'budget'"), SQLValue(std::int64_t{30}));
   EXPECT_EQ(*value("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'quarter'"), SQLValue(std::int64_t{30}));
@@ -292,7 +327,35 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
     EXPECT_EQ(*value(std::string("SELECT v FROM ") + table + "_config WHERE k = 'hashsize'"),
               SQLValue(RecordStoreIndex::gatheredBytes))
         << table;
+    // Merged whole before the packing, and merging as they write again.
+    EXPECT_EQ(segmentsOf(table), 1) << table;
+    EXPECT_EQ(mergeSetting(table, "automerge"), SQLValue(RecordStoreIndex::mergedSegmentsAtOnce)) << table;
+    EXPECT_EQ(mergeSetting(table, "crisismerge"), SQLValue(RecordStoreIndex::crisisSegments)) << table;
   }
+}
+
+// The merging a library's adoption held back lives in the file: a launch that ends before it is
+// done leaves it to the next, which merges the tables whole after its own run, however small.
+TEST_F(AdoptionWorkTest, MergingHeldBackByALaunchThatEndedFirstIsDoneByTheNext) {
+  reconciler_->firstBatchRecords = 2;
+  reconciler_->largestBatchRecords = 2;
+  reconciler_->mergedPagesAStep = 2;
+  store_->write([](SQLiteConnection& db) -> SQLResult<bool> {
+    if (auto held = RecordStoreIndex::holdMerges(db); !held) return std::unexpected(held.error());
+    return false;
+  });
+  addRecords(1, 12, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+  reconcile(12);  // six batches, each leaving a segment that nothing merges as it is written
+  const auto found = store_->index().recordsSaying("quarter line").size();
+  for (int waits = 0; mergeSetting("turnIndex", "automerge") == SQLValue(std::int64_t{0}); ++waits) {
+    ASSERT_LT(waits, 200);
+    store_->waitForWrites();
+  }
+  EXPECT_EQ(segmentsOf("turnIndex"), 1);
+  EXPECT_EQ(store_->index().recordsSaying("quarter line").size(), found);
+  EXPECT_EQ(found, 12u);
+  exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");
+  EXPECT_EQ(log_->count("storage.store_packed"), 0) << "a run of a few records does not pack the file";
 }
 
 // A run that fails part way through a library it reads itself gives the store back its cache all
