@@ -18,5 +18,9 @@ inline ByteView viewOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 inline std::string textOf(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+// The bytes read as text where they are, for a parser or a comparison; valid while the bytes are.
+inline std::string_view textViewOf(ByteView bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 }  // namespace base

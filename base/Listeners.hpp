@@ -21,7 +21,8 @@ namespace base {
 template <typename... Args>
 class Listeners {
  public:
-  using Listener = std::function<void(Args...)>;
+  // Each listener is handed the arguments as constant references, so nothing is copied per listener.
+  using Listener = std::function<void(const Args&...)>;
 
   Listeners() : state_(std::make_shared<State>()) {}
   Listeners(const Listeners&) = delete;
@@ -40,7 +41,10 @@ class Listeners {
     });
   }
 
-  void notify(const Args&... args) const { deliver(*state_, args...); }
+  void notify(const Args&... args) const {
+    auto state = state_;  // a listener may end the list's owner
+    deliver(*state, args...);
+  }
 
   // A function that notifies these listeners, for work that may outlive the owner (a write on a
   // background queue): it keeps the list alive for as long as it is kept.

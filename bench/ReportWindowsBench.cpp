@@ -1,7 +1,7 @@
 // The problem-report form, each pair taking turns in one run: a redraw of its pictures section holding ten pictures of
-// 10 MB each, beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long); and the recording
-// row's update at each of the draft model's beats, beside setting one label's text in a plain loop (goal: at most twice
-// as long).
+// 10 MB each, beside painting the ten cached thumbnails alone (goal: at most 1.5 times as long), with what bounds it;
+// and the recording row's update at each of the draft model's beats, beside setting one label's text in a plain loop
+// (goal: at most twice as long).
 
 #include <benchmark/benchmark.h>
 
@@ -159,26 +159,28 @@ void reportWindowsBenchRedrawBeside(benchmark::State& state, QWidget& section,
                    options);
 }
 
+// The anchor's drawing: the section's ten cached thumbnails alone, at a grid of its own, as stored.
+std::function<void(QPainter&)> reportWindowsBenchThumbnailsAlone(ReportPictures& section) {
+  std::vector<const QPixmap*> pictures;
+  for (const auto& image : reportWindowsBenchDraft().model->draft().images)
+    pictures.push_back(section.thumbnails().picture(image.id));
+  return [pictures](QPainter& painter) {
+    int index = 0;
+    for (const auto* picture : pictures) {
+      if (picture)
+        painter.drawPixmap(
+            QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
+            *picture);
+      ++index;
+    }
+  };
+}
+
 // A redraw of the section beside painting its ten cached thumbnails alone, taking turns.
 void ReportFormRedrawWithTenLargePictures(benchmark::State& state) {
   qtbench::qtApplication();
   auto& section = reportWindowsBenchSection();
-  std::vector<const QPixmap*> pictures;
-  for (const auto& image : reportWindowsBenchDraft().model->draft().images)
-    pictures.push_back(section.thumbnails().picture(image.id));
-  reportWindowsBenchRedrawBeside(
-      state, section,
-      [&](QPainter& painter) {
-        int index = 0;
-        for (const auto* picture : pictures) {
-          if (picture)
-            painter.drawPixmap(
-                QRect((index % 4) * 100, (index / 4) * 80, ReportThumbnails::cellWidth, ReportThumbnails::cellHeight),
-                *picture);
-          ++index;
-        }
-      },
-      {.goal = 1.5});
+  reportWindowsBenchRedrawBeside(state, section, reportWindowsBenchThumbnailsAlone(section), {.goal = 1.5});
 }
 BENCHMARK(ReportFormRedrawWithTenLargePictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -187,16 +189,14 @@ QRect reportWindowsBenchPlace(QWidget& section, QWidget* child) {
   return child ? QRect(child->mapTo(&section, QPoint(0, 0)), child->size()) : QRect();
 }
 
-// A redraw of the section beside one painter drawing everything the section shows where it shows
-// it: the heading, the screenshot button's frame and words, the drop area's rounded box, each
-// picture in its rounded corners with its round mark and its name, and the line under them. The
-// thumbnails alone are a tenth of what a person sees redrawn; this is all of it, done as plainly
-// as Qt paints, with no widget walked, and with the least a redraw needs: each rounded picture,
-// each mark, the button's face and the drop area's box made once before the rounds and copied, and
-// each name elided and laid out once, as the section keeps them.
-void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
-  qtbench::qtApplication();
-  auto& section = reportWindowsBenchSection();
+// One painter drawing everything the section shows where it shows it: the heading, the screenshot
+// button's frame and words, the drop area's rounded box, each picture in its rounded corners with
+// its round mark and its name, and the line under them while it shows. The thumbnails alone are a
+// tenth of what a person sees redrawn; this is all of it, done as plainly as Qt paints, with no
+// widget walked, and with the least a redraw needs: the heading's words laid out once, and the
+// button's face, the drop area's box and the grid of cells (pictures, marks and names) made once and
+// copied, as the section keeps them. None when the section does not show its ten pictures.
+std::function<void(QPainter&)> reportWindowsBenchWhatItShows(ReportPictures& section) {
   const auto look = reportWindowsBenchLook();
   auto* button = section.findChild<QPushButton*>("report.takeScreenshot");
   const QRect buttonPlace = reportWindowsBenchPlace(section, button);
@@ -242,6 +242,7 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
   for (auto* cell : section.findChildren<QWidget*>("report.picture")) {
     const QRect place = reportWindowsBenchPlace(section, cell);
     const auto index = cells.size();
+    if (index >= reportWindowsBenchDraft().model->draft().images.size()) return {};
     const auto& image = reportWindowsBenchDraft().model->draft().images[index];
     cells.push_back({rounded(section.thumbnails().picture(image.id)),
                      QRect(place.topLeft(), QSize(ReportThumbnails::cellWidth, ReportThumbnails::cellHeight)),
@@ -249,12 +250,12 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
                            place.height() - ReportThumbnails::cellHeight - 2),
                      QString::fromStdString(image.name)});
   }
-  if (cells.size() != 10 || !button || !more) return state.SkipWithError("the section does not show its ten pictures");
+  if (cells.size() != 10 || !button || !more) return {};
   const QFont headingFont = app::Typography::weighted(app::Typography::body(), QFont::DemiBold);
   const QFont small = app::Typography::subheadline();
   const QFont callout = app::Typography::callout();
-  // The button's face and the drop area's rounded box drawn once, as the section keeps them, and
-  // each name elided and laid out once, as its label keeps it: a redraw copies them.
+  // The button's face and the drop area's rounded box drawn once, as the section keeps them: a
+  // redraw copies them.
   const auto drawnOnce = [](QSize size, const std::function<void(QPainter&)>& draw) {
     QPixmap made(size);
     made.fill(Qt::transparent);
@@ -277,36 +278,81 @@ void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
     painter.setBrush(look.colour(Palette::cardFill));
     painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(area.size())).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
   });
-  std::vector<QStaticText> names;
-  for (const auto& cell : cells) {
-    names.emplace_back(QFontMetrics(small).elidedText(cell.words, Qt::ElideMiddle, cell.name.width()));
-    names.back().setTextFormat(Qt::PlainText);
-    names.back().prepare(QTransform(), small);
+  // The grid of the ten cells (each rounded picture, its mark and its name elided for its width)
+  // drawn once on the drop area's fill, as the section keeps it: a redraw copies it.
+  const QRect gridPlace =
+      reportWindowsBenchPlace(section, section.findChild<QWidget*>("report.picture")->parentWidget());
+  QPixmap gridFace(gridPlace.size());
+  gridFace.fill(look.colour(Palette::cardFill));
+  {
+    QPainter painter(&gridFace);
+    painter.translate(-gridPlace.topLeft());
+    painter.setFont(small);
+    painter.setPen(look.colour(Palette::cardSecondaryText));
+    for (const auto& cell : cells) {
+      painter.drawPixmap(cell.box.topLeft(), cell.picture);
+      painter.drawPixmap(cell.box.topLeft() + QPoint(2, 2), mark);
+      painter.drawText(cell.name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       QFontMetrics(small).elidedText(cell.words, Qt::ElideMiddle, cell.name.width()));
+    }
   }
-  reportWindowsBenchRedrawBeside(state, section,
-                                 [&](QPainter& painter) {
-                                   painter.fillRect(section.rect(), look.colour(Palette::windowBackground));
-                                   painter.setFont(headingFont);
-                                   painter.setPen(look.colour(Palette::label));
-                                   painter.drawText(
-                                       QRect(0, buttonPlace.top(), buttonPlace.left(), buttonPlace.height()),
-                                       Qt::AlignLeft | Qt::AlignVCenter, look.words(L10n::reportPicturesHeading));
-                                   painter.drawPixmap(buttonPlace.topLeft(), buttonFace);
-                                   painter.drawPixmap(area.topLeft(), areaFace);
-                                   painter.setFont(small);
-                                   painter.setPen(look.colour(Palette::cardSecondaryText));
-                                   for (std::size_t index = 0; index < cells.size(); ++index) {
-                                     const auto& cell = cells[index];
-                                     painter.drawPixmap(cell.box.topLeft(), cell.picture);
-                                     painter.drawPixmap(cell.box.topLeft() + QPoint(2, 2), mark);
-                                     painter.drawStaticText(cell.name.topLeft(), names[index]);
-                                   }
-                                   painter.setFont(callout);
-                                   painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, more->text());
-                                 },
-                                 {.bounds = "ReportFormRedrawWithTenLargePictures"});
+  // With ten pictures the line that asks for more is hidden, and a redraw leaves it out.
+  const QString moreWords = more->isHidden() ? QString() : more->text();
+  const QRect sectionPlace = section.rect();
+  // The heading's words laid out once, as the heading keeps them.
+  QStaticText headingWords(look.words(L10n::reportPicturesHeading));
+  headingWords.setTextFormat(Qt::PlainText);
+  headingWords.prepare(QTransform(), headingFont);
+  const QPointF headingPlace(0, buttonPlace.top() + (buttonPlace.height() - QFontMetricsF(headingFont).height()) / 2);
+  return [=](QPainter& painter) {
+    painter.fillRect(sectionPlace, look.colour(Palette::windowBackground));
+    painter.setFont(headingFont);
+    painter.setPen(look.colour(Palette::label));
+    painter.drawStaticText(headingPlace, headingWords);
+    painter.drawPixmap(buttonPlace.topLeft(), buttonFace);
+    painter.drawPixmap(area.topLeft(), areaFace);
+    painter.drawPixmap(gridPlace.topLeft(), gridFace);
+    if (!moreWords.isEmpty()) {
+      painter.setFont(callout);
+      painter.drawText(morePlace, Qt::AlignLeft | Qt::AlignTop, moreWords);
+    }
+  };
+}
+
+// A redraw of the section beside that one painter, taking turns: what Qt's widgets add to the
+// least a redraw draws.
+void ReportFormRedrawBesidePaintingWhatItShows(benchmark::State& state) {
+  qtbench::qtApplication();
+  auto& section = reportWindowsBenchSection();
+  const auto whatItShows = reportWindowsBenchWhatItShows(section);
+  if (!whatItShows) return state.SkipWithError("the section does not show its ten pictures");
+  reportWindowsBenchRedrawBeside(state, section, whatItShows, {.bounds = "ReportFormRedrawWithTenLargePictures"});
 }
 BENCHMARK(ReportFormRedrawBesidePaintingWhatItShows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// That one painter beside the anchor's ten thumbnails alone, taking turns, each on a canvas of the
+// section's size: the least the redraw's goal can reach, against the same anchor in the same run.
+void ReportFormPaintingWhatItShowsBesideTheThumbnailsAlone(benchmark::State& state) {
+  qtbench::qtApplication();
+  auto& section = reportWindowsBenchSection();
+  const auto whatItShows = reportWindowsBenchWhatItShows(section);
+  if (!whatItShows) return state.SkipWithError("the section does not show its ten pictures");
+  const auto thumbnailsAlone = reportWindowsBenchThumbnailsAlone(section);
+  QImage canvas(section.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage plainCanvas(section.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto paintOn = [](QImage& on, const std::function<void(QPainter&)>& paint) {
+    QPainter painter(&on);
+    paint(painter);
+    painter.end();
+    benchmark::DoNotOptimize(on.constBits());
+  };
+  bench::runPaired(state, {[&] { paintOn(canvas, whatItShows); }}, {[&] { paintOn(plainCanvas, thumbnailsAlone); }},
+                   {.bounds = "ReportFormRedrawWithTenLargePictures"});
+}
+BENCHMARK(ReportFormPaintingWhatItShowsBesideTheThumbnailsAlone)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The recording row's update at a beat beside one label's text set in a plain loop, taking turns.
 void ReportRecordingRowBeat(benchmark::State& state) {

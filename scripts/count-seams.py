@@ -12,7 +12,10 @@ members. Reads the headers of core/ and app/ (tests, bench and fuzz left out), s
   dependency (a function a part is handed to do or answer something: a clock, a sender, a reader,
   a predicate, in a class of its setup), an action (what a view's control does, wired by the view's
   one owner: a view's actions bundle), or a value's own function (a menu item's act, a migration
-  step, a hold's release, the callbacks of one call);
+  step, a hold's release, the callbacks of one call). The kind is read from the field's name (a
+  notification names what happened: `...Changed`, `did...`, `...Written`), what it answers (a
+  dependency answers something) and its class's name (`...Actions`, `...Setup`); a notification
+  in a setup struct is an outlet the part is given at its making, counted apart;
 - a class's public members are the declarations in its public part (functions, data, nested types
   and constants; `using` (alias templates too), `friend`, `static_assert` and access labels left
   out); a declaration with a braced default argument counts once.
@@ -20,6 +23,7 @@ members. Reads the headers of core/ and app/ (tests, bench and fuzz left out), s
     scripts/count-seams.py               # the figures
     scripts/count-seams.py --over 60     # also every class over that many public members
     scripts/count-seams.py --rev REV     # the figures of a commit (read through git, no checkout)
+    scripts/count-seams.py --hooks notification  # also every hook field of that kind
 """
 import argparse
 import importlib.util
@@ -116,8 +120,8 @@ EVENT_PREFIXES = ("did", "will", "on")
 ACTION_CLASSES = re.compile(r"(Actions|Acts|Act|Targets)$")
 # Classes whose hooks are what a part is given to work with.
 DEPENDENCY_CLASSES = re.compile(
-    r"(Setup|Dependencies|Links|Services|Parts|Timing|Pacing|Environment|Clocks|Runtime|Tools|"
-    r"Callbacks|Components|Knobs|Readers|Words|Sources|Hooks|Motion|Speakers|Sharing|Views)$")
+    r"((Setup|Dependencies|Links|Services|Parts|Timing|Pacing|Environment|Clocks|Runtime|Tools|"
+    r"Callbacks|Components|Knobs|Readers|Sources|Hooks)|^(Words|Motion|Speakers|Sharing|Views))$")
 # Value types that carry a function of their own.
 VALUE_CLASSES = {"Item", "Action", "Row", "UpgradeStep", "FolderAccessHold", "Other", "Question", "Content",
                  "Context", "Act", "MergeTools", "DecodeCallbacks"}
@@ -143,17 +147,19 @@ def hook_parts(statement):
 
 def names_an_event(name):
     words = [w.lower() for w in re.findall(r"[a-z]+|[A-Z][a-z]*", name)]
-    return bool(words) and (words[0] in EVENT_PREFIXES and len(words) > 1 or any(w in EVENT_WORDS for w in words))
+    tense = {"did", "will"}  # `recordingWillStart` as well as `willPlay`
+    return bool(words) and (words[0] in EVENT_PREFIXES and len(words) > 1 or
+                            any(w in EVENT_WORDS or w in tense and w is not words[-1] for w in words))
 
 
-def hook_kind(class_name, statement):
+def hook_kind(path, class_name, statement):
     answers, name = hook_parts(statement)
     if class_name in VALUE_CLASSES:
         return "value"
     if answers == "void" and name not in NOT_EVENTS and names_an_event(name):
         return "notification"
-    if ACTION_CLASSES.search(class_name):
-        return "action"
+    if ACTION_CLASSES.search(class_name) or ACTION_CLASSES.search(pathlib.Path(path).stem):
+        return "action"  # a bundle's own field, or one of its groups
     if answers != "void" or DEPENDENCY_CLASSES.search(class_name):
         return "dependency"
     return "action"  # a widget's own field for what one of its controls does
@@ -184,7 +190,7 @@ def main():
             public = [s for access, s in statements if access == "public" and is_member(s)]
             for statement in public:
                 if is_hook(statement):
-                    hooks[hook_kind(name, statement)].append(f"{path}: {name}::{hook_parts(statement)[1]}")
+                    hooks[hook_kind(path, name, statement)].append(f"{path}: {name}::{hook_parts(statement)[1]}")
             public_counts.append((len(public), name, path))
             virtuals = sum(1 for _, s in statements if re.match(r"\s*virtual\b", s))
             if virtuals and path.startswith(arguments.virtuals):
@@ -196,7 +202,11 @@ def main():
     print(f"friends that are test seams: {probes}")
     print(f"public std::function hook fields: {sum(len(listed) for listed in hooks.values())}")
     for kind in KINDS:
-        print(f"  {PLURALS[kind]}: {len(hooks[kind])}")
+        line = f"  {PLURALS[kind]}: {len(hooks[kind])}"
+        if kind == "notification":
+            given = sum(1 for hook in hooks[kind] if DEPENDENCY_CLASSES.search(hook.split(": ")[1].split("::")[0]))
+            line += f" ({given} of them outlets of a part's setup, given at its making)"
+        print(line)
         if kind == arguments.hooks:
             for line in hooks[kind]:
                 print(f"    {line}")

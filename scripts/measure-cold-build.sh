@@ -50,12 +50,16 @@ if [ "$whole_ci" = yes ]; then
     [ "$pass" = warm ] && rm -rf "$work/clone/build" && git clone --quiet "$source_root" "$work/clone-warm"
     folder="$work/clone"
     [ "$pass" = warm ] && folder="$work/clone-warm"
+    # Each pass's own hits and misses (the warm one should miss only the objects that carry the
+    # commit or the build folder's path).
+    ccache --zero-stats > /dev/null
     start=$(date +%s)
     status=0
     (cd "$folder" && CI=true taskset -c "$cores" bash .ci/run < /dev/null > "$logs/ci-$pass.log" 2>&1) || status=$?
     took=$(($(date +%s) - start))
     echo "$pass .ci/run on two cores: $((took / 60)) min $((took % 60)) s wall (status $status), load at its end: $(cut -d' ' -f1-3 /proc/loadavg)"
     grep -E '^(ci:|repeat|check-|[0-9]+% tests passed|Total Test time)' "$logs/ci-$pass.log" | sed 's/^/    /' || true
+    echo "    the compiler cache: $(ccache --print-stats | awk '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit|cache_miss)$/ {printf "%s %s ", $1, $2}')"
     if ((status)); then
       tail -n 40 "$logs/ci-$pass.log"
       exit 1
@@ -63,8 +67,13 @@ if [ "$whole_ci" = yes ]; then
     if [ "$pass" = cold ]; then
       echo "the cold test build's steps:"
       python3 "$source_root/scripts/build-steps.py" --jobs 2 "$folder/build/test/.ninja_log" | sed 's/^/    /'
-      [ "$logs" = "$work" ] || cp "$folder/build/test/.ninja_log" "$logs/ninja-log-cold.txt"
+    else
+      # A warm build should be cache hits and links only: what else took time shows here.
+      echo "the warm test build's steps:"
+      python3 "$source_root/scripts/build-steps.py" --jobs 2 --top 10 "$folder/build/test/.ninja_log" |
+        sed -n '1,3p;/^by kind/,$p' | sed 's/^/    /'
     fi
+    [ "$logs" = "$work" ] || cp "$folder/build/test/.ninja_log" "$logs/ninja-log-$pass.txt"
   done
   exit 0
 fi

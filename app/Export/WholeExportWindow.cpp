@@ -72,16 +72,14 @@ WholeExportWindow::WholeExportWindow(std::shared_ptr<LibraryModel> library, File
   setWindowTitle(title);
   setAccessibleName(title);
   flow_ = WholeExportFlow::make(library_, *this);
-  flow_->changed = [this] { redraw(); };
+  flowHeard_ = flow_->changed.listen([this] { redraw(); });
   progress_.setInterval(progressIntervalMs);
   connect(&progress_, &QTimer::timeout, this, [this] { flow_->takeProgress(); });
   build();
   redraw();
 }
 
-WholeExportWindow::~WholeExportWindow() {
-  flow_->changed = [] {};
-}
+WholeExportWindow::~WholeExportWindow() { flowHeard_.cancel(); }
 
 void WholeExportWindow::build() {
   setFixedWidth(wholeExportWidth);

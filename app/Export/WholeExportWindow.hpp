@@ -66,6 +66,7 @@ class WholeExportWindow final : public QDialog, public WholeExportFlow::Host {
   Appearance appearance_;
   QWidget& libraryWindow_;
   std::shared_ptr<WholeExportFlow> flow_;
+  base::Observation flowHeard_;
   QTimer progress_;
   bool closing_ = false;
 

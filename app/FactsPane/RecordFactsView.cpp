@@ -175,7 +175,7 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   field_->submit = [this] { library_->namingField().submitName(); };
   field_->cancel = [this] { library_->namingField().cancelNaming(); };
   field_->move = [this](int by) { library_->namingField().moveHighlight(by); };
-  field_->closed = [this] { refocusList(); };
+  connect(field_, &SpeakerNameField::closed, this, [this] { refocusList(); });
 }
 
 // The window goes with its panes: it is not told of the field then.
@@ -260,28 +260,28 @@ void RecordFactsView::buildSpeakers() {
       auto* row = new SpeakerRow(strings_, appearance_, list_);
       const auto voice = line.id();
       row->renameWords = qText(strings_.words(L10n::peopleRename));
-      row->clicked = [this, voice] {
+      connect(row, &SpeakerRow::clicked, this, [this, voice] {
         const auto& lines = library_->naming().speakerLines();
         const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
         const auto& selected = library_->naming().selectedVoice.get();
         if (!(at != lines.end() && selected && std::ranges::count(at->voiceIDs, *selected)))
           library_->naming().selectSpeaker(voice);
         list_->setFocus(Qt::MouseFocusReason);
-      };
-      row->nameClicked = [this, voice] {
+      });
+      connect(row, &SpeakerRow::nameClicked, this, [this, voice] {
         const auto& selected = library_->naming().selectedVoice.get();
         const auto& lines = library_->naming().speakerLines();
         const auto at = std::ranges::find_if(lines, [&](const SpeakerLine& l) { return l.id() == voice; });
         if (at == lines.end() || !selected || !std::ranges::count(at->voiceIDs, *selected)) return;
         if (library_->namingField().editingVoice.get()) return;
         library_->namingField().beginNaming(voice, {}, true, false);
-      };
-      row->hovered = [this, voice](bool in) {
+      });
+      connect(row, &SpeakerRow::hovered, this, [this, voice](bool in) {
         if (in)
           library_->naming().hoverSpeaker(voice);
         else if (library_->naming().hoveredSpeaker.get() == voice)
           library_->naming().hoverSpeaker(std::nullopt);
-      };
+      });
       row->rename = [this, voice] {
         list_->setFocus(Qt::OtherFocusReason);
         library_->namingField().beginNaming(voice, {}, true, false);

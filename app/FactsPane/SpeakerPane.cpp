@@ -320,14 +320,14 @@ void SpeakerPane::addVoices(QVBoxLayout& column) {
     row->open = [weak, id = voice.id] {
       if (auto model = weak.lock()) model->namingField().beginNaming(id, {}, true, true);
     };
-    row->hovered = [weak, id = voice.id](bool in) {
+    connect(row, &VoiceLineRow::hovered, this, [weak, id = voice.id](bool in) {
       auto model = weak.lock();
       if (!model) return;
       if (in)
         model->naming().hoverVoice(id);
       else if (model->naming().hoveredVoice.get() == id)
         model->naming().hoverVoice(std::nullopt);
-    };
+    });
     voiceRows_[voice.id] = row;
     rows->addWidget(row);
   }

@@ -127,9 +127,7 @@ SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWid
   row->addLayout(column, 1);
   pendingName_ = new QTimer(this);
   pendingName_->setSingleShot(true);
-  connect(pendingName_, &QTimer::timeout, this, [this] {
-    if (nameClicked) nameClicked();
-  });
+  connect(pendingName_, &QTimer::timeout, this, [this] { emit nameClicked(); });
   setMouseTracking(true);
 }
 
@@ -208,20 +206,20 @@ void SpeakerRow::mousePressEvent(QMouseEvent* event) {
     if (since >= interval) pendingName_->start(interval);
     return;
   }
-  if (clicked) clicked();
+  emit clicked();
 }
 
 void SpeakerRow::enterEvent(QEnterEvent* event) {
   hovering_ = true;
   update();
-  if (hovered) hovered(true);
+  emit hovered(true);
   QWidget::enterEvent(event);
 }
 
 void SpeakerRow::leaveEvent(QEvent* event) {
   hovering_ = false;
   update();
-  if (hovered) hovered(false);
+  emit hovered(false);
   QWidget::leaveEvent(event);
 }
 

@@ -50,9 +50,6 @@ class SpeakerRow final : public QWidget, public PaintedAccessibility {
   // Puts the naming field in the name's place, or takes it away (none).
   void holdField(QWidget* field);
 
-  std::function<void()> clicked;      // a click on the row, or on a name that is not live
-  std::function<void()> nameClicked;  // a single click on a live name, after the double-click time
-  std::function<void(bool)> hovered;
   std::function<void()> rename;
   std::function<void()> toggleSelection;  // the default action of a screen reader
   std::function<void()> keep;             // keeps the guessed name
@@ -61,6 +58,11 @@ class SpeakerRow final : public QWidget, public PaintedAccessibility {
   QLabel& nameLabel() const { return *name_; }
   StateGlyph& glyph() const { return *glyph_; }
   std::optional<AccessiblePart> accessibleSelf() const override;
+
+ signals:
+  void clicked();      // a click on the row, or on a name that is not live
+  void nameClicked();  // a single click on a live name, after the double-click time
+  void hovered(bool);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

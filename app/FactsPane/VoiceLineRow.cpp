@@ -70,14 +70,14 @@ void VoiceLineRow::keyPressEvent(QKeyEvent* event) {
 void VoiceLineRow::enterEvent(QEnterEvent* event) {
   hovering_ = true;
   update();
-  if (hovered) hovered(true);
+  emit hovered(true);
   QWidget::enterEvent(event);
 }
 
 void VoiceLineRow::leaveEvent(QEvent* event) {
   hovering_ = false;
   update();
-  if (hovered) hovered(false);
+  emit hovered(false);
   QWidget::leaveEvent(event);
 }
 

@@ -29,7 +29,9 @@ class VoiceLineRow final : public QWidget {
   void holdField(QWidget* field);
 
   std::function<void()> open;
-  std::function<void(bool)> hovered;
+
+ signals:
+  void hovered(bool);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

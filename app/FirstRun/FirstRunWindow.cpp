@@ -132,7 +132,7 @@ void FirstRunWindow::agree() {
 
 void FirstRunWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
-  if (closed) closed();
+  emit closed();
 }
 
 void FirstRunWindow::keyPressEvent(QKeyEvent* event) {

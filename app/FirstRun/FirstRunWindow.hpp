@@ -41,7 +41,8 @@ class FirstRunWindow : public QWidget {
   // Beside the panel when its frame is given, else centred; always on screen.
   void showNear(std::optional<QRect> panel);
 
-  std::function<void()> closed;
+ signals:
+  void closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -28,7 +28,7 @@ class HostedWindow::Frame : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override {
     QWidget::closeEvent(event);
-    owner_.closed();
+    owner_.closed.notify();
   }
 
  private:

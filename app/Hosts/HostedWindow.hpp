@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/Listeners.hpp"
+
 class QWidget;
 
 namespace tallowmere::app {
@@ -29,8 +31,8 @@ class HostedWindow {
   const QString& title() const { return title_; }
   int width() const { return width_; }
 
-  // Runs when the window closes.
-  std::function<void()> closed = [] {};
+  // Told when the window closes.
+  base::Listeners<> closed;
 
   class Frame;
 

@@ -94,16 +94,16 @@ void ImageDropView::dragEnterEvent(QDragEnterEvent* event) {
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  if (onDragOver) onDragOver(true);
+  emit draggedOver(true);
 }
 
 void ImageDropView::dragLeaveEvent(QDragLeaveEvent* event) {
   QWidget::dragLeaveEvent(event);
-  if (onDragOver) onDragOver(false);
+  emit draggedOver(false);
 }
 
 void ImageDropView::dropEvent(QDropEvent* event) {
-  if (onDragOver) onDragOver(false);
+  emit draggedOver(false);
   auto bytes = event->mimeData() ? ImageDrop::read(*event->mimeData()) : std::nullopt;
   if (!bytes) {
     event->ignore();
@@ -111,7 +111,7 @@ void ImageDropView::dropEvent(QDropEvent* event) {
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  if (onImage) onImage(*bytes);
+  emit imageDropped(*bytes);
 }
 
 }  // namespace tallowmere::app

@@ -51,8 +51,9 @@ class ImageDropView : public QWidget {
  public:
   explicit ImageDropView(QWidget* parent = nullptr);
 
-  std::function<void(const QByteArray&)> onImage;
-  std::function<void(bool)> onDragOver;
+ signals:
+  void imageDropped(const QByteArray&);
+  void draggedOver(bool);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -133,7 +133,7 @@ void ScreenshotTarget::chooseFile() {
         [self, read = std::move(read)]() mutable {
           if (!self) return;
           if (read) self->library_->media().readScreenshot(std::move(read->data), true);
-          self->fileHandled();
+          emit self->fileHandled();
         },
         Qt::QueuedConnection);
   });

@@ -40,8 +40,10 @@ class ScreenshotTarget final : public QWidget, public PaintedAccessibility {
   QSize sizeHint() const override;
   // A button named by the band, valued by the reading's state, hinting at what a press does.
   std::optional<AccessiblePart> accessibleSelf() const override;
-  // Called once a chosen file was read and handed over (or refused); for tests.
-  std::function<void()> fileHandled = [] {};
+
+ signals:
+  // Told once a chosen file was read and handed over (or refused); for tests.
+  void fileHandled();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

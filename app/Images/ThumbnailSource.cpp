@@ -15,8 +15,8 @@ QImage ThumbnailSource::picture(const std::filesystem::path& file, int pixels) {
     // A file that cannot be read is not asked for again until the files are forgotten.
     if (made.isNull())
       failed_.insert(asked);
-    else if (arrived)
-      arrived();
+    else
+      emit arrived();
   });
   return {};
 }

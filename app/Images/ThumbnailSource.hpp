@@ -19,6 +19,8 @@ namespace tallowmere::app {
 // facts are read once, and a picture the cache let go is made again the next time it is drawn.
 // What the cache holds is bounded by the cache; this keeps only each file's key. Main thread only.
 class ThumbnailSource final : public QObject {
+  Q_OBJECT
+
  public:
   explicit ThumbnailSource(QObject* parent = nullptr, ThumbnailCache& cache = ThumbnailCache::shared());
 
@@ -26,7 +28,8 @@ class ThumbnailSource final : public QObject {
   // Forgets every file's key (the files may have changed).
   void forget();
 
-  std::function<void()> arrived;
+ signals:
+  void arrived();
 
  private:
   using Asked = std::pair<std::filesystem::path, int>;

@@ -16,18 +16,36 @@
 namespace tallowmere::app {
 
 // What the library window's views may ask of the rest of the program, handed to them by the
-// window. An action that is not given is a command the program cannot carry out yet: its
-// button or menu item stays disabled.
+// window and grouped by what they reach. An action that is not given is a command the program
+// cannot carry out yet: its button or menu item stays disabled.
 struct LibraryActions {
-  std::function<void()> startRecording;
-  std::function<bool()> canStartRecording;
-  // Start was pressed before the terms were accepted; and the terms window brought forward.
-  std::function<bool()> startWaitsForTerms;
-  std::function<void()> showTerms;
-  // Finishes the recording under way, as the program's own finish does.
-  std::function<void()> finishRecording;
-  // The recording under way, or none; read again after every notice the window follows.
-  std::function<RecordingActivity()> recording;
+  // The recording the record button starts and finishes.
+  struct Recording {
+    std::function<void()> start;
+    std::function<bool()> canStart;
+    // Start was pressed before the terms were accepted; and the terms window brought forward.
+    std::function<bool()> waitsForTerms;
+    std::function<void()> showTerms;
+    // Finishes the recording under way, as the program's own finish does.
+    std::function<void()> finish;
+    // The recording under way, or none; read again after every notice the window follows.
+    std::function<RecordingActivity()> activity;
+  };
+  // The web application: whether it opens for this account at all (never in a build without a
+  // service), whether it can show a record (synced and not deleted there), the facts pane's web
+  // row of a record (none unless the web opens and sync is on; then whether the record is there),
+  // the opening, on a record or on the library, with how it went, and why the web cannot open
+  // in this build at all (none where it can).
+  struct Web {
+    std::function<bool()> canOpen;
+    std::function<bool(const base::UUID&)> available;
+    std::function<std::optional<bool>(const base::UUID&)> row;
+    std::function<void(std::optional<base::UUID>, WebOpenSource, std::function<void(WebOpenOutcome)>)> view;
+    std::function<std::optional<L10n::Key>()> unavailableWhy;
+  };
+
+  Recording recording;
+  Web web;
   // Imports the files; answers how many were taken.
   std::function<std::int64_t(const std::vector<std::filesystem::path>&)> importFiles;
   // The import queue's refusal of a file while one waits to be shown, and its clearing once it was.
@@ -44,16 +62,6 @@ struct LibraryActions {
   std::function<void(const std::filesystem::path&)> reveal;
   std::function<void()> openReportBug;
   std::function<void()> openMyReports;
-  // The web application: whether it opens for this account at all (never in a build without a
-  // service), whether it can show a record (synced and not deleted there), the facts pane's web
-  // row of a record (none unless the web opens and sync is on; then whether the record is there),
-  // the opening, on a record or on the library, with how it went, and why the web cannot open
-  // in this build at all (none where it can).
-  std::function<bool()> canOpenWeb;
-  std::function<bool(const base::UUID&)> webAvailable;
-  std::function<std::optional<bool>(const base::UUID&)> webRow;
-  std::function<void(std::optional<base::UUID>, WebOpenSource, std::function<void(WebOpenOutcome)>)> viewOnWeb;
-  std::function<std::optional<L10n::Key>()> webUnavailableWhy;
   // The site a share's link points at (the maker's when not given).
   std::string shareSite;
 };

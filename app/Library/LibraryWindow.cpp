@@ -124,9 +124,9 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
   dialogs_ = std::make_shared<FileDialogsSlot>(std::make_shared<QtFileDialogs>());
   reveal_ = std::make_shared<DesktopReveal>();
   recordExport_ = std::make_unique<RecordExport>(library_, *dialogs_, strings_, appearance_, *this);
-  library_->output().exportRequested = [this] { recordExport_->start(); };
+  observations_.push_back(library_->output().exportRequested.listen([this] { recordExport_->start(); }));
   // A refusal held back by a question is shown once the question is answered.
-  questions_->closed = [this] { imports_->showRefusal(); };
+  observations_.push_back(questions_->closed.listen([this] { imports_->showRefusal(); }));
   actions_.askToDelete = [this](const std::set<base::UUID>& records) { questions_->askToDelete(records); };
   actions_.askToMerge = [this](const std::set<base::UUID>& records) { questions_->askToMerge(records); };
   actions_.resetSpeakers = [this](const base::UUID& record) { questions_->askToResetSpeakers(record); };
@@ -179,10 +179,6 @@ LibraryWindow::LibraryWindow(std::shared_ptr<LibraryModel> library, LibraryActio
 LibraryWindow::~LibraryWindow() {
   disconnect(focusFollowed_);
   // The model may outlive the window: its hooks no longer reach it.
-  library_->output().exportRequested = [] {};
-  library_->sharing().shareAskRequested = [] {};
-  library_->sharing().shareRequested = [] {};
-  library_->sharing().everyMeetingAskRequested = [](const base::UUID&) {};
   library_->media().presentImage = nullptr;
   library_->media().askToRemoveImage = nullptr;
   library_->naming().announce = nullptr;
@@ -272,15 +268,14 @@ QWidget* LibraryWindow::makeListPane() {
   listModel_ = new RecordsListModel(strings_, pane);
   list_ = new RecordsListView(*listModel_, library_->media().drops, actions_, strings_, appearance_, pane);
   list_->setAccessibleName(qWords(strings_, L10n::libraryRecords));
-  list_->rowsHeldBack = [this] { refresh(); };
+  connect(list_, &RecordsListView::rowsHeldBack, this, [this] { refresh(); });
   QPalette listPalette = list_->palette();
   listPalette.setColor(QPalette::Base, qColour(Palette::libraryCanvas, appearance_));
   list_->setPalette(listPalette);
   // The list holds the selection, the model keeps it: several selected records show their count.
   // One selected record opens; several show their count.
-  list_->selectionChangedTo = [this](const std::set<base::UUID>& records) {
-    library_->openRecord().selectRecords(records);
-  };
+  connect(list_, &RecordsListView::selectionChangedTo, this,
+          [this](const std::set<base::UUID>& records) { library_->openRecord().selectRecords(records); });
   list_->deleteSelected = [this] {
     if (canDelete()) deleteSelected();
   };
@@ -338,11 +333,11 @@ QWidget* LibraryWindow::makeMiddlePane() {
   empty_ = new EmptyLibraryView(strings_, appearance_, pages_);
   empty_->setObjectName("library.page.empty");
   empty_->start = [this] {
-    if (actions_.startRecording) actions_.startRecording();
+    if (actions_.recording.start) actions_.recording.start();
   };
   empty_->importFiles = [this] { imports_->chooseFiles(); };
   empty_->showTerms = [this] {
-    if (actions_.showTerms) actions_.showTerms();
+    if (actions_.recording.showTerms) actions_.recording.showTerms();
   };
   merge_ = new MergeProgressView(strings_, appearance_, pages_);
   several_ = new StateView(appearance_, pages_);
@@ -387,7 +382,7 @@ FactsPane* LibraryWindow::makeFactsPane(QWidget* pane) {
                            },
                        .sheets = &shareFlow_->sheets(),
                        .webRow = [this](const base::UUID& record) -> std::optional<bool> {
-                         return actions_.webRow ? actions_.webRow(record) : std::nullopt;
+                         return actions_.web.row ? actions_.web.row(record) : std::nullopt;
                        },
                        .viewOnWeb = [this](const base::UUID& record) { viewOnWeb(record, WebOpenSource::recordView); }};
   FactsPane::Views views;
@@ -430,8 +425,8 @@ void LibraryWindow::makeToolbar() {
   add("library.toolbarItem.list", L10n::libraryRecords, [this] { toggleList(); });
   // The record button starts a recording, or finishes the one under way and shows its time.
   recordButton_ = new RecordToolbarButton(strings_, appearance_, bar);
-  recordButton_->startRecording = actions_.startRecording;
-  recordButton_->finishRecording = actions_.finishRecording;
+  recordButton_->startRecording = actions_.recording.start;
+  recordButton_->finishRecording = actions_.recording.finish;
   bar->addWidget(recordButton_)->setObjectName("library.toolbarItem.record");
   auto* space = new QWidget(bar);
   space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -500,8 +495,8 @@ void LibraryWindow::refreshMiddle() {
     // The first recording is under way: "no recordings yet" would say it went nowhere.
     page = firstUnderWay_;
   } else if (library_->records().isEmpty()) {
-    empty_->show(actions_.canStartRecording && actions_.canStartRecording(), library_->records().offersStartRecording(),
-                 imports_->canImport(), startWaitsForTerms());
+    empty_->show(actions_.recording.canStart && actions_.recording.canStart(),
+                 library_->records().offersStartRecording(), imports_->canImport(), startWaitsForTerms());
     page = empty_;
   } else if (const auto merge = library_->output().mergeShown()) {
     merge_->show(*merge);
@@ -564,7 +559,7 @@ void LibraryWindow::validateToolbar() {
   const bool factsVisible = layout_.factsGaveWay ? layout_.factsOverWords : library_->factsPaneShown.get();
   toolbarAction("library.toolbarItem.facts")
       ->setToolTip(qWords(strings_, factsVisible ? L10n::menuHideFacts : L10n::menuShowFactsPane).toHtmlEscaped());
-  const bool canStart = actions_.startRecording && (!actions_.canStartRecording || actions_.canStartRecording());
+  const bool canStart = actions_.recording.start && (!actions_.recording.canStart || actions_.recording.canStart());
   recordButton_->showActivity(recording(), canStart);
   // A start that waits for the terms says why it is greyed.
   recordButton_->setToolTip(startWaitsForTerms() ? qWords(strings_, L10n::panelTermsPressed).toHtmlEscaped()

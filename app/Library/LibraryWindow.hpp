@@ -151,7 +151,7 @@ class LibraryWindow final : public QMainWindow {
   std::optional<base::UUID> oneOtherSelectedVoice() const;
   // The recording under way, as the program tells it; none when it does not.
   RecordingActivity recording() const;
-  bool startWaitsForTerms() const { return actions_.startWaitsForTerms && actions_.startWaitsForTerms(); }
+  bool startWaitsForTerms() const { return actions_.recording.waitsForTerms && actions_.recording.waitsForTerms(); }
   // The open record's whole transcript to the clipboard, as plain text and Markdown.
   void copyTranscript();
   // Whether Delete has something to ask about: the selected records, or the open one.

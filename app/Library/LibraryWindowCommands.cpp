@@ -76,10 +76,10 @@ void LibraryWindow::attachCommands(QMenuBar& menu) {
     });
   };
   when(found.startRecording, [this] {
-    if (actions_.startRecording) actions_.startRecording();
+    if (actions_.recording.start) actions_.recording.start();
   });
   when(found.finishRecording, [this] {
-    if (actions_.finishRecording && recording().isRecordingOrPaused()) actions_.finishRecording();
+    if (actions_.recording.finish && recording().isRecordingOrPaused()) actions_.recording.finish();
   });
   when(found.deleteRecord, [this] { deleteSelected(); });
   when(found.transcribe, [this] { library_->openRecord().transcribeStoppedRecording(); });
@@ -146,9 +146,9 @@ void LibraryWindow::validateCommands() {
   const auto& open = library_->open();
   const bool recordingOrPaused = recording().isRecordingOrPaused();
   if (c.startRecording)
-    c.startRecording->setEnabled(active && actions_.startRecording && !recordingOrPaused &&
-                                 (!actions_.canStartRecording || actions_.canStartRecording()));
-  if (c.finishRecording) c.finishRecording->setEnabled(active && actions_.finishRecording && recordingOrPaused);
+    c.startRecording->setEnabled(active && actions_.recording.start && !recordingOrPaused &&
+                                 (!actions_.recording.canStart || actions_.recording.canStart()));
+  if (c.finishRecording) c.finishRecording->setEnabled(active && actions_.recording.finish && recordingOrPaused);
   if (c.deleteRecord) {
     c.deleteRecord->setText(qWords(strings_, several ? L10n::menuDeleteRecords : L10n::menuDeleteRecord));
     c.deleteRecord->setEnabled(active && canDelete());
@@ -166,8 +166,8 @@ void LibraryWindow::validateCommands() {
   if (c.exportEverything) c.exportEverything->setEnabled(active);
   validateSharing(active);
   if (c.viewOnWeb) {
-    c.viewOnWeb->setEnabled(active && actions_.viewOnWeb && actions_.canOpenWeb && actions_.canOpenWeb());
-    const auto why = actions_.webUnavailableWhy ? actions_.webUnavailableWhy() : std::nullopt;
+    c.viewOnWeb->setEnabled(active && actions_.web.view && actions_.web.canOpen && actions_.web.canOpen());
+    const auto why = actions_.web.unavailableWhy ? actions_.web.unavailableWhy() : std::nullopt;
     c.viewOnWeb->setToolTip(why ? qWords(strings_, *why).toHtmlEscaped() : QString());
     c.viewOnWeb->setStatusTip(why ? qWords(strings_, *why) : QString());
   }
@@ -208,9 +208,9 @@ void LibraryWindow::validateCommands() {
 }
 
 void LibraryWindow::viewOnWeb(std::optional<base::UUID> record, WebOpenSource from) {
-  if (!actions_.viewOnWeb) return;
+  if (!actions_.web.view) return;
   QPointer<LibraryWindow> window(this);
-  actions_.viewOnWeb(record, from, [window](WebOpenOutcome outcome) {
+  actions_.web.view(record, from, [window](WebOpenOutcome outcome) {
     if (!window || !outcome.saysNotOpened()) return;
     auto* alert = new QMessageBox(window);
     alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -226,7 +226,7 @@ void LibraryWindow::viewOnWeb(std::optional<base::UUID> record, WebOpenSource fr
 }
 
 RecordingActivity LibraryWindow::recording() const {
-  return actions_.recording ? actions_.recording() : RecordingActivity::none();
+  return actions_.recording.activity ? actions_.recording.activity() : RecordingActivity::none();
 }
 
 void LibraryWindow::copyTranscript() {

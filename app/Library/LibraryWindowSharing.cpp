@@ -24,15 +24,15 @@ void LibraryWindow::makeSharing() {
                        .sender = std::make_shared<platform::PortalLinkSender>(),
                        .site = actions_.shareSite.empty() ? LegalDocuments::site(std::nullopt) : actions_.shareSite});
   std::weak_ptr<ShareFlow> flow = shareFlow_;
-  library_->sharing().shareAskRequested = [flow] {
+  observations_.push_back(library_->sharing().shareAskRequested.listen([flow] {
     if (auto held = flow.lock()) held->ask();
-  };
-  library_->sharing().shareRequested = [flow] {
+  }));
+  observations_.push_back(library_->sharing().shareRequested.listen([flow] {
     if (auto held = flow.lock()) held->share();
-  };
-  library_->sharing().everyMeetingAskRequested = [flow](const base::UUID& personID) {
+  }));
+  observations_.push_back(library_->sharing().everyMeetingAskRequested.listen([flow](const base::UUID& personID) {
     if (auto held = flow.lock()) held->askEveryMeeting(personID);
-  };
+  }));
 }
 
 void LibraryWindow::setLinkSender(std::shared_ptr<LinkSender> sender) {

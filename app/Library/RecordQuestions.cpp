@@ -222,7 +222,7 @@ void RecordQuestions::ask(Question question) {
   QObject::connect(
       sheet, &QDialog::finished, &window_,
       [this] {
-        if (closed && !notice_) closed();
+        if (!notice_) closed.notify();
       },
       Qt::QueuedConnection);
   shown_ = sheet;
@@ -238,9 +238,7 @@ void RecordQuestions::tell(const std::string& message, const std::string& button
   if (!detail.empty()) sheet->setInformativeText(qText(detail));
   sheet->addButton(qText(button), QMessageBox::AcceptRole);
   sheet->setWindowModality(Qt::WindowModal);
-  QObject::connect(sheet, &QDialog::finished, &window_, [this] {
-    if (closed) closed();
-  });
+  QObject::connect(sheet, &QDialog::finished, &window_, [this] { closed.notify(); });
   notice_ = sheet;
   sheet->open();
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/Library/DestructiveQuestionSheet.hpp"
+#include "base/Listeners.hpp"
 #include "base/UUID.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -64,7 +65,7 @@ class RecordQuestions {
   void askToResetSpeakers(const base::UUID& record);
 
   // Told when a question or a notice has been answered and its sheet is gone.
-  std::function<void()> closed;
+  base::Listeners<> closed;
 
   // The question on screen, if any, and the notice of an act that failed.
   DestructiveQuestionSheet* shown() const { return shown_; }

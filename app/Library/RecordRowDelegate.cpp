@@ -44,9 +44,7 @@ RecordRowDelegate::RecordRowDelegate(const RecordsListModel& model, Appearance a
   lineHeight_ = QFontMetrics(callout_).height();
   headingHeight_ = 12 + QFontMetrics(subheadline_).height() + 4;
   pictures_ = new ThumbnailSource(this);
-  pictures_->arrived = [this] {
-    if (pictureArrived) pictureArrived();
-  };
+  connect(pictures_, &ThumbnailSource::arrived, this, [this] { emit pictureArrived(); });
 }
 
 QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -46,10 +46,12 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   BodyLines bodyLines(const QRect& row, int index, bool hovered) const;
   // Where a row's image stack stands, as the row is drawn; empty for a row without images.
   QRect stackRect(const QRect& row, int index) const;
-  // Told when a stack's picture arrived, so the rows can be drawn again.
-  std::function<void()> pictureArrived;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ signals:
+  // Told when a stack's picture arrived, so the rows can be drawn again.
+  void pictureArrived();
 
  private:
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, int index) const;

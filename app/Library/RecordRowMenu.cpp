@@ -101,7 +101,7 @@ std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, con
   if (model.canShare && model.canShare(row.id)) share = shownThen(model, row.id, model.shareRecord);
   items.push_back({L10n::menuShare, share});
   // Offered only for a record the web application can show.
-  if (actions.webAvailable && model.viewOnWeb && actions.webAvailable(row.id))
+  if (actions.web.available && model.viewOnWeb && actions.web.available(row.id))
     items.push_back({L10n::accountViewOnWeb, [open = model.viewOnWeb, id = row.id] { open(id); }});
   if (model.canResetSpeakers && model.canResetSpeakers(row.id)) {
     std::function<void()> reset;

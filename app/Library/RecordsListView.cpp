@@ -25,7 +25,7 @@ RecordsListView::RecordsListView(RecordsListModel& model, std::shared_ptr<Librar
   setObjectName("library.list");
   setModel(&model);
   delegate_ = new RecordRowDelegate(model, appearance, this);
-  delegate_->pictureArrived = [this] { viewport()->update(); };
+  connect(delegate_, &RecordRowDelegate::pictureArrived, this, [this] { viewport()->update(); });
   setItemDelegate(delegate_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setFrameShape(QFrame::NoFrame);
@@ -48,7 +48,7 @@ RecordsListView::RecordsListView(RecordsListModel& model, std::shared_ptr<Librar
   connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { hidePill(); });
   connect(&model, &QAbstractItemModel::dataChanged, this, [this] { hidePill(); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    if (!showingSelection_ && selectionChangedTo) selectionChangedTo(selectedRecords());
+    if (!showingSelection_) emit selectionChangedTo(selectedRecords());
   });
 }
 
@@ -85,7 +85,7 @@ bool RecordsListView::changeRows(const std::function<void()>& change) {
 void RecordsListView::letGoOfRows() {
   buttonDown_ = false;
   if (!std::exchange(rowsHeld_, false)) return;
-  if (rowsHeldBack) rowsHeldBack();
+  emit rowsHeldBack();
 }
 
 void RecordsListView::mousePressEvent(QMouseEvent* event) {

@@ -35,8 +35,6 @@ class RecordsListView final : public QListView {
   LibraryDrops::Invitation invitation() const { return drops_->invitation.get(); }
   // The pill of the row under the pointer; hidden while the pointer is over no record.
   RecordRowPill& pill() const { return *pill_; }
-  // Every change of the list's selection, as the whole set of selected records.
-  std::function<void(const std::set<base::UUID>&)> selectionChangedTo;
   // What the rows' menus ask of the library model.
   RecordRowMenu::ModelActs rowActs;
   // The Delete key on the selected records: what the menu's Delete Record does.
@@ -49,8 +47,12 @@ class RecordsListView final : public QListView {
   // row it began on: the change is not run (answers false) and `rowsHeldBack` is called once the
   // button is up, for the change to be asked again.
   bool changeRows(const std::function<void()>& change);
-  std::function<void()> rowsHeldBack;
   std::set<base::UUID> selectedRecords() const;
+
+ signals:
+  // Every change of the list's selection, as the whole set of selected records.
+  void selectionChangedTo(const std::set<base::UUID>&);
+  void rowsHeldBack();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -12,11 +12,11 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingParticipantList.hpp"
 
 namespace tallowmere::app {
 
 using namespace MeetingDrawing;
-using Meeting = MeetingModel;
 
 DropArea::DropArea(MeetingViewContext context, platform::DesktopLook look, QWidget* parent)
     : QWidget(parent), context_(context), look_(look) {
@@ -55,12 +55,12 @@ DropArea::DropArea(MeetingViewContext context, platform::DesktopLook look, QWidg
   notKept_->setAlignment(Qt::AlignCenter);
   notKept_->setText(qText(context_.strings.words(L10n::meetingScreenshotNotKept)));
   inside->addWidget(notKept_);
-  connect(undo_, &QPushButton::clicked, this, [this] { context_.meeting.undoScreenshot(); });
+  connect(undo_, &QPushButton::clicked, this, [this] { context_.meeting.participantList().undoScreenshot(); });
   refresh();
 }
 
 void DropArea::refresh() {
-  const auto killSwitch = context_.meeting.screenshotKillSwitch();
+  const auto killSwitch = context_.meeting.participantList().screenshotKillSwitch();
   if (killSwitch != shownSwitch_) {
     delete notice_;
     notice_ = nullptr;
@@ -77,19 +77,20 @@ void DropArea::refresh() {
       notice_ = well;
     }
   }
-  const auto& state = context_.meeting.screenshot();
-  Shown shown = killSwitch                                           ? Shown::killSwitch
-                : std::holds_alternative<Meeting::DragOver>(state)   ? Shown::dragOver
-                : std::holds_alternative<Meeting::Reading>(state)    ? Shown::reading
-                : std::holds_alternative<Meeting::Added>(state)      ? Shown::added
-                : std::holds_alternative<Meeting::NothingNew>(state) ? Shown::nothingNew
-                : std::holds_alternative<Meeting::ReadFailed>(state) ? Shown::failed
-                                                                     : Shown::rest;
+  const auto& state = context_.meeting.participantList().screenshot();
+  Shown shown = killSwitch                                                          ? Shown::killSwitch
+                : std::holds_alternative<MeetingParticipantList::DragOver>(state)   ? Shown::dragOver
+                : std::holds_alternative<MeetingParticipantList::Reading>(state)    ? Shown::reading
+                : std::holds_alternative<MeetingParticipantList::Added>(state)      ? Shown::added
+                : std::holds_alternative<MeetingParticipantList::NothingNew>(state) ? Shown::nothingNew
+                : std::holds_alternative<MeetingParticipantList::ReadFailed>(state) ? Shown::failed
+                                                                                    : Shown::rest;
   showState(shown);
   if (shown == Shown::added)
-    setText(line_, context_.strings.fill(L10n::dropAddedFormat,
-                                         {L10n::Argument::count("count", std::get<Meeting::Added>(state).count)}));
-  showIf(notKept_, shown == Shown::added && context_.meeting.screenshotNotKept());
+    setText(line_, context_.strings.fill(
+                       L10n::dropAddedFormat,
+                       {L10n::Argument::count("count", std::get<MeetingParticipantList::Added>(state).count)}));
+  showIf(notKept_, shown == Shown::added && context_.meeting.participantList().screenshotNotKept());
 }
 
 void DropArea::showState(Shown shown) {

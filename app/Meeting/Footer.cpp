@@ -11,6 +11,7 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingRename.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
 
 namespace tallowmere::app {
@@ -68,11 +69,11 @@ Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* pare
   label->addWidget(finishWords_);
   line->addWidget(finish_);
   connect(discard_, &QPushButton::clicked, this, [this] {
-    context_.meeting.keepRenameBeforeLeaving();
+    context_.meeting.rename().keepRenameBeforeLeaving();
     actions_.discard();
   });
   connect(finish_, &QPushButton::clicked, this, [this] {
-    context_.meeting.keepRenameBeforeLeaving();
+    context_.meeting.rename().keepRenameBeforeLeaving();
     actions_.finish();
   });
 }

@@ -22,6 +22,8 @@
 #include "core/Localization/Sentences/MeetingSentences.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingRename.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
 #include "core/Settings/WindowSettings.hpp"
 
@@ -200,8 +202,9 @@ void MeetingDetailsView::refresh() {
   const bool asksAbout = open && meeting.asksForName() && !unmarked.empty();
   if (asksAbout) setText(notMarked_, L10n::unmarked(strings, unmarked));
   showIf(notMarked_, asksAbout);
-  screenshotsHeading_->refresh({Facts::screenshotsSummary(strings, recording_.canScreenshot, meeting.screenshotsKept()),
-                                false, Facts::line(meeting, Facts::LinePlace::screenshots), true});
+  screenshotsHeading_->refresh(
+      {Facts::screenshotsSummary(strings, recording_.canScreenshot, meeting.screenshots().screenshotsKept()), false,
+       Facts::line(meeting, Facts::LinePlace::screenshots), true});
   showIf(screenshots_, screenshotsOpen_);
   if (screenshotsOpen_) screenshots_->refresh(recording_.canScreenshot);
   footer_->refresh(recording_.elapsed);
@@ -226,12 +229,12 @@ void MeetingDetailsView::relayout() {
   const int height = int(std::lround(std::min(heightCap_, total)));
   if (minimumHeight() == height && maximumHeight() == height) return;
   setFixedHeight(height);
-  if (heightChanged) heightChanged();
+  emit heightChanged();
 }
 
 void MeetingDetailsView::mousePressEvent(QMouseEvent* event) {
   // A click on empty space applies a name still being edited.
-  if (context_.meeting.renaming()) context_.meeting.keepRename();
+  if (context_.meeting.rename().renaming()) context_.meeting.rename().keepRename();
   QWidget::mousePressEvent(event);
 }
 

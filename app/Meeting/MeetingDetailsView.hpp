@@ -32,6 +32,8 @@ class UserRow;
 // The sections' open state is kept in the settings. Redraws from the model's change notices; a
 // beat of the recording touches only the clock and the footer.
 class MeetingDetailsView : public QWidget {
+  Q_OBJECT
+
   // The tests' way to its parts (app/Meeting/tests/MeetingViewParts.hpp).
   friend class MeetingDetailsViewParts;
 
@@ -53,13 +55,15 @@ class MeetingDetailsView : public QWidget {
   void refresh();
   // The most the view may be tall; the list scrolls within what is left of it.
   void setHeightCap(double heightCap);
-  // Told after the view's own height changed, so that the window follows it both ways.
-  std::function<void()> heightChanged;
 
   SectionHeading* screenshotsHeading() const { return screenshotsHeading_; }
   QScrollArea* listViewport() const { return listScroll_; }
   Footer* footer() const { return footer_; }
   DropArea* dropArea() const { return drop_; }
+
+ signals:
+  // Told after the view's own height changed, so that the window follows it both ways.
+  void heightChanged();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -27,6 +27,9 @@
 #include "core/Localization/Sentences/MeetingSentences.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingParticipantList.hpp"
+#include "core/Meeting/MeetingRename.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
 #include "core/Settings/StoredPoint.hpp"
@@ -119,12 +122,12 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
   auto* dropColumn = new QVBoxLayout(drop_);
   dropColumn->setContentsMargins(0, 0, 0, 0);
   column->addWidget(drop_);
-  drop_->onImage = [this](const QByteArray& data) {
-    if (const auto& meeting = model_->recording().meeting()) meeting->readScreenshot(bytesOf(data));
-  };
-  drop_->onDragOver = [this](bool over) {
-    if (const auto& meeting = model_->recording().meeting()) meeting->dragIsOver(over);
-  };
+  connect(drop_, &ImageDropView::imageDropped, this, [this](const QByteArray& data) {
+    if (const auto& meeting = model_->recording().meeting()) meeting->participantList().readScreenshot(bytesOf(data));
+  });
+  connect(drop_, &ImageDropView::draggedOver, this, [this](bool over) {
+    if (const auto& meeting = model_->recording().meeting()) meeting->participantList().dragIsOver(over);
+  });
   updatePauseButton();
 
   auto& window = model_->meetingWindow();
@@ -175,18 +178,18 @@ void MeetingWindowController::watch() {
   const auto title = qText(Facts::windowTitle(strings_, meeting.get()));
   if (windowTitle() != title) setWindowTitle(title);
   if (!meeting) return;
-  if (meeting->renaming() && isVisible() && !isActiveWindow()) activateWindow();
+  if (meeting->rename().renaming() && isVisible() && !isActiveWindow()) activateWindow();
   const auto& line = meeting->confirmation();
   if (line && line->markID != announced_ && isVisible()) {
     announced_ = line->markID;
     announce(Facts::announcement(strings_, *line));
   }
   // A screenshot taken from the window is told once more with the number kept so far.
-  if (awaitingScreenshot_ && !meeting->isTakingScreenshot()) {
+  if (awaitingScreenshot_ && !meeting->screenshots().isTakingScreenshot()) {
     awaitingScreenshot_ = false;
     if (line && std::holds_alternative<MeetingConfirmation::ScreenshotKept>(line->kind) && isVisible())
       announce(L10n::screenshotSpoken(strings_, DisplayFormats::audioLength(line->time, strings_.locale()),
-                                      meeting->screenshotsKept()));
+                                      meeting->screenshots().screenshotsKept()));
   }
 }
 
@@ -260,9 +263,9 @@ void MeetingWindowController::makeContent() {
   drop_->layout()->addWidget(details_);
   // Counted by the layout while the window is still hidden, so the window is sized with it.
   details_->show();
-  details_->heightChanged = [this] {
+  connect(details_, &MeetingDetailsView::heightChanged, this, [this] {
     if (isVisible()) fitContent();
-  };
+  });
   announced_ = shownMeeting_->confirmation() ? std::optional(shownMeeting_->confirmation()->markID) : std::nullopt;
 }
 
@@ -310,7 +313,7 @@ void MeetingWindowController::resizeEvent(QResizeEvent* event) {
 }
 
 void MeetingWindowController::closeEvent(QCloseEvent* event) {
-  if (const auto& meeting = model_->recording().meeting()) meeting->keepRenameBeforeLeaving();
+  if (const auto& meeting = model_->recording().meeting()) meeting->rename().keepRenameBeforeLeaving();
   model_->meetingWindow().closedByPerson();
   event->accept();  // hidden, not destroyed: the window is made once
 }
@@ -389,7 +392,7 @@ bool MeetingWindowController::paste() {
   }
   const auto image = ImageDrop::read(*data);
   if (!image) return false;
-  meeting->readScreenshot(bytesOf(*image));
+  meeting->participantList().readScreenshot(bytesOf(*image));
   return true;
 }
 
@@ -408,7 +411,7 @@ void MeetingWindowController::takeScreenshot() {
   request.excludedWindowNumbers.push_back(std::int64_t(winId()));
   if (const auto panel = hooks_.panelWindowNumber()) request.excludedWindowNumbers.push_back(*panel);
   awaitingScreenshot_ = true;
-  meeting->takeScreenshot(request);
+  meeting->screenshots().takeScreenshot(request);
 }
 
 void MeetingWindowController::finish() {

@@ -9,6 +9,7 @@
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
+#include "core/Meeting/MeetingRename.hpp"
 #include "core/Meeting/MeetingText.hpp"
 
 namespace tallowmere::app {
@@ -27,19 +28,19 @@ NameField::NameField(MeetingViewContext context, QWidget* parent) : QLineEdit(pa
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
     // Only the model's rename text is edited; typing outside a rename is dropped.
     if (editing())
-      context_.meeting.setRenameText(text.toStdString());
+      context_.meeting.rename().setRenameText(text.toStdString());
     else
       setText(qText(row_.name));
   });
 }
 
-bool NameField::editing() const { return context_.meeting.renaming() == row_.id; }
+bool NameField::editing() const { return context_.meeting.rename().renaming() == row_.id; }
 
 void NameField::refresh(const MeetingModel::Row& row) {
   row_ = row;
   setObjectName(qText("meeting.name." + row.id.text()));
   const bool nowEditing = editing();
-  const auto shown = qText(nowEditing ? context_.meeting.renameText() : row.name);
+  const auto shown = qText(nowEditing ? context_.meeting.rename().renameText() : row.name);
   if (text() != shown) setText(shown);
   if (nowEditing != wasEditing_) {
     wasEditing_ = nowEditing;
@@ -51,12 +52,13 @@ void NameField::refresh(const MeetingModel::Row& row) {
     }
     if (!nowEditing) setCursorPosition(0);
   }
-  const bool duplicate = nowEditing && context_.meeting.renameIsDuplicate();
+  const bool duplicate = nowEditing && context_.meeting.rename().renameIsDuplicate();
   MeetingDrawing::setToolTip(
-      this, duplicate ? context_.strings.fill(
-                            L10n::duplicateFormat,
-                            {L10n::Argument::text("name", MeetingText::trimmed(context_.meeting.renameText()))})
-                      : row.name);
+      this, duplicate
+                ? context_.strings.fill(
+                      L10n::duplicateFormat,
+                      {L10n::Argument::text("name", MeetingText::trimmed(context_.meeting.rename().renameText()))})
+                : row.name);
   // While not edited, the field hugs the name.
   const int hug = fontMetrics().horizontalAdvance(qText(row.name)) + 14;
   setMaximumWidth(nowEditing ? QWIDGETSIZE_MAX : std::max(60, hug));
@@ -66,25 +68,25 @@ void NameField::refresh(const MeetingModel::Row& row) {
 void NameField::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (!editing()) {
-    context_.meeting.beginRename(row_.id);
+    context_.meeting.rename().beginRename(row_.id);
     FieldSelection::settle(this, FieldSelection::Wanted::all);
   }
 }
 
 void NameField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  if (editing()) context_.meeting.keepRename();
+  if (editing()) context_.meeting.rename().keepRename();
 }
 
 void NameField::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && editing()) {
-    context_.meeting.keepRename();
+    context_.meeting.rename().keepRename();
     event->accept();
     return;
   }
   if (event->key() == Qt::Key_Escape) {
     if (editing()) {
-      context_.meeting.cancelRename();
+      context_.meeting.rename().cancelRename();
       event->accept();
     } else {
       event->ignore();
@@ -112,7 +114,7 @@ void NameField::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto look = context_.appearance;
     const bool nowEditing = editing();
-    const bool duplicate = nowEditing && context_.meeting.renameIsDuplicate();
+    const bool duplicate = nowEditing && context_.meeting.rename().renameIsDuplicate();
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     if (duplicate) {
       painter.setPen(QPen(qColour(Palette::duplicateRing, look), 3));

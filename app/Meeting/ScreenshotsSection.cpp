@@ -17,6 +17,7 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
 
 namespace tallowmere::app {
@@ -36,7 +37,8 @@ ScreenshotsSection::Thumbnail::Thumbnail(MeetingViewContext context, base::UUID 
   remove_->setStyleSheet(QString("QPushButton { border: none; border-radius: 9px; background: %1; }")
                              .arg(qColour(Palette::libraryCanvas, context_.appearance).name(QColor::HexArgb)));
   new GlyphView(Glyph::xmark, {18, 18}, qColour(Palette::label, context_.appearance), remove_);
-  connect(remove_, &QPushButton::clicked, this, [this] { context_.meeting.removeScreenshotByPerson(imageID_); });
+  connect(remove_, &QPushButton::clicked, this,
+          [this] { context_.meeting.screenshots().removeScreenshotByPerson(imageID_); });
 }
 
 void ScreenshotsSection::Thumbnail::refresh(const std::optional<std::filesystem::path>& file, double time) {
@@ -159,11 +161,11 @@ void ScreenshotsSection::refresh(bool canScreenshot) {
   auto& meeting = context_.meeting;
   std::vector<base::UUID> order;
   std::map<base::UUID, Thumbnail*> kept;
-  for (const auto& image : meeting.screenshots()) {
+  for (const auto& image : meeting.screenshots().images()) {
     auto found = shown_.find(image.id);
     Thumbnail* thumbnail = found != shown_.end() ? found->second : new Thumbnail(context_, image.id, grid_);
     if (found != shown_.end()) shown_.erase(found);
-    thumbnail->refresh(meeting.screenshotURL(image), image.time ? image.time->value : 0);
+    thumbnail->refresh(meeting.screenshots().screenshotURL(image), image.time ? image.time->value : 0);
     kept[image.id] = thumbnail;
     order.push_back(image.id);
   }
@@ -189,8 +191,8 @@ void ScreenshotsSection::refresh(bool canScreenshot) {
 
   showIf(buttonRow_, canScreenshot);
   showIf(refused_, !canScreenshot);
-  take_->setEnabled(!meeting.isTakingScreenshot());
-  const int kept_ = meeting.screenshotsKept();
+  take_->setEnabled(!meeting.screenshots().isTakingScreenshot());
+  const int kept_ = meeting.screenshots().screenshotsKept();
   if (kept_ > 0) setText(count_, context_.strings.fill(L10n::screenshotKeptFormat, {A::count("count", kept_)}));
   showIf(count_, kept_ > 0);
 }

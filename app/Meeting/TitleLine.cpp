@@ -11,6 +11,7 @@
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingRename.hpp"
 #include "core/Meeting/MeetingWindowFacts.hpp"
 
 namespace tallowmere::app {
@@ -77,7 +78,7 @@ TitleLine::TitleLine(MeetingViewContext context, std::function<void()> finish, Q
 void TitleLine::submitted() {
   auto& meeting = context_.meeting;
   if (!meeting.asksForName() || !meeting.hasTitle()) return;
-  meeting.keepRenameBeforeLeaving();
+  meeting.rename().keepRenameBeforeLeaving();
   finish_();
 }
 

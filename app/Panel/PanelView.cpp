@@ -298,7 +298,7 @@ void PanelView::build() {
     return made;
   };
   system_ = row(L10n::systemAudio, "panel.systemAudio", "panel.systemAudio.meter");
-  system_->switched = [this](bool on) { model_->recording().setSystemAudio(on); };
+  connect(system_, &SourceRow::switched, this, [this](bool on) { model_->recording().setSystemAudio(on); });
   systemHint_ = new QWidget(this);
   auto* hintColumn = new QVBoxLayout(systemHint_);
   hintColumn->setContentsMargins(14, 0, 14, 5);
@@ -317,11 +317,11 @@ void PanelView::build() {
   hintColumn->addWidget(hintText);
   hintColumn->addWidget(hintButton, 0, Qt::AlignLeft);
   microphone_ = row(L10n::microphone, "panel.microphone", "panel.microphone.meter");
-  microphone_->switched = [this](bool on) { model_->recording().setMicrophone(on); };
+  connect(microphone_, &SourceRow::switched, this, [this](bool on) { model_->recording().setMicrophone(on); });
   screen_ = row(L10n::screen, "panel.screen", "panel.screen.detail");
-  screen_->switched = [this](bool on) { model_->recording().setScreen(on); };
+  connect(screen_, &SourceRow::switched, this, [this](bool on) { model_->recording().setScreen(on); });
   camera_ = row(L10n::camera, "panel.camera", "panel.camera.detail");
-  camera_->switched = [this](bool on) { model_->recording().setCamera(on); };
+  connect(camera_, &SourceRow::switched, this, [this](bool on) { model_->recording().setCamera(on); });
   for (auto* widget : std::initializer_list<QWidget*>{system_, systemHint_, microphone_, screen_, camera_})
     column->addWidget(widget);
 

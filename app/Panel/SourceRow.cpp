@@ -60,9 +60,7 @@ SourceRow::SourceRow(Kind kind, const std::string& title, const std::string& ide
   switch_->setAccessibleName(QString::fromStdString(title));
   row->addWidget(switch_, 0, Qt::AlignVCenter);
   setMinimumHeight(32);
-  connect(switch_, &QCheckBox::toggled, this, [this](bool on) {
-    if (switched) switched(on);
-  });
+  connect(switch_, &QCheckBox::toggled, this, [this](bool on) { emit switched(on); });
 }
 
 void SourceRow::setOn(bool on) {

@@ -19,15 +19,14 @@ class LevelMeter;
 // (an audio source while recording, with an optional note) or a one-line detail. Given values
 // only; it reads no model. Each setter changes the widgets only when the value differs.
 class SourceRow : public QWidget {
+  Q_OBJECT
+
  public:
   // An audio row shows a meter while recording, a video row a detail line; `meterIdentifier`
   // names whichever of the two the row has.
   enum class Kind { audio, video };
   SourceRow(Kind kind, const std::string& title, const std::string& identifier, const std::string& meterIdentifier,
             Appearance appearance, QWidget* parent = nullptr);
-
-  // Called with the new value when the person flips the switch.
-  std::function<void(bool)> switched;
 
   void setOn(bool on);
   void setSwitchEnabled(bool enabled);
@@ -41,6 +40,10 @@ class SourceRow : public QWidget {
 
   QCheckBox* toggle() const { return switch_; }
   LevelMeter* meter() const { return meter_; }
+
+ signals:
+  // Told with the new value when the person flips the switch.
+  void switched(bool);
 
  private:
   Appearance appearance_;

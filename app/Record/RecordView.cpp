@@ -169,7 +169,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   transcript_ = new TranscriptLinesView(library_, hits_, strings_, appearance, this);
   naming_ = new NamingFieldHost(library_, hits_, strings_, appearance, *transcript_, *this);
   // The field follows its label as the rows move.
-  transcript_->rowsRegistered = [this] { naming_->refresh(); };
+  connect(transcript_, &TranscriptLinesView::rowsRegistered, this, [this] { naming_->refresh(); });
   new SpeakerLabelsAccess(*transcript_, strings_, this);
   body_ = new QVBoxLayout();
   body_->setSpacing(0);

@@ -50,7 +50,7 @@ void MyReportsPlayer::toggle(base::ByteView recording) {
   sound_ = std::move(sound);
   playing_ = true;
   watch_.start();
-  if (changed) changed();
+  emit changed();
 }
 
 void MyReportsPlayer::stop() {
@@ -62,7 +62,7 @@ void MyReportsPlayer::stop() {
   sound_.reset();
   if (!playing_) return;
   playing_ = false;
-  if (changed) changed();
+  emit changed();
 }
 
 }  // namespace tallowmere::app::reports

@@ -18,6 +18,8 @@ namespace tallowmere::app::reports {
 // memory and pulled by a sound output made for the play. The end is noticed within a quarter of
 // a second. Bytes that do not decode, or an output that does not start, change nothing.
 class MyReportsPlayer final : public QObject {
+  Q_OBJECT
+
  public:
   // Mono samples at the rate asked for; none when the bytes are not audio.
   using Decode = std::function<std::optional<std::vector<float>>(base::ByteView bytes, int sampleRate)>;
@@ -28,7 +30,9 @@ class MyReportsPlayer final : public QObject {
   void toggle(base::ByteView recording);
   void stop();
   bool playing() const { return playing_; }
-  std::function<void()> changed;
+
+ signals:
+  void changed();
 
  private:
   struct Sound;

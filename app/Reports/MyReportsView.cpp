@@ -195,9 +195,9 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
   }
   watchedChange_ = model_->watchedChange();
   reportsSent_ = model_->reportsSent();
-  player_->changed = [this] {
+  connect(player_, &MyReportsPlayer::changed, this, [this] {
     if (page_) page_->refresh();
-  };
+  });
   refresh();
 }
 

@@ -21,7 +21,7 @@ MyReportsWindow::MyReportsWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 
 void MyReportsWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (willClose) willClose();
+  emit willClose();
 }
 
 MyReportsWindowController::MyReportsWindowController(std::shared_ptr<ReportModelMaker> maker, AccountModel* account,
@@ -91,13 +91,13 @@ void MyReportsWindowController::show(std::optional<base::UUID> report) {
   column->addWidget(view, 1);
   view_ = view;
   std::weak_ptr<MyReportsModel> weak = model_;
-  window->willClose = [this, window, weak, alive = std::weak_ptr(alive_)] {
+  QObject::connect(window, &MyReportsWindow::willClose, window, [this, window, weak, alive = std::weak_ptr(alive_)] {
     if (alive.expired() || window != window_) return;
     if (weak.lock() == model_) model_.reset();
     window_ = nullptr;
     view_ = nullptr;
     window->deleteLater();
-  };
+  });
   window_ = window;
   window->resize(860, 720);
   if (auto* screen = QGuiApplication::primaryScreen())

@@ -24,9 +24,13 @@ class ReportModelMaker;
 // The My Reports window: 860 × 720 points when made, never smaller than 860 × 480, with its
 // report-a-problem button at the top. Told when it closes.
 class MyReportsWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit MyReportsWindow(QWidget* parent = nullptr);
-  std::function<void()> willClose;
+
+ signals:
+  void willClose();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

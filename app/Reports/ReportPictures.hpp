@@ -11,7 +11,6 @@
 #include "app/Reports/ReportKit.hpp"
 #include "base/UUID.hpp"
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -20,6 +19,8 @@ class ReportDraftModel;
 }
 
 namespace tallowmere::app::reports {
+
+class ReportPictureGrid;
 
 // The draft's pictures, each decoded once from its stored copy on a worker, scaled to its cell
 // (two pixels per point) and kept under the picture's id until the picture leaves the draft. A
@@ -44,8 +45,9 @@ class ReportThumbnails final : public QObject {
 };
 
 // The pictures section of the report form: its heading with the screenshot button, the area
-// that shows the hint or the grid of pictures, and the notice of the last refusal. It redraws
-// from the draft model; a cell is made once per picture and kept while the picture stays.
+// that shows the hint or the grid of pictures (`ReportPictureGrid`), and the notice of the last
+// refusal. It redraws from the draft model; a cell is made once per picture and kept while the
+// picture stays.
 class ReportPictures final : public QWidget {
  public:
   ReportPictures(std::shared_ptr<ReportDraftModel> model, std::function<void()> takeScreenshot, const Look& look,
@@ -54,20 +56,15 @@ class ReportPictures final : public QWidget {
   ReportThumbnails& thumbnails() { return *thumbnails_; }
 
  private:
-  struct Cell;
-  void rebuildCells();
-
   std::shared_ptr<ReportDraftModel> model_;
   Look look_;
   ReportThumbnails* thumbnails_;
   QPushButton* screenshot_;
   QWidget* hint_;
-  QWidget* grid_;
-  QGridLayout* gridLayout_;
+  ReportPictureGrid* grid_;
   QLabel* dropMore_;
   QLabel* line_;
   std::vector<base::UUID> shownIDs_;
-  std::map<base::UUID, QWidget*> cells_;
 };
 
 }  // namespace tallowmere::app::reports

@@ -28,7 +28,7 @@ void ReportPlayer::toggle(const std::optional<std::filesystem::path>& file) {
   finished_ = std::move(finished);
   playing_ = true;
   watch_.start();
-  if (changed) changed();
+  emit changed();
 }
 
 void ReportPlayer::watch() {
@@ -44,7 +44,7 @@ void ReportPlayer::stop() {
   finished_.reset();
   if (!playing_) return;
   playing_ = false;
-  if (changed) changed();
+  emit changed();
 }
 
 }  // namespace tallowmere::app::reports

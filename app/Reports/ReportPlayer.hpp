@@ -19,6 +19,8 @@ namespace tallowmere::app::reports {
 // into a sound output made for the play. The end of the file is noticed within a quarter of a
 // second. Main thread only.
 class ReportPlayer final : public QObject {
+  Q_OBJECT
+
  public:
   using MakeSink = std::function<std::shared_ptr<AudioSink>()>;
   static constexpr int watchMilliseconds = 250;
@@ -31,8 +33,10 @@ class ReportPlayer final : public QObject {
   void toggle(const std::optional<std::filesystem::path>& file);
   void stop();
   bool playing() const { return playing_; }
+
+ signals:
   // Told whenever `playing` changes.
-  std::function<void()> changed;
+  void changed();
 
  private:
   void watch();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Reports/ReportKit.hpp"
+#include "base/Listeners.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
 
 class QLabel;
@@ -30,12 +31,12 @@ namespace tallowmere::app::reports {
 struct ReportSheetState {
   enum class Route { signIn, diagnostics };
   std::optional<Route> route;
-  std::function<void()> routeChanged;
+  base::Listeners<> routeChanged;
 
   void show(std::optional<Route> next) {
     if (route == next) return;
     route = next;
-    if (routeChanged) routeChanged();
+    routeChanged.notify();
   }
 };
 

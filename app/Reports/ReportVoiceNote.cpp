@@ -145,7 +145,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
                         Palette::cardSecondaryText, "report.recorderLine", true);
   column->addWidget(meeting_);
 
-  player_->changed = [this] { showPlayer(); };
+  connect(player_, &ReportPlayer::changed, this, [this] { showPlayer(); });
   showPlayer();
   refresh();
 }

@@ -37,17 +37,17 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
-  if (willClose) willClose();
+  emit willClose();
 }
 
 ReportWindowController::ReportWindowController(std::shared_ptr<ReportModelMaker> maker, AccountModel* account,
                                                const Look& look, Services services)
     : maker_(std::move(maker)), account_(account), look_(look), services_(std::move(services)) {
-  sheet_.routeChanged = [this] { present(); };
+  routeHeard_ = sheet_.routeChanged.listen([this] { present(); });
 }
 
 ReportWindowController::~ReportWindowController() {
-  sheet_.routeChanged = nullptr;
+  routeHeard_.cancel();
   delete openSheet_.data();
   delete window_.data();
 }
@@ -156,9 +156,9 @@ ReportWindow* ReportWindowController::makeWindow(const std::shared_ptr<ReportDra
     }
   };
   window->shouldClose = [this, weak] { return shouldClose(weak.lock()); };
-  window->willClose = [this, window, weak, alive = std::weak_ptr(alive_)] {
+  QObject::connect(window, &ReportWindow::willClose, window, [this, window, weak, alive = std::weak_ptr(alive_)] {
     if (!alive.expired()) willClose(window, weak.lock());
-  };
+  });
   return window;
 }
 

@@ -34,14 +34,18 @@ class ReportView;
 // the form over a drop view that takes pictures anywhere on it. Closing it with an unsent draft
 // that has content asks first (keep editing, or discard).
 class ReportWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ReportWindow(QWidget* parent = nullptr);
   // Asked when the person closes the window; true lets it close.
   std::function<bool()> shouldClose;
-  // Told once when the window closes, whichever way.
-  std::function<void()> willClose;
   // Closes without the question.
   void closeNow();
+
+ signals:
+  // Told once when the window closes, whichever way.
+  void willClose();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -108,6 +112,7 @@ class ReportWindowController {
   QPointer<ReportView> view_;
   std::shared_ptr<ReportDraftModel> model_;
   ReportSheetState sheet_;
+  base::Observation routeHeard_;
   QPointer<QDialog> openSheet_;
   QPointer<QMessageBox> question_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

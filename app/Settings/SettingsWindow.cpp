@@ -139,7 +139,8 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
           .answerRecordingsSync = [this](bool yes) { model_->sync().answerRecordingsSync(yes); },
           .recordingRuns = [this] { return model_->isRecordingOrPaused(); },
       });
-  sheets_->routeChanged = [this](const std::optional<AccountSheets::Route>& route) { presenter_->present(route); };
+  routeHeard_ = sheets_->routeChanged.listen(
+      [this](const std::optional<AccountSheets::Route>& route) { presenter_->present(route); });
   account_ = new AccountTab(
       look, model_, *sheets_,
       [this] {
@@ -167,7 +168,7 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
 
 SettingsWindow::~SettingsWindow() {
   *self_ = nullptr;
-  sheets_->routeChanged = nullptr;
+  routeHeard_.cancel();
   presenter_.reset();
   worker_.reset();  // finishes what was queued; its answers find no window
 }

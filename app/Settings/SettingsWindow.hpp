@@ -130,6 +130,7 @@ class SettingsWindow : public QWidget {
   DiagnosticsSheet* diagnostics_ = nullptr;
   std::optional<DiagnosticsLink::File> preview_;
   std::vector<base::Observation> observations_;
+  base::Observation routeHeard_;
 };
 
 }  // namespace tallowmere::app::settings

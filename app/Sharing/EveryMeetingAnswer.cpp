@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -36,31 +37,31 @@ EveryMeetingAnswer::EveryMeetingAnswer(const std::string& name, bool offersNotNo
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
   const auto named = Argument::text("name", name);
-  column->addWidget(sharingLine(sharingText(strings.fill(L10n::everyMeetingAnswerTitleFormat, {named})),
+  column->addWidget(sharingLine(qText(strings.fill(L10n::everyMeetingAnswerTitleFormat, {named})),
                                 Typography::callout(), Palette::librarySecondaryText, appearance, nullptr, false));
-  auto* title = sharingLine(sharingText(strings.words(L10n::everyMeetingAskTitle)),
+  auto* title = sharingLine(qText(strings.words(L10n::everyMeetingAskTitle)),
                             Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label, appearance);
   title->setAccessibleDescription("heading");
   column->addWidget(title);
-  column->addWidget(sharingLine(sharingText(strings.fill(L10n::everyMeetingAnswerBodyFormat, {named})),
-                                Typography::callout(), Palette::label, appearance));
-  column->addWidget(sharingLine(sharingText(strings.words(L10n::everyMeetingAnswerTheirs)), Typography::callout(),
+  column->addWidget(sharingLine(qText(strings.fill(L10n::everyMeetingAnswerBodyFormat, {named})), Typography::callout(),
+                                Palette::label, appearance));
+  column->addWidget(sharingLine(qText(strings.words(L10n::everyMeetingAnswerTheirs)), Typography::callout(),
                                 Palette::librarySecondaryText, appearance));
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
   if (offersNotNow) {
-    notNow_ = everyMeetingAnswerButton(sharingText(strings.words(L10n::everyMeetingAnswerNotNow)),
+    notNow_ = everyMeetingAnswerButton(qText(strings.words(L10n::everyMeetingAnswerNotNow)),
                                        "library.heading.everyMeeting.answer.notNow");
     connect(notNow_, &QPushButton::clicked, this, [this] { act(acts_.notNow); });
     buttons->addWidget(notNow_);
   }
-  agree_ = everyMeetingAnswerButton(sharingText(strings.words(L10n::everyMeetingAnswerAgree)),
+  agree_ = everyMeetingAnswerButton(qText(strings.words(L10n::everyMeetingAnswerAgree)),
                                     "library.heading.everyMeeting.answer.agree");
   connect(agree_, &QPushButton::clicked, this, [this] { act(acts_.agree); });
   buttons->addWidget(agree_);
   buttons->addStretch(1);
   column->addLayout(buttons);
-  failure_ = sharingLine(sharingText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
+  failure_ = sharingLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
                          Palette::libraryNeedsYou, appearance, "library.heading.everyMeeting.answer.failed");
   failure_->hide();
   column->addWidget(failure_);

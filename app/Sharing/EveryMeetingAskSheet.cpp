@@ -7,6 +7,7 @@
 
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -16,7 +17,7 @@ namespace tallowmere::app {
 
 EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::Strings& strings, Appearance appearance,
                                            Acts acts, QWidget* parent)
-    : SharingSheet(sharingText(strings.words(L10n::everyMeetingAskTitle)), "library.everyMeeting.askSheet", appearance,
+    : SharingSheet(qText(strings.words(L10n::everyMeetingAskTitle)), "library.everyMeeting.askSheet", appearance,
                    parent),
       acts_(std::move(acts)) {
   using L10n::Argument;
@@ -24,19 +25,19 @@ EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::
   auto* column = new QVBoxLayout(words);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(line(sharingText(strings.fill(L10n::everyMeetingAskBodyFormat, {Argument::text("name", name)})),
+  column->addWidget(line(qText(strings.fill(L10n::everyMeetingAskBodyFormat, {Argument::text("name", name)})),
                          Typography::body(), Palette::label));
   column->addWidget(
-      line(sharingText(strings.words(L10n::everyMeetingAskBoth)), Typography::callout(), Palette::cardSecondaryText));
-  column->addWidget(line(sharingText(strings.fill(L10n::everyMeetingAskUntilFormat, {Argument::text("name", name)})),
+      line(qText(strings.words(L10n::everyMeetingAskBoth)), Typography::callout(), Palette::cardSecondaryText));
+  column->addWidget(line(qText(strings.fill(L10n::everyMeetingAskUntilFormat, {Argument::text("name", name)})),
                          Typography::callout(), Palette::cardSecondaryText));
   frame().add(words);
-  failure_ = addLine(sharingText(strings.words(L10n::everyMeetingAskFailed)), Typography::callout(),
-                     Palette::libraryNeedsYou, "library.everyMeeting.askSheet.failed");
+  failure_ = addLine(qText(strings.words(L10n::everyMeetingAskFailed)), Typography::callout(), Palette::libraryNeedsYou,
+                     "library.everyMeeting.askSheet.failed");
   failure_->hide();
 
-  cancel_ = button(sharingText(strings.words(L10n::everyMeetingAskCancel)), "library.everyMeeting.askSheet.cancel");
-  ask_ = primaryButton(sharingText(strings.fill(L10n::everyMeetingAskSendFormat, {Argument::text("name", name)})),
+  cancel_ = button(qText(strings.words(L10n::everyMeetingAskCancel)), "library.everyMeeting.askSheet.cancel");
+  ask_ = primaryButton(qText(strings.fill(L10n::everyMeetingAskSendFormat, {Argument::text("name", name)})),
                        "library.everyMeeting.askSheet.ask");
   const auto close = [this] {
     if (acts_.close) acts_.close();

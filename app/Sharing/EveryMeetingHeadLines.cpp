@@ -8,6 +8,7 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Sharing/EveryMeetingAnswer.hpp"
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -38,7 +39,7 @@ EveryMeetingHeadLines::EveryMeetingHeadLines(const L10n::Strings& strings, Appea
   setObjectName("library.heading.everyMeeting");
   column_->setContentsMargins(4, 0, 0, 0);
   column_->setSpacing(4);
-  failure_ = sharingLine(sharingText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
+  failure_ = sharingLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
                          Palette::libraryNeedsYou, appearance, "library.heading.everyMeeting.failed");
   failure_->hide();
   column_->addWidget(failure_);
@@ -63,12 +64,12 @@ QWidget* EveryMeetingHeadLines::waitingRow(const Waiting& waiting) {
   auto* row = new QWidget;
   auto* line = headLineRow(row, "library.heading.everyMeeting.waiting");
   line->addWidget(
-      sharingLine(sharingText(strings_.fill(L10n::everyMeetingWaitingFormat, {Argument::text("name", waiting.name)})),
+      sharingLine(qText(strings_.fill(L10n::everyMeetingWaitingFormat, {Argument::text("name", waiting.name)})),
                   Typography::callout(), Palette::librarySecondaryText, appearance_),
       1);
   if (waiting.agreementID) {
-    auto* cancel = new LinkButton(sharingText(strings_.words(L10n::everyMeetingWaitingCancel)), Typography::callout(),
-                                  appearance_);
+    auto* cancel =
+        new LinkButton(qText(strings_.words(L10n::everyMeetingWaitingCancel)), Typography::callout(), appearance_);
     cancel->setObjectName("library.heading.everyMeeting.waiting.cancel");
     // Not disabled while a cancel runs: each press asks again.
     connect(cancel, &QPushButton::clicked, this, [this, agreement = *waiting.agreementID] {
@@ -87,14 +88,14 @@ QWidget* EveryMeetingHeadLines::keptBackRow(const KeptBack& kept) {
   auto* row = new QWidget;
   auto* line = headLineRow(row, "library.heading.everyMeeting.keptBack");
   const auto names = Argument::text("name", strings_.list(kept.names));
-  line->addWidget(sharingLine(sharingText(strings_.fill(kept.keptBack ? L10n::everyMeetingKeptBackKeptFormat
-                                                                      : L10n::everyMeetingKeptBackWillFormat,
-                                                        {names})),
+  line->addWidget(sharingLine(qText(strings_.fill(kept.keptBack ? L10n::everyMeetingKeptBackKeptFormat
+                                                                : L10n::everyMeetingKeptBackWillFormat,
+                                                  {names})),
                               Typography::callout(), Palette::librarySecondaryText, appearance_,
                               "library.heading.everyMeeting.keptBack.words"),
                   1);
   auto* toggle = new LinkButton(
-      sharingText(strings_.words(kept.keptBack ? L10n::everyMeetingKeptBackAfter : L10n::everyMeetingKeptBackDont)),
+      qText(strings_.words(kept.keptBack ? L10n::everyMeetingKeptBackAfter : L10n::everyMeetingKeptBackDont)),
       Typography::callout(), appearance_);
   toggle->setObjectName("library.heading.everyMeeting.keptBack.toggle");
   connect(toggle, &QPushButton::clicked, this, [this, keep = !kept.keptBack] {
@@ -113,10 +114,10 @@ void EveryMeetingHeadLines::rebuild() {
   for (const auto& waiting : lines_.waiting) rows->addWidget(waitingRow(waiting));
   if (lines_.keptBack) rows->addWidget(keptBackRow(*lines_.keptBack));
   if (lines_.agreedWaiting)
-    rows->addWidget(sharingLine(sharingText(strings_.fill(L10n::everyMeetingAgreedWaitingFormat,
-                                                          {Argument::text("name", *lines_.agreedWaiting)})),
-                                Typography::callout(), Palette::librarySecondaryText, appearance_,
-                                "library.heading.everyMeeting.agreedWaiting"));
+    rows->addWidget(sharingLine(
+        qText(strings_.fill(L10n::everyMeetingAgreedWaitingFormat, {Argument::text("name", *lines_.agreedWaiting)})),
+        Typography::callout(), Palette::librarySecondaryText, appearance_,
+        "library.heading.everyMeeting.agreedWaiting"));
   column_->insertWidget(0, rows_);
   if (lines_.ask && !answer_) {
     const auto agreement = lines_.ask->agreementID;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -15,24 +16,24 @@ namespace tallowmere::app {
 RenamedAwaySheet::RenamedAwaySheet(Shown shown, const L10n::Strings& strings, const ShareDates& dates,
                                    Appearance appearance, Acts acts, QWidget* parent)
     : SharingSheet(
-          sharingText(strings.fill(L10n::everyMeetingRenamedTitleFormat, {L10n::Argument::text("name", shown.name)})),
+          qText(strings.fill(L10n::everyMeetingRenamedTitleFormat, {L10n::Argument::text("name", shown.name)})),
           "library.everyMeeting.renamedSheet", appearance, parent),
       acts_(std::move(acts)) {
   using L10n::Argument;
-  body_ = addLine(sharingText(strings.fill(L10n::everyMeetingRenamedBodyFormat,
-                                           {Argument::text("name", shown.name),
-                                            Argument::text("date", dates.longDate(shown.sharedAt).toStdString())})),
+  body_ = addLine(qText(strings.fill(L10n::everyMeetingRenamedBodyFormat,
+                                     {Argument::text("name", shown.name),
+                                      Argument::text("date", dates.longDate(shown.sharedAt).toStdString())})),
                   Typography::body(), Palette::label, "library.everyMeeting.renamedSheet.body");
-  addLine(sharingText(strings.fill(L10n::everyMeetingRenamedDetailFormat, {Argument::text("name", shown.name)})),
+  addLine(qText(strings.fill(L10n::everyMeetingRenamedDetailFormat, {Argument::text("name", shown.name)})),
           Typography::callout(), Palette::cardSecondaryText);
-  failure_ = addLine(sharingText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
-                     Palette::libraryNeedsYou, "library.everyMeeting.renamedSheet.failed");
+  failure_ = addLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(), Palette::libraryNeedsYou,
+                     "library.everyMeeting.renamedSheet.failed");
   failure_->hide();
 
-  withdraw_ = button(sharingText(strings.words(L10n::everyMeetingRenamedWithdraw)),
-                     "library.everyMeeting.renamedSheet.withdraw");
-  leave_ = primaryButton(sharingText(strings.words(L10n::everyMeetingRenamedLeave)),
-                         "library.everyMeeting.renamedSheet.leave");
+  withdraw_ =
+      button(qText(strings.words(L10n::everyMeetingRenamedWithdraw)), "library.everyMeeting.renamedSheet.withdraw");
+  leave_ =
+      primaryButton(qText(strings.words(L10n::everyMeetingRenamedLeave)), "library.everyMeeting.renamedSheet.leave");
   connect(withdraw_, &QPushButton::clicked, this, [this] { withdraw(); });
   connect(leave_, &QPushButton::clicked, this, [this] {
     if (acts_.leave) acts_.leave();

@@ -9,6 +9,7 @@
 #include "app/UI/ColourMark.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -17,17 +18,16 @@
 namespace tallowmere::app {
 
 ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent)
-    : SharingSheet(sharingText(strings.words(L10n::shareAskTitle)), "share.ask", appearance, parent),
-      acts_(std::move(acts)) {
+    : SharingSheet(qText(strings.words(L10n::shareAskTitle)), "share.ask", appearance, parent), acts_(std::move(acts)) {
   auto* holds = new QWidget;
   auto* column = new QVBoxLayout(holds);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(line(sharingText(strings.words(L10n::shareAskBody)), Typography::body(), Palette::label));
+  column->addWidget(line(qText(strings.words(L10n::shareAskBody)), Typography::body(), Palette::label));
   for (const auto key : {L10n::shareAskHoldsTranscript, L10n::shareAskHoldsPictures, L10n::shareAskHoldsNever}) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    auto* words = line(sharingText(strings.words(key)), Typography::body(), Palette::label);
+    auto* words = line(qText(strings.words(key)), Typography::body(), Palette::label);
     row->addWidget(new ColourMark(qColour(Palette::label, appearance), 4, ColourMark::Shape::dot, nullptr,
                                   words->fontMetrics().height()),
                    0, Qt::AlignTop);
@@ -35,11 +35,11 @@ ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance
     column->addLayout(row);
   }
   frame().add(holds);
-  addLine(sharingText(strings.words(L10n::shareAskEncrypted)), Typography::callout(), Palette::cardSecondaryText);
-  addLine(sharingText(strings.words(L10n::shareAskPrivacy)), Typography::callout(), Palette::cardSecondaryText);
+  addLine(qText(strings.words(L10n::shareAskEncrypted)), Typography::callout(), Palette::cardSecondaryText);
+  addLine(qText(strings.words(L10n::shareAskPrivacy)), Typography::callout(), Palette::cardSecondaryText);
 
-  notNow_ = button(sharingText(strings.words(L10n::shareAskNotNow)), "share.ask.notNow");
-  continue_ = primaryButton(sharingText(strings.words(L10n::shareAskContinue)), "share.ask.continue");
+  notNow_ = button(qText(strings.words(L10n::shareAskNotNow)), "share.ask.notNow");
+  continue_ = primaryButton(qText(strings.words(L10n::shareAskContinue)), "share.ask.continue");
   // Continue looks like the way on, but Return must not give the consent.
   continue_->setDefault(false);
   const auto notNow = [this] {

@@ -19,6 +19,7 @@
 #include "app/UI/ColourMark.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -49,7 +50,7 @@ QVBoxLayout* shareSheetColumn(QWidget* holder, int spacing) {
 }  // namespace
 
 ShareSheet::ShareSheet(Shown shown, const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent)
-    : SharingSheet(sharingText(strings.fill(L10n::shareSheetTitleFormat, {Argument::text("title", shown.title)})),
+    : SharingSheet(qText(strings.fill(L10n::shareSheetTitleFormat, {Argument::text("title", shown.title)})),
                    "share.sheet", appearance, parent),
       strings_(strings),
       acts_(std::move(acts)),
@@ -59,17 +60,17 @@ ShareSheet::ShareSheet(Shown shown, const L10n::Strings& strings, Appearance app
   recipientColumn->addWidget(makeRecipientRow());
   recipientColumn->addWidget(makeMatches());
   frame().add(recipientBlock);
-  leaves_ = addLine(sharingText(shareSheetLeaves(strings, shown.pictures)), Typography::callout(),
-                    Palette::cardSecondaryText, "share.sheet.leaves");
+  leaves_ = addLine(qText(shareSheetLeaves(strings, shown.pictures)), Typography::callout(), Palette::cardSecondaryText,
+                    "share.sheet.leaves");
   frame().add(makeNameLines());
   failure_ = addLine({}, Typography::callout(), Palette::errorText, "share.sheet.failure");
   failure_->hide();
   if (shown.offline)
-    offline_ = addLine(sharingText(strings.words(L10n::shareSheetOffline)), Typography::callout(),
-                       Palette::cardSecondaryText, "share.sheet.offline");
+    offline_ = addLine(qText(strings.words(L10n::shareSheetOffline)), Typography::callout(), Palette::cardSecondaryText,
+                       "share.sheet.offline");
 
-  cancel_ = button(sharingText(strings.words(L10n::shareSheetCancel)), "share.sheet.cancel");
-  send_ = primaryButton(sharingText(strings.words(L10n::shareSheetSend)), "share.sheet.send");
+  cancel_ = button(qText(strings.words(L10n::shareSheetCancel)), "share.sheet.cancel");
+  send_ = primaryButton(qText(strings.words(L10n::shareSheetSend)), "share.sheet.send");
   const auto cancel = [this] {
     if (acts_.cancel) acts_.cancel();
   };
@@ -87,13 +88,13 @@ QWidget* ShareSheet::makeRecipientRow() {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
-  auto* to = this->line(sharingText(strings_.words(L10n::shareSheetTo)), Typography::body(), Palette::cardSecondaryText,
+  auto* to = this->line(qText(strings_.words(L10n::shareSheetTo)), Typography::body(), Palette::cardSecondaryText,
                         nullptr, false);
   line->addWidget(to);
   field_ = new QLineEdit;
   field_->setObjectName("share.sheet.to");
-  field_->setAccessibleName(sharingText(strings_.words(L10n::shareSheetTo)));
-  field_->setPlaceholderText(sharingText(strings_.words(L10n::shareSheetTypeAddress)));
+  field_->setAccessibleName(qText(strings_.words(L10n::shareSheetTo)));
+  field_->setPlaceholderText(qText(strings_.words(L10n::shareSheetTypeAddress)));
   field_->setFont(Typography::body());
   field_->installEventFilter(this);
   connect(field_, &QLineEdit::textChanged, this, [this] { refresh(Shape::withTheKeys); });
@@ -119,7 +120,7 @@ QWidget* ShareSheet::makeMatches() {
   matchesBlock_->setObjectName("share.sheet.matches");
   auto* column = shareSheetColumn(matchesBlock_, 2);
   column->setContentsMargins(12, 0, 0, 0);
-  column->addWidget(line(sharingText(strings_.words(L10n::shareSheetInRecord)), Typography::subheadline(),
+  column->addWidget(line(qText(strings_.words(L10n::shareSheetInRecord)), Typography::subheadline(),
                          Palette::cardSecondaryText, nullptr, false));
   list_ = new QListView;
   list_->setObjectName("share.sheet.person");
@@ -152,9 +153,9 @@ QWidget* ShareSheet::makeNameLines() {
   scopeBlock_ = new QWidget;
   scopeBlock_->setObjectName("share.sheet.scope");
   auto* scope = shareSheetColumn(scopeBlock_, 2);
-  justThis_ = new QRadioButton(sharingText(strings_.words(L10n::shareSheetJustThis)));
+  justThis_ = new QRadioButton(qText(strings_.words(L10n::shareSheetJustThis)));
   justThis_->setObjectName("share.sheet.justThis");
-  everyMeeting_ = new QRadioButton(sharingText(strings_.words(L10n::shareSheetEveryMeeting)));
+  everyMeeting_ = new QRadioButton(qText(strings_.words(L10n::shareSheetEveryMeeting)));
   everyMeeting_->setObjectName("share.sheet.everyMeeting");
   for (auto* choice : {justThis_, everyMeeting_}) {
     choice->setFont(Typography::body());
@@ -180,7 +181,7 @@ QWidget* ShareSheet::makeNameLines() {
       sentence(Typography::callout(), Palette::cardSecondaryText, L10n::shareSheetEveryMeetingStartsAfterLinkFormat);
   everyMeetingStarts_->setWords([this] {
     const bool partner = chosen_ && acts_.isPartner && acts_.isPartner(chosen_->personID);
-    return sharingText(strings_.fill(
+    return qText(strings_.fill(
         partner ? L10n::shareSheetEveryMeetingStartsFormat : L10n::shareSheetEveryMeetingStartsAfterLinkFormat,
         {Argument::text("name", shownName_.value_or(std::string()))}));
   });
@@ -207,7 +208,7 @@ ShareSheetSentence* ShareSheet::sentence(const QFont& font, const PaletteColour&
   auto* made = new ShareSheetSentence(font, qColour(colour, appearance()), identifier);
   // Filled with the name the sheet shows when the sentence is next measured or drawn.
   made->setWords([this, &words] {
-    return sharingText(strings_.fill(words, {Argument::text("name", shownName_.value_or(std::string()))}));
+    return qText(strings_.fill(words, {Argument::text("name", shownName_.value_or(std::string()))}));
   });
   return made;
 }

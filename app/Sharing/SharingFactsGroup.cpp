@@ -12,6 +12,7 @@
 #include "app/Sharing/SheetSlot.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
 #include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -46,14 +47,14 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  auto* title = sharingLine(sharingText(strings.words(L10n::sharingFactsTitle)),
+  auto* title = sharingLine(qText(strings.words(L10n::sharingFactsTitle)),
                             Typography::weighted(Typography::subheadline(), QFont::DemiBold),
                             Palette::librarySecondaryText, appearance, nullptr, false);
   title->setAccessibleDescription("heading");
   column->addWidget(title);
 
   if (words.theyAsked) {
-    column->addWidget(sharingLine(sharingText(*words.theyAsked), Typography::callout(), Palette::librarySecondaryText,
+    column->addWidget(sharingLine(qText(*words.theyAsked), Typography::callout(), Palette::librarySecondaryText,
                                   appearance, "library.people.facts.sharing.theyAsked"));
   } else {
     auto* state = new QWidget;
@@ -63,24 +64,22 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
     stateColumn->setSpacing(2);
     auto* stateRow = new QHBoxLayout;
     stateRow->setSpacing(10);
-    stateRow->addWidget(sharingLine(sharingText(strings.words(L10n::sharingFactsLabel)), Typography::callout(),
+    stateRow->addWidget(sharingLine(qText(strings.words(L10n::sharingFactsLabel)), Typography::callout(),
                                     Palette::librarySecondaryText, appearance, nullptr, false));
-    stateRow->addWidget(sharingLine(sharingText(words.state), Typography::callout(), Palette::label, appearance,
+    stateRow->addWidget(sharingLine(qText(words.state), Typography::callout(), Palette::label, appearance,
                                     "library.people.facts.sharing.stateWord", false));
     stateRow->addStretch(1);
     stateColumn->addLayout(stateRow);
     if (words.detail)
-      stateColumn->addWidget(sharingLine(sharingText(*words.detail), Typography::callout(),
-                                         Palette::librarySecondaryText, appearance,
-                                         "library.people.facts.sharing.detail"));
+      stateColumn->addWidget(sharingLine(qText(*words.detail), Typography::callout(), Palette::librarySecondaryText,
+                                         appearance, "library.people.facts.sharing.detail"));
     column->addWidget(state);
   }
 
-  column->addWidget(
-      sharingFactsCountRow(sharingText(strings.words(L10n::sharingFactsSent)), sharingText(words.sent), appearance));
+  column->addWidget(sharingFactsCountRow(qText(strings.words(L10n::sharingFactsSent)), qText(words.sent), appearance));
   if (words.received)
-    column->addWidget(sharingFactsCountRow(sharingText(strings.words(L10n::sharingFactsReceived)),
-                                           sharingText(*words.received), appearance));
+    column->addWidget(
+        sharingFactsCountRow(qText(strings.words(L10n::sharingFactsReceived)), qText(*words.received), appearance));
 
   if (words.answers()) {
     const auto id = partner_.agreement.id;
@@ -94,11 +93,11 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
     column->addWidget(answer_);
   } else {
     if (words.line)
-      column->addWidget(sharingLine(sharingText(*words.line), Typography::callout(), Palette::librarySecondaryText,
+      column->addWidget(sharingLine(qText(*words.line), Typography::callout(), Palette::librarySecondaryText,
                                     appearance, "library.people.facts.sharing.line"));
     std::vector<QWidget*> buttons;
     for (const auto& shown : words.buttons) {
-      auto* button = accountSecondaryButton(sharingText(shown.title), appearance, shown.identifier.c_str());
+      auto* button = accountSecondaryButton(qText(shown.title), appearance, shown.identifier.c_str());
       connect(button, &QPushButton::clicked, this, [this, act = shown.act] {
         using Act = SharingFactsWords::Act;
         switch (act) {
@@ -128,7 +127,7 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
       column->addWidget(row);
     }
   }
-  failure_ = sharingLine(sharingText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
+  failure_ = sharingLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
                          Palette::libraryNeedsYou, appearance, "library.people.facts.sharing.failed");
   failure_->hide();
   column->addWidget(failure_);

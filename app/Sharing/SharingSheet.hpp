@@ -57,7 +57,4 @@ class SharingSheet : public AccountSheetWindow {
   AccountSheetFrame* frame_;
 };
 
-// The text of a catalogue's words for a Qt widget.
-inline QString sharingText(const std::string& words) { return QString::fromStdString(words); }
-
 }  // namespace tallowmere::app

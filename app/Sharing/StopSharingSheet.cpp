@@ -13,6 +13,7 @@
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -42,33 +43,32 @@ QRadioButton* addStopChoice(QVBoxLayout& column, const SharingSheet& sheet, cons
 
 StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Appearance appearance, Acts acts,
                                    QWidget* parent)
-    : SharingSheet(sharingText(strings.fill(L10n::sharingStopTitleFormat, {Argument::text("name", shown.name)})),
+    : SharingSheet(qText(strings.fill(L10n::sharingStopTitleFormat, {Argument::text("name", shown.name)})),
                    "library.people.sharing.stopSheet", appearance, parent),
       shown_(std::move(shown)),
       acts_(std::move(acts)) {
-  addLine(sharingText(strings.fill(L10n::sharingStopBodyFormat, {Argument::text("name", shown_.name)})),
-          Typography::body(), Palette::label);
+  addLine(qText(strings.fill(L10n::sharingStopBodyFormat, {Argument::text("name", shown_.name)})), Typography::body(),
+          Palette::label);
   const std::int64_t total = shown_.sent + shown_.received;
   if (total >= 1) {
     auto* records = new QWidget;
     auto* column = new QVBoxLayout(records);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    records_ = line(sharingText(L10n::sharingStopRecords(strings, total, shown_.sent, shown_.received)),
-                    Typography::body(), Palette::label, "library.people.sharing.stopSheet.records");
+    records_ = line(qText(L10n::sharingStopRecords(strings, total, shown_.sent, shown_.received)), Typography::body(),
+                    Palette::label, "library.people.sharing.stopSheet.records");
     column->addWidget(records_);
     auto* choices = new QWidget;
     choices->setObjectName("library.people.sharing.stopSheet.choice");
     auto* choiceColumn = new QVBoxLayout(choices);
     choiceColumn->setContentsMargins(0, 0, 0, 0);
     choiceColumn->setSpacing(2);
-    keep_ =
-        addStopChoice(*choiceColumn, *this, sharingText(strings.words(L10n::sharingStopKeep)),
-                      sharingText(strings.fill(L10n::sharingStopKeepDetailFormat, {Argument::count("count", total)})),
-                      "library.people.sharing.stopSheet.keep");
-    delete_ = addStopChoice(*choiceColumn, *this, sharingText(strings.words(L10n::sharingStopDelete)),
-                            sharingText(strings.words(L10n::sharingStopDeleteDetail)),
-                            "library.people.sharing.stopSheet.delete");
+    keep_ = addStopChoice(*choiceColumn, *this, qText(strings.words(L10n::sharingStopKeep)),
+                          qText(strings.fill(L10n::sharingStopKeepDetailFormat, {Argument::count("count", total)})),
+                          "library.people.sharing.stopSheet.keep");
+    delete_ =
+        addStopChoice(*choiceColumn, *this, qText(strings.words(L10n::sharingStopDelete)),
+                      qText(strings.words(L10n::sharingStopDeleteDetail)), "library.people.sharing.stopSheet.delete");
     auto* group = new QButtonGroup(choices);
     group->addButton(keep_);
     group->addButton(delete_);
@@ -77,12 +77,12 @@ StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Ap
     column->addWidget(choices);
     frame().add(records);
   }
-  failure_ = addLine(sharingText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
-                     Palette::libraryNeedsYou, "library.people.sharing.stopSheet.failed");
+  failure_ = addLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(), Palette::libraryNeedsYou,
+                     "library.people.sharing.stopSheet.failed");
   failure_->hide();
 
-  cancel_ = button(sharingText(strings.words(L10n::sharingStopCancel)), "library.people.sharing.stopSheet.cancel");
-  confirm_ = button(sharingText(strings.words(L10n::sharingStopConfirm)), "library.people.sharing.stopSheet.confirm");
+  cancel_ = button(qText(strings.words(L10n::sharingStopCancel)), "library.people.sharing.stopSheet.cancel");
+  confirm_ = button(qText(strings.words(L10n::sharingStopConfirm)), "library.people.sharing.stopSheet.confirm");
   connect(cancel_, &QPushButton::clicked, this, [this] {
     if (acts_.close) acts_.close();
   });

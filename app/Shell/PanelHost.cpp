@@ -71,7 +71,7 @@ void PanelHost::keyPressEvent(QKeyEvent* event) {
 
 void PanelHost::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  if (didClose) didClose();
+  emit didClose();
 }
 
 }  // namespace tallowmere::app

@@ -24,8 +24,9 @@ class PanelHost : public QWidget {
   void open(QPoint origin);
   bool isShown() const { return isVisible(); }
 
-  // Runs after the panel closed, whatever closed it.
-  std::function<void()> didClose;
+ signals:
+  // Told after the panel closed, whatever closed it.
+  void didClose();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -233,7 +233,7 @@ L10n::Key statusLabel(StatusIcon icon) {
 void Shell::build(const Options& options) {
   auto& model = *model_;
   files_ = std::make_unique<platform::FileManagerReveal>();
-  model.recordingWillStart = [this] { publishDisplay(); };
+  modelHeard_.push_back(model.recordingWillStart.listen([this] { publishDisplay(); }));
   model.openLibraryForNaming = [this](const base::UUID& id) { openLibraryOn(id, std::nullopt); };
 
   const bool tray = StatusItem::trayIsAvailable();
@@ -257,9 +257,9 @@ void Shell::build(const Options& options) {
         .itemGeometry = [this] { return statusItem_->geometry(); },
         .panelIsShown = [this] { return panel_->isShown(); },
         .place = [this](QRect item) { panel_->move(Placement::panelOrigin(panel_->size(), item, screens())); }});
-    panel_->didClose = [this] { statusItem_->panelClosed(); };
+    QObject::connect(panel_.get(), &PanelHost::didClose, panel_.get(), [this] { statusItem_->panelClosed(); });
   } else {
-    panel_->didClose = [this] { model_->recording().panelDidClose(); };
+    QObject::connect(panel_.get(), &PanelHost::didClose, panel_.get(), [this] { model_->recording().panelDidClose(); });
   }
 
   quit_ = std::make_unique<QuitCoordinator>(
@@ -305,7 +305,8 @@ void Shell::build(const Options& options) {
   buildUpdates();
   buildReports();
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
-  model.localDataDeleted = [this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); };
+  modelHeard_.push_back(
+      model.localDataDeleted.listen([this] { QTimer::singleShot(0, qApp, [this] { terminate(); }); }));
   buildMenu();
   // The menu's key equivalents (Library, Settings, Quit…) work in the meeting window too, also while
   // the library window is closed.
@@ -508,9 +509,9 @@ void Shell::buildTerms() {
       LegalDocuments::site(std::nullopt),
       [](const std::string& address) { QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); });
   MainMenu::attach(*menu_, *firstRun_);
-  firstRun_->closed = [weak = std::weak_ptr(model_)] {
+  QObject::connect(firstRun_.get(), &FirstRunWindow::closed, firstRun_.get(), [weak = std::weak_ptr(model_)] {
     if (auto model = weak.lock()) model->setTermsWindowOpen(false);
-  };
+  });
   model_->showTerms = [this](bool nearPanel) {
     model_->setTermsWindowOpen(true);
     const bool besidePanel = nearPanel && panel_->isShown() && panel_->kind() == PanelHost::Kind::popup;
@@ -588,14 +589,14 @@ void Shell::openLibrary(bool byLaunch) {
     library->sharing().attachSharing(model_->sync().librarySharing());
     std::weak_ptr<LibraryModel> weakLibrary = library;
     LibraryActions actions;
-    actions.startRecording = [this] { model_->recording().startRecording(); };
-    actions.canStartRecording = [this] { return model_->recording().canStartRecording(); };
-    actions.startWaitsForTerms = [this] { return model_->recording().startWaitsForTerms(); };
-    actions.showTerms = [this] {
+    actions.recording.start = [this] { model_->recording().startRecording(); };
+    actions.recording.canStart = [this] { return model_->recording().canStartRecording(); };
+    actions.recording.waitsForTerms = [this] { return model_->recording().startWaitsForTerms(); };
+    actions.recording.showTerms = [this] {
       if (model_->showTerms) model_->showTerms(false);
     };
-    actions.finishRecording = [this] { finishAndTranscribe(); };
-    actions.recording = [this] { return model_->state().recording; };
+    actions.recording.finish = [this] { finishAndTranscribe(); };
+    actions.recording.activity = [this] { return model_->state().recording; };
     actions.importFiles = [weakLibrary](const std::vector<std::filesystem::path>& files) -> std::int64_t {
       auto held = weakLibrary.lock();
       return held ? held->media().importFiles(files) : 0;
@@ -621,19 +622,19 @@ void Shell::openLibrary(bool byLaunch) {
 
 // The web application through the account; a build without a service has none and says so.
 void Shell::addWebActions(LibraryActions& actions) {
-  actions.canOpenWeb = [this] { return model_->account().web().canOpenWeb(); };
-  actions.webAvailable = [this](const base::UUID& record) { return model_->webAvailable(record); };
-  actions.webRow = [this](const base::UUID& record) -> std::optional<bool> {
+  actions.web.canOpen = [this] { return model_->account().web().canOpenWeb(); };
+  actions.web.available = [this](const base::UUID& record) { return model_->webAvailable(record); };
+  actions.web.row = [this](const base::UUID& record) -> std::optional<bool> {
     auto& account = model_->account();
     if (!account.web().canOpenWeb() || !account.sync().syncOn()) return std::nullopt;
     return model_->webAvailable(record);
   };
-  actions.viewOnWeb = [this](std::optional<base::UUID> record, WebOpenSource from,
-                             std::function<void(WebOpenOutcome)> told) {
+  actions.web.view = [this](std::optional<base::UUID> record, WebOpenSource from,
+                            std::function<void(WebOpenOutcome)> told) {
     model_->account().web().openWeb(record, from, std::move(told));
   };
   const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
-  actions.webUnavailableWhy = [noService]() -> std::optional<L10n::Key> {
+  actions.web.unavailableWhy = [noService]() -> std::optional<L10n::Key> {
     if (noService) return L10n::accountNoService;
     return std::nullopt;
   };

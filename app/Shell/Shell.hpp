@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ChangeNotifier.hpp"
 #include "core/App/LaunchKind.hpp"
@@ -167,6 +168,7 @@ class Shell {
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.
   std::unique_ptr<platform::ProgramWatch> watch_;
   base::Observation consentSeen_;
+  std::vector<base::Observation> modelHeard_;  // what the shell hears from the application model
   // Software updates: the model the application model was given, its windows, and the driver of
   // the updater (started only when the build names a feed).
   std::shared_ptr<UpdatesModel> updates_;

@@ -32,12 +32,12 @@ void UpdateWindows::showUpdateWindow(const UpdateAvailable& update, std::functio
                                      std::function<void()> later) {
   auto earlier = std::exchange(updateWindowLater_, std::move(later));
   if (earlier) earlier();  // the offer shown until now is postponed, not declined
-  update_.closed = [this, build = update.build] {
+  updateClosedHeard_ = update_.closed.listen([this, build = update.build] {
     auto taken = std::exchange(updateWindowLater_, nullptr);
     if (!taken) return;
     updates_->declined(build);
     taken();
-  };
+  });
   auto installing = [this, install = std::move(install)] {
     updateWindowLater_ = nullptr;
     if (auto* window = update_.window()) window->close();

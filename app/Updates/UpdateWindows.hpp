@@ -53,6 +53,7 @@ class UpdateWindows {
   Appearance appearance_;
   std::string appName_;
   HostedWindow update_;
+  base::Observation updateClosedHeard_;  // the offer shown now
   HostedWindow about_;
   HostedWindow notes_;
   std::function<void()> updateWindowLater_;

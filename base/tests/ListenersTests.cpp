@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -11,7 +12,7 @@
 namespace {
 
 TEST(Listeners, EveryListenerHearsEveryNotificationInTheOrderItBeganListening) {
-  base::Listeners<int, const std::string&> finished;
+  base::Listeners<int, std::string> finished;
   std::vector<std::string> heard;
   auto first =
       finished.listen([&](int n, const std::string& what) { heard.push_back("first " + what + std::to_string(n)); });
@@ -88,6 +89,16 @@ TEST(Listeners, ObservationsAndNotifiersMayOutliveTheList) {
   outliving.cancel();  // ending it after the list is gone is safe
   notifier(5);
   EXPECT_EQ(calls, 5);
+}
+
+TEST(Listeners, AListenerMayEndTheOwnerOfTheList) {
+  auto owned = std::make_unique<base::Listeners<int>>();
+  int heard = 0;
+  auto ends = owned->listen([&](int) { owned.reset(); });  // a window closed by what it heard
+  auto after = owned->listen([&](int n) { heard += n; });
+  owned->notify(3);
+  EXPECT_EQ(owned, nullptr);
+  EXPECT_EQ(heard, 3) << "the delivery under way finishes";
 }
 
 TEST(Listeners, NotificationsFromSeveralThreadsAreEachDeliveredOnce) {

@@ -7,7 +7,7 @@ AccountSheets::AccountSheets(base::MainQueue& mainQueue)
 
 void AccountSheets::show(std::optional<Route> route) {
   route_.set(route);
-  if (routeChanged) routeChanged(route);
+  routeChanged.notify(route);
 }
 
 AccountSheetKind sheetFor(const AccountSheets::Route& route, bool pendingKeyNeedsProof) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Listeners.hpp"
 #include "base/Observed.hpp"
 #include "core/Environment/LoginCheck.hpp"
 
@@ -71,8 +72,8 @@ class AccountSheets {
   void setRoute(std::optional<Route> route) { route_.set(route); }
   void setEmail(std::string email) { email_.set(std::move(email)); }
 
-  // The presentation of a route; set once by the settings window.
-  std::function<void(const std::optional<Route>&)> routeChanged;
+  // The presentation of a route: the settings window listens.
+  base::Listeners<std::optional<Route>> routeChanged;
 
   [[nodiscard]] base::Observation observe(std::function<void()> observer) {
     return changes_.observe(std::move(observer));

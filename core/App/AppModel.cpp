@@ -140,9 +140,9 @@ void AppModel::build() {
   meetingImages_ = std::make_shared<base::SerialQueue>("app.tallowmere.meeting-images");
 
   records_->open();
-  setup_->userNameChanged = [weak](const std::string& name) {
+  partsHeard_.push_back(setup_->userNameChanged.listen([weak](const std::string& name) {
     if (auto model = weak.lock()) model->records_->userNameChanged(name);
-  };
+  }));
   const bool hasStore = records_->recordStore() != nullptr;
   if (!hasStore) copier_.reset();
   if (!copier_ && hasStore) makeCopier();

@@ -11,6 +11,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
+#include "base/Listeners.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
 #include "core/AccountModel/ServiceTokenSupplier.hpp"
@@ -140,8 +141,8 @@ class AppModel : public std::enable_shared_from_this<AppModel>, private AppLifec
   const AudioImports& imports() const { return *imports_; }
 
   // ---- hooks the application shell fills; all run on the main thread
-  std::function<void()> recordingWillStart = [] {};
-  std::function<void()> startBegan;
+  base::Listeners<> recordingWillStart;
+  base::Listeners<> startBegan;
   std::function<void(bool)> showTerms;
   // Opens the library on a record whose voices wait for names.
   std::function<void(const base::UUID&)> openLibraryForNaming = [](const base::UUID&) {};
@@ -187,7 +188,7 @@ class AppModel : public std::enable_shared_from_this<AppModel>, private AppLifec
   // Ends a running recording, closes the record store, then removes every recording and the
   // program's own data; returns when done.
   void deleteEverythingOnThisComputer();
-  std::function<void()> localDataDeleted;
+  base::Listeners<> localDataDeleted;
 
  private:
   AppModel(AppEnvironment environment, base::MainQueue& mainQueue, Components components);
@@ -258,6 +259,8 @@ class AppModel : public std::enable_shared_from_this<AppModel>, private AppLifec
   std::unique_ptr<ApprovalWatcher> approvalWatcher_;
   std::shared_ptr<TranscriptionQueueLink> transcriptions_;
   base::Observation transcriptionsSeen_;
+  // What the model hears from its parts' listener lists, for as long as it lives.
+  std::vector<base::Observation> partsHeard_;
   base::Observation setupSeenForReports_;
   std::shared_ptr<MarkdownCopierLink> copier_;
   std::function<std::unique_ptr<FolderEventStream>()> folderEvents_;

@@ -31,7 +31,7 @@ void AppModel::deleteEverythingOnThisComputer() {
   // The account's items go with every other secret: the account model forgets them first.
   if (account_ && account_->session()) account_->endLocally();
   (void)LocalDataDeletion::deleteEverything(environment_, folders, recordingsFolders);
-  if (localDataDeleted) localDataDeleted();
+  localDataDeleted.notify();
 }
 
 }  // namespace tallowmere

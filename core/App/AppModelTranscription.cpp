@@ -43,29 +43,31 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   std::weak_ptr<AppModel> weak = weak_from_this();
   // Both writers run where the queue writes (the engine's or the writer's thread): the record
   // store takes the file at once, so the row follows without waiting for a scan.
-  queue.resultWritten = [weak](const TranscriptionResult& result, const std::filesystem::path& folder) {
-    if (auto model = weak.lock())
-      model->records_->recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
-  };
-  queue.transcriptWritten = [weak](const Transcript& transcript, const std::filesystem::path& folder) {
-    if (auto model = weak.lock())
-      model->records_->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
-                                         std::nullopt);
-  };
-  queue.didChange = [weak] {
+  partsHeard_.push_back(
+      queue.resultWritten.listen([weak](const TranscriptionResult& result, const std::filesystem::path& folder) {
+        if (auto model = weak.lock())
+          model->records_->recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
+      }));
+  partsHeard_.push_back(
+      queue.transcriptWritten.listen([weak](const Transcript& transcript, const std::filesystem::path& folder) {
+        if (auto model = weak.lock())
+          model->records_->recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
+                                             std::nullopt);
+      }));
+  partsHeard_.push_back(queue.didChange.listen([weak] {
     if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::transcription);
-  };
-  queue.didBecomeIdle = [weak] {
+  }));
+  partsHeard_.push_back(queue.didBecomeIdle.listen([weak] {
     auto model = weak.lock();
     if (model && !model->state_.recording.isRecordingOrPaused()) model->updates_->becameIdle();
-  };
-  queue.didComplete = [weak](const base::UUID& id) {
+  }));
+  partsHeard_.push_back(queue.didComplete.listen([weak](const base::UUID& id) {
     if (auto model = weak.lock()) model->transcriptFinal(id);
-  };
-  queue.activeChanged = [weak] {
+  }));
+  partsHeard_.push_back(queue.activeChanged.listen([weak] {
     if (auto model = weak.lock()) model->records_->updateBusyFolders();
-  };
-  queue.didHold = [weak](const base::UUID& id, bool completedNow) {
+  }));
+  partsHeard_.push_back(queue.didHold.listen([weak](const base::UUID& id, bool completedNow) {
     auto model = weak.lock();
     if (!model) return;
     model->records_->requestScan(ScanTrigger::transcription);
@@ -77,7 +79,7 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
       again->openedForNaming(NamingOpening::byItself);
       again->openLibraryForNaming(id);
     });
-  };
+  }));
   // The status item and the library read the queue through the model.
   transcriptionsSeen_ = queue.observe([weak] {
     if (auto model = weak.lock()) model->changed();
@@ -86,31 +88,31 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
 
 void AppModel::followSetupAndConsent() {
   std::weak_ptr<AppModel> weak = weak_from_this();
-  consent_->transcriptionConsentChanged = [weak] {
+  partsHeard_.push_back(consent_->transcriptionConsentChanged.listen([weak] {
     if (auto model = weak.lock()) model->transcriptions_->kick();
-  };
+  }));
   // Usage reporting turned on or off reaches the events sender; an account's "off" sends nothing.
-  consent_->usageTurned = [weak](bool on, marlowgate::ChangedBy by) {
+  partsHeard_.push_back(consent_->usageTurned.listen([weak](bool on, marlowgate::ChangedBy by) {
     auto model = weak.lock();
     if (!model || model->isQuitting()) return;
     if (on)
       model->senders_->eventsSender()->turnedOn();
     else
       model->senders_->eventsSender()->turnedOff(by == marlowgate::ChangedBy::person);
-  };
-  consent_->tallowmereTranscriptionTurned = [weak](bool on) {
+  }));
+  partsHeard_.push_back(consent_->tallowmereTranscriptionTurned.listen([weak](bool on) {
     if (auto model = weak.lock()) model->setup_->tallowmereTranscriptionSwitched(on);
-  };
-  setup_->transcriptionSetupChanged = [weak] {
+  }));
+  partsHeard_.push_back(setup_->transcriptionSetupChanged.listen([weak] {
     if (auto model = weak.lock()) model->transcriptions_->setupChanged();
-  };
-  setup_->folders().markdownCopySwitchedOn = [weak] {
+  }));
+  partsHeard_.push_back(setup_->folders().markdownCopySwitchedOn.listen([weak] {
     auto model = weak.lock();
     if (model && model->copier_) model->copier_->retryWaiting();
-  };
-  setup_->maximumChanged = [weak](std::int64_t) {
+  }));
+  partsHeard_.push_back(setup_->maximumChanged.listen([weak](std::int64_t) {
     if (auto model = weak.lock()) model->recording_->maximumChanged();
-  };
+  }));
 }
 
 void AppModel::followSetupForReports() {

@@ -1,6 +1,8 @@
 // Recording control: from the person's start command to a finished record folder, and the beat
 // that copies a running recording's state into the model.
 #include "core/App/AppRecording.hpp"
+#include "core/Meeting/MeetingRename.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 
 #include <cmath>
 
@@ -187,8 +189,8 @@ void AppRecording::continueStart(std::function<void()> settled) {
 
 void AppRecording::beginStart(std::function<void()> settled) {
   set(state_.startInProgress, true);
-  if (model_.recordingWillStart) model_.recordingWillStart();
-  if (model_.startBegan) model_.startBegan();
+  model_.recordingWillStart.notify();
+  model_.startBegan.notify();
 
   auto place = host_.recordingStore()->folderForNewRecording();
   set(state_.recordingsFolderIsUnreachable, place.chosenFolderIsUnreachable);
@@ -266,7 +268,7 @@ void AppRecording::makeMeeting(const std::shared_ptr<RecordingSession>& session)
         return model ? setup->engine() : TranscriptionEngine::openAI;
       },
       runtime);
-  meeting_->setScreenshotWasKept([weak] {
+  meeting_->screenshots().setScreenshotWasKept([weak] {
     auto model = weak.lock();
     if (!model) return;
     auto& part = model->recording();
@@ -320,7 +322,7 @@ void AppRecording::maximumChanged() {
 
 void AppRecording::finishRecording() {
   if (!session_) return;
-  if (meeting_) meeting_->keepRenameBeforeLeaving();
+  if (meeting_) meeting_->rename().keepRenameBeforeLeaving();
   auto session = session_;
   (void)session->finish(RecordingDetails::EndReason::finished);
   ended(session);
@@ -365,7 +367,7 @@ void AppRecording::finishRecordingAtMaximum() {
   if (!session_ || !limitPrompt_) return;
   auto session = session_;
   recordLimitReached(usage::LimitOutcome::finished, session->elapsed());
-  if (meeting_) meeting_->keepRenameBeforeLeaving();
+  if (meeting_) meeting_->rename().keepRenameBeforeLeaving();
   (void)session->finish(RecordingDetails::EndReason::maximum);
   ended(session);
 }

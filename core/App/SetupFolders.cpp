@@ -126,7 +126,7 @@ SetupFolders::CopySwitch SetupFolders::setMarkdownCopy(bool on) {
   setup_.partEnvironment().settings.library().setMarkdownCopyOn(on);
   setup_.changed();
   setup_.settingChanged(usage::ChangedSetting::markdownCopySwitch);
-  if (on) markdownCopySwitchedOn();
+  if (on) markdownCopySwitchedOn.notify();
   return CopySwitch::done;
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/Listeners.hpp"
+
 namespace tallowmere {
 
 class SetupPartHost;
@@ -33,8 +35,8 @@ class SetupFolders {
   SetupFolders(const SetupFolders&) = delete;
   SetupFolders& operator=(const SetupFolders&) = delete;
 
-  // The hook the owner installs once; it does nothing until then.
-  std::function<void()> markdownCopySwitchedOn = [] {};
+  // Told when the person switches the Markdown copies on.
+  base::Listeners<> markdownCopySwitchedOn;
 
   std::filesystem::path ownRecordingsFolder() const;
   const ChosenFolder& transcriptsFolder() const { return transcriptsFolder_; }

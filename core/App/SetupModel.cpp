@@ -127,7 +127,7 @@ void SetupModel::userNameEditingEnded() {
   auto began = *std::exchange(nameWhenEditingBegan_, std::nullopt);
   if (began == userName_) return;  // an edit that came back to the old name leaves no trace
   settingChanged(usage::ChangedSetting::name);
-  userNameChanged(userName_);
+  userNameChanged.notify(userName_);
 }
 
 void SetupModel::setMaximumRecordingHours(std::int64_t hours) {
@@ -137,7 +137,7 @@ void SetupModel::setMaximumRecordingHours(std::int64_t hours) {
   environment_.settings.recording().setMaximumRecordingHours(hours);
   changed();
   settingChanged(usage::ChangedSetting::maximumRecordingLength);
-  maximumChanged(hours);
+  maximumChanged.notify(hours);
 }
 
 void SetupModel::setMeetingWindowShown(bool shown) {
@@ -165,7 +165,7 @@ void SetupModel::chooseEngine(TranscriptionEngine engine) {
   environment_.settings.transcription().setEngine(engine);
   changed();
   settingChanged(usage::ChangedSetting::engine);
-  transcriptionSetupChanged();
+  transcriptionSetupChanged.notify();
 }
 
 TranscriptionTransportChoice SetupModel::transport() const {
@@ -277,7 +277,7 @@ bool SetupModel::setTransport(TranscriptionTransportChoice choice) {
     serviceSaidNotOffered_ = false;
   }
   resolveTransport();
-  transcriptionSetupChanged();
+  transcriptionSetupChanged.notify();
   return true;
 }
 
@@ -292,7 +292,7 @@ void SetupModel::chooseTransport(TranscriptionTransportChoice choice) {
     record(TallowmerePurpose::tallowmereTranscription, ConsentState::granted);
     recorded = true;
   }
-  if (!setTransport(choice) && recorded) transcriptionSetupChanged();
+  if (!setTransport(choice) && recorded) transcriptionSetupChanged.notify();
 }
 
 void SetupModel::tallowmereTranscriptionSwitched(bool on) {
@@ -312,7 +312,7 @@ void SetupModel::accountChanged(bool signedIn, bool kick) {
     changed();
   }
   resolveTransport();
-  if (kick && std::make_pair(readiness(), route()) != before) transcriptionSetupChanged();
+  if (kick && std::make_pair(readiness(), route()) != before) transcriptionSetupChanged.notify();
 }
 
 void SetupModel::remoteConfigApplied(const RemoteConfig& config) {
@@ -416,7 +416,7 @@ void SetupModel::save(const std::string& text, OpenAIKeyState state, KeyField::U
   if (!newestIsGranted(TallowmerePurpose::openaiTranscription))
     record(TallowmerePurpose::openaiTranscription, ConsentState::granted);
   resolveTransport();
-  transcriptionSetupChanged();
+  transcriptionSetupChanged.notify();
 }
 
 void SetupModel::keyWasEdited() {
@@ -489,7 +489,7 @@ void SetupModel::savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome 
       environment_.settings.transcription().setOpenAIKeyState(OpenAIKeyState::valid);
       key_ = KeyField::saved(lastFour, OpenAIKeyState::valid);
       changed();
-      transcriptionSetupChanged();
+      transcriptionSetupChanged.notify();
       return;
     case KeyCheckOutcome::rejected:
       environment_.log->error(LogCategories::interface, ErrorCode::openAIKeyRejected);
@@ -534,7 +534,7 @@ void SetupModel::refreshAllowance() {
     if (model->allowanceUsedUntil_ && answer->usedSeconds < answer->capSeconds) {
       model->allowanceUsedUntil_.reset();
       model->changed();
-      model->transcriptionSetupChanged();
+      model->transcriptionSetupChanged.notify();
     }
   });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Listeners.hpp"
 #include "base/QueueDeclarations.hpp"
 #include "core/App/SetupOwnKey.hpp"
 #include "core/App/SetupPartHost.hpp"
@@ -65,10 +66,9 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   SetupModel(const SetupModel&) = delete;
   SetupModel& operator=(const SetupModel&) = delete;
 
-  // Hooks the owner installs once; they do nothing until then.
-  std::function<void()> transcriptionSetupChanged = [] {};
-  std::function<void(std::int64_t hours)> maximumChanged = [](std::int64_t) {};
-  std::function<void(const std::string&)> userNameChanged = [](const std::string&) {};
+  base::Listeners<> transcriptionSetupChanged;
+  base::Listeners<std::int64_t> maximumChanged;  // hours
+  base::Listeners<std::string> userNameChanged;
   std::optional<FetchAllowance> fetchAllowance;
   // Where the key check runs; by default the model's own queue. Tests run it in place.
   std::function<void(Work)> background;

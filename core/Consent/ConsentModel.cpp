@@ -114,7 +114,7 @@ ConsentModel::Result ConsentModel::turnUsage(bool on, bool signedIn) {
   // Recorded while the ledger still allows usage reporting.
   if (!on && dependencies_.usageReportingTurnedOff) dependencies_.usageReportingTurnedOff();
   auto result = recordUsage(on, ChangedBy::person);
-  if (usageTurned) usageTurned(on, ChangedBy::person);
+  usageTurned.notify(on, ChangedBy::person);
   return result;
 }
 
@@ -123,7 +123,7 @@ ConsentModel::Result ConsentModel::followAccount(bool usage, bool atSignIn) {
   if (usage == machineUsage()) return {};
   auto result = recordUsage(usage, ChangedBy::account);
   if (atSignIn) setSignInDiffered(usage);
-  if (usageTurned) usageTurned(usage, ChangedBy::account);
+  usageTurned.notify(usage, ChangedBy::account);
   return result;
 }
 
@@ -162,7 +162,7 @@ ConsentModel::Result ConsentModel::setOpenAI(bool on) {
   if (!newest && !on) return {};
   auto result = record(purposeID(TallowmerePurpose::openaiTranscription),
                        on ? ConsentState::granted : ConsentState::withdrawn, ChangedBy::person);
-  if (transcriptionConsentChanged) transcriptionConsentChanged();
+  transcriptionConsentChanged.notify();
   return result;
 }
 
@@ -175,8 +175,8 @@ ConsentModel::Result ConsentModel::setTallowmereTranscription(bool on) {
   if (newest && !on)
     result = record(purposeID(TallowmerePurpose::tallowmereTranscription), ConsentState::withdrawn, ChangedBy::person,
                     tallowmereWordsVersion);
-  if (tallowmereTranscriptionTurned) tallowmereTranscriptionTurned(on);
-  if (transcriptionConsentChanged) transcriptionConsentChanged();
+  tallowmereTranscriptionTurned.notify(on);
+  transcriptionConsentChanged.notify();
   return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
+#include "base/Listeners.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 
 namespace base {
@@ -48,10 +49,10 @@ class ConsentModel {
   ConsentModel(const ConsentModel&) = delete;
   ConsentModel& operator=(const ConsentModel&) = delete;
 
-  // Hooks the owner installs once; each is called on the main thread inside the command.
-  std::function<void(bool on, marlowgate::ChangedBy by)> usageTurned;
-  std::function<void()> transcriptionConsentChanged;
-  std::function<void(bool on)> tallowmereTranscriptionTurned;
+  // Told on the main thread inside the command.
+  base::Listeners<bool, marlowgate::ChangedBy> usageTurned;  // on, and who turned it
+  base::Listeners<> transcriptionConsentChanged;
+  base::Listeners<bool> tallowmereTranscriptionTurned;  // on
 
   base::ChangeNotifier& changeNotifier() { return notifier_; }
   int changes() const { return changes_; }

@@ -1,4 +1,5 @@
 #include "core/DiagnosticsFile/DiagnosticsBuilder.hpp"
+#include "core/Store/RecordStoreFiles.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -303,7 +304,7 @@ DiagnosticsFile::Store storeOf(const DiagnosticsBuilder::State& state) {
   DiagnosticsFile::Store store;
   store.state = storeStateToken(state.storeState);
   if (!state.store) {
-    store.filesSetAside = RecordStore::filesSetAside(state.environment.dataFolder / "record-store.sqlite");
+    store.filesSetAside = RecordStoreFiles::filesSetAside(state.environment.dataFolder / "record-store.sqlite");
     return store;
   }
   const RecordStoreCounts& counts = *state.store;

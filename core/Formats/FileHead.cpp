@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -56,7 +57,7 @@ std::vector<FileHead::ImageHead> headImages(const marlowgate::JSONValue* value) 
 }  // namespace
 
 std::optional<FileHead> FileHead::parse(base::ByteView data) {
-  auto parsed = marlowgate::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  auto parsed = marlowgate::JSONValue::parse(base::textViewOf(data));
   if (!parsed || !parsed->object()) return std::nullopt;
   const auto& top = *parsed;
   const auto* kind = headText(top, "kind");

@@ -12,6 +12,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/Clock.hpp"
+#include "base/Listeners.hpp"
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Formats/RecordingDetails.hpp"
@@ -147,7 +148,7 @@ class LibraryMedia : public LibraryPart {
   std::int64_t screenBytesFreed = 0;
   std::int64_t cameraRecordingsRemoved = 0;
   std::int64_t stillsSaved = 0;
-  std::function<void(const base::Bytes&)> stillWasSaved;
+  base::Listeners<base::Bytes> stillWasSaved;
   base::Observed<bool> stillRefused;
   base::Observed<bool> screenshotNotKept;
   base::Observed<LibraryScreenshot> screenshot;

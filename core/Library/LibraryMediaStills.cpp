@@ -97,7 +97,7 @@ void LibraryMedia::saveStill(std::function<void(StillOutcome)> done) {
       }
       release();
       ++model->media().stillsSaved;
-      if (model->media().stillWasSaved) model->media().stillWasSaved(*png);
+      model->media().stillWasSaved.notify(*png);
       model->app().environment().log->info(LogCategories::storage, "images.kept",
                                            {{"kind", marlowgate::LogValue::token("still")}});
       model->app().environment().record(MediaUsageEvents::stillSaved(stills));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Listeners.hpp"
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Export/ExportActivity.hpp"
@@ -141,8 +142,8 @@ class LibraryOutput : public LibraryPart {
   std::vector<FolderAccessHold> mergeHolds;
   base::Observed<std::optional<MergeRefusal>> mergeRefused;
   std::vector<PendingMerge> pendingMerges;
-  // Opens the export sheet; the window fills it in.
-  std::function<void()> exportRequested = [] {};
+  // Asks an open window to show the export sheet.
+  base::Listeners<> exportRequested;
   // Tells whether an export is copying record files (a video removal waits for it). The counters
   // of exports are the application's (`LibraryDiagnostics::countExportWritten` and the like).
   std::shared_ptr<ExportActivity> exports = std::make_shared<ExportActivity>();

@@ -55,7 +55,7 @@ ExportAvailability LibraryOutput::exportAvailability() const {
 }
 
 void LibraryOutput::requestExport() {
-  if (exportAvailability() == ExportAvailability::available) exportRequested();
+  if (exportAvailability() == ExportAvailability::available) exportRequested.notify();
 }
 
 ExportFormat LibraryOutput::exportFormat() const { return host_.settings().library().exportFormat(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Listeners.hpp"
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Library/EveryMeetingAsk.hpp"
@@ -97,7 +98,7 @@ class LibrarySharing : public LibraryPart {
   // be sent and refuses one the service may hold (LibrarySharingWithdrawal.cpp).
   using SharingDone = std::function<void(SharesDone)>;
   // Every-meeting actions (LibrarySharingActions.cpp).
-  void requestEveryMeetingAsk(const base::UUID& personID) { everyMeetingAskRequested(personID); }
+  void requestEveryMeetingAsk(const base::UUID& personID) { everyMeetingAskRequested.notify(personID); }
   void askEveryMeeting(const base::UUID& personID, SharingDone done);
   void agreeEveryMeeting(const base::UUID& agreementID, SharingDone done);
   void notNowEveryMeeting(const base::UUID& agreementID, SharingDone done);
@@ -128,10 +129,10 @@ class LibrarySharing : public LibraryPart {
   // The share whose withdrawal last failed, for the line and the fact that offered it; cleared as
   // the next withdrawal begins.
   base::Observed<std::optional<base::UUID>> withdrawFailed;
-  // Request hooks the window fills in.
-  std::function<void()> shareAskRequested = [] {};
-  std::function<void()> shareRequested = [] {};
-  std::function<void(const base::UUID&)> everyMeetingAskRequested = [](const base::UUID&) {};
+  // Requests an open window shows the sheets for.
+  base::Listeners<> shareAskRequested;
+  base::Listeners<> shareRequested;
+  base::Listeners<base::UUID> everyMeetingAskRequested;
 
   // The running shares pass, if any; `LibraryModel::deleteRecords` wakes it.
   std::shared_ptr<LibrarySharesPass> sharesPass() const;

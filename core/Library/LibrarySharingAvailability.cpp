@@ -44,9 +44,9 @@ void LibrarySharing::requestShare() {
   if (shareAvailability() != ShareAvailability::available) return;
   const auto& ledger = model_.app().environment().consentLedger;
   if (ledger && ledger->allows(purposeID(TallowmerePurpose::sharing)))
-    shareRequested();
+    shareRequested.notify();
   else
-    shareAskRequested();
+    shareAskRequested.notify();
 }
 
 void LibrarySharing::decideSharing(bool yes) {
@@ -63,7 +63,7 @@ void LibrarySharing::decideSharing(bool yes) {
     // A failed write is the ledger's to report; the answer still holds for this sheet.
     (void)environment.consentLedger->record(record);
   }
-  if (yes) shareRequested();
+  if (yes) shareRequested.notify();
 }
 
 }  // namespace tallowmere

@@ -27,13 +27,13 @@ WholeExportFlow::WholeExportFlow(std::shared_ptr<LibraryModel> library, Host& ho
 void WholeExportFlow::setStage(WholeExportStage stage) {
   if (stage == stage_) return;
   stage_ = std::move(stage);
-  changed();
+  changed.notify();
 }
 
 void WholeExportFlow::setIncludeRecordings(bool include) {
   if (include == includeRecordings_) return;
   includeRecordings_ = include;
-  changed();
+  changed.notify();
 }
 
 void WholeExportFlow::present() {

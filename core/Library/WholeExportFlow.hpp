@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "base/Listeners.hpp"
 #include "core/Export/WholeExportValues.hpp"
 
 namespace tallowmere {
@@ -123,7 +124,7 @@ class WholeExportFlow : public std::enable_shared_from_this<WholeExportFlow> {
   const std::optional<Path>& destination() const { return destination_; }
 
   // Told after every change of the stage or of the include choice.
-  std::function<void()> changed = [] {};
+  base::Listeners<> changed;
   // A pause before each record the run writes; none as made (tests use it to stop part way).
   std::optional<std::chrono::milliseconds> pauseBeforeEach;
 

@@ -6,11 +6,13 @@
 
 #include "base/MainQueue.hpp"
 #include "core/Capture/SessionClock.hpp"
-#include "core/Configuration/RemoteConfigHolder.hpp"
 #include "core/Formats/Attendees.hpp"
 #include "core/Formats/SavedVoices.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Meeting/MeetingParticipantList.hpp"
+#include "core/Meeting/MeetingRename.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/MeetingText.hpp"
 #include "core/Naming/MarkSampling.hpp"
 #include "core/Settings/TranscriptionSettings.hpp"
@@ -55,6 +57,10 @@ MeetingModel::MeetingModel(std::shared_ptr<MeetingRecording> recording, AppEnvir
       earlierNames_(std::move(earlierNames)),
       peopleNames_(std::move(peopleNames)),
       details_(recording_->currentDetails()) {
+  MeetingPartHost& host = *this;
+  screenshots_ = std::make_unique<MeetingScreenshots>(*this, host);
+  participantList_ = std::make_unique<MeetingParticipantList>(*this, host);
+  rename_ = std::make_unique<MeetingRename>(*this, host);
   resort();
 }
 
@@ -96,11 +102,6 @@ void MeetingModel::setPaused(bool paused) { set(isPaused_, paused); }
 void MeetingModel::setAsksForName(bool asks) { set(asksForName_, asks); }
 void MeetingModel::setFindText(std::string text) { set(findText_, std::move(text)); }
 
-void MeetingModel::setRenameText(std::string text) {
-  set(renameText_, std::move(text));
-  set(renameIsDuplicate_, false);
-}
-
 // ---- derived ----
 
 bool MeetingModel::hasTitle() const { return !MeetingText::trimmed(details_.title).empty(); }
@@ -122,8 +123,7 @@ std::vector<MeetingModel::Row> MeetingModel::rows() const {
   std::vector<Row> list;
   for (std::size_t position : Attendees::listOrder(entries, uloc_getDefault())) {
     const auto& attendee = attendees[position];
-    Row row{attendee.id, attendee.name, storedMarksOf(details_, attendee.id), 0,
-            newFromScreenshot_.contains(attendee.id)};
+    Row row{attendee.id, attendee.name, storedMarksOf(details_, attendee.id), 0, participantList_->isNew(attendee.id)};
     row.level = MarkSampling::level(timesOf(row.marks));
     list.push_back(std::move(row));
   }
@@ -148,10 +148,6 @@ std::vector<MeetingModel::Row> MeetingModel::visibleRows() const {
   return found;
 }
 
-std::optional<KillSwitch> MeetingModel::screenshotKillSwitch() const {
-  return environment_.configuration.remoteConfig->applied().screenshotKillSwitch();
-}
-
 std::vector<std::string> MeetingModel::suggestions(std::string_view typed) const {
   std::vector<std::string> earlier = earlierNames_;
   earlier.insert(earlier.end(), peopleNames_.begin(), peopleNames_.end());
@@ -168,24 +164,15 @@ void MeetingModel::resort() {
   if (details_.presentAttendees().size() >= findFrom) set(findShown_, true);
 }
 
-void MeetingModel::closeRename() {
-  set(renaming_, std::optional<base::UUID>());
-  set(renameIsDuplicate_, false);
-}
-
 void MeetingModel::acted(bool keepLine) {
-  if (renaming_) (void)keepRename();
+  if (rename_->renaming()) (void)rename_->keepRename();
   if (!keepLine) {
     if (lineTimer_) lineTimer_->cancel();
     lineTimer_.reset();
     set(confirmation_, std::optional<Confirmation>());
     set(confirmationFaded_, false);
   }
-  const bool reading = std::holds_alternative<Reading>(screenshot_);
-  if (!newFromScreenshot_.empty() && !reading) set(newFromScreenshot_, std::set<base::UUID>{});
-  if (std::holds_alternative<Added>(screenshot_) || std::holds_alternative<NothingNew>(screenshot_) ||
-      std::holds_alternative<ReadFailed>(screenshot_))
-    set(screenshot_, ScreenshotState(Rest{}));
+  participantList_->settleAfterAction();
 }
 
 // ---- title and attendees ----
@@ -213,7 +200,7 @@ int MeetingModel::add(const std::vector<std::string>& names, bool tagAsNew) {
     taken.push_back(name);
     added.insert(id);
   }
-  if (tagAsNew) set(newFromScreenshot_, added);
+  if (tagAsNew) participantList_->tagNew(added);
   resort();
   return int(added.size());
 }
@@ -236,59 +223,13 @@ void MeetingModel::removeAttendee(const base::UUID& attendeeID) {
   const auto attendee = presentAttendee(attendeeID);
   if (!attendee) return;
   const Timestamp moment = now();
-  if (renaming_ == attendeeID) closeRename();
+  rename_->attendeeRemoved(attendeeID);
   std::vector<base::UUID> removedMarks;
   editDetails([&](RecordingDetails& details) { removedMarks = details.removeAttendee(attendeeID, moment); });
   acted(false);
   resort();
   show({base::UUID::random(), attendee->name, 0, MarkSampling::AlreadySampled{}, 0, Confirmation::Removed{attendeeID},
         removedMarks});
-}
-
-void MeetingModel::beginRename(const base::UUID& attendeeID) {
-  if (renaming_ == attendeeID) return;
-  if (!presentAttendee(attendeeID)) return;
-  acted(false);
-  resort();
-  // The rename applied by `acted` may have changed the name.
-  const auto attendee = presentAttendee(attendeeID);
-  if (!attendee) return;
-  set(renaming_, std::optional<base::UUID>(attendeeID));
-  setRenameText(attendee->name);
-}
-
-MeetingModel::RenameOutcome MeetingModel::keepRename() {
-  const auto attendee = renaming_ ? presentAttendee(*renaming_) : std::nullopt;
-  if (!attendee) {
-    closeRename();
-    return RenameOutcome::unchanged;
-  }
-  const std::string name = MeetingText::trimmed(renameText_);
-  if (name.empty() || name == attendee->name) {
-    closeRename();
-    return RenameOutcome::unchanged;
-  }
-  std::vector<std::string> taken;
-  for (const auto& other : details_.presentAttendees())
-    if (other.id != attendee->id) taken.push_back(other.name);
-  taken.push_back(userName());
-  if (Attendees::isDuplicate(name, taken)) {
-    set(renameIsDuplicate_, true);
-    return RenameOutcome::duplicate;
-  }
-  const Timestamp moment = now();
-  editDetails([&](RecordingDetails& details) { details.renameAttendee(attendee->id, name, moment); });
-  closeRename();
-  resort();
-  environment_.record(MeetingUsageEvents::attendeeRename());
-  return RenameOutcome::renamed;
-}
-
-void MeetingModel::cancelRename() { closeRename(); }
-
-void MeetingModel::keepRenameBeforeLeaving() {
-  if (!renaming_) return;
-  if (keepRename() == RenameOutcome::duplicate) closeRename();
 }
 
 void MeetingModel::windowOpened() {
@@ -298,7 +239,7 @@ void MeetingModel::windowOpened() {
 
 void MeetingModel::recordingEnded() {
   hasEnded_ = true;
-  ++readGeneration_;
+  participantList_->recordingEnded();
   if (lineTimer_) lineTimer_->cancel();
 }
 

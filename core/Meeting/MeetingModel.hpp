@@ -17,6 +17,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Meeting/MainTimers.hpp"
 #include "core/Meeting/MeetingConfirmation.hpp"
+#include "core/Meeting/MeetingPartHost.hpp"
 #include "core/Meeting/MeetingRecording.hpp"
 #include "core/Meeting/MeetingUsageEvents.hpp"
 #include "core/Meeting/ScreenshotNames.hpp"
@@ -31,16 +32,22 @@ class MainQueue;
 
 namespace tallowmere {
 
+class MeetingParticipantList;
+class MeetingRename;
+class MeetingScreenshots;
+
 // The model behind the meeting window while one recording runs: the title, the attendees as
 // rows with their speaker marks and sampling levels, a find field for long lists, adding,
 // renaming and removing attendees, the speaking click with its confirmation line and undo, and
-// the screenshots of the meeting. See README.md for the shape the window draws.
+// the screenshots of the meeting. The rename field (`rename()`), the pictures of the screen
+// (`screenshots()`) and the participant-list drop area (`participantList()`) are parts of their
+// own, lent what they need as `MeetingPartHost`. See README.md for the shape the window draws.
 //
 // Main thread only. The model never writes the recording's files itself: every change goes
 // through the recording (`MeetingRecording::edit`), after which the model reads the details back.
 // Screenshots are captured and read on a background runner; their results come back on the main
 // queue to a model that may be gone by then (they hold it weakly).
-class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
+class MeetingModel final : public std::enable_shared_from_this<MeetingModel>, private MeetingPartHost {
   // What tests read of it (core/Meeting/tests/MeetingModelProbe.hpp).
   friend class MeetingModelProbe;
 
@@ -64,30 +71,6 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
     const Mark& latest() const { return marks.back(); }  // only when `hasMarks`
     bool operator==(const Row&) const = default;
   };
-
-  enum class RenameOutcome { renamed, unchanged, duplicate };
-
-  // The participant-list drop area.
-  struct Added {
-    int count = 0;
-    bool operator==(const Added&) const = default;
-  };
-  struct Rest {
-    bool operator==(const Rest&) const = default;
-  };
-  struct DragOver {
-    bool operator==(const DragOver&) const = default;
-  };
-  struct Reading {
-    bool operator==(const Reading&) const = default;
-  };
-  struct NothingNew {
-    bool operator==(const NothingNew&) const = default;
-  };
-  struct ReadFailed {
-    bool operator==(const ReadFailed&) const = default;
-  };
-  using ScreenshotState = std::variant<Added, Rest, DragOver, Reading, NothingNew, ReadFailed>;
 
   // The hint under the attendee list.
   enum class Hint { none, clickWhileSpeaking, everyoneHeard, everyoneWellSampled, paused };
@@ -125,19 +108,9 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   void setAsksForName(bool asks);
   const std::optional<Confirmation>& confirmation() const { return confirmation_; }
   bool confirmationFaded() const { return confirmationFaded_; }
-  const ScreenshotState& screenshot() const { return screenshot_; }
-  bool screenshotNotKept() const { return screenshotNotKept_; }
-  int screenshotsKept() const { return screenshotsKept_; }
-  bool isTakingScreenshot() const { return isTakingScreenshot_; }
-  const std::optional<base::UUID>& renaming() const { return renaming_; }
-  const std::string& renameText() const { return renameText_; }
-  void setRenameText(std::string text);  // also clears `renameIsDuplicate`
-  bool renameIsDuplicate() const { return renameIsDuplicate_; }
   const std::string& findText() const { return findText_; }
   void setFindText(std::string text);
   bool findShown() const { return findShown_; }
-  // Called once for each screenshot kept by `takeScreenshot`.
-  void setScreenshotWasKept(std::function<void()> callback) { screenshotWasKept_ = std::move(callback); }
 
   // ---- derived ----
   const std::string& title() const { return details_.title; }
@@ -156,10 +129,6 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   std::optional<Summary> summary() const;
   std::vector<Row> reassignTargets(const base::UUID& attendeeID) const;
   std::vector<std::string> unmarkedToAskAbout() const;
-  std::vector<Image> screenshots() const;
-  // Nothing when the image's file name is not one plain file name.
-  std::optional<base::files::Path> screenshotURL(const Image& image) const;
-  std::optional<KillSwitch> screenshotKillSwitch() const;
 
   // ---- title and attendees ----
   void setTitle(const std::string& text);
@@ -168,10 +137,9 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   void addSuggestion(const std::string& name);
   std::vector<std::string> suggestions(std::string_view typed) const;
   void removeAttendee(const base::UUID& attendeeID);
-  void beginRename(const base::UUID& attendeeID);
-  RenameOutcome keepRename();
-  void cancelRename();
-  void keepRenameBeforeLeaving();
+  // The rename field of a row.
+  MeetingRename& rename() { return *rename_; }
+  const MeetingRename& rename() const { return *rename_; }
   // The bookkeeping after every action of the panel.
   void acted(bool keepLine);
   void windowOpened();
@@ -189,20 +157,12 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   void undoMark();
 
   // ---- screenshots ----
-  // Returns at once; the capture runs in the background and its outcome comes back on the
-  // main queue.
-  void takeScreenshot(const ScreenshotRequest& request);
-  // Keeps a participant-list screenshot and reads names from it in the background.
-  void readScreenshot(base::Bytes bytes);
-  void dragIsOver(bool over);
-  void undoScreenshot();
-  void removeScreenshotByPerson(const base::UUID& imageID);
+  MeetingScreenshots& screenshots() { return *screenshots_; }
+  const MeetingScreenshots& screenshots() const { return *screenshots_; }
+  MeetingParticipantList& participantList() { return *participantList_; }
+  const MeetingParticipantList& participantList() const { return *participantList_; }
 
  private:
-  struct Removed {
-    Image image;
-    base::Bytes data;
-  };
   struct Held {
     base::UUID id;
     std::size_t index = 0;
@@ -213,35 +173,30 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
                std::vector<std::string> earlierNames, std::vector<std::string> peopleNames,
                std::function<TranscriptionEngine()> engine, Runtime runtime);
 
-  Timestamp now() const;
-  void editDetails(const std::function<void(RecordingDetails&)>& change);
+  // What the parts are lent (MeetingPartHost).
+  const AppEnvironment& partEnvironment() const override { return environment_; }
+  MeetingRecording& recording() const override { return *recording_; }
+  std::weak_ptr<MeetingModel> weakModel() override { return weak_from_this(); }
+  base::MainQueue& mainQueue() const override { return *runtime_.mainQueue; }
+  void inBackground(std::function<void()> work) const override { runtime_.background(std::move(work)); }
+  bool hasEnded() const override { return hasEnded_; }
+  base::ChangeNotifier& changes() override { return changes_; }
+
+  Timestamp now() const override;
+  void editDetails(const std::function<void(RecordingDetails&)>& change) override;
   void refreshDetails();
-  std::optional<RecordingDetails::Attendee> presentAttendee(const base::UUID& id) const;
+  std::optional<RecordingDetails::Attendee> presentAttendee(const base::UUID& id) const override;
   std::vector<std::string> presentNames() const;
-  void resort();
-  void closeRename();
+  void resort() override;
   void changed(Mark::DeletedReason reason);
   void log(marlowgate::LogLevel level, marlowgate::LogCategory category, marlowgate::LogCode code,
            const marlowgate::LogValues& values = {}) const;
 
   // The confirmation line.
-  void show(Confirmation line);
+  void show(Confirmation line) override;
   void lineTimedOut(const base::UUID& markID);
 
-  // Screenshots.
-  void screenshotCaptured(double time, std::expected<base::Bytes, ScreenshotFailure> captured);
-  void screenshotFailed(double time);
-  void keepScreenshot(base::ByteView bytes);
-  void finishReading(const ScreenshotNames::Reading& reading);
-  void removeScreenshot(const base::UUID& imageID);
-  void restoreRemovedScreenshot();
-
-  template <typename T>
-  void set(T& field, T value) {
-    if (field == value) return;
-    field = std::move(value);
-    changes_.notifyChanged();
-  }
+  using MeetingPartHost::set;
 
   std::shared_ptr<MeetingRecording> recording_;
   AppEnvironment environment_;
@@ -249,7 +204,6 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   Runtime runtime_;
   base::ChangeNotifier changes_;
   std::shared_ptr<MainTimers::Timer> lineTimer_;
-  std::uint64_t readGeneration_ = 0;  // a read whose generation is no longer current is dropped
   bool hasEnded_ = false;
   std::vector<std::string> earlierNames_;
   std::vector<std::string> peopleNames_;
@@ -259,20 +213,13 @@ class MeetingModel : public std::enable_shared_from_this<MeetingModel> {
   bool asksForName_ = false;
   std::optional<Confirmation> confirmation_;
   bool confirmationFaded_ = false;
-  std::set<base::UUID> newFromScreenshot_;
-  ScreenshotState screenshot_ = Rest{};
-  bool screenshotNotKept_ = false;
-  std::optional<base::UUID> keptScreenshot_;
-  int screenshotsKept_ = 0;
-  bool isTakingScreenshot_ = false;
-  std::optional<base::UUID> renaming_;
-  std::string renameText_;
-  bool renameIsDuplicate_ = false;
   std::string findText_;
   bool findShown_ = false;
   std::optional<Held> held_;
-  std::function<void()> screenshotWasKept_ = [] {};
-  std::optional<Removed> removedScreenshot_;
+  // Made in the constructor, after the state above.
+  std::unique_ptr<MeetingScreenshots> screenshots_;
+  std::unique_ptr<MeetingParticipantList> participantList_;
+  std::unique_ptr<MeetingRename> rename_;
 };
 
 }  // namespace tallowmere

@@ -9,6 +9,8 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingRename.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Naming/MarkSampling.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -50,7 +52,7 @@ void MeetingModel::mark(const base::UUID& attendeeID) {
   if (isPaused_ || asksForName_) return;
   const auto attendee = presentAttendee(attendeeID);
   if (!attendee) return;
-  if (renaming_) (void)keepRename();
+  if (rename_->renaming()) (void)rename_->keepRename();
   const auto list = rows();
   const auto row = std::find_if(list.begin(), list.end(), [&](const Row& r) { return r.id == attendeeID; });
   if (row == list.end()) return;
@@ -135,10 +137,10 @@ void MeetingModel::undoMark() {
           acted(false);
           changed(Mark::DeletedReason::undone);
         } else if constexpr (std::is_same_v<Kind, Confirmation::ScreenshotKept>) {
-          removeScreenshot(kind.imageID);
+          screenshots_->removeScreenshot(kind.imageID);
           acted(false);
         } else if constexpr (std::is_same_v<Kind, Confirmation::ScreenshotRemoved>) {
-          restoreRemovedScreenshot();
+          screenshots_->restoreRemovedScreenshot();
           acted(false);
         }
         // A failed screenshot has nothing to take back: the line stays.

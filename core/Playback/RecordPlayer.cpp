@@ -86,7 +86,7 @@ void RecordPlayer::close() {
 void RecordPlayer::play() {
   if (!recordID_ || state_ != State::paused) return;
   stopMoment();
-  willPlay();
+  willPlay.notify();
   if (position_ >= length_ - restartWithin) set(position_, 0.0);
   if (!begin(position_, std::nullopt, [this](std::uint64_t) { reachedEnd(); })) return;
   set(state_, State::playing);
@@ -154,7 +154,7 @@ void RecordPlayer::playMoment(double start, double end) {
   if (!recordID_ || state_ == State::failed) return;
   if (state_ == State::playing) pause();
   stopMoment();
-  willPlay();
+  willPlay.notify();
   const double from = std::isnan(start) ? 0 : std::max(start, 0.0);
   const double to = std::min(length_, end);
   if (!begin(from, to, [this](std::uint64_t generation) { momentEnded(generation); })) return;

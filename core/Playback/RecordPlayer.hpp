@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Listeners.hpp"
 #include "base/QueueDeclarations.hpp"
 #include "base/UUID.hpp"
 #include "core/Events/TallowmereEvent.hpp"
@@ -59,8 +60,8 @@ class RecordPlayer {
   RecordPlayer(const RecordPlayer&) = delete;
   RecordPlayer& operator=(const RecordPlayer&) = delete;
 
-  // Hooks, set once by the owner.
-  std::function<void()> willPlay = [] {};  // just before any sound starts
+  base::Listeners<> willPlay;  // just before any sound starts
+  // What the player reads of the program, set once by the owner.
   std::function<AudioDeviceKind()> outputDeviceKind = [] { return AudioDeviceKind::other; };
   std::function<bool()> isCapturing = [] { return false; };
 

@@ -241,9 +241,9 @@ void VideoPlayback::load(const std::optional<std::filesystem::path>& movie, doub
     std::lock_guard guard(worker_->lock);
     // A seek waiting for the old movie is overtaken by the new one.
     const auto overtaken = std::exchange(worker_->order, std::nullopt);
-    if (overtaken && overtaken->move == Move::seek && seekEnded) {
+    if (overtaken && overtaken->move == Move::seek) {
       mainQueue_.post([weak = weak_from_this(), time = overtaken->time] {
-        if (auto alive = weak.lock(); alive && alive->seekEnded) alive->seekEnded(time, false);
+        if (auto alive = weak.lock()) alive->seekEnded.notify(time, false);
       });
     }
     worker_->opening = Worker::Opening{load_, movie};
@@ -277,7 +277,7 @@ void VideoPlayback::opened(std::uint64_t load, bool readable) {
 }
 
 void VideoPlayback::ended(std::uint64_t load, double seconds, bool finished) {
-  if (seekEnded) seekEnded(seconds, finished);
+  seekEnded.notify(seconds, finished);
   if (load != load_ || !finished || showsImage_) return;
   showsImage_ = true;
   notifier_.notifyChanged();
@@ -299,7 +299,7 @@ void VideoPlayback::order(Move kind, double seconds) {
   }
   worker_->wake.notify_one();
   // A seek the worker never began is as interrupted as one it broke off.
-  if (overtaken && overtaken->move == Move::seek && seekEnded) seekEnded(overtaken->time, false);
+  if (overtaken && overtaken->move == Move::seek) seekEnded.notify(overtaken->time, false);
 }
 
 void VideoPlayback::seek(double seconds) {

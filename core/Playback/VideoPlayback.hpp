@@ -12,6 +12,7 @@
 
 #include "base/ChangeNotifier.hpp"
 #include "base/Clock.hpp"
+#include "base/Listeners.hpp"
 #include "base/QueueDeclarations.hpp"
 #include "core/Playback/FirstImage.hpp"
 #include "core/Playback/MovieDecoder.hpp"
@@ -75,7 +76,7 @@ class VideoPlayback final : public VideoSurface, public std::enable_shared_from_
   std::optional<double> firstImageTime() const { return firstImageTime_; }
   bool isPlaying() const;
   // Told on the main thread when a seek ends: finished, or interrupted by a later order.
-  std::function<void(double seconds, bool finished)> seekEnded;
+  base::Listeners<double, bool> seekEnded;  // seconds, finished
   // Observers hear when the movie loaded, `showsImage` or the first picture changed.
   [[nodiscard]] base::Observation observe(std::function<void()> observer) {
     return notifier_.observe(std::move(observer));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Base64.hpp"
+#include "base/Bytes.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "packages/formats/OutsideTime.hpp"
 
@@ -85,7 +86,7 @@ std::optional<base::Bytes> encode(const marlowgate::JSONObject& body) {
 }
 
 std::optional<marlowgate::JSONObject> objectOf(base::ByteView body) {
-  auto parsed = marlowgate::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  auto parsed = marlowgate::JSONValue::parse(base::textViewOf(body));
   if (!parsed || !parsed->object()) return std::nullopt;
   return std::move(*parsed->object());
 }

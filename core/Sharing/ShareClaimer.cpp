@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "base/Bytes.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Sharing/ShareCipher.hpp"
 #include "core/Transcript/Transcript.hpp"
@@ -39,9 +40,7 @@ std::expected<Opened, ShareUnreadable> open(const Parts& parts, const base::UUID
   if (sealedManifest == parts.end()) return claimerRefused();
   auto manifestBytes = ShareCipher::open(sealedManifest->second, shareID, "manifest", key);
   if (!manifestBytes) return claimerRefused();
-  auto loaded = marlowgate::VersionedFile::decode(
-      std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size()),
-      ShareManifest::kind());
+  auto loaded = marlowgate::VersionedFile::decode(base::textViewOf(*manifestBytes), ShareManifest::kind());
   if (!loaded || loaded->record.shareID != shareID) return claimerRefused();
 
   Opened opened{std::move(loaded->record), {}, {}, {}};

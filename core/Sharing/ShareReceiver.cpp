@@ -14,10 +14,6 @@ namespace tallowmere {
 
 namespace {
 
-std::string_view receiverText(base::ByteView bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 // The extension of the sender's file name (a plain name: the details reader refuses any other),
 // kept only when it is 1 to 8 ASCII letters or digits, so nothing else of the sender's text
 // reaches this library's file names.
@@ -48,8 +44,8 @@ std::expected<ShareReceiver, ShareUnreadable> ShareReceiver::make(ShareClaimer::
                                                                   const base::UUID& recordID,
                                                                   const marlowgate::Timestamp& now,
                                                                   const base::UUID& userID) {
-  auto details = marlowgate::VersionedFile::decode(receiverText(opened.details), FileKinds::recordingDetails());
-  auto transcript = marlowgate::VersionedFile::decode(receiverText(opened.transcript), FileKinds::transcript());
+  auto details = marlowgate::VersionedFile::decode(base::textViewOf(opened.details), FileKinds::recordingDetails());
+  auto transcript = marlowgate::VersionedFile::decode(base::textViewOf(opened.transcript), FileKinds::transcript());
   if (!details || !transcript) return std::unexpected(ShareUnreadable{});
 
   std::map<base::UUID, base::Bytes*> bytesByID;

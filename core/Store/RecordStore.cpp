@@ -6,6 +6,7 @@
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/StorePeople.hpp"
+#include "core/Store/RecordStoreFiles.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
@@ -27,12 +28,12 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
       connection_(std::move(connection)),
       log_(std::move(log)),
       clock_(std::move(clock)),
-      sync_(std::make_unique<StoreSync>(*this)),
-      shares_(std::make_unique<StoreShares>(*this)),
-      index_(std::make_unique<SearchIndex>(*this)),
-      folders_(std::make_unique<StoreFolders>(*this)),
-      persons_(std::make_unique<StorePeople>(*this)),
-      edits_(std::make_unique<StoreEdits>(*this)) {}
+      sync_(std::make_unique<StoreSync>(*this, static_cast<StorePartHost&>(*this))),
+      shares_(std::make_unique<StoreShares>(*this, static_cast<StorePartHost&>(*this))),
+      index_(std::make_unique<SearchIndex>(*this, static_cast<StorePartHost&>(*this))),
+      folders_(std::make_unique<StoreFolders>(*this, static_cast<StorePartHost&>(*this))),
+      persons_(std::make_unique<StorePeople>(*this, static_cast<StorePartHost&>(*this))),
+      edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {}
 
 RecordStore::~RecordStore() {
   // Queued inserts still run, on the connection, before it closes.
@@ -271,7 +272,7 @@ RecordStoreCounts RecordStore::counts() {
     c.shares = countOf(db, "SELECT count(*) FROM shares WHERE deletedAt IS NULL");
     c.indexedTranscripts =
         countOf(db, "SELECT count(*) FROM records WHERE deletedAt IS NULL AND indexedAt IS NOT NULL");
-    c.filesSetAside = filesSetAside(url_);
+    c.filesSetAside = RecordStoreFiles::filesSetAside(url_);
     c.devices = countOf(db, "SELECT count(*) FROM devices WHERE deletedAt IS NULL");
     c.events = countOf(db, "SELECT count(*) FROM events");
     c.images = countOf(db, "SELECT count(*) FROM images WHERE deletedAt IS NULL");

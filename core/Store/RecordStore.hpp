@@ -28,6 +28,7 @@
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/StoreLog.hpp"
+#include "core/Store/StorePartHost.hpp"
 
 namespace tallowmere {
 
@@ -43,8 +44,9 @@ class StoreSync;
 // every transaction, every publish and every handler. The waiting operations below may be called
 // from any thread but the queue itself (a handler calling one would wait for itself: that aborts).
 // The store keeps opening, writing and publishing and the row accessors; the rest it hands out by
-// concern, as parts that share its connection and queue (`store.sync().syncCursor()`).
-class RecordStore final {
+// concern, as parts that share its connection and queue (`store.sync().syncCursor()`), lent them
+// as `StorePartHost`.
+class RecordStore final : private StorePartHost {
  public:
   enum class Outcome { done, failed };
   using Edit = RecordEdit;
@@ -78,11 +80,7 @@ class RecordStore final {
                       std::shared_ptr<const base::Clock> clock,
                       const std::vector<RecordStoreSchema::UpgradeStep>& steps = RecordStoreSchema::steps(),
                       std::int32_t currentVersion = RecordStoreSchema::currentVersion);
-  static std::filesystem::path keptCopyURL(const std::filesystem::path& store, std::int32_t version);
-  static std::filesystem::path setAsideURL(const std::filesystem::path& store, RebuildReason reason,
-                                           base::Clock::WallTime moment);
-  static std::int64_t filesSetAside(const std::filesystem::path& beside);
-  [[nodiscard]] static SQLResult<void> stampVersion(std::int32_t version, const std::filesystem::path& file);
+  // The names of the file and the copies beside it: RecordStoreFiles.
 
   // ---- the file's size (RecordStoreCompaction.cpp)
   // Free pages worth handing back: at least a quarter of the file, and 16 MiB. An upgrade that
@@ -189,13 +187,6 @@ class RecordStore final {
                                              const std::filesystem::path& dataFolder);
 
  private:
-  // The parts reach the connection, the queue and the readers below as the store's own code does.
-  friend class SearchIndex;
-  friend class StoreEdits;
-  friend class StoreFolders;
-  friend class StorePeople;
-  friend class StoreShares;
-  friend class StoreSync;
   // What tests run and wait for (core/Store/tests/RecordStoreProbe.hpp).
   friend class RecordStoreProbe;
 
@@ -214,20 +205,22 @@ class RecordStore final {
   auto onQueue(Work&& work) {
     return queue_.sync([&] { return work(*connection_); });
   }
-  void logWriteFailed(int status);
-  marlowgate::Timestamp now() const;
+  // What the parts are lent (StorePartHost).
+  base::SerialQueue& queue() override { return queue_; }
+  SQLiteConnection& connection() override { return *connection_; }
+  std::map<base::UUID, std::string> receivedNames(SQLiteConnection& db) override { return readReceivedNames(db); }
+  void noteSharingWritten() override { sharingWritten_ = true; }
+  std::int64_t sharingWrites() const override { return sharingWrites_.get(); }
+  std::int64_t commits() const override { return commits_; }
+
+  void logWriteFailed(int status) override;
+  marlowgate::Timestamp now() const override;
   // The readers the accessors and publishing share; refused rows are logged once each.
   std::vector<RecordRow> liveRecords(SQLiteConnection& db);
   RecordStoreSnapshot readSnapshot(SQLiteConnection& db);
   static std::map<base::UUID, std::string> readReceivedNames(SQLiteConnection& db);
-  template <typename Read>
-  auto keepReadable(std::string_view table, Read read) -> decltype(read->rows) {
-    // Defined here: the topic files of the store instantiate it too.
-    if (!read) return {};
-    noteUnreadable(table, read->refused);
-    return std::move(read->rows);
-  }
-  void noteUnreadable(std::string_view table, const std::vector<std::string>& ids);
+  using StorePartHost::keepReadable;
+  void noteUnreadable(std::string_view table, const std::vector<std::string>& ids) override;
   std::optional<RecordStoreSnapshot::Notice> readNotice(SQLiteConnection& db);
 
   const std::filesystem::path url_;

@@ -8,6 +8,7 @@
 
 #include "base/Files.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreFiles.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "packages/formats/LocalDateTime.hpp"
@@ -113,7 +114,7 @@ struct RecordStore::Opened {
   }
 
   Opening rebuild(RebuildReason reason) const {
-    const auto target = setAsideURL(at, reason, clock->now());
+    const auto target = RecordStoreFiles::setAsideURL(at, reason, clock->now());
     // The file and its journal go together: a file must never stay beside a journal not its own.
     bool fileThere = files::exists(at);
     if (fileThere) {
@@ -208,7 +209,7 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
     if (!made) return opening.failed(made.error().status, db);
     created = true;
   } else if (*version < currentVersion) {
-    const auto kept = keptCopyURL(at, *version);
+    const auto kept = RecordStoreFiles::keptCopyURL(at, *version);
     (void)files::removeItem(kept);
     std::error_code copyError;
     std::filesystem::copy_file(at, kept, copyError);
@@ -256,41 +257,6 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
                    {"events", StoreLogValue::count(counts.events)},
                    {"created", StoreLogValue::flag(created)}});
   return Ready{std::move(store)};
-}
-
-std::filesystem::path RecordStore::keptCopyURL(const std::filesystem::path& store, std::int32_t version) {
-  return store.parent_path() / ("record-store.v" + std::to_string(version) + ".sqlite");
-}
-
-std::filesystem::path RecordStore::setAsideURL(const std::filesystem::path& store, RebuildReason reason,
-                                               base::Clock::WallTime moment) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(moment.time_since_epoch()).count();
-  const auto utc = marlowgate::LocalDateTime::fromSecondsSinceEpoch(seconds);
-  char stamp[48];
-  std::snprintf(stamp, sizeof stamp, "%d%02d%02d%02d%02d%02d", utc.year, utc.month, utc.day, utc.hour, utc.minute,
-                utc.second);
-  const char* word = reason == RebuildReason::unreadable ? "unreadable" : "upgrade-failed";
-  return store.parent_path() / (std::string("record-store.") + word + "-" + stamp + ".sqlite");
-}
-
-std::int64_t RecordStore::filesSetAside(const std::filesystem::path& beside) {
-  auto names = files::listFolder(beside.parent_path());
-  if (!names) return 0;
-  std::int64_t count = 0;
-  for (const auto& name : *names) {
-    // Journals that went aside with their file are part of it, not another copy.
-    if (!name.ends_with(".sqlite")) continue;
-    if (name.starts_with("record-store.unreadable-") || name.starts_with("record-store.upgrade-failed-") ||
-        name.starts_with("record-store.v"))
-      ++count;
-  }
-  return count;
-}
-
-SQLResult<void> RecordStore::stampVersion(std::int32_t version, const std::filesystem::path& file) {
-  auto opened = SQLiteConnection::open(file, false);
-  if (!opened) return std::unexpected(opened.error());
-  return (*opened)->setUserVersion(version);
 }
 
 }  // namespace tallowmere

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetails.hpp"
@@ -22,7 +23,7 @@ FileFacts FileFacts::of(const FileHead& head, Role role) {
                   {},
                   false};
   if (role != Role::details) return facts;
-  const std::string_view text(reinterpret_cast<const char*>(head.data.data()), head.data.size());
+  const std::string_view text = base::textViewOf(head.data);
   auto decoded = marlowgate::VersionedFile::decode(text, FileKinds::recordingDetails());
   if (!decoded) return facts;
   facts.readsAsDetails = true;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -205,7 +206,7 @@ SyncResult<void> SyncEngine::applyDetails(const SyncObjectRow& row, SyncPassOutc
 SyncResult<void> SyncEngine::pullMissing(const base::UUID& recordID, const std::filesystem::path& folder,
                                          base::ByteView written, SyncPassOutcome& outcome) {
   // The details just written, as written: no need to read them back from the disk.
-  const std::string_view text(reinterpret_cast<const char*>(written.data()), written.size());
+  const std::string_view text = base::textViewOf(written);
   if (auto decoded = marlowgate::VersionedFile::decode(text, FileKinds::recordingDetails())) {
     const auto* details = &decoded->record;
     for (const auto& image : details->images) {

@@ -2,6 +2,7 @@
 // the two becomes the document, the other is kept beside it as a conflict copy.
 #include <algorithm>
 
+#include "base/Bytes.hpp"
 #include "base/Files.hpp"
 #include "core/Account/LowerIDText.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
@@ -120,7 +121,7 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
 }
 
 std::filesystem::path SyncEngine::newFolder(base::ByteView details) const {
-  const std::string_view text(reinterpret_cast<const char*>(details.data()), details.size());
+  const std::string_view text = base::textViewOf(details);
   auto decoded = marlowgate::VersionedFile::decode(text, FileKinds::recordingDetails());
   const auto start = decoded ? decoded->record.startedAt : setup_.now();
   const auto& parent = setup_.newRecordsFolder;

@@ -5,6 +5,7 @@
 #include "base/Files.hpp"
 #include "core/Transcription/SecureAddress.hpp"
 #include "packages/formats/JSONCoding.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
@@ -27,8 +28,7 @@ void codeOpenAIModels(Coder& coder, Record& record) {
 
 }  // namespace
 
-void decode(marlowgate::ObjectReader& in, OpenAIModels& models) { codeOpenAIModels(in, models); }
-void encode(marlowgate::ObjectWriter& out, const OpenAIModels& models) { codeOpenAIModels(out, models); }
+MARLOWGATE_CODED_BY(OpenAIModels, codeOpenAIModels)
 
 namespace {
 
@@ -81,17 +81,7 @@ double OpenAIModels::partSecondsFor(RecordingSource source) const {
 }
 
 const std::vector<std::string>& OpenAIModels::fieldPaths() {
-  static const std::vector<std::string> paths{"formatVersion",
-                                              "kind",
-                                              "diarizeModel",
-                                              "baseURL",
-                                              "partSeconds",
-                                              "referenceClipMinSeconds",
-                                              "referenceClipMaxSeconds",
-                                              "maxReferences",
-                                              "audioSecondsPerSecond",
-                                              "progressStopFraction",
-                                              "importPartSeconds"};
+  static const std::vector<std::string> paths = marlowgate::listedPaths<OpenAIModels>();
   return paths;
 }
 

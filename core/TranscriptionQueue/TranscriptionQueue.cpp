@@ -186,7 +186,7 @@ std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const Recording
 void TranscriptionQueue::endTurn(RecordingStore::FolderAccessHold hold) {
   working_.reset();
   if (hold.release) hold.release();
-  didChange();
+  didChange.notify();
   if (stopped_) return endRun();
   nextTurn();
 }
@@ -198,7 +198,7 @@ void TranscriptionQueue::endRun() {
     kick(Trigger::finish);
     return;
   }
-  didBecomeIdle();
+  didBecomeIdle.notify();
   if (retrying_ || !retries_.empty()) return;
   notifier_.notifyChanged();  // idle
 }
@@ -220,12 +220,12 @@ void TranscriptionQueue::transcribe(Pick pick, RecordingStore::FolderAccessHold 
   environment_.record(QueueEvents::started(engine->engine(), pick.details.length.value, id));
   double startedAt = secondsOf(environment_.clock->wallTime());
   active_.set(id);
-  activeChanged();
+  activeChanged.notify();
   progress_.set(TranscriptionProgress{TranscriptionProgress::Parts{}});
 
   auto model = environment_.configuration.remoteConfig->applied().transcriptionModel();
   TranscriptionJob job{id, pick.folder, pick.details, environment_.transcription.openAIModels->models().with(model)};
-  auto onWrite = resultWritten;
+  auto onWrite = resultWritten.notifier();
   auto store = std::make_shared<ResultStore>(*environment_.files.fileLocks, pick.folder,
                                              environment_.identifiers.userID, onWrite);
 
@@ -268,7 +268,7 @@ void TranscriptionQueue::transcribed(const Pick& pick, RecordingStore::FolderAcc
                                      const std::shared_ptr<ResultStore>& store, TranscriptionEngine engine,
                                      const JobEnd& end, double startedAt) {
   active_.set(std::nullopt);
-  activeChanged();
+  activeChanged.notify();
   progress_.set(std::nullopt);
   const auto& id = pick.details.id;
   // Stopped from outside, or let go just as it ended: neither completed nor failed, and nothing
@@ -355,10 +355,10 @@ void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionRes
         return then();
       }
       const Transcript& transcript = *made.written;
-      transcriptWritten(transcript, pick.folder);
+      transcriptWritten.notify(transcript, pick.folder);
       auto needing = static_cast<std::int64_t>(transcript.voicesNeedingNames().size());
       if (!transcript.heldAt) {
-        didComplete(id);
+        didComplete.notify(id);
       } else if (needing > 0) {
         environment_.log->event(LogCategories::transcript, LogEvent::transcriptHeld,
                                 {{"voices", LogValue::count(needing)}});
@@ -367,7 +367,7 @@ void TranscriptionQueue::makeTranscript(const Pick& pick, const TranscriptionRes
           environment_.notifier->show(
               AppNotification{AppNotification::TranscriptNeedsNames{needing, name(pick.details), id}});
         }
-        didHold(id, completedNow_.contains(id));
+        didHold.notify(id, completedNow_.contains(id));
       }
       then();
     });
@@ -384,7 +384,7 @@ void TranscriptionQueue::keepPartial(const Pick& pick, const TranscriptionResult
     auto kept = TranscriptKeeper::keepPartial(result, pick.details, pick.folder, context);
     if (!kept) return;
     main->post([this, alive, folder = pick.folder, transcript = *kept] {
-      if (alive.lock()) transcriptWritten(transcript, folder);
+      if (alive.lock()) transcriptWritten.notify(transcript, folder);
     });
   });
 }
@@ -421,7 +421,7 @@ void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
   auto userID = environment_.identifiers.userID;
   auto clock = environment_.clock;
   auto locks = environment_.files.fileLocks;
-  auto onWrite = resultWritten;
+  auto onWrite = resultWritten.notifier();
   scanner_->request(ScanTrigger::request, [=, this](const RecordingStore::Scan& scan) {
     // On the scan worker's queue: the rewrites are small file writes under each folder's lock.
     for (const auto& found : scan.recordings) {

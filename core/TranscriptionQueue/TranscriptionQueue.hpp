@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Listeners.hpp"
 #include "base/Observed.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/Environment/AppEnvironment.hpp"
@@ -70,16 +71,14 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
     return notifier_.observe(std::move(observer));
   }
 
-  // Set once by the owner. All on the main thread but `resultWritten` (any thread, the store's lock held).
-  std::function<void()> activeChanged = [] {};
-  std::function<void()> didChange = [] {};
-  std::function<void(const base::UUID&, bool transcribedNow)> didHold = [](const base::UUID&, bool) {};
-  std::function<void(const base::UUID&)> didComplete = [](const base::UUID&) {};
-  std::function<void()> didBecomeIdle = [] {};
-  std::function<void(const TranscriptionResult&, const std::filesystem::path&)> resultWritten =
-      [](const TranscriptionResult&, const std::filesystem::path&) {};
-  std::function<void(const Transcript&, const std::filesystem::path&)> transcriptWritten =
-      [](const Transcript&, const std::filesystem::path&) {};
+  // Told on the main thread but `resultWritten` (any thread, the store's lock held).
+  base::Listeners<> activeChanged;
+  base::Listeners<> didChange;
+  base::Listeners<base::UUID, bool> didHold;  // the record, and whether it was transcribed in this run
+  base::Listeners<base::UUID> didComplete;
+  base::Listeners<> didBecomeIdle;
+  base::Listeners<TranscriptionResult, std::filesystem::path> resultWritten;
+  base::Listeners<Transcript, std::filesystem::path> transcriptWritten;
 
  private:
   struct Pick;

@@ -109,8 +109,6 @@ void UndoManager::removeAllActions() {
   announce();
 }
 
-void UndoManager::announce() const {
-  if (changed) changed();
-}
+void UndoManager::announce() const { changed.notify(); }
 
 }  // namespace tallowmere

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Listeners.hpp"
+
 namespace tallowmere {
 
 // The undo and redo stacks of one window's edits. Main thread only.
@@ -58,8 +60,8 @@ class UndoManager {
   void removeAll(Target target);
   void removeAllActions();
 
-  // Called after every change of the stacks or their names, so that menus can follow.
-  std::function<void()> changed;
+  // Told after every change of the stacks or their names, so that menus can follow.
+  base::Listeners<> changed;
 
  private:
   enum class Mode { normal, undoing, redoing };

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "packages/formats/FileKind.hpp"
+#include "packages/formats/RecordCoding.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {
@@ -18,6 +19,11 @@ void codeReleaseNotesBuild(Coder& coder, Record& build) {
   coder.field("notes", build.notes);
 }
 
+template <typename Coder, typename Record>
+void codeReleaseNotes(Coder& coder, Record& notes) {
+  coder.field("builds", notes.builds);
+}
+
 std::vector<ReleaseNotes::Build> releaseNotesWhere(const std::vector<ReleaseNotes::Build>& builds, auto keep) {
   std::vector<ReleaseNotes::Build> kept;
   std::ranges::copy_if(builds, std::back_inserter(kept), keep);
@@ -26,10 +32,8 @@ std::vector<ReleaseNotes::Build> releaseNotesWhere(const std::vector<ReleaseNote
 
 }  // namespace
 
-void decode(marlowgate::ObjectReader& in, ReleaseNotes::Build& build) { codeReleaseNotesBuild(in, build); }
-void encode(marlowgate::ObjectWriter& out, const ReleaseNotes::Build& build) { codeReleaseNotesBuild(out, build); }
-void decode(marlowgate::ObjectReader& in, ReleaseNotes& notes) { in.field("builds", notes.builds); }
-void encode(marlowgate::ObjectWriter& out, const ReleaseNotes& notes) { out.field("builds", notes.builds); }
+MARLOWGATE_CODED_BY(ReleaseNotes::Build, codeReleaseNotesBuild)
+MARLOWGATE_CODED_BY(ReleaseNotes, codeReleaseNotes)
 
 const marlowgate::FileKind<ReleaseNotes>& ReleaseNotes::kind() {
   static const marlowgate::FileKind<ReleaseNotes> value("release-notes", 1);
@@ -37,8 +41,7 @@ const marlowgate::FileKind<ReleaseNotes>& ReleaseNotes::kind() {
 }
 
 const std::vector<std::string>& ReleaseNotes::fieldPaths() {
-  static const std::vector<std::string> paths = {"builds[].build", "builds[].version", "builds[].date",
-                                                 "builds[].channel", "builds[].notes"};
+  static const std::vector<std::string> paths = marlowgate::listedPaths<ReleaseNotes>();
   return paths;
 }
 

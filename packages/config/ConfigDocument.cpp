@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Bytes.hpp"
 #include "packages/config/PerceivedLength.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
@@ -143,7 +144,7 @@ const std::vector<std::string>& ConfigDocument::fieldPaths() {
 }
 
 std::expected<ConfigDocument, ConfigFailure> ConfigDocument::decode(base::ByteView bytes) {
-  auto parsed = JSONValue::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  auto parsed = JSONValue::parse(base::textViewOf(bytes));
   if (!parsed || !parsed->object()) return std::unexpected(ConfigFailure::unreadable("not a JSON object"));
   if (auto* found = parsed->member(keyText(Key::formatVersion)))
     if (auto* version = found->integer(); version && *version > supportedFormatVersion)

@@ -1,5 +1,6 @@
 #include "packages/config/SignedEnvelope.hpp"
 
+#include "base/Bytes.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace marlowgate {
@@ -17,7 +18,7 @@ void encode(ObjectWriter& out, const SignedEnvelope& envelope) { codeSignedEnvel
 std::expected<SignedEnvelope, ConfigFailure> SignedEnvelope::decode(base::ByteView data) {
   // Counted before any parsing, so an oversized answer costs no JSON work.
   if (data.size() > sizeLimit) return std::unexpected(ConfigFailure::tooLarge());
-  auto envelope = decodeJSON<SignedEnvelope>(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  auto envelope = decodeJSON<SignedEnvelope>(base::textViewOf(data));
   if (!envelope) return std::unexpected(ConfigFailure::unreadable("not an envelope"));
   return *std::move(envelope);
 }

@@ -27,10 +27,10 @@ class FirstRunWindowTest : public AppModelTest {
                                   },
                               .changedSince = [](ConsentModel::Date) { return QString("changed since then"); }},
         "https://example.test", [this](const std::string& address) { opened.push_back(address); });
-    window->closed = [this] {
+    QObject::connect(window.get(), &FirstRunWindow::closed, window.get(), [this] {
       ++closes;
       acceptedWhenClosed = model->termsAccepted();
-    };
+    });
   }
 
   void TearDown() override {

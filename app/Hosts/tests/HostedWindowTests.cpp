@@ -24,7 +24,7 @@ TEST(HostedWindow, OneWindowCentredOnItsFirstShowingKeepsItsPlaceAndTakesNewCont
   qtApplication();
   HostedWindow about("About Tallowmere", "about.window", 300);
   int closes = 0;
-  about.closed = [&] { ++closes; };
+  auto heardClosed = about.closed.listen([&] { ++closes; });
   EXPECT_EQ(about.window(), nullptr) << "no window before the first showing";
 
   QPointer<QLabel> first = content("first");

@@ -470,7 +470,7 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
   // A chosen file is read on a worker and handed over; a folder named like an image is not.
   fs::create_directories(root / "folder.png");
   int handled = 0;
-  target->fileHandled = [&] { ++handled; };
+  QObject::connect(target.get(), &ScreenshotTarget::fileHandled, target.get(), [&] { ++handled; });
   chooser.images = {root / "folder.png"};
   target->chooseFile();
   ASSERT_TRUE(Helpers::waitFor([&] { return handled == 1; }));

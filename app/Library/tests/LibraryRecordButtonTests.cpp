@@ -29,13 +29,13 @@ class LibraryRecordButton : public WindowOverModelTest {
   void open() {
     auto live = std::make_shared<LiveLibraryApp>(model, main, std::make_shared<RecordPlayerLink>(model->player()));
     LibraryActions actions;
-    actions.startRecording = [this] { model->recording().startRecording(); };
-    actions.canStartRecording = [this] { return model->recording().canStartRecording(); };
-    actions.finishRecording = [this] {
+    actions.recording.start = [this] { model->recording().startRecording(); };
+    actions.recording.canStart = [this] { return model->recording().canStartRecording(); };
+    actions.recording.finish = [this] {
       ++finishes;
       model->recording().finishRecording();
     };
-    actions.recording = [this] { return model->state().recording; };
+    actions.recording.activity = [this] { return model->state().recording; };
     window = std::make_unique<LibraryWindow>(LibraryModel::make(std::move(live)), std::move(actions), english(),
                                              Appearance{});
     window->follow(model->changeNotifier());

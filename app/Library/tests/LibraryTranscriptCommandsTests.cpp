@@ -93,10 +93,10 @@ TEST_F(LibraryTranscriptCommandsTest, StartAndFinishRecordingFollowTheRecordingU
   bool canStart = true;
   std::vector<std::string> asked;
   LibraryActions actions;
-  actions.startRecording = [&] { asked.push_back("start"); };
-  actions.canStartRecording = [&] { return canStart; };
-  actions.finishRecording = [&] { asked.push_back("finish"); };
-  actions.recording = [&] { return activity; };
+  actions.recording.start = [&] { asked.push_back("start"); };
+  actions.recording.canStart = [&] { return canStart; };
+  actions.recording.finish = [&] { asked.push_back("finish"); };
+  actions.recording.activity = [&] { return activity; };
   auto& w = openWithMenu(std::move(actions));
   auto* start = command("startRecording");
   auto* finish = command("finishRecording");

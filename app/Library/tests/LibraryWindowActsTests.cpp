@@ -991,14 +991,14 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
   std::vector<std::pair<std::optional<base::UUID>, WebOpenSource>> asked;
   WebOpenOutcome answer{WebOpenOutcome::Case::unreachable, ""};
   LibraryActions actions;
-  actions.canOpenWeb = [&] { return now.canOpen; };
-  actions.webAvailable = [&](const base::UUID&) { return now.canOpen && now.syncOn && now.synced; };
-  actions.webRow = [&](const base::UUID&) -> std::optional<bool> {
+  actions.web.canOpen = [&] { return now.canOpen; };
+  actions.web.available = [&](const base::UUID&) { return now.canOpen && now.syncOn && now.synced; };
+  actions.web.row = [&](const base::UUID&) -> std::optional<bool> {
     if (!now.canOpen || !now.syncOn) return std::nullopt;
     return now.synced;
   };
-  actions.viewOnWeb = [&](std::optional<base::UUID> record, WebOpenSource from,
-                          std::function<void(WebOpenOutcome)> told) {
+  actions.web.view = [&](std::optional<base::UUID> record, WebOpenSource from,
+                         std::function<void(WebOpenOutcome)> told) {
     asked.emplace_back(record, from);
     told(answer);
   };
@@ -1066,8 +1066,8 @@ TEST_F(LibraryWindowActsTest, TheWebOpensOnlyForAnAccountThatCanAndARecordOnTheS
 // A build without a service: the item stays disabled and says why.
 TEST_F(LibraryWindowActsTest, WithoutAServiceTheWebItemSaysWhyItIsUnavailable) {
   LibraryActions actions;
-  actions.canOpenWeb = [] { return false; };
-  actions.webUnavailableWhy = []() -> std::optional<L10n::Key> { return L10n::accountNoService; };
+  actions.web.canOpen = [] { return false; };
+  actions.web.unavailableWhy = []() -> std::optional<L10n::Key> { return L10n::accountNoService; };
   openWithMenu(actions);
   settle();
   EXPECT_FALSE(command("viewOnWeb")->isEnabled());

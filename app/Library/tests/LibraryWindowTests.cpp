@@ -265,10 +265,10 @@ TEST_F(LibraryWindowTests, AStartThatWaitsForTheTermsSaysSoAndOffersThem) {
     SetUp();
     int termsShown = 0;
     LibraryActions actions;
-    actions.startRecording = [] {};
-    actions.canStartRecording = [waits] { return !waits; };
-    actions.startWaitsForTerms = [waits] { return waits; };
-    actions.showTerms = [&termsShown] { ++termsShown; };
+    actions.recording.start = [] {};
+    actions.recording.canStart = [waits] { return !waits; };
+    actions.recording.waitsForTerms = [waits] { return waits; };
+    actions.recording.showTerms = [&termsShown] { ++termsShown; };
     auto& w = open(std::move(actions));
     settle();
     auto* record = w.findChild<RecordToolbarButton*>("library.toolbar.record");
@@ -878,8 +878,8 @@ TEST_F(LibraryWindowTests, PictureOfTheWindowWithADozenRecords) {
   app->transcribing = recordID(1);
   app->progress = TranscriptionProgress{TranscriptionProgress::Parts{1, 4, 0.5}};
   LibraryActions actions;
-  actions.startRecording = [] {};
-  actions.canStartRecording = [] { return true; };
+  actions.recording.start = [] {};
+  actions.recording.canStart = [] { return true; };
   for (const bool dark : {false, true}) {
     window.reset();
     auto& w = open(actions, Appearance{.dark = dark});

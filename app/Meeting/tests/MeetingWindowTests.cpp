@@ -24,6 +24,9 @@
 #include "core/App/AppRecords.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Meeting/MeetingParticipantList.hpp"
+#include "core/Meeting/MeetingRename.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/Settings/StoredPoint.hpp"
 #include "core/Settings/WindowSettings.hpp"
@@ -111,8 +114,8 @@ TEST_F(MeetingWindowTest, TheTitleWritesThroughAndFinishingWithoutOneAsksForItFi
   // An attendee name still being edited is applied by Return in the title, as by the footer.
   meeting().addAttendees("Ann", AttendeeMethod::typed);
   const auto ann = meeting().rows().front().id;
-  meeting().beginRename(ann);
-  meeting().setRenameText("Annie");
+  meeting().rename().beginRename(ann);
+  meeting().rename().setRenameText("Annie");
   title->selectAll();
   QTest::keyClicks(title, "Planning");
   settle();
@@ -259,10 +262,12 @@ TEST_F(MeetingWindowTest, AScreenshotDroppedAndOnePastedAddTheirNamesAsPlainText
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(partsOf(*window).dropView(), &enter);
   settle();
-  EXPECT_EQ(meeting().screenshot(), MeetingModel::ScreenshotState(MeetingModel::DragOver{}));
+  EXPECT_EQ(meeting().participantList().screenshot(),
+            MeetingParticipantList::ScreenshotState(MeetingParticipantList::DragOver{}));
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(partsOf(*window).dropView(), &drop);
-  settleUntil([&] { return std::holds_alternative<MeetingModel::Added>(meeting().screenshot()); });
+  settleUntil(
+      [&] { return std::holds_alternative<MeetingParticipantList::Added>(meeting().participantList().screenshot()); });
   EXPECT_EQ(visibleNames(meeting()), (Names{"<b>Eve</b>", "Finn & Co"}));
   auto* eve = partsOf(*partsOf(details()).attendeeList()->rows().front()).nameField();
   EXPECT_EQ(eve->text(), "<b>Eve</b>") << "a name read from a picture is shown as written";
@@ -297,7 +302,8 @@ TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedA
   };
   said->clear();
   press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-  settleUntil([&] { return meeting().screenshotsKept() == 1 && !meeting().isTakingScreenshot(); });
+  settleUntil(
+      [&] { return meeting().screenshots().screenshotsKept() == 1 && !meeting().screenshots().isTakingScreenshot(); });
   settle();
   auto thumbnails = partsOf(details()).screenshotsSection()->thumbnails();
   ASSERT_EQ(thumbnails.size(), 1u);
@@ -313,7 +319,7 @@ TEST_F(MeetingWindowTest, ATakenScreenshotShowsSmallAndAFailedOneIsNotAnnouncedA
   said->clear();
   partsOf(details()).screenshotsSection()->findChild<QPushButton*>("meeting.screenshot")->click();
   settleUntil([&] {
-    return !meeting().isTakingScreenshot() && meeting().confirmation() &&
+    return !meeting().screenshots().isTakingScreenshot() && meeting().confirmation() &&
            std::holds_alternative<MeetingConfirmation::ScreenshotFailed>(meeting().confirmation()->kind);
   });
   settle();
@@ -410,7 +416,9 @@ TEST_F(MeetingWindowTest, AddingAttendeesAndScreenshotsLeavesFinishUnderThePoint
       {"a screenshot",
        [&] {
          press(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-         settleUntil([&] { return meeting().screenshotsKept() == 1 && !meeting().isTakingScreenshot(); });
+         settleUntil([&] {
+           return meeting().screenshots().screenshotsKept() == 1 && !meeting().screenshots().isTakingScreenshot();
+         });
          auto thumbnails = partsOf(details()).screenshotsSection()->thumbnails();
          ASSERT_EQ(thumbnails.size(), 1u);
          ASSERT_TRUE(waitFor([&] { return !thumbnails.front()->picture().isNull(); }));

@@ -39,11 +39,11 @@ void SpeakerNameField::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       run(submit);
-      run(closed);
+      emit closed();
       return;
     case Qt::Key_Escape:
       run(cancel);
-      run(closed);
+      emit closed();
       return;
     case Qt::Key_Down:
       if (move) move(1);

@@ -18,7 +18,6 @@ class SpeakerNameField final : public QLineEdit {
   std::function<void()> submit;                    // Return, Tab and Shift-Tab
   std::function<void()> cancel;                    // Escape
   std::function<void(int)> move;                   // +1 for Down, -1 for Up
-  std::function<void()> closed;                    // after Return or Escape was handled
 
   // A new naming: shows the text and takes the focus, with the whole text selected unless it was
   // typed by the person (then the insertion point goes to its end).
@@ -27,6 +26,9 @@ class SpeakerNameField final : public QLineEdit {
   // empty text never clears what is shown, any other text replaces it with the insertion point
   // at its end.
   void showText(const QString& text);
+
+ signals:
+  void closed();  // after Return or Escape was handled
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

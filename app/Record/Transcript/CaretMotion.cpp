@@ -6,7 +6,7 @@ CaretMotion::CaretMotion(QObject* parent) : QObject(parent), animation_(this) {
   animation_.setDuration(durationMs);
   animation_.setEasingCurve(QEasingCurve::InOutQuad);
   QObject::connect(&animation_, &QVariantAnimation::valueChanged, this, [this] {
-    if (moved && index_) moved(*index_);
+    if (index_) emit moved(*index_);
   });
 }
 

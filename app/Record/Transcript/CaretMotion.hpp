@@ -13,6 +13,8 @@ namespace tallowmere::app {
 // there at once. Told of every drawn place, it answers where the caret is drawn now and tells
 // `moved` on every step, so that only the caret's row repaints. Main thread only.
 class CaretMotion final : public QObject {
+  Q_OBJECT
+
   // The tests' way to its parts (app/Record/tests/RecordViewParts.hpp).
   friend class CaretMotionParts;
 
@@ -25,7 +27,8 @@ class CaretMotion final : public QObject {
   QRectF follow(std::int64_t index, const QRectF& target, const std::function<bool()>& reduceMotion);
   QRectF drawn() const;
 
-  std::function<void(std::int64_t index)> moved;
+ signals:
+  void moved(std::int64_t index);
 
  private:
   QVariantAnimation animation_;

@@ -61,11 +61,11 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
     return library_->namingField().draftLabel(voices);
   };
   delegate_->reduceMotion = [] { return platform::currentDesktopLook().reduceMotion; };
-  delegate_->caretMotion().moved = [this](std::int64_t index) { repaintRow(index); };
+  connect(&delegate_->caretMotion(), &CaretMotion::moved, this, [this](std::int64_t index) { repaintRow(index); });
   delegate_->imageFile = [this](const base::UUID& id) { return library_->media().imageURL(id); };
   delegate_->imageMissing = [this](const base::UUID& id) { return imageMissing(id); };
   delegate_->chosenImage = [this] { return library_->media().selectedImage.get(); };
-  delegate_->pictureArrived = [this] { viewport()->update(); };
+  connect(delegate_, &TranscriptRowDelegate::pictureArrived, this, [this] { viewport()->update(); });
   delegate_->scale = devicePixelRatioF();
   model_->imageMissing = delegate_->imageMissing;
   delegate_->setLines(&model_->lines());
@@ -430,7 +430,7 @@ void TranscriptLinesView::registerRows() {
     }
     return turn.segments.empty() ? std::nullopt : std::optional(turn.segments.back());
   };
-  if (rowsRegistered) rowsRegistered();
+  emit rowsRegistered();
 }
 
 void TranscriptLinesView::pin() {

@@ -60,8 +60,6 @@ class TranscriptLinesView final : public QListView {
   const TranscriptRowState& state() const { return state_; }
   // The row's rectangle in the viewport, for the line with that index.
   QRect rowRect(std::int64_t index) const;
-  // Told after the rows registered where they lie now (after every layout and scroll).
-  std::function<void()> rowsRegistered;
   // A widget that stays above the pinned label (the naming field that opens over it).
   void keepAbovePinned(QWidget* widget) { abovePinned_ = widget; }
   // Brings a row into view; a row left at the top stands below where the pinned label of its run
@@ -78,6 +76,10 @@ class TranscriptLinesView final : public QListView {
   // The images of the rows in sight, as screen readers are told of them (rectangles in the
   // viewport), with what the mouse does to them: choose, open, read names from, remove.
   std::vector<AccessiblePart> imagesInSight() const;
+
+ signals:
+  // Told after the rows registered where they lie now (after every layout and scroll).
+  void rowsRegistered();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

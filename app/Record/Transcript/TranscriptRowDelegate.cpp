@@ -46,9 +46,7 @@ TranscriptRowDelegate::TranscriptRowDelegate(const L10n::Strings& strings, Appea
       state_(state),
       motion_(new CaretMotion(this)),
       pictures_(new ThumbnailSource(this)) {
-  pictures_->arrived = [this] {
-    if (pictureArrived) pictureArrived();
-  };
+  connect(pictures_, &ThumbnailSource::arrived, this, [this] { emit pictureArrived(); });
   // Every row's words begin at the same x: the margin is as wide as the widest clock of a turn.
   margin_ = std::ceil(
       QFontMetricsF(Typography::weighted(Typography::subheadline(), QFont::DemiBold)).horizontalAdvance(rowClock(0)));

@@ -52,8 +52,6 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
   std::function<std::optional<std::filesystem::path>(const base::UUID&)> imageFile;
   std::function<bool(const base::UUID&)> imageMissing;
   std::function<std::optional<base::UUID>()> chosenImage;
-  // Told when a picture arrived, so the rows can be drawn again.
-  std::function<void()> pictureArrived;
   // Pixels per point of the screen the transcript is on.
   double scale = 1;
   // The picture's place in an image row, in the row's coordinates; none for other rows.
@@ -94,6 +92,10 @@ class TranscriptRowDelegate final : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ signals:
+  // Told when a picture arrived, so the rows can be drawn again.
+  void pictureArrived();
 
  private:
   const DisplayLine* line(int row) const;

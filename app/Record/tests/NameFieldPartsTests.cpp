@@ -140,7 +140,7 @@ TEST_F(NameFieldParts, TheFieldHandsEachKeyToItsAction) {
   field->submit = [&] { ran += "submit "; };
   field->cancel = [&] { ran += "cancel "; };
   field->move = [&](int step) { ran += step > 0 ? "move+1 " : "move-1 "; };
-  field->closed = [&] { ran += "closed "; };
+  QObject::connect(field, &SpeakerNameField::closed, field, [&] { ran += "closed "; });
   window.show();
   for (const auto& c : cases) {
     field->setText({});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -112,6 +113,38 @@ TEST_F(ReportPreparedFacesTest, ABoxDrawsItsShapeAtItsSizeAndFaceOfNow) {
     EXPECT_EQ(largestDifference(kept.grab().toImage(), fresh.grab().toImage()), 0);
   }
   EXPECT_NE(first, kept.grab().toImage()) << "the cases changed what the box shows";
+}
+
+// A box draws its fill inside its rim and copies only the rim from its face; what shows is the
+// whole face copied at once, for an opaque, a translucent or no fill, and for a box too small to
+// have an inside.
+TEST_F(ReportPreparedFacesTest, ABoxShowsItsWholeFaceThoughItCopiesOnlyItsRim) {
+  struct Case {
+    const char* name;
+    QSize size;
+    RoundedBox::Face face;
+  };
+  const Case cases[] = {
+      {"the drop area", {456, 290}, {Palette::cardFill, Palette::fieldEdge, 0.5, true, 8}},
+      {"a field", {300, 90}, {Palette::cardFill, Palette::separator, 1, false, 6}},
+      {"a translucent fill", {200, 80}, {Palette::cardFill.withOpacity(0.5), Palette::separator, 1, false, 8}},
+      {"an edge alone", {200, 80}, {std::nullopt, Palette::separator, 1, false, 8}},
+      {"too small for an inside", {18, 14}, {Palette::libraryWell, std::nullopt, 0.5, false, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoundedBox box(look(), c.face);
+    box.resize(c.size);
+    const QImage shown = box.grab().toImage();
+    QImage whole(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(box.palette().color(box.backgroundRole()));
+    {
+      QPainter painter(&whole);
+      painter.drawPixmap(0, 0, partsOf(box).face());
+    }
+    ASSERT_FALSE(partsOf(box).face().isNull());
+    EXPECT_LE(largestDifference(shown, whole), 1);
+  }
 }
 
 }  // namespace reportpreparedfacestest

@@ -42,6 +42,8 @@ class RoundedBoxParts {
     box_.drawn_ = QPixmap();
     box_.update();
   }
+  // The face as the box keeps it drawn, shown when it is first drawn.
+  const QPixmap& face() const { return box_.drawn_; }
 
  private:
   RoundedBox& box_;

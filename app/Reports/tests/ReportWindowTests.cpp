@@ -13,10 +13,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <cmath>
 
 #include "app/Reports/ReportDropView.hpp"
+#include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportView.hpp"
 #include "app/Reports/ReportWindowController.hpp"
@@ -166,30 +168,29 @@ TEST_F(ReportWindowTest, EachPictureFillsItsRoundedBoxAndARedrawShowsTheSame) {
   open();
   drop({writeFile("wide.png", reportPNG(640, 240, Qt::darkCyan)), writeFile("tall.png", reportPNG(120, 600, Qt::red))});
   ASSERT_TRUE(lastDropAccepted);
-  const auto boxOf = [&](qsizetype index) -> QWidget* {
+  // The grid draws each cell; a picture's box is what the grid shows at the top of the cell.
+  const auto boxOf = [&](qsizetype index) -> QImage {
     const auto cells = window().findChildren<QWidget*>("report.picture");
-    return index < cells.size() ? cells[index]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0)
-                                : nullptr;
+    if (index >= cells.size()) return QImage();
+    const QRect box(cells[index]->pos(), QSize(ReportThumbnails::cellWidth, ReportThumbnails::cellHeight));
+    return cells[index]->parentWidget()->grab(box).toImage();
   };
-  const auto centre = [](QWidget* box) {
-    const QImage drawn = box->grab().toImage();
-    return QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)).name();
+  const auto centre = [](const QImage& drawn) {
+    return drawn.isNull() ? QString() : QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)).name();
   };
   // The thumbnails are made on workers; each box shows the well's colour until its picture is there.
-  ASSERT_TRUE(settleUntil([&] {
-    return boxOf(0) && boxOf(1) && centre(boxOf(0)) == QColor(Qt::darkCyan).name() &&
-           centre(boxOf(1)) == QColor(Qt::red).name();
-  }));
+  ASSERT_TRUE(settleUntil(
+      [&] { return centre(boxOf(0)) == QColor(Qt::darkCyan).name() && centre(boxOf(1)) == QColor(Qt::red).name(); }));
   const struct {
     const char* name;
     QColor colour;
   } expected[] = {{"wide.png", Qt::darkCyan}, {"tall.png", Qt::red}};
   for (std::size_t index = 0; index < 2; ++index) {
     SCOPED_TRACE(expected[index].name);
-    auto* box = boxOf(qsizetype(index));
-    ASSERT_NE(box, nullptr);
-    const QImage first = box->grab().toImage();
-    const QImage again = box->grab().toImage();
+    const QImage first = boxOf(qsizetype(index));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_EQ(first.size(), QSize(ReportThumbnails::cellWidth, ReportThumbnails::cellHeight));
+    const QImage again = boxOf(qsizetype(index));
     EXPECT_EQ(first, again) << "a redraw shows what the first drew";
     const QRgb wanted = expected[index].colour.rgb();
     // The picture reaches every edge of the box (it is scaled to fill, the overflow cut off)...
@@ -200,6 +201,58 @@ TEST_F(ReportWindowTest, EachPictureFillsItsRoundedBoxAndARedrawShowsTheSame) {
     EXPECT_NE(QColor(first.pixel(0, 0)).name(), QColor(wanted).name());
   }
   picture(*window().findChild<QWidget*>("report.dropArea")->parentWidget(), "report-pictures");
+}
+
+// Each picture's cell is read by the picture's name and carries a remove mark that a person can
+// press or reach with the keyboard, ringed while the keyboard is on it; each removal takes that
+// picture, and only it, out of the draft and the window, in the draft's order.
+TEST_F(ReportWindowTest, EachPictureIsReadByItsNameAndItsMarkRemovesIt) {
+  open();
+  drop({writeFile("first.png", reportPNG(64, 48, Qt::darkCyan)), writeFile("second.png", reportPNG(64, 48, Qt::red)),
+        writeFile("third.png", reportPNG(64, 48, Qt::blue))});
+  ASSERT_TRUE(lastDropAccepted);
+  const auto names = [&] {
+    std::vector<std::string> read;
+    for (auto* cell : window().findChildren<QWidget*>("report.picture"))
+      if (cell->isVisibleTo(&window())) read.push_back(cell->accessibleName().toStdString());
+    return read;
+  };
+  const auto markOf = [&](const std::string& name) -> QPushButton* {
+    for (auto* cell : window().findChildren<QWidget*>("report.picture"))
+      if (cell->accessibleName().toStdString() == name) return cell->findChild<QPushButton*>("report.removePicture");
+    return nullptr;
+  };
+  ASSERT_TRUE(settleUntil([&] { return names().size() == 3; }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"first.png", "second.png", "third.png"}));
+  for (const auto* name : {"first.png", "second.png", "third.png"}) {
+    SCOPED_TRACE(name);
+    auto* mark = markOf(name);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->accessibleName().toStdString(), words(L10n::reportRemovePicture));
+    EXPECT_NE(mark->focusPolicy() & Qt::TabFocus, 0) << "the mark is reached with the keyboard";
+    EXPECT_TRUE(mark->isEnabled());
+  }
+
+  markOf("second.png")->click();
+  ASSERT_TRUE(settleUntil([&] { return names().size() == 2; }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"first.png", "third.png"}));
+  ASSERT_EQ(controller->model()->draft().images.size(), 2u);
+  EXPECT_EQ(controller->model()->draft().images[1].name, "third.png");
+
+  auto* mark = markOf("first.png");
+  ASSERT_NE(mark, nullptr);
+  auto* grid = mark->parentWidget()->parentWidget();
+  const QRect around(mark->mapTo(grid, QPoint(0, 0)), mark->size());
+  const QImage unringed = grid->grab(around).toImage();
+  window().activateWindow();
+  mark->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(settleUntil([&] { return mark->hasFocus(); }));
+  EXPECT_NE(grid->grab(around).toImage(), unringed) << "the mark the keyboard is on shows its ring";
+  QTest::keyClick(mark, Qt::Key_Space);
+  ASSERT_TRUE(settleUntil([&] { return names().size() == 1; }));
+  EXPECT_EQ(names(), std::vector<std::string>{"third.png"});
+  ASSERT_EQ(controller->model()->draft().images.size(), 1u);
+  EXPECT_EQ(controller->model()->draft().images[0].name, "third.png");
 }
 
 TEST_F(ReportWindowTest, ClosingWithContentAsksAndBothAnswersDoWhatTheySay) {

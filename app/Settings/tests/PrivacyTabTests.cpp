@@ -128,7 +128,7 @@ TEST_F(PrivacyTabTest, DeleteAllFinishesTheRecordingAndEmptiesTheDataFolder) {
       << "where they go, as they do below";
 
   bool deleted = false;
-  model->localDataDeleted = [&] { deleted = true; };
+  auto heardLocalDataDeleted = model->localDataDeleted.listen([&] { deleted = true; });
   const auto recordings = model->setup().folders().ownRecordingsFolder();
   auto* confirm = sheet->findChild<QPushButton*>("privacy.deleteAll.confirm");
   confirm->click();
@@ -152,7 +152,7 @@ TEST_F(PrivacyTabTest, EscapeClosesTheSheetAndNothingIsDeleted) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->findChild<QLabel*>("deleteAll.recordingEnds")->isVisibleTo(sheet)) << "nothing is recording";
   bool deleted = false;
-  model->localDataDeleted = [&] { deleted = true; };
+  auto heardLocalDataDeleted = model->localDataDeleted.listen([&] { deleted = true; });
   QTest::keyClick(sheet, Qt::Key_Escape);
   ASSERT_TRUE(settleUntil([&] { return window->deleteAllSheet() == nullptr; }));
   EXPECT_FALSE(deleted);

@@ -75,7 +75,7 @@ TEST_F(SettingsWindowShowTest, ClosingEndsTheEditingOfTheName) {
   name->setFocus();
   QTest::keyClicks(name, "Grace");
   std::string renamed;
-  model->setup().userNameChanged = [&](const std::string& to) { renamed = to; };
+  auto heardUserNameChanged = model->setup().userNameChanged.listen([&](const std::string& to) { renamed = to; });
   window->close();
   EXPECT_EQ(renamed, "Grace");
 }

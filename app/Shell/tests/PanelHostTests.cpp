@@ -18,7 +18,7 @@ TEST(PanelHost, EscapeClosesThePanelAndTellsOnceAndTheContentSetsItsSize) {
   for (auto kind : {PanelHost::Kind::popup, PanelHost::Kind::window}) {
     PanelHost host(kind);
     int closes = 0;
-    host.didClose = [&] { ++closes; };
+    QObject::connect(&host, &PanelHost::didClose, &host, [&] { ++closes; });
     auto* content = new QLabel;
     content->setFixedSize(300, 180);
     host.setContent(content);

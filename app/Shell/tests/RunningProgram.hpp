@@ -91,7 +91,7 @@ class RunningProgram {
   // `program`: the program file to run, by default the one the build made.
   RunningProgram(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& name,
-                 const std::string& program = TALLOWMERE_PROGRAM) {
+                 const std::string& program = testsupport::builtProgram("tallowmere")) {
     log_ = (sandbox.root() / (name + ".log")).string();
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

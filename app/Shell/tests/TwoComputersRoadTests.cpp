@@ -254,13 +254,14 @@ std::optional<std::string> twoComputersTitleOf(const fs::path& recordings, const
 }
 
 // The record deletions this data folder's store has sent to the service.
-int twoComputersDeletionsSent(const fs::path& dataFolder) {
+// None while the store cannot be read (the program holds it for a write of its own): a count
+// read then would be taken for none sent.
+std::optional<int> twoComputersDeletionsSent(const fs::path& dataFolder) {
   const auto counted = commandOutput("sqlite3 -readonly '" + (dataFolder / "record-store.sqlite").string() +
                                      "' \"select count(*) from syncObjects where kind = 'details' and deletedAt is "
                                      "not null\" 2>/dev/null");
-  return counted && !counted->empty() && std::isdigit(static_cast<unsigned char>(counted->front()))
-             ? std::stoi(*counted)
-             : 0;
+  if (!counted || counted->empty() || !std::isdigit(static_cast<unsigned char>(counted->front()))) return std::nullopt;
+  return std::stoi(*counted);
 }
 
 // The tracks of another computer that this data folder's store knows to be on the service.
@@ -807,7 +808,10 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // deletions within an hour, the first one counting) and asks about them once; kept, they stay on
   // B and the question does not come again.
   EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), 12) << "the twelve earlier meetings reached B";
-  const int sentBefore = twoComputersDeletionsSent(a_.home.dataFolder());
+  std::optional<int> sentBefore;
+  ASSERT_TRUE(waitFor([&] { return (sentBefore = twoComputersDeletionsSent(a_.home.dataFolder())).has_value(); },
+                      twoComputersPatience))
+      << "A's store read";
   openTheFirstRow(a_);
   if (HasFatalFailure()) return;
   b_.program->signal(SIGSTOP);
@@ -823,9 +827,11 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   EXPECT_TRUE(waitFor([&] { return twoComputersRecordFolders(a_.recordings()) == 0; }, twoComputersPatience))
       << "the twelve are gone from A\n"
       << output(a_);
-  EXPECT_TRUE(
-      waitFor([&] { return twoComputersDeletionsSent(a_.home.dataFolder()) == sentBefore + 12; }, twoComputersPatience))
-      << "A sends the twelve deletions\n"
+  std::optional<int> sent;
+  EXPECT_TRUE(waitFor([&] { return (sent = twoComputersDeletionsSent(a_.home.dataFolder())) == *sentBefore + 12; },
+                      twoComputersPatience))
+      << "A sends the twelve deletions: " << *sentBefore << " sent before, "
+      << (sent ? std::to_string(*sent) : std::string("unreadable")) << " at the end\n"
       << output(a_);
   reachedStep("A deleted the twelve");
   const auto beforeHeld = programWindows(b_.screen());

@@ -24,9 +24,10 @@ class AccountSheetsTest : public ::testing::Test {
   std::vector<std::optional<Route>> presented_;
   int observed_ = 0;
   base::Observation observation_ = sheets_.observe([this] { ++observed_; });
+  base::Observation heard_;
 
   void SetUp() override {
-    sheets_.routeChanged = [this](const std::optional<Route>& route) { presented_.push_back(route); };
+    heard_ = sheets_.routeChanged.listen([this](const std::optional<Route>& route) { presented_.push_back(route); });
   }
 };
 

@@ -45,7 +45,7 @@ TEST_F(AppModelTest, DeletingEverythingEndsTheRecordingClosesTheStoreAndKeepsWha
   auto& opensAtLogin = *model->environment().loginItem;
   ASSERT_TRUE(opensAtLogin.setOn(true));
   int told = 0;
-  model->localDataDeleted = [&] { ++told; };
+  auto heardLocalDataDeleted = model->localDataDeleted.listen([&] { ++told; });
 
   model->deleteEverythingOnThisComputer();
   EXPECT_EQ(told, 1);

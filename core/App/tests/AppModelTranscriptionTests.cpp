@@ -322,8 +322,8 @@ TEST_F(AppModelTest, RetriesAndSetupChangesGoToTheTranscriptionQueue) {
 
   // What the setup and consent models report reaches the queue as a kick.
   const int before = transcriptions->kicks;
-  model->setup().transcriptionSetupChanged();
-  model->consent().transcriptionConsentChanged();
+  model->setup().transcriptionSetupChanged.notify();
+  model->consent().transcriptionConsentChanged.notify();
   EXPECT_EQ(transcriptions->kicks, before + 2);
 }
 

@@ -7,6 +7,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/Meeting/tests/MeetingModelProbe.hpp"
 
@@ -77,7 +78,7 @@ TEST_F(AppModelTest, AScreenshotThatArrivesAfterTheRecordingEndedIsNeitherKeptNo
   acceptTerms();
   start();
   const auto folder = model->recording().session()->folder();
-  model->recording().meeting()->takeScreenshot({});
+  model->recording().meeting()->screenshots().takeScreenshot({});
   ASSERT_EQ(started.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   std::weak_ptr<MeetingModel> meeting = model->recording().meeting();
   model->recording().finishRecording();
@@ -100,9 +101,9 @@ TEST_F(AppModelTest, AScreenshotDuringTheRecordingIsCounted) {
   launch();
   acceptTerms();
   start();
-  model->recording().meeting()->takeScreenshot({});
+  model->recording().meeting()->screenshots().takeScreenshot({});
   drainUntil([&] { return model->state().screenshotsTaken == 1; });
-  EXPECT_EQ(model->recording().meeting()->screenshots().size(), 1u);
+  EXPECT_EQ(model->recording().meeting()->screenshots().images().size(), 1u);
 }
 
 }  // namespace

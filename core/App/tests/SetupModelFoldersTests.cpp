@@ -74,7 +74,7 @@ class SetupModelFoldersTest : public ::testing::Test {
         env.recordingsFolder(), std::make_shared<SettingsRecordingFolders>(env.settings), env.files.folders,
         std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.files.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
-    model->folders().markdownCopySwitchedOn = [this] { ++switchedOn; };
+    heard.push_back(model->folders().markdownCopySwitchedOn.listen([this] { ++switchedOn; }));
   }
 
   void storeRecordingFolders(std::vector<RecordingFolderBookmark> folders) {
@@ -90,6 +90,7 @@ class SetupModelFoldersTest : public ::testing::Test {
   std::shared_ptr<RenewingAccess> access = std::make_shared<RenewingAccess>();
   std::unique_ptr<SetupModel> model;
   int switchedOn = 0;
+  std::vector<base::Observation> heard;
 };
 
 TEST_F(SetupModelFoldersTest, ACopyFolderInsideTheRecordingsIsRefusedAndOneBesideThemTaken) {

@@ -98,7 +98,7 @@ class SetupModelTest : public ::testing::Test {
         std::make_shared<storetest::RecordedLog>(), storetest::me, env.clock, env.files.fileLocks);
     model = std::make_unique<SetupModel>(env, recordings, main);
     model->background = [](SetupModel::Work work) { work(); };
-    model->transcriptionSetupChanged = [this] { ++setupChanged; };
+    heard.push_back(model->transcriptionSetupChanged.listen([this] { ++setupChanged; }));
   }
 
   void record(TallowmerePurpose purpose, ConsentState state) {
@@ -130,6 +130,7 @@ class SetupModelTest : public ::testing::Test {
   std::shared_ptr<TranscriptionRouteHolder> route;
   std::unique_ptr<SetupModel> model;
   int setupChanged = 0;
+  std::vector<base::Observation> heard;
 };
 
 TEST_F(SetupModelTest, SignedInWithoutAKeyTheMakersRouteIsTakenAndItsDefaultsRecordedOnce) {
@@ -485,8 +486,8 @@ TEST_F(SetupModelTest, SimpleChoicesAreWrittenAtOnceAndAnnouncedOncePerEdit) {
   make();
   std::vector<std::string> names;
   std::vector<std::int64_t> maxima;
-  model->userNameChanged = [&](const std::string& name) { names.push_back(name); };
-  model->maximumChanged = [&](std::int64_t hours) { maxima.push_back(hours); };
+  auto heardUserNameChanged = model->userNameChanged.listen([&](const std::string& name) { names.push_back(name); });
+  auto heardMaximumChanged = model->maximumChanged.listen([&](std::int64_t hours) { maxima.push_back(hours); });
 
   model->setUserName("A");
   model->setUserName("Ada");

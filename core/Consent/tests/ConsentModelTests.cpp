@@ -46,11 +46,11 @@ class ConsentModelTest : public ::testing::Test {
                                    [this](std::int64_t t, std::int64_t p) {
                                      events.push_back("terms_accepted " + std::to_string(t) + " " + std::to_string(p));
                                    }});
-    model->usageTurned = [this](bool on, ChangedBy by) { hooks.push_back({on, by}); };
-    model->transcriptionConsentChanged = [this] { calls.push_back("transcriptionConsentChanged"); };
-    model->tallowmereTranscriptionTurned = [this](bool on) {
-      calls.push_back(std::string("tallowmereTranscriptionTurned ") + (on ? "on" : "off"));
-    };
+    heard.push_back(model->usageTurned.listen([this](bool on, ChangedBy by) { hooks.push_back({on, by}); }));
+    heard.push_back(
+        model->transcriptionConsentChanged.listen([this] { calls.push_back("transcriptionConsentChanged"); }));
+    heard.push_back(model->tallowmereTranscriptionTurned.listen(
+        [this](bool on) { calls.push_back(std::string("tallowmereTranscriptionTurned ") + (on ? "on" : "off")); }));
   }
 
   // The purposes and states of the records, oldest first.
@@ -68,6 +68,7 @@ class ConsentModelTest : public ::testing::Test {
   std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
   std::shared_ptr<ConsentLedger> ledger;
   std::unique_ptr<ConsentModel> model;
+  std::vector<base::Observation> heard;
   std::vector<std::string> events;
   std::vector<std::pair<bool, ChangedBy>> hooks;
   std::vector<std::string> calls;

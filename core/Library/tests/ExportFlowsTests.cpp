@@ -103,7 +103,7 @@ class WholeExportFlowTest : public LibraryTest {
 
   void startFlow() {
     flow = WholeExportFlow::make(model, window);
-    flow->changed = [this] { stages.push_back(flow->stage()); };
+    flowHeard = flow->changed.listen([this] { stages.push_back(flow->stage()); });
     flow->start();
     ASSERT_TRUE(until([&] { return !flow->stage().is<FlowStage::Reading>(); }));
   }
@@ -116,6 +116,7 @@ class WholeExportFlowTest : public LibraryTest {
   std::shared_ptr<FixedDiskSpace> disk = std::make_shared<FixedDiskSpace>();
   ExportFlowsWindow window;
   std::shared_ptr<WholeExportFlow> flow;
+  base::Observation flowHeard;
   std::vector<FlowStage> stages;
 };
 

@@ -180,7 +180,7 @@ TEST_F(LibraryRecordExport, IsAvailableForOneOpenRecordThatShowsATranscriptOrNoS
       {"none open", [&] { model->openRecord().select(std::nullopt); }, ExportAvailability::selection},
   };
   int requested = 0;
-  model->output().exportRequested = [&] { ++requested; };
+  auto heardExportRequested = model->output().exportRequested.listen([&] { ++requested; });
   for (const Case& c : cases) {
     model->openRecord().select(recordID(1), OpenSource::list);
     c.arrange();

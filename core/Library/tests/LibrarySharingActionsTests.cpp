@@ -142,7 +142,8 @@ TEST_F(LibrarySharingActionsTest, AnAnswerThatComesAfterTheModelIsGoneIsDropped)
 TEST_F(LibrarySharingActionsTest, RequestingAnAskCallsTheWindowsHookWhenOneIsInstalled) {
   model->sharing().requestEveryMeetingAsk(partnerID);  // the hook of a new model does nothing
   std::vector<base::UUID> requested;
-  model->sharing().everyMeetingAskRequested = [&](const base::UUID& person) { requested.push_back(person); };
+  auto heardEveryMeetingAskRequested =
+      model->sharing().everyMeetingAskRequested.listen([&](const base::UUID& person) { requested.push_back(person); });
   model->sharing().requestEveryMeetingAsk(partnerID);
   EXPECT_EQ(requested, std::vector<base::UUID>{partnerID});
 }

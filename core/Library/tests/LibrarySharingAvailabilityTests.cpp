@@ -96,8 +96,8 @@ TEST_F(LibrarySharingAvailabilityTest, TheTranscriptIsReadOncePerStoreSnapshot) 
 TEST_F(LibrarySharingAvailabilityTest, AskingToShareOpensTheSheetOnceTheConsentIsGivenAndAsksForItOtherwise) {
   int sheets = 0;
   int asks = 0;
-  model->sharing().shareRequested = [&] { ++sheets; };
-  model->sharing().shareAskRequested = [&] { ++asks; };
+  auto heardShareRequested = model->sharing().shareRequested.listen([&] { ++sheets; });
+  auto heardShareAskRequested = model->sharing().shareAskRequested.listen([&] { ++asks; });
   signIn();
   const auto waiting = recordWith(1, RecordRow::State::waiting, nullptr);
   openRecord(waiting);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Meeting/MeetingRename.hpp"
 #include "core/Meeting/tests/MeetingFixture.hpp"
 
 namespace meetingtest {
@@ -67,13 +68,13 @@ TEST_F(MeetingTest, AClickWhileAnotherNameIsEditedAppliesTheRenameFirst) {
   const auto ann = attendee("Ann");
   const auto bob = attendee("Bob");
   make();
-  model->beginRename(bob);
-  model->setRenameText("Robert");
+  model->rename().beginRename(bob);
+  model->rename().setRenameText("Robert");
   const int editsBefore = recording->edits;
   model->mark(ann);
   EXPECT_EQ(recording->details.attendees[1].name, "Robert");
   EXPECT_EQ(recording->edits, editsBefore + 2) << "the rename, then the mark";
-  EXPECT_FALSE(model->renaming());
+  EXPECT_FALSE(model->rename().renaming());
 }
 
 TEST_F(MeetingTest, TheLineFadesEightSecondsAfterItWasShownAndThenCannotBeUndone) {

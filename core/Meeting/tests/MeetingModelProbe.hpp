@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Meeting/MeetingModel.hpp"
+#include "core/Meeting/MeetingParticipantList.hpp"
 
 namespace tallowmere {
 
@@ -11,9 +12,9 @@ class MeetingModelProbe {
   explicit MeetingModelProbe(const MeetingModel& model) : model_(model) {}
   bool isPaused() const { return model_.isPaused_; }
   // The attendees the last screenshot added.
-  const auto& newFromScreenshot() const { return model_.newFromScreenshot_; }
+  const auto& newFromScreenshot() const { return model_.participantList().newFromScreenshot_; }
   // The image the last screenshot was kept as, if it was.
-  const auto& keptScreenshot() const { return model_.keptScreenshot_; }
+  const auto& keptScreenshot() const { return model_.participantList().keptScreenshot_; }
 
  private:
   const MeetingModel& model_;

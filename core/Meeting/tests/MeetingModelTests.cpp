@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Meeting/MeetingParticipantList.hpp"
+#include "core/Meeting/MeetingRename.hpp"
 #include "core/Meeting/tests/MeetingFixture.hpp"
 #include "core/Meeting/tests/MeetingModelProbe.hpp"
 
@@ -32,7 +34,8 @@ TEST_F(MeetingTest, AModelStartsWithTheRecordingsDetailsAndThePersonsNameFromThe
   EXPECT_EQ(model->details(), recording->details);
   EXPECT_TRUE(model->rows().empty());
   EXPECT_FALSE(model->findShown());
-  EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Rest{}));
+  EXPECT_EQ(model->participantList().screenshot(),
+            MeetingParticipantList::ScreenshotState(MeetingParticipantList::Rest{}));
   EXPECT_FALSE(model->confirmation());
 }
 
@@ -174,17 +177,17 @@ TEST_F(MeetingTest, KeepingARenameRenamesUnlessTheNameIsUnchangedOrTaken) {
   struct Case {
     const char* name;
     std::string text;
-    MeetingModel::RenameOutcome outcome;
+    MeetingRename::RenameOutcome outcome;
     std::string stored;
     bool stillOpen;
   };
   const std::vector<Case> cases = {
-      {"the same name with spaces around", "  Ann Lee \n", MeetingModel::RenameOutcome::unchanged, "Ann Lee", false},
-      {"an empty text", " ", MeetingModel::RenameOutcome::unchanged, "Ann Lee", false},
-      {"only letter case", "ann lee", MeetingModel::RenameOutcome::renamed, "ann lee", false},
-      {"inner spaces stay as typed", "Ann  Lee-Smith", MeetingModel::RenameOutcome::renamed, "Ann  Lee-Smith", false},
-      {"another attendee in other case", "BOB", MeetingModel::RenameOutcome::duplicate, "Ann Lee", true},
-      {"the person's own name", "pat", MeetingModel::RenameOutcome::duplicate, "Ann Lee", true},
+      {"the same name with spaces around", "  Ann Lee \n", MeetingRename::RenameOutcome::unchanged, "Ann Lee", false},
+      {"an empty text", " ", MeetingRename::RenameOutcome::unchanged, "Ann Lee", false},
+      {"only letter case", "ann lee", MeetingRename::RenameOutcome::renamed, "ann lee", false},
+      {"inner spaces stay as typed", "Ann  Lee-Smith", MeetingRename::RenameOutcome::renamed, "Ann  Lee-Smith", false},
+      {"another attendee in other case", "BOB", MeetingRename::RenameOutcome::duplicate, "Ann Lee", true},
+      {"the person's own name", "pat", MeetingRename::RenameOutcome::duplicate, "Ann Lee", true},
   };
   for (const Case& c : cases) {
     recording->details.attendees.clear();
@@ -192,17 +195,17 @@ TEST_F(MeetingTest, KeepingARenameRenamesUnlessTheNameIsUnchangedOrTaken) {
     attendee("Bob");
     make();
     events.clear();
-    model->beginRename(ann);
-    EXPECT_EQ(model->renameText(), "Ann Lee");
-    model->setRenameText(c.text);
-    EXPECT_EQ(model->keepRename(), c.outcome) << c.name;
+    model->rename().beginRename(ann);
+    EXPECT_EQ(model->rename().renameText(), "Ann Lee");
+    model->rename().setRenameText(c.text);
+    EXPECT_EQ(model->rename().keepRename(), c.outcome) << c.name;
     EXPECT_EQ(recording->details.attendees[0].name, c.stored) << c.name;
-    EXPECT_EQ(model->renaming().has_value(), c.stillOpen) << c.name;
-    EXPECT_EQ(model->renameIsDuplicate(), c.stillOpen) << c.name;
-    EXPECT_EQ(!events.empty(), c.outcome == MeetingModel::RenameOutcome::renamed) << c.name;
+    EXPECT_EQ(model->rename().renaming().has_value(), c.stillOpen) << c.name;
+    EXPECT_EQ(model->rename().renameIsDuplicate(), c.stillOpen) << c.name;
+    EXPECT_EQ(!events.empty(), c.outcome == MeetingRename::RenameOutcome::renamed) << c.name;
     if (c.stillOpen) {
-      model->setRenameText(c.text + "x");
-      EXPECT_FALSE(model->renameIsDuplicate()) << c.name << ": typing clears the flag";
+      model->rename().setRenameText(c.text + "x");
+      EXPECT_FALSE(model->rename().renameIsDuplicate()) << c.name << ": typing clears the flag";
     }
   }
 }
@@ -211,29 +214,29 @@ TEST_F(MeetingTest, RenamingAnotherAttendeeAppliesTheOpenRenameFirst) {
   const auto ann = attendee("Ann");
   const auto bob = attendee("Bob");
   make();
-  model->beginRename(ann);
-  model->setRenameText("Anna");
-  model->beginRename(ann);
-  EXPECT_EQ(model->renameText(), "Anna") << "the same attendee keeps the typed text";
-  model->beginRename(bob);
+  model->rename().beginRename(ann);
+  model->rename().setRenameText("Anna");
+  model->rename().beginRename(ann);
+  EXPECT_EQ(model->rename().renameText(), "Anna") << "the same attendee keeps the typed text";
+  model->rename().beginRename(bob);
   EXPECT_EQ(recording->details.attendees[0].name, "Anna");
-  EXPECT_EQ(model->renaming(), bob);
-  EXPECT_EQ(model->renameText(), "Bob");
+  EXPECT_EQ(model->rename().renaming(), bob);
+  EXPECT_EQ(model->rename().renameText(), "Bob");
 }
 
 TEST_F(MeetingTest, LeavingDropsARenameToATakenNameAndKeepsAFreeOne) {
   const auto ann = attendee("Ann");
   attendee("Bob");
   make();
-  model->beginRename(ann);
-  model->setRenameText("bob");
-  model->keepRenameBeforeLeaving();
-  EXPECT_FALSE(model->renaming());
+  model->rename().beginRename(ann);
+  model->rename().setRenameText("bob");
+  model->rename().keepRenameBeforeLeaving();
+  EXPECT_FALSE(model->rename().renaming());
   EXPECT_EQ(recording->details.attendees[0].name, "Ann");
 
-  model->beginRename(ann);
-  model->setRenameText("Anna");
-  model->keepRenameBeforeLeaving();
+  model->rename().beginRename(ann);
+  model->rename().setRenameText("Anna");
+  model->rename().keepRenameBeforeLeaving();
   EXPECT_EQ(recording->details.attendees[0].name, "Anna");
 }
 
@@ -245,9 +248,9 @@ TEST_F(MeetingTest, RemovingAnAttendeeEndsItsMarksAndItsLineUndoesExactlyThat) {
   recording->details.deleteMark(marks[0], RecordingDetails::Mark::DeletedReason::undone,
                                 Timestamp::inLocalZone(clock->now()));
   make();
-  model->beginRename(ann);
+  model->rename().beginRename(ann);
   model->removeAttendee(ann);
-  EXPECT_FALSE(model->renaming()) << "the rename of the removed attendee is closed";
+  EXPECT_FALSE(model->rename().renaming()) << "the rename of the removed attendee is closed";
   EXPECT_TRUE(recording->details.presentMarks().size() == 1 && recording->details.presentMarks()[0].id == bobsMark);
   ASSERT_TRUE(model->confirmation());
   EXPECT_EQ(model->confirmation()->kind, Confirmation::Kind(Confirmation::Removed{ann}));
@@ -264,23 +267,27 @@ TEST_F(MeetingTest, RemovingAnAttendeeEndsItsMarksAndItsLineUndoesExactlyThat) {
 TEST_F(MeetingTest, AnActionDuringAReadLeavesTheReadingStateAndAfterItClearsTheNewTags) {
   recognizer->answer = std::vector<std::string>{"Ann", "Bob"};
   make();
-  model->readScreenshot(pngBytes(40, 30));
+  model->participantList().readScreenshot(pngBytes(40, 30));
   finishBackground();
   ASSERT_EQ(probeOf(*model).newFromScreenshot().size(), 2u);
-  EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Added{2}));
+  EXPECT_EQ(model->participantList().screenshot(),
+            MeetingParticipantList::ScreenshotState(MeetingParticipantList::Added{2}));
   EXPECT_TRUE(model->rows()[0].isNew);
 
   recognizer->answer = std::vector<std::string>{"Cal"};
-  model->readScreenshot(pngBytes(40, 30));
-  EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Reading{}));
+  model->participantList().readScreenshot(pngBytes(40, 30));
+  EXPECT_EQ(model->participantList().screenshot(),
+            MeetingParticipantList::ScreenshotState(MeetingParticipantList::Reading{}));
   EXPECT_TRUE(probeOf(*model).newFromScreenshot().empty()) << "a new read starts afresh";
   model->acted(false);
-  EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Reading{}));
+  EXPECT_EQ(model->participantList().screenshot(),
+            MeetingParticipantList::ScreenshotState(MeetingParticipantList::Reading{}));
   finishBackground();
   EXPECT_EQ(probeOf(*model).newFromScreenshot().size(), 1u);
   model->acted(false);
   EXPECT_TRUE(probeOf(*model).newFromScreenshot().empty());
-  EXPECT_EQ(model->screenshot(), MeetingModel::ScreenshotState(MeetingModel::Rest{}));
+  EXPECT_EQ(model->participantList().screenshot(),
+            MeetingParticipantList::ScreenshotState(MeetingParticipantList::Rest{}));
 }
 
 TEST_F(MeetingTest, OpeningTheWindowIsLoggedAndCounted) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Files.hpp"
+#include "core/Meeting/MeetingParticipantList.hpp"
+#include "core/Meeting/MeetingScreenshots.hpp"
 #include "core/Meeting/tests/MeetingFixture.hpp"
 #include "core/Meeting/tests/MeetingModelProbe.hpp"
 
@@ -9,7 +11,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 using Kind = RecordingDetails::Image::Kind;
-using State = MeetingModel::ScreenshotState;
+using State = MeetingParticipantList::ScreenshotState;
 
 class MeetingScreenshotTest : public MeetingTest {
  public:
@@ -21,7 +23,7 @@ class MeetingScreenshotTest : public MeetingTest {
   int kept = 0;
   void make() {
     MeetingTest::make();
-    model->setScreenshotWasKept([this] { ++kept; });
+    model->screenshots().setScreenshotWasKept([this] { ++kept; });
   }
 };
 
@@ -29,23 +31,24 @@ TEST_F(MeetingScreenshotTest, AScreenshotIsKeptWithTheRecordingAtTheTimeItWasAsk
   capture->screenshot = pngBytes(1920, 1080);
   make();
   recording->at = 42;
-  model->takeScreenshot({7u, {3, 4}});
-  EXPECT_TRUE(model->isTakingScreenshot());
+  model->screenshots().takeScreenshot({7u, {3, 4}});
+  EXPECT_TRUE(model->screenshots().isTakingScreenshot());
   recording->at = 50;
-  model->takeScreenshot({});
+  model->screenshots().takeScreenshot({});
   finishBackground();
   EXPECT_EQ(capture->requests, (std::vector<ScreenshotRequest>{{7u, {3, 4}}})) << "a second one meanwhile is dropped";
-  EXPECT_FALSE(model->isTakingScreenshot());
+  EXPECT_FALSE(model->screenshots().isTakingScreenshot());
 
-  ASSERT_EQ(model->screenshots().size(), 1u);
-  const auto image = model->screenshots()[0];
+  ASSERT_EQ(model->screenshots().images().size(), 1u);
+  const auto image = model->screenshots().images()[0];
   EXPECT_EQ(image.kind, Kind::screenshot);
   EXPECT_EQ(image.time->value, 42);
   EXPECT_EQ(image.fileName, image.id.text() + ".png");
   EXPECT_EQ((std::pair{image.pixelWidth, image.pixelHeight}), (std::pair<std::int64_t, std::int64_t>{1920, 1080}));
-  EXPECT_EQ(base::files::readFile(*model->screenshotURL(image)).value_or(base::Bytes{}), *capture->screenshot);
+  EXPECT_EQ(base::files::readFile(*model->screenshots().screenshotURL(image)).value_or(base::Bytes{}),
+            *capture->screenshot);
   EXPECT_EQ(recording->details.images, model->details().images);
-  EXPECT_EQ(model->screenshotsKept(), 1);
+  EXPECT_EQ(model->screenshots().screenshotsKept(), 1);
   EXPECT_EQ(kept, 1);
   EXPECT_EQ(lastLine("images.kept")->values.at("kind"), marlowgate::JSONValue(std::string("screenshot")));
   EXPECT_EQ(events.back().properties.at("count"), marlowgate::JSONValue(std::int64_t(1)));
@@ -68,12 +71,12 @@ TEST_F(MeetingScreenshotTest, AFailedScreenshotKeepsNothingAndSaysSo) {
   for (const Case& c : cases) {
     capture->screenshot = c.captured;
     make();
-    model->takeScreenshot({});
+    model->screenshots().takeScreenshot({});
     finishBackground();
     EXPECT_TRUE(recording->details.images.empty()) << c.name;
     EXPECT_EQ(filesKept(), 0u) << c.name;
-    EXPECT_EQ(model->screenshotsKept(), 0) << c.name;
-    EXPECT_FALSE(model->isTakingScreenshot()) << c.name;
+    EXPECT_EQ(model->screenshots().screenshotsKept(), 0) << c.name;
+    EXPECT_FALSE(model->screenshots().isTakingScreenshot()) << c.name;
     ASSERT_TRUE(model->confirmation()) << c.name;
     EXPECT_EQ(model->confirmation()->kind, Confirmation::Kind(Confirmation::ScreenshotFailed{})) << c.name;
     EXPECT_EQ(logCodes().back(), "capture.screenshot_failed") << c.name;
@@ -101,16 +104,16 @@ TEST_F(MeetingScreenshotTest, AScreenshotArrivingAsTheRecordingEndsIsNotReported
     recording->ended = false;
     make();
     events.clear();
-    model->takeScreenshot({});
+    model->screenshots().takeScreenshot({});
     c.end(*this);
     finishBackground();
     EXPECT_TRUE(recording->details.images.empty()) << c.name;
     EXPECT_EQ(filesKept(), 0u) << c.name;
-    EXPECT_EQ(model->screenshotsKept(), 0) << c.name;
+    EXPECT_EQ(model->screenshots().screenshotsKept(), 0) << c.name;
     EXPECT_EQ(kept, 0) << c.name;
     EXPECT_TRUE(events.empty()) << c.name;
     EXPECT_FALSE(model->confirmation()) << c.name;
-    EXPECT_FALSE(model->isTakingScreenshot()) << c.name;
+    EXPECT_FALSE(model->screenshots().isTakingScreenshot()) << c.name;
   }
 }
 
@@ -119,39 +122,39 @@ TEST_F(MeetingScreenshotTest, ARemovedScreenshotComesBackUnderTheSameNameAtTheEn
   make();
   for (double at : {5.0, 9.0}) {
     recording->at = at;
-    model->takeScreenshot({});
+    model->screenshots().takeScreenshot({});
     finishBackground();
   }
-  const auto first = model->screenshots()[0];
-  const auto file = *model->screenshotURL(first);
-  model->removeScreenshotByPerson(first.id);
+  const auto first = model->screenshots().images()[0];
+  const auto file = *model->screenshots().screenshotURL(first);
+  model->screenshots().removeScreenshotByPerson(first.id);
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(model->screenshots().size(), 1u);
-  EXPECT_EQ(model->screenshotsKept(), 1);
+  EXPECT_EQ(model->screenshots().images().size(), 1u);
+  EXPECT_EQ(model->screenshots().screenshotsKept(), 1);
   EXPECT_EQ(model->confirmation()->kind, Confirmation::Kind(Confirmation::ScreenshotRemoved{first.id}));
   EXPECT_EQ(model->confirmation()->count, 1);
   EXPECT_EQ(events.back().properties.at("kind"), marlowgate::JSONValue("screenshot"));
 
   model->undoMark();
   EXPECT_TRUE(fs::exists(file));
-  ASSERT_EQ(model->screenshots().size(), 2u);
-  EXPECT_EQ(model->screenshots()[1], first);
-  EXPECT_EQ(model->screenshotsKept(), 2);
+  ASSERT_EQ(model->screenshots().images().size(), 2u);
+  EXPECT_EQ(model->screenshots().images()[1], first);
+  EXPECT_EQ(model->screenshots().screenshotsKept(), 2);
   EXPECT_EQ(kept, 2) << "a restore is no new screenshot";
 }
 
 TEST_F(MeetingScreenshotTest, UndoingAKeptScreenshotRemovesItAndTheCountNeverGoesBelowZero) {
   capture->screenshot = pngBytes(10, 10);
   make();
-  model->takeScreenshot({});
+  model->screenshots().takeScreenshot({});
   finishBackground();
-  const auto image = model->screenshots()[0];
+  const auto image = model->screenshots().images()[0];
   model->undoMark();
-  EXPECT_TRUE(model->screenshots().empty());
-  EXPECT_FALSE(fs::exists(*model->screenshotURL(image)));
-  EXPECT_EQ(model->screenshotsKept(), 0);
-  model->removeScreenshotByPerson(image.id);
-  EXPECT_EQ(model->screenshotsKept(), 0);
+  EXPECT_TRUE(model->screenshots().images().empty());
+  EXPECT_FALSE(fs::exists(*model->screenshots().screenshotURL(image)));
+  EXPECT_EQ(model->screenshots().screenshotsKept(), 0);
+  model->screenshots().removeScreenshotByPerson(image.id);
+  EXPECT_EQ(model->screenshots().screenshotsKept(), 0);
 }
 
 TEST_F(MeetingScreenshotTest, AScreenshotFileNameThatIsNoPlainNameIsNeverUsedAsAPath) {
@@ -164,8 +167,8 @@ TEST_F(MeetingScreenshotTest, AScreenshotFileNameThatIsNoPlainNameIsNeverUsedAsA
     outside.fileName = name;
     recording->details.images = {outside};
     make();
-    EXPECT_FALSE(model->screenshotURL(outside)) << name;
-    model->removeScreenshotByPerson(outside.id);
+    EXPECT_FALSE(model->screenshots().screenshotURL(outside)) << name;
+    model->screenshots().removeScreenshotByPerson(outside.id);
     EXPECT_TRUE(fs::exists(root / "secret" / "keep.png")) << name;
     EXPECT_EQ(recording->details.images.size(), 1u) << name << ": an unreadable file stays listed";
   }
@@ -177,13 +180,13 @@ TEST_F(MeetingScreenshotTest, NamesReadFromAParticipantListBecomeNewAttendees) {
   recognizer->answer = std::vector<std::string>{"Participants (5)", "Pat Kim (me)", "Ann Lee (Host)", "bob", "Cleo",
                                                 "ann  lee",         "Mute all"};
   make();
-  model->readScreenshot(pngBytes(300, 200));
-  EXPECT_EQ(model->screenshot(), State(MeetingModel::Reading{}));
+  model->participantList().readScreenshot(pngBytes(300, 200));
+  EXPECT_EQ(model->participantList().screenshot(), State(MeetingParticipantList::Reading{}));
   ASSERT_EQ(recording->details.images.size(), 1u) << "kept before anything is read";
   finishBackground();
 
   EXPECT_EQ(rowNames(), (Names{"Ann Lee", "Bob", "Cleo"}));
-  EXPECT_EQ(model->screenshot(), State(MeetingModel::Added{2}));
+  EXPECT_EQ(model->participantList().screenshot(), State(MeetingParticipantList::Added{2}));
   EXPECT_EQ(probeOf(*model).newFromScreenshot().size(), 2u);
   const auto& image = recording->details.images[0];
   EXPECT_EQ(image.kind, Kind::attendees);
@@ -195,8 +198,8 @@ TEST_F(MeetingScreenshotTest, NamesReadFromAParticipantListBecomeNewAttendees) {
   EXPECT_EQ(read->values.at("found"), marlowgate::JSONValue(std::int64_t(3)));
   EXPECT_EQ(read->values.at("added"), marlowgate::JSONValue(std::int64_t(2)));
   EXPECT_EQ(events.back().properties.at("method"), marlowgate::JSONValue("screenshot"));
-  EXPECT_EQ(model->screenshotsKept(), 0) << "a participant list is no screenshot of the screen";
-  EXPECT_TRUE(model->screenshots().empty());
+  EXPECT_EQ(model->screenshots().screenshotsKept(), 0) << "a participant list is no screenshot of the screen";
+  EXPECT_TRUE(model->screenshots().images().empty());
 }
 
 TEST_F(MeetingScreenshotTest, AReadEndsWithNothingNewOrFailedAndLeavesTheCountsAsTheyWere) {
@@ -211,14 +214,14 @@ TEST_F(MeetingScreenshotTest, AReadEndsWithNothingNewOrFailedAndLeavesTheCountsA
     std::optional<std::string> error;
   };
   const std::vector<Case> cases = {
-      {"every name present already", std::vector<std::string>{"ANN"}, pngBytes(9, 9), State(MeetingModel::NothingNew{}),
-       1, 1, std::nullopt},
+      {"every name present already", std::vector<std::string>{"ANN"}, pngBytes(9, 9),
+       State(MeetingParticipantList::NothingNew{}), 1, 1, std::nullopt},
       {"no name line", std::vector<std::string>{"Participants", "12:04"}, pngBytes(9, 9),
-       State(MeetingModel::ReadFailed{}), 0, 1, "attendees.screenshot_unreadable"},
+       State(MeetingParticipantList::ReadFailed{}), 0, 1, "attendees.screenshot_unreadable"},
       {"the recognizer failed", std::unexpected(RecognitionFailure{"unavailable"}), pngBytes(9, 9),
-       State(MeetingModel::ReadFailed{}), 0, 1, "attendees.screenshot_unreadable"},
+       State(MeetingParticipantList::ReadFailed{}), 0, 1, "attendees.screenshot_unreadable"},
       {"bytes of no image are not kept", std::vector<std::string>{}, base::bytesOf("GIF8"),
-       State(MeetingModel::ReadFailed{}), 0, 0, "attendees.screenshot_unreadable"},
+       State(MeetingParticipantList::ReadFailed{}), 0, 0, "attendees.screenshot_unreadable"},
   };
   for (const Case& c : cases) {
     recording->details.images.clear();
@@ -226,14 +229,14 @@ TEST_F(MeetingScreenshotTest, AReadEndsWithNothingNewOrFailedAndLeavesTheCountsA
     recognizer->answer = c.lines;
     make();
     events.clear();
-    model->readScreenshot(c.bytes);
+    model->participantList().readScreenshot(c.bytes);
     finishBackground();
-    EXPECT_EQ(model->screenshot(), c.state) << c.name;
+    EXPECT_EQ(model->participantList().screenshot(), c.state) << c.name;
     EXPECT_EQ(recording->details.screenshotsRead, c.screenshotsRead) << c.name;
     EXPECT_EQ(recording->details.attendeesFromScreenshots, 0) << c.name;
     EXPECT_EQ(recording->details.images.size(), c.images) << c.name;
     EXPECT_TRUE(probeOf(*model).newFromScreenshot().empty()) << c.name;
-    EXPECT_FALSE(model->screenshotNotKept()) << c.name;
+    EXPECT_FALSE(model->participantList().screenshotNotKept()) << c.name;
     if (c.images == 1) {
       EXPECT_EQ(recording->details.images[0].namesAdded, 0) << c.name;
     }
@@ -251,8 +254,8 @@ TEST_F(MeetingScreenshotTest, AParticipantListThatCannotBeWrittenIsStillRead) {
   make();
   // A file where the images folder should be.
   ASSERT_TRUE(base::files::writeAtomically(imagesFolder(), base::bytesOf("x")));
-  model->readScreenshot(pngBytes(9, 9));
-  EXPECT_TRUE(model->screenshotNotKept());
+  model->participantList().readScreenshot(pngBytes(9, 9));
+  EXPECT_TRUE(model->participantList().screenshotNotKept());
   EXPECT_EQ(logCodes().back(), "details.screenshot_write_failed");
   finishBackground();
   EXPECT_EQ(rowNames(), Names{"Ann"});
@@ -263,11 +266,11 @@ TEST_F(MeetingScreenshotTest, AParticipantListThatCannotBeWrittenIsStillRead) {
 TEST_F(MeetingScreenshotTest, ASecondReadDropsTheFirstReadsResult) {
   make();
   recognizer->answer = std::vector<std::string>{"Ann"};
-  model->readScreenshot(pngBytes(9, 9));
+  model->participantList().readScreenshot(pngBytes(9, 9));
   auto firstRead = std::move(background.front());
   background.pop_front();
   recognizer->answer = std::vector<std::string>{"Bob"};
-  model->readScreenshot(pngBytes(9, 9));
+  model->participantList().readScreenshot(pngBytes(9, 9));
   finishBackground();
   firstRead();
   main.drain();
@@ -281,11 +284,11 @@ TEST_F(MeetingScreenshotTest, ASecondReadDropsTheFirstReadsResult) {
 TEST_F(MeetingScreenshotTest, AReadThatEndsAfterTheRecordingChangesNothing) {
   recognizer->answer = std::vector<std::string>{"Ann"};
   make();
-  model->readScreenshot(pngBytes(9, 9));
+  model->participantList().readScreenshot(pngBytes(9, 9));
   model->recordingEnded();
   finishBackground();
   EXPECT_TRUE(rowNames().empty());
-  EXPECT_EQ(model->screenshot(), State(MeetingModel::Reading{}));
+  EXPECT_EQ(model->participantList().screenshot(), State(MeetingParticipantList::Reading{}));
 }
 
 TEST_F(MeetingScreenshotTest, UndoingAReadRemovesItsNewAttendeesAndItsImageButNotTheCounts) {
@@ -303,19 +306,19 @@ TEST_F(MeetingScreenshotTest, UndoingAReadRemovesItsNewAttendeesAndItsImageButNo
     const auto ann = attendee("Ann");
     recognizer->answer = std::vector<std::string>{"Ann", "Bob", "Cal"};
     make();
-    model->readScreenshot(pngBytes(9, 9));
+    model->participantList().readScreenshot(pngBytes(9, 9));
     finishBackground();
     const auto file = root / "record" / "images" / (probeOf(*model).keptScreenshot()->text() + ".png");
     ASSERT_TRUE(fs::exists(file)) << c.name;
     if (c.actionBeforeUndo) model->mark(ann);
-    model->undoScreenshot();
+    model->participantList().undoScreenshot();
     Names names = rowNames();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.rowsAfterUndo) << c.name;
     EXPECT_FALSE(fs::exists(file)) << c.name;
     EXPECT_TRUE(recording->details.images.empty()) << c.name;
     EXPECT_FALSE(probeOf(*model).keptScreenshot()) << c.name;
-    EXPECT_EQ(model->screenshot(), State(MeetingModel::Rest{})) << c.name;
+    EXPECT_EQ(model->participantList().screenshot(), State(MeetingParticipantList::Rest{})) << c.name;
     EXPECT_EQ(recording->details.screenshotsRead, 1) << c.name;
     EXPECT_EQ(recording->details.attendeesFromScreenshots, 2) << c.name;
     EXPECT_EQ(lastLine("images.removed")->values.at("kind"), marlowgate::JSONValue(std::string("attendees")));
@@ -332,33 +335,34 @@ TEST_F(MeetingScreenshotTest, DraggingOverThePanelShowsOnlyOutsideAReadAndWithou
   auto readWith = [](std::vector<std::string> lines, bool finish) {
     return [lines, finish](MeetingScreenshotTest& t) {
       t.recognizer->answer = lines;
-      t.model->readScreenshot(pngBytes(9, 9));
+      t.model->participantList().readScreenshot(pngBytes(9, 9));
       if (finish) t.finishBackground();
     };
   };
   const std::vector<Case> cases = {
-      {"at rest", [](MeetingScreenshotTest&) {}, true, State(MeetingModel::DragOver{})},
-      {"after nothing new", readWith({"Zed"}, true), true, State(MeetingModel::DragOver{})},
-      {"after a failed read", readWith({}, true), true, State(MeetingModel::DragOver{})},
-      {"while reading", readWith({"Yan"}, false), true, State(MeetingModel::Reading{})},
-      {"while an outcome of added names shows", readWith({"Xia"}, true), true, State(MeetingModel::Added{1})},
-      {"leaving", [](MeetingScreenshotTest& t) { t.model->dragIsOver(true); }, false, State(MeetingModel::Rest{})},
-      {"leaving while reading", readWith({"Wes"}, false), false, State(MeetingModel::Reading{})},
+      {"at rest", [](MeetingScreenshotTest&) {}, true, State(MeetingParticipantList::DragOver{})},
+      {"after nothing new", readWith({"Zed"}, true), true, State(MeetingParticipantList::DragOver{})},
+      {"after a failed read", readWith({}, true), true, State(MeetingParticipantList::DragOver{})},
+      {"while reading", readWith({"Yan"}, false), true, State(MeetingParticipantList::Reading{})},
+      {"while an outcome of added names shows", readWith({"Xia"}, true), true, State(MeetingParticipantList::Added{1})},
+      {"leaving", [](MeetingScreenshotTest& t) { t.model->participantList().dragIsOver(true); }, false,
+       State(MeetingParticipantList::Rest{})},
+      {"leaving while reading", readWith({"Wes"}, false), false, State(MeetingParticipantList::Reading{})},
   };
   attendee("Zed");
   for (const Case& c : cases) {
     make();
     background.clear();
     c.before(*this);
-    model->dragIsOver(c.over);
-    EXPECT_EQ(model->screenshot(), c.state) << c.name;
+    model->participantList().dragIsOver(c.over);
+    EXPECT_EQ(model->participantList().screenshot(), c.state) << c.name;
   }
 
   killSwitchMessage = "Reading participant lists is off for now.";
   make();
-  EXPECT_EQ(model->screenshotKillSwitch()->message, *killSwitchMessage);
-  model->dragIsOver(true);
-  EXPECT_EQ(model->screenshot(), State(MeetingModel::Rest{}));
+  EXPECT_EQ(model->participantList().screenshotKillSwitch()->message, *killSwitchMessage);
+  model->participantList().dragIsOver(true);
+  EXPECT_EQ(model->participantList().screenshot(), State(MeetingParticipantList::Rest{}));
 }
 
 }  // namespace

@@ -319,7 +319,7 @@ TEST_F(RecordPlayerTest, PlayingRecordsItsUsageAndFailingRecordsTheError) {
   player_.outputDeviceKind = [] { return AudioDeviceKind::bluetooth; };
   player_.isCapturing = [] { return true; };
   int willPlay = 0;
-  player_.willPlay = [&] { ++willPlay; };
+  auto heardWillPlay = player_.willPlay.listen([&] { ++willPlay; });
   run({{Step::open, 0, 125}, {Step::play}});
   EXPECT_TRUE(player_.hasPlayedThisRecord());
   take(Step{Step::openBroken});

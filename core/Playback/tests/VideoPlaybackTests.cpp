@@ -56,7 +56,8 @@ class VideoPlaybackTest : public ::testing::Test {
     if (!sleeper) sleeper = std::make_shared<base::ManualSleeper>(clock_.get());
     playback_ = VideoPlayback::make("test", main_,
                                     {clock_, std::move(sleeper), std::move(beforeSeek), std::move(beforeFirstImage)});
-    playback_->seekEnded = [this](double seconds, bool finished) { ended_.emplace_back(seconds, finished); };
+    heard_ =
+        playback_->seekEnded.listen([this](double seconds, bool finished) { ended_.emplace_back(seconds, finished); });
   }
   // Runs the main queue until `happened` holds.
   bool until(const std::function<bool()>& happened, std::chrono::seconds limit = 60s) {
@@ -88,6 +89,7 @@ class VideoPlaybackTest : public ::testing::Test {
   std::filesystem::path movie_ = folder_.path() / "screen.mp4";
   std::shared_ptr<VideoPlayback> playback_;
   std::vector<std::pair<double, bool>> ended_;
+  base::Observation heard_;
 };
 
 TEST_F(VideoPlaybackTest, ASeekShowsThePictureAtTheTimeAndTheFirstPictureIsFound) {

@@ -26,7 +26,7 @@ RecordStore::Outcome StoreEdits::setTitle(const std::string& title, const base::
     auto read = RecordRows::readRecords(db, "id = ?", {stored::id(recordID)});
     if (!read) return std::unexpected(read.error());
     auto done = db.run("UPDATE records SET title = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                       {SQLValue(title), stored::moment(moment), stored::id(store_.deviceID_), stored::id(recordID)});
+                       {SQLValue(title), stored::moment(moment), stored::id(store_.deviceID()), stored::id(recordID)});
     if (!done) return std::unexpected(done.error());
     if (!read->rows.empty() && read->rows.front().title != title) store_.raiseEdit(recordID, RecordStore::Edit::title);
     return true;
@@ -45,7 +45,7 @@ RecordStore::Outcome StoreEdits::setCopy(const base::UUID& recordID, RecordRow::
         "markdownWrittenAt),\n"
         "updatedAt = ?, deviceID = ? WHERE id = ?",
         {stored::choice(state), stored::text(fileName), folderBookmark ? SQLValue(*folderBookmark) : SQLValue(),
-         stored::moment(writtenAt), stored::moment(moment), stored::id(store_.deviceID_), stored::id(recordID)});
+         stored::moment(writtenAt), stored::moment(moment), stored::id(store_.deviceID()), stored::id(recordID)});
     if (!done) return std::unexpected(done.error());
     return true;
   });
@@ -54,8 +54,9 @@ RecordStore::Outcome StoreEdits::setCopy(const base::UUID& recordID, RecordRow::
 RecordStore::Outcome StoreEdits::setCopyRenameDue(bool due, const base::UUID& recordID,
                                                   const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    auto done = db.run("UPDATE records SET markdownRenameDue = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                       {stored::flag(due), stored::moment(moment), stored::id(store_.deviceID_), stored::id(recordID)});
+    auto done =
+        db.run("UPDATE records SET markdownRenameDue = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+               {stored::flag(due), stored::moment(moment), stored::id(store_.deviceID()), stored::id(recordID)});
     if (!done) return std::unexpected(done.error());
     return false;
   });
@@ -63,7 +64,7 @@ RecordStore::Outcome StoreEdits::setCopyRenameDue(bool due, const base::UUID& re
 
 RecordStore::Outcome StoreEdits::tombstone(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    if (auto done = RecordStoreEdits::tombstone(db, recordID, store_.deviceID_, moment); !done)
+    if (auto done = RecordStoreEdits::tombstone(db, recordID, store_.deviceID(), moment); !done)
       return std::unexpected(done.error());
     return true;
   });

@@ -10,7 +10,7 @@
 namespace tallowmere {
 
 std::optional<MergeMemento> StoreEdits::mergeMemento(const std::vector<base::UUID>& recordIDs) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<MergeMemento> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<MergeMemento> {
     MergeMemento memento;
     for (const auto& id : recordIDs) {
       auto rows = RecordRows::readRecords(db, "id = ?", {stored::id(id)});
@@ -27,7 +27,7 @@ std::optional<MergeMemento> StoreEdits::mergeMemento(const std::vector<base::UUI
 RecordStore::Outcome StoreEdits::tombstoneMergedSources(const std::vector<base::UUID>& recordIDs,
                                                         const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    for (const auto& id : recordIDs) RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, id, store_.deviceID_, moment));
+    for (const auto& id : recordIDs) RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, id, store_.deviceID(), moment));
     return true;
   });
 }
@@ -35,7 +35,7 @@ RecordStore::Outcome StoreEdits::tombstoneMergedSources(const std::vector<base::
 RecordStore::Outcome StoreEdits::undoMerge(const MergeMemento& memento, const base::UUID& mergedID,
                                            const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, mergedID, store_.deviceID_, moment));
+    RETURN_IF_FAILED(RecordStoreEdits::tombstone(db, mergedID, store_.deviceID(), moment));
     for (const auto& row : memento.records) RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
     for (const auto& link : memento.links) RETURN_IF_FAILED(writeBack(db, "recordPeople", RecordRows::values(link)));
     return true;

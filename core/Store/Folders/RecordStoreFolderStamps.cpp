@@ -6,7 +6,7 @@
 namespace tallowmere {
 
 std::map<base::UUID, std::string> StoreFolders::settledFolderStamps(bool markdownCopyOn) {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     std::map<base::UUID, std::string> stamps;
     auto done = db.each(
         "SELECT folderStamps.recordID, folderStamps.stamp FROM folderStamps JOIN records ON records.id = "

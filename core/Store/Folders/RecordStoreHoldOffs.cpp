@@ -5,12 +5,12 @@
 namespace tallowmere {
 
 void StoreFolders::holdOff(const std::vector<base::UUID>& ids) {
-  store_.queue_.sync([&] { holdOffs_.change([&](HoldOffs& h) { h.hold(ids); }); });
+  host_.queue().sync([&] { holdOffs_.change([&](HoldOffs& h) { h.hold(ids); }); });
 }
 
 void StoreFolders::releaseHoldOff(const std::vector<base::UUID>& ids) {
   if (ids.empty()) return;
-  store_.queue_.async([this, ids] {
+  host_.queue().async([this, ids] {
     const bool due = holdOffs_.change([&](HoldOffs& h) { return h.release(ids); });
     // Outside the mutex: the handler may ask for a scan, which reads the counter.
     if (due) store_.raiseHoldReleased();

@@ -9,7 +9,7 @@ std::optional<PersonRow> StorePeople::findOrMakePerson(std::string_view name, co
   std::optional<PersonRow> answer;
   const auto outcome = store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     answer.reset();  // a retried body starts again
-    auto found = RecordStorePeople{store_.deviceID_}.findOrMakePerson(db, name, moment);
+    auto found = RecordStorePeople{store_.deviceID()}.findOrMakePerson(db, name, moment);
     if (!found) return std::unexpected(found.error());
     answer = *found;
     return answer.has_value();
@@ -23,7 +23,7 @@ RecordStore::Outcome StorePeople::link(const base::UUID& personID, const base::U
                                        RecordPersonLink::Role role, const std::optional<base::UUID>& attendeeID,
                                        const std::optional<base::UUID>& voiceID, const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    auto done = RecordStorePeople{store_.deviceID_}.link(db, recordID, personID, role, attendeeID, voiceID, moment);
+    auto done = RecordStorePeople{store_.deviceID()}.link(db, recordID, personID, role, attendeeID, voiceID, moment);
     if (!done) return std::unexpected(done.error());
     return true;
   });
@@ -33,7 +33,7 @@ RecordStore::Outcome StorePeople::unlink(const base::UUID& personID, const base:
                                          RecordPersonLink::Role role, const std::optional<base::UUID>& voiceID,
                                          const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID_),
+    std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID()),
                                  stored::id(recordID),   stored::id(personID),   stored::choice(role)};
     SQLResult<void> done;
     if (voiceID) {

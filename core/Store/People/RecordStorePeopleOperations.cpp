@@ -112,7 +112,7 @@ PeopleActOutcome StorePeople::renamePerson(const base::UUID& personID, const std
     decide(store_, answer, {{**person}, {}}, std::move(*records));
     RETURN_IF_FAILED(db.run("UPDATE people SET name = ?, nameKey = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                             {SQLValue(cleaned), SQLValue(Attendees::key(cleaned)), stored::moment(moment),
-                             stored::id(store_.deviceID_), stored::id(personID)}));
+                             stored::id(store_.deviceID()), stored::id(personID)}));
     return true;
   });
 }
@@ -131,7 +131,7 @@ PeopleActOutcome StorePeople::deletePerson(const base::UUID& personID, const Tim
     auto records = liveRecordIDs(db, personID);
     if (!records) return std::unexpected(records.error());
     decide(store_, answer, {{**person}, std::move(*links)}, std::move(*records));
-    const std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID_),
+    const std::vector<SQLValue> values{stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID()),
                                        stored::id(personID)};
     RETURN_IF_FAILED(
         db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE personID = ? AND deletedAt "
@@ -199,18 +199,18 @@ PeopleActOutcome StorePeople::mergePeople(const std::vector<base::UUID>& personI
           return t.recordID == l.recordID && t.role == l.role && t.attendeeID == l.attendeeID && t.voiceID == l.voiceID;
         });
         if (duplicate)
-          RETURN_IF_FAILED(
-              db.run("UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                     {stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID_), stored::id(l.id)}));
+          RETURN_IF_FAILED(db.run(
+              "UPDATE recordPeople SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
+              {stored::moment(moment), stored::moment(moment), stored::id(store_.deviceID()), stored::id(l.id)}));
         else
           RETURN_IF_FAILED(
               db.run("UPDATE recordPeople SET personID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                     {stored::id(targetID), stored::moment(moment), stored::id(store_.deviceID_), stored::id(l.id)}));
+                     {stored::id(targetID), stored::moment(moment), stored::id(store_.deviceID()), stored::id(l.id)}));
       }
       if (!kept.voiceProfileID && source.voiceProfileID) {
         RETURN_IF_FAILED(db.run("UPDATE people SET voiceProfileID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                                 {stored::id(*source.voiceProfileID), stored::moment(moment),
-                                 stored::id(store_.deviceID_), stored::id(targetID)}));
+                                 stored::id(store_.deviceID()), stored::id(targetID)}));
         kept.voiceProfileID = source.voiceProfileID;
       }
       // The later moment, compared as moments; on a tie the source's.
@@ -220,11 +220,11 @@ PeopleActOutcome StorePeople::mergePeople(const std::vector<base::UUID>& personI
         last = source.lastAppearedAt;
       RETURN_IF_FAILED(
           db.run("UPDATE people SET lastAppearedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                 {stored::moment(last), stored::moment(moment), stored::id(store_.deviceID_), stored::id(targetID)}));
+                 {stored::moment(last), stored::moment(moment), stored::id(store_.deviceID()), stored::id(targetID)}));
       kept.lastAppearedAt = last;
       RETURN_IF_FAILED(
           db.run("UPDATE people SET deletedAt = ?, mergedIntoID = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                 {stored::moment(moment), stored::id(targetID), stored::moment(moment), stored::id(store_.deviceID_),
+                 {stored::moment(moment), stored::id(targetID), stored::moment(moment), stored::id(store_.deviceID()),
                   stored::id(source.id)}));
     }
     return true;
@@ -240,7 +240,7 @@ RecordStore::Outcome StorePeople::restore(const PeopleMemento& memento) {
 }
 
 PeopleMemento StorePeople::peopleState(const PeopleMemento& memento, const std::vector<base::UUID>& recordIDs) {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     PeopleMemento now;
     for (const auto& person : memento.people) {
       auto read = RecordRows::readPeople(db, "id = ?", {stored::id(person.id)});
@@ -266,15 +266,15 @@ PeopleMemento StorePeople::peopleState(const PeopleMemento& memento, const std::
 }
 
 std::vector<RecordPersonLink> StorePeople::peopleLinks() {
-  return store_.onQueue([&](SQLiteConnection& db) {
-    return store_.keepReadable(
+  return host_.onQueue([&](SQLiteConnection& db) {
+    return host_.keepReadable(
         "recordPeople", RecordRows::readLinks(
                             db, "deletedAt IS NULL AND recordID IN (SELECT id FROM records WHERE deletedAt IS NULL)"));
   });
 }
 
 std::vector<SeriesRow> StorePeople::series() {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     std::vector<SeriesRow> all;
     auto rows = db.rows("SELECT id, name FROM series WHERE deletedAt IS NULL ORDER BY name");
     if (!rows) return all;
@@ -286,7 +286,7 @@ std::vector<SeriesRow> StorePeople::series() {
 
 RecordStore::Outcome StorePeople::seedPerson(const std::string& name, const Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(RecordStorePeople{store_.deviceID_}.findOrMakePerson(db, name, moment));
+    RETURN_IF_FAILED(RecordStorePeople{store_.deviceID()}.findOrMakePerson(db, name, moment));
     return true;
   });
 }
@@ -297,7 +297,7 @@ std::optional<base::UUID> StorePeople::seedSeries(const std::string& name, const
   const auto outcome = store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     RETURN_IF_FAILED(db.run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, ?, ?, ?, ?)",
                             {stored::id(seriesID), stored::moment(moment), stored::moment(moment),
-                             stored::id(store_.deviceID_), SQLValue(name)}));
+                             stored::id(store_.deviceID()), SQLValue(name)}));
     for (const auto& recordID : recordIDs)
       RETURN_IF_FAILED(db.run("UPDATE records SET seriesID = ?, updatedAt = ? WHERE id = ?",
                               {stored::id(seriesID), stored::moment(moment), stored::id(recordID)}));

@@ -29,7 +29,7 @@ RecordStore::Outcome StorePeople::renameUser(const std::string& name, const marl
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run(
         "UPDATE people SET name = ?, nameKey = ?, updatedAt = ?, deviceID = ? WHERE isUser = 1 AND deletedAt IS NULL",
-        {SQLValue(cleaned), SQLValue(key), stored::moment(moment), stored::id(store_.deviceID_)});
+        {SQLValue(cleaned), SQLValue(key), stored::moment(moment), stored::id(store_.deviceID())});
     if (!done) return std::unexpected(done.error());
     return db.changes() > 0;
   });
@@ -42,14 +42,14 @@ RecordStore::Outcome StorePeople::markUserNameStale(const marlowgate::Timestamp&
         "UPDATE records SET userNameStale = 1, updatedAt = ?, deviceID = ? WHERE deletedAt IS NULL AND id IN\n"
         "(SELECT l.recordID FROM recordPeople l JOIN people p ON p.id = l.personID WHERE p.isUser = 1 AND "
         "l.deletedAt IS NULL)",
-        {stored::moment(moment), stored::id(store_.deviceID_)});
+        {stored::moment(moment), stored::id(store_.deviceID())});
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
 std::vector<base::UUID> StorePeople::userNameStaleRecords() {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     std::vector<base::UUID> ids;
     auto rows = db.rows("SELECT id FROM records WHERE userNameStale = 1 AND deletedAt IS NULL");
     if (!rows) return ids;
@@ -64,20 +64,20 @@ std::int64_t StorePeople::userNameStaleCount() { return static_cast<std::int64_t
 RecordStore::Outcome StorePeople::clearUserNameStale(const base::UUID& recordID, const marlowgate::Timestamp& moment) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done = db.run("UPDATE records SET userNameStale = NULL, updatedAt = ?, deviceID = ? WHERE id = ?",
-                       {stored::moment(moment), stored::id(store_.deviceID_), stored::id(recordID)});
+                       {stored::moment(moment), stored::id(store_.deviceID()), stored::id(recordID)});
     if (!done) return std::unexpected(done.error());
     return true;
   });
 }
 
 std::optional<StorePeople::UserLinks> StorePeople::userLinks(const base::UUID& recordID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<UserLinks> {
-    auto users = store_.keepReadable("people", RecordRows::readPeople(db, "isUser = 1 AND deletedAt IS NULL"));
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<UserLinks> {
+    auto users = host_.keepReadable("people", RecordRows::readPeople(db, "isUser = 1 AND deletedAt IS NULL"));
     if (users.empty()) return std::nullopt;
     UserLinks answer{users.front(), {}};
-    answer.links = store_.keepReadable("recordPeople",
-                                       RecordRows::readLinks(db, "recordID = ? AND personID = ? AND deletedAt IS NULL",
-                                                             {stored::id(recordID), stored::id(answer.user.id)}));
+    answer.links = host_.keepReadable("recordPeople",
+                                      RecordRows::readLinks(db, "recordID = ? AND personID = ? AND deletedAt IS NULL",
+                                                            {stored::id(recordID), stored::id(answer.user.id)}));
     return answer;
   });
 }

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -190,7 +190,8 @@ SQLResult<bool> RecordStoreIndex::mergeHeldStep(SQLiteConnection& db, std::int64
       return std::unexpected(done.error());
     if (sqlite3_total_changes64(db.handle()) - before >= 2) return true;
   }
-  if (auto done = setIndexMerging(db, mergedSegmentsAtOnce, crisisSegments); !done) return std::unexpected(done.error());
+  if (auto done = setIndexMerging(db, mergedSegmentsAtOnce, crisisSegments); !done)
+    return std::unexpected(done.error());
   return false;
 }
 

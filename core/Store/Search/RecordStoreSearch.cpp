@@ -368,12 +368,12 @@ void RecordStoreSearch::readRecordLookups(SQLiteConnection& db) {
 
 std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t limit) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
+  return host_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
 }
 
 std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  return store_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
+  return host_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
 }
 
 RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,

@@ -5,7 +5,7 @@
 namespace tallowmere {
 
 std::optional<PartnersSeen> StoreShares::partnersSeen(const base::UUID& accountID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<PartnersSeen> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<PartnersSeen> {
     auto rows = db.rows("SELECT revision, digest FROM partnersSeen WHERE accountID = ?", {accountID.text()});
     if (!rows || rows->empty()) return std::nullopt;
     const auto& r = rows->front();

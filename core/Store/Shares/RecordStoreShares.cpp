@@ -21,7 +21,7 @@ bool notZero(const SQLValue& value) {
 
 SQLResult<void> StoreShares::markSharing(SQLResult<void> done) {
   // A sharing write: the revision moves once the running transaction commits.
-  if (done) store_.sharingWritten_ = true;
+  if (done) host_.noteSharingWritten();
   return done;
 }
 
@@ -70,7 +70,7 @@ std::vector<ShareRow> StoreShares::readShares(SQLiteConnection& db, SQLCondition
 }
 
 std::optional<ShareRow> StoreShares::share(const base::UUID& shareID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<ShareRow> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<ShareRow> {
     auto shares = readShares(db, "id = ?", {stored::id(shareID)});
     if (shares.empty()) return std::nullopt;
     return shares.front();
@@ -78,13 +78,13 @@ std::optional<ShareRow> StoreShares::share(const base::UUID& shareID) {
 }
 
 std::vector<ShareRow> StoreShares::shares(const base::UUID& recordID) {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     return readShares(db, "recordID = ? AND deletedAt IS NULL", {stored::id(recordID)});
   });
 }
 
 std::vector<ShareRow> StoreShares::allShares() {
-  return store_.onQueue([&](SQLiteConnection& db) { return readShares(db, "deletedAt IS NULL", {}); });
+  return host_.onQueue([&](SQLiteConnection& db) { return readShares(db, "deletedAt IS NULL", {}); });
 }
 
 RecordStore::Outcome StoreShares::putShare(const ShareRow& row, const marlowgate::Timestamp& writeTime) {
@@ -101,7 +101,7 @@ RecordStore::Outcome StoreShares::putShare(const ShareRow& row, const marlowgate
             "excluded.claimedAt, claimedByAccountID = excluded.claimedByAccountID, otherDeletedAt = "
             "excluded.otherDeletedAt,\n  lastCode = excluded.lastCode",
             {row.id.text(), row.createdAt.text(), writeTime.text(),
-             row.isDeleted ? SQLValue(writeTime.text()) : SQLValue(), store_.deviceID_.text(), row.recordID.text(),
+             row.isDeleted ? SQLValue(writeTime.text()) : SQLValue(), store_.deviceID().text(), row.recordID.text(),
              stored::id(row.personID), stored::choice(row.kind), stored::choice(row.state), stored::text(row.key),
              stored::text(row.link), stored::choice(row.sentVia), stored::flag(row.asksOngoing),
              stored::flag(row.withImages), stored::moment(row.sentAt), stored::moment(row.claimedAt),
@@ -159,7 +159,7 @@ std::vector<std::pair<base::UUID, PersonSharing>> StoreShares::readSharing(SQLit
 }
 
 std::optional<PersonSharing> StoreShares::sharing(const base::UUID& personID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<PersonSharing> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<PersonSharing> {
     auto found = readSharing(db, "id = ?", {stored::id(personID)});
     if (found.empty()) return std::nullopt;
     return found.front().second;
@@ -167,7 +167,7 @@ std::optional<PersonSharing> StoreShares::sharing(const base::UUID& personID) {
 }
 
 std::vector<std::pair<base::UUID, PersonSharing>> StoreShares::peopleSharing() {
-  return store_.onQueue(
+  return host_.onQueue(
       [&](SQLiteConnection& db) { return readSharing(db, "accountID IS NOT NULL AND deletedAt IS NULL", {}); });
 }
 
@@ -181,7 +181,7 @@ RecordStore::Outcome StoreShares::setSharing(const std::optional<PersonSharing>&
              sharing ? SQLValue(sharing->sharePublicKey) : SQLValue(),
              sharing ? stored::moment(sharing->pinnedAt) : SQLValue(),
              sharing ? stored::choice(sharing->sharingState) : SQLValue(),
-             sharing ? stored::id(sharing->sharingAgreementID) : SQLValue(), writeTime.text(), store_.deviceID_.text(),
+             sharing ? stored::id(sharing->sharingAgreementID) : SQLValue(), writeTime.text(), store_.deviceID().text(),
              personID.text()}));
         !done)
       return std::unexpected(done.error());
@@ -192,7 +192,7 @@ RecordStore::Outcome StoreShares::setSharing(const std::optional<PersonSharing>&
 // ---- received records and the kept-back mark
 
 std::optional<RecordReceived> StoreShares::received(const base::UUID& recordID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<RecordReceived> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<RecordReceived> {
     auto rows = db.rows(
         "SELECT receivedShareID, receivedFromAccountID, receivedAt, receivedHow, receivedFrom FROM "
         "records WHERE id = ?",
@@ -210,7 +210,7 @@ std::optional<RecordReceived> StoreShares::received(const base::UUID& recordID) 
 }
 
 std::vector<std::pair<base::UUID, base::UUID>> StoreShares::recordsReceivedOngoing() {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     std::vector<std::pair<base::UUID, base::UUID>> answer;
     auto rows = db.rows("SELECT id, receivedShareID FROM records WHERE receivedHow = 'ongoing' AND deletedAt IS NULL");
     if (!rows) return answer;
@@ -224,7 +224,7 @@ std::vector<std::pair<base::UUID, base::UUID>> StoreShares::recordsReceivedOngoi
 }
 
 std::optional<base::UUID> StoreShares::recordForShare(const base::UUID& shareID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<base::UUID> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<base::UUID> {
     auto value =
         db.scalar("SELECT id FROM records WHERE receivedShareID = ? AND deletedAt IS NULL", {stored::id(shareID)});
     if (!value || !*value) return std::nullopt;
@@ -233,7 +233,7 @@ std::optional<base::UUID> StoreShares::recordForShare(const base::UUID& shareID)
 }
 
 std::map<base::UUID, std::string> StoreShares::receivedNames() {
-  return store_.onQueue([&](SQLiteConnection& db) { return store_.readReceivedNames(db); });
+  return host_.onQueue([&](SQLiteConnection& db) { return host_.receivedNames(db); });
 }
 
 std::map<base::UUID, std::string> RecordStore::readReceivedNames(SQLiteConnection& db) {
@@ -261,7 +261,7 @@ RecordStore::Outcome StoreShares::setReceived(const RecordReceived& received, co
       if (auto done = markSharing(db.run("UPDATE records SET receivedFrom = ? WHERE id = ?", {*name, recordID.text()}));
           !done)
         return std::unexpected(done.error());
-    store_.sharingWritten_ = true;
+    host_.noteSharingWritten();
     return false;
   });
 }
@@ -275,12 +275,12 @@ SQLResult<void> StoreShares::syncReceived(const base::UUID& recordID, const std:
       {block->shareID.text(), stored::id(block->fromAccountID), block->at.text(), stored::choice(block->how),
        block->from.value_or(""), recordID.text()});
   if (!done) return done;
-  store_.sharingWritten_ = true;
+  host_.noteSharingWritten();
   return {};
 }
 
 bool StoreShares::isKeptBackFromSharing(const base::UUID& recordID) {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     auto value = db.scalar("SELECT keptBackFromSharing FROM records WHERE id = ?", {stored::id(recordID)});
     return value && *value && (*value)->integer() == 1;
   });
@@ -310,7 +310,7 @@ SharingCounts StoreShares::sharingCounts() {
   counts.recordsSharedAutomatically = static_cast<std::int64_t>(automatic.size());
   for (const auto& [id, sharing] : peopleSharing())
     if (sharing.sharingState == SharingState::on) ++counts.people;
-  store_.onQueue([&](SQLiteConnection& db) {
+  host_.onQueue([&](SQLiteConnection& db) {
     auto count = [&](std::string_view sql) -> std::int64_t {
       auto value = db.scalar(sql);
       return value && *value ? (*value)->integer().value_or(0) : 0;

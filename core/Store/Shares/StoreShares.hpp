@@ -32,7 +32,7 @@ class StoreShares final : public StorePart {
   Outcome setProvedAccount(const base::UUID& accountID, const base::UUID& shareID,
                            const marlowgate::Timestamp& writeTime);
   Outcome leaveWithThem(const base::UUID& shareID, const marlowgate::Timestamp& writeTime);
-  std::int64_t sharingRevision() const { return store_.sharingWrites_.get(); }
+  std::int64_t sharingRevision() const { return host_.sharingWrites(); }
 
   // ---- people sharing columns, received records, sharing counts
   std::optional<PersonSharing> sharing(const base::UUID& personID);

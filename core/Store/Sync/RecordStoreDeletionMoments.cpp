@@ -5,7 +5,7 @@
 namespace tallowmere {
 
 std::vector<std::int64_t> StoreSync::deletionMoments() {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     std::vector<std::int64_t> moments;
     auto rows = db.rows("SELECT atMilliseconds FROM deletionMoments ORDER BY id");
     if (!rows) return moments;

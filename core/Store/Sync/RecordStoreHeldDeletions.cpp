@@ -16,7 +16,7 @@ bool StoreSync::holdDeletion(const base::UUID& recordID, std::int64_t revision, 
       // A later tombstone only raises the revision; reason, account and answer stay.
       if (revision <= stored::readWhole(live->front()[0]).value_or(0)) return false;
       auto done = db.run("UPDATE heldDeletions SET revision = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
-                         {revision, moment.text(), store_.deviceID_.text(), recordID.text()});
+                         {revision, moment.text(), store_.deviceID().text(), recordID.text()});
       if (!done) return std::unexpected(done.error());
       return false;
     }
@@ -26,7 +26,7 @@ bool StoreSync::holdDeletion(const base::UUID& recordID, std::int64_t revision, 
         "ON CONFLICT(id) DO UPDATE SET createdAt = excluded.createdAt, updatedAt = excluded.updatedAt, deletedAt = "
         "NULL, deviceID = excluded.deviceID,\n  revision = excluded.revision, reason = excluded.reason, "
         "otherAccountID = excluded.otherAccountID, answer = NULL, answeredAt = NULL",
-        {recordID.text(), moment.text(), moment.text(), store_.deviceID_.text(), revision, stored::choice(reason),
+        {recordID.text(), moment.text(), moment.text(), store_.deviceID().text(), revision, stored::choice(reason),
          stored::id(otherAccountID)});
     if (!done) return std::unexpected(done.error());
     madeHold = true;
@@ -40,7 +40,7 @@ RecordStore::Outcome StoreSync::keepHeldDeletion(const base::UUID& recordID, con
     auto done = db.run(
         "UPDATE heldDeletions SET answer = ?, answeredAt = ?, updatedAt = ?, deviceID = ? WHERE id = ? AND deletedAt "
         "IS NULL AND answer IS NULL",
-        {"kept", moment.text(), moment.text(), store_.deviceID_.text(), recordID.text()});
+        {"kept", moment.text(), moment.text(), store_.deviceID().text(), recordID.text()});
     if (!done) return std::unexpected(done.error());
     return true;
   });
@@ -50,7 +50,7 @@ RecordStore::Outcome StoreSync::removeHeldDeletion(const base::UUID& recordID, c
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto done =
         db.run("UPDATE heldDeletions SET deletedAt = ?, updatedAt = ?, deviceID = ? WHERE id = ? AND deletedAt IS NULL",
-               {moment.text(), moment.text(), store_.deviceID_.text(), recordID.text()});
+               {moment.text(), moment.text(), store_.deviceID().text(), recordID.text()});
     if (!done) return std::unexpected(done.error());
     return true;
   });
@@ -82,11 +82,11 @@ std::vector<HeldDeletion> StoreSync::heldDeletions() {
 }
 
 SQLResult<std::vector<HeldDeletion>> StoreSync::readHeldDeletions() {
-  return store_.onQueue([&](SQLiteConnection& db) { return readHolds(db, "deletedAt IS NULL", {}); });
+  return host_.onQueue([&](SQLiteConnection& db) { return readHolds(db, "deletedAt IS NULL", {}); });
 }
 
 std::optional<HeldDeletion> StoreSync::heldDeletion(const base::UUID& recordID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<HeldDeletion> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<HeldDeletion> {
     auto holds =
         readHolds(db, "id = ? AND deletedAt IS NULL", {stored::id(recordID)}).value_or(std::vector<HeldDeletion>{});
     if (holds.empty()) return std::nullopt;

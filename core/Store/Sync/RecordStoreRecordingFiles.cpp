@@ -35,7 +35,7 @@ SQLResult<void> StoreSync::upsertRecordingFile(SQLiteConnection& db, const Recor
        moment.text(),
        moment.text(),
        row.isDeleted ? SQLValue(moment.text()) : SQLValue(),
-       store_.deviceID_.text(),
+       store_.deviceID().text(),
        row.recordID.text(),
        stored::choice(row.kind),
        row.fileName,
@@ -105,12 +105,12 @@ SQLResult<std::vector<RecordingFileRow>> StoreSync::tryReadRecordingFiles(SQLite
 }
 
 std::vector<RecordingFileRow> StoreSync::recordingFiles(const base::UUID& recordID) {
-  return store_.onQueue(
+  return host_.onQueue(
       [&](SQLiteConnection& db) { return readRecordingFiles(db, "recordID = ?", {stored::id(recordID)}); });
 }
 
 std::optional<RecordingFileRow> StoreSync::recordingFile(const base::UUID& fileID) {
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<RecordingFileRow> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<RecordingFileRow> {
     auto files = readRecordingFiles(db, "id = ?", {stored::id(fileID)});
     if (files.empty()) return std::nullopt;
     return files.front();
@@ -118,15 +118,15 @@ std::optional<RecordingFileRow> StoreSync::recordingFile(const base::UUID& fileI
 }
 
 std::vector<RecordingFileRow> StoreSync::allRecordingFiles() {
-  return store_.onQueue([&](SQLiteConnection& db) { return readRecordingFiles(db, "1 = 1", {}); });
+  return host_.onQueue([&](SQLiteConnection& db) { return readRecordingFiles(db, "1 = 1", {}); });
 }
 
 SQLResult<std::vector<RecordingFileRow>> StoreSync::readAllRecordingFiles() {
-  return store_.onQueue([&](SQLiteConnection& db) { return tryReadRecordingFiles(db, "1 = 1", {}); });
+  return host_.onQueue([&](SQLiteConnection& db) { return tryReadRecordingFiles(db, "1 = 1", {}); });
 }
 
 std::vector<RecordingFileRow> StoreSync::downloadedFiles() {
-  auto files = store_.onQueue([&](SQLiteConnection& db) {
+  auto files = host_.onQueue([&](SQLiteConnection& db) {
     return readRecordingFiles(db, "source = 'downloaded' AND state = 'downloaded' AND deletedAt IS NULL", {});
   });
   // Least recently played first; never played counts as earliest; ties keep row order.

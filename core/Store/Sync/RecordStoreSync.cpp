@@ -41,7 +41,7 @@ std::int64_t syncStoreWhole(SQLiteConnection& db, std::string_view sql) {
 std::string SyncObjectState::key() const { return std::string(base::toText(kind)) + "/" + objectID.text(); }
 
 StoreSync::SyncCursor StoreSync::syncCursor() {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     SyncCursor cursor;
     auto rows = db.rows("SELECT syncAccountID, syncRevision, syncLastSuccessAt FROM store");
     if (!rows || rows->empty()) return cursor;
@@ -61,7 +61,7 @@ RecordStore::Outcome StoreSync::beginSync(const base::UUID& accountID) {
     return *value && (*value)->text() && *(*value)->text() == account;
   };
   // The common path reads only; the decision is taken again inside the write.
-  if (store_.onQueue([&](SQLiteConnection& db) { return bound(db).value_or(false); })) return Outcome::done;
+  if (host_.onQueue([&](SQLiteConnection& db) { return bound(db).value_or(false); })) return Outcome::done;
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto already = bound(db);
     if (!already) return std::unexpected(already.error());
@@ -83,7 +83,7 @@ RecordStore::Outcome StoreSync::beginSync(const base::UUID& accountID) {
 }
 
 RecordStore::Outcome StoreSync::setSyncRevision(std::int64_t revision) {
-  auto stored = store_.onQueue([&](SQLiteConnection& db) -> std::int64_t {
+  auto stored = host_.onQueue([&](SQLiteConnection& db) -> std::int64_t {
     auto value = db.scalar("SELECT syncRevision FROM store");
     return value && *value ? stored::readWhole(**value).value_or(0) : 0;
   });
@@ -140,21 +140,21 @@ std::vector<SyncObjectState> StoreSync::syncObjects() {
 }
 
 SQLResult<std::vector<SyncObjectState>> StoreSync::readAllSyncObjects() {
-  return store_.onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "1 = 1", {}); });
+  return host_.onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "1 = 1", {}); });
 }
 
 SQLResult<std::vector<RecordRow>> StoreSync::readRecordsForSync(bool withDeleted) {
-  return store_.onQueue([&](SQLiteConnection& db) -> SQLResult<std::vector<RecordRow>> {
+  return host_.onQueue([&](SQLiteConnection& db) -> SQLResult<std::vector<RecordRow>> {
     auto read = withDeleted ? RecordRows::readRecords(db, "1") : RecordRows::readRecords(db, "deletedAt IS NULL");
     if (!read) return std::unexpected(read.error());
-    store_.noteUnreadable("records", read->refused);
+    host_.noteUnreadable("records", read->refused);
     return std::move(read->rows);
   });
 }
 
 std::optional<SyncObjectState> StoreSync::syncObject(SyncObjectKind kind, const base::UUID& objectID) {
   const std::string key = std::string(base::toText(kind)) + "/" + objectID.text();
-  return store_.onQueue([&](SQLiteConnection& db) -> std::optional<SyncObjectState> {
+  return host_.onQueue([&](SQLiteConnection& db) -> std::optional<SyncObjectState> {
     auto objects = readSyncObjects(db, "id = ?", {key}).value_or(std::vector<SyncObjectState>{});
     if (objects.empty()) return std::nullopt;
     return objects.front();
@@ -167,27 +167,27 @@ SQLResult<std::vector<SyncObjectState>> StoreSync::readSyncObjectsOf(const std::
   std::string list = "[";
   for (const auto& key : keys) list += (list.size() > 1 ? ",\"" : "\"") + key + "\"";
   list += "]";
-  return store_.onQueue(
+  return host_.onQueue(
       [&](SQLiteConnection& db) { return readSyncObjects(db, "id IN (SELECT value FROM json_each(?))", {list}); });
 }
 
 RecordStore::Outcome StoreSync::putSyncObject(const SyncObjectState& state, const marlowgate::Timestamp& writeTime) {
   return store_.write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    RETURN_IF_FAILED(putSyncState(db, state, writeTime, store_.deviceID_));
+    RETURN_IF_FAILED(putSyncState(db, state, writeTime, store_.deviceID()));
     return false;
   });
 }
 
 RecordStore::Outcome StoreSync::writeSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
                                                const SyncBatchFile& applyFile) {
-  return store_.queue_.sync([&] { return transactSyncBatch(batch, writeTime, applyFile); });
+  return host_.queue().sync([&] { return transactSyncBatch(batch, writeTime, applyFile); });
 }
 
 RecordStore::Outcome StoreSync::transactSyncBatch(const SyncBatch& batch, const marlowgate::Timestamp& writeTime,
                                                   const SyncBatchFile& applyFile) {
   if (batch.empty()) return Outcome::done;
   const auto outcome = store_.transact([&](SQLiteConnection& db) -> SQLResult<bool> {
-    for (const auto& state : batch.states) RETURN_IF_FAILED(putSyncState(db, state, writeTime, store_.deviceID_));
+    for (const auto& state : batch.states) RETURN_IF_FAILED(putSyncState(db, state, writeTime, store_.deviceID()));
     for (const auto& file : batch.recordingFiles) RETURN_IF_FAILED(upsertRecordingFile(db, file, writeTime));
     bool changed = false;
     if (applyFile)
@@ -206,15 +206,15 @@ RecordStore::Outcome StoreSync::transactSyncBatch(const SyncBatch& batch, const 
 }
 
 SQLResult<std::vector<SyncObjectState>> StoreSync::readSyncObjectsMarked(const std::string& lastCode) {
-  return store_.onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "lastCode = ?", {lastCode}); });
+  return host_.onQueue([&](SQLiteConnection& db) { return readSyncObjects(db, "lastCode = ?", {lastCode}); });
 }
 
 StoreSync::WriteMark StoreSync::writeMark() {
-  return store_.onQueue([&](SQLiteConnection& db) {
+  return host_.onQueue([&](SQLiteConnection& db) {
     // Rows changed by this connection (rolled-back ones too: a mark that moves too often only
     // costs a read) and its commits, which count schema changes as well; the data version moves
     // with every commit of another connection.
-    return WriteMark{syncStoreWhole(db, "SELECT total_changes()") + store_.commits_,
+    return WriteMark{syncStoreWhole(db, "SELECT total_changes()") + host_.commits(),
                      syncStoreWhole(db, "PRAGMA data_version")};
   });
 }

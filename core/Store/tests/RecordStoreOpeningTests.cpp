@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreFiles.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/tests/MemoryStoreLog.hpp"
 #include "core/Store/tests/StoreTestFiles.hpp"
@@ -139,14 +140,14 @@ TEST_F(Opening, SetsAsideOnlyWhatSQLiteCallsDamagedAndKeepsEveryEarlierCopy) {
   ASSERT_TRUE(std::holds_alternative<RecordStore::Rebuilt>(opening));
   EXPECT_EQ(fileBytes(path().parent_path() / (std::string("record-store.unreadable-") + stamp + "-2.sqlite")),
             "more notes");
-  EXPECT_EQ(RecordStore::filesSetAside(path()), 2);
+  EXPECT_EQ(RecordStoreFiles::filesSetAside(path()), 2);
 }
 
 TEST_F(Opening, LeavesANewerFileByteForByte) {
   std::filesystem::create_directories(path().parent_path());
   tallowmere::testing::writeStoreFileOfVersion(path(), 12, deviceID.text());
   constexpr std::int32_t newer = RecordStoreSchema::currentVersion + 1;
-  ASSERT_TRUE(RecordStore::stampVersion(newer, path()));
+  ASSERT_TRUE(RecordStoreFiles::stampVersion(newer, path()));
   const auto before = fileBytes(path());
   auto opening = open();
   EXPECT_TRUE(std::holds_alternative<RecordStore::NewerVersion>(opening));
@@ -263,11 +264,11 @@ TEST_F(Opening, ACrashInTheMiddleOfAWriteLosesNothingThatWasCommitted) {
 
 TEST_F(Opening, NamesFilesBesideTheStore) {
   const auto at = std::filesystem::path("/data/record-store.sqlite");
-  EXPECT_EQ(RecordStore::keptCopyURL(at, 3), "/data/record-store.v3.sqlite");
+  EXPECT_EQ(RecordStoreFiles::keptCopyURL(at, 3), "/data/record-store.v3.sqlite");
   const auto moment = base::Clock::WallTime{std::chrono::seconds(1'781'000'000) + std::chrono::milliseconds(999)};
-  EXPECT_EQ(RecordStore::setAsideURL(at, RecordStore::RebuildReason::unreadable, moment),
+  EXPECT_EQ(RecordStoreFiles::setAsideURL(at, RecordStore::RebuildReason::unreadable, moment),
             "/data/record-store.unreadable-20260609101320.sqlite");
-  EXPECT_EQ(RecordStore::setAsideURL(at, RecordStore::RebuildReason::upgradeFailed, moment),
+  EXPECT_EQ(RecordStoreFiles::setAsideURL(at, RecordStore::RebuildReason::upgradeFailed, moment),
             "/data/record-store.upgrade-failed-20260609101320.sqlite");
 
   std::filesystem::create_directories(path().parent_path());
@@ -276,8 +277,8 @@ TEST_F(Opening, NamesFilesBesideTheStore) {
         "record-store.unreadable-20250101000000.sqlite", "record-store.unreadable-20250101000000.sqlite-journal",
         "record-store.upgrade-failed-20250101000000.sqlite", "record-store.vault.txt", "notes.sqlite"})
     std::ofstream(path().parent_path() / name) << "x";
-  EXPECT_EQ(RecordStore::filesSetAside(path()), 3);
-  EXPECT_EQ(RecordStore::filesSetAside(folder_ / "nowhere" / "record-store.sqlite"), 0);
+  EXPECT_EQ(RecordStoreFiles::filesSetAside(path()), 3);
+  EXPECT_EQ(RecordStoreFiles::filesSetAside(folder_ / "nowhere" / "record-store.sqlite"), 0);
 }
 
 }  // namespace

@@ -163,9 +163,9 @@ class QueueTest : public storetest::StoreTest {
   void makeQueue() {
     queue_ = std::make_unique<TranscriptionQueue>(*environment_, recordings_, scanner_, setup_, transcripts_, writer_,
                                                   main_);
-    queue_->didBecomeIdle = [this] { ++idle_; };
-    queue_->didHold = [this](const base::UUID& id, bool now) { held_.emplace_back(id, now); };
-    queue_->didComplete = [this](const base::UUID& id) { completed_.push_back(id); };
+    heard_.push_back(queue_->didBecomeIdle.listen([this] { ++idle_; }));
+    heard_.push_back(queue_->didHold.listen([this](const base::UUID& id, bool now) { held_.emplace_back(id, now); }));
+    heard_.push_back(queue_->didComplete.listen([this](const base::UUID& id) { completed_.push_back(id); }));
   }
   void TearDown() override {
     queue_.reset();
@@ -221,6 +221,7 @@ class QueueTest : public storetest::StoreTest {
   std::map<base::UUID, std::filesystem::path> folders_;
   int idle_ = 0;
   std::vector<std::pair<base::UUID, bool>> held_;
+  std::vector<base::Observation> heard_;  // what the fixture hears from the queue
   std::vector<base::UUID> completed_;
 };
 

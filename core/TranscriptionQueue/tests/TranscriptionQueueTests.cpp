@@ -33,9 +33,8 @@ TEST_F(QueueTest, TranscriptsOfFinishedResultsComeFirstThenTheOldestWaitingRecor
   ASSERT_TRUE(found.write(tallowmere::testing::completeResult(wednesday.id)));
   engine_->steps = {ScriptedTranscriber::completes(), ScriptedTranscriber::completes()};
   std::vector<base::UUID> written;
-  queue_->transcriptWritten = [&](const Transcript& transcript, const std::filesystem::path&) {
-    written.push_back(transcript.recordingID);
-  };
+  auto heardTranscriptWritten = queue_->transcriptWritten.listen(
+      [&](const Transcript& transcript, const std::filesystem::path&) { written.push_back(transcript.recordingID); });
 
   queue_->kick(TranscriptionQueue::Trigger::launch);
   settle();
@@ -184,9 +183,8 @@ TEST_F(QueueTest, StoppingTheWorkOnTheRecordInHandLetsGoOfItsFolderAndTheRunGoes
   auto tuesday = recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000");
   engine_->steps = {engine_->holdsUntilStopped(1), ScriptedTranscriber::completes()};
   std::vector<base::UUID> written;
-  queue_->transcriptWritten = [&](const Transcript& transcript, const std::filesystem::path&) {
-    written.push_back(transcript.recordingID);
-  };
+  auto heardTranscriptWritten = queue_->transcriptWritten.listen(
+      [&](const Transcript& transcript, const std::filesystem::path&) { written.push_back(transcript.recordingID); });
   queue_->kick(TranscriptionQueue::Trigger::launch);
   while (!engine_->holding) {
     main_.drain();

@@ -43,14 +43,17 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   auto store = std::get<RecordStore::Ready>(opening).store;
   Reconciler reconciler(store, std::make_shared<MemoryStoreLog>(), clock, *transcripts_);
   RecordFileApplier applier(store, *ownWrites_, clock, *transcripts_);
-  queue_->didChange = [&] { reconciler.reconcile(scanner_->scan(ScanTrigger::request), std::nullopt, "", false); };
-  queue_->resultWritten = [&](const TranscriptionResult& result, const std::filesystem::path& folder) {
-    applier.recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
-  };
-  queue_->transcriptWritten = [&](const Transcript& transcript, const std::filesystem::path& folder) {
-    applier.recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
-                              RecordStore::Edit::transcript);
-  };
+  auto heardDidChange = queue_->didChange.listen(
+      [&] { reconciler.reconcile(scanner_->scan(ScanTrigger::request), std::nullopt, "", false); });
+  auto heardResultWritten =
+      queue_->resultWritten.listen([&](const TranscriptionResult& result, const std::filesystem::path& folder) {
+        applier.recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
+      });
+  auto heardTranscriptWritten =
+      queue_->transcriptWritten.listen([&](const Transcript& transcript, const std::filesystem::path& folder) {
+        applier.recordFileWritten({RecordFileApplier::FileChange::TranscriptFile{transcript, folder}},
+                                  RecordStore::Edit::transcript);
+      });
   std::vector<TranscriptionProgress> progress;
   auto watching = queue_->observe([&] {
     if (auto now = queue_->progress(); now && (progress.empty() || progress.back() != *now)) progress.push_back(*now);

@@ -242,7 +242,7 @@ TEST(UndoManager, SaysWhetherItIsUndoingOrRedoingOnlyWhileItDoes) {
 TEST(UndoManager, TellsItsWatcherOfEveryChangeOfTheStacks) {
   UndoManager undo;
   int changes = 0;
-  undo.changed = [&] { ++changes; };
+  auto heardChanged = undo.changed.listen([&] { ++changes; });
   undo.registerUndo(nullptr, [] {});
   EXPECT_EQ(changes, 1);
   undo.undo();

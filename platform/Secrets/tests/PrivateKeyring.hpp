@@ -70,6 +70,8 @@ class PrivateKeyring {
   }
 
   bool ready() const { return ready_; }
+  // The temporary home of the keyring, removed with this object.
+  const std::filesystem::path& home() const { return home_; }
   // The private bus the keyring is on; DBUS_SESSION_BUS_ADDRESS names it while this lives, until
   // a later keyring takes the variable over.
   const std::string& busAddress() const { return busAddress_; }

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
 #include "testsupport/Eventually.hpp"
-#include "testsupport/TemporaryFolder.hpp"
 
 // The daemons the tests start for themselves, a private session bus and a keyring on it, belong to
 // the test process: they end with it even when it never cleans up, and keep none of its files open
@@ -17,11 +17,9 @@
 
 namespace {
 
-using tallowmere::testsupport::EnvironmentOverride;
 using tallowmere::testsupport::eventually;
 using tallowmere::testsupport::PrivateKeyring;
 using tallowmere::testsupport::programIsInstalled;
-using tallowmere::testsupport::TemporaryFolder;
 
 // Gone, or a zombie its new parent has not reaped yet: either way no longer running.
 bool hasEnded(pid_t pid) {
@@ -32,6 +30,25 @@ bool hasEnded(pid_t pid) {
   return nameEnd == std::string::npos || line.compare(nameEnd + 2, 1, "Z") == 0;
 }
 
+// Removes a keyring's temporary home that its process left behind, when this goes; only a folder
+// of that name directly in the temporary folder.
+class TestDaemonsLeftHome {
+ public:
+  explicit TestDaemonsLeftHome(std::filesystem::path home) : home_(std::move(home)) {}
+  ~TestDaemonsLeftHome() {
+    if (home_.parent_path() != std::filesystem::temp_directory_path() ||
+        !home_.filename().string().starts_with("tallowmere-keyring-"))
+      return;
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+  TestDaemonsLeftHome(const TestDaemonsLeftHome&) = delete;
+  TestDaemonsLeftHome& operator=(const TestDaemonsLeftHome&) = delete;
+
+ private:
+  std::filesystem::path home_;
+};
+
 bool daemonsAreInstalled() { return programIsInstalled("dbus-daemon") && programIsInstalled("gnome-keyring-daemon"); }
 
 std::filesystem::path scratch(const std::string& name) {
@@ -41,11 +58,6 @@ std::filesystem::path scratch(const std::string& name) {
 TEST(TestDaemons, EndWithATestProcessThatNeverCleanedUp) {
   if (!daemonsAreInstalled()) GTEST_SKIP() << "no dbus-daemon or gnome-keyring-daemon";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child never cleans up, as it means to: the keyring's home it leaves is made inside this
-  // case's folder, which goes when the case does.
-  const TemporaryFolder leftBehind("tallowmere-daemons");
-  EnvironmentOverride environment;
-  environment.set("TMPDIR", leftBehind.path().c_str());
   // The child that runs the statement is this program again: it finds the parent's file by name.
   ::setenv("TALLOWMERE_TEST_DAEMON_IDS", scratch("daemon-ids").c_str(), /*overwrite=*/0);
   const std::filesystem::path pids = std::getenv("TALLOWMERE_TEST_DAEMON_IDS");
@@ -53,13 +65,20 @@ TEST(TestDaemons, EndWithATestProcessThatNeverCleanedUp) {
       {
         // Never destroyed, as a keyring kept for the whole test process is.
         auto* kept = new PrivateKeyring();
-        std::ofstream(pids) << kept->busPid() << ' ' << kept->keyringPid() << '\n';
+        std::ofstream(pids) << kept->busPid() << ' ' << kept->keyringPid() << '\n' << kept->home().string() << '\n';
         std::_Exit(kept->ready() ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
   pid_t bus = -1, keyring = -1;
-  std::ifstream(pids) >> bus >> keyring;
+  std::string home;
+  {
+    std::ifstream ids(pids);
+    ids >> bus >> keyring >> std::ws;
+    std::getline(ids, home);
+  }
   std::filesystem::remove(pids);
+  // The keyring's home the child never removed goes once the checks below are done, however they end.
+  const TestDaemonsLeftHome left(home);
   ASSERT_GT(bus, 0);
   ASSERT_GT(keyring, 0);
   EXPECT_TRUE(eventually([&] { return hasEnded(bus) && hasEnded(keyring); }))

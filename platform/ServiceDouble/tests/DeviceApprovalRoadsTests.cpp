@@ -224,6 +224,11 @@ TEST_F(DeviceApprovalRoads, NotMeOnTheSignedInComputerEndsTheRequestAsRefused) {
   until([&] { return signedIn->watcher().shown().size() == 1; });
   signedIn->watcher().notMe(signedIn->watcher().shown()[0].id);
   until([&] { return stepIs(ApprovalStep::ended(ApprovalEnding::refused)); });
+  // The new computer can hear of the refusal before the signed-in one has its own answer back.
+  until([&] {
+    const auto shown = signedIn->watcher().shown();
+    return !shown.empty() && shown[0].phase != ApprovalWatcher::Shown::Phase::waiting;
+  });
   EXPECT_EQ(signedIn->watcher().shown()[0].phase, ApprovalWatcher::Shown::Phase::refused);
   EXPECT_EQ(service->approvals().noticesSent().size(), 1u);
   EXPECT_FALSE(newComputer->account().session());

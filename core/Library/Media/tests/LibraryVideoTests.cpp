@@ -107,7 +107,7 @@ TEST_F(LibraryVideoTest, AStillIsThePictureAtThePlayheadEnteredAtThePlayheadTime
   model->openRecord().reopen();
   ASSERT_TRUE(model->media().offersStill());
   std::vector<base::Bytes> saved;
-  model->media().stillWasSaved = [&](const base::Bytes& png) { saved.push_back(png); };
+  auto heardStillWasSaved = model->media().stillWasSaved.listen([&](const base::Bytes& png) { saved.push_back(png); });
   const struct {
     const char* what;
     std::optional<double> playhead;  // none: the player holds another record
