@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/Store/Search/IndexTokens.hpp"
+#include "core/Store/Search/WaitingLines.hpp"
 
 namespace tallowmere::LineWords {
 
@@ -22,6 +23,7 @@ struct PieceHash {
 
 // The pieces one connection has met, by text and by number.
 struct Pieces {
+  sqlite3* db = nullptr;  // the connection they belong to
   bool loaded = false;
   std::unordered_map<std::string, std::int64_t, PieceHash, std::equal_to<>> numbers;
   std::vector<std::optional<std::string>> texts;  // at each number
@@ -149,6 +151,7 @@ void lineText(sqlite3_context* context, int, sqlite3_value** arguments) {
 
 SQLResult<void> attach(SQLiteConnection& db) {
   auto* pieces = new Pieces;
+  pieces->db = db.handle();
   {
     std::lock_guard guard(attachedLock);
     attached[db.handle()] = pieces;
@@ -158,8 +161,16 @@ SQLResult<void> attach(SQLiteConnection& db) {
   const int status = sqlite3_create_function_v2(db.handle(), "lineText", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, pieces,
                                                 lineText, nullptr, nullptr, forget);
   if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
+  // The lines a batch held for `turns` go with the transaction they were meant for.
   sqlite3_rollback_hook(
-      db.handle(), [](void* kept) { static_cast<Pieces*>(kept)->clear(); }, pieces);
+      db.handle(),
+      [](void* kept) {
+        auto* rolledBack = static_cast<Pieces*>(kept);
+        rolledBack->clear();
+        WaitingLines::forget(rolledBack->db);
+      },
+      pieces);
+  if (auto held = WaitingLines::attach(db); !held) return held;
   // Which records say which words is written through the index's own tokenizer.
   return IndexTokens::attach(db);
 }

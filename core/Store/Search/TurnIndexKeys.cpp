@@ -11,6 +11,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/RecordWords.hpp"
+#include "core/Store/Search/WaitingLines.hpp"
 
 namespace tallowmere {
 
@@ -32,17 +33,6 @@ constexpr std::string_view moveStagedLines =
     "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words FROM "
     "temp.stagedLines ORDER BY id";
 constexpr std::string_view clearStagedLines = "DELETE FROM temp.stagedLines";
-
-// Lines of new records waiting to be written with those of the next ones (`leavesNewLinesWaiting`).
-const std::string createWaitingLines =
-    "CREATE TEMP TABLE IF NOT EXISTS waitingLines (id INTEGER PRIMARY KEY, recordRef INTEGER, start REAL, speakerRef "
-    "INTEGER, words BLOB)";
-constexpr std::string_view keepWaiting =
-    "INSERT INTO temp.waitingLines (id, recordRef, start, speakerRef, words) VALUES (?, ?, ?, ?, ?)";
-constexpr std::string_view moveWaitingLines =
-    "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words FROM "
-    "temp.waitingLines ORDER BY id";
-constexpr std::string_view clearWaitingLines = "DELETE FROM temp.waitingLines";
 
 IndexTurn turnOf(const SQLRow& row, std::size_t from) {
   auto textAt = [&](std::size_t i) { return row[i].text() ? *row[i].text() : std::string(); };
@@ -112,48 +102,19 @@ SQLResult<std::int64_t> linesUsed(SQLiteConnection& db, const TurnIndexKeys::Blo
   if (!lowest) return std::unexpected(lowest.error());
   std::int64_t used = *lowest ? block.last - (*lowest)->integer().value_or(block.last) + 1 : 0;
   if (!withWaiting) return used;
-  if (auto made = db.execute(createWaitingLines); !made) return std::unexpected(made.error());
-  auto waiting = db.scalar("SELECT id FROM temp.waitingLines WHERE id BETWEEN ? AND ? ORDER BY id LIMIT 1",
-                           {block.first, block.last});
-  if (!waiting) return std::unexpected(waiting.error());
-  if (!*waiting) return used;
-  return std::max(used, block.last - (*waiting)->integer().value_or(block.last) + 1);
-}
-
-// A first launch leaves every line of the library waiting, this many to a statement: one
-// statement a line cost as much in binding, stepping and resetting as in writing the row.
-constexpr std::size_t linesKeptWaitingAtOnce = 32;
-
-const std::string& keepWaitingAtOnce() {
-  static const std::string sql = [] {
-    std::string text = "INSERT INTO temp.waitingLines (id, recordRef, start, speakerRef, words) VALUES ";
-    for (std::size_t i = 0; i < linesKeptWaitingAtOnce; ++i) text += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
-    return text;
-  }();
-  return sql;
+  const auto waiting = WaitingLines::lowestHeldIn(db, block.first, block.last);
+  if (!waiting) return used;
+  return std::max(used, block.last - *waiting + 1);
 }
 
 // Lines given first key first, left waiting in the keys below `top` (see writeKeyedDown).
 SQLResult<void> leaveKeyedDown(SQLiteConnection& db, std::int64_t top, std::vector<KeyedLine>& lines) {
-  if (auto made = db.execute(createWaitingLines); !made) return made;
   std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
-  auto line = lines.rbegin();
-  std::vector<SQLValue> values;
-  values.reserve(linesKeptWaitingAtOnce * 5);
-  for (auto left = lines.size(); left >= linesKeptWaitingAtOnce; left -= linesKeptWaitingAtOnce) {
-    values.clear();
-    for (std::size_t i = 0; i < linesKeptWaitingAtOnce; ++i, ++line) {
-      values.emplace_back(key++);
-      values.push_back(std::move(line->record));
-      values.push_back(std::move(line->start));
-      values.push_back(std::move(line->speaker));
-      values.push_back(std::move(line->words));
-    }
-    if (auto done = db.run(keepWaitingAtOnce(), values); !done) return done;
-  }
-  for (; line != lines.rend(); ++line)
-    if (auto done = db.run(keepWaiting, {key++, line->record, line->start, line->speaker, line->words}); !done)
-      return done;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (auto held = WaitingLines::hold(db, {key++, std::move(line->record), std::move(line->start),
+                                             std::move(line->speaker), std::move(line->words)});
+        !held)
+      return held;
   return {};
 }
 
@@ -272,9 +233,7 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
 }
 
 SQLResult<void> TurnIndexKeys::writeWaiting(SQLiteConnection& db) {
-  if (auto made = db.execute(createWaitingLines); !made) return made;
-  if (auto moved = db.run(moveWaitingLines); !moved) return moved;
-  if (auto cleared = db.run(clearWaitingLines); !cleared) return cleared;
+  if (auto moved = WaitingLines::write(db); !moved) return moved;
   return RecordWords::writeWaiting(db);
 }
 

@@ -336,7 +336,30 @@ TEST_F(TurnIndexKeysTest, EveryLineOfALongTranscriptLeftWaitingIsWrittenInItsPla
           << lineCounts[r] << " lines, line " << i;
   }
   EXPECT_EQ(count("SELECT count(DISTINCT speakerRef) FROM turns"), 3);
-  EXPECT_EQ(count("SELECT count(*) FROM temp.waitingLines"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM waitingLines"), 0);
+}
+
+// A batch that fails is rolled back whole: the lines it left waiting go with it, and the next
+// batch writes only its own.
+TEST_F(TurnIndexKeysTest, LinesLeftWaitingByARolledBackBatchAreNeverWritten) {
+  putRecord(1, 1'781'000'000'000);
+  putRecord(2, 1'781'000'000'001);
+  const auto failed = store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+    const std::vector<IndexTurn> turns{{0, "voice:1", "abandoned words"}, {1, "voice:1", "more abandoned"}};
+    if (auto done = RecordStoreIndex::replace(db, uuid(1), turns, at(50), true); !done)
+      return std::unexpected(done.error());
+    return std::unexpected(SQLiteFailure{SQLITE_ABORT});
+  });
+  ASSERT_EQ(failed, RecordStore::Outcome::failed);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    const std::vector<IndexTurn> turns{{0, "voice:1", "kept words"}};
+    if (auto done = RecordStoreIndex::replace(db, uuid(2), turns, at(50), true); !done) return done;
+    return RecordStoreIndex::writeWaiting(db);
+  });
+  EXPECT_EQ(found("abandoned"), (std::vector<std::pair<int, double>>{}));
+  EXPECT_EQ(found("words"), (std::vector<std::pair<int, double>>{{2, 0}}));
+  EXPECT_EQ(count("SELECT count(*) FROM turns"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM waitingLines"), 0);
 }
 
 // A first launch makes each record's row of which records say which words on the threads that

@@ -1,0 +1,218 @@
+#include "core/Store/Search/WaitingLines.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace tallowmere::WaitingLines {
+
+namespace {
+
+struct Held {
+  std::vector<Line> lines;
+  bool inOrder = true;  // by rising id
+  // The runs of consecutive keys held, first and last: a batch holds its records' lines a record's
+  // run at a time, and each record's room is looked up among them.
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+
+  void clear() {
+    lines.clear();
+    runs.clear();
+    inOrder = true;
+  }
+  void sort() {
+    if (!inOrder) std::ranges::stable_sort(lines, {}, &Line::id);
+    inOrder = true;
+  }
+};
+
+std::mutex heldLock;
+std::map<sqlite3*, Held*> heldOf;
+
+Held* heldBy(sqlite3* db) {
+  std::lock_guard guard(heldLock);
+  auto found = heldOf.find(db);
+  return found == heldOf.end() ? nullptr : found->second;
+}
+
+void release(void* held) {
+  std::lock_guard guard(heldLock);
+  std::erase_if(heldOf, [&](const auto& entry) { return entry.second == held; });
+  delete static_cast<Held*>(held);
+}
+
+struct Table : sqlite3_vtab {
+  Held* held = nullptr;
+};
+
+struct Cursor : sqlite3_vtab_cursor {
+  std::size_t at = 0;
+};
+
+Held& heldOfCursor(sqlite3_vtab_cursor* cursor) { return *static_cast<Table*>(cursor->pVtab)->held; }
+
+int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** made, char**) {
+  const int status = sqlite3_declare_vtab(
+      db, "CREATE TABLE x(id INTEGER, recordRef INTEGER, start REAL, speakerRef INTEGER, words BLOB)");
+  if (status != SQLITE_OK) return status;
+  auto* table = new Table{};
+  table->held = static_cast<Held*>(aux);
+  *made = table;
+  return SQLITE_OK;
+}
+
+int disconnect(sqlite3_vtab* table) {
+  delete static_cast<Table*>(table);
+  return SQLITE_OK;
+}
+
+// Every read is a walk by rising id: an ORDER BY id (or rowid) costs nothing more.
+int bestIndex(sqlite3_vtab* table, sqlite3_index_info* info) {
+  info->estimatedRows = static_cast<sqlite3_int64>(static_cast<Table*>(table)->held->lines.size());
+  info->estimatedCost = static_cast<double>(info->estimatedRows) + 1;
+  if (info->nOrderBy == 1 && (info->aOrderBy[0].iColumn == 0 || info->aOrderBy[0].iColumn == -1) &&
+      !info->aOrderBy[0].desc)
+    info->orderByConsumed = 1;
+  return SQLITE_OK;
+}
+
+int open(sqlite3_vtab*, sqlite3_vtab_cursor** made) {
+  *made = new Cursor{};
+  return SQLITE_OK;
+}
+
+int close(sqlite3_vtab_cursor* cursor) {
+  delete static_cast<Cursor*>(cursor);
+  return SQLITE_OK;
+}
+
+int filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
+  heldOfCursor(cursor).sort();
+  static_cast<Cursor*>(cursor)->at = 0;
+  return SQLITE_OK;
+}
+
+int next(sqlite3_vtab_cursor* cursor) {
+  ++static_cast<Cursor*>(cursor)->at;
+  return SQLITE_OK;
+}
+
+int eof(sqlite3_vtab_cursor* cursor) {
+  return static_cast<Cursor*>(cursor)->at >= heldOfCursor(cursor).lines.size() ? 1 : 0;
+}
+
+// The held values stay put while a statement reads them: nothing holds or forgets a line then.
+void result(sqlite3_context* context, const SQLValue& value) {
+  switch (value.kind()) {
+    case SQLValue::Kind::integer:
+      return sqlite3_result_int64(context, *value.integer());
+    case SQLValue::Kind::real:
+      return sqlite3_result_double(context, *value.real());
+    case SQLValue::Kind::text:
+      return sqlite3_result_text64(context, value.text()->data(), value.text()->size(), SQLITE_STATIC, SQLITE_UTF8);
+    case SQLValue::Kind::blob:
+      // An empty vector may have no storage, and SQLite reads a blob without any as null.
+      if (value.blob()->empty()) return sqlite3_result_zeroblob(context, 0);
+      return sqlite3_result_blob64(context, value.blob()->data(), value.blob()->size(), SQLITE_STATIC);
+    case SQLValue::Kind::null:
+      return sqlite3_result_null(context);
+  }
+}
+
+int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int position) {
+  const auto& line = heldOfCursor(cursor).lines[static_cast<Cursor*>(cursor)->at];
+  switch (position) {
+    case 0:
+      sqlite3_result_int64(context, line.id);
+      break;
+    case 1:
+      result(context, line.recordRef);
+      break;
+    case 2:
+      result(context, line.start);
+      break;
+    case 3:
+      result(context, line.speakerRef);
+      break;
+    default:
+      result(context, line.words);
+  }
+  return SQLITE_OK;
+}
+
+int rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id) {
+  *id = heldOfCursor(cursor).lines[static_cast<Cursor*>(cursor)->at].id;
+  return SQLITE_OK;
+}
+
+// Read only, and only by name: no CREATE VIRTUAL TABLE makes one.
+const sqlite3_module waitingLinesModule = [] {
+  sqlite3_module module{};
+  module.xConnect = connect;
+  module.xBestIndex = bestIndex;
+  module.xDisconnect = disconnect;
+  module.xOpen = open;
+  module.xClose = close;
+  module.xFilter = filter;
+  module.xNext = next;
+  module.xEof = eof;
+  module.xColumn = column;
+  module.xRowid = rowid;
+  return module;
+}();
+
+}  // namespace
+
+SQLResult<void> attach(SQLiteConnection& db) {
+  auto* held = new Held;
+  {
+    std::lock_guard guard(heldLock);
+    heldOf[db.handle()] = held;
+  }
+  // SQLite deletes the held lines (through `release`) when the connection closes, and also when
+  // the table cannot be made.
+  const int status = sqlite3_create_module_v2(db.handle(), "waitingLines", &waitingLinesModule, held, release);
+  if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
+  return {};
+}
+
+SQLResult<void> hold(SQLiteConnection& db, Line line) {
+  Held* held = heldBy(db.handle());
+  if (!held) return std::unexpected(SQLiteFailure{SQLITE_MISUSE});
+  if (!held->lines.empty() && held->lines.back().id > line.id) held->inOrder = false;
+  if (!held->runs.empty() && held->runs.back().second + 1 == line.id)
+    held->runs.back().second = line.id;
+  else
+    held->runs.emplace_back(line.id, line.id);
+  held->lines.push_back(std::move(line));
+  return {};
+}
+
+std::optional<std::int64_t> lowestHeldIn(SQLiteConnection& db, std::int64_t first, std::int64_t last) {
+  Held* held = heldBy(db.handle());
+  if (!held) return std::nullopt;
+  std::optional<std::int64_t> lowest;
+  for (const auto& [from, to] : held->runs)
+    if (from <= last && to >= first && (!lowest || std::max(from, first) < *lowest)) lowest = std::max(from, first);
+  return lowest;
+}
+
+SQLResult<void> write(SQLiteConnection& db) {
+  Held* held = heldBy(db.handle());
+  if (!held || held->lines.empty()) return {};
+  auto written = db.run(
+      "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words "
+      "FROM waitingLines ORDER BY id");
+  held->clear();
+  return written;
+}
+
+void forget(sqlite3* db) {
+  if (Held* held = heldBy(db)) held->clear();
+}
+
+}  // namespace tallowmere::WaitingLines
