@@ -112,7 +112,7 @@ SQLResult<void> leaveKeyedDown(SQLiteConnection& db, std::int64_t top, std::vect
   std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line)
     if (auto held = WaitingLines::hold(db, {key++, std::move(line->record), std::move(line->start),
-                                             std::move(line->speaker), std::move(line->words)});
+                                            std::move(line->speaker), std::move(line->words)});
         !held)
       return held;
   return {};
