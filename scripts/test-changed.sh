@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the test build and runs the tests whose executables, or the build's shared libraries they
-# load, were written since the tests last passed here: after a change to one area of core, the tests
-# of that area and of every area, layer and program that links it, and nothing else. A test
+# Builds the test build and runs the tests that may run code written since the tests last passed
+# here (below): after a change to one file of an area of core, the tests of that area and of the
+# areas, layers and programs that link it and call into what changed, and nothing else. A test
 # executable links only the areas it uses (cmake/CoreAreas.cmake), so a change to an area high up
-# reruns little and one low down reruns most of the suite.
+# reruns little and one low down reruns much of the suite.
 #
 #   scripts/test-changed.sh                          # build/test, every target
 #   scripts/test-changed.sh core_tests               # only these targets (core's tests here)
@@ -16,7 +16,7 @@
 # file rather than its whole batch; the first change to a file compiles its batch once more without
 # it. ALONE=0 leaves the batches as they are.
 #
-# Prints the tests it runs and ctest's summary; exits as ctest does (0 when nothing was written anew).
+# Prints the tests it runs and ctest's summary; exits as ctest does (0 when no test is due).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${BUILD:-build/test}")
