@@ -60,7 +60,8 @@ if [ "$whole_ci" = yes ]; then
     echo "$pass .ci/run on two cores: $((took / 60)) min $((took % 60)) s wall (status $status), load at its end: $(cut -d' ' -f1-3 /proc/loadavg)"
     grep -E '^(ci:|repeat|check-|[0-9]+% tests passed|Total Test time)' "$logs/ci-$pass.log" | sed 's/^/    /' || true
     echo "    the compiler cache: $(ccache --print-stats | awk '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit|cache_miss)$/ {printf "%s %s ", $1, $2}')"
-    if ((status)); then
+    # A run that failed in its tests still says what its build took.
+    if [ ! -f "$folder/build/test/.ninja_log" ]; then
       tail -n 40 "$logs/ci-$pass.log"
       exit 1
     fi
@@ -74,6 +75,10 @@ if [ "$whole_ci" = yes ]; then
         sed -n '1,3p;/^by kind/,$p' | sed 's/^/    /'
     fi
     [ "$logs" = "$work" ] || cp "$folder/build/test/.ninja_log" "$logs/ninja-log-$pass.txt"
+    if ((status)); then
+      tail -n 40 "$logs/ci-$pass.log"
+      exit 1
+    fi
   done
   exit 0
 fi

@@ -10,8 +10,10 @@
 #   BUILD=build/x CORES=4,5 LOAD=0 scripts/repeat-tests.sh 30   # another folder, cores, no busy loops
 #   scripts/repeat-tests.sh --list             # the cases it would repeat, and how many
 #
-# Each executable's cases are split over SHARDS processes (default 2), so that the cases of one
-# executable use both cores once the others are done; at most JOBS processes (default 12, the six
+# Each executable with at least SPLIT_FROM cases (default 10) has them split over SHARDS processes
+# (default 2), so that the cases of one executable use both cores once the others are done; one
+# with fewer runs as one process, since a sanitized process's start and leak check at its exit
+# cost about as much as a few cases. At most JOBS processes (default 12, the six
 # executables' shards of before) run at once, the executables with the most cases first, since
 # core's areas make some forty executables. The executables must be built (`make test`, or cmake
 # --build of the *_tests targets). Exits 1 when any case failed, crashed or never finished (TIMEOUT
@@ -30,6 +32,7 @@ build=${BUILD:-build/test}
 cores=${CORES:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')}
 load=${LOAD:-1}
 shards=${SHARDS:-2}
+split_from=${SPLIT_FROM:-10}
 at_once=${JOBS:-12}
 timeout_seconds=$((${TIMEOUT:-300} * count))
 words='Timeout|Wait|Poll|Idle|Late|Stall|Clock|Timer|Debounce|Retry|Thread|Race|Concurrent|Child'
@@ -52,6 +55,13 @@ if ((${#executables[@]} == 0)); then
   exit 2
 fi
 
+# The full names (Suite.Case, with the parameter's name) that match, one per line.
+cases_of() {
+  "$1" --gtest_list_tests 2>/dev/null | awk '
+    /^[^ ]/ { suite = $1; next }
+    /^  / { name = $1; print suite name }' | grep -E "$words" || true
+}
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-repeat.XXXXXX")
 busy=()
 finish() {
@@ -60,17 +70,20 @@ finish() {
 }
 trap finish EXIT
 
-# The full names (Suite.Case, with the parameter's name) that match, one per line.
-cases_of() {
-  "$1" --gtest_list_tests 2>/dev/null | awk '
-    /^[^ ]/ { suite = $1; next }
-    /^  / { name = $1; print suite name }' | grep -E "$words" || true
-}
+# Each executable's list is asked for at once (a sanitized start loads its libraries for a second
+# or so), four at a time; then read in their order.
+listed=0
+for executable in "${executables[@]}"; do
+  if ((listed >= 4)); then wait -n || true; listed=$((listed - 1)); fi
+  cases_of "$executable" > "$work/$(basename "$executable").cases" &
+  listed=$((listed + 1))
+done
+wait
 
 total=0
 declare -A filters
 for executable in "${executables[@]}"; do
-  mapfile -t cases < <(cases_of "$executable")
+  mapfile -t cases < "$work/$(basename "$executable").cases"
   total=$((total + ${#cases[@]}))
   if ((${#cases[@]})); then
     filters[$executable]=$(IFS=:; echo "${cases[*]}")
@@ -111,14 +124,16 @@ done
 mapfile -t ordered < <(for executable in "${!filters[@]}"; do echo "${case_count[$executable]} $executable"; done |
   sort -rn | cut -d' ' -f2-)
 for executable in "${ordered[@]}"; do
-  for ((shard = 0; shard < shards; shard++)); do
+  parts=$shards
+  if ((case_count[$executable] < split_from)); then parts=1; fi
+  for ((shard = 0; shard < parts; shard++)); do
     while (($(running) >= at_once)); do wait -n || true; done
     log="$work/$(basename "$executable").$shard.log"
     logs+=("$log")
     (
       cd "$(dirname "$executable")"
       status=0
-      GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard timeout --signal=ABRT "$timeout_seconds" \
+      GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$shard timeout --signal=ABRT "$timeout_seconds" \
         taskset -c "$cores" "$root/$executable" --gtest_filter="${filters[$executable]}" \
         --gtest_repeat="$count" --gtest_brief=1 > "$log" 2>&1 || status=$?
       echo "$status" > "$log.status"
@@ -148,7 +163,7 @@ for log in "${logs[@]}"; do
   fi
   if [ "$status" != 0 ] && [ -z "$failed" ]; then
     # Crashed or hung: no case's failure was printed, the process ended badly.
-    echo "FAILED $name (shard of $shards): exited with status $status before its runs ended$( [ "$status" = 124 ] && echo " (timed out after ${timeout_seconds} s)")"
+    echo "FAILED $name (a shard): exited with status $status before its runs ended$( [ "$status" = 124 ] && echo " (timed out after ${timeout_seconds} s)")"
     tail -n 30 "$log" | sed 's/^/    /'
     failures=$((failures + 1))
   fi

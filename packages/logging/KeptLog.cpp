@@ -46,17 +46,56 @@ KeptLog::Opening KeptLog::open() {
 }
 
 void KeptLog::append(LogLine line) {
-  queue_.async([this, line = std::move(line)] { appendOnQueue(line); });
+  bool first = false;
+  {
+    std::lock_guard guard(pendingLock_);
+    first = pending_.empty();
+    pending_.push_back(std::move(line));
+  }
+  // One write takes every line appended until it runs: a burst of lines (a scan that removes
+  // thousands of folders) costs a few writes and trims instead of one file access a line.
+  if (first) queue_.async([this] { writePending(); });
 }
 
-void KeptLog::appendOnQueue(const LogLine& line) {
+void KeptLog::writePending() {
+  std::vector<LogLine> lines;
+  {
+    std::lock_guard guard(pendingLock_);
+    lines.swap(pending_);
+  }
+  if (lines.empty()) return;
   if (!isWritingToDisk()) {
-    memory_.push_back(line);
+    for (auto& line : lines) memory_.push_back(std::move(line));
     while (memory_.size() > static_cast<std::size_t>(kept)) memory_.pop_front();
     return;
   }
+  if (linesInFile_ + static_cast<std::int64_t>(lines.size()) > trimAbove) {
+    if (trimWith(lines)) return;
+  } else if (JSONLinesFile::append(lines, url_, keptLogKind(), userID_)) {
+    linesInFile_ += static_cast<std::int64_t>(lines.size());
+    return;
+  }
+  // A line that cannot be written fails the whole batch: each is then tried alone, so that only
+  // that line is missing.
+  for (const auto& line : lines) appendOnQueue(line);
+}
+
+void KeptLog::appendOnQueue(const LogLine& line) {
   if (!JSONLinesFile::append(std::vector<LogLine>{line}, url_, keptLogKind(), userID_)) return;
   if (++linesInFile_ > trimAbove) trimOnQueue();
+}
+
+// The file rewritten as the newest 2000 of its lines and `lines` after them: a batch that passes
+// the bound is appended and trimmed in one rewrite.
+bool KeptLog::trimWith(const std::vector<LogLine>& lines) {
+  auto loaded = JSONLinesFile::load(url_, keptLogKind());
+  if (!loaded) return false;
+  auto& all = loaded->lines;
+  all.insert(all.end(), lines.begin(), lines.end());
+  auto keep = newest(all, kept);
+  if (!JSONLinesFile::replace(keep, url_, keptLogKind(), userID_)) return false;
+  linesInFile_ = static_cast<std::int64_t>(keep.size());
+  return true;
 }
 
 // A failed trim leaves the count above the bound, so the next append tries again.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace marlowgate {
 // The recent log lines, kept across launches in a JSON-lines file (kind "kept-log", version 1)
 // so that a diagnostics file can include them. Every file access after construction runs on
 // its own serial queue, in the order lines were appended, so recording never waits for the
-// disk. The file holds between 2000 and 2500 lines once full: it is rewritten with the newest
-// 2000 whenever it passes 2500. A file written by a newer version is left alone and lines are
-// kept in memory for this run only.
+// disk; the lines queued while the queue was busy are written together. The file holds between
+// 2000 and 2500 lines once full: it is rewritten with the newest 2000 whenever it passes 2500. A file written by a
+// newer version is left alone and lines are kept in memory for this run only.
 class KeptLog {
  public:
   static constexpr int kept = 2000;       // lines after a trim, and the most `recent` gives
@@ -48,14 +49,18 @@ class KeptLog {
 
  private:
   Opening open();
+  void writePending();
   void appendOnQueue(const LogLine& line);
+  bool trimWith(const std::vector<LogLine>& lines);
   void trimOnQueue();
 
   const std::filesystem::path url_;
   const base::UUID userID_;
   Opening opening_;
-  std::int64_t linesInFile_ = 0;                            // only on the queue
-  std::deque<LogLine> memory_;                              // only on the queue, in memory-only mode
+  std::int64_t linesInFile_ = 0;  // only on the queue
+  std::deque<LogLine> memory_;    // only on the queue, in memory-only mode
+  std::mutex pendingLock_;
+  std::vector<LogLine> pending_;                            // appended, not yet taken by the queue
   base::SerialQueue queue_{"marlowgate.logging.kept-log"};  // last: stops first, while the rest lives
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -72,11 +73,14 @@ class KeyCopiesInMemory {
       const std::size_t want = std::min<std::uintptr_t>(chunk, end - at);
       const auto got = ::pread(memory_, buffer_, want, static_cast<off_t>(at));
       if (got <= 0) break;
-      const auto* first = buffer_;
+      // The C library's search: the process holds hundreds of megabytes, and a search compiled
+      // into this sanitized test takes seconds for each of them.
+      const auto* from = buffer_;
       const auto* last = buffer_ + got;
-      for (auto* hit = std::search(first, last, needle.begin(), needle.end()); hit != last;
-           hit = std::search(hit + 1, last, needle.begin(), needle.end()))
+      while (const void* hit = ::memmem(from, static_cast<std::size_t>(last - from), needle.data(), needle.size())) {
         ++found;
+        from = static_cast<const std::uint8_t*>(hit) + 1;
+      }
       std::fill(buffer_, buffer_ + got, 0);
       if (static_cast<std::size_t>(got) < want || at + got >= end) break;
       // Step back so that a copy across two chunks is seen once, in the second.

@@ -97,6 +97,25 @@ TEST_F(KeptLogFile, PassingTheBoundTrimsToTheNewest2000IncludingTheLineJustAppen
   EXPECT_EQ(contents().second, range(1003, 3002));
 }
 
+TEST_F(KeptLogFile, ABurstOfLinesIsKeptInOrderWithinTheBound) {
+  writeLines(1800);
+  KeptLog kept(path(), keptUser);
+  // Far more than one trim's worth, appended faster than the file is written.
+  for (std::int64_t n = 1801; n <= 7000; ++n) kept.append(numbered(n));
+  kept.flush();
+  const auto numbers = contents().second;
+  ASSERT_GE(numbers.size(), 2000u);
+  ASSERT_LE(numbers.size(), 2500u);
+  EXPECT_EQ(numbers, range(7001 - std::int64_t(numbers.size()), 7000)) << "the newest lines, each once, in order";
+  std::vector<std::int64_t> recent;
+  for (const auto& line : kept.recent(2000)) recent.push_back(numberOf(line));
+  EXPECT_EQ(recent, range(5001, 7000));
+
+  kept.append(numbered(7001));
+  kept.flush();
+  EXPECT_EQ(contents().second.back(), 7001);
+}
+
 TEST_F(KeptLogFile, AnOverlongFileFoundAtOpeningIsTrimmedByTheNextLine) {
   writeLines(3000);
   KeptLog kept(path(), keptUser);
