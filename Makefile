@@ -70,11 +70,17 @@ test: setup
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
-# After a change: the same build, then only the tests whose executables it linked anew (the changed
-# area's, and those of everything that links it: scripts/test-changed.sh).
+# After a change: the same build, then only the tests whose executables or libraries were written
+# since the tests last passed (the changed area's, and those of everything that links it:
+# scripts/test-changed.sh). The folder is configured only when it is new or these settings changed
+# since; the build itself configures again when a CMake file changes. TARGETS=core_tests builds and
+# tests only those targets.
+TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
 test-changed: setup
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
-	BUILD=$(TEST_DIR) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) bash scripts/test-changed.sh
+	@if [ ! -f $(TEST_DIR)/build.ninja ] || [ "$$(cat $(TEST_DIR)/test-changed.settings 2>/dev/null)" != '$(TEST_CONFIGURE)' ]; then \
+	  $(TEST_CONFIGURE) && echo '$(TEST_CONFIGURE)' > $(TEST_DIR)/test-changed.settings; \
+	fi
+	BUILD=$(TEST_DIR) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) bash scripts/test-changed.sh $(TARGETS)
 
 build/bench/build.ninja: | setup
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON

@@ -13,7 +13,8 @@
 # batches as the batch size allows.
 #
 # Compiled on their own: sources with their own compile definitions or options, sources marked
-# SKIP_UNITY_BUILD_INCLUSION, and sources that include their own moc output.
+# SKIP_UNITY_BUILD_INCLUSION, sources that include their own moc output, and the sources being
+# edited (TALLOWMERE_UNITY_ALONE, below).
 #
 # The batch size trades a cold build against a one-file change. A batch compiles the inline and
 # template functions its files use once, and at -O0 emitting them is most of a batch's time, so
@@ -23,6 +24,11 @@
 # largest); a developer who edits one area often may prefer -DTALLOWMERE_UNITY_BATCH_SIZE=12, or
 # `make test UNITY=0`.
 set(TALLOWMERE_UNITY_BATCH_SIZE 48 CACHE STRING "Largest number of source files per unity batch")
+# The sources a developer is editing, by their paths from the source root, each compiled on its own
+# beside its batch, so that the next change to one of them compiles that file alone rather than all
+# the files batched with it. Taking a file out of its batch compiles the batch once more without it.
+# scripts/test-changed.sh sets it to the sources the branch changed; CI leaves it empty.
+set(TALLOWMERE_UNITY_ALONE "" CACHE STRING "Sources (paths from the source root) compiled on their own")
 
 # tallowmere_unity_sources(<out_var> <target> <source>...) sets <out_var> to what the target compiles.
 function(tallowmere_unity_sources out target)
@@ -39,11 +45,11 @@ function(tallowmere_unity_sources out target)
     get_source_file_property(options ${source} COMPILE_OPTIONS)
     get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
     file(STRINGS ${source} moc_includes REGEX "^#include \"[^\"]*\\.moc\"")
-    if(definitions OR options OR skip OR moc_includes)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    if(definitions OR options OR skip OR moc_includes OR relative IN_LIST TALLOWMERE_UNITY_ALONE)
       list(APPEND alone ${source})
       continue()
     endif()
-    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
     # The area: layer/Area, plus "tests" for the area's test files wherever they sit below it.
     get_filename_component(folder ${relative} DIRECTORY)
     string(REGEX REPLACE "/tests(/|$)" "\\1" folder "${folder}/")

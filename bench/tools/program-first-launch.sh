@@ -160,6 +160,8 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   ended=$(date +%s.%N)
   stallsListed=$(stallsIn "$run/program.log")
   threadCPU "$pid"
+  # The most memory the program held until then (its peak resident size).
+  peakListed=$(awk '/^VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null || echo "?")
   # Asked again for a while: on a busy machine one look may find the display not answering yet.
   waitFor 60 window "$pid" Library || fail "no library window"
   storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite" "$run/program.log")
@@ -187,7 +189,7 @@ for count in $counts; do
     kb=$(awk "BEGIN { printf \"%.1f\", $storeBytes / 1024 / $count }")
     echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
       "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1)); processor time: program $cpuAll s," \
-      "its store's thread $cpuStore s, anchor $anchorCPU s; main thread's stalls until listed $stallsListed," \
+      "its store's thread $cpuStore s, anchor $anchorCPU s; peak memory until listed $peakListed MB; main thread's stalls until listed $stallsListed," \
       "until packed $stallsPacked; packed about $afterListing s after the listing"
     programTimes+=("$p")
     anchorTimes+=("$a")

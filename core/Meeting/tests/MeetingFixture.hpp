@@ -155,6 +155,9 @@ class MeetingTest : public ::testing::Test {
   void TearDown() override {
     model.reset();
     main.drain();
+    // A window a test still holds keeps its events queue, whose file writes run on a queue of
+    // their own: they end before the folder goes.
+    for (const auto& made : eventsMade) made->flush();
     fs::remove_all(root);
   }
 
@@ -183,6 +186,7 @@ class MeetingTest : public ::testing::Test {
                       .clock = [this] { return clock->now(); },
                       .vocabularyVersion = 8,
                       .offsetSeconds = [](auto) { return 0; }});
+    eventsMade.push_back(env.events);
     return env;
   }
 
@@ -248,6 +252,7 @@ class MeetingTest : public ::testing::Test {
   std::shared_ptr<FakeRecording> recording;
   std::optional<std::string> killSwitchMessage;
   std::vector<marlowgate::LogLine> logLines;
+  std::vector<std::shared_ptr<Events>> eventsMade;  // every environment's, flushed before the folder goes
   std::vector<SeenEvent> events;
   std::shared_ptr<MeetingModel> model;
 };

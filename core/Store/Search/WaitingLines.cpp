@@ -13,11 +13,17 @@ namespace tallowmere::WaitingLines {
 namespace {
 
 struct Held {
-  std::vector<Line> lines;
-  bool inOrder = true;  // by rising id
-  // The runs of consecutive keys held, first and last: a batch holds its records' lines a record's
-  // run at a time, and each record's room is looked up among them.
-  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  std::vector<Line> lines;  // in the order held
+  // The runs of consecutive keys held, each a stretch of `lines` from `from` on: a batch holds its
+  // records' lines a record's run at a time, each run by rising key, the runs in any order. A read
+  // walks the runs by their first key, so no line is moved to put them in order.
+  struct Run {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::size_t from = 0;
+  };
+  std::vector<Run> runs;
+  bool inOrder = true;  // the runs, by rising first key
 
   void clear() {
     lines.clear();
@@ -25,7 +31,7 @@ struct Held {
     inOrder = true;
   }
   void sort() {
-    if (!inOrder) std::ranges::stable_sort(lines, {}, &Line::id);
+    if (!inOrder) std::ranges::stable_sort(runs, {}, &Run::first);
     inOrder = true;
   }
 };
@@ -50,10 +56,17 @@ struct Table : sqlite3_vtab {
 };
 
 struct Cursor : sqlite3_vtab_cursor {
-  std::size_t at = 0;
+  std::size_t run = 0;  // among the runs by first key
+  std::size_t at = 0;   // within the run
 };
 
 Held& heldOfCursor(sqlite3_vtab_cursor* cursor) { return *static_cast<Table*>(cursor->pVtab)->held; }
+
+const Line& lineAt(sqlite3_vtab_cursor* cursor) {
+  const auto& held = heldOfCursor(cursor);
+  const auto* at = static_cast<Cursor*>(cursor);
+  return held.lines[held.runs[at->run].from + at->at];
+}
 
 int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** made, char**) {
   const int status = sqlite3_declare_vtab(
@@ -92,17 +105,25 @@ int close(sqlite3_vtab_cursor* cursor) {
 
 int filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
   heldOfCursor(cursor).sort();
-  static_cast<Cursor*>(cursor)->at = 0;
+  auto* at = static_cast<Cursor*>(cursor);  // its pVtab is SQLite's
+  at->run = 0;
+  at->at = 0;
   return SQLITE_OK;
 }
 
 int next(sqlite3_vtab_cursor* cursor) {
-  ++static_cast<Cursor*>(cursor)->at;
+  const auto& held = heldOfCursor(cursor);
+  auto* at = static_cast<Cursor*>(cursor);
+  const auto& run = held.runs[at->run];
+  if (static_cast<std::int64_t>(++at->at) > run.last - run.first) {
+    ++at->run;
+    at->at = 0;
+  }
   return SQLITE_OK;
 }
 
 int eof(sqlite3_vtab_cursor* cursor) {
-  return static_cast<Cursor*>(cursor)->at >= heldOfCursor(cursor).lines.size() ? 1 : 0;
+  return static_cast<Cursor*>(cursor)->run >= heldOfCursor(cursor).runs.size() ? 1 : 0;
 }
 
 // The held values stay put while a statement reads them: nothing holds or forgets a line then.
@@ -124,7 +145,7 @@ void result(sqlite3_context* context, const SQLValue& value) {
 }
 
 int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int position) {
-  const auto& line = heldOfCursor(cursor).lines[static_cast<Cursor*>(cursor)->at];
+  const auto& line = lineAt(cursor);
   switch (position) {
     case 0:
       sqlite3_result_int64(context, line.id);
@@ -145,7 +166,7 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int position) 
 }
 
 int rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id) {
-  *id = heldOfCursor(cursor).lines[static_cast<Cursor*>(cursor)->at].id;
+  *id = lineAt(cursor).id;
   return SQLITE_OK;
 }
 
@@ -183,11 +204,12 @@ SQLResult<void> attach(SQLiteConnection& db) {
 SQLResult<void> hold(SQLiteConnection& db, Line line) {
   Held* held = heldBy(db.handle());
   if (!held) return std::unexpected(SQLiteFailure{SQLITE_MISUSE});
-  if (!held->lines.empty() && held->lines.back().id > line.id) held->inOrder = false;
-  if (!held->runs.empty() && held->runs.back().second + 1 == line.id)
-    held->runs.back().second = line.id;
-  else
-    held->runs.emplace_back(line.id, line.id);
+  if (!held->runs.empty() && held->runs.back().last + 1 == line.id) {
+    held->runs.back().last = line.id;
+  } else {
+    if (!held->runs.empty() && held->runs.back().first > line.id) held->inOrder = false;
+    held->runs.push_back({line.id, line.id, held->lines.size()});
+  }
   held->lines.push_back(std::move(line));
   return {};
 }
@@ -196,17 +218,28 @@ std::optional<std::int64_t> lowestHeldIn(SQLiteConnection& db, std::int64_t firs
   Held* held = heldBy(db.handle());
   if (!held) return std::nullopt;
   std::optional<std::int64_t> lowest;
-  for (const auto& [from, to] : held->runs)
-    if (from <= last && to >= first && (!lowest || std::max(from, first) < *lowest)) lowest = std::max(from, first);
+  for (const auto& run : held->runs)
+    if (run.first <= last && run.last >= first && (!lowest || std::max(run.first, first) < *lowest))
+      lowest = std::max(run.first, first);
   return lowest;
 }
 
 SQLResult<void> write(SQLiteConnection& db) {
   Held* held = heldBy(db.handle());
   if (!held || held->lines.empty()) return {};
+  // The lines' index is handed the lines by a statement of its own, the texts the trigger on
+  // `turns` would give it in the same order: the trigger ran a program of its own for every line,
+  // a fifth or more of writing them. Only these two statements run without triggers (a change of the
+  // setting has SQLite prepare the connection's statements again, so none keeps it).
+  int triggers = 1;
+  sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
+  sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   auto written = db.run(
       "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words "
       "FROM waitingLines ORDER BY id");
+  if (written)
+    written = db.run("INSERT INTO turnIndex (rowid, text) SELECT id, lineText(words) FROM waitingLines ORDER BY id");
+  sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
   held->clear();
   return written;
 }

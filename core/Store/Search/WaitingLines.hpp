@@ -32,7 +32,8 @@ struct Line {
 [[nodiscard]] SQLResult<void> hold(SQLiteConnection& db, Line line);
 // The lowest key held between `first` and `last`, if any is.
 std::optional<std::int64_t> lowestHeldIn(SQLiteConnection& db, std::int64_t first, std::int64_t last);
-// Writes every held line into `turns`, by rising key, in one statement, and forgets them.
+// Writes every held line into `turns` and the lines' index `turnIndex` (as the trigger on `turns`
+// would), by rising key, one statement each, and forgets them.
 [[nodiscard]] SQLResult<void> write(SQLiteConnection& db);
 // Forgets every held line (the transaction they were meant for was rolled back).
 void forget(sqlite3* db);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/LineWords.hpp"
@@ -44,6 +46,11 @@ class TurnIndexKeysTest : public StoreFixture {
   std::int64_t count(const std::string& sql) { return stored::readWhole(*value(sql)).value_or(-1); }
   void reopen() {
     store_.reset();
+    StoreFixture::SetUp();
+  }
+  void reopenEmpty() {
+    store_.reset();
+    std::filesystem::remove(folder_ / "record-store.sqlite");
     StoreFixture::SetUp();
   }
 };
@@ -337,6 +344,51 @@ TEST_F(TurnIndexKeysTest, EveryLineOfALongTranscriptLeftWaitingIsWrittenInItsPla
   }
   EXPECT_EQ(count("SELECT count(DISTINCT speakerRef) FROM turns"), 3);
   EXPECT_EQ(count("SELECT count(*) FROM waitingLines"), 0);
+}
+
+// A first launch takes the latest recordings first, so the records' runs of keys arrive falling
+// while each run rises. The waiting lines are read (and written into `turns`) by rising key all
+// the same, whatever order the records came in, every line once.
+TEST_F(TurnIndexKeysTest, WaitingLinesAreReadByRisingKeyWhateverOrderTheRecordsCameIn) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> starts;  // of records 1, 2, ... in the order they are taken
+  };
+  const std::vector<Case> cases{
+      {"latest first", {1'781'000'000'005, 1'781'000'000'004, 1'781'000'000'002, 1'781'000'000'000}},
+      {"earliest first", {1'781'000'000'000, 1'781'000'000'002, 1'781'000'000'004}},
+      {"mixed, two in one millisecond", {1'781'000'000'003, 1'781'000'000'000, 1'781'000'000'003, 1'781'000'000'009}},
+  };
+  for (const auto& c : cases) {
+    reopenEmpty();
+    for (std::size_t r = 0; r < c.starts.size(); ++r) putRecord(static_cast<int>(r) + 1, c.starts[r]);
+    std::vector<std::int64_t> read;
+    std::int64_t lines = 0;
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      for (std::size_t r = 0; r < c.starts.size(); ++r) {
+        std::vector<IndexTurn> turns;
+        const int count = 3 + static_cast<int>(r);
+        for (int i = 0; i < count; ++i)
+          turns.push_back({static_cast<double>(i), "voice:1", "line " + std::to_string(i)});
+        lines += count;
+        if (auto done = RecordStoreIndex::replace(db, uuid(static_cast<int>(r) + 1), turns, at(50), true); !done)
+          return done;
+      }
+      auto rows = db.rows("SELECT id FROM waitingLines ORDER BY id");
+      if (!rows) return std::unexpected(rows.error());
+      for (const auto& row : *rows) read.push_back(row[0].integer().value_or(0));
+      return RecordStoreIndex::writeWaiting(db);
+    });
+    ASSERT_EQ(static_cast<std::int64_t>(read.size()), lines) << c.name;
+    for (std::size_t i = 1; i < read.size(); ++i) EXPECT_LT(read[i - 1], read[i]) << c.name << ", line " << i;
+    EXPECT_EQ(count("SELECT count(*) FROM turns"), lines) << c.name;
+    EXPECT_EQ(static_cast<std::int64_t>(found("line").size()), lines) << c.name;
+    // The lines' trigger is back for every later write: a line written alone is found, and gone
+    // from the index with its record's lines when they are replaced.
+    index(1, {{1, "written alone"}});
+    EXPECT_EQ(found("written alone"), (std::vector<std::pair<int, double>>{{1, 1.0}})) << c.name;
+    EXPECT_EQ(static_cast<std::int64_t>(found("line").size()), lines - 3) << c.name;
+  }
 }
 
 // A batch that fails is rolled back whole: the lines it left waiting go with it, and the next
