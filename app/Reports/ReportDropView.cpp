@@ -96,9 +96,8 @@ void ReportDropView::dragMoveEvent(QDragMoveEvent* event) {
 
 void ReportDropView::dropEvent(QDropEvent* event) {
   if (!(accepts && accepts()) || !event->mimeData()) return event->ignore();
-  const bool taken = read(*event->mimeData(), this, [this](std::vector<ReportDroppedFile> files) {
-    if (onFiles) onFiles(std::move(files));
-  });
+  const bool taken =
+      read(*event->mimeData(), this, [this](std::vector<ReportDroppedFile> files) { emit filesDropped(files); });
   if (!taken) return event->ignore();
   event->setDropAction(Qt::CopyAction);
   event->accept();

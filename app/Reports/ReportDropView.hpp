@@ -27,12 +27,13 @@ struct ReportDroppedFile {
 // drop's order, while the view still exists. A drop without files hands on the image data the
 // drop carries. Draws nothing itself.
 class ReportDropView final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ReportDropView(QWidget* parent = nullptr);
 
   // Asked at the start of every drag; false refuses it.
   std::function<bool()> accepts = [] { return true; };
-  std::function<void(std::vector<ReportDroppedFile>)> onFiles;
 
   // Whether a drag's content can be taken: local files, or image data.
   static bool canTake(const QMimeData& data);
@@ -41,6 +42,10 @@ class ReportDropView final : public QWidget {
   static bool read(const QMimeData& data, QObject* receiver, std::function<void(std::vector<ReportDroppedFile>)> then);
   // One file as the drop reads it; blocks on the disk.
   static ReportDroppedFile readFile(const std::string& path);
+
+ signals:
+  // A drop's items, in the drop's order, once they are read.
+  void filesDropped(const std::vector<tallowmere::app::reports::ReportDroppedFile>& files);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -142,7 +142,7 @@ ReportWindow* ReportWindowController::makeWindow(const std::shared_ptr<ReportDra
     auto held = weak.lock();
     return held && !held->submitted();
   };
-  drop->onFiles = [weak](std::vector<ReportDroppedFile> files) {
+  QObject::connect(drop, &ReportDropView::filesDropped, drop, [weak](const std::vector<ReportDroppedFile>& files) {
     auto held = weak.lock();
     if (!held) return;
     for (const auto& file : files) {
@@ -154,7 +154,7 @@ ReportWindow* ReportWindowController::makeWindow(const std::shared_ptr<ReportDra
         held->addImage({}, file.name, file.type.value_or("application/octet-stream"), ReportImageSource::dropped);
       }
     }
-  };
+  });
   window->shouldClose = [this, weak] { return shouldClose(weak.lock()); };
   QObject::connect(window, &ReportWindow::willClose, window, [this, window, weak, alive = std::weak_ptr(alive_)] {
     if (!alive.expired()) willClose(window, weak.lock());

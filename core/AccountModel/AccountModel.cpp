@@ -158,10 +158,10 @@ SecretResult<std::optional<AccountKey>> AccountModel::readAccountKey(const base:
 
 void AccountModel::resumeSync() {
   if (!state_->isOpen() || !accountKey()) return;
-  if (recordsOpened) recordsOpened();
+  recordsOpened.notify();
   if (sync_->syncOn() && state_->isOpen() && accountKey()) {
     keyPresent_.set(true);
-    if (syncSwitched) syncSwitched(true);
+    syncSwitched.notify(true);
   }
 }
 
@@ -184,7 +184,7 @@ void AccountModel::adopt(const ServiceSession& service, const base::UUID& accoun
   keyPresent_.set(read && read->has_value());
   state_.set(AccountState::signedInWith(stale));
   resumeSync();
-  if (signedInChanged) signedInChanged(true);
+  signedInChanged.notify(true);
 }
 
 bool AccountModel::mayAdopt(std::uint64_t endings) const { return endings == endings_ && !*session_; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ChangeNotifier.hpp"
+#include "base/Listeners.hpp"
 #include "base/Observed.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/AccountKey.hpp"
@@ -114,15 +115,17 @@ class AccountModel final : public std::enable_shared_from_this<AccountModel>, pr
   bool hasService() const { return hasService_; }
   const std::optional<std::string>& codeEmail() const { return *codeEmail_; }
 
-  // ---- installed once by the application model; each is called only when set
-  std::function<void(bool)> syncSwitched;        // sync should run (true) or stop
-  std::function<void(bool)> syncTurnedByPerson;  // the person moved the sync switch
-  std::function<void(bool)> signedInChanged;     // an account was signed in (true) or out
-  std::function<void()> recordsOpened;           // the account's records can now be opened
-  std::function<void()> signedOutByService;      // the service ended the session
+  // ---- what happened, told to each listener in the order they began listening
+  base::Listeners<bool> syncSwitched;        // sync should run (true) or stop
+  base::Listeners<bool> syncTurnedByPerson;  // the person moved the sync switch
+  base::Listeners<bool> signedInChanged;     // an account was signed in (true) or out
+  base::Listeners<> recordsOpened;           // the account's records can now be opened
+  base::Listeners<> signedOutByService;      // the service ended the session
   // A signed-in call got an answer from the service (a value or a refusal): the network works.
-  // Called on the caller's thread.
-  std::function<void()> serviceAnswered;
+  // Told on the caller's thread.
+  base::Listeners<> serviceAnswered;
+
+  // ---- installed once by the application model; called only when set
   // The desktop's opener of the web application (`web()`).
   std::function<void(const std::string&)> openURL;
   std::shared_ptr<AccountDeletionSealer> deletionSealer = std::make_shared<NoDeletionSeals>();

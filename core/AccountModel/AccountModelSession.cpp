@@ -35,7 +35,7 @@ ServiceTokenSupplier AccountModel::tokenSupplier(std::weak_ptr<AccountModel> mod
 
 void AccountModel::heardFrom(const ServiceError* error) const {
   if (error && !std::holds_alternative<ServiceRefused>(*error)) return;
-  if (serviceAnswered) serviceAnswered();
+  serviceAnswered.notify();
 }
 
 bool AccountModel::asksForRenewal(const ServiceError& error) {
@@ -215,7 +215,7 @@ void AccountModel::endedByService() {
   if (!*session_) return;
   endLocally();
   log().info(LogCategories::account, "account.signed_out_by_service");
-  if (signedOutByService) signedOutByService();
+  signedOutByService.notify();
 }
 
 }  // namespace tallowmere

@@ -35,14 +35,14 @@ void AccountModel::endLocally() {
   refreshing_.clear();
   local_.removeAll();
   bool wasOn = sync_->endLocally();
-  if (wasOn && syncSwitched) syncSwitched(false);
+  if (wasOn) syncSwitched.notify(false);
   setSession(std::nullopt);
   recoveryKey_->forget();
   lockedKeys_.reset();
   keyPresent_.set(false);
   approval_->forgetDevices();
   state_.set(AccountState::noAccount());
-  if (signedInChanged) signedInChanged(false);
+  signedInChanged.notify(false);
 }
 
 void AccountModel::deleteAccount(bool alsoDeleteLocalData, std::string password, Done done) {

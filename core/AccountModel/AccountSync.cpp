@@ -35,8 +35,8 @@ void AccountSync::setSync(bool on) {
   host_.record(on ? events::syncTurnedOn() : events::syncTurnedOff());
   syncStatus_.set(SyncStatus{});
   syncLooks_.set(SyncLooks{});
-  if (model_.syncTurnedByPerson) model_.syncTurnedByPerson(on);
-  if (model_.syncSwitched) model_.syncSwitched(on);
+  model_.syncTurnedByPerson.notify(on);
+  model_.syncSwitched.notify(on);
 }
 
 void AccountSync::reportSync(const SyncStatus& status) {

@@ -25,7 +25,7 @@ void AppModel::makeAccount() {
       },
       mainQueue_);
 
-  account_->signedInChanged = [weak](bool signedIn) {
+  partsHeard_.push_back(account_->signedInChanged.listen([weak](bool signedIn) {
     auto model = weak.lock();
     if (!model) return;
     model->setup_->accountChanged(signedIn, true);
@@ -38,46 +38,45 @@ void AppModel::makeAccount() {
     }
     // The account's own usage-reporting answer is followed from the sign-in on.
     model->followAccountUsage(true);
-  };
-  account_->syncTurnedByPerson = [weak](bool on) {
+  }));
+  partsHeard_.push_back(account_->syncTurnedByPerson.listen([weak](bool on) {
     auto model = weak.lock();
     if (!model) return;
     (void)model->consent_->setSync(on);
     if (!on) return;
     model->environment_.settings.account().setRecordingsSyncAnswer(RecordingsSyncAnswer::yes);
     model->sync_->recordingsAnsweredYes();
-  };
-  account_->signedOutByService = [weak] {
+  }));
+  partsHeard_.push_back(account_->signedOutByService.listen([weak] {
     if (auto model = weak.lock(); model && model->environment_.notifier)
       model->environment_.notifier->show(AppNotification{AppNotification::SignedOutByService{}});
-  };
-  account_->syncSwitched = [weak](bool on) {
+  }));
+  partsHeard_.push_back(account_->syncSwitched.listen([weak](bool on) {
     auto model = weak.lock();
     if (!model) return;
     if (on)
       model->sync_->startSync();
     else
       model->sync_->stopSync();
-  };
+  }));
   // Any answer from the service while sync waits for the network ends that wait at once.
-  account_->serviceAnswered = [weak, &main = mainQueue_, awaiting = sync_->awaitingNetwork] {
+  partsHeard_.push_back(account_->serviceAnswered.listen([weak, &main = mainQueue_, awaiting = sync_->awaitingNetwork] {
     if (!awaiting->exchange(false)) return;
     main.post([weak] {
       if (auto model = weak.lock()) model->sync_->networkReturned();
     });
-  };
+  }));
   account_->web().webBaseURL = webBaseURL_;
   account_->openURL = openWebAddress_;
   setup_->accountChanged(account_->session().has_value(), false);
   wireSignedInCalls();
   makeApprovalWatcher();
   // The sharing pass runs whenever the account's records are open: at launch, after unlocking and
-  // after every sign-in.
+  // after every sign-in, after the approval watcher has started.
   sync_->makeSharing();
-  account_->recordsOpened = [weak, opened = std::move(account_->recordsOpened)] {
-    if (opened) opened();
+  partsHeard_.push_back(account_->recordsOpened.listen([weak] {
     if (auto model = weak.lock()) model->sync_->startSharesPass();
-  };
+  }));
   account_->resumeSync();
 }
 

@@ -18,9 +18,9 @@ void AppModel::makeApprovalWatcher() {
   };
   approvalWatcher_ = std::make_unique<ApprovalWatcher>(account_, mainQueue_);
   std::weak_ptr<AppModel> weak = weak_from_this();
-  account_->recordsOpened = [weak] {
+  partsHeard_.push_back(account_->recordsOpened.listen([weak] {
     if (auto model = weak.lock()) model->approvalWatcher_->start();
-  };
+  }));
 }
 
 }  // namespace tallowmere

@@ -12,7 +12,7 @@
 
 namespace tallowmere {
 
-struct EventMaker;
+class EventMaker;
 
 // One usage event of this application: a closed vocabulary of 98 kinds. A component builds the
 // event where the thing happened, with the function of its name in namespace events (one header
@@ -142,12 +142,12 @@ class TallowmereEvent {
 
   bool operator==(const TallowmereEvent&) const = default;
 
- private:
-  // Only the event functions pair a kind with its properties, so every event is one of the vocabulary.
-  friend struct EventMaker;
-  TallowmereEvent(Kind kind, marlowgate::EventProperties properties)
+  // Only the event functions pair a kind with its properties, so every event is one of the
+  // vocabulary: the maker they share is the key to this, and only it can make one (EventMaker.hpp).
+  TallowmereEvent(const EventMaker& /*key*/, Kind kind, marlowgate::EventProperties properties)
       : kind_(kind), properties_(std::move(properties)) {}
 
+ private:
   Kind kind_;
   marlowgate::EventProperties properties_;
 };

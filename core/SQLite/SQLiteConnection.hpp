@@ -37,9 +37,11 @@ class SQLiteRow {
   // Every column, as owned values.
   SQLRow values() const;
 
- private:
-  friend class SQLiteConnection;
+  // The connection makes one over the statement it is stepping, for one visit; no header outside
+  // this area hands out a statement.
   explicit SQLiteRow(sqlite3_stmt* statement);
+
+ private:
   sqlite3_stmt* statement_;
   int count_;
 };

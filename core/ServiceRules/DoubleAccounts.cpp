@@ -14,10 +14,10 @@
 namespace tallowmere {
 
 std::optional<std::string> DoubleAccounts::latestCode(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   const std::string lowered = lowercasedEmail(email);
   const DoubleChallenge* latest = nullptr;
-  for (const auto& [id, challenge] : service_.tables_.challenges)
+  for (const auto& [id, challenge] : host_.accountTables().challenges)
     if (challenge.email == lowered && !challenge.consumed && (!latest || challenge.expiresAt > latest->expiresAt))
       latest = &challenge;
   if (!latest) return std::nullopt;
@@ -25,52 +25,53 @@ std::optional<std::string> DoubleAccounts::latestCode(const std::string& email) 
 }
 
 bool DoubleAccounts::hasAccount(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  return service_.accountAt(email) != nullptr;
+  std::lock_guard held(gate_.lock());
+  return host_.accountAt(email) != nullptr;
 }
 
 std::optional<base::UUID> DoubleAccounts::accountID(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   return account ? std::optional(account->id) : std::nullopt;
 }
 
 std::optional<std::pair<KeyCopy, KeyCopy>> DoubleAccounts::copies(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   if (!account) return std::nullopt;
   return std::pair(account->passwordCopy, account->recoveryCopy);
 }
 
 std::optional<SealedBytes> DoubleAccounts::recoveryKeyCopy(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   return account ? account->recoveryKeyCopy : std::nullopt;
 }
 
 std::optional<base::Bytes> DoubleAccounts::recoveryHash(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   return account ? std::optional(account->recoveryHash) : std::nullopt;
 }
 
 void DoubleAccounts::dropRecoveryKeyCopy(const std::string& email) {
-  std::lock_guard held(service_.lock_);
-  if (auto entry = service_.tables_.accounts.find(lowercasedEmail(email)); entry != service_.tables_.accounts.end())
+  std::lock_guard held(gate_.lock());
+  if (auto entry = host_.accountTables().accounts.find(lowercasedEmail(email));
+      entry != host_.accountTables().accounts.end())
     entry->second.recoveryKeyCopy.reset();
 }
 
 std::int64_t DoubleAccounts::liveSessions(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   if (!account) return 0;
-  return std::ranges::count_if(service_.tables_.sessions,
+  return std::ranges::count_if(host_.accountTables().sessions,
                                [&](const auto& entry) { return entry.second.accountID == account->id; });
 }
 
 base::Bytes DoubleAccounts::storedBytes(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   base::Bytes out;
   if (!account) return out;
   auto append = [&](const base::Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
@@ -86,77 +87,78 @@ base::Bytes DoubleAccounts::storedBytes(const std::string& email) const {
 }
 
 void DoubleAccounts::expireSessions(const std::string& email) {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   if (!account) return;
   const base::UUID id = account->id;
-  service_.tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.accountID == id; });
+  host_.accountTables().sessions.eraseIf([&](const auto& entry) { return entry.second.accountID == id; });
 }
 
 void DoubleAccounts::setDisabled(const std::string& email, bool disabled) {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   if (!account) return;
   if (disabled)
-    service_.tables_.disabledAccounts.insert(account->id);
+    host_.accountTables().disabledAccounts.insert(account->id);
   else
-    service_.tables_.disabledAccounts.erase(account->id);
+    host_.accountTables().disabledAccounts.erase(account->id);
 }
 
 std::optional<bool> DoubleAccounts::usageReportingOf(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  const DoubleAccount* account = service_.accountAt(email);
+  std::lock_guard held(gate_.lock());
+  const DoubleAccount* account = host_.accountAt(email);
   return account ? std::optional(account->usageReporting) : std::nullopt;
 }
 
 void DoubleAccounts::setUsageReportingOf(const std::string& email, bool on) {
-  std::lock_guard held(service_.lock_);
-  if (auto entry = service_.tables_.accounts.find(lowercasedEmail(email)); entry != service_.tables_.accounts.end())
+  std::lock_guard held(gate_.lock());
+  if (auto entry = host_.accountTables().accounts.find(lowercasedEmail(email));
+      entry != host_.accountTables().accounts.end())
     entry->second.usageReporting = on;
 }
 
 std::vector<DoubleAccounts::DeviceRow> DoubleAccounts::deviceRows(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   std::vector<DeviceRow> rows;
-  const DoubleAccount* account = service_.accountAt(email);
+  const DoubleAccount* account = host_.accountAt(email);
   if (!account) return rows;
-  for (const auto& [id, device] : service_.tables_.devices)
+  for (const auto& [id, device] : host_.accountTables().devices)
     if (device.accountID == account->id) rows.push_back({device.kind, device.localUserID, device.installID});
   return rows;
 }
 
 void DoubleAccounts::acceptTermsOnTheWeb(const std::string& email, std::int64_t termsVersion,
                                          std::int64_t policyVersion, DoubleMoment at) {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   // The address exactly as written: the web site's own account, not a lookup by mapping.
-  auto account = service_.tables_.accounts.find(email);
-  if (account == service_.tables_.accounts.end()) return;
+  auto account = host_.accountTables().accounts.find(email);
+  if (account == host_.accountTables().accounts.end()) return;
   account->second.madeViaShare = true;
   account->second.webTerms = DoubleAccount::WebTerms{termsVersion, policyVersion, at};
 }
 
 std::int64_t DoubleAccounts::transcriptionSeconds(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
-  auto account = service_.accountIDAt(email);
+  std::lock_guard held(gate_.lock());
+  auto account = gate_.accountIDAt(email);
   if (!account) return 0;
-  auto used = service_.reports_.transcriptionSecondsUsed.find(*account);
-  return used == service_.reports_.transcriptionSecondsUsed.end() ? 0 : used->second;
+  auto used = host_.reportTables().transcriptionSecondsUsed.find(*account);
+  return used == host_.reportTables().transcriptionSecondsUsed.end() ? 0 : used->second;
 }
 
 void DoubleAccounts::startTranscriptionMonth() {
-  std::lock_guard held(service_.lock_);
-  service_.reports_.transcriptionSecondsUsed.clear();
+  std::lock_guard held(gate_.lock());
+  host_.reportTables().transcriptionSecondsUsed.clear();
 }
 
 ServiceResult<DoubleAccounts::AccountSettings> DoubleAccounts::accountSettings(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/account/settings", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/account/settings", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, true);
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
-  auto emails = service_.reports_.reportEmailsByAccount.find(found->account->id);
+  auto emails = host_.reportTables().reportEmailsByAccount.find(found->account->id);
   return AccountSettings{found->account->usageReporting,
-                         emails != service_.reports_.reportEmailsByAccount.end() && emails->second};
+                         emails != host_.reportTables().reportEmailsByAccount.end() && emails->second};
 }
 
 }  // namespace tallowmere

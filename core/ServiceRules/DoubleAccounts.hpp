@@ -10,6 +10,7 @@
 #include "base/UUID.hpp"
 #include "core/Service/AccountService.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/ServiceRules/AccountDeskHost.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
 
 namespace tallowmere {
@@ -19,7 +20,7 @@ namespace tallowmere {
 // lowercased; an address without an account gives the empty answer.
 class DoubleAccounts final : public DoublePart, public AccountService {
  public:
-  using DoublePart::DoublePart;
+  DoubleAccounts(RulesGate& gate, AccountDeskHost& host) : DoublePart(gate), host_(host) {}
 
   // The service's calls: sign-up, sign-in, refresh and sign-out; keys, password and recovery; the account's deletion.
   using AccountService::deleteAccount;
@@ -90,6 +91,9 @@ class DoubleAccounts final : public DoublePart, public AccountService {
     bool operator==(const AccountSettings&) const = default;
   };
   ServiceResult<AccountSettings> accountSettings(const std::string& accessToken);
+
+ private:
+  AccountDeskHost& host_;
 };
 
 }  // namespace tallowmere

@@ -17,14 +17,14 @@
 namespace tallowmere {
 
 std::vector<DoubleNotice> DoubleApprovals::noticesSent() const {
-  std::lock_guard held(service_.lock_);
-  return service_.tables_.notices;
+  std::lock_guard held(gate_.lock());
+  return host_.accountTables().notices;
 }
 
 std::vector<base::Bytes> DoubleApprovals::approvalBytes() const {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   std::vector<base::Bytes> kept;
-  for (const auto& [id, approval] : service_.tables_.approvals) {
+  for (const auto& [id, approval] : host_.accountTables().approvals) {
     base::Bytes bytes = approval.tokenHash;
     const auto add = [&](const base::Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); };
     if (approval.srpA) add(*approval.srpA);
@@ -46,8 +46,8 @@ std::vector<base::Bytes> DoubleApprovals::approvalBytes() const {
 }
 
 std::map<std::string, DoubleHandover> DoubleApprovals::handovers() const {
-  std::lock_guard held(service_.lock_);
-  return service_.tables_.madeHandovers;
+  std::lock_guard held(gate_.lock());
+  return host_.accountTables().madeHandovers;
 }
 
 }  // namespace tallowmere

@@ -10,7 +10,9 @@
 
 #include "base/Bytes.hpp"
 #include "core/Service/ApprovalService.hpp"
+#include "core/ServiceRules/ApprovalDeskHost.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
+#include "core/ServiceRules/RulesHolds.hpp"
 
 namespace tallowmere {
 
@@ -18,7 +20,8 @@ namespace tallowmere {
 // notices, the bytes each approval keeps and the hand-overs made.
 class DoubleApprovals final : public DoublePart, public ApprovalService {
  public:
-  using DoublePart::DoublePart;
+  DoubleApprovals(RulesGate& gate, ApprovalDeskHost& host, RulesHolds& holds)
+      : DoublePart(gate), host_(host), holds_(holds) {}
 
   // The service's calls: device approval relayed between computers, the account's devices and the web hand-over.
   ServiceResult<base::UUID> approvalStart(const std::string& email) override;
@@ -61,6 +64,9 @@ class DoubleApprovals final : public DoublePart, public ApprovalService {
   ServiceResult<T> approverStep(const std::string& accessToken, const base::UUID& id, std::string_view route,
                                 const std::optional<marlowgate::JSONObject>& body, const std::string& call,
                                 const std::function<ServiceResult<T>(DoubleApproval&, const base::UUID&)>& step);
+
+  ApprovalDeskHost& host_;
+  RulesHolds& holds_;
 };
 
 }  // namespace tallowmere

@@ -32,28 +32,28 @@ std::optional<std::int64_t> changeWaitInteger(const std::map<std::string, std::s
 
 ServiceResult<std::int64_t> DoubleObjects::awaitChanges(const std::string& accessToken, std::int64_t after,
                                                         std::int64_t waitSeconds, std::stop_token stop) {
-  if (auto logged = service_.take(
-          "GET", "/v1/changes/wait?after=" + std::to_string(after) + "&wait=" + std::to_string(waitSeconds),
-          std::nullopt);
+  if (auto logged =
+          gate_.take("GET", "/v1/changes/wait?after=" + std::to_string(after) + "&wait=" + std::to_string(waitSeconds),
+                     std::nullopt);
       !logged)
     return std::unexpected(logged.error());
   // The hold runs on the double's waits, as the approvals' long poll does; it ends early when the
   // caller stops or the double releases its holds.
-  const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
+  const std::shared_ptr<DoubleWaits> waits = holds_.currentWaits();
   const auto deadline =
       waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(waitSeconds, 0, changeWaitLongest));
   std::stop_source ended;
   std::stop_callback callerStopped(stop, [&ended] { ended.request_stop(); });
-  std::stop_callback holdsReleased(service_.holds_.get_token(), [&ended] { ended.request_stop(); });
+  std::stop_callback holdsReleased(holds_.holdsToken(), [&ended] { ended.request_stop(); });
   while (true) {
     std::int64_t revision = 0;
     {
-      std::lock_guard held(service_.lock_);
-      auto who = service_.caller(accessToken, false);
+      std::lock_guard held(gate_.lock());
+      auto who = gate_.caller(accessToken, false);
       if (!who) return std::unexpected(who.error());
-      const auto last = service_.data_.lastRevision.find(who->accountID);
-      revision = last == service_.data_.lastRevision.end() ? 0 : last->second;
-      if (service_.holdsReleased_) ended.request_stop();
+      const auto last = host_.dataTables().lastRevision.find(who->accountID);
+      revision = last == host_.dataTables().lastRevision.end() ? 0 : last->second;
+      if (holds_.holdsReleased()) ended.request_stop();
     }
     if (stop.stop_requested()) return serviceUnreachable();
     const auto left = deadline - waits->elapsed();

@@ -21,23 +21,23 @@ std::vector<base::Bytes> fakeServiceBodiesAt(const std::vector<DoubleRequest>& l
 }  // namespace
 
 std::vector<marlowgate::JSONObject> DoubleIntake::storedEvents() const {
-  std::lock_guard held(service_.lock_);
-  return service_.tables_.storedEvents;
+  std::lock_guard held(gate_.lock());
+  return host_.accountTables().storedEvents;
 }
 
 std::vector<base::Bytes> DoubleIntake::sentEventBodies() const {
-  std::lock_guard held(service_.lock_);
-  return fakeServiceBodiesAt(service_.knobs_->requestsTaken(), "/v1/events");
+  std::lock_guard held(gate_.lock());
+  return fakeServiceBodiesAt(gate_.ruleKnobs().requestsTaken(), "/v1/events");
 }
 
 std::vector<CrashReport> DoubleIntake::storedCrashReports() const {
-  std::lock_guard held(service_.lock_);
-  return service_.tables_.storedCrashReports;
+  std::lock_guard held(gate_.lock());
+  return host_.accountTables().storedCrashReports;
 }
 
 std::vector<base::Bytes> DoubleIntake::sentDiagnosticsBodies() const {
-  std::lock_guard held(service_.lock_);
-  return fakeServiceBodiesAt(service_.knobs_->requestsTaken(), "/v1/diagnostics");
+  std::lock_guard held(gate_.lock());
+  return fakeServiceBodiesAt(gate_.ruleKnobs().requestsTaken(), "/v1/diagnostics");
 }
 
 }  // namespace tallowmere

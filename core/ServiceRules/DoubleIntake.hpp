@@ -5,13 +5,14 @@
 #include "base/Bytes.hpp"
 #include "core/Service/IntakeService.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
+#include "core/ServiceRules/IntakeDeskHost.hpp"
 
 namespace tallowmere {
 
 // What the double's intake took in: usage events and crash reports, and the bodies sent.
 class DoubleIntake final : public DoublePart, public IntakeService {
  public:
-  using DoublePart::DoublePart;
+  DoubleIntake(RulesGate& gate, IntakeDeskHost& host) : DoublePart(gate), host_(host) {}
 
   // The service's calls: the account's usage setting, usage events and crash reports.
   ServiceResult<bool> usageReporting(const std::string& accessToken) override;
@@ -25,6 +26,9 @@ class DoubleIntake final : public DoublePart, public IntakeService {
   std::vector<base::Bytes> sentEventBodies() const;
   std::vector<CrashReport> storedCrashReports() const;
   std::vector<base::Bytes> sentDiagnosticsBodies() const;
+
+ private:
+  IntakeDeskHost& host_;
 };
 
 }  // namespace tallowmere

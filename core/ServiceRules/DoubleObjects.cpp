@@ -18,7 +18,7 @@ namespace tallowmere {
 std::int64_t DoubleObjects::scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
                                           const base::UUID& recordID, const RowEdit& edit) {
   const std::string key = tableKey(kind, objectID);
-  auto& table = service_.data_.objects[account];
+  auto& table = host_.dataTables().objects[account];
   SyncObjectRow row;
   std::optional<SharedBytes> bytes;
   if (auto stored = table.find(key); stored != table.end()) {
@@ -28,23 +28,23 @@ std::int64_t DoubleObjects::scriptRowHeld(const base::UUID& account, SyncObjectK
     row.kind = kind;
     row.objectID = objectID;
     row.recordID = recordID;
-    row.createdAt = Wire::momentText(service_.now_());
-    row.updatedAt = Wire::momentText(service_.now_());
+    row.createdAt = Wire::momentText(gate_.now());
+    row.updatedAt = Wire::momentText(gate_.now());
     row.deviceID = SyncObjectRow::serviceDeviceID();
   }
   if (edit) edit(row);
-  row.revision = service_.data_.nextRevision(account);
+  row.revision = host_.dataTables().nextRevision(account);
   if (row.deletedAt) bytes.reset();
   table.insert_or_assign(key, DoubleStored{row, std::move(bytes)});
   return row.revision;
 }
 
 std::vector<SyncObjectRow> DoubleObjects::objectRows(const std::string& email) const {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   std::vector<SyncObjectRow> rows;
-  auto account = service_.accountIDAt(email);
+  auto account = gate_.accountIDAt(email);
   if (!account) return rows;
-  if (auto table = service_.data_.objects.find(*account); table != service_.data_.objects.end())
+  if (auto table = host_.dataTables().objects.find(*account); table != host_.dataTables().objects.end())
     for (const auto& [key, stored] : table->second) rows.push_back(stored.row);
   std::ranges::stable_sort(rows, {}, &SyncObjectRow::revision);
   return rows;
@@ -52,11 +52,11 @@ std::vector<SyncObjectRow> DoubleObjects::objectRows(const std::string& email) c
 
 std::optional<DoubleObjects::ObjectSnapshot> DoubleObjects::snapshot(const std::string& email, SyncObjectKind kind,
                                                                      const base::UUID& objectID) const {
-  std::lock_guard held(service_.lock_);
-  auto account = service_.accountIDAt(email);
+  std::lock_guard held(gate_.lock());
+  auto account = gate_.accountIDAt(email);
   if (!account) return std::nullopt;
-  auto table = service_.data_.objects.find(*account);
-  if (table == service_.data_.objects.end()) return std::nullopt;
+  auto table = host_.dataTables().objects.find(*account);
+  if (table == host_.dataTables().objects.end()) return std::nullopt;
   auto stored = table->second.find(tableKey(kind, objectID));
   if (stored == table->second.end()) return std::nullopt;
   const auto& bytes = stored->second.bytes;
@@ -64,19 +64,19 @@ std::optional<DoubleObjects::ObjectSnapshot> DoubleObjects::snapshot(const std::
 }
 
 void DoubleObjects::expireDownloads() {
-  std::lock_guard held(service_.lock_);
-  service_.data_.signedAddresses.expireDownloads();
+  std::lock_guard held(gate_.lock());
+  host_.dataTables().signedAddresses.expireDownloads();
 }
 
 void DoubleObjects::expireDownloadsInNextChanges(std::int64_t count) {
-  std::lock_guard held(service_.lock_);
-  service_.data_.expireAfterChanges = count;
+  std::lock_guard held(gate_.lock());
+  host_.dataTables().expireAfterChanges = count;
 }
 
 std::int64_t DoubleObjects::scriptRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
                                       const base::UUID& recordID, const RowEdit& edit) {
-  std::lock_guard held(service_.lock_);
-  auto account = service_.accountIDAt(email);
+  std::lock_guard held(gate_.lock());
+  auto account = gate_.accountIDAt(email);
   return account ? scriptRowHeld(*account, kind, objectID, recordID, edit) : 0;
 }
 
@@ -85,8 +85,8 @@ std::int64_t DoubleObjects::scriptTombstone(const std::string& email, SyncObject
                                             const RowEdit& edit) {
   std::string stamp;
   {
-    std::lock_guard held(service_.lock_);
-    stamp = Wire::momentText(service_.now_());
+    std::lock_guard held(gate_.lock());
+    stamp = Wire::momentText(gate_.now());
   }
   return scriptRow(email, kind, objectID, recordID, [&](SyncObjectRow& row) {
     row.deletedAt = stamp;
@@ -105,43 +105,43 @@ std::int64_t DoubleObjects::scriptTombstone(const std::string& email, SyncObject
 }
 
 std::int64_t DoubleObjects::scriptServe(const std::string& email, const ObjectSnapshot& object) {
-  std::lock_guard held(service_.lock_);
-  auto account = service_.accountIDAt(email);
+  std::lock_guard held(gate_.lock());
+  auto account = gate_.accountIDAt(email);
   if (!account) return 0;
   SyncObjectRow row = object.row;
-  row.revision = service_.data_.nextRevision(*account);
+  row.revision = host_.dataTables().nextRevision(*account);
   std::optional<SharedBytes> bytes;
   if (object.bytes) bytes = SharedBytes(*object.bytes);
-  service_.data_.objects[*account].insert_or_assign(tableKeyOf(row), DoubleStored{row, std::move(bytes)});
+  host_.dataTables().objects[*account].insert_or_assign(tableKeyOf(row), DoubleStored{row, std::move(bytes)});
   return row.revision;
 }
 
 std::int64_t DoubleObjects::scriptChangesRow(const std::string& email, SyncObjectKind kind, const base::UUID& objectID,
                                              const RowEdit& edit) {
-  std::lock_guard held(service_.lock_);
-  auto account = service_.accountIDAt(email);
+  std::lock_guard held(gate_.lock());
+  auto account = gate_.accountIDAt(email);
   if (!account) return 0;
-  auto table = service_.data_.objects.find(*account);
-  if (table == service_.data_.objects.end()) return 0;
+  auto table = host_.dataTables().objects.find(*account);
+  if (table == host_.dataTables().objects.end()) return 0;
   auto stored = table->second.find(tableKey(kind, objectID));
   if (stored == table->second.end()) return 0;
   SyncObjectRow row = stored->second.row;
   if (edit) edit(row);
-  row.revision = service_.data_.nextRevision(*account);
+  row.revision = host_.dataTables().nextRevision(*account);
   row.downloadURL.reset();
-  service_.data_.forgedChanges[*account].push_back(row);
+  host_.dataTables().forgedChanges[*account].push_back(row);
   return row.revision;
 }
 
 std::int64_t DoubleObjects::recordingUploadsInProgress() const {
-  std::lock_guard held(service_.lock_);
-  return std::ssize(service_.data_.pendingRecordings);
+  std::lock_guard held(gate_.lock());
+  return std::ssize(host_.dataTables().pendingRecordings);
 }
 
 bool DoubleObjects::isPartAddress(const std::string& url) const {
-  std::lock_guard held(service_.lock_);
-  auto token = storageTokenOf(url, service_.storageBase_);
-  return token && service_.data_.partAddressesSigned.contains(*token);
+  std::lock_guard held(gate_.lock());
+  auto token = storageTokenOf(url, host_.storageBase());
+  return token && host_.dataTables().partAddressesSigned.contains(*token);
 }
 
 }  // namespace tallowmere

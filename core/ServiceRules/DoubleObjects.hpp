@@ -11,6 +11,8 @@
 #include "core/Service/ObjectService.hpp"
 #include "core/Service/RecordingService.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
+#include "core/ServiceRules/ObjectDeskHost.hpp"
+#include "core/ServiceRules/RulesHolds.hpp"
 
 namespace tallowmere {
 
@@ -18,7 +20,8 @@ namespace tallowmere {
 // planted and forged rows, and the recording uploads in parts. E-mail arguments as the accounts'.
 class DoubleObjects final : public DoublePart, public ObjectService, public RecordingService {
  public:
-  using DoublePart::DoublePart;
+  DoubleObjects(RulesGate& gate, ObjectDeskHost& host, RulesHolds& holds)
+      : DoublePart(gate), host_(host), holds_(holds) {}
 
   // The service's calls: recording files in parts and ranged reads of stored objects.
   ServiceResult<base::UUID> startRecordingUpload(const std::string& accessToken,
@@ -95,6 +98,9 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   // The row edited and stored again under its key, with the account's next revision; with the lock held.
   std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
                              const base::UUID& recordID, const RowEdit& edit);
+
+  ObjectDeskHost& host_;
+  RulesHolds& holds_;
 };
 
 }  // namespace tallowmere

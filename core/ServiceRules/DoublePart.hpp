@@ -9,24 +9,24 @@
 #include "core/ServiceRules/DoubleRecords.hpp"
 #include "core/ServiceRules/DoubleReportRecords.hpp"
 #include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesGate.hpp"
 #include "core/ServiceRules/ScriptedAgreement.hpp"
 
 namespace tallowmere {
 
-class ServiceRules;
-
-// What every part of the double shares: the double it belongs to, whose one lock it takes and
-// which it never outlives (the double owns its parts).
+// What every desk of the rules shares: the gate of the rules it belongs to, whose one lock it takes
+// and which it never outlives (the rules own their desks). What else a desk needs, it is lent as a
+// host of its own at its making.
 class DoublePart {
  public:
-  explicit DoublePart(ServiceRules& service) : service_(service) {}
+  explicit DoublePart(RulesGate& gate) : gate_(gate) {}
   DoublePart(const DoublePart&) = delete;
   DoublePart& operator=(const DoublePart&) = delete;
 
  protected:
   ~DoublePart() = default;
 
-  ServiceRules& service_;
+  RulesGate& gate_;
 };
 
 }  // namespace tallowmere

@@ -17,30 +17,30 @@
 namespace tallowmere {
 
 std::vector<DoubleReport> DoubleReportDesk::heldReports() const {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   std::vector<DoubleReport> out;
-  for (const auto& [id, report] : service_.reports_.reportsByID) out.push_back(report);
+  for (const auto& [id, report] : host_.reportTables().reportsByID) out.push_back(report);
   std::ranges::stable_sort(out, std::greater<>(), &DoubleReport::createdAt);
   return out;
 }
 
 void DoubleReportDesk::dropPendingReportAttachments(const base::UUID& reportID) {
-  std::lock_guard held(service_.lock_);
-  if (auto report = service_.reports_.reportsByID.find(reportID); report != service_.reports_.reportsByID.end())
+  std::lock_guard held(gate_.lock());
+  if (auto report = host_.reportTables().reportsByID.find(reportID); report != host_.reportTables().reportsByID.end())
     std::erase_if(report->second.attachments, [](const auto& attachment) { return !attachment.data; });
 }
 
 std::optional<base::UUID> DoubleReportDesk::seedReport(const std::string& email, const std::string& text,
                                                        ReportStatus status, std::optional<DoubleMoment> createdAt,
                                                        bool withAudio, const std::vector<base::Bytes>& images) {
-  std::lock_guard held(service_.lock_);
-  auto account = service_.accountIDAt(email);
+  std::lock_guard held(gate_.lock());
+  auto account = gate_.accountIDAt(email);
   if (!account) return std::nullopt;
   DoubleReport report;
   report.id = base::UUID::random();
   report.accountID = *account;
-  report.number = ++service_.reports_.reportNumber;
-  report.createdAt = createdAt.value_or(service_.now_());
+  report.number = ++host_.reportTables().reportNumber;
+  report.createdAt = createdAt.value_or(gate_.now());
   report.status = status;
   if (withAudio)
     report.attachments.push_back(
@@ -62,28 +62,28 @@ std::optional<base::UUID> DoubleReportDesk::seedReport(const std::string& email,
   report.history.push_back({ReportStatus::received, true, report.createdAt});
   if (status != ReportStatus::received) report.history.push_back({status, false, report.createdAt});
   const base::UUID id = report.id;
-  service_.reports_.reportsByID.emplace(id, std::move(report));
+  host_.reportTables().reportsByID.emplace(id, std::move(report));
   return id;
 }
 
 void DoubleReportDesk::replyToReport(const base::UUID& reportID, const std::string& body) {
-  std::lock_guard held(service_.lock_);
-  auto report = service_.reports_.reportsByID.find(reportID);
-  if (report == service_.reports_.reportsByID.end()) return;
-  report->second.messages.push_back({base::UUID::random(), base::UUID::random(), false, body, service_.now_()});
-  report->second.changedAt = service_.now_();
+  std::lock_guard held(gate_.lock());
+  auto report = host_.reportTables().reportsByID.find(reportID);
+  if (report == host_.reportTables().reportsByID.end()) return;
+  report->second.messages.push_back({base::UUID::random(), base::UUID::random(), false, body, gate_.now()});
+  report->second.changedAt = gate_.now();
   report->second.change = ReportChange::reply;
 }
 
 void DoubleReportDesk::setReportStatus(const base::UUID& reportID, ReportStatus status,
                                        const std::optional<ReportFix>& fix) {
-  std::lock_guard held(service_.lock_);
-  auto report = service_.reports_.reportsByID.find(reportID);
-  if (report == service_.reports_.reportsByID.end()) return;
+  std::lock_guard held(gate_.lock());
+  auto report = host_.reportTables().reportsByID.find(reportID);
+  if (report == host_.reportTables().reportsByID.end()) return;
   report->second.status = status;
   if (fix) report->second.fix = fix;
-  report->second.history.push_back({status, false, service_.now_()});
-  report->second.changedAt = service_.now_();
+  report->second.history.push_back({status, false, gate_.now()});
+  report->second.changedAt = gate_.now();
   report->second.change = ReportChange::status;
 }
 

@@ -7,13 +7,14 @@
 #include "base/UUID.hpp"
 #include "core/Service/ReportService.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
+#include "core/ServiceRules/ReportDeskHost.hpp"
 
 namespace tallowmere {
 
 // Problem reports held by the double, for the staff side and scripting.
 class DoubleReportDesk final : public DoublePart, public ReportService {
  public:
-  using DoublePart::DoublePart;
+  DoubleReportDesk(RulesGate& gate, ReportDeskHost& host) : DoublePart(gate), host_(host) {}
 
   // The service's calls: problem reports: intake, reading, replies and the e-mail preference.
   ServiceResult<ReportCreated> createReport(const std::string& accessToken, const ReportRequest& request) override;
@@ -44,6 +45,9 @@ class DoubleReportDesk final : public DoublePart, public ReportService {
                                        const std::vector<base::Bytes>& images);
   void replyToReport(const base::UUID& reportID, const std::string& body);
   void setReportStatus(const base::UUID& reportID, ReportStatus status, const std::optional<ReportFix>& fix);
+
+ private:
+  ReportDeskHost& host_;
 };
 
 }  // namespace tallowmere

@@ -35,11 +35,11 @@ DoubleAgreementState agreementsDoubleState(SharingState state) {
 }  // namespace
 
 base::UUID DoubleShareDesk::scriptAgreement(const ScriptedAgreement& planted) {
-  std::lock_guard held(service_.lock_);
-  const DoubleMoment at = service_.now_();
+  std::lock_guard held(gate_.lock());
+  const DoubleMoment at = gate_.now();
   const std::string key = pairKey(planted.between, planted.other);
   DoubleAgreement agreement;
-  if (auto found = service_.data_.agreementsByPair.find(key); found != service_.data_.agreementsByPair.end()) {
+  if (auto found = host_.dataTables().agreementsByPair.find(key); found != host_.dataTables().agreementsByPair.end()) {
     agreement = found->second;
   } else {
     agreement.id = base::UUID::random();
@@ -70,19 +70,19 @@ base::UUID DoubleShareDesk::scriptAgreement(const ScriptedAgreement& planted) {
   agreement.stoppedAt = stopped ? std::optional(planted.stoppedAt.value_or(at)) : std::nullopt;
   agreement.agreedAt =
       planted.state == SharingState::asked ? std::nullopt : std::optional(agreement.agreedAt.value_or(at));
-  service_.data_.agreementsByPair.insert_or_assign(key, agreement);
+  host_.dataTables().agreementsByPair.insert_or_assign(key, agreement);
   return agreement.id;
 }
 
 void DoubleShareDesk::landClaimAfterNextRead(const base::UUID& shareID, const base::UUID& accountID,
                                              const base::UUID& recordID) {
-  std::lock_guard held(service_.lock_);
-  service_.data_.claimAfterNextRead = DoubleDataTables::ScriptedClaim{shareID, accountID, recordID};
+  std::lock_guard held(gate_.lock());
+  host_.dataTables().claimAfterNextRead = DoubleDataTables::ScriptedClaim{shareID, accountID, recordID};
 }
 
 void DoubleShareDesk::scriptClaimedStandingShare(const base::UUID& from, const base::UUID& to,
                                                  const base::UUID& shareID, const base::UUID& claimedRecordID) {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   DoubleShare share;
   share.id = shareID;
   share.kind = ShareKind::standing;
@@ -90,24 +90,24 @@ void DoubleShareDesk::scriptClaimedStandingShare(const base::UUID& from, const b
   share.senderRecordID = base::UUID::random();
   share.recipientAccountID = to;
   share.state = DoubleShareState::claimed;
-  share.createdAt = service_.now_();
+  share.createdAt = gate_.now();
   share.committed = true;
-  share.claimedAt = service_.now_();
+  share.claimedAt = gate_.now();
   share.claimedByAccountID = to;
   share.claimedRecordID = claimedRecordID;
-  service_.data_.sharesByID.insert_or_assign(shareID, std::move(share));
+  host_.dataTables().sharesByID.insert_or_assign(shareID, std::move(share));
 }
 
 std::int64_t DoubleShareDesk::shareOpens() const {
-  return std::ranges::count_if(service_.knobs_->requestsTaken(), [](const DoubleRequest& request) {
+  return std::ranges::count_if(gate_.ruleKnobs().requestsTaken(), [](const DoubleRequest& request) {
     return request.method == "GET" && request.path.starts_with("/v1/shares/") && request.path != "/v1/shares/incoming";
   });
 }
 
 std::vector<base::Bytes> DoubleShareDesk::sharePartBytes() const {
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   std::vector<base::Bytes> out;
-  for (const auto& [key, bytes] : service_.data_.shareParts) out.push_back(bytes.copy());
+  for (const auto& [key, bytes] : host_.dataTables().shareParts) out.push_back(bytes.copy());
   return out;
 }
 

@@ -7,13 +7,14 @@
 #include "base/UUID.hpp"
 #include "core/Service/ShareService.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
+#include "core/ServiceRules/ShareDeskHost.hpp"
 
 namespace tallowmere {
 
 // Shares and agreements as tests plant and inspect them.
 class DoubleShareDesk final : public DoublePart, public ShareService {
  public:
-  using DoublePart::DoublePart;
+  DoubleShareDesk(RulesGate& gate, ShareDeskHost& host) : DoublePart(gate), host_(host) {}
 
   // The service's calls: shares, every-meeting agreements, the account's terms and its sealed partners file.
   using ShareService::changeSharing;
@@ -53,6 +54,9 @@ class DoubleShareDesk final : public DoublePart, public ShareService {
   // agreement (which keeps its id, its accounts' order and its stop seal) or as a new one with a
   // fresh id; answers its id. No request is logged and no knob acts.
   base::UUID scriptAgreement(const ScriptedAgreement& planted);
+
+ private:
+  ShareDeskHost& host_;
 };
 
 }  // namespace tallowmere

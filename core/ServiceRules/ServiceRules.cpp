@@ -30,12 +30,12 @@ std::optional<RuleFault> ServiceRules::faultOnThisThread() { return serviceRules
 ServiceRules::ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs)
     : now_(std::move(now)),
       knobs_(knobs ? std::move(knobs) : std::make_shared<RuleKnobs>()),
-      accounts_(std::make_unique<DoubleAccounts>(*this)),
-      approvals_(std::make_unique<DoubleApprovals>(*this)),
-      objects_(std::make_unique<DoubleObjects>(*this)),
-      reportDesk_(std::make_unique<DoubleReportDesk>(*this)),
-      shareDesk_(std::make_unique<DoubleShareDesk>(*this)),
-      intake_(std::make_unique<DoubleIntake>(*this)) {}
+      accounts_(std::make_unique<DoubleAccounts>(lent<RulesGate>(), lent<AccountDeskHost>())),
+      approvals_(std::make_unique<DoubleApprovals>(lent<RulesGate>(), lent<ApprovalDeskHost>(), lent<RulesHolds>())),
+      objects_(std::make_unique<DoubleObjects>(lent<RulesGate>(), lent<ObjectDeskHost>(), lent<RulesHolds>())),
+      reportDesk_(std::make_unique<DoubleReportDesk>(lent<RulesGate>(), lent<ReportDeskHost>())),
+      shareDesk_(std::make_unique<DoubleShareDesk>(lent<RulesGate>(), lent<ShareDeskHost>())),
+      intake_(std::make_unique<DoubleIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())) {}
 
 ServiceRules::~ServiceRules() = default;
 
@@ -92,15 +92,14 @@ bool ServiceRules::losesThisAnswer() {
   return knobs_->takeLostAnswer(serviceRulesTaken.method, serviceRulesTaken.path);
 }
 
-ServiceDone ServiceRules::delivered(ServiceDone result) {
-  if (result && losesThisAnswer()) return doubleUnreachable();
-  return result;
-}
-
 auto ServiceRules::caller(const std::string& accessToken, bool lockedToo) -> ServiceResult<Caller> {
   auto found = rules().account(accessToken, lockedToo);
   if (!found) return std::unexpected(found.error());
   return Caller{found->account->id, found->session->deviceID};
+}
+
+ServiceResult<DoubleAccounts::AccountSettings> ServiceRules::accountSettings(const std::string& accessToken) {
+  return accounts_->accountSettings(accessToken);
 }
 
 std::optional<base::UUID> ServiceRules::accountIDAt(const std::string& email) const {

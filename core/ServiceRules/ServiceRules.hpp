@@ -17,6 +17,8 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/ServiceRules/AccountDeskHost.hpp"
+#include "core/ServiceRules/ApprovalDeskHost.hpp"
 #include "core/ServiceRules/ChangeFeed.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/DoubleApprovals.hpp"
@@ -29,9 +31,15 @@
 #include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/ServiceRules/DoubleState.hpp"
 #include "core/ServiceRules/DoubleWaits.hpp"
+#include "core/ServiceRules/IntakeDeskHost.hpp"
+#include "core/ServiceRules/ObjectDeskHost.hpp"
 #include "core/ServiceRules/RecycledBuffers.hpp"
+#include "core/ServiceRules/ReportDeskHost.hpp"
 #include "core/ServiceRules/RuleKnobs.hpp"
+#include "core/ServiceRules/RulesGate.hpp"
+#include "core/ServiceRules/RulesHolds.hpp"
 #include "core/ServiceRules/ScriptedAgreement.hpp"
+#include "core/ServiceRules/ShareDeskHost.hpp"
 #include "core/ServiceRules/TranscriptionRelay.hpp"
 #include "core/Transcription/TranscriptionTransport.hpp"
 
@@ -50,9 +58,19 @@ class ScriptedApprover;
 // life, and the default ones are inert (the service's). One non-recursive lock guards everything.
 // Every service call is first taken (and may be refused there), then runs its checks and changes as
 // one critical section. Nothing waits while holding the lock, and no callback is called with it held.
+// Each desk is lent, at its making, the gate every call goes through and a host of its own concern
+// (`AccountDeskHost`, `ApprovalDeskHost`, …); the rules are all of them, privately.
 class ServiceRules : public ServiceClient,
                      public TranscriptionTransport,
-                     public std::enable_shared_from_this<ServiceRules> {
+                     public std::enable_shared_from_this<ServiceRules>,
+                     private RulesGate,
+                     private RulesHolds,
+                     private AccountDeskHost,
+                     private ApprovalDeskHost,
+                     private IntakeDeskHost,
+                     private ObjectDeskHost,
+                     private ReportDeskHost,
+                     private ShareDeskHost {
  public:
   explicit ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs = std::make_shared<RuleKnobs>());
   ServiceRules(const ServiceRules&) = delete;
@@ -165,74 +183,59 @@ class ServiceRules : public ServiceClient,
   void signInDevice(const std::string& email, const ServiceDevice& device);
 
  private:
-  friend class DoubleAccounts;
-  friend class DoubleApprovals;
-  friend class DoubleIntake;
-  friend class DoubleObjects;
-  friend class DoubleReportDesk;
-  friend class DoubleShareDesk;
-
-  // Waits the knobs' answer delay before a slow operation is taken; never with the lock held.
-  void answerDelay();
-  // Waits the seconds on the double's waits until they pass or the holds are released; takes the
-  // lock only to read the waits.
-  void wait(double seconds, std::stop_token stop);
-  std::shared_ptr<DoubleWaits> currentWaits() const;
-  // Takes the request with its body as the client writes it; fails where the knobs say so.
-  ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body);
-  // `take`, answering the body as logged.
+  // The rules as one of the interfaces a desk is lent at its making.
+  template <typename Host>
+  Host& lent() {
+    return *this;
+  }
+  // The gate every desk's call goes through (RulesGate.hpp says what each is).
+  std::mutex& lock() const override { return lock_; }
+  DoubleMoment now() const override { return now_(); }
+  RuleKnobs& ruleKnobs() const override { return *knobs_; }
+  void answerDelay() override;
+  ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body) override;
   ServiceResult<base::Bytes> takeBody(const char* method, std::string path,
-                                      const std::optional<marlowgate::JSONObject>& body);
-  // The answer of a data-side call, unless the knobs lose the answer of the request taken on this
-  // thread: then the call stands and its caller sees the service unreachable. Takes the lock.
-  template <typename T>
-  ServiceResult<T> delivered(ServiceResult<T> result);
-  ServiceDone delivered(ServiceDone result);
-  bool losesThisAnswer();
-  // The caller's account id and session device; with the lock held.
-  struct Caller {
-    base::UUID accountID;
-    base::UUID deviceID;
-  };
-  ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo);
-  // The account id under the address; with the lock held.
-  std::optional<base::UUID> accountIDAt(const std::string& email) const;
-  // The bytes a storage read through the address answers; with the lock held.
-  std::optional<base::Bytes> readStorage(const std::string& url) const;
-  // Whether the parts of the share named in the part key still take PUTs; with the lock held.
-  bool sharePartsOpen(const std::string& partKey) const;
-  // The commit of a recording upload pending under the id; none when there is none. With the lock.
-  std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID, const base::UUID& uploadID);
-  // Ends the account's uploads in parts of the file; with the lock held.
-  void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID);
-  // The report under the id when it is the caller's, after the gate of the report reads.
-  ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID);
-  ServiceResult<base::UUID> reportReader(const std::string& accessToken);
-  ReportCreated created(const DoubleReport& report) const;
-  // One agreement as the viewing account sees it; with the lock held.
-  SharingAgreement agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const;
-  // What a stop does to the pair's standing shares; with the lock held.
+                                      const std::optional<marlowgate::JSONObject>& body) override;
+  bool losesThisAnswer() override;
+  ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo) override;
+  std::optional<base::UUID> accountIDAt(const std::string& email) const override;
+  // The holds of the long polls (RulesHolds.hpp).
+  void wait(double seconds, std::stop_token stop) override;
+  std::shared_ptr<DoubleWaits> currentWaits() const override;
+  std::stop_token holdsToken() const override { return holds_.get_token(); }
+  bool holdsReleased() const override { return holdsReleased_; }
+  // What the desks are lent of the tables, with the lock held (the hosts' headers say what each is).
+  DoubleTables& accountTables() override { return tables_; }
+  DoubleDataTables& dataTables() override { return data_; }
+  DoubleReportTables& reportTables() override { return reports_; }
+  ChangeFeed& changeFeed() override { return feed_; }
+  RecycledBuffers& recycledParts() override { return recycledParts_; }
+  const std::string& storageBase() const override { return storageBase_; }
+  const std::string& reportBase() const override { return reportBase_; }
+  std::optional<base::Bytes> readStorage(const std::string& url) const override;
+  bool sharePartsOpen(const std::string& partKey) const override;
+  std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID,
+                                                             const base::UUID& uploadID) override;
+  void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) override;
+  ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID) override;
+  ServiceResult<base::UUID> reportReader(const std::string& accessToken) override;
+  ReportCreated created(const DoubleReport& report) const override;
+  ServiceResult<DoubleAccounts::AccountSettings> accountSettings(const std::string& accessToken) override;
+  SharingAgreement agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const override;
   void stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
-                  const std::optional<MomentSeal>& seal);
-  // Read addresses of every part of the share, in name order; with the lock held.
-  std::vector<SharePartAddress> shareReadAddresses(const DoubleShare& share);
-  // A claimer's answer to a link's every-meeting ask, on the pair's agreement; with the lock held.
+                  const std::optional<MomentSeal>& seal) override;
+  std::vector<SharePartAddress> shareReadAddresses(const DoubleShare& share) override;
   void answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
-                 const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID);
-  ReportSummary summary(const DoubleReport& report) const;
-  ReportDetail detail(const DoubleReport& report);
-  // Device approval's shared checks, with the lock held. The approval under the id, ended as
-  // expired first when its time is up; the caller as an approving computer of the approval's
-  // account (and its bound approver, once there is one); a scripted outage of an approving call.
-  ServiceResult<DoubleApproval*> lockedApproval(const base::UUID& id);
-  ServiceResult<Caller> approverSession(const DoubleApproval& approval, const std::string& accessToken);
-  ServiceDone failIfScripted(const std::string& call);
-  // The scripted approver's turns: an offer on a waiting request, a verdict on a proof.
-  void scriptOffer(const base::UUID& id);
-  void scriptCheck(const base::UUID& id);
-  // Records a not-me notice for the approval's account; the address to tell `noticeSent` of.
-  std::optional<DoubleNotice> noteNotMe(const DoubleApproval& approval);
-  void tellNoticeSent(const std::optional<DoubleNotice>& notice);
+                 const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) override;
+  ReportSummary summary(const DoubleReport& report) const override;
+  ReportDetail detail(const DoubleReport& report) override;
+  ServiceResult<DoubleApproval*> lockedApproval(const base::UUID& id) override;
+  ServiceResult<Caller> approverSession(const DoubleApproval& approval, const std::string& accessToken) override;
+  ServiceDone failIfScripted(const std::string& call) override;
+  void scriptOffer(const base::UUID& id) override;
+  void scriptCheck(const base::UUID& id) override;
+  std::optional<DoubleNotice> noteNotMe(const DoubleApproval& approval) override;
+  void tellNoticeSent(const std::optional<DoubleNotice>& notice) override;
   // A part counted against its account's allowance while the relay transcribes it.
   struct CountedPart {
     base::UUID accountID;
@@ -247,13 +250,10 @@ class ServiceRules : public ServiceClient,
   TransportReply settlePart(const CountedPart& part, const TransportOutcome& relayed);
   // Starts a new allowance month at nothing used once the counted one is over; with the lock held.
   void startMonthWhenOver();
-  // The session and code rules over the tables; only with the lock held.
-  AccountRules rules();
-  // Tells `codeSent` of a code, with the lock released.
-  void tellCodeSent(const DoubleSentCode& sent);
-  const DoubleAccount* accountAt(const std::string& email) const;
-  // Removes the account and everything tied to it; the caller has checked the request.
-  void removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals);
+  AccountRules rules() override;
+  void tellCodeSent(const DoubleSentCode& sent) override;
+  const DoubleAccount* accountAt(const std::string& email) const override;
+  void removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) override;
 
   mutable std::mutex lock_;
   DoubleClock now_;
@@ -281,11 +281,5 @@ class ServiceRules : public ServiceClient,
   std::unique_ptr<DoubleShareDesk> shareDesk_;
   std::unique_ptr<DoubleIntake> intake_;
 };
-
-template <typename T>
-ServiceResult<T> ServiceRules::delivered(ServiceResult<T> result) {
-  if (result && losesThisAnswer()) return std::unexpected(ServiceError(ServiceUnreachable{}));
-  return result;
-}
 
 }  // namespace tallowmere

@@ -27,56 +27,56 @@ SignInParameters fakeServiceDecoyParameters(const std::string& loweredEmail) {
 }  // namespace
 
 ServiceResult<base::UUID> DoubleAccounts::signUpStart(const std::string& email) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/sign-up/start", Wire::email(email)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/sign-up/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(service_.lock_);
+    std::lock_guard held(gate_.lock());
     const std::string lowered = lowercasedEmail(email);
-    if (service_.tables_.accounts.contains(lowered) || service_.knobs_->refusesEveryEmail())
+    if (host_.accountTables().accounts.contains(lowered) || gate_.ruleKnobs().refusesEveryEmail())
       return doubleRefusal(409, "account.email_taken");
-    auto code = service_.rules().sendCode(lowered, "sign_up");
+    auto code = gate_.rules().sendCode(lowered, "sign_up");
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
+  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
 ServiceResult<base::UUID> DoubleAccounts::signUpResend(const base::UUID& challengeID) {
-  if (auto logged = service_.take("POST", "/v1/sign-up/resend", Wire::challenge(challengeID)); !logged)
+  if (auto logged = gate_.take("POST", "/v1/sign-up/resend", Wire::challenge(challengeID)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(service_.lock_);
-    auto entry = service_.tables_.challenges.find(challengeID);
-    if (entry == service_.tables_.challenges.end() || entry->second.consumed || entry->second.purpose != "sign_up")
+    std::lock_guard held(gate_.lock());
+    auto entry = host_.accountTables().challenges.find(challengeID);
+    if (entry == host_.accountTables().challenges.end() || entry->second.consumed || entry->second.purpose != "sign_up")
       return doubleRefusal(400, "account.code_wrong");
     const std::string email = entry->second.email;
-    AccountRules rules = service_.rules();
+    AccountRules rules = gate_.rules();
     if (rules.codeLimitReached(email, "sign_up")) return doubleRefusal(429, "account.code_rate_limited");
     entry->second.consumed = true;
     auto code = rules.sendCode(email, "sign_up");
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
+  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
 ServiceResult<ServiceSession> DoubleAccounts::signUpComplete(const SignUpRequest& request) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/sign-up/complete", Wire::signUpComplete(request)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/sign-up/complete", Wire::signUpComplete(request)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
   auto email = rules.checkCode(request.challengeID, request.code, "sign_up");
   if (!email) return std::unexpected(email.error());
-  if (service_.tables_.accounts.contains(*email)) return doubleRefusal(409, "account.email_taken");
+  if (host_.accountTables().accounts.contains(*email)) return doubleRefusal(409, "account.email_taken");
   // The client chooses the id; two accounts under one id would share objects and sessions, and a
   // deleted account's id is still named by its partners' agreements.
-  if (rules.accountWithID(request.accountID) || service_.tables_.deletedAccounts.contains(request.accountID))
+  if (rules.accountWithID(request.accountID) || host_.accountTables().deletedAccounts.contains(request.accountID))
     return doubleRefusal(400, "request.invalid");
 
   DoubleAccount account;
@@ -91,75 +91,75 @@ ServiceResult<ServiceSession> DoubleAccounts::signUpComplete(const SignUpRequest
   account.publicKey = request.publicKey;
   account.privateKeyCopy = request.privateKeyCopy;
   account.recoveryKeyCopy = request.recoveryKeyCopy;
-  account.createdAt = service_.now_();
-  service_.tables_.accounts[*email] = std::move(account);
+  account.createdAt = gate_.now();
+  host_.accountTables().accounts[*email] = std::move(account);
   return rules.makeSession(request.accountID, request.device, false);
 }
 
 ServiceResult<SignInParameters> DoubleAccounts::signInParameters(const std::string& email) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/sign-in/params", Wire::email(email)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/sign-in/params", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  if (auto scripted = service_.knobs_->signInSettings()) return *scripted;
+  std::lock_guard held(gate_.lock());
+  if (auto scripted = gate_.ruleKnobs().signInSettings()) return *scripted;
   const std::string lowered = lowercasedEmail(email);
-  if (auto entry = service_.tables_.accounts.find(lowered); entry != service_.tables_.accounts.end())
+  if (auto entry = host_.accountTables().accounts.find(lowered); entry != host_.accountTables().accounts.end())
     return SignInParameters{entry->second.salt, entry->second.kdf};
   return fakeServiceDecoyParameters(lowered);
 }
 
 ServiceResult<SignedIn> DoubleAccounts::signIn(const std::string& email, const base::Bytes& signInSecret,
                                                const ServiceDevice& device) {
-  if (auto logged = service_.take("POST", "/v1/sessions", Wire::signIn(email, signInSecret, device)); !logged)
+  if (auto logged = gate_.take("POST", "/v1/sessions", Wire::signIn(email, signInSecret, device)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
   const std::string lowered = lowercasedEmail(email);
   if (auto waiting = rules.checkNotWaiting(lowered, "account.sign_in_refused"); !waiting)
     return std::unexpected(waiting.error());
-  auto entry = service_.tables_.accounts.find(lowered);
+  auto entry = host_.accountTables().accounts.find(lowered);
   // An unknown address and a wrong secret get the same answer and both count.
-  if (entry == service_.tables_.accounts.end() || !rules.secretMatches(signInSecret, entry->second.signInHash)) {
+  if (entry == host_.accountTables().accounts.end() || !rules.secretMatches(signInSecret, entry->second.signInHash)) {
     rules.noteFailure(lowered);
     return doubleRefusal(401, "account.sign_in_refused");
   }
-  service_.tables_.failures.erase(lowered);
+  host_.accountTables().failures.erase(lowered);
   const DoubleAccount& account = entry->second;
-  if (service_.tables_.disabledAccounts.contains(account.id)) return doubleRefusal(403, "account.disabled");
+  if (host_.accountTables().disabledAccounts.contains(account.id)) return doubleRefusal(403, "account.disabled");
   // A stale password copy gives a locked session: it may not reach the keys until it is re-sealed.
   ServiceSession session = rules.makeSession(account.id, device, account.passwordCopyStale);
   return SignedIn{std::move(session), account.id, account.email, account.passwordCopyStale};
 }
 
 ServiceResult<ServiceSession> DoubleAccounts::refresh(const std::string& refreshToken) {
-  if (auto logged = service_.take("POST", "/v1/sessions/refresh", Wire::refresh(refreshToken)); !logged)
+  if (auto logged = gate_.take("POST", "/v1/sessions/refresh", Wire::refresh(refreshToken)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto entry = std::ranges::find_if(service_.tables_.sessions,
+  std::lock_guard held(gate_.lock());
+  auto entry = std::ranges::find_if(host_.accountTables().sessions,
                                     [&](const auto& session) { return session.second.refreshToken == refreshToken; });
-  if (entry == service_.tables_.sessions.end()) return doubleRefusal(401, "account.session_expired");
+  if (entry == host_.accountTables().sessions.end()) return doubleRefusal(401, "account.session_expired");
   const DoubleSession old = entry->second;
-  if (service_.tables_.disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");
-  const DoubleMoment at = service_.now_();
+  if (host_.accountTables().disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");
+  const DoubleMoment at = gate_.now();
   // Refreshing never extends the chain: it counts from the sign-in that made the session.
   if (at - old.signedInAt >= std::chrono::seconds(AccountRules::sessionChainSeconds))
     return doubleRefusal(401, "account.session_expired");
 
-  service_.tables_.sessions.erase(entry);
+  host_.accountTables().sessions.erase(entry);
   std::string accessToken = doubleToken();
   std::string newRefreshToken = doubleToken();
   const DoubleMoment expires = at + std::chrono::seconds(AccountRules::accessSeconds);
-  service_.tables_.sessions[accessToken] =
+  host_.accountTables().sessions[accessToken] =
       DoubleSession{old.accountID, old.deviceID, newRefreshToken, at, expires, old.locked, old.signedInAt};
   return ServiceSession{std::move(accessToken), expires, std::move(newRefreshToken), old.deviceID};
 }
 
 ServiceDone DoubleAccounts::signOut(const std::string& accessToken) {
-  if (auto logged = service_.take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, true);
+  if (auto logged = gate_.take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
-  service_.tables_.sessions.erase(accessToken);
+  host_.accountTables().sessions.erase(accessToken);
   return {};
 }
 

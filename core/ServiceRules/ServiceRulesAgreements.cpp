@@ -80,15 +80,15 @@ SharingAgreement ServiceRules::agreementView(const DoubleAgreement& agreement, c
 }
 
 ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/sharing", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  if (auto logged = gate_.take("GET", "/v1/sharing", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   std::vector<SharingAgreement> out;
-  for (const auto& [key, agreement] : service_.data_.agreementsByPair) {
+  for (const auto& [key, agreement] : host_.dataTables().agreementsByPair) {
     if (!agreement.includes(who->accountID)) continue;
-    out.push_back(service_.agreementView(agreement, who->accountID));
-    if (auto shown = service_.knobs_->agreementPartnerShown(agreement.id)) out.back().accountID = *shown;
+    out.push_back(host_.agreementView(agreement, who->accountID));
+    if (auto shown = gate_.ruleKnobs().agreementPartnerShown(agreement.id)) out.back().accountID = *shown;
   }
   return out;
 }
@@ -96,16 +96,15 @@ ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std:
 ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& accessToken, const base::UUID& accountID,
                                                             const base::UUID& id, const base::Bytes& askProof,
                                                             const std::string& askedAt) {
-  if (auto logged = service_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt));
-      !logged)
+  if (auto logged = gate_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt)); !logged)
     return std::unexpected(logged.error());
   const auto at = Wire::moment(askedAt);
-  std::lock_guard held(service_.lock_);
-  if (!at || *at - service_.now_() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
-  auto who = service_.caller(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  if (!at || *at - gate_.now() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   const bool share =
-      accountID != who->accountID && std::ranges::any_of(service_.data_.sharesByID, [&](const auto& entry) {
+      accountID != who->accountID && std::ranges::any_of(host_.dataTables().sharesByID, [&](const auto& entry) {
         const DoubleShare& s = entry.second;
         return s.state == DoubleShareState::claimed &&
                ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
@@ -113,15 +112,16 @@ ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& a
       });
   if (!share) return doubleRefusal(403, "sharing.no_share_between");
   const std::string key = pairKey(who->accountID, accountID);
-  auto found = service_.data_.agreementsByPair.find(key);
+  auto found = host_.dataTables().agreementsByPair.find(key);
   DoubleAgreement agreement;
-  if (found != service_.data_.agreementsByPair.end()) {
+  if (found != host_.dataTables().agreementsByPair.end()) {
     agreement = found->second;
     if (agreement.id != id) return doubleRefusal(409, "sharing.id_mismatch");
     if (agreement.state == DoubleAgreementState::on) return doubleRefusal(409, "sharing.not_pending");
     if (agreement.state == DoubleAgreementState::stopped) agreement.restartAsked();
   } else {
-    if (std::ranges::any_of(service_.data_.agreementsByPair, [&](const auto& entry) { return entry.second.id == id; }))
+    if (std::ranges::any_of(host_.dataTables().agreementsByPair,
+                            [&](const auto& entry) { return entry.second.id == id; }))
       return doubleRefusal(409, "sharing.id_mismatch");
     agreement.id = id;
     agreement.firstAccount = who->accountID;
@@ -133,15 +133,15 @@ ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& a
   DoubleAgreementSide& side = agreement.sides[who->accountID];
   side.askProof = askProof;
   side.askedAtText = askedAt;
-  service_.data_.agreementsByPair.insert_or_assign(key, agreement);
-  return service_.agreementView(agreement, who->accountID);
+  host_.dataTables().agreementsByPair.insert_or_assign(key, agreement);
+  return host_.agreementView(agreement, who->accountID);
 }
 
 ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string& accessToken, const base::UUID& id,
                                                                const SharingChange& change,
                                                                const std::optional<MomentSeal>& agreementSeal) {
   const auto body = Wire::sharingChange(change, agreementSeal);
-  if (auto logged = service_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body);
+  if (auto logged = gate_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body);
       !logged)
     return std::unexpected(logged.error());
   const auto* stop = std::get_if<SharingChange::Stop>(&change.change);
@@ -149,13 +149,13 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   if (seal && (seal->seal.size() != 32 || !agreementsIsSealMoment(seal->sealedAt)))
     return doubleRefusal(400, "request.invalid");
 
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto found = std::ranges::find_if(service_.data_.agreementsByPair, [&](const auto& entry) {
+  auto found = std::ranges::find_if(host_.dataTables().agreementsByPair, [&](const auto& entry) {
     return entry.second.id == id && entry.second.includes(who->accountID);
   });
-  if (found == service_.data_.agreementsByPair.end()) return doubleRefusal(404, "request.not_found");
+  if (found == host_.dataTables().agreementsByPair.end()) return doubleRefusal(404, "request.not_found");
   DoubleAgreement agreement = found->second;
   using S = DoubleAgreementState;
   const S state = agreement.state;
@@ -163,7 +163,7 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   // Words come from the side they belong to: the asked account agrees or declines, the asker
   // acknowledges once the other agreed. The knob lets either side say anything, for tests of
   // clients that must cope with a lax service.
-  const bool lax = service_.knobs_->agreementWordsFromEitherSide();
+  const bool lax = gate_.ruleKnobs().agreementWordsFromEitherSide();
   const bool asker = agreement.askedBy == me;
   const base::UUID other = agreement.firstAccount == me ? agreement.secondAccount : agreement.firstAccount;
   auto otherAgreed = [&] {
@@ -175,7 +175,7 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                        [&](const SharingChange::Agree& agree) -> ServiceDone {
                                          if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
                                          if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
-                                         agreement.agreedAt = service_.now_();
+                                         agreement.agreedAt = gate_.now();
                                          agreement.sides[me].agreeProof = agree.proof;
                                          agreement.sides[me].agreeAskID = agree.askID;
                                          return {};
@@ -187,14 +187,14 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                          agreement.sides[me].ackProof = ack.proof;
                                          agreement.sides[me].ackAgreeProof = ack.agreeProof;
                                          if (state == S::asked) agreement.state = S::on;
-                                         if (!agreement.agreedAt) agreement.agreedAt = service_.now_();
+                                         if (!agreement.agreedAt) agreement.agreedAt = gate_.now();
                                          return {};
                                        },
                                        [&](const SharingChange::Decline&) -> ServiceDone {
                                          if (state != S::asked) return doubleRefusal(409, "sharing.not_pending");
                                          if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
                                          agreement.state = S::stopped;
-                                         agreement.stoppedAt = service_.now_();
+                                         agreement.stoppedAt = gate_.now();
                                          agreement.stoppedBy = Wire::idText(me);
                                          agreement.sides.clear();
                                          return {};
@@ -203,26 +203,26 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                          if (state == S::paused) return doubleRefusal(409, "sharing.paused");
                                          if (state != S::on) return doubleRefusal(409, "sharing.not_on");
                                          agreement.state = S::paused;
-                                         agreement.pausedAt = service_.now_();
+                                         agreement.pausedAt = gate_.now();
                                          agreement.pausedBy = me;
                                          return {};
                                        },
                                        [&](const SharingChange::Resume&) -> ServiceDone {
                                          if (state != S::paused) return doubleRefusal(409, "sharing.not_on");
                                          agreement.state = S::on;
-                                         agreement.agreedAt = service_.now_();
+                                         agreement.agreedAt = gate_.now();
                                          agreement.pausedBy.reset();
                                          return {};
                                        },
                                        [&](const SharingChange::Stop& stopping) -> ServiceDone {
                                          if (state == S::stopped) return doubleRefusal(409, "sharing.not_on");
-                                         service_.stopShares(agreement, me, stopping.deleteShared, seal);
+                                         host_.stopShares(agreement, me, stopping.deleteShared, seal);
                                          if (seal) {
                                            agreement.stopSeal = seal;
                                            agreement.stopSealedBy = me;
                                          }
                                          agreement.state = S::stopped;
-                                         agreement.stoppedAt = service_.now_();
+                                         agreement.stoppedAt = gate_.now();
                                          agreement.stoppedBy = Wire::idText(me);
                                          agreement.sharedDeleted = stopping.deleteShared;
                                          agreement.pausedBy.reset();
@@ -232,8 +232,8 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                    },
                                    change.change);
   if (!applied) return std::unexpected(applied.error());
-  service_.data_.agreementsByPair.at(found->first) = agreement;
-  return service_.agreementView(agreement, me);
+  host_.dataTables().agreementsByPair.at(found->first) = agreement;
+  return host_.agreementView(agreement, me);
 }
 
 void ServiceRules::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,

@@ -70,40 +70,40 @@ void ServiceRules::tellNoticeSent(const std::optional<DoubleNotice>& notice) {
 }
 
 ServiceResult<base::UUID> DoubleApprovals::approvalStart(const std::string& email) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(service_.lock_);
+    std::lock_guard held(gate_.lock());
     const std::string lowered = lowercasedEmail(email);
     // An unknown address gets an answer of the same form, and no code goes anywhere.
-    if (!service_.tables_.accounts.contains(lowered)) return base::UUID::random();
-    auto code = service_.rules().sendCode(lowered, std::string(fakeApprovalsPurpose));
+    if (!host_.accountTables().accounts.contains(lowered)) return base::UUID::random();
+    auto code = gate_.rules().sendCode(lowered, std::string(fakeApprovalsPurpose));
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
+  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
 ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID& challengeID, const std::string& code,
                                                                const ServiceDevice& device, const base::Bytes& srpA,
                                                                const base::Bytes& publicKey) {
-  service_.answerDelay();
+  gate_.answerDelay();
   if (auto logged =
-          service_.take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
+          gate_.take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
       !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto email = service_.rules().checkCode(challengeID, code, std::string(fakeApprovalsPurpose));
+  std::lock_guard held(gate_.lock());
+  auto email = gate_.rules().checkCode(challengeID, code, std::string(fakeApprovalsPurpose));
   if (!email) return std::unexpected(email.error());
-  const DoubleAccount* account = service_.accountAt(*email);
+  const DoubleAccount* account = host_.accountAt(*email);
   if (!account) return doubleRefusal(400, "account.code_wrong");
 
   const base::UUID id = base::UUID::random();
   std::string token = doubleToken();
-  const DoubleMoment at = service_.now_();
+  const DoubleMoment at = gate_.now();
   DoubleApproval approval;
   approval.accountID = account->id;
   approval.createdAt = at;
@@ -112,37 +112,37 @@ ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID&
   approval.device = device;
   approval.srpA = srpA;
   approval.publicKey = publicKey;
-  service_.tables_.approvals[id] = std::move(approval);
-  service_.scriptOffer(id);
+  host_.accountTables().approvals[id] = std::move(approval);
+  host_.scriptOffer(id);
   return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(ServiceRules::approvalSeconds)};
 }
 
 ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(const std::string& accessToken,
                                                                               std::int64_t wait, std::stop_token stop) {
-  if (auto logged = service_.take("GET", "/v1/approvals/pending", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/approvals/pending", std::nullopt); !logged)
     return std::unexpected(logged.error());
   // The hold runs on the double's waits (the system's time unless a test injects its own), not
   // the double's clock, which tests move by hand.
-  const std::shared_ptr<DoubleWaits> waits = service_.currentWaits();
+  const std::shared_ptr<DoubleWaits> waits = holds_.currentWaits();
   const auto deadline =
       waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, ServiceRules::longestApprovalWait));
   // The hold ends when the double releases its holds or when the caller stops, as a connection
   // closed by the caller would end it.
   std::stop_source woken;
-  std::stop_callback onHoldsReleased(service_.holds_.get_token(), [&] { woken.request_stop(); });
+  std::stop_callback onHoldsReleased(holds_.holdsToken(), [&] { woken.request_stop(); });
   std::stop_callback onCallerStop(stop, [&] { woken.request_stop(); });
   while (true) {
     std::vector<PendingApproval> listed;
     {
-      std::lock_guard held(service_.lock_);
-      auto who = service_.caller(accessToken, false);
+      std::lock_guard held(gate_.lock());
+      auto who = gate_.caller(accessToken, false);
       if (!who) return std::unexpected(who.error());
-      auto device = service_.tables_.devices.find(who->deviceID);
-      if (device == service_.tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+      auto device = host_.accountTables().devices.find(who->deviceID);
+      if (device == host_.accountTables().devices.end() || !isApprovingDeviceKind(device->second.kind))
         return doubleRefusal(404, "request.not_found");
-      const DoubleMoment at = service_.now_();
+      const DoubleMoment at = gate_.now();
       std::vector<PendingApprovalEntry> order;
-      for (const auto& [id, approval] : service_.tables_.approvals) {
+      for (const auto& [id, approval] : host_.accountTables().approvals) {
         if (approval.accountID != who->accountID || approval.expiresAt <= at) continue;
         const bool mine = approval.approver == who->deviceID;
         if (approval.state == ApprovalState::waiting ||
@@ -151,14 +151,14 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
       }
       orderPendingApprovals(order);
       for (const auto& entry : order) {
-        const DoubleApproval& approval = service_.tables_.approvals.at(entry.id);
+        const DoubleApproval& approval = host_.accountTables().approvals.at(entry.id);
         listed.push_back(PendingApproval{entry.id, approval.device.kind, approval.device.model, approval.createdAt});
       }
     }
     bool released = false;
     {
-      std::lock_guard held(service_.lock_);
-      released = service_.holdsReleased_;
+      std::lock_guard held(gate_.lock());
+      released = holds_.holdsReleased();
     }
     const auto left = deadline - waits->elapsed();
     if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
@@ -168,10 +168,10 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
 }
 
 ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, const std::string& token) {
-  if (auto logged = service_.take("GET", fakeApprovalsPath(id), std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", fakeApprovalsPath(id), std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.lockedApproval(id);
+  std::lock_guard held(gate_.lock());
+  auto found = host_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
   ApprovalStatus status;
@@ -188,12 +188,12 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
         return status;
       case ApprovalState::approved: {
         status.grant = approval.grant;
-        service_.tables_.approvedBy = approval.approver;
-        status.session = service_.rules().makeSession(approval.accountID, approval.device, false);
+        host_.accountTables().approvedBy = approval.approver;
+        status.session = gate_.rules().makeSession(approval.accountID, approval.device, false);
         deliverApprovalRecord(approval);
         status.endedReason.reset();
         status.accountID = approval.accountID;
-        if (DoubleAccount* account = service_.rules().accountWithID(approval.accountID)) status.email = account->email;
+        if (DoubleAccount* account = gate_.rules().accountWithID(approval.accountID)) status.email = account->email;
         return status;
       }
       case ApprovalState::delivered:
@@ -204,7 +204,7 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
   }
 
   // Anything but the request token must be an approving computer's access token.
-  if (auto who = service_.approverSession(approval, token); !who) return std::unexpected(who.error());
+  if (auto who = host_.approverSession(approval, token); !who) return std::unexpected(who.error());
   status.deviceKind = approval.device.kind;
   status.deviceModel = approval.device.model;
   const auto state = approval.state;
@@ -221,13 +221,13 @@ ServiceResult<T> DoubleApprovals::approverStep(
     const std::string& accessToken, const base::UUID& id, std::string_view route,
     const std::optional<marlowgate::JSONObject>& body, const std::string& call,
     const std::function<ServiceResult<T>(DoubleApproval&, const base::UUID&)>& step) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, route), body); !logged)
+  if (auto logged = gate_.take("POST", fakeApprovalsPath(id, route), body); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  if (auto failed = service_.failIfScripted(call); !failed) return std::unexpected(failed.error());
-  auto found = service_.lockedApproval(id);
+  std::lock_guard held(gate_.lock());
+  if (auto failed = host_.failIfScripted(call); !failed) return std::unexpected(failed.error());
+  auto found = host_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
-  auto who = service_.approverSession(**found, accessToken);
+  auto who = host_.approverSession(**found, accessToken);
   if (!who) return std::unexpected(who.error());
   return step(**found, who->deviceID);
 }
@@ -251,9 +251,9 @@ ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const
 ServiceDone DoubleApprovals::requesterStep(const std::string& requestToken, const base::UUID& id,
                                            std::string_view route, const marlowgate::JSONObject& body,
                                            ApprovalState from, const std::function<void(DoubleApproval&)>& step) {
-  if (auto logged = service_.take("POST", fakeApprovalsPath(id, route), body); !logged) return logged;
-  std::lock_guard held(service_.lock_);
-  auto found = service_.lockedApproval(id);
+  if (auto logged = gate_.take("POST", fakeApprovalsPath(id, route), body); !logged) return logged;
+  std::lock_guard held(gate_.lock());
+  auto found = host_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
   DoubleApproval& approval = **found;
   if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
@@ -267,7 +267,7 @@ ServiceDone DoubleApprovals::proveApproval(const std::string& requestToken, cons
   auto keepProof = [&](DoubleApproval& approval) {
     approval.srpM1 = srpM1;
     approval.state = ApprovalState::proving;
-    service_.scriptCheck(id);
+    host_.scriptCheck(id);
   };
   return requesterStep(requestToken, id, "/prove", Wire::approvalProve(srpM1), ApprovalState::offered, keepProof);
 }
@@ -287,7 +287,7 @@ ServiceDone DoubleApprovals::retryApproval(const std::string& requestToken, cons
   auto waitAgain = [&](DoubleApproval& approval) {
     approval.srpA = srpA;
     approval.state = ApprovalState::waiting;
-    service_.scriptOffer(id);
+    host_.scriptOffer(id);
   };
   return requesterStep(requestToken, id, "/retry", Wire::approvalRetry(srpA), ApprovalState::retrying, waitAgain);
 }
@@ -304,16 +304,16 @@ ServiceDone DoubleApprovals::approve(const std::string& accessToken, const base:
 }
 
 ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
-  if (auto logged = service_.take("DELETE", fakeApprovalsPath(id), Wire::approvalEnd(reason)); !logged) return logged;
+  if (auto logged = gate_.take("DELETE", fakeApprovalsPath(id), Wire::approvalEnd(reason)); !logged) return logged;
   std::optional<DoubleNotice> notice;
   {
-    std::lock_guard held(service_.lock_);
-    auto found = service_.lockedApproval(id);
+    std::lock_guard held(gate_.lock());
+    auto found = host_.lockedApproval(id);
     if (!found) return std::unexpected(found.error());
     DoubleApproval& approval = **found;
     if (reason == ApprovalEndReason::cancelled) {
       if (!fakeApprovalsTokenMatches(approval, token)) return doubleRefusal(404, "approval.unknown");
-    } else if (auto who = service_.approverSession(approval, token); !who) {
+    } else if (auto who = host_.approverSession(approval, token); !who) {
       return std::unexpected(who.error());
     }
     if (auto allowed =
@@ -322,9 +322,9 @@ ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::U
         !allowed)
       return allowed;
     endApprovalRecord(approval, std::string(base::toText(reason)));
-    if (reason == ApprovalEndReason::notMe) notice = service_.noteNotMe(approval);
+    if (reason == ApprovalEndReason::notMe) notice = host_.noteNotMe(approval);
   }
-  service_.tellNoticeSent(notice);
+  host_.tellNoticeSent(notice);
   return {};
 }
 

@@ -40,15 +40,15 @@ bool fakeServiceSealsRead(const std::vector<AccountDeletionSeal>& seals, const s
 ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
                                           const std::vector<AccountDeletionSeal>& accountSeals,
                                           const std::optional<std::string>& sealedAt) {
-  service_.answerDelay();
+  gate_.answerDelay();
   if (auto logged =
-          service_.take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
+          gate_.take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
       !logged)
     return logged;
   if (!fakeServiceSealsRead(accountSeals, sealedAt)) return doubleRefusal(400, "request.invalid");
 
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
   auto found = rules.account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
@@ -62,7 +62,7 @@ ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const 
     seals = PairSeals{found->account->id, std::move(byPartner)};
   }
   const DoubleAccount account = *found->account;
-  service_.removeAccount(account, seals);
+  host_.removeAccount(account, seals);
   return {};
 }
 

@@ -20,30 +20,32 @@ constexpr std::size_t fakeDevicesNonceBytes = 12;
 }  // namespace
 
 ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  if (auto logged = gate_.take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   std::set<base::UUID> signedIn;
-  for (const auto& [token, session] : service_.tables_.sessions)
+  for (const auto& [token, session] : host_.accountTables().sessions)
     if (session.accountID == who->accountID) signedIn.insert(session.deviceID);
 
-  const DoubleMoment at = service_.now_();
+  const DoubleMoment at = gate_.now();
   std::vector<ListedDeviceEntry> order;
-  for (const auto& [id, device] : service_.tables_.devices) {
+  for (const auto& [id, device] : host_.accountTables().devices) {
     if (device.accountID != who->accountID || !signedIn.contains(id)) continue;
-    auto facts = service_.tables_.deviceFacts.find(id);
-    order.push_back(ListedDeviceEntry{id, facts == service_.tables_.deviceFacts.end() ? at : facts->second.firstSeen});
+    auto facts = host_.accountTables().deviceFacts.find(id);
+    order.push_back(
+        ListedDeviceEntry{id, facts == host_.accountTables().deviceFacts.end() ? at : facts->second.firstSeen});
   }
   orderDevices(order);
   std::vector<AccountDevice> listed;
   for (const auto& entry : order) {
     AccountDevice device;
     device.id = entry.id;
-    device.kind = service_.tables_.devices.at(entry.id).kind;
+    device.kind = host_.accountTables().devices.at(entry.id).kind;
     device.firstSeenAt = entry.firstSeenAt;
     device.lastSeenAt = at;
-    if (auto facts = service_.tables_.deviceFacts.find(entry.id); facts != service_.tables_.deviceFacts.end()) {
+    if (auto facts = host_.accountTables().deviceFacts.find(entry.id);
+        facts != host_.accountTables().deviceFacts.end()) {
       device.model = facts->second.model;
       device.approvedBy = facts->second.approvedBy;
       device.approvedAt = facts->second.approvedAt;
@@ -55,38 +57,36 @@ ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::st
 }
 
 ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
-  if (auto logged = service_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt);
-      !logged)
+  if (auto logged = gate_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt); !logged)
     return logged;
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto device = service_.tables_.devices.find(deviceID);
-  if (device == service_.tables_.devices.end() || device->second.accountID != who->accountID)
+  auto device = host_.accountTables().devices.find(deviceID);
+  if (device == host_.accountTables().devices.end() || device->second.accountID != who->accountID)
     return doubleRefusal(404, "request.not_found");
   // The caller's own device is not spared: signing out oneself ends one's own session too.
-  service_.tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == deviceID; });
+  host_.accountTables().sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == deviceID; });
   return {};
 }
 
 ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& accessToken,
                                                          const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
                                                          const std::optional<base::UUID>& recordID) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID));
-      !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  if (service_.knobs_->refusesHandovers()) return doubleRefusal(404, "request.not_found");
-  auto who = service_.caller(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  if (gate_.ruleKnobs().refusesHandovers()) return doubleRefusal(404, "request.not_found");
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto device = service_.tables_.devices.find(who->deviceID);
-  if (device == service_.tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
+  auto device = host_.accountTables().devices.find(who->deviceID);
+  if (device == host_.accountTables().devices.end() || !isApprovingDeviceKind(device->second.kind))
     return doubleRefusal(404, "request.not_found");
   if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
     return doubleRefusal(400, "request.invalid");
   std::string code = doubleToken();
-  service_.tables_.madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
+  host_.accountTables().madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
   return code;
 }
 

@@ -32,19 +32,19 @@ ServiceResult<ConfigurationAnswer> ServiceRules::configuration(const std::option
 }
 
 ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/account/settings", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/account/settings", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, true);
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   return found->account->usageReporting;
 }
 
 ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessToken, bool on) {
-  if (auto logged = service_.take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
+  if (auto logged = gate_.take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, true);
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   found->account->usageReporting = on;
   return on;
@@ -52,13 +52,13 @@ ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessTok
 
 ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::string>& accessToken,
                                                      const EventBatch& batch) {
-  auto body = service_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
+  auto body = gate_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
   if (!body) return std::unexpected(body.error());
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   if (body->size() > ServiceRules::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
   std::optional<bool> setting;
   if (accessToken) {
-    auto found = service_.rules().account(*accessToken, true);
+    auto found = gate_.rules().account(*accessToken, true);
     if (!found) return std::unexpected(found.error());
     setting = found->account->usageReporting;
   }
@@ -76,7 +76,7 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
                  [&](const EventsStore&) {},
                  [&](const EventsAnswerNothing&) { answerNothing = true; },
              },
-             service_.knobs_->eventsScript());
+             gate_.ruleKnobs().eventsScript());
   if (refused) return std::unexpected(*refused);
   EventsAnswer answer;
   answer.usageReporting = setting;
@@ -91,21 +91,22 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
     }
     if (eventID) answer.accepted.push_back(*eventID);
     // An account that turned usage reporting off keeps only the event that records turning it off.
-    if (setting.value_or(true) || name == "usage_reporting_turned_off") service_.tables_.storedEvents.push_back(event);
+    if (setting.value_or(true) || name == "usage_reporting_turned_off")
+      host_.accountTables().storedEvents.push_back(event);
   }
   return answer;
 }
 
 ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport& report,
                                                                const std::optional<std::string>& accessToken) {
-  auto body = service_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
+  auto body = gate_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
   if (!body) return std::unexpected(body.error());
   // Outside the lock: the knobs may call the rules back.
-  service_.knobs_->diagnosticsReceived(*body);
+  gate_.ruleKnobs().diagnosticsReceived(*body);
 
-  std::lock_guard held(service_.lock_);
+  std::lock_guard held(gate_.lock());
   if (body->size() > ServiceRules::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
-  if (const auto refusal = service_.knobs_->diagnosticsRefusal()) {
+  if (const auto refusal = gate_.ruleKnobs().diagnosticsRefusal()) {
     if (refusal->status >= 500) return doubleUnreachable();
     return doubleRefusal(refusal->status, refusal->code);
   }
@@ -114,15 +115,15 @@ ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport
     return doubleRefusal(400, "diagnostics.invalid");
   std::optional<bool> setting;
   if (accessToken) {
-    auto found = service_.rules().account(*accessToken, false);
+    auto found = gate_.rules().account(*accessToken, false);
     if (!found) return std::unexpected(found.error());
     if (!found->account->usageReporting) return DiagnosticsAnswer{false, false};
     setting = true;
   }
-  const bool repeated = std::ranges::any_of(service_.tables_.storedCrashReports,
+  const bool repeated = std::ranges::any_of(host_.accountTables().storedCrashReports,
                                             [&](const CrashReport& kept) { return kept.reportID == report.reportID; });
   if (repeated) return DiagnosticsAnswer{false, setting};
-  service_.tables_.storedCrashReports.push_back(report);
+  host_.accountTables().storedCrashReports.push_back(report);
   return DiagnosticsAnswer{true, setting};
 }
 

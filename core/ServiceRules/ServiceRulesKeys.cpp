@@ -37,9 +37,9 @@ void fakeServiceStorePassword(DoubleAccount& account, const NewPassword& passwor
 }  // namespace
 
 ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, true);
+  if (auto logged = gate_.take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   const DoubleAccount& account = *found->account;
   ServiceKeys keys;
@@ -61,23 +61,23 @@ ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) 
 
 ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::string& accessToken,
                                                                 const NewRecoveryKey& recoveryKey) {
-  service_.answerDelay();
-  if (auto logged = service_.take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
     return std::unexpected(logged.error());
   DoubleMoment storedAt;
   bool dropAnswer = false;
   {
-    std::lock_guard held(service_.lock_);
-    auto found = service_.rules().account(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto found = gate_.rules().account(accessToken, false);
     if (!found) return std::unexpected(found.error());
     DoubleAccount& account = *found->account;
     if (account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
-    storedAt = service_.now_();
+    storedAt = gate_.now();
     account.recoveryHash = doubleDigest(recoveryKey.recoverySecret);
     account.recoveryCopy = recoveryKey.recoveryCopy;
     account.recoveryKeyCopy = recoveryKey.recoveryKeyCopy;
     account.recoveryReplacedAt = storedAt;
-    dropAnswer = service_.knobs_->takeDropAfterCommit();
+    dropAnswer = gate_.ruleKnobs().takeDropAfterCommit();
   }
   // The change stays: only the answer is lost.
   if (dropAnswer) return doubleUnreachable();
@@ -85,11 +85,11 @@ ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::strin
 }
 
 ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
-  if (auto logged = service_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
+  if (auto logged = gate_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
       !logged)
     return logged;
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   DoubleAccount& account = *found->account;
   if (account.recoveryKeyCopy) return doubleRefusal(409, "keys.copy_exists");
@@ -99,12 +99,11 @@ ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken,
 
 ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
                                                  const base::Bytes& currentSignInSecret) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret));
-      !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret)); !logged)
     return logged;
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
   auto found = rules.account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
@@ -114,13 +113,13 @@ ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
 ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
                                             const std::optional<std::string>& recoveryToken,
                                             const std::optional<base::Bytes>& currentSignInSecret) {
-  service_.answerDelay();
+  gate_.answerDelay();
   if (auto logged =
-          service_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
+          gate_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
       !logged)
     return logged;
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
   auto found = rules.account(accessToken, true);
   if (!found) return std::unexpected(found.error());
   DoubleAccount& account = *found->account;
@@ -128,9 +127,9 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
 
   bool tokenHolds = false;
   if (recoveryToken) {
-    auto entry = service_.tables_.recoveryTokens.find(*recoveryToken);
-    tokenHolds = entry != service_.tables_.recoveryTokens.end() && entry->second.accountID == account.id &&
-                 entry->second.expiresAt > service_.now_();
+    auto entry = host_.accountTables().recoveryTokens.find(*recoveryToken);
+    tokenHolds = entry != host_.accountTables().recoveryTokens.end() && entry->second.accountID == account.id &&
+                 entry->second.expiresAt > gate_.now();
   }
   if (!tokenHolds) {
     if (session.locked && account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
@@ -144,24 +143,25 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
 
 ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email,
                                                            const base::Bytes& recoverySecret) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
   const std::string lowered = lowercasedEmail(email);
   // The same failure record as sign-in: failed recoveries and sign-ins of one address add up.
   if (auto waiting = rules.checkNotWaiting(lowered, "keys.recovery_wrong"); !waiting)
     return std::unexpected(waiting.error());
-  auto entry = service_.tables_.accounts.find(lowered);
-  if (entry == service_.tables_.accounts.end() || !rules.secretMatches(recoverySecret, entry->second.recoveryHash)) {
+  auto entry = host_.accountTables().accounts.find(lowered);
+  if (entry == host_.accountTables().accounts.end() ||
+      !rules.secretMatches(recoverySecret, entry->second.recoveryHash)) {
     rules.noteFailure(lowered);
     return doubleRefusal(401, "keys.recovery_wrong");
   }
-  service_.tables_.failures.erase(lowered);
-  const DoubleMoment expiresAt = service_.now_() + fakeServiceRecoverySeconds;
+  host_.accountTables().failures.erase(lowered);
+  const DoubleMoment expiresAt = gate_.now() + fakeServiceRecoverySeconds;
   std::string token = fakeServiceRecoveryToken(entry->second.id, expiresAt);
-  service_.tables_.recoveryTokens[token] = DoubleRecoveryToken{entry->second.id, expiresAt};
+  host_.accountTables().recoveryTokens[token] = DoubleRecoveryToken{entry->second.id, expiresAt};
   return RecoveryOpened{entry->second.recoveryCopy, std::move(token)};
 }
 
@@ -169,61 +169,61 @@ ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string
                                                                const NewPassword& password,
                                                                const ServiceDevice& device) {
   if (auto logged =
-          service_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
+          gate_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
       !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  AccountRules rules = service_.rules();
-  auto entry = service_.tables_.recoveryTokens.find(recoveryToken);
-  if (entry == service_.tables_.recoveryTokens.end() || entry->second.expiresAt <= service_.now_())
+  std::lock_guard held(gate_.lock());
+  AccountRules rules = gate_.rules();
+  auto entry = host_.accountTables().recoveryTokens.find(recoveryToken);
+  if (entry == host_.accountTables().recoveryTokens.end() || entry->second.expiresAt <= gate_.now())
     return doubleRefusal(401, "keys.recovery_wrong");
   DoubleAccount* account = rules.accountWithID(entry->second.accountID);
   if (!account) return doubleRefusal(401, "keys.recovery_wrong");
   fakeServiceStorePassword(*account, password);
-  service_.tables_.recoveryTokens.erase(entry);
+  host_.accountTables().recoveryTokens.erase(entry);
   const base::UUID accountID = account->id;
   rules.endOtherSessions(accountID, std::nullopt);
   return rules.makeSession(accountID, device, false);
 }
 
 ServiceResult<base::UUID> DoubleAccounts::passwordResetStart(const std::string& email) {
-  if (auto logged = service_.take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
+  if (auto logged = gate_.take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
   {
-    std::lock_guard held(service_.lock_);
+    std::lock_guard held(gate_.lock());
     const std::string lowered = lowercasedEmail(email);
     // An unknown address gets an answer of the same form, and no code goes anywhere.
-    if (!service_.tables_.accounts.contains(lowered)) return base::UUID::random();
-    auto code = service_.rules().sendCode(lowered, "password_reset");
+    if (!host_.accountTables().accounts.contains(lowered)) return base::UUID::random();
+    auto code = gate_.rules().sendCode(lowered, "password_reset");
     if (!code) return std::unexpected(code.error());
     sent = std::move(*code);
   }
-  service_.tellCodeSent({sent.email, sent.purpose, sent.code});
+  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
   return sent.challengeID;
 }
 
 ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
                                                   const base::Bytes& signInSecret, const base::Bytes& salt,
                                                   const KDFParameters& kdf) {
-  if (auto logged = service_.take("POST", "/v1/password-reset/complete",
-                                  Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
+  if (auto logged = gate_.take("POST", "/v1/password-reset/complete",
+                               Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
       !logged)
     return logged;
-  std::lock_guard held(service_.lock_);
-  auto email = service_.rules().checkCode(challengeID, code, "password_reset");
+  std::lock_guard held(gate_.lock());
+  auto email = gate_.rules().checkCode(challengeID, code, "password_reset");
   if (!email) return std::unexpected(email.error());
-  auto entry = service_.tables_.accounts.find(*email);
-  if (entry == service_.tables_.accounts.end()) return doubleRefusal(400, "account.code_wrong");
+  auto entry = host_.accountTables().accounts.find(*email);
+  if (entry == host_.accountTables().accounts.end()) return doubleRefusal(400, "account.code_wrong");
   DoubleAccount& account = entry->second;
   // The copy stays sealed under the old password: it is stale until a device re-seals it.
   account.signInHash = doubleDigest(signInSecret);
   account.salt = salt;
   account.kdf = kdf;
   account.passwordCopyStale = true;
-  account.passwordResetAt = service_.now_();
+  account.passwordResetAt = gate_.now();
   const base::UUID id = account.id;
-  service_.tables_.sessions.eraseIf(
+  host_.accountTables().sessions.eraseIf(
       [&](const auto& session) { return session.second.accountID == id && session.second.locked; });
   return {};
 }

@@ -49,82 +49,82 @@ ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal,
 }  // namespace
 
 ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& accessToken, const SyncUpload& upload) {
-  service_.knobs_->uploadStarting(upload);
+  gate_.ruleKnobs().uploadStarting(upload);
   if (auto logged =
-          service_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
+          gate_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
 
   auto started = [&]() -> ServiceResult<StartedUpload> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
-    if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
+    if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     const DoubleStored* existing =
-        fakeObjectsStored(service_.data_, who->accountID, tableKey(upload.kind, upload.objectID));
+        fakeObjectsStored(host_.dataTables(), who->accountID, tableKey(upload.kind, upload.objectID));
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
 
     const base::UUID uploadID = base::UUID::random();
     const std::string key = "uploads/" + Wire::idText(uploadID);
-    const std::string token =
-        signAddress(service_.data_, DoubleSigned{who->accountID, key, std::nullopt, false, DoubleAddressUse::upload});
-    service_.data_.pendingUploads[uploadID] = DoublePendingUpload{who->accountID, upload, who->deviceID, key};
-    return StartedUpload{uploadID, service_.storageBase_ + token};
+    const std::string token = signAddress(
+        host_.dataTables(), DoubleSigned{who->accountID, key, std::nullopt, false, DoubleAddressUse::upload});
+    host_.dataTables().pendingUploads[uploadID] = DoublePendingUpload{who->accountID, upload, who->deviceID, key};
+    return StartedUpload{uploadID, host_.storageBase() + token};
   }();
-  return service_.delivered(std::move(started));
+  return gate_.delivered(std::move(started));
 }
 
 ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string& url) {
-  service_.knobs_->holdPut();
-  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  gate_.ruleKnobs().holdPut();
+  if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto token = storageTokenOf(url, service_.storageBase_);
-    const auto entry = token ? service_.data_.signedAddresses.find(*token) : std::nullopt;
+    std::lock_guard held(gate_.lock());
+    auto token = storageTokenOf(url, host_.storageBase());
+    const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
     if (!entry) return doubleRefusal(403, "storage.refused");
     const DoubleSigned& address = *entry;
     // A read address never takes a write, and a share's parts stay as they were once it is sent on.
     if (address.use == DoubleAddressUse::download || address.use == DoubleAddressUse::partRead)
       return doubleRefusal(403, "storage.refused");
-    if (address.use == DoubleAddressUse::partWrite && !service_.sharePartsOpen(address.key))
+    if (address.use == DoubleAddressUse::partWrite && !host_.sharePartsOpen(address.key))
       return doubleRefusal(403, "storage.refused");
     const SharedBytes body(bytes);
-    service_.knobs_->bodyTaken(body);
+    gate_.ruleKnobs().bodyTaken(body);
     if (address.use == DoubleAddressUse::partWrite)
-      service_.data_.shareParts.insert_or_assign(address.key, body);
+      host_.dataTables().shareParts.insert_or_assign(address.key, body);
     else
-      service_.data_.staged.insert_or_assign(address.key, body);
+      host_.dataTables().staged.insert_or_assign(address.key, body);
     return {};
   }();
-  return service_.delivered(std::move(put));
+  return gate_.delivered(std::move(put));
 }
 
 ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& accessToken, const base::UUID& uploadID) {
-  if (auto logged = service_.take("POST", "/v1/uploads/" + Wire::idText(uploadID) + "/commit", std::nullopt); !logged)
+  if (auto logged = gate_.take("POST", "/v1/uploads/" + Wire::idText(uploadID) + "/commit", std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto committed = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (auto recording = service_.commitRecording(who->accountID, uploadID)) return std::move(*recording);
+    if (auto recording = host_.commitRecording(who->accountID, uploadID)) return std::move(*recording);
 
-    auto pending = service_.data_.pendingUploads.find(uploadID);
-    if (pending == service_.data_.pendingUploads.end() || pending->second.accountID != who->accountID)
+    auto pending = host_.dataTables().pendingUploads.find(uploadID);
+    if (pending == host_.dataTables().pendingUploads.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(400, "sync.upload_missing");
     const DoublePendingUpload upload = pending->second;
-    auto staged = service_.data_.staged.find(upload.token);
-    if (staged == service_.data_.staged.end()) return doubleRefusal(400, "sync.upload_missing");
+    auto staged = host_.dataTables().staged.find(upload.token);
+    if (staged == host_.dataTables().staged.end()) return doubleRefusal(400, "sync.upload_missing");
     const SharedBytes bytes = staged->second;
     if (static_cast<std::int64_t>(bytes.size()) != upload.upload.size)
       return doubleRefusal(400, "sync.upload_size_mismatch");
 
     const std::string key = tableKey(upload.upload.kind, upload.upload.objectID);
-    const DoubleStored* existing = fakeObjectsStored(service_.data_, who->accountID, key);
+    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who->accountID, key);
     auto base = checkBase(existing, upload.upload.kind, upload.upload.recordID, upload.upload.baseRevision);
-    service_.data_.pendingUploads.erase(uploadID);
-    service_.data_.staged.erase(upload.token);
+    host_.dataTables().pendingUploads.erase(uploadID);
+    host_.dataTables().staged.erase(upload.token);
     if (!base) return std::unexpected(base.error());  // the client starts over
 
     SyncObjectRow row;
@@ -137,36 +137,36 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     row.formatKind = upload.upload.formatKind;
     row.formatVersion = upload.upload.formatVersion;
     row.size = static_cast<std::int64_t>(bytes.size());
-    row.revision = service_.data_.nextRevision(who->accountID);
-    service_.data_.objects[who->accountID].insert_or_assign(key, DoubleStored{row, bytes});
+    row.revision = host_.dataTables().nextRevision(who->accountID);
+    host_.dataTables().objects[who->accountID].insert_or_assign(key, DoubleStored{row, bytes});
     return row.revision;
   }();
-  return service_.delivered(std::move(committed));
+  return gate_.delivered(std::move(committed));
 }
 
 ServiceResult<SyncObjectRow> DoubleObjects::object(const std::string& accessToken, SyncObjectKind kind,
                                                    const base::UUID& objectID) {
-  if (auto logged = service_.take("GET", fakeObjectsPath(kind, objectID), std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", fakeObjectsPath(kind, objectID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto found = [&]() -> ServiceResult<SyncObjectRow> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    const DoubleStored* stored = fakeObjectsStored(service_.data_, who->accountID, tableKey(kind, objectID));
+    const DoubleStored* stored = fakeObjectsStored(host_.dataTables(), who->accountID, tableKey(kind, objectID));
     if (!stored) return doubleRefusal(404, "request.not_found");
-    return answerRow(service_.data_, stored->row, who->accountID, service_.storageBase_);
+    return answerRow(host_.dataTables(), stored->row, who->accountID, host_.storageBase());
   }();
-  return service_.delivered(std::move(found));
+  return gate_.delivered(std::move(found));
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getObject(const std::string& url) {
-  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = gate_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::optional<base::Bytes> answer;
   {
-    std::lock_guard held(service_.lock_);
-    answer = service_.readStorage(url);
+    std::lock_guard held(gate_.lock());
+    answer = host_.readStorage(url);
   }
-  service_.knobs_->holdGet();
+  gate_.ruleKnobs().holdGet();
   return answer;
 }
 
@@ -191,24 +191,24 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
                                                      std::int64_t baseRevision, const std::string& deletedAt,
                                                      const std::optional<base::Bytes>& seal,
                                                      const std::vector<ShareDeletionSeal>& shareSeals) {
-  if (auto logged = service_.take("DELETE", fakeObjectsPath(kind, objectID),
-                                  Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals));
+  if (auto logged = gate_.take("DELETE", fakeObjectsPath(kind, objectID),
+                               Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals));
       !logged)
     return std::unexpected(logged.error());
   if (auto lengths = fakeObjectsCheckSeals(seal, shareSeals); !lengths) return std::unexpected(lengths.error());
 
   auto deleted = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
     if ((kind == SyncObjectKind::details || kind == SyncObjectKind::transcript) && objectID != recordID)
       return doubleRefusal(400, "request.invalid");
-    if (auto ahead = refuseAhead(deletedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
+    if (auto ahead = refuseAhead(deletedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     // An upload of the file in parts ends with the file, whatever follows.
-    service_.dropRecordingUploads(who->accountID, objectID);
+    host_.dropRecordingUploads(who->accountID, objectID);
 
     const std::string key = tableKey(kind, objectID);
-    const DoubleStored* existing = fakeObjectsStored(service_.data_, who->accountID, key);
+    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who->accountID, key);
     if (existing && existing->row.deletedAt && existing->row.kind == kind && existing->row.recordID == recordID)
       return existing->row.revision;  // a repeat changes nothing
     if (auto base = checkBase(existing, kind, recordID, baseRevision); !base) return std::unexpected(base.error());
@@ -226,15 +226,15 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
     row.deletedAt = deletedAt;
     row.deviceID = who->deviceID;
     row.size = 0;
-    row.revision = service_.data_.nextRevision(who->accountID);
+    row.revision = host_.dataTables().nextRevision(who->accountID);
     if (seal) {
       row.deletionSeal = seal;
       row.deletionSealedAt = deletedAt;
     }
-    service_.data_.objects[who->accountID].insert_or_assign(key, DoubleStored{row, std::nullopt});
+    host_.dataTables().objects[who->accountID].insert_or_assign(key, DoubleStored{row, std::nullopt});
 
     if (kind == SyncObjectKind::details) {
-      SharedCopies copies(service_.data_, service_.now_());
+      SharedCopies copies(host_.dataTables(), gate_.now());
       copies.dropRecordingUploads(who->accountID, recordID);
       PairSeals::Record byShare;
       for (const auto& shareSeal : shareSeals) byShare.byShare.try_emplace(shareSeal.shareID, shareSeal.seal);
@@ -242,7 +242,7 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
     }
     return row.revision;
   }();
-  return service_.delivered(std::move(deleted));
+  return gate_.delivered(std::move(deleted));
 }
 
 bool ServiceRules::sharePartsOpen(const std::string& partKey) const {
@@ -262,24 +262,24 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
                                                         const base::UUID& objectID, const base::Bytes& seal,
                                                         const std::string& deletedAt) {
   if (auto logged =
-          service_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
+          gate_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
       !logged)
     return std::unexpected(logged.error());
   if (seal.size() != ServiceRules::ownSealBytes) return doubleRefusal(400, "request.invalid");
 
   auto sealed = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto table = service_.data_.objects.find(who->accountID);
-    if (table == service_.data_.objects.end()) return doubleRefusal(409, "sync.conflict");
+    auto table = host_.dataTables().objects.find(who->accountID);
+    if (table == host_.dataTables().objects.end()) return doubleRefusal(409, "sync.conflict");
     auto stored = table->second.find(tableKey(kind, objectID));
     if (stored == table->second.end()) return doubleRefusal(409, "sync.conflict");
     SyncObjectRow& row = stored->second.row;
     const bool ownSeal = row.deletionSeal && !row.deletionKind;
     if (row.kind != kind || !row.deletedAt || *row.deletedAt != deletedAt || ownSeal)
       return doubleRefusal(409, "sync.conflict");
-    row.revision = service_.data_.nextRevision(who->accountID);
+    row.revision = host_.dataTables().nextRevision(who->accountID);
     row.deletionSeal = seal;
     row.deletionSealedAt = deletedAt;
     row.deletionKind.reset();
@@ -290,7 +290,7 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
     stored->second.bytes.reset();
     return row.revision;
   }();
-  return service_.delivered(std::move(sealed));
+  return gate_.delivered(std::move(sealed));
 }
 
 }  // namespace tallowmere

@@ -9,10 +9,10 @@
 namespace tallowmere {
 
 ServiceResult<AccountTerms> DoubleShareDesk::accountTerms(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/account/terms", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/account/terms", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, false);
   if (!found) return std::unexpected(found.error());
   const DoubleAccount& account = *found->account;
   AccountTerms terms{account.madeViaShare && !account.webTerms, account.madeViaShare, std::nullopt, std::nullopt,
@@ -26,33 +26,33 @@ ServiceResult<AccountTerms> DoubleShareDesk::accountTerms(const std::string& acc
 }
 
 ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/partners", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  if (auto logged = gate_.take("GET", "/v1/partners", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  if (auto served = service_.knobs_->partnersServedTo(who->deviceID))
+  if (auto served = gate_.ruleKnobs().partnersServedTo(who->deviceID))
     return PartnersRow{served->file, served->revision};
-  auto stored = service_.data_.partnersByAccount.find(who->accountID);
-  if (stored == service_.data_.partnersByAccount.end()) return PartnersRow{};
+  auto stored = host_.dataTables().partnersByAccount.find(who->accountID);
+  if (stored == host_.dataTables().partnersByAccount.end()) return PartnersRow{};
   return PartnersRow{stored->second.file, stored->second.revision};
 }
 
 ServiceResult<std::int64_t> DoubleShareDesk::writePartners(const std::string& accessToken, const SealedBytes& sealed,
                                                            std::int64_t baseRevision) {
-  if (auto logged = service_.take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
+  if (auto logged = gate_.take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
     return std::unexpected(logged.error());
   auto written = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto stored = service_.data_.partnersByAccount.find(who->accountID);
-    const std::int64_t current = stored == service_.data_.partnersByAccount.end() ? 0 : stored->second.revision;
+    auto stored = host_.dataTables().partnersByAccount.find(who->accountID);
+    const std::int64_t current = stored == host_.dataTables().partnersByAccount.end() ? 0 : stored->second.revision;
     // Two devices writing from the same revision: one wins, the other reads again.
     if (baseRevision != current) return doubleRefusal(409, "partners.conflict");
-    service_.data_.partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
+    host_.dataTables().partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
     return current + 1;
   }();
-  return service_.delivered(std::move(written));
+  return gate_.delivered(std::move(written));
 }
 
 }  // namespace tallowmere

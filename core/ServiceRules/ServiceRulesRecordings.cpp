@@ -44,21 +44,21 @@ std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
 
 ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string& accessToken,
                                                               const RecordingUpload& upload) {
-  if (auto logged = service_.take(
+  if (auto logged = gate_.take(
           "POST",
           "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" + Wire::idText(upload.fileID) + "/uploads",
           Wire::recordingUploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
   auto started = [&]() -> ServiceResult<base::UUID> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (service_.knobs_->refusesRecordings() || !isRecording(upload.kind))
+    if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
       return doubleRefusal(400, "sync.unknown_kind");
     if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
-    if (auto ahead = refuseAhead(upload.updatedAt, service_.now_()); !ahead) return std::unexpected(ahead.error());
-    auto& table = service_.data_.objects[who->accountID];
+    if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
+    auto& table = host_.dataTables().objects[who->accountID];
     auto existing = table.find(tableKey(upload.kind, upload.fileID));
     if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
                               upload.baseRevision);
@@ -71,24 +71,24 @@ ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string&
     if (!sizes) return doubleRefusal(400, "request.invalid");
 
     const base::UUID uploadID = base::UUID::random();
-    service_.data_.pendingRecordings[uploadID] =
+    host_.dataTables().pendingRecordings[uploadID] =
         DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
     return uploadID;
   }();
-  return service_.delivered(std::move(started));
+  return gate_.delivered(std::move(started));
 }
 
 ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
                                                                            const base::UUID& uploadID,
                                                                            std::int64_t from, std::int64_t to) {
-  if (auto logged = service_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
+  if (auto logged = gate_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
     return std::unexpected(logged.error());
   auto signedParts = [&]() -> ServiceResult<std::vector<UploadPartAddress>> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = service_.data_.pendingRecordings.find(uploadID);
-    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+    auto pending = host_.dataTables().pendingRecordings.find(uploadID);
+    if (pending == host_.dataTables().pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(400, "sync.upload_missing");
     const auto& sizes = pending->second.sizes;
     if (from < 1 || to < from || to - from >= ServiceRules::mostPartAddresses || to > std::ssize(sizes))
@@ -96,32 +96,32 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
     std::vector<UploadPartAddress> addresses;
     for (std::int64_t part = from; part <= to; ++part) {
       std::string token = doubleToken();
-      service_.data_.partAddressesSigned.insert_or_assign(
+      host_.dataTables().partAddressesSigned.insert_or_assign(
           token, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
-      addresses.push_back({part, service_.storageBase_ + token});
+      addresses.push_back({part, host_.storageBase() + token});
     }
     return addresses;
   }();
-  return service_.delivered(std::move(signedParts));
+  return gate_.delivered(std::move(signedParts));
 }
 
 ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std::string& accessToken,
                                                                       const base::UUID& uploadID) {
-  if (auto logged = service_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<std::vector<UploadedPart>> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = service_.data_.pendingRecordings.find(uploadID);
-    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+    auto pending = host_.dataTables().pendingRecordings.find(uploadID);
+    if (pending == host_.dataTables().pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(400, "sync.upload_missing");
     std::vector<UploadedPart> parts;
     for (const auto& [part, body] : pending->second.parts)
       parts.push_back({part, static_cast<std::int64_t>(body.size())});
     return parts;
   }();
-  return service_.delivered(std::move(listed));
+  return gate_.delivered(std::move(listed));
 }
 
 ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
@@ -129,8 +129,8 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
   // and nothing waits behind a copy of megabytes; a buffer of a replaced version is taken first.
   std::optional<base::Bytes> buffer;
   {
-    std::lock_guard held(service_.lock_);
-    buffer = service_.recycledParts_.take(bytes.size());
+    std::lock_guard held(gate_.lock());
+    buffer = host_.recycledParts().take(bytes.size());
   }
   if (buffer)
     std::memcpy(buffer->data(), bytes.data(), bytes.size());
@@ -140,38 +140,39 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
 }
 
 ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
-  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   auto put = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    if (service_.knobs_->takePartOutage()) return doubleUnreachable();
-    auto token = storageTokenOf(url, service_.storageBase_);
-    auto address = token ? service_.data_.partAddressesSigned.find(*token) : service_.data_.partAddressesSigned.end();
-    if (address == service_.data_.partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
-    auto pending = service_.data_.pendingRecordings.find(address->second.uploadID);
-    if (pending == service_.data_.pendingRecordings.end() || std::ssize(bytes) != address->second.size)
+    std::lock_guard held(gate_.lock());
+    if (gate_.ruleKnobs().takePartOutage()) return doubleUnreachable();
+    auto token = storageTokenOf(url, host_.storageBase());
+    auto address =
+        token ? host_.dataTables().partAddressesSigned.find(*token) : host_.dataTables().partAddressesSigned.end();
+    if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    auto pending = host_.dataTables().pendingRecordings.find(address->second.uploadID);
+    if (pending == host_.dataTables().pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
     const SharedBytes body(std::move(bytes));
-    service_.knobs_->bodyTaken(body);
+    gate_.ruleKnobs().bodyTaken(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
-    service_.knobs_->partPutTaken({address->second.uploadID, address->second.part});
+    gate_.ruleKnobs().partPutTaken({address->second.uploadID, address->second.part});
     return {};
   }();
-  return service_.delivered(std::move(put));
+  return gate_.delivered(std::move(put));
 }
 
 ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
-  if (auto logged = service_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
+  if (auto logged = gate_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
   auto aborted = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = service_.data_.pendingRecordings.find(uploadID);
-    if (pending == service_.data_.pendingRecordings.end() || pending->second.accountID != who->accountID)
+    auto pending = host_.dataTables().pendingRecordings.find(uploadID);
+    if (pending == host_.dataTables().pendingRecordings.end() || pending->second.accountID != who->accountID)
       return doubleRefusal(404, "request.not_found");
-    service_.data_.pendingRecordings.erase(pending);
+    host_.dataTables().pendingRecordings.erase(pending);
     return {};
   }();
-  return service_.delivered(std::move(aborted));
+  return gate_.delivered(std::move(aborted));
 }
 
 std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const base::UUID& accountID,
@@ -234,16 +235,16 @@ void ServiceRules::dropRecordingUploads(const base::UUID& accountID, const base:
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {
-  const double delay = service_.knobs_->rangeDelay();
-  service_.wait(delay, service_.holds_.get_token());
-  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto token = storageTokenOf(url, service_.storageBase_);
-  const auto entry = token ? service_.data_.signedAddresses.find(*token) : std::nullopt;
+  const double delay = gate_.ruleKnobs().rangeDelay();
+  holds_.wait(delay, holds_.holdsToken());
+  if (auto logged = gate_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(gate_.lock());
+  auto token = storageTokenOf(url, host_.storageBase());
+  const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
   if (!entry || entry->expired || !entry->revision || entry->use != DoubleAddressUse::download)
     return std::optional<base::Bytes>();
-  auto table = service_.data_.objects.find(entry->accountID);
-  if (table == service_.data_.objects.end()) return std::optional<base::Bytes>();
+  auto table = host_.dataTables().objects.find(entry->accountID);
+  if (table == host_.dataTables().objects.end()) return std::optional<base::Bytes>();
   auto stored = table->second.find(entry->key);
   if (stored == table->second.end() || stored->second.row.revision != *entry->revision || !stored->second.bytes)
     return std::optional<base::Bytes>();

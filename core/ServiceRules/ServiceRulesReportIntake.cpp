@@ -93,23 +93,23 @@ ReportCreated ServiceRules::created(const DoubleReport& report) const {
 
 ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& accessToken,
                                                             const ReportRequest& request) {
-  service_.answerDelay();
-  if (auto logged = service_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
+  gate_.answerDelay();
+  if (auto logged = gate_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
     return std::unexpected(logged.error());
   auto made = [&]() -> ServiceResult<ReportCreated> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, true);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    if (auto refusal = service_.knobs_->reportRefusal()) return doubleRefusal(400, *refusal);
-    for (const auto& [id, report] : service_.reports_.reportsByID)
-      if (report.accountID == who->accountID && report.clientID == request.clientID) return service_.created(report);
+    if (auto refusal = gate_.ruleKnobs().reportRefusal()) return doubleRefusal(400, *refusal);
+    for (const auto& [id, report] : host_.reportTables().reportsByID)
+      if (report.accountID == who->accountID && report.clientID == request.clientID) return host_.created(report);
     if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
       return std::unexpected(checked.error());
     if (ReportWords::trimmed(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
         !reportIntakeDeclares(request, ReportAttachmentKind::image))
       return doubleRefusal(400, "report.empty");
-    const DoubleMoment now = service_.now_();
-    const auto recent = std::ranges::count_if(service_.reports_.reportsByID, [&](const auto& entry) {
+    const DoubleMoment now = gate_.now();
+    const auto recent = std::ranges::count_if(host_.reportTables().reportsByID, [&](const auto& entry) {
       return entry.second.accountID == who->accountID && entry.second.createdAt > now - std::chrono::hours(1);
     });
     if (recent >= ServiceRules::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
@@ -118,70 +118,70 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
     report.id = base::UUID::random();
     report.accountID = who->accountID;
     report.clientID = request.clientID;
-    report.number = ++service_.reports_.reportNumber;
+    report.number = ++host_.reportTables().reportNumber;
     report.request = request;
     report.createdAt = now;
     report.attachments = reportIntakeAttachments(request.attachments);
     report.transcriptState =
         request.transcriptExpected && reportIntakeDeclares(request, ReportAttachmentKind::audio) ? "pending" : "none";
     report.history.push_back({ReportStatus::received, true, now});
-    const auto& stored = service_.reports_.reportsByID.emplace(report.id, std::move(report)).first->second;
-    return service_.created(stored);
+    const auto& stored = host_.reportTables().reportsByID.emplace(report.id, std::move(report)).first->second;
+    return host_.created(stored);
   }();
-  return service_.delivered(std::move(made));
+  return gate_.delivered(std::move(made));
 }
 
 ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
-  if (auto logged = service_.take("PUT", "storage", std::nullopt); !logged) return logged;
-  std::lock_guard held(service_.lock_);
-  if (service_.knobs_->takeReportUploadExpiry()) return doubleRefusal(403, "storage.refused");
-  auto ids = reportIntakeUploadPath(upload.url, service_.reportBase_);
-  auto report = ids ? service_.reports_.reportsByID.find(ids->first) : service_.reports_.reportsByID.end();
-  if (report == service_.reports_.reportsByID.end() ||
+  if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
+  std::lock_guard held(gate_.lock());
+  if (gate_.ruleKnobs().takeReportUploadExpiry()) return doubleRefusal(403, "storage.refused");
+  auto ids = reportIntakeUploadPath(upload.url, host_.reportBase());
+  auto report = ids ? host_.reportTables().reportsByID.find(ids->first) : host_.reportTables().reportsByID.end();
+  if (report == host_.reportTables().reportsByID.end() ||
       std::ranges::none_of(report->second.attachments, [&](const auto& a) { return a.id == ids->second; }))
     return doubleRefusal(403, "storage.refused");
-  service_.reports_.reportUploads.insert_or_assign(ids->second, SharedBytes(bytes));
+  host_.reportTables().reportUploads.insert_or_assign(ids->second, SharedBytes(bytes));
   return {};
 }
 
 ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
                                                        const base::UUID& attachmentID) {
-  if (auto logged = service_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
+  if (auto logged = gate_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
     return logged;
   auto completed = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, true);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    auto report = service_.reports_.reportsByID.find(reportID);
-    if (report == service_.reports_.reportsByID.end() || report->second.accountID != who->accountID)
+    auto report = host_.reportTables().reportsByID.find(reportID);
+    if (report == host_.reportTables().reportsByID.end() || report->second.accountID != who->accountID)
       return doubleRefusal(404, "report.not_found");
     auto& attachments = report->second.attachments;
     auto attachment = std::ranges::find(attachments, attachmentID, &DoubleReportAttachment::id);
     if (attachment == attachments.end()) return doubleRefusal(404, "report.not_found");
     if (attachment->data) return {};
-    auto uploaded = service_.reports_.reportUploads.find(attachmentID);
-    if (uploaded == service_.reports_.reportUploads.end()) return doubleRefusal(409, "report.attachment_missing");
+    auto uploaded = host_.reportTables().reportUploads.find(attachmentID);
+    if (uploaded == host_.reportTables().reportUploads.end()) return doubleRefusal(409, "report.attachment_missing");
     const base::Bytes bytes = uploaded->second.copy();
     if (std::ssize(bytes) != attachment->declared.bytes || ReportChecksum::md5(bytes) != attachment->declared.md5) {
-      service_.reports_.reportUploads.erase(uploaded);
+      host_.reportTables().reportUploads.erase(uploaded);
       return doubleRefusal(422, "report.attachment_mismatch");
     }
     attachment->data = uploaded->second;
     return {};
   }();
-  return service_.delivered(std::move(completed));
+  return gate_.delivered(std::move(completed));
 }
 
 ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
                                                   const std::optional<std::string>& text) {
-  if (auto logged = service_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
+  if (auto logged = gate_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
     return logged;
   auto put = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, true);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    auto report = service_.reports_.reportsByID.find(reportID);
-    if (report == service_.reports_.reportsByID.end() || report->second.accountID != who->accountID)
+    auto report = host_.reportTables().reportsByID.find(reportID);
+    if (report == host_.reportTables().reportsByID.end() || report->second.accountID != who->accountID)
       return doubleRefusal(404, "report.not_found");
     DoubleReport& stored = report->second;
     if (stored.transcriptState == "pending" || stored.transcriptState == "none") {
@@ -190,18 +190,18 @@ ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken
     }
     return {};
   }();
-  return service_.delivered(std::move(put));
+  return gate_.delivered(std::move(put));
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(const std::string& url,
                                                                              std::int64_t mostBytes) {
-  if (auto logged = service_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
+  if (auto logged = gate_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
+  std::lock_guard held(gate_.lock());
   // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.
-  auto token = storageTokenOf(url, service_.reportBase_ + "read/");
-  auto read = token ? service_.reports_.reportReads.find(*token) : service_.reports_.reportReads.end();
-  if (read == service_.reports_.reportReads.end()) return std::optional<base::Bytes>();
-  for (const auto& [id, report] : service_.reports_.reportsByID) {
+  auto token = storageTokenOf(url, host_.reportBase() + "read/");
+  auto read = token ? host_.reportTables().reportReads.find(*token) : host_.reportTables().reportReads.end();
+  if (read == host_.reportTables().reportReads.end()) return std::optional<base::Bytes>();
+  for (const auto& [id, report] : host_.reportTables().reportsByID) {
     if (report.accountID != read->second.accountID) continue;
     auto attachment = std::ranges::find(report.attachments, read->second.attachmentID, &DoubleReportAttachment::id);
     if (attachment == report.attachments.end() || !attachment->data) continue;

@@ -85,47 +85,46 @@ ReportDetail ServiceRules::detail(const DoubleReport& report) {
 
 ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessToken,
                                                     const std::optional<ReportMoment>& before) {
-  service_.answerDelay();
-  if (auto logged = service_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
+  gate_.answerDelay();
+  if (auto logged = gate_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<ReportList> {
-    std::lock_guard held(service_.lock_);
-    auto reader = service_.reportReader(accessToken);
+    std::lock_guard held(gate_.lock());
+    auto reader = host_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
     std::vector<const DoubleReport*> own;
     ReportList list;
-    for (const auto& [id, report] : service_.reports_.reportsByID) {
+    for (const auto& [id, report] : host_.reportTables().reportsByID) {
       if (report.accountID != *reader) continue;
       if (report.isChanged()) ++list.unseen;
       if (!before || report.createdAt < *before) own.push_back(&report);
     }
     std::ranges::stable_sort(own, std::greater<>(), [](const DoubleReport* r) { return r->createdAt; });
     if (std::ssize(own) > ServiceRules::reportsPerPage) own.resize(ServiceRules::reportsPerPage);
-    for (const auto* report : own) list.reports.push_back(service_.summary(*report));
+    for (const auto* report : own) list.reports.push_back(host_.summary(*report));
     return list;
   }();
-  return service_.delivered(std::move(listed));
+  return gate_.delivered(std::move(listed));
 }
 
 ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessToken, const base::UUID& id) {
-  service_.answerDelay();
-  if (auto logged = service_.take("GET", "/v1/reports/:id", std::nullopt); !logged)
-    return std::unexpected(logged.error());
+  gate_.answerDelay();
+  if (auto logged = gate_.take("GET", "/v1/reports/:id", std::nullopt); !logged) return std::unexpected(logged.error());
   auto page = [&]() -> ServiceResult<ReportDetail> {
-    std::lock_guard held(service_.lock_);
-    auto report = service_.ownReport(accessToken, id);
+    std::lock_guard held(gate_.lock());
+    auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
-    return service_.detail(**report);
+    return host_.detail(**report);
   }();
-  return service_.delivered(std::move(page));
+  return gate_.delivered(std::move(page));
 }
 
 ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
                                                                    const base::UUID& before) {
-  if (auto logged = service_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto page = [&]() -> ServiceResult<ReportMessagesPage> {
-    std::lock_guard held(service_.lock_);
-    auto report = service_.ownReport(accessToken, id);
+    std::lock_guard held(gate_.lock());
+    auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     const auto& messages = (*report)->messages;
     auto at = std::ranges::find(messages, before, &DoubleReportMessage::id);
@@ -137,65 +136,65 @@ ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::st
     out.older = position > ServiceRules::messagesPerPage;
     return out;
   }();
-  return service_.delivered(std::move(page));
+  return gate_.delivered(std::move(page));
 }
 
 ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
                                                                 const base::UUID& clientID, const std::string& body) {
-  if (auto logged = service_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
+  if (auto logged = gate_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
     return std::unexpected(logged.error());
   auto added = [&]() -> ServiceResult<ReportMessage> {
-    std::lock_guard held(service_.lock_);
-    auto found = service_.ownReport(accessToken, id);
+    std::lock_guard held(gate_.lock());
+    auto found = host_.ownReport(accessToken, id);
     if (!found) return std::unexpected(found.error());
     DoubleReport& report = **found;
     auto earlier = std::ranges::find(report.messages, clientID, &DoubleReportMessage::clientID);
     if (earlier != report.messages.end()) return reportReadingMessage(*earlier);  // sent once only
-    report.messages.push_back({base::UUID::random(), clientID, true, body, service_.now_()});
+    report.messages.push_back({base::UUID::random(), clientID, true, body, gate_.now()});
     if (report.status == ReportStatus::closed) {
       report.status = ReportStatus::received;
-      report.history.push_back({ReportStatus::received, true, service_.now_()});
+      report.history.push_back({ReportStatus::received, true, gate_.now()});
     }
     return reportReadingMessage(report.messages.back());
   }();
-  return service_.delivered(std::move(added));
+  return gate_.delivered(std::move(added));
 }
 
 ServiceDone DoubleReportDesk::markReportSeen(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = service_.take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
+  if (auto logged = gate_.take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
   auto seen = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto report = service_.ownReport(accessToken, id);
+    std::lock_guard held(gate_.lock());
+    auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
-    (*report)->seenAt = service_.now_();
+    (*report)->seenAt = gate_.now();
     return {};
   }();
-  return service_.delivered(std::move(seen));
+  return gate_.delivered(std::move(seen));
 }
 
 ServiceDone DoubleReportDesk::withdrawReport(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = service_.take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
+  if (auto logged = gate_.take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
   auto withdrawn = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto report = service_.ownReport(accessToken, id);
+    std::lock_guard held(gate_.lock());
+    auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     if (!std::ranges::all_of((*report)->messages, &DoubleReportMessage::byPerson))
       return doubleRefusal(409, "report.has_reply");
-    service_.reports_.reportsByID.erase(id);
+    host_.reportTables().reportsByID.erase(id);
     return {};
   }();
-  return service_.delivered(std::move(withdrawn));
+  return gate_.delivered(std::move(withdrawn));
 }
 
 ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto unseen = [&]() -> ServiceResult<std::vector<UnseenReport>> {
-    std::lock_guard held(service_.lock_);
-    auto reader = service_.reportReader(accessToken);
+    std::lock_guard held(gate_.lock());
+    auto reader = host_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
     std::vector<const DoubleReport*> changed;
-    for (const auto& [id, report] : service_.reports_.reportsByID)
+    for (const auto& [id, report] : host_.reportTables().reportsByID)
       if (report.accountID == *reader && report.isChanged()) changed.push_back(&report);
     std::ranges::stable_sort(changed, std::greater<>(), [](const DoubleReport* r) { return *r->changedAt; });
     std::vector<UnseenReport> out;
@@ -204,22 +203,22 @@ ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const s
                      *report->changedAt});
     return out;
   }();
-  return service_.delivered(std::move(unseen));
+  return gate_.delivered(std::move(unseen));
 }
 
 ServiceResult<bool> DoubleReportDesk::reportEmails(const std::string& accessToken) {
-  auto settings = service_.account().accountSettings(accessToken);
+  auto settings = host_.accountSettings(accessToken);
   if (!settings) return std::unexpected(settings.error());
   return settings->reportEmails;
 }
 
 ServiceResult<bool> DoubleReportDesk::setReportEmails(const std::string& accessToken, bool on) {
-  if (auto logged = service_.take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
+  if (auto logged = gate_.take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(service_.lock_);
-  auto found = service_.rules().account(accessToken, true);
+  std::lock_guard held(gate_.lock());
+  auto found = gate_.rules().account(accessToken, true);
   if (!found) return std::unexpected(found.error());
-  service_.reports_.reportEmailsByAccount[found->account->id] = on;
+  host_.reportTables().reportEmailsByAccount[found->account->id] = on;
   return on;
 }
 

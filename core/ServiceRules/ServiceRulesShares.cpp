@@ -78,24 +78,25 @@ std::vector<SharePartAddress> ServiceRules::shareReadAddresses(const DoubleShare
 
 ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const std::string& accessToken,
                                                                           const ShareRequest& request) {
-  if (auto logged = service_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
+  if (auto logged = gate_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
     return std::unexpected(logged.error());
   auto created = [&]() -> ServiceResult<std::vector<SharePartAddress>> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    if (auto refusal = service_.knobs_->shareRefusal()) return doubleRefusal(409, *refusal);
+    if (auto refusal = gate_.ruleKnobs().shareRefusal()) return doubleRefusal(409, *refusal);
     if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
     if (request.kind == ShareKind::standing) {
       if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
         return doubleRefusal(400, "request.invalid");
-      auto agreement = service_.data_.agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
-      if (agreement != service_.data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+      auto agreement = host_.dataTables().agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
+      if (agreement != host_.dataTables().agreementsByPair.end() &&
+          agreement->second.state == DoubleAgreementState::paused)
         return doubleRefusal(409, "share.paused");
-      if (agreement == service_.data_.agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
+      if (agreement == host_.dataTables().agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
         return doubleRefusal(403, "share.no_agreement");
     }
-    if (auto earlier = service_.data_.sharesByID.find(request.id); earlier != service_.data_.sharesByID.end()) {
+    if (auto earlier = host_.dataTables().sharesByID.find(request.id); earlier != host_.dataTables().sharesByID.end()) {
       const DoubleShare& share = earlier->second;
       if (share.senderAccountID != who->accountID || share.senderRecordID != request.recordID || share.committed ||
           share.state != DoubleShareState::waiting)
@@ -110,56 +111,56 @@ ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const 
     share.keyWrap = request.keyWrap;
     share.asksOngoing = request.asksOngoing;
     share.claimTokenHash = request.claimTokenHash;
-    share.createdAt = service_.now_();
+    share.createdAt = gate_.now();
     for (const auto& part : request.parts) share.parts[part.name] = part.size;
-    service_.data_.sharesByID.insert_or_assign(share.id, share);
+    host_.dataTables().sharesByID.insert_or_assign(share.id, share);
 
     std::vector<SharePartAddress> addresses;
     for (const auto& part : request.parts) {
       const std::string token =
-          signAddress(service_.data_, DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt,
-                                                   false, DoubleAddressUse::partWrite});
-      addresses.push_back({part.name, part.size, service_.storageBase_ + token});
+          signAddress(host_.dataTables(), DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt,
+                                                       false, DoubleAddressUse::partWrite});
+      addresses.push_back({part.name, part.size, host_.storageBase() + token});
     }
     return addresses;
   }();
-  return service_.delivered(std::move(created));
+  return gate_.delivered(std::move(created));
 }
 
 ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
-  if (auto logged = service_.take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  if (auto logged = gate_.take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto found = service_.data_.sharesByID.find(id);
-  if (found == service_.data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+  auto found = host_.dataTables().sharesByID.find(id);
+  if (found == host_.dataTables().sharesByID.end() || found->second.senderAccountID != who->accountID)
     return doubleRefusal(404, "share.not_found");
   DoubleShare& share = found->second;
   if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
   if (share.committed) return {};
   for (const auto& [name, size] : share.parts) {
-    auto stored = service_.data_.shareParts.find(sharesPartKey(id, name));
-    if (stored == service_.data_.shareParts.end() || std::ssize(stored->second) != size)
+    auto stored = host_.dataTables().shareParts.find(sharesPartKey(id, name));
+    if (stored == host_.dataTables().shareParts.end() || std::ssize(stored->second) != size)
       return doubleRefusal(409, "share.part_missing");
   }
   share.committed = true;
   // The commit stands; only its answer is lost.
-  if (service_.knobs_->takeLostCommitAnswer()) return doubleUnreachable();
+  if (gate_.ruleKnobs().takeLostCommitAnswer()) return doubleUnreachable();
   return {};
 }
 
 ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = gate_.take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<AccountShares> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
     std::vector<const DoubleShare*> sent, claimed;
-    for (const auto& [id, share] : service_.data_.sharesByID) {
+    for (const auto& [id, share] : host_.dataTables().sharesByID) {
       if (share.senderAccountID == who->accountID) sent.push_back(&share);
       if (share.claimedByAccountID == who->accountID) claimed.push_back(&share);
     }
-    if (service_.knobs_->hidesClaimsOf(who->accountID)) claimed.clear();
+    if (gate_.ruleKnobs().hidesClaimsOf(who->accountID)) claimed.clear();
     std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
     std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
     AccountShares out;
@@ -176,42 +177,43 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
                              sharesOtherDeletion(*share, who->accountID)});
 
     // A scripted claim lands on the claimer's read, after the lists are made.
-    if (const auto scripted = service_.data_.claimAfterNextRead; scripted && scripted->accountID == who->accountID) {
-      service_.data_.claimAfterNextRead.reset();
-      auto share = service_.data_.sharesByID.find(scripted->shareID);
-      if (share != service_.data_.sharesByID.end() && share->second.state == DoubleShareState::waiting) {
+    if (const auto scripted = host_.dataTables().claimAfterNextRead;
+        scripted && scripted->accountID == who->accountID) {
+      host_.dataTables().claimAfterNextRead.reset();
+      auto share = host_.dataTables().sharesByID.find(scripted->shareID);
+      if (share != host_.dataTables().sharesByID.end() && share->second.state == DoubleShareState::waiting) {
         share->second.state = DoubleShareState::claimed;
-        share->second.claimedAt = service_.now_();
+        share->second.claimedAt = gate_.now();
         share->second.claimedByAccountID = scripted->accountID;
         share->second.claimedRecordID = scripted->recordID;
-        SharedCopies(service_.data_, service_.now_()).removeParts(scripted->shareID);
+        SharedCopies(host_.dataTables(), gate_.now()).removeParts(scripted->shareID);
       }
     }
     return out;
   }();
-  return service_.delivered(std::move(listed));
+  return gate_.delivered(std::move(listed));
 }
 
 ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
                                            const std::vector<ShareDeletionSeal>& shareSeals) {
-  if (auto logged = service_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
+  if (auto logged = gate_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
     return logged;
   if (shareSeals.size() > ServiceRules::mostShareSeals || std::ranges::any_of(shareSeals, [](const auto& seal) {
         return seal.seal.size() != ServiceRules::shareSealBytes;
       }))
     return doubleRefusal(400, "request.invalid");
   auto withdrawn = [&]() -> ServiceDone {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto found = service_.data_.sharesByID.find(id);
-    if (found == service_.data_.sharesByID.end() || found->second.senderAccountID != who->accountID)
+    auto found = host_.dataTables().sharesByID.find(id);
+    if (found == host_.dataTables().sharesByID.end() || found->second.senderAccountID != who->accountID)
       return doubleRefusal(404, "share.not_found");
     DoubleShare& share = found->second;
-    SharedCopies copies(service_.data_, service_.now_());
+    SharedCopies copies(host_.dataTables(), gate_.now());
     if (share.state == DoubleShareState::waiting) {
       share.state = DoubleShareState::withdrawn;
-      share.withdrawnAt = service_.now_();
+      share.withdrawnAt = gate_.now();
       copies.removeParts(id);
       return {};
     }
@@ -223,7 +225,7 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
       return doubleRefusal(409, "share.already_claimed");
     copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
     if (!share.otherDeletedAt) {
-      share.otherDeletedAt = service_.now_();
+      share.otherDeletedAt = gate_.now();
       share.otherDeletedBy = "sender";
     }
     PairSeals::Record byShare;
@@ -231,10 +233,10 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
     copies.storeSeal(share.senderAccountID, share.senderRecordID, *share.claimedByAccountID, *share.claimedRecordID,
                      PairSeals{share.senderAccountID, std::move(byShare)});
     share.state = DoubleShareState::withdrawn;
-    share.withdrawnAt = service_.now_();
+    share.withdrawnAt = gate_.now();
     return {};
   }();
-  return service_.delivered(std::move(withdrawn));
+  return gate_.delivered(std::move(withdrawn));
 }
 
 void ServiceRules::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
@@ -272,21 +274,21 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
                                                        const std::optional<base::Bytes>& receipt,
                                                        const base::Bytes& claimToken,
                                                        const std::optional<base::Bytes>& agreeProof) {
-  if (auto logged = service_.take("POST", sharesPath(id) + "/claim",
-                                  Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
+  if (auto logged = gate_.take("POST", sharesPath(id) + "/claim",
+                               Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
       !logged)
     return std::unexpected(logged.error());
   if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
-  if (service_.knobs_->takeClaimOutage()) return doubleUnreachable();
-  if (const auto refusal = service_.knobs_->takeClaimRefusal())
+  if (gate_.ruleKnobs().takeClaimOutage()) return doubleUnreachable();
+  if (const auto refusal = gate_.ruleKnobs().takeClaimRefusal())
     return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
 
-  std::lock_guard held(service_.lock_);
-  auto who = service_.caller(accessToken, false);
+  std::lock_guard held(gate_.lock());
+  auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   if (claimToken.size() != sharesClaimTokenBytes) return doubleRefusal(400, "request.invalid");
-  auto found = service_.data_.sharesByID.find(id);
-  if (found == service_.data_.sharesByID.end()) return doubleRefusal(404, "share.not_found");
+  auto found = host_.dataTables().sharesByID.find(id);
+  if (found == host_.dataTables().sharesByID.end()) return doubleRefusal(404, "share.not_found");
   DoubleShare& share = found->second;
   if (share.claimTokenHash.empty() || doubleDigest(claimToken) != share.claimTokenHash)
     return doubleRefusal(403, "share.wrong_key");
@@ -300,41 +302,42 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
   if (share.kind == ShareKind::standing) {
     if (share.recipientAccountID != who->accountID) return doubleRefusal(403, "share.not_for_you");
     if (!share.committed) return doubleRefusal(409, "share.not_committed");
-    auto agreement = service_.data_.agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
-    if (agreement != service_.data_.agreementsByPair.end() && agreement->second.state == DoubleAgreementState::paused)
+    auto agreement = host_.dataTables().agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
+    if (agreement != host_.dataTables().agreementsByPair.end() &&
+        agreement->second.state == DoubleAgreementState::paused)
       return doubleRefusal(409, "share.paused");
   } else if (!share.committed) {
     return doubleRefusal(409, "share.not_committed");
   }
-  const auto table = service_.data_.objects.find(who->accountID);
+  const auto table = host_.dataTables().objects.find(who->accountID);
   const bool recordHeld =
-      table != service_.data_.objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
+      table != host_.dataTables().objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
         const SyncObjectRow& row = entry.second.row;
         return row.kind == SyncObjectKind::details && row.objectID == recordID && !row.deletedAt;
       });
   if (!recordHeld) return doubleRefusal(409, "share.record_missing");
   if (share.kind == ShareKind::link && share.asksOngoing && answer != ShareAnswerWord::notAsked)
-    service_.answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
-  const DoubleMoment at = service_.now_();
+    host_.answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
+  const DoubleMoment at = gate_.now();
   share.state = DoubleShareState::claimed;
   share.claimedAt = at;
   share.claimedByAccountID = who->accountID;
   share.claimedRecordID = recordID;
   share.receipt = receipt;
-  SharedCopies(service_.data_, at).removeParts(id);
-  if (service_.knobs_->takeLostClaimAnswer()) return doubleUnreachable();  // the claim stands
+  SharedCopies(host_.dataTables(), at).removeParts(id);
+  if (gate_.ruleKnobs().takeLostClaimAnswer()) return doubleUnreachable();  // the claim stands
   return at;
 }
 
 ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const std::string& accessToken) {
-  if (auto logged = service_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
+  if (auto logged = gate_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
     return std::unexpected(logged.error());
   auto listed = [&]() -> ServiceResult<std::vector<IncomingShare>> {
-    std::lock_guard held(service_.lock_);
-    auto who = service_.caller(accessToken, false);
+    std::lock_guard held(gate_.lock());
+    auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
     std::vector<const DoubleShare*> waiting;
-    for (const auto& [id, share] : service_.data_.sharesByID)
+    for (const auto& [id, share] : host_.dataTables().sharesByID)
       if (share.recipientAccountID == who->accountID && share.kind == ShareKind::standing &&
           share.state == DoubleShareState::waiting && share.committed)
         waiting.push_back(&share);
@@ -342,26 +345,26 @@ ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const 
     std::vector<IncomingShare> out;
     for (const auto* share : waiting)
       out.push_back({share->id, share->senderAccountID, share->senderRecordID, share->keyWrap.value_or(base::Bytes{}),
-                     share->createdAt, service_.shareReadAddresses(*share)});
+                     share->createdAt, host_.shareReadAddresses(*share)});
     return out;
   }();
-  return service_.delivered(std::move(listed));
+  return gate_.delivered(std::move(listed));
 }
 
 ServiceResult<ShareOpenedAnswer> DoubleShareDesk::share(const base::UUID& id) {
-  if (auto logged = service_.take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
+  if (auto logged = gate_.take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
   auto opened = [&]() -> ServiceResult<ShareOpenedAnswer> {
-    std::lock_guard held(service_.lock_);
-    auto found = service_.data_.sharesByID.find(id);
-    if (found == service_.data_.sharesByID.end() || found->second.kind == ShareKind::standing)
+    std::lock_guard held(gate_.lock());
+    auto found = host_.dataTables().sharesByID.find(id);
+    if (found == host_.dataTables().sharesByID.end() || found->second.kind == ShareKind::standing)
       return doubleRefusal(404, "share.not_found");
     DoubleShare& share = found->second;
     if (share.state != DoubleShareState::waiting) return ShareOpenedAnswer{sharesState(share.state), {}};
     if (!share.committed) return doubleRefusal(409, "share.not_committed");
-    if (!share.firstOpenedAt) share.firstOpenedAt = service_.now_();
-    return ShareOpenedAnswer{ShareServiceState::waiting, service_.shareReadAddresses(share)};
+    if (!share.firstOpenedAt) share.firstOpenedAt = gate_.now();
+    return ShareOpenedAnswer{ShareServiceState::waiting, host_.shareReadAddresses(share)};
   }();
-  return service_.delivered(std::move(opened));
+  return gate_.delivered(std::move(opened));
 }
 
 }  // namespace tallowmere

@@ -307,10 +307,12 @@ class AccountModelTest : public ::testing::Test {
     model.reset();
     model = AccountModel::make(
         environment(), [this] { ++localDeletions; }, main);
-    model->signedInChanged = [this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); };
-    model->recordsOpened = [this] { callbacks.push_back("recordsOpened"); };
-    model->syncSwitched = [this](bool on) { callbacks.push_back(on ? "syncOn" : "syncOff"); };
-    model->signedOutByService = [this] { callbacks.push_back("signedOutByService"); };
+    heard.clear();
+    heard.push_back(
+        model->signedInChanged.listen([this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); }));
+    heard.push_back(model->recordsOpened.listen([this] { callbacks.push_back("recordsOpened"); }));
+    heard.push_back(model->syncSwitched.listen([this](bool on) { callbacks.push_back(on ? "syncOn" : "syncOff"); }));
+    heard.push_back(model->signedOutByService.listen([this] { callbacks.push_back("signedOutByService"); }));
     return *model;
   }
 
@@ -384,6 +386,7 @@ class AccountModelTest : public ::testing::Test {
   std::shared_ptr<EventContextHolder> context;
   std::shared_ptr<AccountModel> model;
   std::vector<std::string> callbacks;
+  std::vector<base::Observation> heard;  // the model's notifications, written into `callbacks`
   int localDeletions = 0;
 };
 

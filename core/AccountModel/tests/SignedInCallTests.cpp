@@ -92,8 +92,10 @@ class SignedInCalls : public AccountModelTest {
     env.secrets = journal;
     model = AccountModel::make(
         env, [] {}, main);
-    model->signedInChanged = [this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); };
-    model->signedOutByService = [this] { callbacks.push_back("signedOutByService"); };
+    heard.clear();
+    heard.push_back(
+        model->signedInChanged.listen([this](bool on) { callbacks.push_back(on ? "signedIn" : "signedOut"); }));
+    heard.push_back(model->signedOutByService.listen([this] { callbacks.push_back("signedOutByService"); }));
     main.drain();
   }
 
