@@ -82,11 +82,12 @@ void KeptLog::writePending() {
 
 void KeptLog::appendOnQueue(const LogLine& line) {
   if (!JSONLinesFile::append(std::vector<LogLine>{line}, url_, keptLogKind(), userID_)) return;
-  if (++linesInFile_ > trimAbove) trimOnQueue();
+  if (++linesInFile_ > trimAbove) trimWith({});
 }
 
 // The file rewritten as the newest 2000 of its lines and `lines` after them: a batch that passes
-// the bound is appended and trimmed in one rewrite.
+// the bound is appended and trimmed in one rewrite. A failed trim leaves the count above the bound,
+// so the next append tries again.
 bool KeptLog::trimWith(const std::vector<LogLine>& lines) {
   auto loaded = JSONLinesFile::load(url_, keptLogKind());
   if (!loaded) return false;
@@ -96,15 +97,6 @@ bool KeptLog::trimWith(const std::vector<LogLine>& lines) {
   if (!JSONLinesFile::replace(keep, url_, keptLogKind(), userID_)) return false;
   linesInFile_ = static_cast<std::int64_t>(keep.size());
   return true;
-}
-
-// A failed trim leaves the count above the bound, so the next append tries again.
-void KeptLog::trimOnQueue() {
-  auto loaded = JSONLinesFile::load(url_, keptLogKind());
-  if (!loaded) return;
-  auto keep = newest(loaded->lines, kept);
-  if (!JSONLinesFile::replace(keep, url_, keptLogKind(), userID_)) return;
-  linesInFile_ = static_cast<std::int64_t>(keep.size());
 }
 
 std::vector<LogLine> KeptLog::recent(int count) {

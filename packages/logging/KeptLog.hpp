@@ -52,7 +52,6 @@ class KeptLog {
   void writePending();
   void appendOnQueue(const LogLine& line);
   bool trimWith(const std::vector<LogLine>& lines);
-  void trimOnQueue();
 
   const std::filesystem::path url_;
   const base::UUID userID_;
