@@ -14,53 +14,25 @@ bool reportDraftIsSpace(unsigned char c) {
 // The same members read and written, in the document's order.
 template <typename Coder, typename Recording>
 void codeReportRecording(Coder& coder, Recording& recording) {
-  coder.field("seconds", recording.seconds);
+  MARLOWGATE_FIELDS(coder, recording, seconds);
 }
 template <typename Coder, typename Image>
 void codeReportImage(Coder& coder, Image& image) {
-  coder.field("id", image.id);
-  coder.field("file", image.file);
-  coder.field("name", image.name);
-  coder.field("source", image.source);
-  coder.field("contentType", image.contentType);
-  coder.field("bytes", image.bytes);
+  MARLOWGATE_FIELDS(coder, image, id, file, name, source, contentType, bytes);
 }
 template <typename Coder, typename Sent>
 void codeReportSent(Coder& coder, Sent& sent) {
-  coder.field("id", sent.id);
-  coder.field("supportID", sent.supportID);
+  MARLOWGATE_FIELDS(coder, sent, id, supportID);
 }
 template <typename Coder, typename Attachment>
 void codeReportAttachment(Coder& coder, Attachment& attachment) {
-  coder.field("localID", attachment.localID);
-  coder.field("kind", attachment.kind);
-  coder.field("attachmentID", attachment.attachmentID);
-  coder.field("bytes", attachment.bytes);
-  coder.field("md5", attachment.md5);
-  coder.field("stored", attachment.stored);
+  MARLOWGATE_FIELDS(coder, attachment, localID, kind, attachmentID, bytes, md5, stored);
 }
 template <typename Coder, typename Draft>
 void codeReportDraft(Coder& coder, Draft& draft) {
-  coder.field("clientID", draft.clientID);
-  coder.field("createdAt", draft.createdAt);
-  coder.field("updatedAt", draft.updatedAt);
-  coder.field("state", draft.state);
-  coder.field("accountID", draft.accountID);
-  coder.field("text", draft.text);
-  coder.field("recording", draft.recording);
-  coder.field("images", draft.images);
-  coder.field("wordsVersion", draft.wordsVersion);
-  coder.field("build", draft.build);
-  coder.field("appVersion", draft.appVersion);
-  coder.field("deviceModel", draft.deviceModel);
-  coder.field("osVersion", draft.osVersion);
-  coder.field("report", draft.report);
-  coder.field("attachments", draft.attachments);
-  coder.field("transcript", draft.transcript);
-  coder.field("transcriptAttempts", draft.transcriptAttempts);
-  coder.field("sendAttempts", draft.sendAttempts);
-  coder.field("lastFailureCode", draft.lastFailureCode);
-  coder.field("ledgerWritten", draft.ledgerWritten);
+  MARLOWGATE_FIELDS(coder, draft, clientID, createdAt, updatedAt, state, accountID, text, recording, images,
+                    wordsVersion, build, appVersion, deviceModel, osVersion, report, attachments, transcript,
+                    transcriptAttempts, sendAttempts, lastFailureCode, ledgerWritten);
 }
 
 }  // namespace

@@ -9,29 +9,17 @@ namespace {
 
 template <typename Coder, typename Record>
 void codeShareManifest(Coder& coder, Record& manifest) {
-  coder.field("shareID", manifest.shareID);
-  coder.field("shareKind", manifest.shareKind);
-  coder.field("sender", manifest.sender);
-  coder.field("record", manifest.record);
-  coder.field("asksOngoing", manifest.asksOngoing);
-  coder.field("createdAt", manifest.createdAt);
-  coder.field("parts", manifest.parts);
+  MARLOWGATE_FIELDS(coder, manifest, shareID, shareKind, sender, record, asksOngoing, createdAt, parts);
 }
 
 template <typename Coder, typename Record>
 void codeShareManifestSender(Coder& coder, Record& sender) {
-  coder.field("accountID", sender.accountID);
-  coder.field("publicKey", sender.publicKey);
-  coder.field("name", sender.name);
+  MARLOWGATE_FIELDS(coder, sender, accountID, publicKey, name);
 }
 
 template <typename Coder, typename Record>
 void codeShareManifestPart(Coder& coder, Record& part) {
-  coder.field("name", part.name);
-  coder.field("kind", part.kind);
-  coder.field("size", part.size);
-  coder.field("formatKind", part.formatKind);
-  coder.field("formatVersion", part.formatVersion);
+  MARLOWGATE_FIELDS(coder, part, name, kind, size, formatKind, formatVersion);
 }
 
 }  // namespace

@@ -12,16 +12,12 @@ namespace {
 
 template <typename Coder, typename Record>
 void codeReleaseNotesBuild(Coder& coder, Record& build) {
-  coder.field("build", build.build);
-  coder.field("version", build.version);
-  coder.field("date", build.date);
-  coder.field("channel", build.channel);
-  coder.field("notes", build.notes);
+  MARLOWGATE_FIELDS(coder, build, build, version, date, channel, notes);
 }
 
 template <typename Coder, typename Record>
 void codeReleaseNotes(Coder& coder, Record& notes) {
-  coder.field("builds", notes.builds);
+  MARLOWGATE_FIELDS(coder, notes, builds);
 }
 
 std::vector<ReleaseNotes::Build> releaseNotesWhere(const std::vector<ReleaseNotes::Build>& builds, auto keep) {

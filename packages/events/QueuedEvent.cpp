@@ -61,22 +61,9 @@ namespace {
 // as absent when missing or null.
 template <typename Coder, typename Event>
 void codeQueuedEvent(Coder& coder, Event& event) {
-  coder.field("eventID", event.eventID);
-  coder.field("name", event.name);
-  coder.field("at", event.at);
-  coder.field("utcOffsetMinutes", event.utcOffsetMinutes);
-  coder.field("installID", event.installID);
-  coder.field("accountID", event.accountID);
-  coder.field("platform", event.platform);
-  coder.field("vocabularyVersion", event.vocabularyVersion);
-  coder.field("appVersion", event.appVersion);
-  coder.field("build", event.build);
-  coder.field("osVersion", event.osVersion);
-  coder.field("machineClass", event.machineClass);
-  coder.field("locale", event.locale);
-  coder.field("configVersion", event.configVersion);
-  coder.field("appID", event.appID);
-  coder.field("properties", event.properties);
+  MARLOWGATE_FIELDS(coder, event, eventID, name, at, utcOffsetMinutes, installID, accountID, platform,
+                    vocabularyVersion, appVersion, build, osVersion, machineClass, locale, configVersion, appID,
+                    properties);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/FieldLister.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"

@@ -59,11 +59,7 @@ std::string LogLine::text() const {
 
 template <typename Coder, typename Record>
 void codeLogLine(Coder& coder, Record& record) {
-  coder.field("time", record.time);
-  coder.field("category", record.category);
-  coder.field("level", record.level);
-  coder.field("code", record.code);
-  coder.field("values", record.values);
+  MARLOWGATE_FIELDS(coder, record, time, category, level, code, values);
 }
 
 MARLOWGATE_CODED_BY(LogLine, codeLogLine)
