@@ -6,6 +6,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleWireReading.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::DoubleWire {
@@ -32,19 +33,9 @@ class DoubleWireIn {
   std::optional<std::string> optionalText(std::string_view key) { return in_.optionalText(key); }
   bool flag(std::string_view key) { return in_.flag(key); }
 
-  base::Bytes bytes(std::string_view key) {
-    auto read = Wire::bytes(in_.text(key));
-    if (!read) in_.fail();
-    return read.value_or(base::Bytes{});
-  }
-  std::optional<base::Bytes> optionalBytes(std::string_view key) {
-    auto text = in_.optionalText(key);
-    if (!text) return std::nullopt;
-    auto read = Wire::bytes(*text);
-    if (!read) in_.fail();
-    return read;
-  }
-  base::UUID id(std::string_view key) { return idOf(in_.text(key)); }
+  base::Bytes bytes(std::string_view key) { return readBytes(in_, in_.text(key)); }
+  std::optional<base::Bytes> optionalBytes(std::string_view key) { return readOptionalBytes(in_, key); }
+  base::UUID id(std::string_view key) { return readID(in_, key); }
   std::optional<base::UUID> optionalID(std::string_view key) {
     auto text = in_.optionalText(key);
     if (!text) return std::nullopt;
@@ -113,13 +104,8 @@ class DoubleWireIn {
 
 // Reads the body as one object with `read`; none when it is not one or a member fails.
 template <typename Read>
-auto doubleWireRead(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<DoubleWireIn&>()))> {
-  auto object = Wire::objectOf(body);
-  if (!object) return std::nullopt;
-  DoubleWireIn in(*object);
-  auto value = read(in);
-  if (in.failed()) return std::nullopt;
-  return value;
+auto doubleWireRead(base::ByteView body, Read read) {
+  return readBody<DoubleWireIn>(body, read);
 }
 
 JSONValue doubleWireSession(const ServiceSession& session) {

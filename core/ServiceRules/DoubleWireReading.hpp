@@ -14,14 +14,10 @@ namespace tallowmere::DoubleWire {
 // The pieces every reader of a request body shares: the body as one object read with `read`
 // (none when it is not one, or a member fails), and members that must read as ids or bytes.
 
-template <typename Read>
-auto readBody(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<Wire::Reader&>()))> {
-  auto object = Wire::objectOf(body);
-  if (!object) return std::nullopt;
-  Wire::Reader in(*object);
-  auto value = read(in);
-  if (in.failed()) return std::nullopt;
-  return value;
+template <typename In = Wire::Reader, typename Read>
+auto readBody(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<In&>()))> {
+  using Value = decltype(read(std::declval<In&>()));
+  return Wire::readAnswer<In>(body, [&](In& in) { return std::optional<Value>(read(in)); });
 }
 
 inline base::UUID readID(Wire::Reader& in, std::string_view key) {
