@@ -1,15 +1,12 @@
 #include "core/Reports/ReportDraft.hpp"
 
+#include "base/Text.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-bool reportDraftIsSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // The same members read and written, in the document's order.
 template <typename Coder, typename Recording>
@@ -37,13 +34,7 @@ void codeReportDraft(Coder& coder, Draft& draft) {
 
 }  // namespace
 
-std::string reportTrimmed(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && reportDraftIsSpace(static_cast<unsigned char>(text[first]))) ++first;
-  while (last > first && reportDraftIsSpace(static_cast<unsigned char>(text[last - 1]))) --last;
-  return std::string(text.substr(first, last - first));
-}
+std::string reportTrimmed(std::string_view text) { return std::string(base::trimmed(text, base::asciiWhiteSpace)); }
 
 ReportDraft::ReportDraft(const base::UUID& clientID, const marlowgate::Timestamp& at)
     : clientID(clientID), createdAt(at), updatedAt(at) {}

@@ -1,30 +1,20 @@
 #include "packages/events/QueuedEvent.hpp"
 
-#include <cctype>
 #include <string_view>
 
 #include "base/Overloaded.hpp"
+#include "base/Text.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/RecordCoding.hpp"
 
 namespace marlowgate {
-
-namespace {
-
-std::string lowerCaseUUIDText(const base::UUID& id) {
-  std::string text = id.text();
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 JSONValue jsonOf(const EventValue& value) {
   return std::visit(base::Overloaded{
                         [](std::int64_t count) { return JSONValue(count); },
                         [](bool flag) { return JSONValue(flag); },
                         [](EventToken token) { return JSONValue(token.text()); },
-                        [](const base::UUID& id) { return JSONValue(lowerCaseUUIDText(id)); },
+                        [](const base::UUID& id) { return JSONValue(base::lowerCased(id.text())); },
                     },
                     value.storage());
 }
