@@ -100,9 +100,9 @@ std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadabl
 
 JSONValue device(const ServiceDevice& device) {
   JSONObject out{{"id", idText(device.id)}, {"kind", device.kind}};
-  if (device.model) out.emplace("model", *device.model);
-  if (device.localUserID) out.emplace("localUserId", idText(*device.localUserID));
-  if (device.installID) out.emplace("installId", idText(*device.installID));
+  putOptional(out, "model", device.model);
+  putOptional(out, "localUserId", device.localUserID);
+  putOptional(out, "installId", device.installID);
   return out;
 }
 
@@ -203,8 +203,8 @@ JSONObject keysPassword(const NewPassword& password, const std::optional<std::st
                  {"newPasswordSalt", base64url(password.salt)},
                  {"kdf", accountWireKdf(password.kdf)},
                  {"passwordCopy", copy(password.passwordCopy)}};
-  if (recoveryToken) out.emplace("recoveryToken", *recoveryToken);
-  if (currentSignInSecret) out.emplace("currentSignInSecret", base64url(*currentSignInSecret));
+  putOptional(out, "recoveryToken", recoveryToken);
+  putOptional(out, "currentSignInSecret", currentSignInSecret);
   return out;
 }
 

@@ -96,7 +96,7 @@ std::optional<SyncChangesPage> changesAnswer(base::ByteView body) {
 JSONObject tombstone(const base::UUID& recordID, std::int64_t baseRevision, const std::string& deletedAt,
                      const std::optional<base::Bytes>& seal, const std::vector<ShareDeletionSeal>& shareSeals) {
   JSONObject out{{"recordId", idText(recordID)}, {"baseRevision", baseRevision}, {"deletedAt", deletedAt}};
-  if (seal) out.emplace("seal", base64url(*seal));
+  putOptional(out, "seal", seal);
   if (!shareSeals.empty()) {
     JSONArray seals;
     for (const auto& seal : shareSeals) seals.emplace_back(shareSeal(seal));

@@ -57,8 +57,8 @@ JSONObject shareCreate(const ShareRequest& request) {
                  {"asksOngoing", request.asksOngoing},
                  {"parts", std::move(parts)},
                  {"claimTokenHash", base64url(request.claimTokenHash)}};
-  if (request.recipientAccountID) out.emplace("recipientAccountId", idText(*request.recipientAccountID));
-  if (request.keyWrap) out.emplace("keyWrap", base64url(*request.keyWrap));
+  putOptional(out, "recipientAccountId", request.recipientAccountID);
+  putOptional(out, "keyWrap", request.keyWrap);
   return out;
 }
 
@@ -81,8 +81,8 @@ JSONObject shareClaim(const base::UUID& recordID, ShareAnswerWord answer, const 
   JSONObject out{{"recordId", idText(recordID)},
                  {"answer", std::string(base::toText(answer))},
                  {"claimToken", base64url(claimToken)}};
-  if (receipt) out.emplace("receipt", base64url(*receipt));
-  if (agreeProof) out.emplace("agreeProof", base64url(*agreeProof));
+  putOptional(out, "receipt", receipt);
+  putOptional(out, "agreeProof", agreeProof);
   return out;
 }
 

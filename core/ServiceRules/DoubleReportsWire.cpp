@@ -16,8 +16,8 @@ std::string reportsWireText(ReportMoment at) { return Wire::momentText(at); }
 void reportsWireFix(JSONObject& out, const std::optional<ReportFix>& fix) {
   if (!fix) return;
   JSONObject fixed{{"build", fix->build}};
-  if (fix->version) fixed.emplace("version", *fix->version);
-  if (fix->notes) fixed.emplace("notes", *fix->notes);
+  Wire::putOptional(fixed, "version", fix->version);
+  Wire::putOptional(fixed, "notes", fix->notes);
   out.emplace("fixed", std::move(fixed));
 }
 
@@ -110,7 +110,7 @@ JSONObject reportListAnswer(const ReportList& list) {
                    {"hasAudio", summary.hasAudio},
                    {"status", std::string(base::toText(summary.status))},
                    {"changed", summary.changed}};
-    if (summary.firstWords) row.emplace("firstWords", *summary.firstWords);
+    Wire::putOptional(row, "firstWords", summary.firstWords);
     reportsWireFix(row, summary.fixed);
     rows.emplace_back(std::move(row));
   }
@@ -123,7 +123,7 @@ JSONObject reportDetailAnswer(const ReportDetail& detail) {
     JSONObject one{{"id", Wire::idText(attachment.id)}, {"kind", std::string(base::toText(attachment.kind))},
                    {"ordinal", attachment.ordinal},     {"contentType", attachment.contentType},
                    {"bytes", attachment.bytes},         {"state", attachment.url ? "stored" : "pending"}};
-    if (attachment.url) one.emplace("url", *attachment.url);
+    Wire::putOptional(one, "url", attachment.url);
     attachments.emplace_back(std::move(one));
   }
   for (const auto& change : detail.history)

@@ -97,6 +97,25 @@ TEST(WireMoments, WrittenInUTCWithMillisecondsAndReadWithOrWithoutFractions) {
   }
 }
 
+TEST(WirePutOptional, WritesEachKindByTheWiresConventionsAndLeavesNoneOut) {
+  marlowgate::JSONObject out;
+  const auto id = base::UUID::fromText("A1B2C3D4-0000-4000-8000-00000000000F").value();
+  Wire::putOptional(out, "id", std::optional(id));
+  Wire::putOptional(out, "at", std::optional(Wire::Moment(milliseconds(1'772'357'400'250))));
+  Wire::putOptional(out, "seal", std::optional(bytesOfText("foob")));
+  Wire::putOptional(out, "name", std::optional<std::string>("a/b"));
+  Wire::putOptional(out, "count", std::optional<std::int64_t>(0));
+  Wire::putOptional(out, "on", std::optional(false));
+  Wire::putOptional(out, "absent", std::optional<std::string>());
+  Wire::putOptional(out, "absentID", std::optional<base::UUID>());
+  EXPECT_EQ(out, (marlowgate::JSONObject{{"id", "a1b2c3d4-0000-4000-8000-00000000000f"},
+                                         {"at", "2026-03-01T09:30:00.250Z"},
+                                         {"seal", "Zm9vYg"},
+                                         {"name", "a/b"},
+                                         {"count", 0},
+                                         {"on", false}}));
+}
+
 // Whatever the reading function makes of a body, a body that is not one object, or one with a
 // member that broke the reader's rules, reads as none.
 TEST(WireReadAnswer, NoneForABodyThatIsNotOneObjectOrBreaksAMembersRule) {
