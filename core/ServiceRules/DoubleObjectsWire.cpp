@@ -55,18 +55,9 @@ std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
     request.baseRevision = in.integer("baseRevision");
     request.deletedAt = in.text("deletedAt");
     if (auto seal = in.optionalText("seal")) request.seal = readBytes(in, *seal);
-    if (const JSONArray* seals = in.optionalArray("shareSeals")) {
-      for (const auto& element : *seals) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader one(*element.object());
-        ShareDeletionSeal seal{readID(one, "shareId"), readBytes(one, one.text("seal"))};
-        if (one.failed()) in.fail();
-        request.shareSeals.push_back(std::move(seal));
-      }
-    }
+    request.shareSeals = readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& one) {
+      return ShareDeletionSeal{readID(one, "shareId"), readBytes(one, one.text("seal"))};
+    });
     return request;
   });
 }

@@ -40,20 +40,13 @@ std::optional<ReportRequest> reportBodyOf(base::ByteView body) {
     request.osVersion = in.text("osVersion");
     request.wordsVersion = in.integer("wordsVersion");
     request.transcriptExpected = in.flag("transcriptExpected");
-    if (const JSONArray* attachments = in.array("attachments")) {
-      for (const auto& element : *attachments) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader one(*element.object());
-        auto kind = base::fromText<ReportAttachmentKind>(one.text("kind"));
-        ReportAttachmentDeclared declared{kind.value_or(ReportAttachmentKind::image), one.text("contentType"),
-                                          one.integer("bytes"), one.text("md5")};
-        if (one.failed() || !kind) in.fail();
-        request.attachments.push_back(std::move(declared));
-      }
-    }
+    request.attachments = readEach(in, in.array("attachments"), [](Wire::Reader& one) {
+      auto kind = base::fromText<ReportAttachmentKind>(one.text("kind"));
+      ReportAttachmentDeclared declared{kind.value_or(ReportAttachmentKind::image), one.text("contentType"),
+                                        one.integer("bytes"), one.text("md5")};
+      if (!kind) one.fail();
+      return declared;
+    });
     return request;
   });
 }

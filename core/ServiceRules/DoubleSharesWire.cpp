@@ -44,16 +44,9 @@ std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
     }
     request.keyWrap = readOptionalBytes(in, "keyWrap");
     request.claimTokenHash = readBytes(in, in.text("claimTokenHash"));
-    if (const JSONArray* parts = in.array("parts"))
-      for (const auto& element : *parts) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader part(*element.object());
-        request.parts.push_back({part.text("name"), part.integer("size")});
-        if (part.failed()) in.fail();
-      }
+    request.parts = readEach(in, in.array("parts"), [](Wire::Reader& part) {
+      return ShareRequest::Part{part.text("name"), part.integer("size")};
+    });
     return request;
   });
 }
@@ -62,16 +55,9 @@ std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareWithdrawRequest request;
     request.keepMine = in.flag("keepMine");
-    if (const JSONArray* seals = in.optionalArray("shareSeals"))
-      for (const auto& element : *seals) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader seal(*element.object());
-        request.shareSeals.push_back({readID(seal, "shareId"), readBytes(seal, seal.text("seal"))});
-        if (seal.failed()) in.fail();
-      }
+    request.shareSeals = readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& seal) {
+      return ShareDeletionSeal{readID(seal, "shareId"), readBytes(seal, seal.text("seal"))};
+    });
     return request;
   });
 }
