@@ -19,43 +19,18 @@ bool isOnePlainName(std::string_view name) {
 
 // ---- audio ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsSilence(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, length, cause);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Silence, at, length, cause)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Silence, codeRecordingDetailsSilence)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Device, at, kind, reason)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsDevice(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, kind, reason);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Track, source, format, sampleRate, channels, length, silences,
+                        silencesOmittedCount, silencesOmittedLength, devices)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Device, codeRecordingDetailsDevice)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsTrack(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, source, format, sampleRate, channels, length, silences, silencesOmittedCount,
-                    silencesOmittedLength, devices);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Track, codeRecordingDetailsTrack)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsSourceSwitch(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, source, on);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::SourceSwitch, codeRecordingDetailsSourceSwitch)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::SourceSwitch, at, source, on)
 
 // ---- videos ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsOffStretch(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, length, cause);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::OffStretch, codeRecordingDetailsOffStretch)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::OffStretch, at, length, cause)
 
 namespace {
 
@@ -82,58 +57,23 @@ void codeRecordingDetailsCamera(Coder& coder, Record& record) {
 
 MARLOWGATE_CODED_BY(RecordingDetails::Screen, codeRecordingDetailsScreen)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, kind, name);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Camera::Device, codeRecordingDetailsCameraDevice)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Camera::Device, kind, name)
 
 MARLOWGATE_CODED_BY(RecordingDetails::Camera, codeRecordingDetailsCamera)
 
 // ---- people and events ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsAttendee(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, deletedAt, name);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Attendee, id, createdAt, updatedAt, deletedAt, name)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Attendee, codeRecordingDetailsAttendee)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Mark, id, createdAt, updatedAt, deletedAt, deletedReason, attendeeID, at)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsMark(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, deletedAt, deletedReason, attendeeID, at);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Cut, at, wallLength, cause)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Mark, codeRecordingDetailsMark)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Extension, at, seconds)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsCut(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, wallLength, cause);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::SystemEvent, at, kind)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Cut, codeRecordingDetailsCut)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsExtension(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, seconds);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Extension, codeRecordingDetailsExtension)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsSystemEvent(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, kind);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::SystemEvent, codeRecordingDetailsSystemEvent)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsRaisedError(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, code);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::RaisedError, codeRecordingDetailsRaisedError)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::RaisedError, at, code)
 
 // ---- origin and additions ----
 
@@ -162,31 +102,16 @@ void decode(ObjectReader& in, RecordingDetails::Image& r) {
 }
 MARLOWGATE_WRITTEN_BY(RecordingDetails::Image, codeRecordingDetailsImage)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsJoin(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, at, title, startedAt, engine);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Join, at, title, startedAt, engine)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Join, codeRecordingDetailsJoin)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsReceived(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, from, sharedAt, how, shareID, fromAccountID);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Received, codeRecordingDetailsReceived)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Received, from, sharedAt, how, shareID, fromAccountID)
 
 // ---- the document ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetails(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, startedAt, state, endReason, length, title, attendees,
-                    marks, cuts, tracks, firstSoundOffset, sourcesAtStart, sourceSwitches, systemEvents, errors,
-                    screenshotsRead, attendeesFromScreenshots, maximumReachedAt, maximumSeconds, extensions,
-                    transcribeRequestedAt, screen, source, file, images, camera, joins, received);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails, codeRecordingDetails)
+MARLOWGATE_CODED_FIELDS(RecordingDetails, id, createdAt, updatedAt, startedAt, state, endReason, length, title,
+                        attendees, marks, cuts, tracks, firstSoundOffset, sourcesAtStart, sourceSwitches, systemEvents,
+                        errors, screenshotsRead, attendeesFromScreenshots, maximumReachedAt, maximumSeconds, extensions,
+                        transcribeRequestedAt, screen, source, file, images, camera, joins, received)
 
 std::vector<std::string> RecordingDetails::fieldPaths() { return marlowgate::listedPaths<RecordingDetails>(); }
 

@@ -6,34 +6,6 @@
 
 namespace tallowmere {
 
-namespace {
-
-// The same members read and written, in the document's order.
-template <typename Coder, typename Recording>
-void codeReportRecording(Coder& coder, Recording& recording) {
-  MARLOWGATE_FIELDS(coder, recording, seconds);
-}
-template <typename Coder, typename Image>
-void codeReportImage(Coder& coder, Image& image) {
-  MARLOWGATE_FIELDS(coder, image, id, file, name, source, contentType, bytes);
-}
-template <typename Coder, typename Sent>
-void codeReportSent(Coder& coder, Sent& sent) {
-  MARLOWGATE_FIELDS(coder, sent, id, supportID);
-}
-template <typename Coder, typename Attachment>
-void codeReportAttachment(Coder& coder, Attachment& attachment) {
-  MARLOWGATE_FIELDS(coder, attachment, localID, kind, attachmentID, bytes, md5, stored);
-}
-template <typename Coder, typename Draft>
-void codeReportDraft(Coder& coder, Draft& draft) {
-  MARLOWGATE_FIELDS(coder, draft, clientID, createdAt, updatedAt, state, accountID, text, recording, images,
-                    wordsVersion, build, appVersion, deviceModel, osVersion, report, attachments, transcript,
-                    transcriptAttempts, sendAttempts, lastFailureCode, ledgerWritten);
-}
-
-}  // namespace
-
 std::string reportTrimmed(std::string_view text) { return std::string(base::trimmed(text, base::asciiWhiteSpace)); }
 
 ReportDraft::ReportDraft(const base::UUID& clientID, const marlowgate::Timestamp& at)
@@ -58,11 +30,14 @@ bool ReportDraft::isPlainImageFile(const Image& image) {
   return image.file == stem + ".png" || image.file == stem + ".jpg";
 }
 
-MARLOWGATE_CODED_BY(ReportDraft::Recording, codeReportRecording)
-MARLOWGATE_CODED_BY(ReportDraft::Image, codeReportImage)
-MARLOWGATE_CODED_BY(ReportDraft::Sent, codeReportSent)
-MARLOWGATE_CODED_BY(ReportDraft::Attachment, codeReportAttachment)
-MARLOWGATE_CODED_BY(ReportDraft, codeReportDraft)
+// The same members read and written, in the document's order.
+MARLOWGATE_CODED_FIELDS(ReportDraft::Recording, seconds)
+MARLOWGATE_CODED_FIELDS(ReportDraft::Image, id, file, name, source, contentType, bytes)
+MARLOWGATE_CODED_FIELDS(ReportDraft::Sent, id, supportID)
+MARLOWGATE_CODED_FIELDS(ReportDraft::Attachment, localID, kind, attachmentID, bytes, md5, stored)
+MARLOWGATE_CODED_FIELDS(ReportDraft, clientID, createdAt, updatedAt, state, accountID, text, recording, images,
+                        wordsVersion, build, appVersion, deviceModel, osVersion, report, attachments, transcript,
+                        transcriptAttempts, sendAttempts, lastFailureCode, ledgerWritten)
 
 std::vector<std::string> ReportDraft::fieldPaths() { return marlowgate::listedPaths<ReportDraft>(); }
 

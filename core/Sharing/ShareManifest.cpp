@@ -5,28 +5,9 @@
 
 namespace tallowmere {
 
-namespace {
-
-template <typename Coder, typename Record>
-void codeShareManifest(Coder& coder, Record& manifest) {
-  MARLOWGATE_FIELDS(coder, manifest, shareID, shareKind, sender, record, asksOngoing, createdAt, parts);
-}
-
-template <typename Coder, typename Record>
-void codeShareManifestSender(Coder& coder, Record& sender) {
-  MARLOWGATE_FIELDS(coder, sender, accountID, publicKey, name);
-}
-
-template <typename Coder, typename Record>
-void codeShareManifestPart(Coder& coder, Record& part) {
-  MARLOWGATE_FIELDS(coder, part, name, kind, size, formatKind, formatVersion);
-}
-
-}  // namespace
-
-MARLOWGATE_CODED_BY(ShareManifest::Sender, codeShareManifestSender)
-MARLOWGATE_CODED_BY(ShareManifest::Part, codeShareManifestPart)
-MARLOWGATE_CODED_BY(ShareManifest, codeShareManifest)
+MARLOWGATE_CODED_FIELDS(ShareManifest::Sender, accountID, publicKey, name)
+MARLOWGATE_CODED_FIELDS(ShareManifest::Part, name, kind, size, formatKind, formatVersion)
+MARLOWGATE_CODED_FIELDS(ShareManifest, shareID, shareKind, sender, record, asksOngoing, createdAt, parts)
 
 const marlowgate::FileKind<ShareManifest>& ShareManifest::kind() {
   static const marlowgate::FileKind<ShareManifest> value("share-manifest", 1);

@@ -218,12 +218,7 @@ std::string_view toText(Transcript::State state) {
   return "transcribed";
 }
 
-template <typename Coder, typename Record>
-void codeTranscriptRun(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, engine, model, startedAt, completedAt);
-}
-
-MARLOWGATE_CODED_BY(Transcript::Run, codeTranscriptRun)
+MARLOWGATE_CODED_FIELDS(Transcript::Run, engine, model, startedAt, completedAt)
 
 template <typename Coder, typename Record>
 void codeTranscriptVoice(Coder& coder, Record& record) {

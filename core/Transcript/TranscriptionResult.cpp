@@ -99,12 +99,7 @@ bool unchanged(marlowgate::JSONObject&) { return true; }
 
 }  // namespace
 
-template <typename Coder, typename Record>
-void codeResultFailure(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, code, attempts);
-}
-
-MARLOWGATE_CODED_BY(Result::Failure, codeResultFailure)
+MARLOWGATE_CODED_FIELDS(Result::Failure, code, attempts)
 
 template <typename Coder, typename Record>
 void codeResultSegment(Coder& coder, Record& record) {
@@ -148,12 +143,7 @@ void decode(marlowgate::ObjectReader& in, Result::Track& track) {
 
 MARLOWGATE_WRITTEN_BY(Result::Track, codeResultTrack)
 
-template <typename Coder, typename Record>
-void codeResultMember(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, part, rawLabel);
-}
-
-MARLOWGATE_CODED_BY(Result::Member, codeResultMember)
+MARLOWGATE_CODED_FIELDS(Result::Member, part, rawLabel)
 
 template <typename Coder, typename Record>
 void codeResultVoice(Coder& coder, Record& record) {
@@ -170,20 +160,10 @@ void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
 
 MARLOWGATE_WRITTEN_BY(Result::Voice, codeResultVoice)
 
-template <typename Coder, typename Record>
-void codeResultReference(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, source, voiceID, name);
-}
+MARLOWGATE_CODED_FIELDS(Result::Reference, source, voiceID, name)
 
-MARLOWGATE_CODED_BY(Result::Reference, codeResultReference)
-
-template <typename Coder, typename Record>
-void codeResult(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, recordingID, engine, model, state, startedAt, completedAt,
-                    failure, tracks, voices, references, mergedFrom);
-}
-
-MARLOWGATE_CODED_BY(Result, codeResult)
+MARLOWGATE_CODED_FIELDS(Result, id, createdAt, updatedAt, recordingID, engine, model, state, startedAt, completedAt,
+                        failure, tracks, voices, references, mergedFrom)
 
 const std::vector<std::string>& Result::fieldPaths() {
   static const std::vector<std::string> paths = marlowgate::listedPaths<Result>();

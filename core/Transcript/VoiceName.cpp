@@ -4,11 +4,6 @@
 
 namespace tallowmere {
 
-template <typename Coder, typename Record>
-void codeVoiceName(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, deletedAt, voiceID, name, notParticipant, personID);
-}
-
-MARLOWGATE_CODED_BY(VoiceName, codeVoiceName)
+MARLOWGATE_CODED_FIELDS(VoiceName, id, createdAt, updatedAt, deletedAt, voiceID, name, notParticipant, personID)
 
 }  // namespace tallowmere

@@ -22,27 +22,17 @@ void codeConsent(Coder& coder, Record& record) {
 }
 
 template <typename Coder, typename Record>
-void codeSentItem(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, kind, amount);
-}
-
-template <typename Coder, typename Record>
 void codeShare(Coder& coder, Record& record) {
   coder.field("purpose", record.purpose, purposeCodec);
   MARLOWGATE_FIELDS(coder, record, recipient, sent, at, reference, wordsVersion);
 }
 
-template <typename Coder, typename Record>
-void codeTerms(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, termsVersion, policyVersion, appVersion, at, surface);
-}
-
 }  // namespace
 
 MARLOWGATE_CODED_BY(ConsentRecord, codeConsent)
-MARLOWGATE_CODED_BY(SentItem, codeSentItem)
+MARLOWGATE_CODED_FIELDS(SentItem, kind, amount)
 MARLOWGATE_CODED_BY(ShareRecord, codeShare)
-MARLOWGATE_CODED_BY(TermsRecord, codeTerms)
+MARLOWGATE_CODED_FIELDS(TermsRecord, termsVersion, policyVersion, appVersion, at, surface)
 
 const std::vector<std::string>& ConsentRecord::fieldPaths() {
   static const std::vector<std::string> paths = listedPaths<ConsentRecord>();

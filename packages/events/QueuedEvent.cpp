@@ -45,20 +45,11 @@ QueuedEvent QueuedEvent::make(EventToken name, const EventProperties& properties
   return queued;
 }
 
-namespace {
-
 // One list of members serves both directions; optional members are left out when absent and read
 // as absent when missing or null.
-template <typename Coder, typename Event>
-void codeQueuedEvent(Coder& coder, Event& event) {
-  MARLOWGATE_FIELDS(coder, event, eventID, name, at, utcOffsetMinutes, installID, accountID, platform,
-                    vocabularyVersion, appVersion, build, osVersion, machineClass, locale, configVersion, appID,
-                    properties);
-}
-
-}  // namespace
-
-MARLOWGATE_CODED_BY(QueuedEvent, codeQueuedEvent)
+MARLOWGATE_CODED_FIELDS(QueuedEvent, eventID, name, at, utcOffsetMinutes, installID, accountID, platform,
+                        vocabularyVersion, appVersion, build, osVersion, machineClass, locale, configVersion, appID,
+                        properties)
 
 std::vector<std::string> QueuedEvent::fieldPaths() { return listedPaths<QueuedEvent>(); }
 

@@ -57,12 +57,7 @@ std::string LogLine::text() const {
   return text;
 }
 
-template <typename Coder, typename Record>
-void codeLogLine(Coder& coder, Record& record) {
-  MARLOWGATE_FIELDS(coder, record, time, category, level, code, values);
-}
-
-MARLOWGATE_CODED_BY(LogLine, codeLogLine)
+MARLOWGATE_CODED_FIELDS(LogLine, time, category, level, code, values)
 
 std::vector<std::string> LogLine::fieldPaths() { return listedPaths<LogLine>(); }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "packages/formats/FieldList.hpp"
+#include "packages/formats/JSONCoding.hpp"
+#include "packages/formats/RecordCoding.hpp"
 
 namespace {
 
@@ -53,5 +56,26 @@ TEST(FieldList, NamesEveryFieldOfAWideRecord) {
   }
 }
 #undef FIELD_LIST_TENS
+
+struct FieldListCodedTrack {
+  std::string kind;
+  std::optional<std::int64_t> channels;
+  bool operator==(const FieldListCodedTrack&) const = default;
+};
+
+MARLOWGATE_CODED_FIELDS(FieldListCodedTrack, kind, channels)
+
+TEST(FieldList, ACodedRecordReadsWritesAndListsTheNamedFieldsAlike) {
+  const FieldListCodedTrack track{"audio", 2};
+  auto json = marlowgate::toJSON(track);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, marlowgate::JSONValue(marlowgate::JSONObject{{"kind", "audio"}, {"channels", 2}}));
+  EXPECT_EQ(marlowgate::fromJSON<FieldListCodedTrack>(*json), track);
+  EXPECT_EQ(marlowgate::listedPaths<FieldListCodedTrack>(), (std::vector<std::string>{"kind", "channels"}));
+  // The reader keeps the forms' rules: a required member missing, an optional one absent.
+  EXPECT_FALSE(marlowgate::fromJSON<FieldListCodedTrack>(marlowgate::JSONObject{{"channels", 2}}));
+  EXPECT_EQ(marlowgate::fromJSON<FieldListCodedTrack>(marlowgate::JSONObject{{"kind", "screen"}}),
+            (FieldListCodedTrack{"screen", std::nullopt}));
+}
 
 }  // namespace
