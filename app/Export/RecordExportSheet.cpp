@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -80,9 +81,7 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
   setAccessibleName(title);
   setFixedWidth(recordSheetWidth);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(recordSheetPadding, recordSheetPadding, recordSheetPadding, recordSheetPadding);
-  column->setSpacing(14);
+  auto* column = columnOn(this, 14, {recordSheetPadding, recordSheetPadding, recordSheetPadding, recordSheetPadding});
   column->setSizeConstraint(QLayout::SetFixedSize);
   auto* heading = recordSheetLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
                                    qColour(Palette::label, appearance), this);
@@ -98,8 +97,7 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
         if constexpr (std::is_same_v<Mode, RecordExportMode::Choosing>) {
           addChoices(sheet, strings, appearance);
         } else if constexpr (std::is_same_v<Mode, RecordExportMode::Exporting>) {
-          auto* row = new QHBoxLayout;
-          row->setSpacing(8);
+          auto* row = innerRow(8);
           auto* busy = new QProgressBar(this);
           busy->setRange(0, 0);  // no end known: the bar only moves
           busy->setTextVisible(false);
@@ -163,8 +161,7 @@ void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L
   divider->setFrameShadow(QFrame::Plain);
   column->addWidget(divider);
 
-  auto* recording = new QVBoxLayout;
-  recording->setSpacing(8);
+  auto* recording = innerColumn(8);
   const std::string size = DisplayFormats::byteCount(sheet.recording.bytes, strings.locale());
   const std::string what = strings.fill(L10n::exportIncludeRecordingFormat, {L10n::Argument::text("size", size)});
   include_ = new QCheckBox(

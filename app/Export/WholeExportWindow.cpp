@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/Export/FileDialogs.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -83,9 +84,7 @@ WholeExportWindow::~WholeExportWindow() { flowHeard_.cancel(); }
 
 void WholeExportWindow::build() {
   setFixedWidth(wholeExportWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(wholeExportPadding, wholeExportPadding, wholeExportPadding, wholeExportPadding);
-  column->setSpacing(10);
+  auto* column = columnOn(this, 10, {wholeExportPadding, wholeExportPadding, wholeExportPadding, wholeExportPadding});
   column->setSizeConstraint(QLayout::SetFixedSize);
 
   auto* icon = new QLabel(this);
@@ -113,9 +112,7 @@ void WholeExportWindow::build() {
   column->addWidget(summary_);
 
   includeRow_ = new QWidget(this);
-  auto* includeColumn = new QVBoxLayout(includeRow_);
-  includeColumn->setContentsMargins(0, 0, 0, 0);
-  includeColumn->setSpacing(2);
+  auto* includeColumn = columnOn(includeRow_, 2);
   include_ = new QCheckBox(qText(strings_.words(L10n::exportAllInclude)), includeRow_);
   include_->setObjectName("library.exportAll.include");
   connect(include_, &QCheckBox::toggled, this, [this](bool on) { flow_->setIncludeRecordings(on); });
@@ -137,8 +134,7 @@ void WholeExportWindow::build() {
   detail_->setObjectName("library.exportAll.detail");
   column->addWidget(detail_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   show_ = new QPushButton(qText(strings_.words(L10n::exportAllShowInFinder)), this);
   show_->setObjectName("library.exportAll.showInFinder");
   show_->setAutoDefault(false);

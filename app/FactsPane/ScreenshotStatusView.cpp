@@ -9,6 +9,7 @@
 
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -20,11 +21,8 @@ namespace tallowmere::app {
 ScreenshotStatusView::ScreenshotStatusView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.screenshot");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
+  auto* column = columnOn(this, 8);
+  auto* row = innerRow(8);
   reading_ = new QProgressBar(this);
   reading_->setRange(0, 0);
   reading_->setFixedSize(16, 16);

@@ -15,6 +15,7 @@
 #include "app/FactsPane/VoiceLineRow.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -157,9 +158,7 @@ SpeakerPane::SpeakerPane(std::shared_ptr<LibraryModel> library, const L10n::Stri
       facts_(std::move(facts)) {
   setObjectName("library.pane");
   setAccessibleName(title());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 10, 14, 10);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6, {14, 10, 14, 10});
   const auto& evidence = facts_.evidence;
   column->addWidget(
       paneWords(qText(strings_.fill(L10n::evidenceSubtitleFormat,
@@ -211,9 +210,7 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
     ground.setAlphaF(0.08);
     box->setStyleSheet(QString("#library\\.pane\\.conflict { background: %1; border-radius: 7px; }")
                            .arg(ground.name(QColor::HexArgb)));
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(10, 10, 10, 10);
-    inner->setSpacing(8);
+    auto* inner = columnOn(box, 8, {10, 10, 10, 10});
     inner->addWidget(paneWords(qText(strings_.words(L10n::conflictQuestion)),
                                Typography::weighted(Typography::callout(), QFont::Medium), Palette::warningText,
                                appearance_, box));
@@ -267,9 +264,7 @@ void SpeakerPane::addMoments(QVBoxLayout& column) {
   const auto& moments = facts_.evidence.moments;
   auto* block = new QWidget(this);
   block->setObjectName("library.pane.moments");
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
+  auto* rows = columnOn(block, 8);
   const QString heading =
       qText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
   block->setAccessibleName(heading);
@@ -283,9 +278,7 @@ void SpeakerPane::addMoments(QVBoxLayout& column) {
 
 void SpeakerPane::addUnlanded(QVBoxLayout& column) {
   auto* block = new QWidget(this);
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
+  auto* rows = columnOn(block, 8);
   std::vector<std::string> times;
   for (const auto& mark : facts_.unlanded) times.push_back(ElapsedClock::panel(mark.time));
   rows->addWidget(paneWords(qText(L10n::unlanded(strings_, times)), Typography::callout(),
@@ -301,9 +294,7 @@ void SpeakerPane::addUnlanded(QVBoxLayout& column) {
 void SpeakerPane::addVoices(QVBoxLayout& column) {
   auto* block = new QWidget(this);
   block->setObjectName("library.pane.voices");
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
+  auto* rows = columnOn(block, 8);
   const QString heading =
       qText(strings_.fill(L10n::paneVoicesHeadingFormat, {A::count("count", std::int64_t(facts_.voices.size()))}));
   block->setAccessibleName(heading);
@@ -370,9 +361,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget(scroll);
   list->setAutoFillBackground(false);
-  auto* rows = new QVBoxLayout(list);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(2);
+  auto* rows = columnOn(list, 2);
   std::weak_ptr<LibraryModel> weak = library_;
   const QFont timeFont = Typography::subheadline();
   const QFont textFont = Typography::callout();
@@ -383,9 +372,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     row->setObjectName(QString("library.speakers.turn.%1").arg(turn.index));
     row->setFlat(true);
     row->setAccessibleName(qText(L10n::libraryTurnSpoken(strings_, time, turn.speaker, turn.text)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto* line = rowOn(row, 8);
     auto* at = paneWords(qText(time), timeFont, Palette::librarySecondaryText, appearance_, row);
     at->setWordWrap(false);
     at->setFixedWidth(58);

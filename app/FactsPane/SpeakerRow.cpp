@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/Library/StateGlyph.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -90,13 +91,10 @@ class SpeakerShareBar final : public QWidget {
 SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.speakers.line");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 3, 0, 3);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8, {0, 3, 0, 3});
   badge_ = new SpeakerBadge(*this, appearance, this);
   row->addWidget(badge_, 0, Qt::AlignTop);
-  auto* column = new QVBoxLayout;
-  column->setSpacing(0);
+  auto* column = innerColumn(0);
   name_ = new QLabel(this);
   name_->setTextFormat(Qt::PlainText);
   name_->setFont(Typography::callout());
@@ -115,8 +113,7 @@ SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWid
     if (keep) keep();
   };
   glyph_->hide();
-  auto* nameLine = new QHBoxLayout;
-  nameLine->setSpacing(10);
+  auto* nameLine = innerRow(10);
   nameLine->addWidget(name_);
   nameLine->addWidget(glyph_, 0, Qt::AlignVCenter);
   nameLine->addStretch(1);

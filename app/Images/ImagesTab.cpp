@@ -18,6 +18,7 @@
 #include "app/Images/ImageSpoken.hpp"
 #include "app/Library/DragReading.hpp"
 #include "app/Library/DropOutline.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -72,9 +73,7 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
 
   empty_ = new QWidget(pages_);
   empty_->setObjectName("library.images.empty");
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->setContentsMargins(tabInset, tabInset, tabInset, tabInset);
-  emptyColumn->setSpacing(4);
+  auto* emptyColumn = columnOn(empty_, 4, {tabInset, tabInset, tabInset, tabInset});
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance);
   emptyColumn->addStretch(1);
   emptyColumn->addWidget(imagesTabLabel(qWords(strings_, L10n::imagesEmpty), Typography::callout(), secondary, empty_));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app {
@@ -27,9 +28,7 @@ DestructiveQuestionSheet::DestructiveQuestionSheet(Question question, QWidget* p
   setAccessibleName(question_.title);
   setFixedWidth(420);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {20, 20, 20, 20});
   column->setSizeConstraint(QLayout::SetFixedSize);
   auto* title = wrapped(question_.title, Typography::weighted(Typography::body(), QFont::DemiBold), this);
   title->setObjectName("question.title");

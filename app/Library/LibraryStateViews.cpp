@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -35,9 +36,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
 MessageBand::MessageBand(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), appearance_(appearance) {
   setObjectName("library.message.band");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16 + 10, 10 + 10, 16 + 10, 10);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8, {16 + 10, 10 + 10, 16 + 10, 10});
   text_ = plainLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
   text_->setObjectName("library.message");
   auto* closeButton = new QToolButton(this);
@@ -64,9 +63,7 @@ void MessageBand::paintEvent(QPaintEvent*) {
 
 EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {16, 16, 16, 16});
   QFont titleFont = Typography::weighted(Typography::title3(), QFont::DemiBold);
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
   titleFont.setStyleHint(QFont::Serif);
@@ -92,9 +89,7 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   });
   terms_ = new QWidget(this);
   terms_->setObjectName("library.empty.terms");
-  auto* termsLine = new QHBoxLayout(terms_);
-  termsLine->setContentsMargins(0, 0, 0, 0);
-  termsLine->setSpacing(6);
+  auto* termsLine = rowOn(terms_, 6);
   auto* termsWords = plainLabel(QString::fromStdString(strings.words(L10n::panelTermsPressed)), Typography::callout(),
                                 qColour(Palette::librarySecondaryText, appearance), terms_);
   termsWords->setWordWrap(false);  // one line beside its link: a centred wrapping label is cut
@@ -184,9 +179,7 @@ class MergeProgressView::Bar final : public QWidget {
 MergeProgressView::MergeProgressView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings) {
   setObjectName("library.merge.progress");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {16, 16, 16, 16});
   sentence_ = plainLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
   bar_ = new Bar(appearance, this);
   opensHere_ = plainLabel({}, Typography::subheadline(), qColour(Palette::librarySecondaryText, appearance), this);

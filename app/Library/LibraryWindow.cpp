@@ -41,6 +41,7 @@
 #include "app/Record/Video/VideoWindow.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -225,9 +226,7 @@ QWidget* LibraryWindow::makeListPane() {
   pane->setObjectName("library.listPane");
   pane->setAccessibleName(qWords(strings_, L10n::libraryRecords));
   pane->setMinimumWidth(listMinimum);
-  auto* column = new QVBoxLayout(pane);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(pane, 0);
   // Every key typed narrows the list at once: the records' words are kept folded, what was said
   // is asked of the store's index.
   search_ = new QLineEdit(pane);
@@ -320,9 +319,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   middle_->setObjectName("library.middle");
   middle_->setAccessibleName(qWords(strings_, L10n::libraryWindowTitle));
   middle_->setMinimumWidth(LibraryLayout::middleMinimum);
-  auto* column = new QVBoxLayout(middle_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(middle_, 0);
   message_ = new MessageBand(strings_, appearance_, middle_);
   message_->setText(qWords(strings_, L10n::storeRebuilt));
   message_->close = [this] { library_->closeRebuiltMessage(); };

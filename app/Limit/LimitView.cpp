@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -35,11 +36,8 @@ LimitView::LimitView(std::shared_ptr<AppModel> model, LimitActions actions, cons
   palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
   setPalette(palette);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 18, 18, 16);
-  column->setSpacing(16);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(4);
+  auto* column = columnOn(this, 16, {18, 18, 18, 16});
+  auto* texts = innerColumn(4);
   title_ = new QLabel(this);
   title_->setObjectName("limit.title");
   title_->setTextFormat(Qt::PlainText);
@@ -56,8 +54,7 @@ LimitView::LimitView(std::shared_ptr<AppModel> model, LimitActions actions, cons
   texts->addWidget(countdown_);
   column->addLayout(texts);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   buttons->addStretch();
   finishNow_ = new QPushButton(qText(strings_.words(L10n::limitFinishNow)), this);
   finishNow_->setObjectName("limit.finishNow");

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/Panel/LevelMeter.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -25,11 +26,8 @@ void colour(QLabel* label, const PaletteColour& colour, Appearance appearance) {
 SourceRow::SourceRow(Kind kind, const std::string& title, const std::string& identifier,
                      const std::string& meterIdentifier, Appearance appearance, QWidget* parent)
     : QWidget(parent), appearance_(appearance) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 4, 14, 4);
-  row->setSpacing(10);
-  auto* stack = new QVBoxLayout;
-  stack->setSpacing(0);
+  auto* row = rowOn(this, 10, {14, 4, 14, 4});
+  auto* stack = innerColumn(0);
   title_ = new QLabel(QString::fromStdString(title), this);
   title_->setTextFormat(Qt::PlainText);
   title_->setFont(Typography::body());

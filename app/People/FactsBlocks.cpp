@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -52,9 +53,7 @@ QWidget* factsLine(const QString& left, const QString& right, bool leftSecondary
 }
 
 QVBoxLayout* factsColumn(QWidget* block) {
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(block, 2);
   return column;
 }
 
@@ -73,8 +72,7 @@ QWidget* heading(const QString& name, const QString& tag, const QString& subtitl
                  QWidget* parent) {
   auto* block = new QWidget(parent);
   auto* column = factsColumn(block);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(10);
+  auto* row = innerRow(10);
   auto* title = new QLabel(name, block);
   title->setObjectName("facts.name");
   title->setTextFormat(Qt::PlainText);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -43,9 +44,7 @@ MergePersonSheet::MergePersonSheet(const QString& title, const QString& message,
   setWindowTitle(title);
   setAccessibleName(title);
   setFixedWidth(420);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {20, 20, 20, 20});
   column->setSizeConstraint(QLayout::SetFixedSize);
   auto* heading = mergeSheetWrapped(title, Typography::weighted(Typography::body(), QFont::DemiBold), this);
   heading->setObjectName("question.title");

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -15,9 +16,7 @@ namespace tallowmere::app {
 
 PeopleLineView::PeopleLineView(PeopleModel& model, const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), model_(model), strings_(strings) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 0, 24, 8);
-  row->setSpacing(10);
+  auto* row = rowOn(this, 10, {24, 0, 24, 8});
   sentence_ = new QLabel(this);
   sentence_->setObjectName("library.people.line");
   sentence_->setTextFormat(Qt::PlainText);

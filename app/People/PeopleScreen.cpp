@@ -14,6 +14,7 @@
 #include "app/People/PersonNameEditor.hpp"
 #include "app/People/ScreenHead.hpp"
 #include "app/People/SortMenu.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -31,17 +32,13 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
   setAccessibleName(qWords(strings, L10n::sidebarPeople));
   const QString secondary = QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name());
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   head_ = new ScreenHead(qWords(strings, L10n::screenBack), qWords(strings, L10n::sidebarPeople), "library.people.head",
                          appearance, this);
   head_->goBack = [this] { model_.closeScreen(); };
   column->addWidget(head_);
 
-  auto* controls = new QHBoxLayout;
-  controls->setContentsMargins(24, 0, 24, 8);
-  controls->setSpacing(10);
+  auto* controls = innerRow(10, {24, 0, 24, 8});
   find_ = new FindBox(qWords(strings, L10n::peopleFindPrompt), "library.people.find", appearance, this);
   connect(find_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.peopleFind.set(text.toStdString()); });

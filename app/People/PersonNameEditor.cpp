@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/FieldSelection.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -39,9 +40,7 @@ PersonNameEditor::PersonNameEditor(PeopleModel& model, const PeopleActions& acti
 
   offer_ = new QWidget(this);
   offer_->setObjectName("library.people.offer");
-  auto* column = new QVBoxLayout(offer_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(offer_, 2);
   auto* heading = new QLabel(QString::fromStdString(strings.words(L10n::peopleMergeHeading)), offer_);
   heading->setTextFormat(Qt::PlainText);
   heading->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));

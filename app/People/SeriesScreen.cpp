@@ -10,6 +10,7 @@
 #include "app/People/SeriesListModel.hpp"
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SortMenu.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -24,17 +25,13 @@ SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, App
     : QWidget(parent), model_(model), strings_(strings), appearance_(appearance) {
   setObjectName("library.series");
   setAccessibleName(qWords(strings, L10n::seriesTitle));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   head_ = new ScreenHead(qWords(strings, L10n::screenBack), qWords(strings, L10n::seriesTitle), "library.series.head",
                          appearance, this);
   head_->goBack = [this] { model_.closeScreen(); };
   column->addWidget(head_);
   controls_ = new QWidget(this);
-  auto* controls = new QHBoxLayout(controls_);
-  controls->setContentsMargins(24, 0, 24, 8);
-  controls->setSpacing(10);
+  auto* controls = rowOn(controls_, 10, {24, 0, 24, 8});
   find_ = new FindBox(qWords(strings, L10n::seriesFindPrompt), "library.series.find", appearance, controls_);
   connect(find_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.seriesFind.set(text.toStdString()); });

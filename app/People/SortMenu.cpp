@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -13,9 +14,7 @@ namespace tallowmere::app {
 
 SortMenu::SortMenu(const L10n::Strings& strings, const QString& identifier, Appearance appearance, QWidget* parent)
     : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto* row = rowOn(this, 10);
   const QString sortBy = QString::fromStdString(strings.words(L10n::peopleSortBy));
   auto* label = new QLabel(sortBy, this);
   label->setTextFormat(Qt::PlainText);

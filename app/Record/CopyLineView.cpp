@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -25,9 +26,7 @@ CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, 
     : QWidget(parent), strings_(strings) {
   setObjectName("library.copy.line");
   // In the narrow facts column the words wrap, with the link under them.
-  auto* row = new QVBoxLayout(this);
-  row->setContentsMargins(4, 0, 0, 0);
-  row->setSpacing(2);
+  auto* row = columnOn(this, 2, {4, 0, 0, 0});
   words_ = new QLabel(this);
   words_->setObjectName("library.copy");
   words_->setTextFormat(Qt::PlainText);

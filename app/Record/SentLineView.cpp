@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -27,12 +28,8 @@ std::string SentLineView::words(const L10n::Strings& strings, const SentLine& li
 SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.share.line");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 6, 8, 6);
-  column->setSpacing(4);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto* column = columnOn(this, 4, {8, 6, 8, 6});
+  auto* row = innerRow(6, {0, 0, 0, 0});
   words_ = new QLabel(this);
   words_->setObjectName("library.share.line.words");
   words_->setTextFormat(Qt::PlainText);

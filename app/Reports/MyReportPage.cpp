@@ -18,6 +18,7 @@
 
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -51,9 +52,7 @@ RoundedBox* pageCard(const Look& look) {
 }
 
 QVBoxLayout* pageColumn(QWidget* widget, int spacing, int margin = 0) {
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(margin, margin, margin, margin);
-  column->setSpacing(spacing);
+  auto* column = columnOn(widget, spacing, {margin, margin, margin, margin});
   return column;
 }
 
@@ -263,9 +262,7 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
   if (model_->recording()) {
     auto* card = pageCard(look_);
     card->setObjectName("myReports.recording");
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    auto* row = rowOn(card, 12, {14, 14, 14, 14});
     play_ = new QPushButton;
     play_->setObjectName("myReports.play");
     play_->setFixedSize(28, 28);
@@ -284,8 +281,7 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
   for (const auto& attachment : detail.attachments)
     if (attachment.kind == ReportAttachmentKind::image) images.push_back(attachment.id);
   if (!images.empty()) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto* row = innerRow(8);
     const auto& fetched = model_->pictures();
     for (std::size_t index = 0; index < images.size(); ++index) {
       const auto found = fetched.find(images[index]);
@@ -308,8 +304,7 @@ QWidget* MyReportPage::message(const ReportMessage& message) {
   auto* widget = new QWidget;
   widget->setObjectName("myReports.message");
   auto* column = pageColumn(widget, 4);
-  auto* header = new QHBoxLayout;
-  header->setSpacing(4);
+  auto* header = innerRow(4);
   const bool mine = message.author == ReportAuthor::you;
   header->addWidget(plainLabel(look_, look_.words(mine ? L10n::myReportsYou : L10n::myReportsBuilders),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
@@ -359,8 +354,7 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
                                  Palette::cardSecondaryText, "myReports.noReply"));
   for (const auto& each : detail.messages) column->addWidget(message(each));
 
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
+  auto* row = innerRow(12);
   field_ = new QPlainTextEdit;
   field_->setObjectName("myReports.field");
   field_->setAccessibleName(look_.words(L10n::myReportsField));
@@ -399,8 +393,7 @@ QWidget* MyReportPage::history(const ReportDetail& detail) {
   auto* column = pageColumn(section, 4);
   column->addWidget(sectionHeading(look_, L10n::myReportsHistory));
   for (const auto& change : detail.history) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
+    auto* row = innerRow(4);
     const auto fix = change.status == ReportStatus::fixed ? detail.fixed : std::nullopt;
     row->addWidget(plainLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)),
                               Typography::body(), Palette::label, "myReports.historyWords"));
@@ -416,8 +409,7 @@ QWidget* MyReportPage::withdrawSection() {
   auto* section = new QWidget;
   auto* column = pageColumn(section, 4);
   column->addWidget(settings::rule(look_));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
+  auto* row = innerRow(12);
   row->addWidget(plainLabel(look_, look_.words(L10n::myReportsMistake), Typography::body(), Palette::label));
   auto* withdraw = new QPushButton(look_.words(L10n::myReportsWithdraw));
   withdraw->setObjectName("myReports.withdraw");

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -77,9 +78,7 @@ class ElidedRowWords final : public QLabel {
 };
 
 QVBoxLayout* listColumn(QWidget* widget, int spacing, int margin) {
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(margin, margin, margin, margin);
-  column->setSpacing(spacing);
+  auto* column = columnOn(widget, spacing, {margin, margin, margin, margin});
   return column;
 }
 
@@ -120,9 +119,7 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
       player_(new MyReportsPlayer(std::move(makeSink), std::move(decode), this)) {
   setObjectName("myReports.view");
   setMinimumSize(860, 480);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* row = rowOn(this, 0);
 
   auto* column = new QWidget;
   column->setObjectName("myReports.listColumn");
@@ -292,8 +289,7 @@ QWidget* MyReportsView::sentRow(const ReportSummary& summary, bool chosen) {
   const auto& words = chosen ? Palette::libraryChosenRowWords : Palette::label;
   const auto& secondary = chosen ? Palette::libraryChosenRowSecondary : Palette::cardSecondaryText;
   auto* column = listColumn(row, 4, 12);
-  auto* top = new QHBoxLayout;
-  top->setSpacing(6);
+  auto* top = innerRow(6);
   if (summary.changed) {
     auto* dot = new RoundedBox(look_, {Palette::needsYouDot, std::nullopt, 0.5, false, 4});
     dot->setObjectName("myReports.rowDot");

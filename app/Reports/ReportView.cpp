@@ -12,6 +12,7 @@
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -25,9 +26,7 @@ namespace {
 
 QWidget* reportSection(const Look& look, const QString& title, QWidget* content) {
   auto* section = new QWidget;
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = columnOn(section, 6);
   column->addWidget(heading(look, title));
   column->addWidget(content);
   return section;
@@ -87,18 +86,12 @@ ReportView::~ReportView() = default;
 
 QWidget* ReportView::makeForm() {
   form_ = new QWidget;
-  auto* column = new QVBoxLayout(form_);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(16);
+  auto* column = columnOn(form_, 16, {20, 20, 20, 20});
   body_ = new QWidget;
-  auto* body = new QVBoxLayout(body_);
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(16);
+  auto* body = columnOn(body_, 16);
 
   auto* sentence = new RoundedBox(look_, {Palette::libraryWell, std::nullopt, 0.5, false, 8});
-  auto* sentenceColumn = new QVBoxLayout(sentence);
-  sentenceColumn->setContentsMargins(12, 12, 12, 12);
-  sentenceColumn->setSpacing(6);
+  auto* sentenceColumn = columnOn(sentence, 6, {12, 12, 12, 12});
   sentenceColumn->addWidget(plainLabel(look_, look_.words(L10n::reportSentence), Typography::callout(), Palette::label,
                                        "report.sentence", true));
   auto* howKept = new QPushButton(look_.words(L10n::reportHowKept));
@@ -114,9 +107,7 @@ QWidget* ReportView::makeForm() {
   body->addWidget(sentence);
 
   signedOut_ = new QWidget;
-  auto* signedOutRow = new QHBoxLayout(signedOut_);
-  signedOutRow->setContentsMargins(0, 0, 0, 0);
-  signedOutRow->setSpacing(12);
+  auto* signedOutRow = rowOn(signedOut_, 12);
   signedOutRow->addWidget(plainLabel(look_, look_.words(L10n::reportSignedOutLine), Typography::callout(),
                                      Palette::cardSecondaryText, "report.signedOut", true),
                           1);
@@ -164,15 +155,12 @@ QWidget* ReportView::makeForm() {
 
 QWidget* ReportView::makeDiagnosticsLine() {
   auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto* row = rowOn(line, 12);
   auto* mark = new QLabel;
   mark->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
   mark->setAccessibleName({});
   row->addWidget(mark, 0, Qt::AlignTop);
-  auto* words = new QVBoxLayout;
-  words->setSpacing(2);
+  auto* words = innerColumn(2);
   words->addWidget(plainLabel(look_, look_.words(L10n::reportDiagnosticsAttached), Typography::body(), Palette::label));
   diagnosticsSize_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "report.diagnosticsLine");
   diagnosticsSize_->hide();
@@ -189,17 +177,13 @@ QWidget* ReportView::makeDiagnosticsLine() {
 
 QWidget* ReportView::makeFoot() {
   auto* foot = new QWidget;
-  auto* row = new QHBoxLayout(foot);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto* row = rowOn(foot, 12);
   failed_ = plainLabel(look_, look_.words(L10n::reportSendFailed), Typography::callout(), Palette::errorText,
                        "report.failed", true);
   row->addWidget(failed_, 1);
   waiting_ = new QWidget;
   waiting_->setObjectName("report.waiting");
-  auto* waitingColumn = new QVBoxLayout(waiting_);
-  waitingColumn->setContentsMargins(0, 0, 0, 0);
-  waitingColumn->setSpacing(2);
+  auto* waitingColumn = columnOn(waiting_, 2);
   waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportWaitingNetwork),
                                       Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportOfflineLine), Typography::callout(),
@@ -207,9 +191,7 @@ QWidget* ReportView::makeFoot() {
   waiting_->setAccessibleName(look_.words(L10n::reportWaitingNetwork) + " " + look_.words(L10n::reportOfflineLine));
   row->addWidget(waiting_, 1);
   sending_ = new QWidget;
-  auto* sendingRow = new QHBoxLayout(sending_);
-  sendingRow->setContentsMargins(0, 0, 0, 0);
-  sendingRow->setSpacing(6);
+  auto* sendingRow = rowOn(sending_, 6);
   auto* spinner = new QProgressBar;
   spinner->setRange(0, 0);
   spinner->setTextVisible(false);
@@ -245,9 +227,7 @@ QWidget* ReportView::makeFoot() {
 
 QWidget* ReportView::makeReceived() {
   received_ = new QWidget;
-  auto* column = new QVBoxLayout(received_);
-  column->setContentsMargins(40, 40, 40, 40);
-  column->setSpacing(8);
+  auto* column = columnOn(received_, 8, {40, 40, 40, 40});
   column->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   auto title = Typography::weighted(Typography::title2(), QFont::DemiBold);
   title.setFamily(QStringLiteral("serif"));
@@ -266,8 +246,7 @@ QWidget* ReportView::makeReceived() {
   line->setAlignment(Qt::AlignCenter);
   column->addWidget(line);
   column->addSpacing(8);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
+  auto* buttons = innerRow(12);
   buttons->addStretch();
   if (actions_.showInMyReports) {
     auto* show = reportButton(look_, look_.words(L10n::reportShowInMyReports), "report.showInMyReports", false);

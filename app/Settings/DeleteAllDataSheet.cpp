@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -21,9 +22,7 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
   palette.setColor(QPalette::Window, look.colour(Palette::windowBackground));
   setPalette(palette);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 16);
-  column->setSpacing(12);
+  auto* column = columnOn(this, 12, {20, 20, 20, 16});
   column->setSizeConstraint(QLayout::SetFixedSize);
   auto* heading = plainLabel(look, look.words(L10n::deleteAllHeading),
                              Typography::weighted(Typography::title3(), QFont::DemiBold), Palette::label);
@@ -40,8 +39,7 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
   column->addWidget(plainLabel(look, look.words(L10n::deleteAllAfterwards), Typography::callout(),
                                Palette::cardSecondaryText, "deleteAll.afterwards", true));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   buttons->addStretch();
   auto* cancel = new QPushButton(look.words(L10n::cancel));
   cancel->setObjectName("account.sheet.cancel");
@@ -66,9 +64,7 @@ void DeleteAllDataSheet::setRecordingRuns(bool runs) { recordingEnds_->setVisibl
 
 QWidget* DeleteAllDataSheet::list(const Look& look, L10n::Key title, std::initializer_list<L10n::Key> items) {
   auto* holder = new QWidget;
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = columnOn(holder, 4);
   column->addWidget(
       plainLabel(look, look.words(title), Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   for (auto item : items) {

@@ -10,6 +10,7 @@
 
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -23,11 +24,8 @@ constexpr int sentListHeight = 184;
 
 QWidget* sentRow(const Look& look, const words::SentLines& lines) {
   auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 9, 0, 9);
-  line->setSpacing(10);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  auto* line = rowOn(row, 10, {0, 9, 0, 9});
+  auto* texts = innerColumn(2);
   texts->addWidget(plainLabel(look, qText(lines.headline), Typography::body(), Palette::label, nullptr, true));
   if (lines.second)
     texts->addWidget(plainLabel(look, qText(*lines.second), Typography::callout(), Palette::cardSecondaryText));
@@ -46,9 +44,7 @@ PrivacyTab::PrivacyTab(const Look& look, ConsentModel& consent, AccountModel& ac
                        QWidget* parent)
     : QWidget(parent), look_(look), consent_(consent), account_(account), actions_(std::move(actions)) {
   setObjectName("settings.privacy");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
+  auto* column = columnOn(this, 14, {20, 20, 20, 20});
   column->addWidget(usageCard());
   column->addWidget(agreedSection());
   column->addWidget(sentSection());
@@ -68,11 +64,8 @@ QWidget* PrivacyTab::usageCard() {
                              Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label);
   card->addRow(heading);
   auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  auto* row = rowOn(line, 10);
+  auto* texts = innerColumn(2);
   texts->addWidget(plainLabel(look_, look_.words(L10n::privacyUsageSwitch), Typography::body(), Palette::label));
   usageState_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "privacy.usage.state", true);
   texts->addWidget(usageState_);
@@ -91,14 +84,10 @@ QWidget* PrivacyTab::usageCard() {
 
 QWidget* PrivacyTab::agreedRow(L10n::Key title, QLabel*& second, const char* identifier, QCheckBox* control) {
   auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 9, 0, 9);
-  line->setSpacing(10);
+  auto* line = rowOn(row, 10, {0, 9, 0, 9});
   auto* block = new QWidget;
   block->setObjectName(identifier);
-  auto* texts = new QVBoxLayout(block);
-  texts->setContentsMargins(0, 0, 0, 0);
-  texts->setSpacing(2);
+  auto* texts = columnOn(block, 2);
   texts->addWidget(plainLabel(look_, look_.words(title), Typography::body(), Palette::label));
   second = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
   texts->addWidget(second);
@@ -118,9 +107,7 @@ QLabel* PrivacyTab::header(const QString& text) {
 
 QWidget* PrivacyTab::agreedSection() {
   auto* section = new QWidget;
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = columnOn(section, 6);
   column->addWidget(header(look_.words(L10n::privacyAgreedHeader)));
   auto* card = new SettingsCard(look_, 0);
   QLabel* usageAgreed = nullptr;
@@ -153,9 +140,7 @@ QWidget* PrivacyTab::agreedSection() {
 
 QWidget* PrivacyTab::sentSection() {
   auto* section = new QWidget;
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = columnOn(section, 6);
   sentHeader_ = header({});
   column->addWidget(sentHeader_);
   auto* card = new SettingsCard(look_, 0);
@@ -179,9 +164,7 @@ QWidget* PrivacyTab::sentSection() {
 
 QWidget* PrivacyTab::linkRow() {
   auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
+  auto* line = rowOn(row, 8);
   auto add = [&](L10n::Key words, const char* identifier, const std::function<void()>& action, bool link) {
     auto* button = new QPushButton(look_.words(words));
     button->setObjectName(identifier);

@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -33,9 +34,7 @@ TranscriptionTab::TranscriptionTab(const Look& look, SetupModel& setup, std::fun
                                    std::function<void()> signIn, QWidget* parent)
     : QWidget(parent), look_(look), setup_(setup), choose_(std::move(choose)), signIn_(std::move(signIn)) {
   setObjectName("settings.transcription");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6, {20, 20, 20, 20});
   engineRow_ = new QWidget;
   new QVBoxLayout(engineRow_);
   engineRow_->layout()->setContentsMargins(0, 0, 0, 0);

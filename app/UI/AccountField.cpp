@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -38,9 +39,7 @@ AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, 
       label_(new QLabel(this)),
       field_(new QLineEdit(this)),
       under_(new QLabel(this)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = columnOn(this, 4);
 
   label_->setTextFormat(Qt::PlainText);
   label_->setText(qWords(strings, label));

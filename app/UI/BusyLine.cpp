@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -13,9 +14,7 @@ BusyLine::BusyLine(const L10n::Strings& strings, platform::DesktopLook look, QWi
       look_(look),
       mark_(new LoadingMark(strings, 28, look, this, std::move(clock))),
       words_(new QLabel(this)) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8);
   row->addWidget(mark_, 0, Qt::AlignVCenter);
   row->addWidget(words_, 1, Qt::AlignVCenter);
   words_->setObjectName("loading.words");

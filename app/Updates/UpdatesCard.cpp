@@ -9,6 +9,7 @@
 
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Localization/Keys.hpp"
@@ -50,14 +51,10 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   auto* card = new settings::SettingsCard(look, 0);
   outer->addWidget(card);
   auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(6);
+  auto* column = columnOn(body, 6, {0, 9, 0, 9});
 
-  auto* heading = new QHBoxLayout;
-  heading->setSpacing(10);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(4);
+  auto* heading = innerRow(10);
+  auto* titles = innerColumn(4);
   titles->addWidget(plainLabel(look, look.words(L10n::updatesTitle),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   titles->addWidget(
@@ -113,11 +110,8 @@ UpdatesCard::~UpdatesCard() {
 
 QWidget* UpdatesCard::betaRow() {
   auto* row = new QWidget;
-  auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(0, 6, 0, 9);
-  column->setSpacing(4);
-  auto* line = new QHBoxLayout;
-  line->setSpacing(10);
+  auto* column = columnOn(row, 4, {0, 6, 0, 9});
+  auto* line = innerRow(10);
   line->addWidget(plainLabel(look_, look_.words(L10n::updatesBeta), Typography::body(), Palette::label), 1);
   beta_ = settings::switchControl(look_, look_.words(L10n::updatesBeta), "settings.updates.beta");
   connect(beta_, &QCheckBox::toggled, this,

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -20,11 +21,8 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.guess.card");
   setFixedWidth(cardWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(8);
-  auto* first = new QHBoxLayout;
-  first->setSpacing(8);
+  auto* column = columnOn(this, 8, {10, 10, 10, 10});
+  auto* first = innerRow(8);
   play_ = new QPushButton(QStringLiteral("▶"), this);
   play_->setObjectName("library.guess.play");
   play_->setAccessibleName(QString::fromStdString(strings.words(L10n::turnPlayFromHere)));

@@ -11,6 +11,7 @@
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -56,9 +57,7 @@ void AccountCreateSheet::show(Step step) {
 void AccountCreateSheet::buildDetails() {
   auto& frame = this->frame(words(L10n::accountCreateHeading), words(L10n::accountCreateHint));
   auto* emailBlock = new QWidget;
-  auto* emailColumn = new QVBoxLayout(emailBlock);
-  emailColumn->setContentsMargins(0, 0, 0, 0);
-  emailColumn->setSpacing(4);
+  auto* emailColumn = columnOn(emailBlock, 4);
   emailField_ = new AccountField(look().strings, appearance(), L10n::accountEmail, "account.field.email",
                                  {.placeholder = L10n::accountEmailPlaceholder});
   emailField_->setText(qText(sheets().email()));

@@ -9,6 +9,7 @@
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -26,9 +27,7 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
   frame.add(list(L10n::accountDeleteStays, {L10n::accountDeleteStaysLocal}));
 
   auto* choice = new QWidget;
-  auto* choiceColumn = new QVBoxLayout(choice);
-  choiceColumn->setContentsMargins(0, 0, 0, 0);
-  choiceColumn->setSpacing(4);
+  auto* choiceColumn = columnOn(choice, 4);
   alsoLocal_ = new QCheckBox(words(L10n::accountDeleteLocal));
   alsoLocal_->setObjectName("account.sheet.deleteLocal");
   alsoLocal_->setFont(Typography::body());
@@ -62,15 +61,11 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
 
 QWidget* AccountDeleteSheet::list(L10n::Key heading, std::initializer_list<L10n::Key> items) {
   auto* block = new QWidget;
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = columnOn(block, 4);
   column->addWidget(plainLabel(look(), words(heading), Typography::callout(), Palette::label));
   for (auto item : items) {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 0, 0, 0);
-    line->setSpacing(8);
+    auto* line = rowOn(row, 8, {12, 0, 0, 0});
     auto* dot = plainLabel(look(), QString::fromUtf8("\u2022"), Typography::callout(), Palette::cardSecondaryText);
     dot->setAccessibleName({});
     line->addWidget(dot, 0, Qt::AlignTop);

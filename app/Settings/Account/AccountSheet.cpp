@@ -5,6 +5,7 @@
 
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
@@ -14,9 +15,7 @@
 namespace tallowmere::app::settings {
 
 AccountSheet::AccountSheet(AccountSheetContext context, QWidget* parent) : QWidget(parent), context_(context) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   column->setSizeConstraint(QLayout::SetFixedSize);
   accountChanges_ = context_.account.changeNotifier().observe([self = QPointer<AccountSheet>(this)] {
     if (self && !self->retired()) self->refresh();

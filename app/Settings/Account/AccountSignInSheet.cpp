@@ -6,6 +6,7 @@
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
@@ -35,9 +36,7 @@ AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* par
 
   frame.add(rule(look()));
   auto* offer = new QWidget;
-  auto* column = new QVBoxLayout(offer);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = columnOn(offer, 4);
   column->addWidget(plainLabel(look(), words(L10n::accountApprovalOffer), Typography::subheadline(),
                                Palette::cardSecondaryText, nullptr, true));
   approve_ = new QPushButton(words(L10n::accountSignInApprove));

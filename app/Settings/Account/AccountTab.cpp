@@ -14,6 +14,7 @@
 #include "app/Settings/Account/SyncCard.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/ElidedLabel.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
@@ -182,9 +183,7 @@ void AccountTab::build(const Shape& shape) {
     blocks_->deleteLater();
   }
   blocks_ = new QWidget(this);
-  auto* blocks = new QVBoxLayout(blocks_);
-  blocks->setContentsMargins(0, 0, 0, 0);
-  blocks->setSpacing(14);
+  columnOn(blocks_, 14);
   column_->insertWidget(0, blocks_);
   shape.signedIn ? buildSignedIn(shape) : buildSignedOut(shape);
 }
@@ -203,15 +202,12 @@ void AccountTab::buildSignedOut(const Shape& shape) {
   }
   auto* card = new SettingsCard(look_, 9);
   auto* inside = new QWidget;
-  auto* column = new QVBoxLayout(inside);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(12);
+  auto* column = columnOn(inside, 12, {0, 9, 0, 9});
   column->addWidget(
       plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
   column->addWidget(plainLabel(look_, look_.words(L10n::accountPromiseBeforeSync), Typography::callout(),
                                Palette::cardSecondaryText, nullptr, true));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
+  auto* row = innerRow(8);
   row->addStretch(1);
   auto* signIn = new QPushButton(look_.words(L10n::accountSignIn));
   signIn->setObjectName("account.signIn");
@@ -243,9 +239,7 @@ void AccountTab::buildSignedIn(const Shape& shape) {
     auto* row = new QWidget;
     row->setObjectName("settings.account.sharing");
     row->setMinimumHeight(40);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto* line = rowOn(row, 10);
     auto* label = plainLabel(look_, look_.words(L10n::accountSharing), Typography::body(), Palette::label);
     label->setMinimumWidth(110);
     line->addWidget(label);
@@ -277,9 +271,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
   card->setObjectName("account.card");
   auto* emailRow = new QWidget;
   emailRow->setMinimumHeight(40);
-  auto* line = new QHBoxLayout(emailRow);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
+  auto* line = rowOn(emailRow, 10);
   auto* label = plainLabel(look_, look_.words(L10n::accountEmail), Typography::body(), Palette::label);
   label->setMinimumWidth(110);
   line->addWidget(label);
@@ -298,9 +290,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     padded->setContentsMargins(0, 9, 0, 9);
     auto* block = new AccountTabNotice(look_.colour(Palette::disabledFill));
     block->setObjectName("account.locked.block");
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    auto* column = columnOn(block, 12, {12, 12, 12, 12});
     column->addWidget(plainLabel(look_, look_.words(L10n::accountLockedSentence), Typography::callout(), Palette::label,
                                  nullptr, true));
     column->addWidget(small(L10n::accountLockedEnterKey, "account.locked.enterKey",
@@ -327,9 +317,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     card->addRow(accountTabRule(look_));
     auto* webRow = new QWidget;
     webRow->setMinimumHeight(40);
-    auto* webLine = new QHBoxLayout(webRow);
-    webLine->setContentsMargins(0, 0, 0, 0);
-    webLine->setSpacing(10);
+    auto* webLine = rowOn(webRow, 10);
     auto* webLabel = plainLabel(look_, look_.words(L10n::accountOnTheWeb), Typography::body(), Palette::label);
     webLabel->setMinimumWidth(110);
     webLine->addWidget(webLabel);
@@ -356,14 +344,10 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
 QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
   auto* block = new QWidget;
   block->setMinimumHeight(40);
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(4);
+  auto* column = columnOn(block, 4, {0, 9, 0, 9});
   auto* row = new QWidget;
   row->setObjectName("account.recoveryKey.row");
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
+  auto* line = rowOn(row, 10);
   auto* label = plainLabel(look_, look_.words(L10n::accountRecoveryKey), Typography::body(), Palette::label);
   label->setMinimumWidth(110);
   line->addWidget(label, 0, Qt::AlignTop);
@@ -371,8 +355,7 @@ QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
   line->addWidget(recoveryWords_, 1, Qt::AlignTop);
   column->addWidget(row);
   if (shape.hasCopy) {
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto* buttons = innerRow(8);
     buttons->addStretch(1);
     if (*shape.hasCopy) {
       buttons->addWidget(small(L10n::accountRecoveryKeyShow, "account.recoveryKey.show", [this] {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <chrono>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/LoadingMark.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -20,9 +21,7 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   setObjectName("account.sync");
   auto* row = new QWidget;
   row->setMinimumHeight(22);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
+  auto* line = rowOn(row, 10);
   auto* title = plainLabel(look, look.words(L10n::accountSync), Typography::body(), Palette::label);
   title->setAccessibleName({});
   line->addWidget(title);
@@ -38,9 +37,7 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   addRow(row);
   looksRow_ = new QWidget;
   looksRow_->setObjectName("account.sync.looksRow");
-  auto* looksLine = new QHBoxLayout(looksRow_);
-  looksLine->setContentsMargins(0, 0, 0, 0);
-  looksLine->setSpacing(10);
+  auto* looksLine = rowOn(looksRow_, 10);
   looks_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.looks", true);
   looksLine->addWidget(looks_, 1);
   syncNow_ = new QPushButton(look.words(L10n::syncNow));

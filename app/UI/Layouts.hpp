@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMargins>
+
+class QHBoxLayout;
+class QVBoxLayout;
+class QWidget;
+
+namespace tallowmere::app {
+
+// The windows' rows and columns, each made in one line with the gap between its items and the
+// space around them (none unless given), so that a layout's measures read where it is made.
+
+// A column or row that lays out `owner`.
+QVBoxLayout* columnOn(QWidget* owner, int spacing, QMargins margins = {});
+QHBoxLayout* rowOn(QWidget* owner, int spacing, QMargins margins = {});
+
+// A column or row to be put inside another layout. Its margins stay the toolkit's unless given:
+// a nested layout keeps none, one later set on a widget gets the style's.
+QVBoxLayout* innerColumn(int spacing);
+QVBoxLayout* innerColumn(int spacing, QMargins margins);
+QHBoxLayout* innerRow(int spacing);
+QHBoxLayout* innerRow(int spacing, QMargins margins);
+
+}  // namespace tallowmere::app
