@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -26,17 +27,6 @@ namespace {
 
 constexpr int recordSheetWidth = 320;
 constexpr int recordSheetPadding = 20;
-
-QLabel* recordSheetLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  QPalette look = label->palette();
-  look.setColor(QPalette::WindowText, colour);
-  label->setPalette(look);
-  return label;
-}
 
 L10n::Key recordSheetHoldsKey(ExportHolds::Main main) {
   using M = ExportHolds::Main;
@@ -83,8 +73,8 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
 
   auto* column = columnOn(this, 14, {recordSheetPadding, recordSheetPadding, recordSheetPadding, recordSheetPadding});
   column->setSizeConstraint(QLayout::SetFixedSize);
-  auto* heading = recordSheetLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
-                                   qColour(Palette::label, appearance), this);
+  auto* heading = plainTextLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
+                                 qColour(Palette::label, appearance), this);
   heading->setObjectName("library.export.title");
   // The layout sizes the sheet to its content; the title's width holds every mode at the sheet's width.
   heading->setFixedWidth(recordSheetWidth - 2 * recordSheetPadding);
@@ -102,15 +92,14 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
           busy->setRange(0, 0);  // no end known: the bar only moves
           busy->setTextVisible(false);
           busy->setFixedSize(60, 8);
-          auto* words =
-              recordSheetLabel(qWords(strings, L10n::exportExporting), Typography::callout(), secondary, this);
+          auto* words = plainTextLabel(qWords(strings, L10n::exportExporting), Typography::callout(), secondary, this);
           words->setObjectName("library.export.exporting");
           row->addWidget(busy);
           row->addWidget(words, 1);
           column->addLayout(row);
         } else {
-          auto* words = recordSheetLabel(qWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
-                                         Typography::callout(), qColour(Palette::errorText, appearance), this);
+          auto* words = plainTextLabel(qWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
+                                       Typography::callout(), qColour(Palette::errorText, appearance), this);
           words->setObjectName("library.export.failed");
           column->addWidget(words);
         }
@@ -169,8 +158,8 @@ void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L
   include_->setObjectName("library.export.include");
   include_->setChecked(sheet.includes);
   include_->setEnabled(hasRecording_);
-  holds_ = recordSheetLabel(holdsWords(strings, sheet.holds), Typography::subheadline(),
-                            qColour(Palette::librarySecondaryText, appearance), this);
+  holds_ = plainTextLabel(holdsWords(strings, sheet.holds), Typography::subheadline(),
+                          qColour(Palette::librarySecondaryText, appearance), this);
   holds_->setObjectName("library.export.holds");
   // The line keeps its place while the checkbox is off, so the sheet does not change height.
   QSizePolicy keep = holds_->sizePolicy();

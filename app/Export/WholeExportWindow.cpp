@@ -14,6 +14,7 @@
 
 #include "app/Export/FileDialogs.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -34,14 +35,8 @@ constexpr int wholeExportWidth = 420;
 constexpr int wholeExportPadding = 20;
 
 QLabel* wholeExportLabel(const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
+  auto* label = plainTextLabel({}, font, colour, parent);
   label->setFixedWidth(wholeExportWidth - 2 * wholeExportPadding);
-  QPalette look = label->palette();
-  look.setColor(QPalette::WindowText, colour);
-  label->setPalette(look);
   return label;
 }
 
@@ -202,9 +197,7 @@ void WholeExportWindow::drawHeading() {
     text = strings_.words(L10n::exportAllTitle);
   }
   heading_->setText(qText(text));
-  QPalette look = heading_->palette();
-  look.setColor(QPalette::WindowText, qColour(failed ? Palette::errorText : Palette::label, appearance_));
-  heading_->setPalette(look);
+  setWordsColour(heading_, qColour(failed ? Palette::errorText : Palette::label, appearance_));
 }
 
 void WholeExportWindow::drawContent() {
@@ -272,14 +265,10 @@ void WholeExportWindow::drawContent() {
   detail_->setVisible(!detail.empty());
   if (running) {
     detail_->setFont(Typography::callout());
-    QPalette look = detail_->palette();
-    look.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
-    detail_->setPalette(look);
+    setWordsColour(detail_, qColour(Palette::librarySecondaryText, appearance_));
   } else {
     detail_->setFont(Typography::body());
-    QPalette look = detail_->palette();
-    look.setColor(QPalette::WindowText, qColour(Palette::label, appearance_));
-    detail_->setPalette(look);
+    setWordsColour(detail_, qColour(Palette::label, appearance_));
   }
 }
 

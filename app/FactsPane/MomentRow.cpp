@@ -9,6 +9,7 @@
 
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -23,15 +24,8 @@ namespace {
 using A = L10n::Argument;
 
 QLabel* momentWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent) {
-  auto* label = new QLabel(words, parent);
-  label->setTextFormat(Qt::PlainText);
   // A long name goes on to the next line rather than past the pane's edge.
-  label->setWordWrap(true);
-  label->setFont(Typography::subheadline());
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
-  return label;
+  return plainTextLabel(words, Typography::subheadline(), qColour(colour, appearance), parent);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -64,9 +65,7 @@ void ScreenshotStatusView::show(const LibraryScreenshot& state, bool notKept) {
   words_->setText(text);
   words_->setAlignment(drag ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
   words_->setFont(drag ? Typography::weighted(Typography::callout(), QFont::Medium) : Typography::callout());
-  QPalette palette = words_->palette();
-  palette.setColor(QPalette::WindowText, qColour(*colour, appearance_));
-  words_->setPalette(palette);
+  setWordsColour(words_, qColour(*colour, appearance_));
   reading_->setVisible(state.is<S::Reading>());
   const auto* added = std::get_if<S::Added>(&state.value);
   undo_->setVisible(added && added->count >= 1);

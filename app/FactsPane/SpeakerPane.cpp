@@ -16,6 +16,7 @@
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -39,13 +40,7 @@ using A = L10n::Argument;
 
 QLabel* paneWords(const QString& words, const QFont& font, const PaletteColour& colour, Appearance appearance,
                   QWidget* parent, const char* identifier = nullptr) {
-  auto* label = new QLabel(words, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  auto* label = plainTextLabel(words, font, qColour(colour, appearance), parent);
   if (identifier) label->setObjectName(identifier);
   return label;
 }
@@ -380,9 +375,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     text->setObjectName("library.speakers.turnWords");
     text->setTextFormat(Qt::PlainText);
     text->setFont(textFont);
-    QPalette colours = text->palette();
-    colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance_));
-    text->setPalette(colours);
+    setWordsColour(text, qColour(Palette::label, appearance_));
     text->setToolTip(qText(turn.text).toHtmlEscaped());
     at->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);

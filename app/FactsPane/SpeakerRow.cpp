@@ -14,6 +14,7 @@
 
 #include "app/Library/StateGlyph.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -95,17 +96,10 @@ SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWid
   badge_ = new SpeakerBadge(*this, appearance, this);
   row->addWidget(badge_, 0, Qt::AlignTop);
   auto* column = innerColumn(0);
-  name_ = new QLabel(this);
-  name_->setTextFormat(Qt::PlainText);
-  name_->setFont(Typography::callout());
-  second_ = new QLabel(this);
-  second_->setTextFormat(Qt::PlainText);
-  second_->setFont(Typography::subheadline());
-  QPalette palette = second_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
-  second_->setPalette(palette);
-  palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
-  name_->setPalette(palette);
+  name_ = plainTextLabel({}, Typography::callout(), this, false);
+  second_ = plainTextLabel({}, Typography::subheadline(), this, false);
+  setWordsColour(second_, qColour(Palette::librarySecondaryText, appearance));
+  setWordsColour(name_, qColour(Palette::label, appearance));
   bar_ = new SpeakerShareBar(*this, appearance, this);
   bar_->setObjectName("library.speakers.share");
   glyph_ = new StateGlyph(strings, appearance, this);

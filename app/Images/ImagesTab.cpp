@@ -19,6 +19,7 @@
 #include "app/Library/DragReading.hpp"
 #include "app/Library/DropOutline.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -46,14 +47,8 @@ constexpr int tabHeadingGap = 8;
 constexpr int tabTextGap = 4;
 
 QLabel* imagesTabLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  auto* label = plainTextLabel(text, font, colour, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(font);
-  QPalette look = label->palette();
-  look.setColor(QPalette::WindowText, colour);
-  label->setPalette(look);
   return label;
 }
 

@@ -42,6 +42,7 @@
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -245,15 +246,11 @@ QWidget* LibraryWindow::makeListPane() {
     clear->setVisible(!text.isEmpty());
     library_->records().searchText.set(text.toStdString());
   });
-  band_ = new QLabel(pane);
+  band_ = plainTextLabel({}, Typography::callout(), pane, false);
   band_->setObjectName("library.list.count");
-  band_->setTextFormat(Qt::PlainText);
-  band_->setFont(Typography::callout());
   band_->setFixedHeight(28);
   band_->setContentsMargins(18, 0, 0, 0);
-  QPalette palette = band_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
-  band_->setPalette(palette);
+  setWordsColour(band_, qColour(Palette::librarySecondaryText, appearance_));
   // Under a person's or a series' filter the band names it and offers the whole list again.
   showAll_ = new LinkButton(qWords(strings_, L10n::listShowAll), Typography::callout(), appearance_, pane);
   showAll_->setObjectName("library.list.showAll");

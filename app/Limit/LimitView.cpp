@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -38,18 +39,11 @@ LimitView::LimitView(std::shared_ptr<AppModel> model, LimitActions actions, cons
 
   auto* column = columnOn(this, 16, {18, 18, 18, 16});
   auto* texts = innerColumn(4);
-  title_ = new QLabel(this);
+  title_ = plainTextLabel({}, Typography::weighted(Typography::body(), QFont::DemiBold), this);
   title_->setObjectName("limit.title");
-  title_->setTextFormat(Qt::PlainText);
-  title_->setWordWrap(true);
-  title_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
-  countdown_ = new QLabel(this);
+  countdown_ = plainTextLabel({}, Typography::callout(), this, false);
   countdown_->setObjectName("limit.countdown");
-  countdown_->setTextFormat(Qt::PlainText);
-  countdown_->setFont(Typography::callout());
-  auto countdownPalette = countdown_->palette();
-  countdownPalette.setColor(QPalette::WindowText, qColour(Palette::cardSecondaryText, appearance));
-  countdown_->setPalette(countdownPalette);
+  setWordsColour(countdown_, qColour(Palette::cardSecondaryText, appearance));
   texts->addWidget(title_);
   texts->addWidget(countdown_);
   column->addLayout(texts);

@@ -7,6 +7,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/ColourMark.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -59,9 +60,7 @@ Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* pare
   stop_ = new ColourMark(qColour(Palette::errorBorder, look), 8, ColourMark::Shape::square, finish_);
   stop_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->addWidget(stop_);
-  finishWords_ = new QLabel(finish_);
-  finishWords_->setTextFormat(Qt::PlainText);
-  finishWords_->setFont(finish_->font());
+  finishWords_ = plainTextLabel({}, finish_->font(), finish_, false);
   finishWords_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->addWidget(finishWords_);
   line->addWidget(finish_);

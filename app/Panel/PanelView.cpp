@@ -11,6 +11,7 @@
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/SourceRow.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -31,11 +32,7 @@ namespace {
 using Source = AppModelState::Source;
 
 QLabel* plainLabel(const std::string& words, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(qText(words), parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  return label;
+  return plainTextLabel(qText(words), font, parent);
 }
 
 void paint(QWidget* widget, const PaletteColour& colour, Appearance appearance,

@@ -5,16 +5,14 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app {
 
 QLabel* mergeSheetWrapped(const QString& text, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
+  auto* label = plainTextLabel(text, font, parent);
   label->setFixedWidth(380);
   return label;
 }

@@ -15,6 +15,7 @@
 #include "app/People/ScreenHead.hpp"
 #include "app/People/SortMenu.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -44,9 +45,7 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
           [this](const QString& text) { model_.peopleFind.set(text.toStdString()); });
   sort_ = new SortMenu(strings, "library.people.sort", appearance, this);
   sort_->chosen = [this](PeopleSort sort) { model_.peopleSort.set(sort); };
-  auto* showLabel = new QLabel(qWords(strings, L10n::peopleShowLabel), this);
-  showLabel->setTextFormat(Qt::PlainText);
-  showLabel->setFont(Typography::callout());
+  auto* showLabel = plainTextLabel(qWords(strings, L10n::peopleShowLabel), Typography::callout(), this, false);
   showLabel->setStyleSheet(secondary);
   show_ = new QComboBox(this);
   show_->setObjectName("library.people.show");
@@ -67,11 +66,8 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
 
   line_ = new PeopleLineView(model, strings, appearance, this);
   column->addWidget(line_);
-  refusal_ = new QLabel(this);
+  refusal_ = plainTextLabel({}, Typography::callout(), this);
   refusal_->setObjectName("library.people.refusal");
-  refusal_->setTextFormat(Qt::PlainText);
-  refusal_->setWordWrap(true);
-  refusal_->setFont(Typography::callout());
   refusal_->setStyleSheet(secondary);
   refusal_->setContentsMargins(24, 0, 24, 8);
   refusal_->hide();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -36,10 +37,8 @@ ScreenHead::ScreenHead(const QString& back, const QString& title, const QString&
   heading->setFont(serif);
   heading->setStyleSheet(QString("color: %1;").arg(qColour(Palette::label, appearance).name()));
   heading->setAccessibleDescription(title);
-  head_ = new QLabel(this);
+  head_ = plainTextLabel({}, Typography::callout(), this, false);
   head_->setObjectName(headID);
-  head_->setTextFormat(Qt::PlainText);
-  head_->setFont(Typography::callout());
   head_->setStyleSheet(secondary);
   row->addWidget(heading, 0, Qt::AlignBaseline);
   row->addStretch(1);

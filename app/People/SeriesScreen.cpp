@@ -11,6 +11,7 @@
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SortMenu.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -41,11 +42,8 @@ SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, App
   controls->addStretch(1);
   controls->addWidget(sort_);
   column->addWidget(controls_);
-  empty_ = new QLabel(qWords(strings, L10n::seriesEmpty), this);
+  empty_ = plainTextLabel(qWords(strings, L10n::seriesEmpty), Typography::body(), this);
   empty_->setObjectName("library.series.empty");
-  empty_->setTextFormat(Qt::PlainText);
-  empty_->setWordWrap(true);
-  empty_->setFont(Typography::body());
   empty_->setContentsMargins(24, 0, 24, 0);
   empty_->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   column->addWidget(empty_);

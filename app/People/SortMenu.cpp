@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -16,9 +17,7 @@ SortMenu::SortMenu(const L10n::Strings& strings, const QString& identifier, Appe
     : QWidget(parent) {
   auto* row = rowOn(this, 10);
   const QString sortBy = QString::fromStdString(strings.words(L10n::peopleSortBy));
-  auto* label = new QLabel(sortBy, this);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Typography::callout());
+  auto* label = plainTextLabel(sortBy, Typography::callout(), this, false);
   label->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   menu_ = new QComboBox(this);
   menu_->setObjectName(identifier);

@@ -14,6 +14,7 @@
 #include "app/Record/RecordingDownloadBar.hpp"
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -155,9 +156,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   stripSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   new QHBoxLayout(stripSlot_);
   stripSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-  message_ = new QLabel(this);
-  message_->setTextFormat(Qt::PlainText);
-  message_->setFont(Typography::callout());
+  message_ = plainTextLabel({}, Typography::callout(), this, false);
   fetchBar_ = new RecordingDownloadBar(0, appearance, this);
   fetchBar_->setFixedWidth(90);
   fetchBar_->hide();
@@ -368,10 +367,7 @@ void PlayerBar::restyleMessage(PlayerMessage::Message::Kind kind) {
                            : kind == Kind::showing ? "library.player.showing"
                                                    : "";
   message_->setObjectName(identifier);
-  QPalette colours = message_->palette();
-  colours.setColor(QPalette::WindowText,
-                   qColour(aboutTheAudio ? Palette::librarySecondaryText : Palette::label, appearance_));
-  message_->setPalette(colours);
+  setWordsColour(message_, qColour(aboutTheAudio ? Palette::librarySecondaryText : Palette::label, appearance_));
   message_->setFont(kind == Kind::speaking ? Typography::weighted(Typography::callout(), QFont::DemiBold)
                                            : Typography::callout());
 }

@@ -11,6 +11,7 @@
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/LibrarySharingViews.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -27,10 +28,8 @@ namespace tallowmere::app {
 namespace {
 
 QLabel* plainLabel(const char* identifier, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainTextLabel({}, font, parent, false);
   label->setObjectName(identifier);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
   return label;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Record/LinkButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -45,11 +46,9 @@ SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, 
   row->addWidget(words_, 1, Qt::AlignTop);
   row->addWidget(withdraw_, 0, Qt::AlignTop);
   column->addLayout(row);
-  failed_ = new QLabel(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), this);
+  failed_ =
+      plainTextLabel(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), Typography::callout(), this);
   failed_->setObjectName("library.share.line.withdrawFailed");
-  failed_->setTextFormat(Qt::PlainText);
-  failed_->setWordWrap(true);
-  failed_->setFont(Typography::callout());
   failed_->hide();
   column->addWidget(failed_);
   setAppearance(appearance);
@@ -57,11 +56,8 @@ SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, 
 
 void SentLineView::setAppearance(Appearance appearance) {
   appearance_ = appearance;
-  QPalette colours = words_->palette();
-  colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
-  words_->setPalette(colours);
-  colours.setColor(QPalette::WindowText, qColour(Palette::errorText, appearance));
-  failed_->setPalette(colours);
+  setWordsColour(words_, qColour(Palette::label, appearance));
+  setWordsColour(failed_, qColour(Palette::errorText, appearance));
   withdraw_->setAppearance(appearance);
 }
 

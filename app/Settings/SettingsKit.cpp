@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <optional>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Strings.hpp"
@@ -25,11 +26,7 @@ void setColour(QWidget* widget, const Look& look, const PaletteColour& colour) {
 
 QLabel* plainLabel(const Look& look, const QString& text, const QFont& font, const PaletteColour& colour,
                    const char* objectName, bool wraps) {
-  auto* label = new QLabel;
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setFont(font);
-  label->setWordWrap(wraps);
+  auto* label = plainTextLabel(text, font, nullptr, wraps);
   if (wraps) label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
   if (objectName) label->setObjectName(objectName);
   setColour(label, look, colour);

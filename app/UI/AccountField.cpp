@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -14,9 +15,7 @@ namespace tallowmere::app {
 namespace {
 
 void paintAccountFieldWords(QWidget* widget, const PaletteColour& colour, Appearance appearance) {
-  auto palette = widget->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  widget->setPalette(palette);
+  setWordsColour(widget, qColour(colour, appearance));
 }
 
 }  // namespace

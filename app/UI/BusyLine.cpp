@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -37,9 +38,7 @@ void BusyLine::setWords(std::optional<L10n::Key> words) {
 void BusyLine::setLook(platform::DesktopLook look) {
   look_ = look;
   mark_->setLook(look);
-  auto palette = words_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::cardSecondaryText, look.appearance));
-  words_->setPalette(palette);
+  setWordsColour(words_, qColour(Palette::cardSecondaryText, look.appearance));
 }
 
 void BusyLine::showWords() {

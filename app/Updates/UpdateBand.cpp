@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -20,13 +21,7 @@ namespace {
 
 QLabel* updateBandLabel(const QString& text, const PaletteColour& colour, Appearance appearance, QWidget* parent,
                         const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(Typography::callout());
-  auto palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  auto* label = plainTextLabel(text, Typography::callout(), qColour(colour, appearance), parent);
   if (name) label->setObjectName(name);
   return label;
 }
@@ -90,9 +85,7 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
   auto* requiredColumn = columnOn(required_, 7);
   auto* heading = innerRow(7);
   auto* dot = new QLabel(QStringLiteral("●"), required_);
-  auto dotPalette = dot->palette();
-  dotPalette.setColor(QPalette::WindowText, qColour(Palette::needsYouDot, appearance));
-  dot->setPalette(dotPalette);
+  setWordsColour(dot, qColour(Palette::needsYouDot, appearance));
   dot->setAccessibleName({});
   heading->addWidget(dot, 0, Qt::AlignTop);
   heading->addWidget(updateBandLabel(words(L10n::panelUpdateRequired), Palette::label, appearance, required_), 1);

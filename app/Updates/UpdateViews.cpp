@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -26,13 +27,7 @@ namespace {
 
 QLabel* updateViewsLabel(const QString& text, const QFont& font, const PaletteColour& colour, Appearance appearance,
                          QWidget* parent, const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  auto palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  auto* label = plainTextLabel(text, font, qColour(colour, appearance), parent);
   if (name) label->setObjectName(name);
   return label;
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -35,11 +36,8 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
   connect(play_, &QPushButton::clicked, this, [this] {
     if (playFrom) playFrom(at_);
   });
-  proposal_ = new QLabel(this);
+  proposal_ = plainTextLabel({}, Typography::body(), this);
   proposal_->setObjectName("library.guess.proposal");
-  proposal_->setTextFormat(Qt::PlainText);
-  proposal_->setWordWrap(true);
-  proposal_->setFont(Typography::body());
   proposal_->setStyleSheet(QString("color: %1;").arg(qColour(Palette::label, appearance).name()));
   first->addWidget(play_, 0, Qt::AlignTop);
   first->addWidget(proposal_, 1);
@@ -51,10 +49,7 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
     if (keep) keep();
   });
   column->addWidget(keep_, 0, Qt::AlignLeft);
-  auto* keys = new QLabel(QString::fromStdString(strings.words(L10n::guessKeys)), this);
-  keys->setTextFormat(Qt::PlainText);
-  keys->setWordWrap(true);
-  keys->setFont(Typography::subheadline());
+  auto* keys = plainTextLabel(QString::fromStdString(strings.words(L10n::guessKeys)), Typography::subheadline(), this);
   keys->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   column->addWidget(keys);
   hide();
