@@ -31,8 +31,7 @@ QWidget* historyDot(Appearance appearance, QWidget* parent) {
 }
 
 QWidget* historyEvent(const QString& time, const QString& words, Appearance appearance, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  auto* row = rowOn(line, historySpacing);
+  auto [line, row] = rowWidget(historySpacing, {}, parent);
   auto* clock = factWords(time, Palette::librarySecondaryText, appearance, line, false);
   clock->setFont(Typography::subheadline());
   clock->setFixedWidth(std::max(historyClockWidth, clock->sizeHint().width()));

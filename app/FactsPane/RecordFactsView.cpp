@@ -302,11 +302,10 @@ void RecordFactsView::buildSpeakers() {
   }
   for (const auto& person : speakers.attendees) {
     const QString name = qText(person.name.empty() ? strings_.words(L10n::libraryMe) : person.name);
-    auto* row = new QWidget(list_);
+    auto [row, line] = rowWidget(8, {0, 3, 0, 3}, list_);
     row->setObjectName("library.speakers.attendee");
     row->setAccessibleName(name);
     row->setAccessibleDescription(qText(strings_.words(L10n::personAttendee)));
-    auto* line = rowOn(row, 8, {0, 3, 0, 3});
     auto* badge = factWords(qText(Initials::of(qText(name.toStdString()).toStdString())), Palette::librarySecondaryText,
                             appearance_, row, false);
     badge->setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));

@@ -104,8 +104,7 @@ QWidget* RecordingBlocksView::block(const RecordingBlocks::Block& block) {
 }
 
 QWidget* RecordingBlocksView::placeLines(const RecordingBlocks::Place& place) {
-  auto* widget = new QWidget(this);
-  auto* column = columnOn(widget, 8);
+  auto [widget, column] = columnWidget(8, {}, this);
   const bool trouble = RecordingPlaceLine::isTrouble(place.place);
   auto* line = factWords(qText(RecordingPlaceLine::words(strings_, place.place)),
                          trouble ? Palette::errorText : Palette::librarySecondaryText, appearance_, widget);

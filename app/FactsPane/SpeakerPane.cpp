@@ -257,9 +257,8 @@ MomentRow::Acts momentActs(const std::weak_ptr<LibraryModel>& weak, const base::
 
 void SpeakerPane::addMoments(QVBoxLayout& column) {
   const auto& moments = facts_.evidence.moments;
-  auto* block = new QWidget(this);
+  auto [block, rows] = columnWidget(8, {}, this);
   block->setObjectName("library.pane.moments");
-  auto* rows = columnOn(block, 8);
   const QString heading =
       qText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
   block->setAccessibleName(heading);
@@ -272,8 +271,7 @@ void SpeakerPane::addMoments(QVBoxLayout& column) {
 }
 
 void SpeakerPane::addUnlanded(QVBoxLayout& column) {
-  auto* block = new QWidget(this);
-  auto* rows = columnOn(block, 8);
+  auto [block, rows] = columnWidget(8, {}, this);
   std::vector<std::string> times;
   for (const auto& mark : facts_.unlanded) times.push_back(ElapsedClock::panel(mark.time));
   rows->addWidget(paneWords(qText(L10n::unlanded(strings_, times)), Typography::callout(),
@@ -287,9 +285,8 @@ void SpeakerPane::addUnlanded(QVBoxLayout& column) {
 }
 
 void SpeakerPane::addVoices(QVBoxLayout& column) {
-  auto* block = new QWidget(this);
+  auto [block, rows] = columnWidget(8, {}, this);
   block->setObjectName("library.pane.voices");
-  auto* rows = columnOn(block, 8);
   const QString heading =
       qText(strings_.fill(L10n::paneVoicesHeadingFormat, {A::count("count", std::int64_t(facts_.voices.size()))}));
   block->setAccessibleName(heading);
@@ -354,9 +351,8 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* list = new QWidget(scroll);
+  auto [list, rows] = columnWidget(2, {}, scroll);
   list->setAutoFillBackground(false);
-  auto* rows = columnOn(list, 2);
   std::weak_ptr<LibraryModel> weak = library_;
   const QFont timeFont = Typography::subheadline();
   const QFont textFont = Typography::callout();

@@ -39,9 +39,8 @@ ScreenshotTarget* screenshotTarget(const Context& context, QWidget* parent) {
 }
 
 QWidget* factsPane(const Context& context, QWidget* parent) {
-  auto* pane = new QWidget(parent);
+  auto [pane, column] = columnWidget(0, {}, parent);
   pane->setObjectName("library.facts.images");
-  auto* column = columnOn(pane, 0);
   column->addWidget(imagesTab(context, pane), 1);
   column->addWidget(new ScreenshotRow(context, pane));
   return pane;

@@ -115,8 +115,7 @@ LibrarySidebar::LibrarySidebar(const LibraryActions& actions, const L10n::String
 }
 
 QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Strings& strings) {
-  auto* tree = new QWidget(this);
-  auto* column = columnOn(tree, 2, {8, 8, 8, 8});
+  auto [tree, column] = columnWidget(2, {8, 8, 8, 8}, this);
   allRecords_ =
       row(tree, qWords(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords", [this] {
         if (showAllRecords) showAllRecords();
@@ -141,8 +140,7 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
 }
 
 QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Strings& strings) {
-  auto* rail = new QWidget(this);
-  auto* column = columnOn(rail, 2, {0, 8, 0, 8});
+  auto [rail, column] = columnWidget(2, {0, 8, 0, 8}, this);
   auto add = [&](SidebarRow* item) {
     item->setFixedWidth(railItemWidth);
     column->addWidget(item, 0, Qt::AlignHCenter);

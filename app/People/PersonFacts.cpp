@@ -71,8 +71,7 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   const auto reason = PeopleWords::block(strings, block);
   const QString tip = reason ? qText(*reason).toHtmlEscaped() : QString();
   // The facts column is too narrow for the three buttons in a row: they stand one under another.
-  auto* buttons = new QWidget(this);
-  auto* row = columnOn(buttons, 2);
+  auto [buttons, row] = columnWidget(2, {}, this);
   row->setAlignment(Qt::AlignLeft);
   auto* rename = FactsBlocks::button(qWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
   connect(rename, &QPushButton::clicked, this, [&model, id = entry.id] { model.beginPersonRename(id); });

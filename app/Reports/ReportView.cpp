@@ -25,8 +25,7 @@ namespace tallowmere::app::reports {
 namespace {
 
 QWidget* reportSection(const Look& look, const QString& title, QWidget* content) {
-  auto* section = new QWidget;
-  auto* column = columnOn(section, 6);
+  auto [section, column] = columnWidget(6);
   column->addWidget(heading(look, title));
   column->addWidget(content);
   return section;
@@ -154,8 +153,7 @@ QWidget* ReportView::makeForm() {
 }
 
 QWidget* ReportView::makeDiagnosticsLine() {
-  auto* line = new QWidget;
-  auto* row = rowOn(line, 12);
+  auto [line, row] = rowWidget(12);
   auto* mark = new QLabel;
   mark->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
   mark->setAccessibleName({});
@@ -176,8 +174,7 @@ QWidget* ReportView::makeDiagnosticsLine() {
 }
 
 QWidget* ReportView::makeFoot() {
-  auto* foot = new QWidget;
-  auto* row = rowOn(foot, 12);
+  auto [foot, row] = rowWidget(12);
   failed_ = plainLabel(look_, look_.words(L10n::reportSendFailed), Typography::callout(), Palette::errorText,
                        "report.failed", true);
   row->addWidget(failed_, 1);

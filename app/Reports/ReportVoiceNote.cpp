@@ -143,8 +143,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
 
 QWidget* ReportVoiceNote::recorderLine(const QString& words, const QString& button, const char* buttonName,
                                        std::function<void()> action, QLabel** label) {
-  auto* line = new QWidget;
-  auto* row = rowOn(line, 12);
+  auto [line, row] = rowWidget(12);
   auto* text = plainLabel(look_, words, Typography::callout(), Palette::label, "report.recorderLine", true);
   row->addWidget(text, 1, Qt::AlignTop);
   auto* push = voiceButton(look_, button, buttonName);

@@ -63,8 +63,7 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
 void DeleteAllDataSheet::setRecordingRuns(bool runs) { recordingEnds_->setVisible(runs); }
 
 QWidget* DeleteAllDataSheet::list(const Look& look, L10n::Key title, std::initializer_list<L10n::Key> items) {
-  auto* holder = new QWidget;
-  auto* column = columnOn(holder, 4);
+  auto [holder, column] = columnWidget(4);
   column->addWidget(
       plainLabel(look, look.words(title), Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   for (auto item : items) {

@@ -17,8 +17,7 @@ namespace tallowmere::app::settings {
 
 FolderRow::FolderRow(const Look& look, Content content, QWidget* parent)
     : QWidget(parent), look_(look), content_(std::move(content)), home_(DisplayFormats::realHome()) {
-  auto* control = new QWidget;
-  auto* line = rowOn(control, 10);
+  auto [control, line] = rowWidget(10);
   path_ = new ElidedLabel;
   path_->setObjectName(content_.identifier);
   path_->setFont(Typography::callout());

@@ -42,8 +42,7 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   choices->addRow(rule(look));
   quality_ =
       new ScreenQualityPopUp(look, [this](ScreenQuality quality) { setup_.capture().setScreenQuality(quality); });
-  auto* quality = new QWidget;
-  auto* qualityColumn = columnOn(quality, 4, {0, 9, 0, 9});
+  auto [quality, qualityColumn] = columnWidget(4, {0, 9, 0, 9});
   qualityColumn->addWidget(choiceRow(look, L10n::screenQuality, quality_));
   sentence_ = plainLabel(look, {}, Typography::footnote(), Palette::librarySecondaryText,
                          "settings.screenQuality.sentence", true);
@@ -92,8 +91,7 @@ QWidget* GeneralTab::nameRow(const Look& look) {
 }
 
 QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp) {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10);
+  auto [row, line] = rowWidget(10);
   line->addWidget(plainLabel(look, look.words(label), Typography::body(), Palette::label));
   line->addStretch();
   line->addWidget(popUp);
@@ -102,8 +100,7 @@ QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp
 }
 
 QWidget* GeneralTab::meetingWindowRow(const Look& look) {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10);
+  auto [row, line] = rowWidget(10);
   line->addWidget(
       plainLabel(look, look.words(L10n::meetingWindowSwitch), Typography::body(), Palette::label, nullptr, true), 1);
   meetingWindow_ = switchControl(look, look.words(L10n::meetingWindowSwitch), "settings.meetingWindow");
@@ -117,8 +114,7 @@ QWidget* GeneralTab::meetingWindowRow(const Look& look) {
 }
 
 QWidget* GeneralTab::openAtLoginRow(const Look& look) {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10);
+  auto [row, line] = rowWidget(10);
   line->addWidget(
       plainLabel(look, look.words(L10n::openAtLoginSwitch), Typography::body(), Palette::label, nullptr, true), 1);
   openAtLogin_ = switchControl(look, look.words(L10n::openAtLoginSwitch), "settings.openAtLogin");

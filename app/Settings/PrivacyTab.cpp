@@ -23,8 +23,7 @@ namespace {
 constexpr int sentListHeight = 184;
 
 QWidget* sentRow(const Look& look, const words::SentLines& lines) {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10, {0, 9, 0, 9});
+  auto [row, line] = rowWidget(10, {0, 9, 0, 9});
   auto* texts = innerColumn(2);
   texts->addWidget(plainLabel(look, qText(lines.headline), Typography::body(), Palette::label, nullptr, true));
   if (lines.second)
@@ -63,8 +62,7 @@ QWidget* PrivacyTab::usageCard() {
   auto* heading = plainLabel(look_, look_.words(L10n::privacyUsageHeading),
                              Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label);
   card->addRow(heading);
-  auto* line = new QWidget;
-  auto* row = rowOn(line, 10);
+  auto [line, row] = rowWidget(10);
   auto* texts = innerColumn(2);
   texts->addWidget(plainLabel(look_, look_.words(L10n::privacyUsageSwitch), Typography::body(), Palette::label));
   usageState_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "privacy.usage.state", true);
@@ -83,11 +81,9 @@ QWidget* PrivacyTab::usageCard() {
 }
 
 QWidget* PrivacyTab::agreedRow(L10n::Key title, QLabel*& second, const char* identifier, QCheckBox* control) {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10, {0, 9, 0, 9});
-  auto* block = new QWidget;
+  auto [row, line] = rowWidget(10, {0, 9, 0, 9});
+  auto [block, texts] = columnWidget(2);
   block->setObjectName(identifier);
-  auto* texts = columnOn(block, 2);
   texts->addWidget(plainLabel(look_, look_.words(title), Typography::body(), Palette::label));
   second = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
   texts->addWidget(second);
@@ -106,8 +102,7 @@ QLabel* PrivacyTab::header(const QString& text) {
 }
 
 QWidget* PrivacyTab::agreedSection() {
-  auto* section = new QWidget;
-  auto* column = columnOn(section, 6);
+  auto [section, column] = columnWidget(6);
   column->addWidget(header(look_.words(L10n::privacyAgreedHeader)));
   auto* card = new SettingsCard(look_, 0);
   QLabel* usageAgreed = nullptr;
@@ -139,8 +134,7 @@ QWidget* PrivacyTab::agreedSection() {
 }
 
 QWidget* PrivacyTab::sentSection() {
-  auto* section = new QWidget;
-  auto* column = columnOn(section, 6);
+  auto [section, column] = columnWidget(6);
   sentHeader_ = header({});
   column->addWidget(sentHeader_);
   auto* card = new SettingsCard(look_, 0);
@@ -163,8 +157,7 @@ QWidget* PrivacyTab::sentSection() {
 }
 
 QWidget* PrivacyTab::linkRow() {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 8);
+  auto [row, line] = rowWidget(8);
   auto add = [&](L10n::Key words, const char* identifier, const std::function<void()>& action, bool link) {
     auto* button = new QPushButton(look_.words(words));
     button->setObjectName(identifier);

@@ -30,8 +30,7 @@ void SettingsCard::paintEvent(QPaintEvent*) {
 }
 
 QWidget* formRow(const Look& look, const QString& label, QWidget* control) {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10);
+  auto [row, line] = rowWidget(10);
   auto* words = plainLabel(look, label, Typography::body(), Palette::label);
   words->setMinimumWidth(110);
   words->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);

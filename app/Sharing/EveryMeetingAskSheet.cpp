@@ -22,8 +22,7 @@ EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::
                    parent),
       acts_(std::move(acts)) {
   using L10n::Argument;
-  auto* words = new QWidget;
-  auto* column = columnOn(words, 4);
+  auto [words, column] = columnWidget(4);
   column->addWidget(line(qText(strings.fill(L10n::everyMeetingAskBodyFormat, {Argument::text("name", name)})),
                          Typography::body(), Palette::label));
   column->addWidget(

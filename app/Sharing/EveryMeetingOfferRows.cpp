@@ -36,8 +36,7 @@ void EveryMeetingOfferRows::show(const std::vector<Partner>& partners) {
     delete item;
   }
   for (const auto& partner : partners_) {
-    auto* row = new QWidget;
-    auto* line = rowOn(row, 10);
+    auto [row, line] = rowWidget(10);
     line->addWidget(sharingLine(QString::fromStdString(partner.name), Typography::callout(),
                                 Palette::librarySecondaryText, appearance_, nullptr, false));
     auto* ask = new LinkButton(QString::fromStdString(strings_.words(L10n::everyMeetingOffer)), Typography::callout(),

@@ -20,8 +20,7 @@ namespace tallowmere::app {
 
 ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent)
     : SharingSheet(qText(strings.words(L10n::shareAskTitle)), "share.ask", appearance, parent), acts_(std::move(acts)) {
-  auto* holds = new QWidget;
-  auto* column = columnOn(holds, 4);
+  auto [holds, column] = columnWidget(4);
   column->addWidget(line(qText(strings.words(L10n::shareAskBody)), Typography::body(), Palette::label));
   for (const auto key : {L10n::shareAskHoldsTranscript, L10n::shareAskHoldsPictures, L10n::shareAskHoldsNever}) {
     auto* row = innerRow(10);

@@ -83,8 +83,7 @@ ShareSheet::ShareSheet(Shown shown, const L10n::Strings& strings, Appearance app
 ShareSheet::~ShareSheet() = default;
 
 QWidget* ShareSheet::makeRecipientRow() {
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10);
+  auto [row, line] = rowWidget(10);
   auto* to = this->line(qText(strings_.words(L10n::shareSheetTo)), Typography::body(), Palette::cardSecondaryText,
                         nullptr, false);
   line->addWidget(to);

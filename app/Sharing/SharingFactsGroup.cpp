@@ -56,9 +56,8 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
     column->addWidget(sharingLine(qText(*words.theyAsked), Typography::callout(), Palette::librarySecondaryText,
                                   appearance, "library.people.facts.sharing.theyAsked"));
   } else {
-    auto* state = new QWidget;
+    auto [state, stateColumn] = columnWidget(2);
     state->setObjectName("library.people.facts.sharing.state");
-    auto* stateColumn = columnOn(state, 2);
     auto* stateRow = innerRow(10);
     stateRow->addWidget(sharingLine(qText(strings.words(L10n::sharingFactsLabel)), Typography::callout(),
                                     Palette::librarySecondaryText, appearance, nullptr, false));
@@ -114,8 +113,7 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
       buttons.push_back(button);
     }
     if (!buttons.empty()) {
-      auto* row = new QWidget;
-      auto* line = rowOn(row, 10, {0, 4, 0, 0});
+      auto [row, line] = rowWidget(10, {0, 4, 0, 0});
       for (auto* button : buttons) line->addWidget(button);
       line->addStretch(1);
       column->addWidget(row);

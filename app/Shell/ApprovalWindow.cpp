@@ -173,8 +173,7 @@ QWidget* ApprovalWindow::deviceCard(const ApprovalWatcher::Shown& shown) {
 }
 
 QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
-  auto* block = new QWidget;
-  auto* column = columnOn(block, 12);
+  auto [block, column] = columnWidget(12);
   const auto name = deviceName(shown).toStdString();
   column->addWidget(approvalWindowLabel(
       look_, qText(look_.strings.fill(L10n::approvalWindowTypeOnFormat, {L10n::Argument::text("kind", name)})),
@@ -193,8 +192,7 @@ QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
   column->addWidget(code);
   column->addWidget(approvalWindowLabel(look_, look_.words(L10n::approvalWindowDetail), Typography::subheadline(),
                                         Palette::cardSecondaryText, true));
-  auto* waiting = new QWidget;
-  auto* waitingRow = rowOn(waiting, 8);
+  auto [waiting, waitingRow] = rowWidget(8);
   waitingRow->addWidget(new LoadingMark(look_.strings, 28, platform::DesktopLook{look_.appearance}));
   waitingRow->addWidget(approvalWindowLabel(
       look_, qText(look_.strings.fill(L10n::approvalWindowWaitingFormat, {L10n::Argument::text("kind", name)})),
@@ -207,8 +205,7 @@ QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
 }
 
 QWidget* ApprovalWindow::finishedBlock(const QString& detail, std::optional<QString> advice) {
-  auto* block = new QWidget;
-  auto* column = columnOn(block, 12);
+  auto [block, column] = columnWidget(12);
   auto* detailLabel = approvalWindowLabel(look_, detail, Typography::body(), Palette::label, true);
   detailLabel->setObjectName("approval.window.detail");
   column->addWidget(detailLabel);

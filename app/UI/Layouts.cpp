@@ -33,4 +33,14 @@ QHBoxLayout* innerRow(int spacing) { return measuredLayout(new QHBoxLayout, spac
 
 QHBoxLayout* innerRow(int spacing, QMargins margins) { return measuredLayout(new QHBoxLayout, spacing, margins); }
 
+LaidOutWidget<QHBoxLayout> rowWidget(int spacing, QMargins margins, QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  return {widget, rowOn(widget, spacing, margins)};
+}
+
+LaidOutWidget<QVBoxLayout> columnWidget(int spacing, QMargins margins, QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  return {widget, columnOn(widget, spacing, margins)};
+}
+
 }  // namespace tallowmere::app

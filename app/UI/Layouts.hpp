@@ -22,4 +22,14 @@ QVBoxLayout* innerColumn(int spacing, QMargins margins);
 QHBoxLayout* innerRow(int spacing);
 QHBoxLayout* innerRow(int spacing, QMargins margins);
 
+// A new plain widget and the row or column that lays it out, for a line or block of a window:
+// `auto [row, line] = rowWidget(10);`.
+template <typename Layout>
+struct LaidOutWidget {
+  QWidget* widget;
+  Layout* layout;
+};
+LaidOutWidget<QHBoxLayout> rowWidget(int spacing, QMargins margins = {}, QWidget* parent = nullptr);
+LaidOutWidget<QVBoxLayout> columnWidget(int spacing, QMargins margins = {}, QWidget* parent = nullptr);
+
 }  // namespace tallowmere::app

@@ -68,8 +68,7 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
 
   // The install could not start from here: the person installs by hand from the download page.
   auto byHandGroup = [&](QWidget* parent) {
-    auto* group = new QWidget(parent);
-    auto* groupColumn = columnOn(group, 7);
+    auto [group, groupColumn] = columnWidget(7, {}, parent);
     groupColumn->addWidget(
         updateBandLabel(words(L10n::panelUpdateByHand), Palette::label, appearance, group, "panel.update.byHand"));
     auto* download = updateBandButton(words(L10n::panelUpdateOpenDownload), "panel.update.openDownload", group);

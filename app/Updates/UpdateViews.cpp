@@ -93,9 +93,8 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
     column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesNotLoaded)), Typography::body(),
                                        Palette::secondaryLabel, appearance, inside, "notes.notLoaded"));
   for (const auto& build : builds) {
-    auto* entry = new QWidget(inside);
+    auto [entry, entryColumn] = columnWidget(4, {}, inside);
     entry->setObjectName(QString("notes.entry.%1").arg(build.build));
-    auto* entryColumn = columnOn(entry, 4);
     auto* heading = innerRow(4);
     heading->addWidget(
         updateViewsLabel(qText(L10n::notesEntry(strings, build.version, build.build, build.date)),

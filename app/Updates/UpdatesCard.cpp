@@ -50,8 +50,7 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   outer->setContentsMargins(0, 0, 0, 0);
   auto* card = new settings::SettingsCard(look, 0);
   outer->addWidget(card);
-  auto* body = new QWidget;
-  auto* column = columnOn(body, 6, {0, 9, 0, 9});
+  auto [body, column] = columnWidget(6, {0, 9, 0, 9});
 
   auto* heading = innerRow(10);
   auto* titles = innerColumn(4);
@@ -109,8 +108,7 @@ UpdatesCard::~UpdatesCard() {
 }
 
 QWidget* UpdatesCard::betaRow() {
-  auto* row = new QWidget;
-  auto* column = columnOn(row, 4, {0, 6, 0, 9});
+  auto [row, column] = columnWidget(4, {0, 6, 0, 9});
   auto* line = innerRow(10);
   line->addWidget(plainLabel(look_, look_.words(L10n::updatesBeta), Typography::body(), Palette::label), 1);
   beta_ = settings::switchControl(look_, look_.words(L10n::updatesBeta), "settings.updates.beta");

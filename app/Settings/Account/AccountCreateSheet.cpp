@@ -56,8 +56,7 @@ void AccountCreateSheet::show(Step step) {
 
 void AccountCreateSheet::buildDetails() {
   auto& frame = this->frame(words(L10n::accountCreateHeading), words(L10n::accountCreateHint));
-  auto* emailBlock = new QWidget;
-  auto* emailColumn = columnOn(emailBlock, 4);
+  auto [emailBlock, emailColumn] = columnWidget(4);
   emailField_ = new AccountField(look().strings, appearance(), L10n::accountEmail, "account.field.email",
                                  {.placeholder = L10n::accountEmailPlaceholder});
   emailField_->setText(qText(sheets().email()));

@@ -26,8 +26,7 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
                   L10n::accountDeleteGoesShared, L10n::accountDeleteGoesKey}));
   frame.add(list(L10n::accountDeleteStays, {L10n::accountDeleteStaysLocal}));
 
-  auto* choice = new QWidget;
-  auto* choiceColumn = columnOn(choice, 4);
+  auto [choice, choiceColumn] = columnWidget(4);
   alsoLocal_ = new QCheckBox(words(L10n::accountDeleteLocal));
   alsoLocal_->setObjectName("account.sheet.deleteLocal");
   alsoLocal_->setFont(Typography::body());
@@ -60,12 +59,10 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
 }
 
 QWidget* AccountDeleteSheet::list(L10n::Key heading, std::initializer_list<L10n::Key> items) {
-  auto* block = new QWidget;
-  auto* column = columnOn(block, 4);
+  auto [block, column] = columnWidget(4);
   column->addWidget(plainLabel(look(), words(heading), Typography::callout(), Palette::label));
   for (auto item : items) {
-    auto* row = new QWidget;
-    auto* line = rowOn(row, 8, {12, 0, 0, 0});
+    auto [row, line] = rowWidget(8, {12, 0, 0, 0});
     auto* dot = plainLabel(look(), QString::fromUtf8("\u2022"), Typography::callout(), Palette::cardSecondaryText);
     dot->setAccessibleName({});
     line->addWidget(dot, 0, Qt::AlignTop);

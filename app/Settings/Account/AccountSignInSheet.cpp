@@ -35,8 +35,7 @@ AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* par
   frame.add(refusal_);
 
   frame.add(rule(look()));
-  auto* offer = new QWidget;
-  auto* column = columnOn(offer, 4);
+  auto [offer, column] = columnWidget(4);
   column->addWidget(plainLabel(look(), words(L10n::accountApprovalOffer), Typography::subheadline(),
                                Palette::cardSecondaryText, nullptr, true));
   approve_ = new QPushButton(words(L10n::accountSignInApprove));

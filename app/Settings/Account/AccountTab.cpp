@@ -201,8 +201,7 @@ void AccountTab::buildSignedOut(const Shape& shape) {
     return;
   }
   auto* card = new SettingsCard(look_, 9);
-  auto* inside = new QWidget;
-  auto* column = columnOn(inside, 12, {0, 9, 0, 9});
+  auto [inside, column] = columnWidget(12, {0, 9, 0, 9});
   column->addWidget(
       plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
   column->addWidget(plainLabel(look_, look_.words(L10n::accountPromiseBeforeSync), Typography::callout(),
@@ -236,10 +235,9 @@ void AccountTab::buildSignedIn(const Shape& shape) {
         notice(look_.words(*shape.signInDiffered ? L10n::accountSignInDifferedOn : L10n::accountSignInDifferedOff),
                "account.signInDiffered"));
   if (shape.sharing) {
-    auto* row = new QWidget;
+    auto [row, line] = rowWidget(10);
     row->setObjectName("settings.account.sharing");
     row->setMinimumHeight(40);
-    auto* line = rowOn(row, 10);
     auto* label = plainLabel(look_, look_.words(L10n::accountSharing), Typography::body(), Palette::label);
     label->setMinimumWidth(110);
     line->addWidget(label);
@@ -269,9 +267,8 @@ void AccountTab::buildSignedIn(const Shape& shape) {
 QWidget* AccountTab::accountCard(const Shape& shape) {
   auto* card = new SettingsCard(look_, 0);
   card->setObjectName("account.card");
-  auto* emailRow = new QWidget;
+  auto [emailRow, line] = rowWidget(10);
   emailRow->setMinimumHeight(40);
-  auto* line = rowOn(emailRow, 10);
   auto* label = plainLabel(look_, look_.words(L10n::accountEmail), Typography::body(), Palette::label);
   label->setMinimumWidth(110);
   line->addWidget(label);
@@ -315,9 +312,8 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
 
   if (shape.webRow) {
     card->addRow(accountTabRule(look_));
-    auto* webRow = new QWidget;
+    auto [webRow, webLine] = rowWidget(10);
     webRow->setMinimumHeight(40);
-    auto* webLine = rowOn(webRow, 10);
     auto* webLabel = plainLabel(look_, look_.words(L10n::accountOnTheWeb), Typography::body(), Palette::label);
     webLabel->setMinimumWidth(110);
     webLine->addWidget(webLabel);
@@ -342,12 +338,10 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
 }
 
 QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
-  auto* block = new QWidget;
+  auto [block, column] = columnWidget(4, {0, 9, 0, 9});
   block->setMinimumHeight(40);
-  auto* column = columnOn(block, 4, {0, 9, 0, 9});
-  auto* row = new QWidget;
+  auto [row, line] = rowWidget(10);
   row->setObjectName("account.recoveryKey.row");
-  auto* line = rowOn(row, 10);
   auto* label = plainLabel(look_, look_.words(L10n::accountRecoveryKey), Typography::body(), Palette::label);
   label->setMinimumWidth(110);
   line->addWidget(label, 0, Qt::AlignTop);

@@ -84,8 +84,7 @@ void DevicesCard::build(const std::vector<AccountDevice>& devices) {
   }
   auto* card = new SettingsCard(look_, 0);
   const auto made = DeviceRows::of(devices);
-  auto* list = new QWidget;
-  auto* stack = columnOn(list, 0);
+  auto [list, stack] = columnWidget(0);
   for (std::size_t index = 0; index < made.size(); ++index) {
     if (index > 0) stack->addWidget(rule(look_));
     stack->addWidget(row(made[index], index));
@@ -142,9 +141,8 @@ QString DevicesCard::lineOf(const DeviceRow& row) const {
 }
 
 QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
-  auto* row = new QWidget;
+  auto [row, line] = rowWidget(10, {0, 6, 0, 6});
   row->setMinimumHeight(46);
-  auto* line = rowOn(row, 10, {0, 6, 0, 6});
   auto* symbol = new QLabel;
   symbol->setPixmap(deviceSymbol(device.symbol, look_.colour(Palette::cardSecondaryText), 20, devicePixelRatioF()));
   line->addWidget(symbol, 0, Qt::AlignVCenter);

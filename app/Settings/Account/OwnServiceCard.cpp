@@ -46,8 +46,7 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
                                std::function<bool()> signedIn, QWidget* parent)
     : SettingsCard(look, 9, parent), look_(look), choice_(std::move(choice)), signedIn_(std::move(signedIn)) {
   setObjectName("account.service");
-  auto* row = new QWidget;
-  auto* line = rowOn(row, 10);
+  auto [row, line] = rowWidget(10);
   auto* title = plainLabel(look, look.words(L10n::accountServiceLabel), Typography::body(), Palette::label);
   title->setMinimumWidth(110);
   line->addWidget(title, 0, Qt::AlignTop);

@@ -19,9 +19,8 @@ namespace tallowmere::app::settings {
 SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()> lookNow, QWidget* parent)
     : SettingsCard(look, 9, parent), look_(look), account_(account) {
   setObjectName("account.sync");
-  auto* row = new QWidget;
+  auto [row, line] = rowWidget(10);
   row->setMinimumHeight(22);
-  auto* line = rowOn(row, 10);
   auto* title = plainLabel(look, look.words(L10n::accountSync), Typography::body(), Palette::label);
   title->setAccessibleName({});
   line->addWidget(title);
