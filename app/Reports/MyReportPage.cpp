@@ -182,10 +182,10 @@ QWidget* MyReportPage::headingSection(const ReportDetail& detail) {
   id->setAccessibleDescription(QStringLiteral("heading"));
   column->addWidget(id);
   column->addWidget(
-      plainLabel(look_,
-                 qText(L10n::myReportsSent(look_.strings, ReportTexts::longForm(look_.strings, detail.createdAt),
-                                           detail.appVersion, std::to_string(detail.build))),
-                 Typography::callout(), Palette::cardSecondaryText, "myReports.sentLine", true));
+      secondaryLabel(look_,
+                     qText(L10n::myReportsSent(look_.strings, ReportTexts::longForm(look_.strings, detail.createdAt),
+                                               detail.appVersion, std::to_string(detail.build))),
+                     "myReports.sentLine", true));
   return section;
 }
 
@@ -197,8 +197,7 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label,
                                "myReports.statusWords", true));
   if (auto sentence = ReportStatusWords::sentence(look_.strings, detail.status, detail.fixed))
-    column->addWidget(plainLabel(look_, qText(*sentence), Typography::callout(), Palette::cardSecondaryText,
-                                 "myReports.statusSentence", true));
+    column->addWidget(secondaryLabel(look_, qText(*sentence), "myReports.statusSentence", true));
   if (detail.status != ReportStatus::fixed || !detail.fixed) return box;
   auto* fix = new QWidget;
   fix->setObjectName("myReports.fix");
@@ -207,11 +206,11 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
   const auto& fixed = *detail.fixed;
   if (fixed.notes && !fixed.notes->empty()) {
     fixColumn->addWidget(
-        plainLabel(look_,
-                   qText(look_.strings.fill(L10n::myReportsFixNotesFormat,
-                                            {L10n::Argument::text("version", fixed.version.value_or("")),
-                                             L10n::Argument::text("build", std::to_string(fixed.build))})),
-                   Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+        secondaryLabel(look_,
+                       qText(look_.strings.fill(L10n::myReportsFixNotesFormat,
+                                                {L10n::Argument::text("version", fixed.version.value_or("")),
+                                                 L10n::Argument::text("build", std::to_string(fixed.build))})),
+                       nullptr, true));
     fixColumn->addWidget(
         plainLabel(look_, qText(*fixed.notes), Typography::callout(), Palette::label, "myReports.fixNotes", true));
   }
@@ -273,7 +272,7 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
       refresh();
     });
     row->addWidget(play_);
-    row->addWidget(plainLabel(look_, look_.words(L10n::myReportsSpoken), Typography::body(), Palette::label));
+    row->addWidget(titleLabel(look_, look_.words(L10n::myReportsSpoken)));
     row->addStretch();
     column->addWidget(card);
   }
@@ -308,8 +307,7 @@ QWidget* MyReportPage::message(const ReportMessage& message) {
   const bool mine = message.author == ReportAuthor::you;
   header->addWidget(plainLabel(look_, look_.words(mine ? L10n::myReportsYou : L10n::myReportsBuilders),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  header->addWidget(plainLabel(look_, qText(ReportTexts::shortForm(look_.strings, message.at)), Typography::callout(),
-                               Palette::cardSecondaryText));
+  header->addWidget(secondaryLabel(look_, qText(ReportTexts::shortForm(look_.strings, message.at))));
   header->addStretch();
   column->addLayout(header);
   auto* bubble = new RoundedBox(look_, {mine ? Palette::libraryWell : Palette::cardFill,
@@ -350,8 +348,7 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
         Qt::QueuedConnection);
   }
   if (detail.messages.empty())
-    column->addWidget(plainLabel(look_, look_.words(L10n::myReportsNoReply), Typography::callout(),
-                                 Palette::cardSecondaryText, "myReports.noReply"));
+    column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsNoReply), "myReports.noReply"));
   for (const auto& each : detail.messages) column->addWidget(message(each));
 
   auto* row = innerRow(12);
@@ -379,8 +376,7 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
   row->addWidget(send_, 0, Qt::AlignBottom);
   column->addLayout(row);
   if (detail.status == ReportStatus::closed)
-    column->addWidget(plainLabel(look_, look_.words(L10n::myReportsReopens), Typography::callout(),
-                                 Palette::cardSecondaryText, "myReports.reopens"));
+    column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsReopens), "myReports.reopens"));
   messageFailed_ = plainLabel(look_, look_.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
                               "myReports.messageFailed");
   column->addWidget(messageFailed_);
@@ -395,10 +391,9 @@ QWidget* MyReportPage::history(const ReportDetail& detail) {
   for (const auto& change : detail.history) {
     auto* row = innerRow(4);
     const auto fix = change.status == ReportStatus::fixed ? detail.fixed : std::nullopt;
-    row->addWidget(plainLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)),
-                              Typography::body(), Palette::label, "myReports.historyWords"));
-    row->addWidget(plainLabel(look_, qText(ReportTexts::shortForm(look_.strings, change.at)), Typography::callout(),
-                              Palette::cardSecondaryText));
+    row->addWidget(titleLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)),
+                              "myReports.historyWords"));
+    row->addWidget(secondaryLabel(look_, qText(ReportTexts::shortForm(look_.strings, change.at))));
     row->addStretch();
     column->addLayout(row);
   }
@@ -410,7 +405,7 @@ QWidget* MyReportPage::withdrawSection() {
   auto* column = pageColumn(section, 4);
   column->addWidget(settings::rule(look_));
   auto* row = innerRow(12);
-  row->addWidget(plainLabel(look_, look_.words(L10n::myReportsMistake), Typography::body(), Palette::label));
+  row->addWidget(titleLabel(look_, look_.words(L10n::myReportsMistake)));
   auto* withdraw = new QPushButton(look_.words(L10n::myReportsWithdraw));
   withdraw->setObjectName("myReports.withdraw");
   standardButton(withdraw, look_);
@@ -418,8 +413,7 @@ QWidget* MyReportPage::withdrawSection() {
   row->addWidget(withdraw);
   row->addStretch();
   column->addLayout(row);
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsWithdrawHint), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsWithdrawHint), nullptr, true));
   withdrawFailed_ = plainLabel(look_, look_.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
                                "myReports.withdrawFailed");
   column->addWidget(withdrawFailed_);
@@ -439,8 +433,7 @@ void MyReportPage::askToWithdraw() {
                                                         {L10n::Argument::text("title", shown_->supportID)})),
                                Typography::weighted(Typography::title3(), QFont::DemiBold), Palette::label,
                                "myReports.withdrawHeading", true));
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsWithdrawSentence), Typography::body(), Palette::label,
-                               nullptr, true));
+  column->addWidget(titleLabel(look_, look_.words(L10n::myReportsWithdrawSentence), nullptr, true));
   auto* row = new QHBoxLayout;
   row->addStretch();
   auto* cancel = new QPushButton(look_.words(L10n::myReportsCancel));

@@ -154,7 +154,7 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
     refreshEmail();
   });
   inside->addWidget(emails_);
-  emailHint_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "myReports.emailHint", true);
+  emailHint_ = secondaryLabel(look, {}, "myReports.emailHint", true);
   inside->addWidget(emailHint_);
   emailFailed_ = plainLabel(look, look.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
                             "myReports.emailFailed", true);
@@ -321,13 +321,12 @@ QWidget* MyReportsView::notSentRow(const MyReportsModel::NotSent& notSent) {
   top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNotSent),
                             Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   top->addStretch();
-  top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNow), Typography::callout(), Palette::cardSecondaryText));
+  top->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsNow)));
   column->addLayout(top);
   const auto firstWords = notSent.firstWords ? qText(*notSent.firstWords) : look_.words(L10n::myReportsSpoken);
   column->addWidget(new ElidedRowWords(look_, firstWords, Palette::label));
   const auto state = look_.words(notSent.sending ? L10n::myReportsSending : L10n::myReportsWaiting);
-  column->addWidget(plainLabel(look_, QStringLiteral("\u21BB ") + state, Typography::callout(),
-                               Palette::cardSecondaryText, "myReports.notSentState"));
+  column->addWidget(secondaryLabel(look_, QStringLiteral("\u21BB ") + state, "myReports.notSentState"));
   row->setAccessibleName(look_.words(L10n::myReportsNotSent));
   row->setAccessibleDescription(qText(look_.strings.list({firstWords.toStdString(), state.toStdString()})));
   return row;
@@ -389,8 +388,7 @@ QWidget* MyReportsView::stateBlock() {
   auto* column = listColumn(block, 4, 12);
   column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmpty),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmptyLine), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsEmptyLine), nullptr, true));
   column->addSpacing(4);
   column->addWidget(button(L10n::myReportsReportBug, "myReports.emptyReportBug", actions_.reportBug), 0, Qt::AlignLeft);
   return block;

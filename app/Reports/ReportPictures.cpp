@@ -60,8 +60,7 @@ ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::fun
   area->setObjectName("report.dropArea");
   area->setAccessibleName(look.words(L10n::reportPicturesHeading));
   auto* inside = columnOn(area, 8, {12, 12, 12, 12});
-  auto* hint = plainLabel(look, look.words(L10n::reportDropHint), Typography::callout(), Palette::cardSecondaryText,
-                          "report.dropHint", true);
+  auto* hint = secondaryLabel(look, look.words(L10n::reportDropHint), "report.dropHint", true);
   hint->setAlignment(Qt::AlignCenter);
   hint->setMinimumHeight(96 - 24);
   hint_ = hint;
@@ -72,8 +71,7 @@ ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::fun
     if (auto held = model.lock()) held->removeImage(id);
   };
   inside->addWidget(grid_);
-  dropMore_ = plainLabel(look, look.words(L10n::reportDropMore), Typography::callout(), Palette::cardSecondaryText,
-                         "report.dropMore");
+  dropMore_ = secondaryLabel(look, look.words(L10n::reportDropMore), "report.dropMore");
   inside->addWidget(dropMore_);
   column->addWidget(area);
 

@@ -53,8 +53,7 @@ ReportDiagnosticsSheet::ReportDiagnosticsSheet(const Look& look, const std::stri
   setFixedWidth(560 + 40);
   auto* column = columnOn(this, 6, {20, 20, 20, 20});
   column->addWidget(heading(look, look.words(L10n::reportDiagnosticsSheetHeading)));
-  column->addWidget(plainLabel(look, look.words(L10n::reportDiagnosticsSheetLine), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look, look.words(L10n::reportDiagnosticsSheetLine), nullptr, true));
   auto* file = new QPlainTextEdit;
   file->setObjectName("report.diagnosticsText");
   file->setReadOnly(true);

@@ -107,17 +107,14 @@ QWidget* ReportView::makeForm() {
 
   signedOut_ = new QWidget;
   auto* signedOutRow = rowOn(signedOut_, 12);
-  signedOutRow->addWidget(plainLabel(look_, look_.words(L10n::reportSignedOutLine), Typography::callout(),
-                                     Palette::cardSecondaryText, "report.signedOut", true),
-                          1);
+  signedOutRow->addWidget(secondaryLabel(look_, look_.words(L10n::reportSignedOutLine), "report.signedOut", true), 1);
   auto* signIn = reportButton(look_, look_.words(L10n::reportSignInEllipsis), "report.signIn", false);
   connect(signIn, &QPushButton::clicked, this, [this] {
     if (actions_.signIn) actions_.signIn();
   });
   signedOutRow->addWidget(signIn);
   body->addWidget(signedOut_);
-  noServiceLine_ = plainLabel(look_, look_.words(L10n::reportNoServiceLine), Typography::callout(),
-                              Palette::cardSecondaryText, "report.noService", true);
+  noServiceLine_ = secondaryLabel(look_, look_.words(L10n::reportNoServiceLine), "report.noService", true);
   body->addWidget(noServiceLine_);
 
   voice_ = new ReportVoiceNote(model_, actions_, look_, makeSink_);
@@ -159,8 +156,8 @@ QWidget* ReportView::makeDiagnosticsLine() {
   mark->setAccessibleName({});
   row->addWidget(mark, 0, Qt::AlignTop);
   auto* words = innerColumn(2);
-  words->addWidget(plainLabel(look_, look_.words(L10n::reportDiagnosticsAttached), Typography::body(), Palette::label));
-  diagnosticsSize_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "report.diagnosticsLine");
+  words->addWidget(titleLabel(look_, look_.words(L10n::reportDiagnosticsAttached)));
+  diagnosticsSize_ = secondaryLabel(look_, {}, "report.diagnosticsLine");
   diagnosticsSize_->hide();
   words->addWidget(diagnosticsSize_);
   row->addLayout(words, 1);
@@ -183,8 +180,7 @@ QWidget* ReportView::makeFoot() {
   auto* waitingColumn = columnOn(waiting_, 2);
   waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportWaitingNetwork),
                                       Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportOfflineLine), Typography::callout(),
-                                      Palette::cardSecondaryText, nullptr, true));
+  waitingColumn->addWidget(secondaryLabel(look_, look_.words(L10n::reportOfflineLine), nullptr, true));
   waiting_->setAccessibleName(look_.words(L10n::reportWaitingNetwork) + " " + look_.words(L10n::reportOfflineLine));
   row->addWidget(waiting_, 1);
   sending_ = new QWidget;
@@ -194,12 +190,10 @@ QWidget* ReportView::makeFoot() {
   spinner->setTextVisible(false);
   spinner->setFixedSize(40, 6);
   sendingRow->addWidget(spinner);
-  sendingRow->addWidget(plainLabel(look_, look_.words(L10n::reportSending), Typography::callout(),
-                                   Palette::cardSecondaryText, "report.sending"));
+  sendingRow->addWidget(secondaryLabel(look_, look_.words(L10n::reportSending), "report.sending"));
   sendingRow->addStretch();
   row->addWidget(sending_, 1);
-  footLine_ = plainLabel(look_, look_.words(L10n::reportFootLine), Typography::callout(), Palette::cardSecondaryText,
-                         "report.footLine", true);
+  footLine_ = secondaryLabel(look_, look_.words(L10n::reportFootLine), "report.footLine", true);
   row->addWidget(footLine_, 1);
 
   tryAgain_ = reportButton(look_, look_.words(L10n::reportTryAgain), "report.tryAgain", true);
@@ -235,11 +229,10 @@ QWidget* ReportView::makeReceived() {
   auto* heading = plainLabel(look_, look_.words(L10n::reportReceived), title, Palette::label, "report.received");
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
-  supportID_ = plainLabel(look_, {}, Typography::body(), Palette::label, "report.supportID", true);
+  supportID_ = titleLabel(look_, {}, "report.supportID", true);
   supportID_->setAlignment(Qt::AlignCenter);
   column->addWidget(supportID_);
-  auto* line = plainLabel(look_, look_.words(L10n::reportReceivedLine), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true);
+  auto* line = secondaryLabel(look_, look_.words(L10n::reportReceivedLine), nullptr, true);
   line->setAlignment(Qt::AlignCenter);
   column->addWidget(line);
   column->addSpacing(8);

@@ -55,8 +55,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   recordRow->addWidget(record);
   recordRow->addStretch();
   idleColumn->addLayout(recordRow);
-  idleColumn->addWidget(plainLabel(look, look.words(L10n::reportRecordHint), Typography::callout(),
-                                   Palette::cardSecondaryText, nullptr, true));
+  idleColumn->addWidget(secondaryLabel(look, look.words(L10n::reportRecordHint), nullptr, true));
   column->addWidget(idle_);
 
   recording_ = new QWidget;
@@ -90,7 +89,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   connect(play_, &QPushButton::clicked, this, [this] { player_->toggle(model_->recordingFile()); });
   recordedRow->addWidget(play_);
   auto* caption = innerColumn(0);
-  caption->addWidget(plainLabel(look, look.words(L10n::reportSpokenDescription), Typography::body(), Palette::label));
+  caption->addWidget(titleLabel(look, look.words(L10n::reportSpokenDescription)));
   recordedTime_ =
       plainLabel(look, {}, monospacedDigits(Typography::callout()), Palette::cardSecondaryText, "report.time");
   caption->addWidget(recordedTime_);
@@ -109,8 +108,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   });
   recordedRow->addWidget(remove);
   recordedColumn->addLayout(recordedRow);
-  limit_ = plainLabel(look, look.words(L10n::reportLimitLine), Typography::callout(), Palette::cardSecondaryText,
-                      nullptr, true);
+  limit_ = secondaryLabel(look, look.words(L10n::reportLimitLine), nullptr, true);
   recordedColumn->addWidget(limit_);
   silent_ = recorderLine(look.words(L10n::reportRecordingSilent), look.words(L10n::reportOpenSystemSettings),
                          "report.silentOpenSettings", [this] {
@@ -132,8 +130,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
         if (auto held = weak.lock()) held->record();
       });
   column->addWidget(failed_);
-  meeting_ = plainLabel(look, look.words(L10n::reportMeetingRecording), Typography::callout(),
-                        Palette::cardSecondaryText, "report.recorderLine", true);
+  meeting_ = secondaryLabel(look, look.words(L10n::reportMeetingRecording), "report.recorderLine", true);
   column->addWidget(meeting_);
 
   connect(player_, &ReportPlayer::changed, this, [this] { showPlayer(); });

@@ -36,8 +36,7 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
                               "deleteAll.recordingEnds", true);
   recordingEnds_->hide();
   column->addWidget(recordingEnds_);
-  column->addWidget(plainLabel(look, look.words(L10n::deleteAllAfterwards), Typography::callout(),
-                               Palette::cardSecondaryText, "deleteAll.afterwards", true));
+  column->addWidget(secondaryLabel(look, look.words(L10n::deleteAllAfterwards), "deleteAll.afterwards", true));
 
   auto* buttons = innerRow(8);
   buttons->addStretch();
@@ -67,8 +66,7 @@ QWidget* DeleteAllDataSheet::list(const Look& look, L10n::Key title, std::initia
   column->addWidget(
       plainLabel(look, look.words(title), Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   for (auto item : items) {
-    auto* row = plainLabel(look, QString::fromUtf8("•  ") + look.words(item), Typography::body(), Palette::label,
-                           nullptr, true);
+    auto* row = titleLabel(look, QString::fromUtf8("•  ") + look.words(item), nullptr, true);
     row->setObjectName(QString::fromUtf8(item.literal.data(), qsizetype(item.literal.size())));
     row->setContentsMargins(12, 0, 0, 0);
     column->addWidget(row);

@@ -23,8 +23,7 @@ DiagnosticsSheet::DiagnosticsSheet(const Look& look, const std::string& text, st
   column->addWidget(plainLabel(look, look.words(L10n::diagnosticsHeading),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   column->addSpacing(6);
-  column->addWidget(plainLabel(look, look.words(L10n::diagnosticsAssurance), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look, look.words(L10n::diagnosticsAssurance), nullptr, true));
   column->addSpacing(10);
   // A plain-text view lays out only what is seen, so a long file opens at once.
   text_ = new QPlainTextEdit;

@@ -22,10 +22,9 @@ DownloadedRecordingsRow::DownloadedRecordingsRow(const Look& look, SettingsActio
       self_(std::make_shared<DownloadedRecordingsRow*>(this)) {
   auto* column = columnOn(this, 4, {0, 9, 0, 9});
   auto* line = innerRow(10);
-  line->addWidget(plainLabel(look, look.words(L10n::downloadedRecordings), Typography::body(), Palette::label));
+  line->addWidget(titleLabel(look, look.words(L10n::downloadedRecordings)));
   line->addStretch();
-  amount_ =
-      plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.downloadedRecordings.value");
+  amount_ = secondaryLabel(look, {}, "settings.downloadedRecordings.value");
   line->addWidget(amount_);
   remove_ = new QPushButton(look.words(L10n::downloadedRecordingsRemove));
   remove_->setObjectName("settings.downloadedRecordings.remove");

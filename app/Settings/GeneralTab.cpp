@@ -92,7 +92,7 @@ QWidget* GeneralTab::nameRow(const Look& look) {
 
 QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp) {
   auto [row, line] = rowWidget(10);
-  line->addWidget(plainLabel(look, look.words(label), Typography::body(), Palette::label));
+  line->addWidget(titleLabel(look, look.words(label)));
   line->addStretch();
   line->addWidget(popUp);
   atLeastRowHigh(row);
@@ -101,8 +101,7 @@ QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp
 
 QWidget* GeneralTab::meetingWindowRow(const Look& look) {
   auto [row, line] = rowWidget(10);
-  line->addWidget(
-      plainLabel(look, look.words(L10n::meetingWindowSwitch), Typography::body(), Palette::label, nullptr, true), 1);
+  line->addWidget(titleLabel(look, look.words(L10n::meetingWindowSwitch), nullptr, true), 1);
   meetingWindow_ = switchControl(look, look.words(L10n::meetingWindowSwitch), "settings.meetingWindow");
   connect(meetingWindow_, &QCheckBox::toggled, this, [this](bool on) {
     setup_.setMeetingWindowShown(on);
@@ -115,8 +114,7 @@ QWidget* GeneralTab::meetingWindowRow(const Look& look) {
 
 QWidget* GeneralTab::openAtLoginRow(const Look& look) {
   auto [row, line] = rowWidget(10);
-  line->addWidget(
-      plainLabel(look, look.words(L10n::openAtLoginSwitch), Typography::body(), Palette::label, nullptr, true), 1);
+  line->addWidget(titleLabel(look, look.words(L10n::openAtLoginSwitch), nullptr, true), 1);
   openAtLogin_ = switchControl(look, look.words(L10n::openAtLoginSwitch), "settings.openAtLogin");
   connect(openAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
     const bool opens = actions_.opensAtLogin && actions_.opensAtLogin();

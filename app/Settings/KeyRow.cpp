@@ -81,7 +81,7 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
   savedLine_ = new QWidget;
   auto* saved = columnOn(savedLine_, 6);
   auto* maskedLine = innerRow(8);
-  masked_ = plainLabel(look, {}, Typography::body(), Palette::label, "settings.key.saved");
+  masked_ = titleLabel(look, {}, "settings.key.saved");
   maskedLine->addWidget(masked_);
   valid_ = plainLabel(look, QString::fromUtf8("\u2713 ") + look.words(L10n::keyValid), Typography::callout(),
                       Palette::success, "settings.key.valid");
@@ -106,7 +106,7 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
   auto* column = columnOn(this, 6);
   column->addWidget(formRow(look, look.words(L10n::keyLabel), control));
   auto* notes = innerColumn(2, {120, 0, 0, 0});
-  line_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.key.line", true);
+  line_ = secondaryLabel(look, {}, "settings.key.line", true);
   footnote_ = plainLabel(look, look.words(L10n::keyFootnote), Typography::subheadline(), Palette::cardTertiaryText,
                          "settings.key.footnote", true);
   notes->addWidget(line_);

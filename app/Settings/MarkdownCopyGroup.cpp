@@ -35,8 +35,7 @@ MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const 
   content_ = new QWidget;
   auto* inside = columnOn(content_, 6, {0, 6, 0, 9});
   auto* switchLine = innerRow(10);
-  switchLine->addWidget(
-      plainLabel(look, look.words(L10n::markdownCopySwitch), Typography::body(), Palette::label, nullptr, true), 1);
+  switchLine->addWidget(titleLabel(look, look.words(L10n::markdownCopySwitch), nullptr, true), 1);
   switch_ = switchControl(look, look.words(L10n::markdownCopySwitch), "settings.copySwitch");
   connect(switch_, &QCheckBox::toggled, this, [this, set = actions.setMarkdownCopy](bool on) {
     if (set) set(on);
@@ -49,8 +48,7 @@ MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const 
                                  "settings.copyFolder.choose", actions.chooseCopyFolder});
   folder_->setContentsMargins(20, 0, 0, 0);
   inside->addWidget(folder_);
-  unreachable_ = plainLabel(look, look.words(L10n::copyFolderUnreachable), Typography::callout(),
-                            Palette::cardSecondaryText, "settings.copyFolder.unreachable", true);
+  unreachable_ = secondaryLabel(look, look.words(L10n::copyFolderUnreachable), "settings.copyFolder.unreachable", true);
   unreachable_->setContentsMargins(20, 0, 0, 0);
   inside->addWidget(unreachable_);
   refused_ = plainLabel(look, look.words(L10n::copyFolderRefused), Typography::callout(), Palette::errorText,

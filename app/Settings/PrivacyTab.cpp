@@ -25,14 +25,12 @@ constexpr int sentListHeight = 184;
 QWidget* sentRow(const Look& look, const words::SentLines& lines) {
   auto [row, line] = rowWidget(10, {0, 9, 0, 9});
   auto* texts = innerColumn(2);
-  texts->addWidget(plainLabel(look, qText(lines.headline), Typography::body(), Palette::label, nullptr, true));
-  if (lines.second)
-    texts->addWidget(plainLabel(look, qText(*lines.second), Typography::callout(), Palette::cardSecondaryText));
+  texts->addWidget(titleLabel(look, qText(lines.headline), nullptr, true));
+  if (lines.second) texts->addWidget(secondaryLabel(look, qText(*lines.second)));
   // A row given more height than its words need keeps them together at its top.
   texts->addStretch(1);
   line->addLayout(texts, 1);
-  line->addWidget(plainLabel(look, qText(lines.time), Typography::callout(), Palette::cardSecondaryText), 0,
-                  Qt::AlignTop);
+  line->addWidget(secondaryLabel(look, qText(lines.time)), 0, Qt::AlignTop);
   row->setAccessibleName(qText(lines.headline + (lines.second ? ", " + *lines.second : "") + ", " + lines.time));
   return row;
 }
@@ -64,8 +62,8 @@ QWidget* PrivacyTab::usageCard() {
   card->addRow(heading);
   auto [line, row] = rowWidget(10);
   auto* texts = innerColumn(2);
-  texts->addWidget(plainLabel(look_, look_.words(L10n::privacyUsageSwitch), Typography::body(), Palette::label));
-  usageState_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "privacy.usage.state", true);
+  texts->addWidget(titleLabel(look_, look_.words(L10n::privacyUsageSwitch)));
+  usageState_ = secondaryLabel(look_, {}, "privacy.usage.state", true);
   texts->addWidget(usageState_);
   row->addLayout(texts, 1);
   usage_ = switchControl(look_, look_.words(L10n::privacyUsageSwitch), "privacy.usage.switch");
@@ -75,8 +73,7 @@ QWidget* PrivacyTab::usageCard() {
   });
   row->addWidget(usage_);
   card->addRow(line);
-  card->addRow(plainLabel(look_, look_.words(L10n::privacyUsageSentence), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true));
+  card->addRow(secondaryLabel(look_, look_.words(L10n::privacyUsageSentence), nullptr, true));
   return card;
 }
 
@@ -84,8 +81,8 @@ QWidget* PrivacyTab::agreedRow(L10n::Key title, QLabel*& second, const char* ide
   auto [row, line] = rowWidget(10, {0, 9, 0, 9});
   auto [block, texts] = columnWidget(2);
   block->setObjectName(identifier);
-  texts->addWidget(plainLabel(look_, look_.words(title), Typography::body(), Palette::label));
-  second = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+  texts->addWidget(titleLabel(look_, look_.words(title)));
+  second = secondaryLabel(look_, {}, nullptr, true);
   texts->addWidget(second);
   line->addWidget(block, 1);
   if (control) line->addWidget(control);
@@ -126,8 +123,7 @@ QWidget* PrivacyTab::agreedSection() {
   card->addRow(rule(look_));
   card->addRow(agreedRow(L10n::privacySync, syncLine_, "privacy.agreed.sync", nullptr));
   column->addWidget(card);
-  auto* note = plainLabel(look_, look_.words(L10n::privacyNotRecalled), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true);
+  auto* note = secondaryLabel(look_, look_.words(L10n::privacyNotRecalled), nullptr, true);
   note->setContentsMargins(2, 0, 2, 0);
   column->addWidget(note);
   return section;

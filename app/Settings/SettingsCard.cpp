@@ -31,7 +31,7 @@ void SettingsCard::paintEvent(QPaintEvent*) {
 
 QWidget* formRow(const Look& look, const QString& label, QWidget* control) {
   auto [row, line] = rowWidget(10);
-  auto* words = plainLabel(look, label, Typography::body(), Palette::label);
+  auto* words = titleLabel(look, label);
   words->setMinimumWidth(110);
   words->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   line->addWidget(words, 0, Qt::AlignVCenter);

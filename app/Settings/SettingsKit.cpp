@@ -33,6 +33,14 @@ QLabel* plainLabel(const Look& look, const QString& text, const QFont& font, con
   return label;
 }
 
+QLabel* titleLabel(const Look& look, const QString& text, const char* objectName, bool wraps) {
+  return plainLabel(look, text, Typography::body(), Palette::label, objectName, wraps);
+}
+
+QLabel* secondaryLabel(const Look& look, const QString& text, const char* objectName, bool wraps) {
+  return plainLabel(look, text, Typography::callout(), Palette::cardSecondaryText, objectName, wraps);
+}
+
 QFrame* rule(const Look& look, const char* objectName) {
   auto* line = new QFrame;
   line->setFixedHeight(1);

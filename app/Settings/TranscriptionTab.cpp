@@ -115,15 +115,13 @@ void TranscriptionTab::buildRoutes(Form form) {
   }
   auto* card = new SettingsCard(look_, 9);
   card->rows().setSpacing(6);
-  card->addRow(plainLabel(look_, look_.words(L10n::transportOwnKeyLine), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true));
+  card->addRow(secondaryLabel(look_, look_.words(L10n::transportOwnKeyLine), nullptr, true));
   key_ = new KeyRow(look_, setup_);
   card->addRow(key_);
   holder->addWidget(card);
   // Signing in is offered only where there is a service to sign in to.
   if (!setup_.accountSignedIn() && setup_.hasService()) {
-    auto* note = plainLabel(look_, look_.words(L10n::transportSignedOut), Typography::callout(),
-                            Palette::cardSecondaryText, "settings.transport.signedOut", true);
+    auto* note = secondaryLabel(look_, look_.words(L10n::transportSignedOut), "settings.transport.signedOut", true);
     note->setContentsMargins(2, 0, 2, 0);
     holder->addWidget(note);
     auto* signIn = new QPushButton(look_.words(L10n::transportSignIn));

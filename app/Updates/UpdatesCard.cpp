@@ -23,6 +23,8 @@ namespace {
 
 using settings::plainLabel;
 using settings::qText;
+using settings::secondaryLabel;
+using settings::titleLabel;
 
 void updatesCardSetText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
@@ -56,8 +58,7 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   auto* titles = innerColumn(4);
   titles->addWidget(plainLabel(look, look.words(L10n::updatesTitle),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  titles->addWidget(
-      plainLabel(look, look.words(L10n::updatesSwitch), Typography::body(), Palette::label, nullptr, true));
+  titles->addWidget(titleLabel(look, look.words(L10n::updatesSwitch), nullptr, true));
   heading->addLayout(titles, 1);
   switch_ = settings::switchControl(look, look.words(L10n::updatesSwitch), "settings.updates.switch");
   connect(switch_, &QCheckBox::toggled, this, [this](bool on) { updates_->setOn(on); });
@@ -67,8 +68,7 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   line_ = plainLabel(look, {}, Typography::subheadline(), Palette::cardTertiaryText, "settings.version", true);
   line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(line_);
-  offDownloaded_ =
-      plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.updates.offDownloaded", true);
+  offDownloaded_ = secondaryLabel(look, {}, "settings.updates.offDownloaded", true);
   column->addWidget(offDownloaded_);
   offNotice_ = plainLabel(look, look.words(L10n::updatesOffNotice), Typography::callout(), Palette::label,
                           "settings.updates.offNotice", true);
@@ -81,8 +81,7 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   column->addWidget(offNotice_);
   failure_ = plainLabel(look, {}, Typography::callout(), Palette::errorText, "settings.updates.failure", true);
   column->addWidget(failure_);
-  withoutFeed_ = plainLabel(look, look.words(L10n::updatesWithoutFeed), Typography::callout(),
-                            Palette::cardSecondaryText, "settings.updates.noFeed", true);
+  withoutFeed_ = secondaryLabel(look, look.words(L10n::updatesWithoutFeed), "settings.updates.noFeed", true);
   column->addWidget(withoutFeed_);
   button_ = new QPushButton;
   settings::smallBordered(button_, look);
@@ -110,7 +109,7 @@ UpdatesCard::~UpdatesCard() {
 QWidget* UpdatesCard::betaRow() {
   auto [row, column] = columnWidget(4, {0, 6, 0, 9});
   auto* line = innerRow(10);
-  line->addWidget(plainLabel(look_, look_.words(L10n::updatesBeta), Typography::body(), Palette::label), 1);
+  line->addWidget(titleLabel(look_, look_.words(L10n::updatesBeta)), 1);
   beta_ = settings::switchControl(look_, look_.words(L10n::updatesBeta), "settings.updates.beta");
   connect(beta_, &QCheckBox::toggled, this,
           [this](bool on) { updates_->setChannel(on ? UpdateChannel::beta : UpdateChannel::release, clock_()); });

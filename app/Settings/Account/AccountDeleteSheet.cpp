@@ -63,11 +63,10 @@ QWidget* AccountDeleteSheet::list(L10n::Key heading, std::initializer_list<L10n:
   column->addWidget(plainLabel(look(), words(heading), Typography::callout(), Palette::label));
   for (auto item : items) {
     auto [row, line] = rowWidget(8, {12, 0, 0, 0});
-    auto* dot = plainLabel(look(), QString::fromUtf8("\u2022"), Typography::callout(), Palette::cardSecondaryText);
+    auto* dot = secondaryLabel(look(), QString::fromUtf8("\u2022"));
     dot->setAccessibleName({});
     line->addWidget(dot, 0, Qt::AlignTop);
-    line->addWidget(plainLabel(look(), words(item), Typography::callout(), Palette::cardSecondaryText, nullptr, true),
-                    1);
+    line->addWidget(secondaryLabel(look(), words(item), nullptr, true), 1);
     column->addWidget(row);
   }
   return block;

@@ -202,10 +202,8 @@ void AccountTab::buildSignedOut(const Shape& shape) {
   }
   auto* card = new SettingsCard(look_, 9);
   auto [inside, column] = columnWidget(12, {0, 9, 0, 9});
-  column->addWidget(
-      plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
-  column->addWidget(plainLabel(look_, look_.words(L10n::accountPromiseBeforeSync), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(titleLabel(look_, look_.words(L10n::accountIntro), nullptr, true));
+  column->addWidget(secondaryLabel(look_, look_.words(L10n::accountPromiseBeforeSync), nullptr, true));
   auto* row = innerRow(8);
   row->addStretch(1);
   auto* signIn = new QPushButton(look_.words(L10n::accountSignIn));
@@ -238,10 +236,10 @@ void AccountTab::buildSignedIn(const Shape& shape) {
     auto [row, line] = rowWidget(10);
     row->setObjectName("settings.account.sharing");
     row->setMinimumHeight(40);
-    auto* label = plainLabel(look_, look_.words(L10n::accountSharing), Typography::body(), Palette::label);
+    auto* label = titleLabel(look_, look_.words(L10n::accountSharing));
     label->setMinimumWidth(110);
     line->addWidget(label);
-    sharingWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+    sharingWords_ = secondaryLabel(look_, {}, nullptr, true);
     line->addWidget(sharingWords_, 1);
     line->addWidget(small(L10n::accountSharingShow, "settings.account.sharing.show", [this] {
       if (showSharing_) showSharing_();
@@ -269,7 +267,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
   card->setObjectName("account.card");
   auto [emailRow, line] = rowWidget(10);
   emailRow->setMinimumHeight(40);
-  auto* label = plainLabel(look_, look_.words(L10n::accountEmail), Typography::body(), Palette::label);
+  auto* label = titleLabel(look_, look_.words(L10n::accountEmail));
   label->setMinimumWidth(110);
   line->addWidget(label);
   email_ = new ElidedLabel;
@@ -314,7 +312,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     card->addRow(accountTabRule(look_));
     auto [webRow, webLine] = rowWidget(10);
     webRow->setMinimumHeight(40);
-    auto* webLabel = plainLabel(look_, look_.words(L10n::accountOnTheWeb), Typography::body(), Palette::label);
+    auto* webLabel = titleLabel(look_, look_.words(L10n::accountOnTheWeb));
     webLabel->setMinimumWidth(110);
     webLine->addWidget(webLabel);
     auto* host = new ElidedLabel;
@@ -342,10 +340,10 @@ QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
   block->setMinimumHeight(40);
   auto [row, line] = rowWidget(10);
   row->setObjectName("account.recoveryKey.row");
-  auto* label = plainLabel(look_, look_.words(L10n::accountRecoveryKey), Typography::body(), Palette::label);
+  auto* label = titleLabel(look_, look_.words(L10n::accountRecoveryKey));
   label->setMinimumWidth(110);
   line->addWidget(label, 0, Qt::AlignTop);
-  recoveryWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+  recoveryWords_ = secondaryLabel(look_, {}, nullptr, true);
   line->addWidget(recoveryWords_, 1, Qt::AlignTop);
   column->addWidget(row);
   if (shape.hasCopy) {

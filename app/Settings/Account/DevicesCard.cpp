@@ -151,7 +151,7 @@ QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
   texts->setObjectName(QString::fromStdString("account.devices.row" + number));
   auto* column = columnOn(texts, 2);
   const auto name = nameOf(device.name);
-  column->addWidget(plainLabel(look_, name, Typography::body(), Palette::label));
+  column->addWidget(titleLabel(look_, name));
   auto* detail =
       plainLabel(look_, lineOf(device), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
   column->addWidget(detail);

@@ -47,11 +47,11 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
     : SettingsCard(look, 9, parent), look_(look), choice_(std::move(choice)), signedIn_(std::move(signedIn)) {
   setObjectName("account.service");
   auto [row, line] = rowWidget(10);
-  auto* title = plainLabel(look, look.words(L10n::accountServiceLabel), Typography::body(), Palette::label);
+  auto* title = titleLabel(look, look.words(L10n::accountServiceLabel));
   title->setMinimumWidth(110);
   line->addWidget(title, 0, Qt::AlignTop);
   auto* words = innerColumn(4);
-  inUse_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.service.inUse", true);
+  inUse_ = secondaryLabel(look, {}, "account.service.inUse", true);
   next_ = plainLabel(look, {}, Typography::callout(), Palette::label, "account.service.next", true);
   words->addWidget(inUse_);
   words->addWidget(next_);
@@ -104,7 +104,7 @@ void OwnServiceCard::buildForm() {
   connect(address_, &QLineEdit::returnPressed, connect_, &QPushButton::click);
   entry->addWidget(connect_);
   column->addLayout(entry);
-  status_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "account.service.status", true);
+  status_ = secondaryLabel(look_, {}, "account.service.status", true);
   column->addWidget(status_);
 
   fingerprintBlock_ = new QWidget;
@@ -117,8 +117,7 @@ void OwnServiceCard::buildForm() {
   fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   block->addWidget(fingerprint_);
   column->addWidget(fingerprintBlock_);
-  signsOut_ = plainLabel(look_, look_.words(L10n::accountServiceSignsOut), Typography::callout(),
-                         Palette::cardSecondaryText, "account.service.signsOut", true);
+  signsOut_ = secondaryLabel(look_, look_.words(L10n::accountServiceSignsOut), "account.service.signsOut", true);
   column->addWidget(signsOut_);
 
   auto* answers = innerRow(8);

@@ -71,8 +71,7 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
   buttons->addWidget(saveButton);
   buttons->addStretch(1);
   column->addLayout(buttons);
-  column->addWidget(
-      plainLabel(look, look.words(keep), Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look, look.words(keep), nullptr, true));
 }
 
 RecoveryKeyBlock::~RecoveryKeyBlock() {

@@ -21,14 +21,14 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   setObjectName("account.sync");
   auto [row, line] = rowWidget(10);
   row->setMinimumHeight(22);
-  auto* title = plainLabel(look, look.words(L10n::accountSync), Typography::body(), Palette::label);
+  auto* title = titleLabel(look, look.words(L10n::accountSync));
   title->setAccessibleName({});
   line->addWidget(title);
   line->addStretch(1);
   mark_ = new LoadingMark(look.strings, 12, platform::DesktopLook{look.appearance});
   mark_->setAccessibleName({});
   line->addWidget(mark_);
-  state_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.state");
+  state_ = secondaryLabel(look, {}, "account.sync.state");
   line->addWidget(state_);
   switch_ = switchControl(look, look.words(L10n::accountSync), "account.sync.switch");
   connect(switch_, &QCheckBox::toggled, this, [this](bool on) { account_.sync().setSync(on); });
@@ -37,7 +37,7 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   looksRow_ = new QWidget;
   looksRow_->setObjectName("account.sync.looksRow");
   auto* looksLine = rowOn(looksRow_, 10);
-  looks_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.looks", true);
+  looks_ = secondaryLabel(look, {}, "account.sync.looks", true);
   looksLine->addWidget(looks_, 1);
   syncNow_ = new QPushButton(look.words(L10n::syncNow));
   syncNow_->setObjectName("account.sync.now");
@@ -50,11 +50,10 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   looksLine->addWidget(syncNow_, 0, Qt::AlignTop);
   addRow(looksRow_);
   // Shown only while this computer's clock is off from the service's: nothing moves otherwise.
-  clockLine_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.clock", true);
+  clockLine_ = secondaryLabel(look, {}, "account.sync.clock", true);
   clockLine_->setVisible(false);
   addRow(clockLine_);
-  addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText, nullptr,
-                    true));
+  addRow(secondaryLabel(look, look.words(L10n::accountPromise), nullptr, true));
   clock_.setInterval(1000);
   // A card the tab has let go of waits hidden for its deletion, after its account may be gone.
   connect(&clock_, &QTimer::timeout, this, [this] {
