@@ -38,13 +38,12 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
   choiceColumn->addWidget(detail);
   frame.add(choice);
 
-  password_ = new AccountField(look().strings, appearance(), L10n::accountPassword, "account.sheet.deletePassword",
-                               {.secure = true, .accessibilityText = L10n::accountDeletePasswordAccessibility});
-  connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
+  password_ = refreshingField(L10n::accountPassword, "account.sheet.deletePassword",
+                              {.secure = true, .accessibilityText = L10n::accountDeletePasswordAccessibility});
   frame.add(password_);
   frame.add(
       plainLabel(look(), words(L10n::accountDeleteCannotUndo), Typography::callout(), Palette::label, nullptr, true));
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   frame.add(refusal_);
 
   busy_ = busyLine();

@@ -78,6 +78,18 @@ PrimaryButton* AccountSheet::primaryButton(L10n::Key key, std::function<void()> 
 
 BusyLine* AccountSheet::busyLine() { return new BusyLine(context_.look.strings, platform::DesktopLook{appearance()}); }
 
+AccountField* AccountSheet::accountField(L10n::Key label, const char* identifier, AccountField::Options options) {
+  return new AccountField(context_.look.strings, appearance(), label, identifier, std::move(options));
+}
+
+AccountField* AccountSheet::refreshingField(L10n::Key label, const char* identifier, AccountField::Options options) {
+  auto* field = accountField(label, identifier, std::move(options));
+  connect(&field->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
+  return field;
+}
+
+AccountRefusal* AccountSheet::refusalLine() { return new AccountRefusal({}, appearance()); }
+
 void AccountSheet::showBusy(BusyLine* line, L10n::Key key) const {
   if (!line) return;
   line->setVisible(busy_);

@@ -21,15 +21,12 @@ using Route = AccountSheets::Route;
 
 AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
   auto& frame = this->frame(words(L10n::accountSignIn), words(L10n::accountSignInHint));
-  email_ = new AccountField(look().strings, appearance(), L10n::accountEmail, "account.field.email",
-                            {.placeholder = L10n::accountEmailPlaceholder});
+  email_ = accountField(L10n::accountEmail, "account.field.email", {.placeholder = L10n::accountEmailPlaceholder});
   email_->setText(qText(sheets().email()));
   connect(&email_->field(), &QLineEdit::textEdited, this,
           [this](const QString& text) { sheets().setEmail(text.toStdString()); });
-  password_ =
-      new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password", {.secure = true});
-  connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
-  refusal_ = new AccountRefusal({}, appearance());
+  password_ = refreshingField(L10n::accountPassword, "account.field.password", {.secure = true});
+  refusal_ = refusalLine();
   frame.add(email_);
   frame.add(password_);
   frame.add(refusal_);
