@@ -233,16 +233,15 @@ SQLResult<void> write(SQLiteConnection& db) {
   // The lines' index is handed the lines by a statement of its own, the texts the trigger on
   // `turns` would give it (`lineText(words)`, which is each line's own text) in the same order: the
   // trigger ran a program of its own for every line, a fifth or more of writing them, and making
-  // each text again from its numbers cost a twentieth of the store thread's first launch. Only these two statements run without triggers (a change of the
-  // setting has SQLite prepare the connection's statements again, so none keeps it).
+  // each text again from its numbers cost a twentieth of the store thread's first launch. Only these two statements run
+  // without triggers (a change of the setting has SQLite prepare the connection's statements again, so none keeps it).
   int triggers = 1;
   sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
   sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   auto written = db.run(
       "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words "
       "FROM waitingLines ORDER BY id");
-  if (written)
-    written = db.run("INSERT INTO turnIndex (rowid, text) SELECT id, text FROM waitingLines ORDER BY id");
+  if (written) written = db.run("INSERT INTO turnIndex (rowid, text) SELECT id, text FROM waitingLines ORDER BY id");
   sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
   held->clear();
   return written;
