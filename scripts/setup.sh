@@ -18,6 +18,8 @@ packages=(
   curl
   # base and packages layers
   libssl-dev nlohmann-json3-dev libsystemd-dev
+  # packages layer: the fast JSON reader in front of nlohmann-json
+  libsimdjson-dev
   # core layer; Argon2id stretches account passwords
   libsqlite3-dev libicu-dev libargon2-dev
   # transcript PDF export: layout and PDF writer, the fonts its tests paginate with (Latin, Greek and

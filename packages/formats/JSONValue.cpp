@@ -1,6 +1,8 @@
 // The one place in the program that parses and prints JSON text: everything else goes through
-// JSONValue, so the heavy JSON library is compiled once.
+// JSONValue, so the heavy JSON libraries are compiled once.
 #include "packages/formats/JSONValue.hpp"
+
+#include <simdjson.h>
 
 #include <cmath>
 #include <limits>
@@ -119,9 +121,78 @@ nlohmann::json toLibrary(const JSONValue& value) {
   return nullptr;
 }
 
+// The fast path of `parse`: simdjson reads a document several times faster than the event parser
+// (a first launch reads two documents of about 100 KB for every record of a library). It answers
+// nothing for any text it refuses, which the event parser then reads again, so that every refusal
+// and its place, and every text only that parser takes (a byte-order mark, a number beyond a
+// double), stay as they were. What both take, both read to the same value.
+bool buildFrom(simdjson::dom::element element, JSONValue& out, std::size_t depth) {
+  switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+      if (depth >= JSONValue::maximumDepth) return false;
+      JSONObject members;
+      for (auto [key, member] : simdjson::dom::object(element)) {
+        JSONValue value;
+        if (!buildFrom(member, value, depth + 1)) return false;
+        // Stored documents list their keys in order, so each goes at the end; a repeated key keeps
+        // its last value.
+        members.insert_or_assign(members.end(), std::string(key), std::move(value));
+      }
+      out = JSONValue(std::move(members));
+      return true;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+      if (depth >= JSONValue::maximumDepth) return false;
+      const auto elements = simdjson::dom::array(element);
+      JSONArray values;
+      values.reserve(elements.size());
+      for (auto member : elements)
+        if (!buildFrom(member, values.emplace_back(), depth + 1)) return false;
+      out = JSONValue(std::move(values));
+      return true;
+    }
+    case simdjson::dom::element_type::INT64:
+      out = JSONValue(std::int64_t{element.get_int64().value_unsafe()});
+      return true;
+    case simdjson::dom::element_type::UINT64:
+      // Only a number past the signed range is unsigned here: a double, as the event parser makes it.
+      out = JSONValue(static_cast<double>(element.get_uint64().value_unsafe()));
+      return true;
+    case simdjson::dom::element_type::DOUBLE:
+      out = JSONValue(element.get_double().value_unsafe());
+      return true;
+    case simdjson::dom::element_type::STRING:
+      out = JSONValue(std::string(element.get_string().value_unsafe()));
+      return true;
+    case simdjson::dom::element_type::BOOL:
+      out = JSONValue(element.get_bool().value_unsafe());
+      return true;
+    case simdjson::dom::element_type::NULL_VALUE:
+      out = JSONValue();
+      return true;
+  }
+  return false;
+}
+
+std::optional<JSONValue> fastRead(std::string_view text) {
+  if (text.empty()) return std::nullopt;  // an empty view may have no bytes at all to copy from
+  // A thread keeps one parser's buffers from document to document; a very large document gets a
+  // parser of its own, so that no thread holds that much room for good.
+  constexpr std::size_t keptParserBytes = 1024 * 1024;
+  thread_local simdjson::dom::parser kept;
+  std::optional<simdjson::dom::parser> own;
+  auto& parser = text.size() <= keptParserBytes ? kept : own.emplace();
+  simdjson::dom::element root;
+  if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
+  JSONValue value;
+  if (!buildFrom(root, value, 0)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::expected<JSONValue, JSONSyntaxError> JSONValue::parse(std::string_view text) {
+  if (auto fast = fastRead(text)) return std::move(*fast);
   Builder builder;
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);

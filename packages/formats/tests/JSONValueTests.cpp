@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "packages/formats/JSONValue.hpp"
 
@@ -65,6 +68,67 @@ TEST(JSONValue, RefusesTextThatIsNotJSON) {
   for (const char* text : {"", "{", "{\"a\":}", "[1,]", "nul", "'a'", "{\"a\":1} x", "NaN", "\"\xC3\x28\""}) {
     EXPECT_FALSE(JSONValue::parse(text)) << text;
   }
+}
+
+// A refusal says where the text went wrong, however deep inside a document that is.
+TEST(JSONValue, ARefusalSaysTheByteWhereTheTextWentWrong) {
+  const struct {
+    const char* text;
+    std::size_t byteOffset;
+  } cases[] = {
+      {"{\"a\":}", 6},
+      {"[1,]", 4},
+      {"{\"a\":1} x", 9},
+      {"[1, 2] [3]", 8},
+      {"\"\\ud800\"", 8},                    // half of a surrogate pair
+      {"{\"a\":[1,{\"b\":\"\xFF\"}]}", 15},  // not UTF-8, two levels down
+  };
+  for (const auto& c : cases) {
+    const auto parsed = JSONValue::parse(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error().byteOffset, c.byteOffset) << c.text;
+  }
+  EXPECT_FALSE(JSONValue::parse(std::string_view{}));  // no bytes at all, not even a place for them
+}
+
+// Texts that are read by more than one path inside `parse` read to one value whichever path takes
+// them: a byte-order mark, numbers beyond 64 bits deep inside containers, repeated and unordered keys.
+TEST(JSONValue, ReadsEveryFormOfATextToTheSameValue) {
+  const ParseCase cases[] = {
+      {"\xEF\xBB\xBF[1]", JSONValue(JSONArray{1})},
+      {"{\"a\":[1,{\"b\":18446744073709551616}]}",
+       JSONValue(JSONObject{{"a", JSONArray{1, JSONObject{{"b", 18446744073709551616.0}}}}})},
+      {"[-9223372036854775809, 9223372036854775808, 2]",
+       JSONValue(JSONArray{-9223372036854775809.0, 9223372036854775808.0, 2})},
+      {R"({"b":1,"a":2,"b":3})", JSONValue(JSONObject{{"a", 2}, {"b", 3}})},
+      {R"({"z":{"y":[],"x":{}},"a":"\u00e9\u0000"})",
+       JSONValue(JSONObject{{"a", std::string("\xC3\xA9\0", 3)},
+                            {"z", JSONObject{{"x", JSONObject{}}, {"y", JSONArray{}}}}})},
+      {"[-0, -0.0, 1E2, 0.1]", JSONValue(JSONArray{0, -0.0, 100.0, 0.1})},
+  };
+  for (const auto& c : cases) {
+    auto parsed = JSONValue::parse(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(*parsed, c.expected) << c.text;
+    EXPECT_EQ(parsed->print(JSONStyle::compact), c.expected.print(JSONStyle::compact)) << c.text;
+  }
+}
+
+// A document as large as the records' documents, with thousands of members, reads back whole; read
+// again on another thread and again on this one, it reads the same (the parsers' buffers are kept).
+TEST(JSONValue, ALargeDocumentReadsBackAsItWasPrintedOnAnyThread) {
+  JSONArray segments;
+  for (int i = 0; i < 3000; ++i)
+    segments.push_back(JSONObject{{"end", i + 0.5}, {"start", i * 1.0}, {"text", "word " + std::to_string(i)}});
+  const JSONValue document(JSONObject{{"id", "A0722116"}, {"segments", std::move(segments)}});
+  const auto text = document.print(JSONStyle::pretty);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(JSONValue::parse(*text), document);
+  std::optional<std::expected<JSONValue, marlowgate::JSONSyntaxError>> onAnother;
+  std::thread([&] { onAnother = JSONValue::parse(*text); }).join();
+  EXPECT_EQ(*onAnother, document);
+  EXPECT_EQ(JSONValue::parse("[1]"), JSONValue(JSONArray{1}));
+  EXPECT_EQ(JSONValue::parse(*text), document);
 }
 
 TEST(JSONValue, RefusesNestingBeyondTheLimitInsteadOfExhaustingTheStack) {
