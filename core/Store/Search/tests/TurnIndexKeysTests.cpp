@@ -391,6 +391,57 @@ TEST_F(TurnIndexKeysTest, WaitingLinesAreReadByRisingKeyWhateverOrderTheRecordsC
   }
 }
 
+// A line left waiting reaches the lines' index by a statement of its own, not through the trigger
+// on `turns`: every word of it must reach the index at the very place the trigger would put it, or
+// its removal (handed the words the line gives back) leaves words behind. Texts with empty pieces,
+// diacritics and punctuation, one store written each way.
+TEST_F(TurnIndexKeysTest, LinesLeftWaitingReachTheIndexWithTheWordsTheTriggerWouldGiveIt) {
+  const std::vector<std::pair<double, std::string>> lines{
+      {1, "plain words"},       {2, "  leading and trailing  "}, {3, "double  space"},
+      {4, "Café déjà vu CAFÉ"}, {5, "punctuation, here. and-there!"}, {6, " "},
+  };
+  auto wordPlaces = [&] {
+    std::vector<std::string> places;
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      if (auto made = db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS temp.linePlaces USING fts5vocab(main, turnIndex, "
+                                 "instance)");
+          !made)
+        return made;
+      auto rows = db.rows("SELECT doc, term, offset FROM temp.linePlaces ORDER BY doc, offset");
+      if (!rows) return std::unexpected(rows.error());
+      for (const auto& row : *rows)
+        places.push_back(std::to_string(row[0].integer().value_or(0)) + " " +
+                         (row[1].text() ? *row[1].text() : std::string("?")) + " " +
+                         std::to_string(row[2].integer().value_or(-1)));
+      return db.execute("DROP TABLE temp.linePlaces");
+    });
+    return places;
+  };
+  putRecord(1, 1'781'000'000'000);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    std::vector<IndexTurn> turns;
+    for (const auto& [start, text] : lines) turns.push_back({start, "voice:1", text});
+    if (auto done = RecordStoreIndex::replace(db, uuid(1), turns, at(50), true); !done) return done;
+    return RecordStoreIndex::writeWaiting(db);
+  });
+  const auto leftWaiting = wordPlaces();
+  EXPECT_EQ(found("cafe").size(), 1u);
+  // Replaced, the record's waiting lines give back every word they were handed to the index with.
+  index(1, {{1, "fresh"}});
+  EXPECT_EQ(found("words"), (std::vector<std::pair<int, double>>{}));
+  EXPECT_EQ(found("fresh"), (std::vector<std::pair<int, double>>{{1, 1.0}}));
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    return db.execute("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");
+  });
+
+  reopenEmpty();
+  putRecord(1, 1'781'000'000'000);
+  index(1, lines);  // through the trigger
+  const auto throughTheTrigger = wordPlaces();
+  EXPECT_EQ(leftWaiting.size(), 15u);
+  EXPECT_EQ(leftWaiting, throughTheTrigger);
+}
+
 // A batch that fails is rolled back whole: the lines it left waiting go with it, and the next
 // batch writes only its own.
 TEST_F(TurnIndexKeysTest, LinesLeftWaitingByARolledBackBatchAreNeverWritten) {
