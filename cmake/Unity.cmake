@@ -7,10 +7,12 @@
 # from the source root (which every target has on its include path), so a second clone hits the cache
 # without preprocessing.
 #
-# Batches never cross an area (the first folder below the layer, e.g. core/Library) and its tests are
-# batched apart from its sources: files that include the same headers share a batch, and a file added
-# to one area shifts no batch of another. Within an area the files are spread evenly over as few
-# batches as the batch size allows.
+# In core, batches never cross an area (the first folder below the layer, e.g. core/Library), each a
+# library and a test executable of its own, and its tests are batched apart from its sources: files
+# that include the same headers share a batch, and a file added to one area shifts no batch of
+# another. Above core (TALLOWMERE_UNITY_LAYER_WIDE, below) the areas of a layer's library, and those
+# of its test executable, share batches, in the order of their paths. Within a batch group the files
+# are spread evenly over as few batches as the batch size allows.
 #
 # Compiled on their own: sources with their own compile definitions or options, sources marked
 # SKIP_UNITY_BUILD_INCLUSION, sources that include their own moc output, and the sources being
@@ -29,6 +31,21 @@ set(TALLOWMERE_UNITY_BATCH_SIZE 48 CACHE STRING "Largest number of source files 
 # the files batched with it. Taking a file out of its batch compiles the batch once more without it.
 # scripts/test-changed.sh sets it to the sources the branch changed; CI leaves it empty.
 set(TALLOWMERE_UNITY_ALONE "" CACHE STRING "Sources (paths from the source root) compiled on their own")
+# The targets whose areas share batches: the layers above core, one library and one test executable
+# each. Their areas are small (a third of app's test batches held one file) and every file of them
+# includes the same Qt, GoogleTest and standard headers, so each small batch compiled the same
+# template code once more: batched across areas, app's, platform's and packages' targets compiled
+# in about a third less time (docs/building.md). An area whose file-local names are also another
+# area's of the same target (the compiler refuses the batch: a redefinition, an ambiguous call) or
+# whose headers cannot follow another's (glib's `signals` after Qt's keywords) keeps batches of its
+# own: it is named in TALLOWMERE_UNITY_APART, by its folder and "tests" for its tests.
+# `-DTALLOWMERE_UNITY_LAYER_WIDE=` batches every area apart, as core's are.
+set(TALLOWMERE_UNITY_LAYER_WIDE app app_tests platform platform_tests packages packages_tests CACHE STRING
+    "Targets whose areas share unity batches")
+set(TALLOWMERE_UNITY_APART
+    app/FactsPane app/Meeting app/Panel app/Library/tests app/Record/tests app/Settings/tests
+    platform/Secrets platform/Secrets/tests platform/Transcription/tests
+    packages/formats/tests packages/logging/tests)
 
 # tallowmere_unity_sources(<out_var> <target> <source>...) sets <out_var> to what the target compiles.
 function(tallowmere_unity_sources out target)
@@ -56,6 +73,12 @@ function(tallowmere_unity_sources out target)
     string(REGEX MATCH "^[^/]+(/[^/]+)?" area "${folder}")
     if(relative MATCHES "(^|/)tests/")
       string(APPEND area "/tests")
+    endif()
+    if(target IN_LIST TALLOWMERE_UNITY_LAYER_WIDE AND NOT area IN_LIST TALLOWMERE_UNITY_APART)
+      string(REGEX MATCH "^[^/]+" area "${area}")
+      if(relative MATCHES "(^|/)tests/")
+        string(APPEND area "/tests")
+      endif()
     endif()
     string(MAKE_C_IDENTIFIER ${area} key)
     if(NOT key IN_LIST areas)

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -25,17 +27,6 @@ namespace {
 
 constexpr int recordSheetWidth = 320;
 constexpr int recordSheetPadding = 20;
-
-QLabel* recordSheetLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  QPalette look = label->palette();
-  look.setColor(QPalette::WindowText, colour);
-  label->setPalette(look);
-  return label;
-}
 
 L10n::Key recordSheetHoldsKey(ExportHolds::Main main) {
   using M = ExportHolds::Main;
@@ -80,12 +71,10 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
   setAccessibleName(title);
   setFixedWidth(recordSheetWidth);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(recordSheetPadding, recordSheetPadding, recordSheetPadding, recordSheetPadding);
-  column->setSpacing(14);
+  auto* column = columnOn(this, 14, {recordSheetPadding, recordSheetPadding, recordSheetPadding, recordSheetPadding});
   column->setSizeConstraint(QLayout::SetFixedSize);
-  auto* heading = recordSheetLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
-                                   qColour(Palette::label, appearance), this);
+  auto* heading = plainTextLabel(title, Typography::weighted(Typography::title3(), QFont::DemiBold),
+                                 qColour(Palette::label, appearance), this);
   heading->setObjectName("library.export.title");
   // The layout sizes the sheet to its content; the title's width holds every mode at the sheet's width.
   heading->setFixedWidth(recordSheetWidth - 2 * recordSheetPadding);
@@ -98,21 +87,19 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
         if constexpr (std::is_same_v<Mode, RecordExportMode::Choosing>) {
           addChoices(sheet, strings, appearance);
         } else if constexpr (std::is_same_v<Mode, RecordExportMode::Exporting>) {
-          auto* row = new QHBoxLayout;
-          row->setSpacing(8);
+          auto* row = innerRow(8);
           auto* busy = new QProgressBar(this);
           busy->setRange(0, 0);  // no end known: the bar only moves
           busy->setTextVisible(false);
           busy->setFixedSize(60, 8);
-          auto* words =
-              recordSheetLabel(qWords(strings, L10n::exportExporting), Typography::callout(), secondary, this);
+          auto* words = plainTextLabel(qWords(strings, L10n::exportExporting), Typography::callout(), secondary, this);
           words->setObjectName("library.export.exporting");
           row->addWidget(busy);
           row->addWidget(words, 1);
           column->addLayout(row);
         } else {
-          auto* words = recordSheetLabel(qWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
-                                         Typography::callout(), qColour(Palette::errorText, appearance), this);
+          auto* words = plainTextLabel(qWords(strings, mode.noSpace ? L10n::exportNoSpace : L10n::exportWriteFailed),
+                                       Typography::callout(), qColour(Palette::errorText, appearance), this);
           words->setObjectName("library.export.failed");
           column->addWidget(words);
         }
@@ -163,8 +150,7 @@ void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L
   divider->setFrameShadow(QFrame::Plain);
   column->addWidget(divider);
 
-  auto* recording = new QVBoxLayout;
-  recording->setSpacing(8);
+  auto* recording = innerColumn(8);
   const std::string size = DisplayFormats::byteCount(sheet.recording.bytes, strings.locale());
   const std::string what = strings.fill(L10n::exportIncludeRecordingFormat, {L10n::Argument::text("size", size)});
   include_ = new QCheckBox(
@@ -172,8 +158,8 @@ void RecordExportSheet::addChoices(const RecordExportFlow::Sheet& sheet, const L
   include_->setObjectName("library.export.include");
   include_->setChecked(sheet.includes);
   include_->setEnabled(hasRecording_);
-  holds_ = recordSheetLabel(holdsWords(strings, sheet.holds), Typography::subheadline(),
-                            qColour(Palette::librarySecondaryText, appearance), this);
+  holds_ = plainTextLabel(holdsWords(strings, sheet.holds), Typography::subheadline(),
+                          qColour(Palette::librarySecondaryText, appearance), this);
   holds_->setObjectName("library.export.holds");
   // The line keeps its place while the checkbox is off, so the sheet does not change height.
   QSizePolicy keep = holds_->sizePolicy();

@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include "app/Export/FileDialogs.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -33,14 +35,8 @@ constexpr int wholeExportWidth = 420;
 constexpr int wholeExportPadding = 20;
 
 QLabel* wholeExportLabel(const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
+  auto* label = plainTextLabel({}, font, colour, parent);
   label->setFixedWidth(wholeExportWidth - 2 * wholeExportPadding);
-  QPalette look = label->palette();
-  look.setColor(QPalette::WindowText, colour);
-  label->setPalette(look);
   return label;
 }
 
@@ -83,9 +79,7 @@ WholeExportWindow::~WholeExportWindow() { flowHeard_.cancel(); }
 
 void WholeExportWindow::build() {
   setFixedWidth(wholeExportWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(wholeExportPadding, wholeExportPadding, wholeExportPadding, wholeExportPadding);
-  column->setSpacing(10);
+  auto* column = columnOn(this, 10, {wholeExportPadding, wholeExportPadding, wholeExportPadding, wholeExportPadding});
   column->setSizeConstraint(QLayout::SetFixedSize);
 
   auto* icon = new QLabel(this);
@@ -113,9 +107,7 @@ void WholeExportWindow::build() {
   column->addWidget(summary_);
 
   includeRow_ = new QWidget(this);
-  auto* includeColumn = new QVBoxLayout(includeRow_);
-  includeColumn->setContentsMargins(0, 0, 0, 0);
-  includeColumn->setSpacing(2);
+  auto* includeColumn = columnOn(includeRow_, 2);
   include_ = new QCheckBox(qText(strings_.words(L10n::exportAllInclude)), includeRow_);
   include_->setObjectName("library.exportAll.include");
   connect(include_, &QCheckBox::toggled, this, [this](bool on) { flow_->setIncludeRecordings(on); });
@@ -137,8 +129,7 @@ void WholeExportWindow::build() {
   detail_->setObjectName("library.exportAll.detail");
   column->addWidget(detail_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   show_ = new QPushButton(qText(strings_.words(L10n::exportAllShowInFinder)), this);
   show_->setObjectName("library.exportAll.showInFinder");
   show_->setAutoDefault(false);
@@ -206,9 +197,7 @@ void WholeExportWindow::drawHeading() {
     text = strings_.words(L10n::exportAllTitle);
   }
   heading_->setText(qText(text));
-  QPalette look = heading_->palette();
-  look.setColor(QPalette::WindowText, qColour(failed ? Palette::errorText : Palette::label, appearance_));
-  heading_->setPalette(look);
+  setWordsColour(heading_, qColour(failed ? Palette::errorText : Palette::label, appearance_));
 }
 
 void WholeExportWindow::drawContent() {
@@ -276,14 +265,10 @@ void WholeExportWindow::drawContent() {
   detail_->setVisible(!detail.empty());
   if (running) {
     detail_->setFont(Typography::callout());
-    QPalette look = detail_->palette();
-    look.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
-    detail_->setPalette(look);
+    setWordsColour(detail_, qColour(Palette::librarySecondaryText, appearance_));
   } else {
     detail_->setFont(Typography::body());
-    QPalette look = detail_->palette();
-    look.setColor(QPalette::WindowText, qColour(Palette::label, appearance_));
-    detail_->setPalette(look);
+    setWordsColour(detail_, qColour(Palette::label, appearance_));
   }
 }
 

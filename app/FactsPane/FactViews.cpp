@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -12,14 +14,7 @@ namespace tallowmere::app {
 
 QLabel* factWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent,
                   bool wraps) {
-  auto* label = new QLabel(words, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Typography::callout());
-  label->setWordWrap(wraps);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
-  return label;
+  return plainTextLabel(words, Typography::callout(), qColour(colour, appearance), parent, wraps);
 }
 
 FactsPaneLine::FactsPaneLine(const QString& words, Appearance appearance, QWidget* parent) : QWidget(parent) {
@@ -38,21 +33,13 @@ QString FactsPaneLine::words() const { return words_->text(); }
 
 FactsGroup::FactsGroup(const QString& heading, bool last, Appearance appearance, QWidget* parent)
     : QWidget(parent), hairline_(qColour(Palette::libraryHairline, appearance)), last_(last) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 8, 0, 8);
-  column->setSpacing(2);
-  auto* title = new QLabel(heading, this);
-  title->setTextFormat(Qt::PlainText);
-  title->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
-  QPalette palette = title->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
-  title->setPalette(palette);
+  auto* column = columnOn(this, 2, {0, 8, 0, 8});
+  auto* title = plainTextLabel(heading, Typography::weighted(Typography::subheadline(), QFont::DemiBold), this, false);
+  setWordsColour(title, qColour(Palette::librarySecondaryText, appearance));
   title->setContentsMargins(0, 0, 0, 2);
   title->setAccessibleName(heading);
   column->addWidget(title);
-  rows_ = new QVBoxLayout;
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(2);
+  rows_ = innerColumn(2, {0, 0, 0, 0});
   column->addLayout(rows_);
   setAccessibleName(heading);
 }
@@ -70,9 +57,7 @@ void FactsGroup::paintEvent(QPaintEvent*) {
 FactRow::FactRow(const QString& label, const QString& value, const PaletteColour& colour, Appearance appearance,
                  QWidget* parent)
     : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto* row = rowOn(this, 10);
   name_ = factWords(label, Palette::librarySecondaryText, appearance, this, false);
   name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   value_ = factWords(value, colour, appearance, this, false);

@@ -9,6 +9,7 @@
 #include "app/FactsPane/HistoryView.hpp"
 #include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/ScreenshotStatusView.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -33,9 +34,7 @@ FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings&
       views_(std::move(views)) {
   setObjectName("library.factsPane");
   setAccessibleName(qWords(strings_, L10n::toolbarFactsPane));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   strip_ = new FactsPaneTabStrip(qWords(strings_, L10n::factsPaneViewPicker), appearance_, this);
   strip_->choose = [this](int position) { choose(position); };
   column->addWidget(strip_);

@@ -9,6 +9,7 @@
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/CopyLineView.hpp"
 #include "app/UI/ColourMark.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -30,10 +31,7 @@ QWidget* historyDot(Appearance appearance, QWidget* parent) {
 }
 
 QWidget* historyEvent(const QString& time, const QString& words, Appearance appearance, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(historySpacing);
+  auto [line, row] = rowWidget(historySpacing, {}, parent);
   auto* clock = factWords(time, Palette::librarySecondaryText, appearance, line, false);
   clock->setFont(Typography::subheadline());
   clock->setFixedWidth(std::max(historyClockWidth, clock->sizeHint().width()));
@@ -67,9 +65,7 @@ HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, co
                          std::function<void(const ConflictCopy&)> takeBack, QWidget* parent)
     : QWidget(parent) {
   setObjectName("library.history");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 8, 14, 8);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2, {14, 8, 14, 8});
   auto* day = factWords(QString::fromStdString(DisplayFormats::dayHeading(start, strings.locale())),
                         Palette::librarySecondaryText, appearance, this);
   day->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
@@ -91,9 +87,7 @@ HistoryView::HistoryView(const L10n::Strings& strings, Appearance appearance, co
     if (conflict.thisComputersEdit && takeBack) column->addLayout(historyTakeBack(strings, conflict, takeBack, this));
   }
   if (copy) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(historyClockWidth + historySpacing, 0, 0, 0);
-    row->setSpacing(historySpacing);
+    auto* row = innerRow(historySpacing, {historyClockWidth + historySpacing, 0, 0, 0});
     row->addWidget(historyDot(appearance, this), 0, Qt::AlignVCenter);
     auto* line = new CopyLineView(strings, appearance, this);
     line->showLine(copy);

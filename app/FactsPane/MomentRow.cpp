@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -22,15 +24,8 @@ namespace {
 using A = L10n::Argument;
 
 QLabel* momentWords(const QString& words, const PaletteColour& colour, Appearance appearance, QWidget* parent) {
-  auto* label = new QLabel(words, parent);
-  label->setTextFormat(Qt::PlainText);
   // A long name goes on to the next line rather than past the pane's edge.
-  label->setWordWrap(true);
-  label->setFont(Typography::subheadline());
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
-  return label;
+  return plainTextLabel(words, Typography::subheadline(), qColour(colour, appearance), parent);
 }
 
 }  // namespace
@@ -39,12 +34,9 @@ MomentRow::MomentRow(const Mark& mark, Acts acts, const L10n::Strings& strings, 
     : QWidget(parent), mark_(mark), acts_(std::move(acts)), strings_(strings) {
   const QString id = QString::fromStdString(mark.markID.text()).toUpper();
   setObjectName("library.moment." + id);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2);
 
-  auto* first = new QHBoxLayout;
-  first->setSpacing(8);
+  auto* first = innerRow(8);
   auto* play = new QToolButton(this);
   play->setObjectName("library.moment.play." + id);
   play->setAutoRaise(true);
@@ -72,9 +64,7 @@ MomentRow::MomentRow(const Mark& mark, Acts acts, const L10n::Strings& strings, 
       qText(strings.fill(L10n::markLineSpokenFormat, {A::text("time", time), A::text("name", mark.name)})));
   column->addLayout(first);
 
-  auto* second = new QHBoxLayout;
-  second->setContentsMargins(24, 0, 0, 0);
-  second->setSpacing(8);
+  auto* second = innerRow(8, {24, 0, 0, 0});
   if (mark.canMove) {
     auto* move = new LinkButton(qText(strings.words(L10n::moveTo)), Typography::subheadline(), appearance, this);
     move->setObjectName("library.moment.move." + id);

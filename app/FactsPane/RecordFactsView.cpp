@@ -25,6 +25,7 @@
 #include "app/Sharing/LibrarySharingViews.hpp"
 #include "app/Sharing/ShareFactRow.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -135,9 +136,7 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   auto* content = new QWidget(this);
   content->setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  column_ = new QVBoxLayout(content);
-  column_->setContentsMargins(14, 0, 14, 0);
-  column_->setSpacing(0);
+  column_ = columnOn(content, 0, {14, 0, 14, 0});
   // The column is as wide as the pane, never as wide as its widest row wants: a speaker's pane
   // with long marks would otherwise push every fact past the pane's right edge, where it is cut.
   // Its height still grows with its rows, and the pane scrolls.
@@ -152,9 +151,7 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
   list_->setObjectName("library.speakers.list");
   list_->setFocusPolicy(Qt::StrongFocus);
   list_->installEventFilter(this);
-  listColumn_ = new QVBoxLayout(list_);
-  listColumn_->setContentsMargins(0, 0, 0, 0);
-  listColumn_->setSpacing(0);
+  listColumn_ = columnOn(list_, 0);
   speakers_->rows().addWidget(list_);
   happened_ = new QWidget(content);
   happened_->setLayout(new QVBoxLayout);
@@ -305,13 +302,10 @@ void RecordFactsView::buildSpeakers() {
   }
   for (const auto& person : speakers.attendees) {
     const QString name = qText(person.name.empty() ? strings_.words(L10n::libraryMe) : person.name);
-    auto* row = new QWidget(list_);
+    auto [row, line] = rowWidget(8, {0, 3, 0, 3}, list_);
     row->setObjectName("library.speakers.attendee");
     row->setAccessibleName(name);
     row->setAccessibleDescription(qText(strings_.words(L10n::personAttendee)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 3, 0, 3);
-    line->setSpacing(8);
     auto* badge = factWords(qText(Initials::of(qText(name.toStdString()).toStdString())), Palette::librarySecondaryText,
                             appearance_, row, false);
     badge->setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
@@ -320,8 +314,7 @@ void RecordFactsView::buildSpeakers() {
     badge->setStyleSheet(
         QString("background: %1; border-radius: 11px;").arg(qColour(Palette::libraryFace, appearance_).name()));
     line->addWidget(badge, 0, Qt::AlignTop);
-    auto* words = new QVBoxLayout;
-    words->setSpacing(0);
+    auto* words = innerColumn(0);
     words->addWidget(factWords(name, Palette::label, appearance_, row));
     auto* attended =
         factWords(qText(strings_.words(L10n::personAttendee)), Palette::librarySecondaryText, appearance_, row);
@@ -417,8 +410,7 @@ void RecordFactsView::buildHappened() {
       new FactsGroup(qText(strings_.words(L10n::factsWhatHasHappened)), happened.last, appearance_, happened_);
   group->setObjectName("library.facts.whatHasHappened");
   if (happened.copy) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto* row = innerRow(10);
     auto* label =
         factWords(qText(strings_.words(L10n::factsMarkdown)), Palette::librarySecondaryText, appearance_, group, false);
     auto* line = new CopyLineView(strings_, appearance_, group);
@@ -471,15 +463,12 @@ void RecordFactsView::addEveryMeetingWaiting(FactsGroup& group) {
 void RecordFactsView::addKeptBack(FactsGroup& group, const KeptBackLine& line) {
   auto* block = new QWidget(&group);
   block->setObjectName("library.inspector.keptBack");
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(block, 2);
   const auto names = strings_.list(line.names);
   column->addWidget(new FactRow(qText(strings_.words(L10n::factsSharedWith)),
                                 qText(line.keptBack ? strings_.words(L10n::factsKeptBackNoOne) : names), Palette::label,
                                 appearance_, block));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(10);
+  auto* row = innerRow(10);
   auto* words = factWords(qText(line.keptBack ? strings_.fill(L10n::factsKeptBackFromFormat, {A::text("names", names)})
                                               : strings_.words(L10n::factsKeptBackWill)),
                           Palette::librarySecondaryText, appearance_, block);
@@ -501,9 +490,7 @@ void RecordFactsView::addKeptBack(FactsGroup& group, const KeptBackLine& line) {
 void RecordFactsView::addWebRow(FactsGroup& group, bool onTheWeb) {
   auto* row = new QWidget(&group);
   row->setObjectName("facts.onTheWeb");
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
+  auto* line = rowOn(row, 10);
   auto* label =
       factWords(qText(strings_.words(L10n::accountOnTheWeb)), Palette::librarySecondaryText, appearance_, row, false);
   label->setFont(Typography::callout());

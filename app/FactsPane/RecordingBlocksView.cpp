@@ -8,6 +8,7 @@
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Record/RecordingDownloadBar.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -33,9 +34,7 @@ RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearanc
                                          QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance), acts_(std::move(acts)) {
   setObjectName("library.factsPane.recording");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 8, 0, 8);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2, {0, 8, 0, 8});
   const QString title = QString::fromStdString(strings.words(L10n::factsHowRecorded));
   // The header: the whole row opens and closes the section.
   auto* header = new QPushButton(this);
@@ -46,9 +45,7 @@ RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearanc
   header->setAccessibleName(title);
   header->setAccessibleDescription(qText(section.summary));
   header->setStyleSheet("QPushButton { border: none; text-align: left; padding: 0; background: transparent; }");
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto* row = rowOn(header, 10);
   auto* chevron = factWords(open ? QStringLiteral("▾") : QStringLiteral("▸"), Palette::librarySecondaryText, appearance,
                             header, false);
   auto* heading = factWords(title, Palette::librarySecondaryText, appearance, header, false);
@@ -75,9 +72,7 @@ RecordingBlocksView::RecordingBlocksView(const L10n::Strings& strings, Appearanc
 QWidget* RecordingBlocksView::block(const RecordingBlocks::Block& block) {
   auto* widget = new QWidget(this);
   if (!block.identifier.empty()) widget->setObjectName(QString::fromStdString(block.identifier));
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = columnOn(widget, 8);
   if (block.title) {
     auto* title = factWords(qText(*block.title), toneColour(block.titleTone), appearance_, widget);
     title->setFont(Typography::weighted(Typography::callout(), QFont::Medium));
@@ -109,10 +104,7 @@ QWidget* RecordingBlocksView::block(const RecordingBlocks::Block& block) {
 }
 
 QWidget* RecordingBlocksView::placeLines(const RecordingBlocks::Place& place) {
-  auto* widget = new QWidget(this);
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto [widget, column] = columnWidget(8, {}, this);
   const bool trouble = RecordingPlaceLine::isTrouble(place.place);
   auto* line = factWords(qText(RecordingPlaceLine::words(strings_, place.place)),
                          trouble ? Palette::errorText : Palette::librarySecondaryText, appearance_, widget);

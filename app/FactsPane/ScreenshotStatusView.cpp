@@ -9,6 +9,8 @@
 
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -20,11 +22,8 @@ namespace tallowmere::app {
 ScreenshotStatusView::ScreenshotStatusView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.screenshot");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
+  auto* column = columnOn(this, 8);
+  auto* row = innerRow(8);
   reading_ = new QProgressBar(this);
   reading_->setRange(0, 0);
   reading_->setFixedSize(16, 16);
@@ -66,9 +65,7 @@ void ScreenshotStatusView::show(const LibraryScreenshot& state, bool notKept) {
   words_->setText(text);
   words_->setAlignment(drag ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
   words_->setFont(drag ? Typography::weighted(Typography::callout(), QFont::Medium) : Typography::callout());
-  QPalette palette = words_->palette();
-  palette.setColor(QPalette::WindowText, qColour(*colour, appearance_));
-  words_->setPalette(palette);
+  setWordsColour(words_, qColour(*colour, appearance_));
   reading_->setVisible(state.is<S::Reading>());
   const auto* added = std::get_if<S::Added>(&state.value);
   undo_->setVisible(added && added->count >= 1);

@@ -15,6 +15,8 @@
 #include "app/FactsPane/VoiceLineRow.hpp"
 #include "app/Library/LibraryWords.hpp"
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -38,13 +40,7 @@ using A = L10n::Argument;
 
 QLabel* paneWords(const QString& words, const QFont& font, const PaletteColour& colour, Appearance appearance,
                   QWidget* parent, const char* identifier = nullptr) {
-  auto* label = new QLabel(words, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  auto* label = plainTextLabel(words, font, qColour(colour, appearance), parent);
   if (identifier) label->setObjectName(identifier);
   return label;
 }
@@ -157,9 +153,7 @@ SpeakerPane::SpeakerPane(std::shared_ptr<LibraryModel> library, const L10n::Stri
       facts_(std::move(facts)) {
   setObjectName("library.pane");
   setAccessibleName(title());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 10, 14, 10);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6, {14, 10, 14, 10});
   const auto& evidence = facts_.evidence;
   column->addWidget(
       paneWords(qText(strings_.fill(L10n::evidenceSubtitleFormat,
@@ -211,9 +205,7 @@ void SpeakerPane::addProposal(QVBoxLayout& column) {
     ground.setAlphaF(0.08);
     box->setStyleSheet(QString("#library\\.pane\\.conflict { background: %1; border-radius: 7px; }")
                            .arg(ground.name(QColor::HexArgb)));
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(10, 10, 10, 10);
-    inner->setSpacing(8);
+    auto* inner = columnOn(box, 8, {10, 10, 10, 10});
     inner->addWidget(paneWords(qText(strings_.words(L10n::conflictQuestion)),
                                Typography::weighted(Typography::callout(), QFont::Medium), Palette::warningText,
                                appearance_, box));
@@ -265,11 +257,8 @@ MomentRow::Acts momentActs(const std::weak_ptr<LibraryModel>& weak, const base::
 
 void SpeakerPane::addMoments(QVBoxLayout& column) {
   const auto& moments = facts_.evidence.moments;
-  auto* block = new QWidget(this);
+  auto [block, rows] = columnWidget(8, {}, this);
   block->setObjectName("library.pane.moments");
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
   const QString heading =
       qText(strings_.fill(L10n::marksHeaderFormat, {A::count("count", std::int64_t(moments.size()))}));
   block->setAccessibleName(heading);
@@ -282,10 +271,7 @@ void SpeakerPane::addMoments(QVBoxLayout& column) {
 }
 
 void SpeakerPane::addUnlanded(QVBoxLayout& column) {
-  auto* block = new QWidget(this);
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
+  auto [block, rows] = columnWidget(8, {}, this);
   std::vector<std::string> times;
   for (const auto& mark : facts_.unlanded) times.push_back(ElapsedClock::panel(mark.time));
   rows->addWidget(paneWords(qText(L10n::unlanded(strings_, times)), Typography::callout(),
@@ -299,11 +285,8 @@ void SpeakerPane::addUnlanded(QVBoxLayout& column) {
 }
 
 void SpeakerPane::addVoices(QVBoxLayout& column) {
-  auto* block = new QWidget(this);
+  auto [block, rows] = columnWidget(8, {}, this);
   block->setObjectName("library.pane.voices");
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
   const QString heading =
       qText(strings_.fill(L10n::paneVoicesHeadingFormat, {A::count("count", std::int64_t(facts_.voices.size()))}));
   block->setAccessibleName(heading);
@@ -368,11 +351,8 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* list = new QWidget(scroll);
+  auto [list, rows] = columnWidget(2, {}, scroll);
   list->setAutoFillBackground(false);
-  auto* rows = new QVBoxLayout(list);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(2);
   std::weak_ptr<LibraryModel> weak = library_;
   const QFont timeFont = Typography::subheadline();
   const QFont textFont = Typography::callout();
@@ -383,9 +363,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     row->setObjectName(QString("library.speakers.turn.%1").arg(turn.index));
     row->setFlat(true);
     row->setAccessibleName(qText(L10n::libraryTurnSpoken(strings_, time, turn.speaker, turn.text)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto* line = rowOn(row, 8);
     auto* at = paneWords(qText(time), timeFont, Palette::librarySecondaryText, appearance_, row);
     at->setWordWrap(false);
     at->setFixedWidth(58);
@@ -393,9 +371,7 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
     text->setObjectName("library.speakers.turnWords");
     text->setTextFormat(Qt::PlainText);
     text->setFont(textFont);
-    QPalette colours = text->palette();
-    colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance_));
-    text->setPalette(colours);
+    setWordsColour(text, qColour(Palette::label, appearance_));
     text->setToolTip(qText(turn.text).toHtmlEscaped());
     at->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/Library/StateGlyph.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -90,24 +92,14 @@ class SpeakerShareBar final : public QWidget {
 SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.speakers.line");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 3, 0, 3);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8, {0, 3, 0, 3});
   badge_ = new SpeakerBadge(*this, appearance, this);
   row->addWidget(badge_, 0, Qt::AlignTop);
-  auto* column = new QVBoxLayout;
-  column->setSpacing(0);
-  name_ = new QLabel(this);
-  name_->setTextFormat(Qt::PlainText);
-  name_->setFont(Typography::callout());
-  second_ = new QLabel(this);
-  second_->setTextFormat(Qt::PlainText);
-  second_->setFont(Typography::subheadline());
-  QPalette palette = second_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
-  second_->setPalette(palette);
-  palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
-  name_->setPalette(palette);
+  auto* column = innerColumn(0);
+  name_ = plainTextLabel({}, Typography::callout(), this, false);
+  second_ = plainTextLabel({}, Typography::subheadline(), this, false);
+  setWordsColour(second_, qColour(Palette::librarySecondaryText, appearance));
+  setWordsColour(name_, qColour(Palette::label, appearance));
   bar_ = new SpeakerShareBar(*this, appearance, this);
   bar_->setObjectName("library.speakers.share");
   glyph_ = new StateGlyph(strings, appearance, this);
@@ -115,8 +107,7 @@ SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWid
     if (keep) keep();
   };
   glyph_->hide();
-  auto* nameLine = new QHBoxLayout;
-  nameLine->setSpacing(10);
+  auto* nameLine = innerRow(10);
   nameLine->addWidget(name_);
   nameLine->addWidget(glyph_, 0, Qt::AlignVCenter);
   nameLine->addStretch(1);

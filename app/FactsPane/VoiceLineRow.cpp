@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -17,12 +18,8 @@ VoiceLineRow::VoiceLineRow(const VoiceLine& voice, const QString& words, const Q
   setObjectName(QString("library.pane.voice.%1").arg(voice.number));
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(4, 2, 4, 2);
-  words_ = new QLabel(words, this);
-  words_->setTextFormat(Qt::PlainText);
-  words_->setFont(Typography::callout());
-  QPalette palette = words_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
-  words_->setPalette(palette);
+  words_ = plainTextLabel(words, Typography::callout(), this, false);
+  setWordsColour(words_, qColour(Palette::label, appearance));
   line->addWidget(words_, 1);
   setAccessibleName(words);
   // The person's own voice is theirs already: it names nothing and takes no focus.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Shell/Placement.hpp"
+#include "app/UI/Layouts.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Localization/Keys.hpp"
@@ -47,13 +48,10 @@ FirstRunWindow::FirstRunWindow(std::shared_ptr<AppModel> model, Words words, std
   setWindowTitle(words_.of(L10n::firstRunTitle.literal));
   setAccessibleName(words_.of(L10n::firstRunTitle.literal));
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(28, 28, 28, 28);
-  column->setSpacing(16);
+  auto* column = columnOn(this, 16, {28, 28, 28, 28});
   column->setSizeConstraint(QLayout::SetFixedSize);
 
-  auto* headingGroup = new QVBoxLayout;
-  headingGroup->setSpacing(4);
+  auto* headingGroup = innerColumn(4);
   auto* heading = wrappingLabel(words_.of(L10n::termsHeading.literal), "terms.heading");
   QFont headingFont = heading->font();
   headingFont.setFamily("serif");
@@ -72,8 +70,7 @@ FirstRunWindow::FirstRunWindow(std::shared_ptr<AppModel> model, Words words, std
   warranty->setStyleSheet("QLabel { background: palette(midlight); border-radius: 8px; }");
   column->addWidget(warranty);
 
-  auto* links = new QHBoxLayout;
-  links->setSpacing(8);
+  auto* links = innerRow(8);
   auto* policy = linkButton(words_.of(L10n::privacyPolicyLink.literal), "terms.link.policy");
   auto* terms = linkButton(words_.of(L10n::privacyTermsLink.literal), "terms.link.terms");
   connect(policy, &QPushButton::clicked, [openAddress, site] { openAddress(LegalDocuments::policyAddress(site)); });

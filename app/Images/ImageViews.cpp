@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/Images/ScreenshotTarget.hpp"
+#include "app/UI/Layouts.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 
@@ -38,11 +39,8 @@ ScreenshotTarget* screenshotTarget(const Context& context, QWidget* parent) {
 }
 
 QWidget* factsPane(const Context& context, QWidget* parent) {
-  auto* pane = new QWidget(parent);
+  auto [pane, column] = columnWidget(0, {}, parent);
   pane->setObjectName("library.facts.images");
-  auto* column = new QVBoxLayout(pane);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
   column->addWidget(imagesTab(context, pane), 1);
   column->addWidget(new ScreenshotRow(context, pane));
   return pane;

@@ -18,6 +18,8 @@
 #include "app/Images/ImageSpoken.hpp"
 #include "app/Library/DragReading.hpp"
 #include "app/Library/DropOutline.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -45,14 +47,8 @@ constexpr int tabHeadingGap = 8;
 constexpr int tabTextGap = 4;
 
 QLabel* imagesTabLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  auto* label = plainTextLabel(text, font, colour, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(font);
-  QPalette look = label->palette();
-  look.setColor(QPalette::WindowText, colour);
-  label->setPalette(look);
   return label;
 }
 
@@ -72,9 +68,7 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
 
   empty_ = new QWidget(pages_);
   empty_->setObjectName("library.images.empty");
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->setContentsMargins(tabInset, tabInset, tabInset, tabInset);
-  emptyColumn->setSpacing(4);
+  auto* emptyColumn = columnOn(empty_, 4, {tabInset, tabInset, tabInset, tabInset});
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance);
   emptyColumn->addStretch(1);
   emptyColumn->addWidget(imagesTabLabel(qWords(strings_, L10n::imagesEmpty), Typography::callout(), secondary, empty_));

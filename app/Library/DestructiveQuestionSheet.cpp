@@ -5,20 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-QLabel* wrapped(const QString& text, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  return label;
-}
-
-}  // namespace
 
 DestructiveQuestionSheet::DestructiveQuestionSheet(Question question, QWidget* parent)
     : QDialog(parent), question_(std::move(question)) {
@@ -27,14 +18,12 @@ DestructiveQuestionSheet::DestructiveQuestionSheet(Question question, QWidget* p
   setAccessibleName(question_.title);
   setFixedWidth(420);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {20, 20, 20, 20});
   column->setSizeConstraint(QLayout::SetFixedSize);
-  auto* title = wrapped(question_.title, Typography::weighted(Typography::body(), QFont::DemiBold), this);
+  auto* title = plainTextLabel(question_.title, Typography::weighted(Typography::body(), QFont::DemiBold), this);
   title->setObjectName("question.title");
   title->setFixedWidth(380);
-  auto* message = wrapped(question_.message, Typography::callout(), this);
+  auto* message = plainTextLabel(question_.message, Typography::callout(), this);
   message->setObjectName("question.message");
   message->setFixedWidth(380);
   column->addWidget(title);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -54,10 +55,8 @@ ImagePreview::ImagePreview(std::vector<Item> items, std::size_t first, QWidget* 
   picture_->setAlignment(Qt::AlignCenter);
   picture_->setMinimumSize(1, 1);
   picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  caption_ = new QLabel(this);
-  caption_->setTextFormat(Qt::PlainText);
+  caption_ = plainTextLabel({}, Typography::callout(), this, false);
   caption_->setAlignment(Qt::AlignHCenter);
-  caption_->setFont(Typography::callout());
   caption_->setObjectName("library.image.caption");
   column->addWidget(picture_, 1);
   column->addWidget(caption_);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -114,10 +115,7 @@ LibrarySidebar::LibrarySidebar(const LibraryActions& actions, const L10n::String
 }
 
 QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Strings& strings) {
-  auto* tree = new QWidget(this);
-  auto* column = new QVBoxLayout(tree);
-  column->setContentsMargins(8, 8, 8, 8);
-  column->setSpacing(2);
+  auto [tree, column] = columnWidget(2, {8, 8, 8, 8}, this);
   allRecords_ =
       row(tree, qWords(strings, L10n::sidebarAllRecords), appearance_, true, "library.sidebar.allRecords", [this] {
         if (showAllRecords) showAllRecords();
@@ -142,10 +140,7 @@ QWidget* LibrarySidebar::makeTree(const LibraryActions& actions, const L10n::Str
 }
 
 QWidget* LibrarySidebar::makeRail(const LibraryActions& actions, const L10n::Strings& strings) {
-  auto* rail = new QWidget(this);
-  auto* column = new QVBoxLayout(rail);
-  column->setContentsMargins(0, 8, 0, 8);
-  column->setSpacing(2);
+  auto [rail, column] = columnWidget(2, {0, 8, 0, 8}, this);
   auto add = [&](SidebarRow* item) {
     item->setFixedWidth(railItemWidth);
     column->addWidget(item, 0, Qt::AlignHCenter);

@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -17,28 +19,12 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
-namespace {
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-  return label;
-}
-
-}  // namespace
 
 MessageBand::MessageBand(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), appearance_(appearance) {
   setObjectName("library.message.band");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16 + 10, 10 + 10, 16 + 10, 10);
-  row->setSpacing(8);
-  text_ = plainLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
+  auto* row = rowOn(this, 8, {16 + 10, 10 + 10, 16 + 10, 10});
+  text_ = plainTextLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
   text_->setObjectName("library.message");
   auto* closeButton = new QToolButton(this);
   closeButton->setObjectName("library.message.close");
@@ -64,18 +50,16 @@ void MessageBand::paintEvent(QPaintEvent*) {
 
 EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {16, 16, 16, 16});
   QFont titleFont = Typography::weighted(Typography::title3(), QFont::DemiBold);
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
   titleFont.setStyleHint(QFont::Serif);
   titleFont.setFamilies({QStringLiteral("serif")});
-  auto* title = plainLabel(QString::fromStdString(strings.words(L10n::libraryEmptyTitle)), titleFont,
-                           qColour(Palette::label, appearance), this);
+  auto* title = plainTextLabel(QString::fromStdString(strings.words(L10n::libraryEmptyTitle)), titleFont,
+                               qColour(Palette::label, appearance), this);
   title->setObjectName("library.empty");
-  auto* detail = plainLabel(QString::fromStdString(strings.words(L10n::libraryEmptyDetail)), Typography::body(),
-                            qColour(Palette::librarySecondaryText, appearance), this);
+  auto* detail = plainTextLabel(QString::fromStdString(strings.words(L10n::libraryEmptyDetail)), Typography::body(),
+                                qColour(Palette::librarySecondaryText, appearance), this);
   detail->setMaximumWidth(420);
   // Centred, a wrapping label is given only the width it guesses: the sentence's own, up to the most.
   detail->setMinimumWidth(std::min(420, detail->fontMetrics().horizontalAdvance(detail->text()) + 2));
@@ -92,11 +76,9 @@ EmptyLibraryView::EmptyLibraryView(const L10n::Strings& strings, Appearance appe
   });
   terms_ = new QWidget(this);
   terms_->setObjectName("library.empty.terms");
-  auto* termsLine = new QHBoxLayout(terms_);
-  termsLine->setContentsMargins(0, 0, 0, 0);
-  termsLine->setSpacing(6);
-  auto* termsWords = plainLabel(QString::fromStdString(strings.words(L10n::panelTermsPressed)), Typography::callout(),
-                                qColour(Palette::librarySecondaryText, appearance), terms_);
+  auto* termsLine = rowOn(terms_, 6);
+  auto* termsWords = plainTextLabel(QString::fromStdString(strings.words(L10n::panelTermsPressed)),
+                                    Typography::callout(), qColour(Palette::librarySecondaryText, appearance), terms_);
   termsWords->setWordWrap(false);  // one line beside its link: a centred wrapping label is cut
   termsLine->addWidget(termsWords);
   auto* showTermsLink = new LinkButton(QString::fromStdString(strings.words(L10n::panelTermsShow)),
@@ -132,7 +114,7 @@ void EmptyLibraryView::show(bool canStart, bool offersStart, bool canImport, boo
 StateView::StateView(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
-  title_ = plainLabel({}, Typography::weighted(Typography::body(), QFont::DemiBold), QColor(), this);
+  title_ = plainTextLabel({}, Typography::weighted(Typography::body(), QFont::DemiBold), QColor(), this);
   title_->setObjectName("library.state");
   title_->setAlignment(Qt::AlignHCenter);
   column->addStretch(1);
@@ -142,9 +124,7 @@ StateView::StateView(Appearance appearance, QWidget* parent) : QWidget(parent), 
 
 void StateView::show(const QString& title, const PaletteColour& colour) {
   title_->setText(title);
-  QPalette palette = title_->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance_));
-  title_->setPalette(palette);
+  setWordsColour(title_, qColour(colour, appearance_));
 }
 
 QString StateView::title() const { return title_->text(); }
@@ -184,12 +164,10 @@ class MergeProgressView::Bar final : public QWidget {
 MergeProgressView::MergeProgressView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings) {
   setObjectName("library.merge.progress");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(8);
-  sentence_ = plainLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
+  auto* column = columnOn(this, 8, {16, 16, 16, 16});
+  sentence_ = plainTextLabel({}, Typography::callout(), qColour(Palette::label, appearance), this);
   bar_ = new Bar(appearance, this);
-  opensHere_ = plainLabel({}, Typography::subheadline(), qColour(Palette::librarySecondaryText, appearance), this);
+  opensHere_ = plainTextLabel({}, Typography::subheadline(), qColour(Palette::librarySecondaryText, appearance), this);
   for (auto* label : {sentence_, opensHere_}) label->setAlignment(Qt::AlignHCenter);
   column->addStretch(1);
   column->addWidget(sentence_);

@@ -41,6 +41,8 @@
 #include "app/Record/Video/VideoWindow.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -225,9 +227,7 @@ QWidget* LibraryWindow::makeListPane() {
   pane->setObjectName("library.listPane");
   pane->setAccessibleName(qWords(strings_, L10n::libraryRecords));
   pane->setMinimumWidth(listMinimum);
-  auto* column = new QVBoxLayout(pane);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(pane, 0);
   // Every key typed narrows the list at once: the records' words are kept folded, what was said
   // is asked of the store's index.
   search_ = new QLineEdit(pane);
@@ -246,15 +246,11 @@ QWidget* LibraryWindow::makeListPane() {
     clear->setVisible(!text.isEmpty());
     library_->records().searchText.set(text.toStdString());
   });
-  band_ = new QLabel(pane);
+  band_ = plainTextLabel({}, Typography::callout(), pane, false);
   band_->setObjectName("library.list.count");
-  band_->setTextFormat(Qt::PlainText);
-  band_->setFont(Typography::callout());
   band_->setFixedHeight(28);
   band_->setContentsMargins(18, 0, 0, 0);
-  QPalette palette = band_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance_));
-  band_->setPalette(palette);
+  setWordsColour(band_, qColour(Palette::librarySecondaryText, appearance_));
   // Under a person's or a series' filter the band names it and offers the whole list again.
   showAll_ = new LinkButton(qWords(strings_, L10n::listShowAll), Typography::callout(), appearance_, pane);
   showAll_->setObjectName("library.list.showAll");
@@ -320,9 +316,7 @@ QWidget* LibraryWindow::makeMiddlePane() {
   middle_->setObjectName("library.middle");
   middle_->setAccessibleName(qWords(strings_, L10n::libraryWindowTitle));
   middle_->setMinimumWidth(LibraryLayout::middleMinimum);
-  auto* column = new QVBoxLayout(middle_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(middle_, 0);
   message_ = new MessageBand(strings_, appearance_, middle_);
   message_->setText(qWords(strings_, L10n::storeRebuilt));
   message_->close = [this] { library_->closeRebuiltMessage(); };

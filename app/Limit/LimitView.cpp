@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -35,29 +37,18 @@ LimitView::LimitView(std::shared_ptr<AppModel> model, LimitActions actions, cons
   palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
   setPalette(palette);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 18, 18, 16);
-  column->setSpacing(16);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(4);
-  title_ = new QLabel(this);
+  auto* column = columnOn(this, 16, {18, 18, 18, 16});
+  auto* texts = innerColumn(4);
+  title_ = plainTextLabel({}, Typography::weighted(Typography::body(), QFont::DemiBold), this);
   title_->setObjectName("limit.title");
-  title_->setTextFormat(Qt::PlainText);
-  title_->setWordWrap(true);
-  title_->setFont(Typography::weighted(Typography::body(), QFont::DemiBold));
-  countdown_ = new QLabel(this);
+  countdown_ = plainTextLabel({}, Typography::callout(), this, false);
   countdown_->setObjectName("limit.countdown");
-  countdown_->setTextFormat(Qt::PlainText);
-  countdown_->setFont(Typography::callout());
-  auto countdownPalette = countdown_->palette();
-  countdownPalette.setColor(QPalette::WindowText, qColour(Palette::cardSecondaryText, appearance));
-  countdown_->setPalette(countdownPalette);
+  setWordsColour(countdown_, qColour(Palette::cardSecondaryText, appearance));
   texts->addWidget(title_);
   texts->addWidget(countdown_);
   column->addLayout(texts);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   buttons->addStretch();
   finishNow_ = new QPushButton(qText(strings_.words(L10n::limitFinishNow)), this);
   finishNow_->setObjectName("limit.finishNow");

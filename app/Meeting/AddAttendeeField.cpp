@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formats/Attendees.hpp"
@@ -33,9 +34,7 @@ bool endsNames(const QString& text) {
 
 AddAttendeeField::AddAttendeeField(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
   const auto& strings = context_.strings;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   field_ = new QLineEdit(this);
   field_->setObjectName("meeting.addAttendee");
   field_->setPlaceholderText(qText(strings.words(L10n::addAttendeePlaceholder)));
@@ -51,9 +50,7 @@ AddAttendeeField::AddAttendeeField(MeetingViewContext context, QWidget* parent) 
   list_->setObjectName("meeting.suggestions");
   static_cast<RoundedGround*>(list_)->setLook({qColour(Palette::cardFill, context_.appearance),
                                                qColour(Palette::separator, context_.appearance), 0.5, false, 6});
-  listRows_ = new QVBoxLayout(list_);
-  listRows_->setContentsMargins(4, 4, 4, 4);
-  listRows_->setSpacing(0);
+  listRows_ = columnOn(list_, 0, {4, 4, 4, 4});
   column->addSpacing(0);
   column->addWidget(list_);
   list_->hide();

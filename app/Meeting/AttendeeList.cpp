@@ -6,6 +6,7 @@
 #include "app/Meeting/AttendeeRow.hpp"
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/SpeakingButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MeetingSentences.hpp"
@@ -19,9 +20,7 @@ using namespace MeetingDrawing;
 
 AttendeeList::AttendeeList(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
   setObjectName("meeting.attendees");
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
+  column_ = columnOn(this, 0);
   none_ = plainLabel(this, Typography::callout(), Palette::cardSecondaryText, context_.appearance, "meeting.find.none");
   none_->setContentsMargins(0, 5, 0, 5);
   none_->setWordWrap(true);
@@ -74,14 +73,10 @@ std::vector<AttendeeRow*> AttendeeList::rows() const {
 UserRow::UserRow(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
   setObjectName("meeting.you");
   setMinimumHeight(34);
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(4, 0, 4, 0);
-  line->setSpacing(8);
+  auto* line = rowOn(this, 8, {4, 0, 4, 0});
   face_ = new Face({}, context_.appearance, this);
   line->addWidget(face_);
-  auto* words = new QVBoxLayout;
-  words->setContentsMargins(4, 0, 0, 0);
-  words->setSpacing(0);
+  auto* words = innerColumn(0, {4, 0, 0, 0});
   name_ = plainLabel(this, Typography::body(), Palette::label, context_.appearance);
   name_->setWordWrap(true);
   words->addWidget(name_);

@@ -10,6 +10,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/NameField.hpp"
 #include "app/Meeting/SpeakingButton.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -78,9 +79,7 @@ AttendeeRow::AttendeeRow(MeetingViewContext context, QWidget* parent) : QWidget(
   const auto& strings = context_.strings;
   setAttribute(Qt::WA_Hover);
   setMinimumHeight(34);
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(4, 0, 4, 0);
-  line->setSpacing(8);
+  auto* line = rowOn(this, 8, {4, 0, 4, 0});
   speak_ = new SpeakingButton(context_, this);
   line->addWidget(speak_);
   name_ = new NameField(context_, this);

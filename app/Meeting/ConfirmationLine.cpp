@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -20,9 +21,7 @@ namespace Facts = MeetingWindowFacts;
 ConfirmationLine::ConfirmationLine(MeetingViewContext context, bool folded, QWidget* parent)
     : QWidget(parent), context_(context) {
   const auto look = context_.appearance;
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
+  auto* line = rowOn(this, 6);
   if (!folded) {
     setMinimumHeight(28);
     check_ = new GlyphView(Glyph::checkmarkCircle, {16, 16}, qColour(Palette::success, look), this);

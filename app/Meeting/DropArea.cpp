@@ -7,6 +7,7 @@
 
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -27,11 +28,8 @@ DropArea::DropArea(MeetingViewContext context, platform::DesktopLook look, QWidg
   ground_ = new RoundedGround(this);
   ground_->setMinimumHeight(30);
   column->addWidget(ground_);
-  auto* inside = new QVBoxLayout(ground_);
-  inside->setContentsMargins(10, 4, 10, 4);
-  inside->setSpacing(2);
-  auto* first = new QHBoxLayout;
-  first->setSpacing(6);
+  auto* inside = columnOn(ground_, 2, {10, 4, 10, 4});
+  auto* first = innerRow(6);
   first->addStretch();
   line_ = plainLabel(ground_, Typography::callout(), Palette::cardTertiaryText, context_.appearance);
   line_->setWordWrap(true);

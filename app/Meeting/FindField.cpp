@@ -8,6 +8,7 @@
 
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -23,9 +24,7 @@ using A = L10n::Argument;
 FindField::FindField(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
   const auto look = context_.appearance;
   setFixedSize(150, 20);
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(6, 0, 6, 0);
-  line->setSpacing(4);
+  auto* line = rowOn(this, 4, {6, 0, 6, 0});
   line->addWidget(new GlyphView(Glyph::magnifier, {12, 12}, qColour(Palette::cardTertiaryText, look), this));
   field_ = new QLineEdit(this);
   field_->setObjectName("meeting.find");

@@ -6,6 +6,8 @@
 
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/ColourMark.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -42,9 +44,7 @@ QString footerStyle(bool prominent, Appearance look) {
 Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* parent)
     : QWidget(parent), context_(context), actions_(std::move(actions)) {
   const auto look = context_.appearance;
-  auto* line = new QHBoxLayout(this);
-  line->setContentsMargins(0, 4, 0, 0);
-  line->setSpacing(8);
+  auto* line = rowOn(this, 8, {0, 4, 0, 0});
   engine_ = plainLabel(this, Typography::callout(), Palette::cardSecondaryText, look, "meeting.engine");
   line->addWidget(engine_);
   line->addStretch();
@@ -56,15 +56,11 @@ Footer::Footer(MeetingViewContext context, MeetingActions actions, QWidget* pare
   finish_ = new QPushButton(this);
   finish_->setFont(Typography::weighted(Typography::body(), QFont::Medium));
   finish_->setStyleSheet(footerStyle(true, look));
-  auto* label = new QHBoxLayout(finish_);
-  label->setContentsMargins(13, 0, 13, 0);
-  label->setSpacing(6);
+  auto* label = rowOn(finish_, 6, {13, 0, 13, 0});
   stop_ = new ColourMark(qColour(Palette::errorBorder, look), 8, ColourMark::Shape::square, finish_);
   stop_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->addWidget(stop_);
-  finishWords_ = new QLabel(finish_);
-  finishWords_->setTextFormat(Qt::PlainText);
-  finishWords_->setFont(finish_->font());
+  finishWords_ = plainTextLabel({}, finish_->font(), finish_, false);
   finishWords_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->addWidget(finishWords_);
   line->addWidget(finish_);

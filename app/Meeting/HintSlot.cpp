@@ -5,6 +5,7 @@
 
 #include "app/Meeting/ConfirmationLine.hpp"
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -30,9 +31,7 @@ HintSlot::HintSlot(MeetingViewContext context, QWidget* parent) : QWidget(parent
   // "Press (glyph) while an attendee speaks": the words around the speaking glyph.
   glyphSentence_ = new QWidget(this);
   glyphSentence_->setObjectName("meeting.list.hint");
-  auto* sentence = new QHBoxLayout(glyphSentence_);
-  sentence->setContentsMargins(0, 0, 0, 0);
-  sentence->setSpacing(3);
+  auto* sentence = rowOn(glyphSentence_, 3);
   const auto words =
       strings.fill(L10n::listHelpFormat, {L10n::Argument::text("glyph", std::string(L10n::glyphPlaceholder))});
   const auto parts = L10n::aroundGlyph(words);
@@ -55,9 +54,7 @@ HintSlot::HintSlot(MeetingViewContext context, QWidget* parent) : QWidget(parent
 
   wellSampled_ = new QWidget(this);
   wellSampled_->setObjectName("meeting.list.hint");
-  auto* well = new QHBoxLayout(wellSampled_);
-  well->setContentsMargins(0, 0, 0, 0);
-  well->setSpacing(6);
+  auto* well = rowOn(wellSampled_, 6);
   well->addWidget(new GlyphView(Glyph::checkmarkCircle, {16, 16}, qColour(Palette::success, look), wellSampled_));
   auto* wellWords = plainLabel(wellSampled_, Typography::callout(), Palette::cardSecondaryText, look);
   wellWords->setText(qText(strings.words(L10n::everyoneWellSampled)));

@@ -17,6 +17,7 @@
 #include "app/Meeting/ScreenshotsSection.hpp"
 #include "app/Meeting/SectionHeading.hpp"
 #include "app/Meeting/TitleLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MeetingSentences.hpp"
@@ -85,20 +86,15 @@ void MeetingDetailsView::build() {
   content_ = new QWidget;
   content_->setAutoFillBackground(false);
   outer_->setWidget(content_);
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(14, 0, 14, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(content_, 0, {14, 0, 14, 0});
   column->setSizeConstraint(QLayout::SetNoConstraint);
 
   top_ = new QWidget(content_);
-  auto* topColumn = new QVBoxLayout(top_);
-  topColumn->setContentsMargins(0, 4, 0, 0);
-  topColumn->setSpacing(10);
+  auto* topColumn = columnOn(top_, 10, {0, 4, 0, 0});
   title_ = new TitleLine(
       context_, [this] { actions_.finish(); }, top_);
   topColumn->addWidget(title_);
-  auto* attendees = new QVBoxLayout;
-  attendees->setSpacing(6);
+  auto* attendees = innerColumn(6);
   attendeesHeading_ = new SectionHeading(
       context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
       [this](bool open) {
@@ -134,8 +130,7 @@ void MeetingDetailsView::build() {
   notMarked_ = plainLabel(bottom_, Typography::callout(), Palette::cardSecondaryText, look, "meeting.notMarked");
   notMarked_->setWordWrap(true);
   bottomColumn->addWidget(notMarked_);
-  auto* shots = new QVBoxLayout;
-  shots->setSpacing(6);
+  auto* shots = innerColumn(6);
   screenshotsHeading_ = new SectionHeading(
       context_, L10n::sectionScreenshots, "meeting.section.screenshots", screenshotsOpen_,
       [this](bool open) {

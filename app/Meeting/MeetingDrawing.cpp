@@ -3,15 +3,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 
 namespace tallowmere::app::MeetingDrawing {
 
 QLabel* plainLabel(QWidget* parent, const QFont& font, const PaletteColour& colour, Appearance appearance,
                    const char* objectName) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
+  auto* label = plainTextLabel({}, font, parent, false);
   setColour(label, colour, appearance);
   if (objectName) label->setObjectName(objectName);
   return label;

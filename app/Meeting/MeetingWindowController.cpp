@@ -19,6 +19,7 @@
 #include "app/Meeting/MeetingPlacement.hpp"
 #include "app/Meeting/MeetingScreens.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
@@ -99,9 +100,7 @@ MeetingWindowController::MeetingWindowController(std::shared_ptr<AppModel> model
   actions_.takeScreenshot = weakly(&MeetingWindowController::takeScreenshot);
   actions_.openScreenSettings = through([this] { hooks_.openScreenSettings(); });
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   // The desktop's title bar takes no buttons of ours: pause and resume sit in a slim bar under it.
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(14, 6, 14, 0);

@@ -11,6 +11,7 @@
 #include "app/Meeting/ConfirmationLine.hpp"
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/ThumbnailLoader.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -89,9 +90,7 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
     : QWidget(parent), context_(context), actions_(std::move(actions)) {
   const auto look = context_.appearance;
   const auto& strings = context_.strings;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6);
 
   grid_ = new QWidget(this);
   grid_->setObjectName("meeting.screenshots.thumbnails");
@@ -109,9 +108,7 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
   line_->hide();
 
   buttonRow_ = new QWidget(this);
-  auto* row = new QHBoxLayout(buttonRow_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = rowOn(buttonRow_, 8);
   take_ = new QPushButton(buttonRow_);
   take_->setObjectName("meeting.screenshot");
   take_->setFixedHeight(24);
@@ -122,9 +119,7 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
                            .arg(qColour(Palette::lineButtonFill, look).name(QColor::HexArgb),
                                 qColour(Palette::lineButtonBorder, look).name(QColor::HexArgb),
                                 qColour(Palette::lineButtonPressed, look).name(QColor::HexArgb)));
-  auto* takeLabel = new QHBoxLayout(take_);
-  takeLabel->setContentsMargins(8, 0, 8, 0);
-  takeLabel->setSpacing(7);
+  auto* takeLabel = rowOn(take_, 7, {8, 0, 8, 0});
   takeLabel->addStretch();
   takeLabel->addWidget(new GlyphView(Glyph::camera, {16, 16}, qColour(Palette::label, look), take_));
   auto* takeWords = plainLabel(take_, Typography::weighted(Typography::callout(), QFont::Medium), Palette::label, look);
@@ -141,9 +136,7 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
   auto* card = new RoundedGround(this);
   card->setLook({qColour(Palette::lineButtonFill, look), qColour(Palette::lineButtonBorder, look), 0.5, false, 7});
   refused_ = card;
-  auto* cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(10, 8, 10, 8);
-  cardColumn->setSpacing(6);
+  auto* cardColumn = columnOn(card, 6, {10, 8, 10, 8});
   auto* refusedWords =
       plainLabel(card, Typography::callout(), Palette::cardSecondaryText, look, "meeting.screenshot.refused");
   refusedWords->setText(qText(strings.words(L10n::screenshotRefused)));

@@ -7,6 +7,7 @@
 #include "app/Meeting/ConfirmationLine.hpp"
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Strings.hpp"
@@ -26,18 +27,14 @@ SectionHeading::SectionHeading(MeetingViewContext context, L10n::Key title, cons
       open_(open) {
   const auto look = context_.appearance;
   setMinimumHeight(24);
-  line_ = new QHBoxLayout(this);
-  line_->setContentsMargins(0, 0, 0, 0);
-  line_->setSpacing(8);
+  line_ = rowOn(this, 8);
   button_ = new QPushButton(this);
   button_->setObjectName(identifier);
   button_->setFlat(true);
   button_->setFocusPolicy(Qt::TabFocus);
   button_->setStyleSheet("QPushButton { border: none; background: transparent; text-align: left; }");
   button_->setAccessibleName(qText(title_));
-  auto* label = new QHBoxLayout(button_);
-  label->setContentsMargins(0, 0, 0, 0);
-  label->setSpacing(10);
+  auto* label = rowOn(button_, 10);
   chevron_ = new GlyphView(Glyph::chevronDown, {10, 10}, qColour(Palette::librarySecondaryText, look), button_);
   label->addWidget(chevron_);
   auto* words = plainLabel(button_, Typography::weighted(Typography::subheadline(), QFont::DemiBold),

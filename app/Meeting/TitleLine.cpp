@@ -6,6 +6,7 @@
 
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/ColourMark.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -31,12 +32,9 @@ TitleLine::TitleLine(MeetingViewContext context, std::function<void()> finish, Q
     : QWidget(parent), context_(context), finish_(std::move(finish)) {
   const auto& strings = context_.strings;
   const auto look = context_.appearance;
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2);
 
-  auto* top = new QHBoxLayout;
-  top->setSpacing(8);
+  auto* top = innerRow(8);
   field_ = new QLineEdit(this);
   field_->setObjectName("meeting.title");
   field_->setPlaceholderText(qText(strings.words(L10n::meetingTitlePlaceholder)));

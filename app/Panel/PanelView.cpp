@@ -10,6 +10,8 @@
 
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/SourceRow.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -30,11 +32,7 @@ namespace {
 using Source = AppModelState::Source;
 
 QLabel* plainLabel(const std::string& words, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(qText(words), parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  return label;
+  return plainTextLabel(qText(words), font, parent);
 }
 
 void paint(QWidget* widget, const PaletteColour& colour, Appearance appearance,
@@ -125,25 +123,19 @@ QPushButton* PanelView::menuRow(const std::string& title, const std::string& ide
 }
 
 void PanelView::build() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0, {0, 6, 0, 6});
 
   // The status card.
   auto* card = new QWidget(this);
   card->setObjectName("panel.card");
   card->setAutoFillBackground(true);
   paint(card, Palette::cardFill, appearance_, QPalette::Window);
-  auto* cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(12, 10, 12, 10);
-  cardColumn->setSpacing(0);
+  auto* cardColumn = columnOn(card, 0, {12, 10, 12, 10});
 
   glyph_ = new QPushButton(card);
   glyph_->setObjectName("panel.pauseOrResume");
   glyph_->setFlat(true);
-  auto* glyphRow = new QHBoxLayout(glyph_);
-  glyphRow->setContentsMargins(0, 0, 0, 0);
-  glyphRow->setSpacing(8);
+  auto* glyphRow = rowOn(glyph_, 8);
   clock_ = new QLabel(glyph_);
   clock_->setObjectName("panel.clock");
   auto clockFont = Typography::weighted(Typography::body(), QFont::DemiBold);
@@ -185,14 +177,11 @@ void PanelView::build() {
   connect(startGlyph_, &QPushButton::clicked, this, [this] { model_->recording().startRecording(); });
   cardColumn->addWidget(startGlyph_);
 
-  warningsBox_ = new QVBoxLayout;
-  warningsBox_->setSpacing(0);
+  warningsBox_ = innerColumn(0);
   cardColumn->addLayout(warningsBox_);
 
   fallback_ = new QWidget(card);
-  auto* fallbackColumn = new QVBoxLayout(fallback_);
-  fallbackColumn->setContentsMargins(0, 9, 0, 0);
-  fallbackColumn->setSpacing(7);
+  auto* fallbackColumn = columnOn(fallback_, 7, {0, 9, 0, 0});
   fallbackColumn->addWidget(separator(appearance_, fallback_));
   fallbackText_ = plainLabel("", Typography::callout(), fallback_);
   fallbackText_->setObjectName("panel.fallback.band");
@@ -206,12 +195,9 @@ void PanelView::build() {
 
   // The maker's transcription time is used up until a day; the person's own key still works.
   allowance_ = new QWidget(card);
-  auto* allowanceColumn = new QVBoxLayout(allowance_);
-  allowanceColumn->setContentsMargins(0, 9, 0, 0);
-  allowanceColumn->setSpacing(7);
+  auto* allowanceColumn = columnOn(allowance_, 7, {0, 9, 0, 0});
   allowanceColumn->addWidget(separator(appearance_, allowance_));
-  auto* allowanceLine = new QHBoxLayout;
-  allowanceLine->setSpacing(7);
+  auto* allowanceLine = innerRow(7);
   auto* allowanceDot = new QLabel(QStringLiteral("●"), allowance_);
   paint(allowanceDot, Palette::warningDot, appearance_);
   allowanceText_ = plainLabel("", Typography::callout(), allowance_);
@@ -228,9 +214,7 @@ void PanelView::build() {
   cardColumn->addWidget(allowance_);
 
   banner_ = new QWidget(card);
-  auto* bannerColumn = new QVBoxLayout(banner_);
-  bannerColumn->setContentsMargins(0, 9, 0, 0);
-  bannerColumn->setSpacing(7);
+  auto* bannerColumn = columnOn(banner_, 7, {0, 9, 0, 0});
   bannerColumn->addWidget(separator(appearance_, banner_));
   bannerText_ = plainLabel("", Typography::callout(), banner_);
   bannerText_->setObjectName("panel.banner");
@@ -300,9 +284,7 @@ void PanelView::build() {
   system_ = row(L10n::systemAudio, "panel.systemAudio", "panel.systemAudio.meter");
   connect(system_, &SourceRow::switched, this, [this](bool on) { model_->recording().setSystemAudio(on); });
   systemHint_ = new QWidget(this);
-  auto* hintColumn = new QVBoxLayout(systemHint_);
-  hintColumn->setContentsMargins(14, 0, 14, 5);
-  hintColumn->setSpacing(7);
+  auto* hintColumn = columnOn(systemHint_, 7, {14, 0, 14, 5});
   auto* hintText = plainLabel(strings_.words(L10n::systemAudioSilent), Typography::callout(), systemHint_);
   hintText->setObjectName("panel.systemAudioHint");
   paint(hintText, Palette::secondaryLabel, appearance_);
@@ -495,8 +477,7 @@ void PanelView::showWarnings(const std::vector<std::string>& warnings) {
     auto* bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(0, 9, 0, 0);
     bandColumn->addWidget(separator(appearance_, band));
-    auto* line = new QHBoxLayout;
-    line->setSpacing(7);
+    auto* line = innerRow(7);
     auto* dot = new QLabel(QStringLiteral("●"), band);
     paint(dot, Palette::warningDot, appearance_);
     auto* words = plainLabel(sentence, Typography::callout(), band);

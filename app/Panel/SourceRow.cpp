@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "app/Panel/LevelMeter.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -15,9 +17,7 @@ namespace tallowmere::app {
 namespace {
 
 void colour(QLabel* label, const PaletteColour& colour, Appearance appearance) {
-  auto palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  setWordsColour(label, qColour(colour, appearance));
 }
 
 }  // namespace
@@ -25,22 +25,14 @@ void colour(QLabel* label, const PaletteColour& colour, Appearance appearance) {
 SourceRow::SourceRow(Kind kind, const std::string& title, const std::string& identifier,
                      const std::string& meterIdentifier, Appearance appearance, QWidget* parent)
     : QWidget(parent), appearance_(appearance) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 4, 14, 4);
-  row->setSpacing(10);
-  auto* stack = new QVBoxLayout;
-  stack->setSpacing(0);
-  title_ = new QLabel(QString::fromStdString(title), this);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(Typography::body());
+  auto* row = rowOn(this, 10, {14, 4, 14, 4});
+  auto* stack = innerColumn(0);
+  title_ = plainTextLabel(QString::fromStdString(title), Typography::body(), this, false);
   colour(title_, Palette::label, appearance);
   meter_ = new LevelMeter(LevelMeter::Kind::level, appearance, this);
   if (kind == Kind::audio) meter_->setObjectName(QString::fromStdString(meterIdentifier));
   meter_->hide();
-  note_ = new QLabel(this);
-  note_->setTextFormat(Qt::PlainText);
-  note_->setWordWrap(true);
-  note_->setFont(Typography::subheadline());
+  note_ = plainTextLabel({}, Typography::subheadline(), this);
   colour(note_, Palette::tertiaryLabel, appearance);
   note_->hide();
   detail_ = new QLabel(this);

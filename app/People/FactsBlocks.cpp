@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -24,9 +26,7 @@ QString factsColour(const PaletteColour& colour, Appearance appearance) {
 }
 
 QLabel* factsHeading(const QString& title, Appearance appearance, QWidget* parent) {
-  auto* label = new QLabel(title, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
+  auto* label = plainTextLabel(title, Typography::weighted(Typography::subheadline(), QFont::DemiBold), parent, false);
   label->setStyleSheet(factsColour(Palette::librarySecondaryText, appearance));
   return label;
 }
@@ -36,14 +36,10 @@ QWidget* factsLine(const QString& left, const QString& right, bool leftSecondary
   auto* line = new QWidget(parent);
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QLabel(left, line);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Typography::callout());
+  auto* label = plainTextLabel(left, Typography::callout(), line, false);
   label->setStyleSheet(factsColour(leftSecondary ? Palette::librarySecondaryText : Palette::label, appearance));
   if (!leftSecondary) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long title is cut
-  auto* value = new QLabel(right, line);
-  value->setTextFormat(Qt::PlainText);
-  value->setFont(Typography::callout());
+  auto* value = plainTextLabel(right, Typography::callout(), line, false);
   value->setStyleSheet(factsColour(leftSecondary ? Palette::label : Palette::librarySecondaryText, appearance));
   row->addWidget(label, 1);
   row->addWidget(value, 0, Qt::AlignRight);
@@ -52,19 +48,14 @@ QWidget* factsLine(const QString& left, const QString& right, bool leftSecondary
 }
 
 QVBoxLayout* factsColumn(QWidget* block) {
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(block, 2);
   return column;
 }
 
 }  // namespace
 
 QLabel* words(const QString& text, Appearance appearance, QWidget* parent, bool secondary) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(Typography::callout());
+  auto* label = plainTextLabel(text, Typography::callout(), parent);
   label->setStyleSheet(factsColour(secondary ? Palette::librarySecondaryText : Palette::label, appearance));
   return label;
 }
@@ -73,8 +64,7 @@ QWidget* heading(const QString& name, const QString& tag, const QString& subtitl
                  QWidget* parent) {
   auto* block = new QWidget(parent);
   auto* column = factsColumn(block);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(10);
+  auto* row = innerRow(10);
   auto* title = new QLabel(name, block);
   title->setObjectName("facts.name");
   title->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/StandardCollation.hpp"
@@ -38,9 +39,7 @@ MergeIntoList::MergeIntoList(PeopleModel& model, PersonEntry person, const Peopl
   setAttribute(Qt::WA_DeleteOnClose);
   setFrameShape(QFrame::StyledPanel);
   setFixedWidth(mergeIntoWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 14, 14, 14);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2, {14, 14, 14, 14});
   auto* heading = new QLabel(QString::fromStdString(strings.fill(L10n::peopleMergeIntoTitleFormat,
                                                                  {L10n::Argument::text("name", person_.name)})),
                              this);
@@ -62,9 +61,7 @@ MergeIntoList::MergeIntoList(PeopleModel& model, PersonEntry person, const Peopl
   scroll->setMaximumHeight(mergeIntoListHeight);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = new QWidget(scroll);
-  rows_ = new QVBoxLayout(list_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
+  rows_ = columnOn(list_, 0);
   rows_->addStretch(1);
   scroll->setWidget(list_);
   column->addWidget(scroll);

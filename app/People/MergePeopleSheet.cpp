@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/People/MergePersonSheet.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -37,9 +38,7 @@ MergePeopleSheet::MergePeopleSheet(std::vector<PersonEntry> people, const L10n::
   setFixedWidth(420);
   const QString secondary =
       QString("color: %1;").arg(qColour(Palette::secondaryLabel, appearance).name(QColor::HexArgb));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {20, 20, 20, 20});
   column->setSizeConstraint(QLayout::SetFixedSize);
   column->addWidget(mergeSheetWrapped(heading, Typography::weighted(Typography::body(), QFont::DemiBold), this));
   bool withUser = false;

@@ -4,16 +4,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app {
 
 QLabel* mergeSheetWrapped(const QString& text, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
+  auto* label = plainTextLabel(text, font, parent);
   label->setFixedWidth(380);
   return label;
 }
@@ -43,9 +42,7 @@ MergePersonSheet::MergePersonSheet(const QString& title, const QString& message,
   setWindowTitle(title);
   setAccessibleName(title);
   setFixedWidth(420);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {20, 20, 20, 20});
   column->setSizeConstraint(QLayout::SetFixedSize);
   auto* heading = mergeSheetWrapped(title, Typography::weighted(Typography::body(), QFont::DemiBold), this);
   heading->setObjectName("question.title");

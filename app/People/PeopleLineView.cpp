@@ -4,6 +4,8 @@
 #include <QLabel>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -15,14 +17,9 @@ namespace tallowmere::app {
 
 PeopleLineView::PeopleLineView(PeopleModel& model, const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), model_(model), strings_(strings) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 0, 24, 8);
-  row->setSpacing(10);
-  sentence_ = new QLabel(this);
+  auto* row = rowOn(this, 10, {24, 0, 24, 8});
+  sentence_ = plainTextLabel({}, Typography::callout(), this);
   sentence_->setObjectName("library.people.line");
-  sentence_->setTextFormat(Qt::PlainText);
-  sentence_->setWordWrap(true);
-  sentence_->setFont(Typography::callout());
   sentence_->setStyleSheet(QString("color: %1;").arg(qColour(Palette::label, appearance).name()));
   undo_ = new LinkButton(QString::fromStdString(strings.words(L10n::undo)), Typography::callout(), appearance, this);
   undo_->setObjectName("library.people.line.undo");

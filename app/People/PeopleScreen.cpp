@@ -14,6 +14,8 @@
 #include "app/People/PersonNameEditor.hpp"
 #include "app/People/ScreenHead.hpp"
 #include "app/People/SortMenu.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -31,25 +33,19 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
   setAccessibleName(qWords(strings, L10n::sidebarPeople));
   const QString secondary = QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name());
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   head_ = new ScreenHead(qWords(strings, L10n::screenBack), qWords(strings, L10n::sidebarPeople), "library.people.head",
                          appearance, this);
   head_->goBack = [this] { model_.closeScreen(); };
   column->addWidget(head_);
 
-  auto* controls = new QHBoxLayout;
-  controls->setContentsMargins(24, 0, 24, 8);
-  controls->setSpacing(10);
+  auto* controls = innerRow(10, {24, 0, 24, 8});
   find_ = new FindBox(qWords(strings, L10n::peopleFindPrompt), "library.people.find", appearance, this);
   connect(find_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.peopleFind.set(text.toStdString()); });
   sort_ = new SortMenu(strings, "library.people.sort", appearance, this);
   sort_->chosen = [this](PeopleSort sort) { model_.peopleSort.set(sort); };
-  auto* showLabel = new QLabel(qWords(strings, L10n::peopleShowLabel), this);
-  showLabel->setTextFormat(Qt::PlainText);
-  showLabel->setFont(Typography::callout());
+  auto* showLabel = plainTextLabel(qWords(strings, L10n::peopleShowLabel), Typography::callout(), this, false);
   showLabel->setStyleSheet(secondary);
   show_ = new QComboBox(this);
   show_->setObjectName("library.people.show");
@@ -70,11 +66,8 @@ PeopleScreen::PeopleScreen(PeopleModel& model, PeopleActions actions, const L10n
 
   line_ = new PeopleLineView(model, strings, appearance, this);
   column->addWidget(line_);
-  refusal_ = new QLabel(this);
+  refusal_ = plainTextLabel({}, Typography::callout(), this);
   refusal_->setObjectName("library.people.refusal");
-  refusal_->setTextFormat(Qt::PlainText);
-  refusal_->setWordWrap(true);
-  refusal_->setFont(Typography::callout());
   refusal_->setStyleSheet(secondary);
   refusal_->setContentsMargins(24, 0, 24, 8);
   refusal_->hide();

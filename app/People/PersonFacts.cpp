@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/People/FactsBlocks.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryListFilter.hpp"
@@ -33,9 +34,7 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   setObjectName("library.people.facts");
   const QString name = qText(PeopleWords::name(strings, entry));
   setAccessibleName(name);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 14, 14, 14);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {14, 14, 14, 14});
   const auto& locale = strings.locale();
   column->addWidget(FactsBlocks::heading(name, entry.isUser ? qWords(strings, L10n::peopleYou) : QString(),
                                          qWords(strings, L10n::peopleFactsSubtitle), appearance, this));
@@ -72,10 +71,7 @@ PersonFacts::PersonFacts(PeopleModel& model, const PersonEntry& entry, const Peo
   const auto reason = PeopleWords::block(strings, block);
   const QString tip = reason ? qText(*reason).toHtmlEscaped() : QString();
   // The facts column is too narrow for the three buttons in a row: they stand one under another.
-  auto* buttons = new QWidget(this);
-  auto* row = new QVBoxLayout(buttons);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
+  auto [buttons, row] = columnWidget(2, {}, this);
   row->setAlignment(Qt::AlignLeft);
   auto* rename = FactsBlocks::button(qWords(strings, L10n::peopleRename), "library.people.facts.rename", buttons);
   connect(rename, &QPushButton::clicked, this, [&model, id = entry.id] { model.beginPersonRename(id); });
@@ -124,9 +120,7 @@ PeopleSelectionFacts::PeopleSelectionFacts(PeopleModel& model, const std::vector
   const QString count = qText(
       strings.fill(L10n::peopleSelectedCountFormat, {L10n::Argument::count("count", std::int64_t(people.size()))}));
   setAccessibleName(count);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 14, 14, 14);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {14, 14, 14, 14});
   std::vector<std::string> names;
   std::set<base::UUID> records;
   std::vector<base::UUID> ids;

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/UI/FieldSelection.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -39,12 +41,9 @@ PersonNameEditor::PersonNameEditor(PeopleModel& model, const PeopleActions& acti
 
   offer_ = new QWidget(this);
   offer_->setObjectName("library.people.offer");
-  auto* column = new QVBoxLayout(offer_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
-  auto* heading = new QLabel(QString::fromStdString(strings.words(L10n::peopleMergeHeading)), offer_);
-  heading->setTextFormat(Qt::PlainText);
-  heading->setFont(Typography::weighted(Typography::subheadline(), QFont::DemiBold));
+  auto* column = columnOn(offer_, 2);
+  auto* heading = plainTextLabel(QString::fromStdString(strings.words(L10n::peopleMergeHeading)),
+                                 Typography::weighted(Typography::subheadline(), QFont::DemiBold), offer_, false);
   heading->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   offerButton_ = new QPushButton(offer_);
   offerButton_->setObjectName("library.people.merge");
@@ -55,11 +54,8 @@ PersonNameEditor::PersonNameEditor(PeopleModel& model, const PeopleActions& acti
               " background: %1; color: %2; }")
           .arg(qColour(Palette::accent, appearance).name(), qColour(Palette::onAccent, appearance).name()));
   connect(offerButton_, &QPushButton::clicked, this, [this] { keep(); });
-  sentence_ = new QLabel(offer_);
+  sentence_ = plainTextLabel({}, Typography::callout(), offer_);
   sentence_->setObjectName("library.people.merge.sentence");
-  sentence_->setTextFormat(Qt::PlainText);
-  sentence_->setWordWrap(true);
-  sentence_->setFont(Typography::callout());
   sentence_->setStyleSheet(heading->styleSheet());
   column->addWidget(heading);
   column->addWidget(offerButton_);

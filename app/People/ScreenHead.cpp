@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -14,9 +16,7 @@ ScreenHead::ScreenHead(const QString& back, const QString& title, const QString&
                        QWidget* parent)
     : QWidget(parent) {
   const QString secondary = QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 8, 24, 8);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2, {24, 8, 24, 8});
   back_ = new QPushButton(QStringLiteral("‹ ") + back, this);
   back_->setObjectName("library.screen.back");
   back_->setFlat(true);
@@ -37,10 +37,8 @@ ScreenHead::ScreenHead(const QString& back, const QString& title, const QString&
   heading->setFont(serif);
   heading->setStyleSheet(QString("color: %1;").arg(qColour(Palette::label, appearance).name()));
   heading->setAccessibleDescription(title);
-  head_ = new QLabel(this);
+  head_ = plainTextLabel({}, Typography::callout(), this, false);
   head_->setObjectName(headID);
-  head_->setTextFormat(Qt::PlainText);
-  head_->setFont(Typography::callout());
   head_->setStyleSheet(secondary);
   row->addWidget(heading, 0, Qt::AlignBaseline);
   row->addStretch(1);

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/People/FactsBlocks.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryListFilter.hpp"
@@ -19,9 +20,7 @@ SeriesFacts::SeriesFacts(PeopleModel& model, const SeriesEntry& entry, const L10
   setObjectName("library.series.facts");
   const QString name = QString::fromStdString(entry.name);
   setAccessibleName(name);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 14, 14, 14);
-  column->setSpacing(8);
+  auto* column = columnOn(this, 8, {14, 14, 14, 14});
   const auto& locale = strings.locale();
   auto day = [&](const std::optional<marlowgate::Timestamp>& moment) {
     return moment ? QString::fromStdString(DisplayFormats::rowDay(*moment, locale)) : QStringLiteral("–");

@@ -10,6 +10,8 @@
 #include "app/People/SeriesListModel.hpp"
 #include "app/People/SeriesListView.hpp"
 #include "app/People/SortMenu.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -24,17 +26,13 @@ SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, App
     : QWidget(parent), model_(model), strings_(strings), appearance_(appearance) {
   setObjectName("library.series");
   setAccessibleName(qWords(strings, L10n::seriesTitle));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   head_ = new ScreenHead(qWords(strings, L10n::screenBack), qWords(strings, L10n::seriesTitle), "library.series.head",
                          appearance, this);
   head_->goBack = [this] { model_.closeScreen(); };
   column->addWidget(head_);
   controls_ = new QWidget(this);
-  auto* controls = new QHBoxLayout(controls_);
-  controls->setContentsMargins(24, 0, 24, 8);
-  controls->setSpacing(10);
+  auto* controls = rowOn(controls_, 10, {24, 0, 24, 8});
   find_ = new FindBox(qWords(strings, L10n::seriesFindPrompt), "library.series.find", appearance, controls_);
   connect(find_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.seriesFind.set(text.toStdString()); });
@@ -44,11 +42,8 @@ SeriesScreen::SeriesScreen(PeopleModel& model, const L10n::Strings& strings, App
   controls->addStretch(1);
   controls->addWidget(sort_);
   column->addWidget(controls_);
-  empty_ = new QLabel(qWords(strings, L10n::seriesEmpty), this);
+  empty_ = plainTextLabel(qWords(strings, L10n::seriesEmpty), Typography::body(), this);
   empty_->setObjectName("library.series.empty");
-  empty_->setTextFormat(Qt::PlainText);
-  empty_->setWordWrap(true);
-  empty_->setFont(Typography::body());
   empty_->setContentsMargins(24, 0, 24, 0);
   empty_->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   column->addWidget(empty_);

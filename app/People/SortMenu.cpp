@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -13,13 +15,9 @@ namespace tallowmere::app {
 
 SortMenu::SortMenu(const L10n::Strings& strings, const QString& identifier, Appearance appearance, QWidget* parent)
     : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto* row = rowOn(this, 10);
   const QString sortBy = QString::fromStdString(strings.words(L10n::peopleSortBy));
-  auto* label = new QLabel(sortBy, this);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Typography::callout());
+  auto* label = plainTextLabel(sortBy, Typography::callout(), this, false);
   label->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   menu_ = new QComboBox(this);
   menu_->setObjectName(identifier);

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -25,14 +27,9 @@ CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, 
     : QWidget(parent), strings_(strings) {
   setObjectName("library.copy.line");
   // In the narrow facts column the words wrap, with the link under them.
-  auto* row = new QVBoxLayout(this);
-  row->setContentsMargins(4, 0, 0, 0);
-  row->setSpacing(2);
-  words_ = new QLabel(this);
+  auto* row = columnOn(this, 2, {4, 0, 0, 0});
+  words_ = plainTextLabel({}, Typography::subheadline(), this);
   words_->setObjectName("library.copy");
-  words_->setTextFormat(Qt::PlainText);
-  words_->setWordWrap(true);
-  words_->setFont(Typography::subheadline());
   link_ = new LinkButton(QString::fromStdString(strings.words(L10n::libraryShowInFinder)), Typography::subheadline(),
                          appearance, this);
   link_->setObjectName("library.copy.showInFinder");
@@ -46,9 +43,7 @@ CopyLineView::CopyLineView(const L10n::Strings& strings, Appearance appearance, 
 }
 
 void CopyLineView::setAppearance(Appearance appearance) {
-  QPalette colours = words_->palette();
-  colours.setColor(QPalette::WindowText, qColour(Palette::librarySecondaryText, appearance));
-  words_->setPalette(colours);
+  setWordsColour(words_, qColour(Palette::librarySecondaryText, appearance));
   link_->setAppearance(appearance);
 }
 

@@ -13,6 +13,8 @@
 #include "app/Record/PlayerMessage.hpp"
 #include "app/Record/RecordingDownloadBar.hpp"
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -124,9 +126,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
                      QWidget* parent, bool inWindow)
     : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance), inWindow_(inWindow) {
   setObjectName("library.player");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 4, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0, {0, 4, 0, 0});
   failed_ = new QLabel(QString::fromStdString(strings_.words(L10n::playbackUnavailable)), this);
   failed_->setObjectName("library.player.failed");
   failed_->setFont(Typography::callout());
@@ -136,9 +136,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   auto* rowArea = new QWidget(this);
   rowArea->setFixedHeight(32);
   column->addWidget(rowArea);
-  auto* row = new QHBoxLayout(rowArea);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto* row = rowOn(rowArea, 10);
   play_ = new QToolButton(this);
   play_->setObjectName("library.player.play");
   play_->setAutoRaise(true);
@@ -158,9 +156,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   stripSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   new QHBoxLayout(stripSlot_);
   stripSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-  message_ = new QLabel(this);
-  message_->setTextFormat(Qt::PlainText);
-  message_->setFont(Typography::callout());
+  message_ = plainTextLabel({}, Typography::callout(), this, false);
   fetchBar_ = new RecordingDownloadBar(0, appearance, this);
   fetchBar_->setFixedWidth(90);
   fetchBar_->hide();
@@ -200,9 +196,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   messageGroup_ = new QWidget(this);
   // Never squeezed below its words: the strip gives way first, then the message moves down.
   messageGroup_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  auto* group = new QHBoxLayout(messageGroup_);
-  group->setContentsMargins(0, 0, 0, 0);
-  group->setSpacing(10);
+  auto* group = rowOn(messageGroup_, 10);
   group->addWidget(message_);
   group->addWidget(fetchBar_);
   group->addWidget(showEveryone_);
@@ -210,14 +204,11 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   row_ = row;
   messageLine_ = new QWidget(this);
   messageLine_->setObjectName("library.player.messageLine");
-  auto* line = new QHBoxLayout(messageLine_);
-  line->setContentsMargins(32, 0, 0, 6);
-  line->setSpacing(0);
+  auto* line = rowOn(messageLine_, 0, {32, 0, 0, 6});
   line->addStretch(1);
   messageLine_->hide();
   column->addWidget(messageLine_);
-  auto* buttons = new QHBoxLayout();
-  buttons->setSpacing(5);
+  auto* buttons = innerRow(5);
   for (QWidget* part : std::initializer_list<QWidget*>{still_, video_, divider_, lanes_}) buttons->addWidget(part);
   row->addLayout(buttons);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -376,10 +367,7 @@ void PlayerBar::restyleMessage(PlayerMessage::Message::Kind kind) {
                            : kind == Kind::showing ? "library.player.showing"
                                                    : "";
   message_->setObjectName(identifier);
-  QPalette colours = message_->palette();
-  colours.setColor(QPalette::WindowText,
-                   qColour(aboutTheAudio ? Palette::librarySecondaryText : Palette::label, appearance_));
-  message_->setPalette(colours);
+  setWordsColour(message_, qColour(aboutTheAudio ? Palette::librarySecondaryText : Palette::label, appearance_));
   message_->setFont(kind == Kind::speaking ? Typography::weighted(Typography::callout(), QFont::DemiBold)
                                            : Typography::callout());
 }

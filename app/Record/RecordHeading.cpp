@@ -10,6 +10,8 @@
 #include "app/Record/SentLineView.hpp"
 #include "app/Sharing/EveryMeetingHeadLines.hpp"
 #include "app/Sharing/LibrarySharingViews.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -26,10 +28,8 @@ namespace tallowmere::app {
 namespace {
 
 QLabel* plainLabel(const char* identifier, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = plainTextLabel({}, font, parent, false);
   label->setObjectName(identifier);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
   return label;
 }
 
@@ -39,16 +39,12 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
                              QWidget* parent)
     : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
   setObjectName("library.heading");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 16, 24, 8);
-  column->setSpacing(4);
+  auto* column = columnOn(this, 4, {20, 16, 24, 8});
   title_ = new RecordTitleField(library_, strings_, appearance, this);
   column->addWidget(title_);
 
   // The facts line keeps its natural size; its links follow it, each after a separator.
-  auto* factsRow = new QHBoxLayout();
-  factsRow->setContentsMargins(4, 0, 0, 0);
-  factsRow->setSpacing(0);
+  auto* factsRow = innerRow(0, {4, 0, 0, 0});
   facts_ = new QLabel(this);
   facts_->setObjectName("library.meta");
   facts_->setTextFormat(Qt::RichText);
@@ -90,9 +86,7 @@ RecordHeading::RecordHeading(std::shared_ptr<LibraryModel> library, const L10n::
   column->addWidget(message_);
 
   exported_ = new QWidget(this);
-  auto* exportedRow = new QHBoxLayout(exported_);
-  exportedRow->setContentsMargins(4, 0, 0, 0);
-  exportedRow->setSpacing(6);
+  auto* exportedRow = rowOn(exported_, 6, {4, 0, 0, 0});
   auto* done = plainLabel("library.exported", Typography::callout(), exported_);
   done->setText(qText(strings_.words(L10n::exportDone)));
   exportedShow_ =

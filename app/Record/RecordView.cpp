@@ -25,6 +25,7 @@
 #include "app/Record/Video/VideoPaneDividerView.hpp"
 #include "app/Record/Video/VideoPaneView.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -103,9 +104,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
                        QWidget* parent)
     : QWidget(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
   setObjectName("library.record");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
 
   heading_ = new RecordHeading(library_, strings_, appearance, this);
   heading_->reveal = [this](const std::filesystem::path& file) {
@@ -142,9 +141,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
 
   notice_ = new QWidget(this);
   notice_->setObjectName("library.notice");
-  auto* noticeColumn = new QVBoxLayout(notice_);
-  noticeColumn->setContentsMargins(sideInset, 18, sideInset, 18);
-  noticeColumn->setSpacing(6);
+  auto* noticeColumn = columnOn(notice_, 6, {sideInset, 18, sideInset, 18});
   noticeTitle_ = new QLabel(notice_);
   noticeTitle_->setObjectName("library.state");
   noticeDetail_ = new QLabel(notice_);
@@ -160,9 +157,7 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   noticeProgress_->setTextVisible(false);
   noticeProgress_->setMaximumWidth(420);
   noticeActions_ = new QWidget(notice_);
-  auto* actionsRow = new QHBoxLayout(noticeActions_);
-  actionsRow->setContentsMargins(0, 6, 0, 0);
-  actionsRow->setSpacing(12);
+  rowOn(noticeActions_, 12, {0, 6, 0, 0});
   for (QWidget* part : std::initializer_list<QWidget*>{noticeTitle_, noticeDetail_, noticeProgress_, noticeActions_})
     noticeColumn->addWidget(part);
 
@@ -171,15 +166,13 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
   // The field follows its label as the rows move.
   connect(transcript_, &TranscriptLinesView::rowsRegistered, this, [this] { naming_->refresh(); });
   new SpeakerLabelsAccess(*transcript_, strings_, this);
-  body_ = new QVBoxLayout();
-  body_->setSpacing(0);
+  body_ = innerColumn(0);
   body_->addWidget(notice_);
   // The marks of the voices still to name stand in a narrow strip beside the transcript.
   voiceStrip_ = new VoiceStrip(strings_, appearance, this);
   voiceStrip_->jump = [this](std::int64_t line) { library_->naming().jumpToPlace(line); };
   voiceStrip_->hide();
-  auto* transcriptRow = new QHBoxLayout();
-  transcriptRow->setSpacing(0);
+  auto* transcriptRow = innerRow(0);
   transcriptRow->addWidget(transcript_, 1);
   transcriptRow->addWidget(voiceStrip_);
   body_->addLayout(transcriptRow, 1);

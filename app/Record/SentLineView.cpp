@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -27,12 +29,8 @@ std::string SentLineView::words(const L10n::Strings& strings, const SentLine& li
 SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.share.line");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 6, 8, 6);
-  column->setSpacing(4);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto* column = columnOn(this, 4, {8, 6, 8, 6});
+  auto* row = innerRow(6, {0, 0, 0, 0});
   words_ = new QLabel(this);
   words_->setObjectName("library.share.line.words");
   words_->setTextFormat(Qt::PlainText);
@@ -48,11 +46,9 @@ SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, 
   row->addWidget(words_, 1, Qt::AlignTop);
   row->addWidget(withdraw_, 0, Qt::AlignTop);
   column->addLayout(row);
-  failed_ = new QLabel(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), this);
+  failed_ =
+      plainTextLabel(QString::fromStdString(strings.words(L10n::shareWithdrawFailed)), Typography::callout(), this);
   failed_->setObjectName("library.share.line.withdrawFailed");
-  failed_->setTextFormat(Qt::PlainText);
-  failed_->setWordWrap(true);
-  failed_->setFont(Typography::callout());
   failed_->hide();
   column->addWidget(failed_);
   setAppearance(appearance);
@@ -60,11 +56,8 @@ SentLineView::SentLineView(const L10n::Strings& strings, Appearance appearance, 
 
 void SentLineView::setAppearance(Appearance appearance) {
   appearance_ = appearance;
-  QPalette colours = words_->palette();
-  colours.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
-  words_->setPalette(colours);
-  colours.setColor(QPalette::WindowText, qColour(Palette::errorText, appearance));
-  failed_->setPalette(colours);
+  setWordsColour(words_, qColour(Palette::label, appearance));
+  setWordsColour(failed_, qColour(Palette::errorText, appearance));
   withdraw_->setAppearance(appearance);
 }
 

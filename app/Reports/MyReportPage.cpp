@@ -18,6 +18,7 @@
 
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -51,9 +52,7 @@ RoundedBox* pageCard(const Look& look) {
 }
 
 QVBoxLayout* pageColumn(QWidget* widget, int spacing, int margin = 0) {
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(margin, margin, margin, margin);
-  column->setSpacing(spacing);
+  auto* column = columnOn(widget, spacing, {margin, margin, margin, margin});
   return column;
 }
 
@@ -183,10 +182,10 @@ QWidget* MyReportPage::headingSection(const ReportDetail& detail) {
   id->setAccessibleDescription(QStringLiteral("heading"));
   column->addWidget(id);
   column->addWidget(
-      plainLabel(look_,
-                 qText(L10n::myReportsSent(look_.strings, ReportTexts::longForm(look_.strings, detail.createdAt),
-                                           detail.appVersion, std::to_string(detail.build))),
-                 Typography::callout(), Palette::cardSecondaryText, "myReports.sentLine", true));
+      secondaryLabel(look_,
+                     qText(L10n::myReportsSent(look_.strings, ReportTexts::longForm(look_.strings, detail.createdAt),
+                                               detail.appVersion, std::to_string(detail.build))),
+                     "myReports.sentLine", true));
   return section;
 }
 
@@ -198,8 +197,7 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label,
                                "myReports.statusWords", true));
   if (auto sentence = ReportStatusWords::sentence(look_.strings, detail.status, detail.fixed))
-    column->addWidget(plainLabel(look_, qText(*sentence), Typography::callout(), Palette::cardSecondaryText,
-                                 "myReports.statusSentence", true));
+    column->addWidget(secondaryLabel(look_, qText(*sentence), "myReports.statusSentence", true));
   if (detail.status != ReportStatus::fixed || !detail.fixed) return box;
   auto* fix = new QWidget;
   fix->setObjectName("myReports.fix");
@@ -208,11 +206,11 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
   const auto& fixed = *detail.fixed;
   if (fixed.notes && !fixed.notes->empty()) {
     fixColumn->addWidget(
-        plainLabel(look_,
-                   qText(look_.strings.fill(L10n::myReportsFixNotesFormat,
-                                            {L10n::Argument::text("version", fixed.version.value_or("")),
-                                             L10n::Argument::text("build", std::to_string(fixed.build))})),
-                   Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+        secondaryLabel(look_,
+                       qText(look_.strings.fill(L10n::myReportsFixNotesFormat,
+                                                {L10n::Argument::text("version", fixed.version.value_or("")),
+                                                 L10n::Argument::text("build", std::to_string(fixed.build))})),
+                       nullptr, true));
     fixColumn->addWidget(
         plainLabel(look_, qText(*fixed.notes), Typography::callout(), Palette::label, "myReports.fixNotes", true));
   }
@@ -263,9 +261,7 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
   if (model_->recording()) {
     auto* card = pageCard(look_);
     card->setObjectName("myReports.recording");
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    auto* row = rowOn(card, 12, {14, 14, 14, 14});
     play_ = new QPushButton;
     play_->setObjectName("myReports.play");
     play_->setFixedSize(28, 28);
@@ -276,7 +272,7 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
       refresh();
     });
     row->addWidget(play_);
-    row->addWidget(plainLabel(look_, look_.words(L10n::myReportsSpoken), Typography::body(), Palette::label));
+    row->addWidget(titleLabel(look_, look_.words(L10n::myReportsSpoken)));
     row->addStretch();
     column->addWidget(card);
   }
@@ -284,8 +280,7 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
   for (const auto& attachment : detail.attachments)
     if (attachment.kind == ReportAttachmentKind::image) images.push_back(attachment.id);
   if (!images.empty()) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto* row = innerRow(8);
     const auto& fetched = model_->pictures();
     for (std::size_t index = 0; index < images.size(); ++index) {
       const auto found = fetched.find(images[index]);
@@ -308,13 +303,11 @@ QWidget* MyReportPage::message(const ReportMessage& message) {
   auto* widget = new QWidget;
   widget->setObjectName("myReports.message");
   auto* column = pageColumn(widget, 4);
-  auto* header = new QHBoxLayout;
-  header->setSpacing(4);
+  auto* header = innerRow(4);
   const bool mine = message.author == ReportAuthor::you;
   header->addWidget(plainLabel(look_, look_.words(mine ? L10n::myReportsYou : L10n::myReportsBuilders),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  header->addWidget(plainLabel(look_, qText(ReportTexts::shortForm(look_.strings, message.at)), Typography::callout(),
-                               Palette::cardSecondaryText));
+  header->addWidget(secondaryLabel(look_, qText(ReportTexts::shortForm(look_.strings, message.at))));
   header->addStretch();
   column->addLayout(header);
   auto* bubble = new RoundedBox(look_, {mine ? Palette::libraryWell : Palette::cardFill,
@@ -355,12 +348,10 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
         Qt::QueuedConnection);
   }
   if (detail.messages.empty())
-    column->addWidget(plainLabel(look_, look_.words(L10n::myReportsNoReply), Typography::callout(),
-                                 Palette::cardSecondaryText, "myReports.noReply"));
+    column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsNoReply), "myReports.noReply"));
   for (const auto& each : detail.messages) column->addWidget(message(each));
 
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
+  auto* row = innerRow(12);
   field_ = new QPlainTextEdit;
   field_->setObjectName("myReports.field");
   field_->setAccessibleName(look_.words(L10n::myReportsField));
@@ -385,8 +376,7 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
   row->addWidget(send_, 0, Qt::AlignBottom);
   column->addLayout(row);
   if (detail.status == ReportStatus::closed)
-    column->addWidget(plainLabel(look_, look_.words(L10n::myReportsReopens), Typography::callout(),
-                                 Palette::cardSecondaryText, "myReports.reopens"));
+    column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsReopens), "myReports.reopens"));
   messageFailed_ = plainLabel(look_, look_.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
                               "myReports.messageFailed");
   column->addWidget(messageFailed_);
@@ -399,13 +389,11 @@ QWidget* MyReportPage::history(const ReportDetail& detail) {
   auto* column = pageColumn(section, 4);
   column->addWidget(sectionHeading(look_, L10n::myReportsHistory));
   for (const auto& change : detail.history) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
+    auto* row = innerRow(4);
     const auto fix = change.status == ReportStatus::fixed ? detail.fixed : std::nullopt;
-    row->addWidget(plainLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)),
-                              Typography::body(), Palette::label, "myReports.historyWords"));
-    row->addWidget(plainLabel(look_, qText(ReportTexts::shortForm(look_.strings, change.at)), Typography::callout(),
-                              Palette::cardSecondaryText));
+    row->addWidget(titleLabel(look_, qText(ReportStatusWords::words(look_.strings, change.status, fix)),
+                              "myReports.historyWords"));
+    row->addWidget(secondaryLabel(look_, qText(ReportTexts::shortForm(look_.strings, change.at))));
     row->addStretch();
     column->addLayout(row);
   }
@@ -416,9 +404,8 @@ QWidget* MyReportPage::withdrawSection() {
   auto* section = new QWidget;
   auto* column = pageColumn(section, 4);
   column->addWidget(settings::rule(look_));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
-  row->addWidget(plainLabel(look_, look_.words(L10n::myReportsMistake), Typography::body(), Palette::label));
+  auto* row = innerRow(12);
+  row->addWidget(titleLabel(look_, look_.words(L10n::myReportsMistake)));
   auto* withdraw = new QPushButton(look_.words(L10n::myReportsWithdraw));
   withdraw->setObjectName("myReports.withdraw");
   standardButton(withdraw, look_);
@@ -426,8 +413,7 @@ QWidget* MyReportPage::withdrawSection() {
   row->addWidget(withdraw);
   row->addStretch();
   column->addLayout(row);
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsWithdrawHint), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsWithdrawHint), nullptr, true));
   withdrawFailed_ = plainLabel(look_, look_.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
                                "myReports.withdrawFailed");
   column->addWidget(withdrawFailed_);
@@ -447,8 +433,7 @@ void MyReportPage::askToWithdraw() {
                                                         {L10n::Argument::text("title", shown_->supportID)})),
                                Typography::weighted(Typography::title3(), QFont::DemiBold), Palette::label,
                                "myReports.withdrawHeading", true));
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsWithdrawSentence), Typography::body(), Palette::label,
-                               nullptr, true));
+  column->addWidget(titleLabel(look_, look_.words(L10n::myReportsWithdrawSentence), nullptr, true));
   auto* row = new QHBoxLayout;
   row->addStretch();
   auto* cancel = new QPushButton(look_.words(L10n::myReportsCancel));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -77,9 +78,7 @@ class ElidedRowWords final : public QLabel {
 };
 
 QVBoxLayout* listColumn(QWidget* widget, int spacing, int margin) {
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(margin, margin, margin, margin);
-  column->setSpacing(spacing);
+  auto* column = columnOn(widget, spacing, {margin, margin, margin, margin});
   return column;
 }
 
@@ -120,9 +119,7 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
       player_(new MyReportsPlayer(std::move(makeSink), std::move(decode), this)) {
   setObjectName("myReports.view");
   setMinimumSize(860, 480);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* row = rowOn(this, 0);
 
   auto* column = new QWidget;
   column->setObjectName("myReports.listColumn");
@@ -157,7 +154,7 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
     refreshEmail();
   });
   inside->addWidget(emails_);
-  emailHint_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "myReports.emailHint", true);
+  emailHint_ = secondaryLabel(look, {}, "myReports.emailHint", true);
   inside->addWidget(emailHint_);
   emailFailed_ = plainLabel(look, look.words(L10n::myReportsUnreachable), Typography::callout(), Palette::label,
                             "myReports.emailFailed", true);
@@ -292,8 +289,7 @@ QWidget* MyReportsView::sentRow(const ReportSummary& summary, bool chosen) {
   const auto& words = chosen ? Palette::libraryChosenRowWords : Palette::label;
   const auto& secondary = chosen ? Palette::libraryChosenRowSecondary : Palette::cardSecondaryText;
   auto* column = listColumn(row, 4, 12);
-  auto* top = new QHBoxLayout;
-  top->setSpacing(6);
+  auto* top = innerRow(6);
   if (summary.changed) {
     auto* dot = new RoundedBox(look_, {Palette::needsYouDot, std::nullopt, 0.5, false, 4});
     dot->setObjectName("myReports.rowDot");
@@ -325,13 +321,12 @@ QWidget* MyReportsView::notSentRow(const MyReportsModel::NotSent& notSent) {
   top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNotSent),
                             Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   top->addStretch();
-  top->addWidget(plainLabel(look_, look_.words(L10n::myReportsNow), Typography::callout(), Palette::cardSecondaryText));
+  top->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsNow)));
   column->addLayout(top);
   const auto firstWords = notSent.firstWords ? qText(*notSent.firstWords) : look_.words(L10n::myReportsSpoken);
   column->addWidget(new ElidedRowWords(look_, firstWords, Palette::label));
   const auto state = look_.words(notSent.sending ? L10n::myReportsSending : L10n::myReportsWaiting);
-  column->addWidget(plainLabel(look_, QStringLiteral("\u21BB ") + state, Typography::callout(),
-                               Palette::cardSecondaryText, "myReports.notSentState"));
+  column->addWidget(secondaryLabel(look_, QStringLiteral("\u21BB ") + state, "myReports.notSentState"));
   row->setAccessibleName(look_.words(L10n::myReportsNotSent));
   row->setAccessibleDescription(qText(look_.strings.list({firstWords.toStdString(), state.toStdString()})));
   return row;
@@ -393,8 +388,7 @@ QWidget* MyReportsView::stateBlock() {
   auto* column = listColumn(block, 4, 12);
   column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmpty),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  column->addWidget(plainLabel(look_, look_.words(L10n::myReportsEmptyLine), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look_, look_.words(L10n::myReportsEmptyLine), nullptr, true));
   column->addSpacing(4);
   column->addWidget(button(L10n::myReportsReportBug, "myReports.emptyReportBug", actions_.reportBug), 0, Qt::AlignLeft);
   return block;

@@ -9,6 +9,7 @@
 
 #include "app/Reports/MyReportsView.hpp"
 #include "app/Reports/ReportModelMaker.hpp"
+#include "app/UI/Layouts.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 
@@ -68,9 +69,7 @@ void MyReportsWindowController::show(std::optional<base::UUID> report) {
   auto* window = new MyReportsWindow;
   window->setWindowTitle(look_.words(L10n::myReportsTitle));
   window->setAccessibleName(look_.words(L10n::myReportsTitle));
-  auto* column = new QVBoxLayout(window);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(window, 0);
   auto* toolbar = new QWidget;
   toolbar->setObjectName("myReports.toolbar");
   toolbar->setAutoFillBackground(true);

@@ -17,6 +17,8 @@ namespace tallowmere::app::reports {
 using settings::Look;
 using settings::plainLabel;
 using settings::qText;
+using settings::secondaryLabel;
+using settings::titleLabel;
 
 // A rounded rectangle behind its children: a fill, and an optional edge (solid or dashed) drawn
 // inside the shape. Children are laid out by the layout the owner gives it. The box is drawn once

@@ -11,6 +11,7 @@
 #include "app/Reports/PreparedButton.hpp"
 #include "app/Reports/ReportPictureGrid.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -42,9 +43,7 @@ void ReportThumbnails::keepOnly(const std::vector<base::UUID>& ids) {
 ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::function<void()> takeScreenshot,
                                const Look& look, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), look_(look), thumbnails_(new ReportThumbnails(this)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6);
   auto* header = new QHBoxLayout;
   header->addWidget(heading(look, look.words(L10n::reportPicturesHeading)));
   header->addStretch();
@@ -60,11 +59,8 @@ ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::fun
   auto* area = new RoundedBox(look, {Palette::cardFill, Palette::fieldEdge, 0.5, true, 8});
   area->setObjectName("report.dropArea");
   area->setAccessibleName(look.words(L10n::reportPicturesHeading));
-  auto* inside = new QVBoxLayout(area);
-  inside->setContentsMargins(12, 12, 12, 12);
-  inside->setSpacing(8);
-  auto* hint = plainLabel(look, look.words(L10n::reportDropHint), Typography::callout(), Palette::cardSecondaryText,
-                          "report.dropHint", true);
+  auto* inside = columnOn(area, 8, {12, 12, 12, 12});
+  auto* hint = secondaryLabel(look, look.words(L10n::reportDropHint), "report.dropHint", true);
   hint->setAlignment(Qt::AlignCenter);
   hint->setMinimumHeight(96 - 24);
   hint_ = hint;
@@ -75,8 +71,7 @@ ReportPictures::ReportPictures(std::shared_ptr<ReportDraftModel> model, std::fun
     if (auto held = model.lock()) held->removeImage(id);
   };
   inside->addWidget(grid_);
-  dropMore_ = plainLabel(look, look.words(L10n::reportDropMore), Typography::callout(), Palette::cardSecondaryText,
-                         "report.dropMore");
+  dropMore_ = secondaryLabel(look, look.words(L10n::reportDropMore), "report.dropMore");
   inside->addWidget(dropMore_);
   column->addWidget(area);
 

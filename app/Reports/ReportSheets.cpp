@@ -12,6 +12,7 @@
 #include "app/UI/AccountField.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -50,12 +51,9 @@ ReportDiagnosticsSheet::ReportDiagnosticsSheet(const Look& look, const std::stri
   setWindowTitle(look.words(L10n::reportDiagnosticsSheetHeading));
   groundOf(*this, look);
   setFixedWidth(560 + 40);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6, {20, 20, 20, 20});
   column->addWidget(heading(look, look.words(L10n::reportDiagnosticsSheetHeading)));
-  column->addWidget(plainLabel(look, look.words(L10n::reportDiagnosticsSheetLine), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look, look.words(L10n::reportDiagnosticsSheetLine), nullptr, true));
   auto* file = new QPlainTextEdit;
   file->setObjectName("report.diagnosticsText");
   file->setReadOnly(true);

@@ -12,6 +12,7 @@
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -24,10 +25,7 @@ namespace tallowmere::app::reports {
 namespace {
 
 QWidget* reportSection(const Look& look, const QString& title, QWidget* content) {
-  auto* section = new QWidget;
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto [section, column] = columnWidget(6);
   column->addWidget(heading(look, title));
   column->addWidget(content);
   return section;
@@ -87,18 +85,12 @@ ReportView::~ReportView() = default;
 
 QWidget* ReportView::makeForm() {
   form_ = new QWidget;
-  auto* column = new QVBoxLayout(form_);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(16);
+  auto* column = columnOn(form_, 16, {20, 20, 20, 20});
   body_ = new QWidget;
-  auto* body = new QVBoxLayout(body_);
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(16);
+  auto* body = columnOn(body_, 16);
 
   auto* sentence = new RoundedBox(look_, {Palette::libraryWell, std::nullopt, 0.5, false, 8});
-  auto* sentenceColumn = new QVBoxLayout(sentence);
-  sentenceColumn->setContentsMargins(12, 12, 12, 12);
-  sentenceColumn->setSpacing(6);
+  auto* sentenceColumn = columnOn(sentence, 6, {12, 12, 12, 12});
   sentenceColumn->addWidget(plainLabel(look_, look_.words(L10n::reportSentence), Typography::callout(), Palette::label,
                                        "report.sentence", true));
   auto* howKept = new QPushButton(look_.words(L10n::reportHowKept));
@@ -114,20 +106,15 @@ QWidget* ReportView::makeForm() {
   body->addWidget(sentence);
 
   signedOut_ = new QWidget;
-  auto* signedOutRow = new QHBoxLayout(signedOut_);
-  signedOutRow->setContentsMargins(0, 0, 0, 0);
-  signedOutRow->setSpacing(12);
-  signedOutRow->addWidget(plainLabel(look_, look_.words(L10n::reportSignedOutLine), Typography::callout(),
-                                     Palette::cardSecondaryText, "report.signedOut", true),
-                          1);
+  auto* signedOutRow = rowOn(signedOut_, 12);
+  signedOutRow->addWidget(secondaryLabel(look_, look_.words(L10n::reportSignedOutLine), "report.signedOut", true), 1);
   auto* signIn = reportButton(look_, look_.words(L10n::reportSignInEllipsis), "report.signIn", false);
   connect(signIn, &QPushButton::clicked, this, [this] {
     if (actions_.signIn) actions_.signIn();
   });
   signedOutRow->addWidget(signIn);
   body->addWidget(signedOut_);
-  noServiceLine_ = plainLabel(look_, look_.words(L10n::reportNoServiceLine), Typography::callout(),
-                              Palette::cardSecondaryText, "report.noService", true);
+  noServiceLine_ = secondaryLabel(look_, look_.words(L10n::reportNoServiceLine), "report.noService", true);
   body->addWidget(noServiceLine_);
 
   voice_ = new ReportVoiceNote(model_, actions_, look_, makeSink_);
@@ -163,18 +150,14 @@ QWidget* ReportView::makeForm() {
 }
 
 QWidget* ReportView::makeDiagnosticsLine() {
-  auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto [line, row] = rowWidget(12);
   auto* mark = new QLabel;
   mark->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
   mark->setAccessibleName({});
   row->addWidget(mark, 0, Qt::AlignTop);
-  auto* words = new QVBoxLayout;
-  words->setSpacing(2);
-  words->addWidget(plainLabel(look_, look_.words(L10n::reportDiagnosticsAttached), Typography::body(), Palette::label));
-  diagnosticsSize_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "report.diagnosticsLine");
+  auto* words = innerColumn(2);
+  words->addWidget(titleLabel(look_, look_.words(L10n::reportDiagnosticsAttached)));
+  diagnosticsSize_ = secondaryLabel(look_, {}, "report.diagnosticsLine");
   diagnosticsSize_->hide();
   words->addWidget(diagnosticsSize_);
   row->addLayout(words, 1);
@@ -188,39 +171,29 @@ QWidget* ReportView::makeDiagnosticsLine() {
 }
 
 QWidget* ReportView::makeFoot() {
-  auto* foot = new QWidget;
-  auto* row = new QHBoxLayout(foot);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto [foot, row] = rowWidget(12);
   failed_ = plainLabel(look_, look_.words(L10n::reportSendFailed), Typography::callout(), Palette::errorText,
                        "report.failed", true);
   row->addWidget(failed_, 1);
   waiting_ = new QWidget;
   waiting_->setObjectName("report.waiting");
-  auto* waitingColumn = new QVBoxLayout(waiting_);
-  waitingColumn->setContentsMargins(0, 0, 0, 0);
-  waitingColumn->setSpacing(2);
+  auto* waitingColumn = columnOn(waiting_, 2);
   waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportWaitingNetwork),
                                       Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  waitingColumn->addWidget(plainLabel(look_, look_.words(L10n::reportOfflineLine), Typography::callout(),
-                                      Palette::cardSecondaryText, nullptr, true));
+  waitingColumn->addWidget(secondaryLabel(look_, look_.words(L10n::reportOfflineLine), nullptr, true));
   waiting_->setAccessibleName(look_.words(L10n::reportWaitingNetwork) + " " + look_.words(L10n::reportOfflineLine));
   row->addWidget(waiting_, 1);
   sending_ = new QWidget;
-  auto* sendingRow = new QHBoxLayout(sending_);
-  sendingRow->setContentsMargins(0, 0, 0, 0);
-  sendingRow->setSpacing(6);
+  auto* sendingRow = rowOn(sending_, 6);
   auto* spinner = new QProgressBar;
   spinner->setRange(0, 0);
   spinner->setTextVisible(false);
   spinner->setFixedSize(40, 6);
   sendingRow->addWidget(spinner);
-  sendingRow->addWidget(plainLabel(look_, look_.words(L10n::reportSending), Typography::callout(),
-                                   Palette::cardSecondaryText, "report.sending"));
+  sendingRow->addWidget(secondaryLabel(look_, look_.words(L10n::reportSending), "report.sending"));
   sendingRow->addStretch();
   row->addWidget(sending_, 1);
-  footLine_ = plainLabel(look_, look_.words(L10n::reportFootLine), Typography::callout(), Palette::cardSecondaryText,
-                         "report.footLine", true);
+  footLine_ = secondaryLabel(look_, look_.words(L10n::reportFootLine), "report.footLine", true);
   row->addWidget(footLine_, 1);
 
   tryAgain_ = reportButton(look_, look_.words(L10n::reportTryAgain), "report.tryAgain", true);
@@ -245,9 +218,7 @@ QWidget* ReportView::makeFoot() {
 
 QWidget* ReportView::makeReceived() {
   received_ = new QWidget;
-  auto* column = new QVBoxLayout(received_);
-  column->setContentsMargins(40, 40, 40, 40);
-  column->setSpacing(8);
+  auto* column = columnOn(received_, 8, {40, 40, 40, 40});
   column->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   auto title = Typography::weighted(Typography::title2(), QFont::DemiBold);
   title.setFamily(QStringLiteral("serif"));
@@ -258,16 +229,14 @@ QWidget* ReportView::makeReceived() {
   auto* heading = plainLabel(look_, look_.words(L10n::reportReceived), title, Palette::label, "report.received");
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
-  supportID_ = plainLabel(look_, {}, Typography::body(), Palette::label, "report.supportID", true);
+  supportID_ = titleLabel(look_, {}, "report.supportID", true);
   supportID_->setAlignment(Qt::AlignCenter);
   column->addWidget(supportID_);
-  auto* line = plainLabel(look_, look_.words(L10n::reportReceivedLine), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true);
+  auto* line = secondaryLabel(look_, look_.words(L10n::reportReceivedLine), nullptr, true);
   line->setAlignment(Qt::AlignCenter);
   column->addWidget(line);
   column->addSpacing(8);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
+  auto* buttons = innerRow(12);
   buttons->addStretch();
   if (actions_.showInMyReports) {
     auto* show = reportButton(look_, look_.words(L10n::reportShowInMyReports), "report.showInMyReports", false);

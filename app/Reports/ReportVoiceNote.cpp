@@ -9,6 +9,7 @@
 
 #include "app/Panel/LevelMeter.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -41,15 +42,11 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   auto* box = new RoundedBox(look, {Palette::cardFill, std::nullopt, 0.5, false, 8});
   box->setObjectName("report.recorder");
   outer->addWidget(box);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(6);
+  auto* column = columnOn(box, 6, {12, 12, 12, 12});
   std::weak_ptr<ReportDraftModel> weak = model_;
 
   idle_ = new QWidget;
-  auto* idleColumn = new QVBoxLayout(idle_);
-  idleColumn->setContentsMargins(0, 0, 0, 0);
-  idleColumn->setSpacing(6);
+  auto* idleColumn = columnOn(idle_, 6);
   auto* record = voiceButton(look, QStringLiteral("\u25CF ") + look.words(L10n::reportRecord), "report.record");
   connect(record, &QPushButton::clicked, this, [weak] {
     if (auto held = weak.lock()) held->record();
@@ -58,14 +55,11 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   recordRow->addWidget(record);
   recordRow->addStretch();
   idleColumn->addLayout(recordRow);
-  idleColumn->addWidget(plainLabel(look, look.words(L10n::reportRecordHint), Typography::callout(),
-                                   Palette::cardSecondaryText, nullptr, true));
+  idleColumn->addWidget(secondaryLabel(look, look.words(L10n::reportRecordHint), nullptr, true));
   column->addWidget(idle_);
 
   recording_ = new QWidget;
-  auto* recordingRow = new QHBoxLayout(recording_);
-  recordingRow->setContentsMargins(0, 0, 0, 0);
-  recordingRow->setSpacing(12);
+  auto* recordingRow = rowOn(recording_, 12);
   recordingTime_ = plainLabel(look, {}, monospacedDigits(Typography::callout()), Palette::label, "report.time");
   recordingRow->addWidget(recordingTime_);
   // The panel's meter, not a progress bar: the level changes at every beat, and the meter asks for
@@ -85,11 +79,8 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   column->addWidget(recording_);
 
   recorded_ = new QWidget;
-  auto* recordedColumn = new QVBoxLayout(recorded_);
-  recordedColumn->setContentsMargins(0, 0, 0, 0);
-  recordedColumn->setSpacing(6);
-  auto* recordedRow = new QHBoxLayout;
-  recordedRow->setSpacing(12);
+  auto* recordedColumn = columnOn(recorded_, 6);
+  auto* recordedRow = innerRow(12);
   play_ = new QPushButton;
   play_->setObjectName("report.play");
   play_->setFixedSize(28, 28);
@@ -97,9 +88,8 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   play_->setStyleSheet(play_->styleSheet() + "QPushButton { padding: 0; }");
   connect(play_, &QPushButton::clicked, this, [this] { player_->toggle(model_->recordingFile()); });
   recordedRow->addWidget(play_);
-  auto* caption = new QVBoxLayout;
-  caption->setSpacing(0);
-  caption->addWidget(plainLabel(look, look.words(L10n::reportSpokenDescription), Typography::body(), Palette::label));
+  auto* caption = innerColumn(0);
+  caption->addWidget(titleLabel(look, look.words(L10n::reportSpokenDescription)));
   recordedTime_ =
       plainLabel(look, {}, monospacedDigits(Typography::callout()), Palette::cardSecondaryText, "report.time");
   caption->addWidget(recordedTime_);
@@ -118,8 +108,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
   });
   recordedRow->addWidget(remove);
   recordedColumn->addLayout(recordedRow);
-  limit_ = plainLabel(look, look.words(L10n::reportLimitLine), Typography::callout(), Palette::cardSecondaryText,
-                      nullptr, true);
+  limit_ = secondaryLabel(look, look.words(L10n::reportLimitLine), nullptr, true);
   recordedColumn->addWidget(limit_);
   silent_ = recorderLine(look.words(L10n::reportRecordingSilent), look.words(L10n::reportOpenSystemSettings),
                          "report.silentOpenSettings", [this] {
@@ -141,8 +130,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
         if (auto held = weak.lock()) held->record();
       });
   column->addWidget(failed_);
-  meeting_ = plainLabel(look, look.words(L10n::reportMeetingRecording), Typography::callout(),
-                        Palette::cardSecondaryText, "report.recorderLine", true);
+  meeting_ = secondaryLabel(look, look.words(L10n::reportMeetingRecording), "report.recorderLine", true);
   column->addWidget(meeting_);
 
   connect(player_, &ReportPlayer::changed, this, [this] { showPlayer(); });
@@ -152,10 +140,7 @@ ReportVoiceNote::ReportVoiceNote(std::shared_ptr<ReportDraftModel> model, Report
 
 QWidget* ReportVoiceNote::recorderLine(const QString& words, const QString& button, const char* buttonName,
                                        std::function<void()> action, QLabel** label) {
-  auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto [line, row] = rowWidget(12);
   auto* text = plainLabel(look_, words, Typography::callout(), Palette::label, "report.recorderLine", true);
   row->addWidget(text, 1, Qt::AlignTop);
   auto* push = voiceButton(look_, button, buttonName);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -21,9 +22,7 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
   palette.setColor(QPalette::Window, look.colour(Palette::windowBackground));
   setPalette(palette);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 16);
-  column->setSpacing(12);
+  auto* column = columnOn(this, 12, {20, 20, 20, 16});
   column->setSizeConstraint(QLayout::SetFixedSize);
   auto* heading = plainLabel(look, look.words(L10n::deleteAllHeading),
                              Typography::weighted(Typography::title3(), QFont::DemiBold), Palette::label);
@@ -37,11 +36,9 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
                               "deleteAll.recordingEnds", true);
   recordingEnds_->hide();
   column->addWidget(recordingEnds_);
-  column->addWidget(plainLabel(look, look.words(L10n::deleteAllAfterwards), Typography::callout(),
-                               Palette::cardSecondaryText, "deleteAll.afterwards", true));
+  column->addWidget(secondaryLabel(look, look.words(L10n::deleteAllAfterwards), "deleteAll.afterwards", true));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   buttons->addStretch();
   auto* cancel = new QPushButton(look.words(L10n::cancel));
   cancel->setObjectName("account.sheet.cancel");
@@ -65,15 +62,11 @@ DeleteAllDataSheet::DeleteAllDataSheet(const Look& look, std::function<void()> c
 void DeleteAllDataSheet::setRecordingRuns(bool runs) { recordingEnds_->setVisible(runs); }
 
 QWidget* DeleteAllDataSheet::list(const Look& look, L10n::Key title, std::initializer_list<L10n::Key> items) {
-  auto* holder = new QWidget;
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto [holder, column] = columnWidget(4);
   column->addWidget(
       plainLabel(look, look.words(title), Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   for (auto item : items) {
-    auto* row = plainLabel(look, QString::fromUtf8("•  ") + look.words(item), Typography::body(), Palette::label,
-                           nullptr, true);
+    auto* row = titleLabel(look, QString::fromUtf8("•  ") + look.words(item), nullptr, true);
     row->setObjectName(QString::fromUtf8(item.literal.data(), qsizetype(item.literal.size())));
     row->setContentsMargins(12, 0, 0, 0);
     column->addWidget(row);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -18,14 +19,11 @@ DiagnosticsSheet::DiagnosticsSheet(const Look& look, const std::string& text, st
   setObjectName("diagnostics.sheet");
   setWindowTitle(look.words(L10n::diagnosticsHeading));
   setWindowModality(Qt::WindowModal);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0, {16, 16, 16, 16});
   column->addWidget(plainLabel(look, look.words(L10n::diagnosticsHeading),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
   column->addSpacing(6);
-  column->addWidget(plainLabel(look, look.words(L10n::diagnosticsAssurance), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look, look.words(L10n::diagnosticsAssurance), nullptr, true));
   column->addSpacing(10);
   // A plain-text view lays out only what is seen, so a long file opens at once.
   text_ = new QPlainTextEdit;
@@ -39,8 +37,7 @@ DiagnosticsSheet::DiagnosticsSheet(const Look& look, const std::string& text, st
   column->addWidget(text_);
   column->addSpacing(14);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   failed_ = plainLabel(look, look.words(L10n::diagnosticsSaveFailed), Typography::callout(), Palette::errorText,
                        "diagnostics.error", true);
   failed_->hide();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Settings/SettingsWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
@@ -19,15 +20,11 @@ DownloadedRecordingsRow::DownloadedRecordingsRow(const Look& look, SettingsActio
       look_(look),
       actions_(std::move(actions)),
       self_(std::make_shared<DownloadedRecordingsRow*>(this)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(4);
-  auto* line = new QHBoxLayout;
-  line->setSpacing(10);
-  line->addWidget(plainLabel(look, look.words(L10n::downloadedRecordings), Typography::body(), Palette::label));
+  auto* column = columnOn(this, 4, {0, 9, 0, 9});
+  auto* line = innerRow(10);
+  line->addWidget(titleLabel(look, look.words(L10n::downloadedRecordings)));
   line->addStretch();
-  amount_ =
-      plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.downloadedRecordings.value");
+  amount_ = secondaryLabel(look, {}, "settings.downloadedRecordings.value");
   line->addWidget(amount_);
   remove_ = new QPushButton(look.words(L10n::downloadedRecordingsRemove));
   remove_->setObjectName("settings.downloadedRecordings.remove");
@@ -37,8 +34,7 @@ DownloadedRecordingsRow::DownloadedRecordingsRow(const Look& look, SettingsActio
   line->addWidget(remove_);
   column->addLayout(line);
 
-  auto* sentence = new QHBoxLayout;
-  sentence->setSpacing(5);
+  auto* sentence = innerRow(5);
   mark_ = new QLabel;
   mark_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(12, 12));
   sentence->addWidget(mark_, 0, Qt::AlignTop);

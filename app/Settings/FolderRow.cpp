@@ -6,6 +6,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/ElidedLabel.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -16,10 +17,7 @@ namespace tallowmere::app::settings {
 
 FolderRow::FolderRow(const Look& look, Content content, QWidget* parent)
     : QWidget(parent), look_(look), content_(std::move(content)), home_(DisplayFormats::realHome()) {
-  auto* control = new QWidget;
-  auto* line = new QHBoxLayout(control);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
+  auto [control, line] = rowWidget(10);
   path_ = new ElidedLabel;
   path_->setObjectName(content_.identifier);
   path_->setFont(Typography::callout());

@@ -13,6 +13,7 @@
 #include "app/Settings/PopUps.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
@@ -26,9 +27,7 @@ namespace tallowmere::app::settings {
 GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions actions, QWidget* parent)
     : QWidget(parent), look_(look), setup_(setup), actions_(std::move(actions)) {
   setObjectName("settings.general");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
+  auto* column = columnOn(this, 14, {20, 20, 20, 20});
 
   auto* choices = new SettingsCard(look, 0);
   auto* name = nameRow(look);
@@ -43,10 +42,7 @@ GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions acti
   choices->addRow(rule(look));
   quality_ =
       new ScreenQualityPopUp(look, [this](ScreenQuality quality) { setup_.capture().setScreenQuality(quality); });
-  auto* quality = new QWidget;
-  auto* qualityColumn = new QVBoxLayout(quality);
-  qualityColumn->setContentsMargins(0, 9, 0, 9);
-  qualityColumn->setSpacing(4);
+  auto [quality, qualityColumn] = columnWidget(4, {0, 9, 0, 9});
   qualityColumn->addWidget(choiceRow(look, L10n::screenQuality, quality_));
   sentence_ = plainLabel(look, {}, Typography::footnote(), Palette::librarySecondaryText,
                          "settings.screenQuality.sentence", true);
@@ -95,11 +91,8 @@ QWidget* GeneralTab::nameRow(const Look& look) {
 }
 
 QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  line->addWidget(plainLabel(look, look.words(label), Typography::body(), Palette::label));
+  auto [row, line] = rowWidget(10);
+  line->addWidget(titleLabel(look, look.words(label)));
   line->addStretch();
   line->addWidget(popUp);
   atLeastRowHigh(row);
@@ -107,12 +100,8 @@ QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp
 }
 
 QWidget* GeneralTab::meetingWindowRow(const Look& look) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  line->addWidget(
-      plainLabel(look, look.words(L10n::meetingWindowSwitch), Typography::body(), Palette::label, nullptr, true), 1);
+  auto [row, line] = rowWidget(10);
+  line->addWidget(titleLabel(look, look.words(L10n::meetingWindowSwitch), nullptr, true), 1);
   meetingWindow_ = switchControl(look, look.words(L10n::meetingWindowSwitch), "settings.meetingWindow");
   connect(meetingWindow_, &QCheckBox::toggled, this, [this](bool on) {
     setup_.setMeetingWindowShown(on);
@@ -124,12 +113,8 @@ QWidget* GeneralTab::meetingWindowRow(const Look& look) {
 }
 
 QWidget* GeneralTab::openAtLoginRow(const Look& look) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  line->addWidget(
-      plainLabel(look, look.words(L10n::openAtLoginSwitch), Typography::body(), Palette::label, nullptr, true), 1);
+  auto [row, line] = rowWidget(10);
+  line->addWidget(titleLabel(look, look.words(L10n::openAtLoginSwitch), nullptr, true), 1);
   openAtLogin_ = switchControl(look, look.words(L10n::openAtLoginSwitch), "settings.openAtLogin");
   connect(openAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
     const bool opens = actions_.opensAtLogin && actions_.opensAtLogin();
@@ -144,8 +129,7 @@ QWidget* GeneralTab::openAtLoginRow(const Look& look) {
 }
 
 QHBoxLayout* GeneralTab::footer(const Look& look) {
-  auto* line = new QHBoxLayout;
-  line->setSpacing(10);
+  auto* line = innerRow(10);
   diagnostics_ = new QPushButton(look.words(L10n::saveDiagnostics));
   diagnostics_->setObjectName("settings.diagnostics");
   smallBordered(diagnostics_, look);

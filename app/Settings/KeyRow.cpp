@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/Settings/SettingsCard.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -56,9 +57,7 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
   stack->setContentsMargins(0, 0, 0, 0);
 
   entryLine_ = new QWidget;
-  auto* entryLine = new QHBoxLayout(entryLine_);
-  entryLine->setContentsMargins(0, 0, 0, 0);
-  entryLine->setSpacing(8);
+  auto* entryLine = rowOn(entryLine_, 8);
   entry_ = new QLineEdit;
   entry_->setObjectName("settings.key.field");
   entry_->setEchoMode(QLineEdit::Password);
@@ -80,20 +79,16 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
 
   // The masked key with its badge, and the buttons under it: the row is too narrow for one line.
   savedLine_ = new QWidget;
-  auto* saved = new QVBoxLayout(savedLine_);
-  saved->setContentsMargins(0, 0, 0, 0);
-  saved->setSpacing(6);
-  auto* maskedLine = new QHBoxLayout;
-  maskedLine->setSpacing(8);
-  masked_ = plainLabel(look, {}, Typography::body(), Palette::label, "settings.key.saved");
+  auto* saved = columnOn(savedLine_, 6);
+  auto* maskedLine = innerRow(8);
+  masked_ = titleLabel(look, {}, "settings.key.saved");
   maskedLine->addWidget(masked_);
   valid_ = plainLabel(look, QString::fromUtf8("\u2713 ") + look.words(L10n::keyValid), Typography::callout(),
                       Palette::success, "settings.key.valid");
   maskedLine->addWidget(valid_);
   maskedLine->addStretch();
   saved->addLayout(maskedLine);
-  auto* savedLine = new QHBoxLayout;
-  savedLine->setSpacing(8);
+  auto* savedLine = innerRow(8);
   saved->addLayout(savedLine);
   replace_ = new QPushButton(look.words(L10n::keyReplace));
   replace_->setObjectName("settings.key.replace");
@@ -108,14 +103,10 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
   savedLine->addStretch();
   stack->addWidget(savedLine_);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6);
   column->addWidget(formRow(look, look.words(L10n::keyLabel), control));
-  auto* notes = new QVBoxLayout;
-  notes->setContentsMargins(120, 0, 0, 0);
-  notes->setSpacing(2);
-  line_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.key.line", true);
+  auto* notes = innerColumn(2, {120, 0, 0, 0});
+  line_ = secondaryLabel(look, {}, "settings.key.line", true);
   footnote_ = plainLabel(look, look.words(L10n::keyFootnote), Typography::subheadline(), Palette::cardTertiaryText,
                          "settings.key.footnote", true);
   notes->addWidget(line_);

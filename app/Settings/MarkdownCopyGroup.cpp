@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Settings/FolderRow.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
@@ -18,9 +19,7 @@ namespace tallowmere::app::settings {
 MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const SettingsActions& actions,
                                      QWidget* parent)
     : QWidget(parent), setup_(setup) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
 
   heading_ = new QToolButton;
   heading_->setObjectName("settings.advanced");
@@ -34,13 +33,9 @@ MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const 
   column->addWidget(heading_, 0, Qt::AlignLeft);
 
   content_ = new QWidget;
-  auto* inside = new QVBoxLayout(content_);
-  inside->setContentsMargins(0, 6, 0, 9);
-  inside->setSpacing(6);
-  auto* switchLine = new QHBoxLayout;
-  switchLine->setSpacing(10);
-  switchLine->addWidget(
-      plainLabel(look, look.words(L10n::markdownCopySwitch), Typography::body(), Palette::label, nullptr, true), 1);
+  auto* inside = columnOn(content_, 6, {0, 6, 0, 9});
+  auto* switchLine = innerRow(10);
+  switchLine->addWidget(titleLabel(look, look.words(L10n::markdownCopySwitch), nullptr, true), 1);
   switch_ = switchControl(look, look.words(L10n::markdownCopySwitch), "settings.copySwitch");
   connect(switch_, &QCheckBox::toggled, this, [this, set = actions.setMarkdownCopy](bool on) {
     if (set) set(on);
@@ -53,8 +48,7 @@ MarkdownCopyGroup::MarkdownCopyGroup(const Look& look, SetupModel& setup, const 
                                  "settings.copyFolder.choose", actions.chooseCopyFolder});
   folder_->setContentsMargins(20, 0, 0, 0);
   inside->addWidget(folder_);
-  unreachable_ = plainLabel(look, look.words(L10n::copyFolderUnreachable), Typography::callout(),
-                            Palette::cardSecondaryText, "settings.copyFolder.unreachable", true);
+  unreachable_ = secondaryLabel(look, look.words(L10n::copyFolderUnreachable), "settings.copyFolder.unreachable", true);
   unreachable_->setContentsMargins(20, 0, 0, 0);
   inside->addWidget(unreachable_);
   refused_ = plainLabel(look, look.words(L10n::copyFolderRefused), Typography::callout(), Palette::errorText,

@@ -10,6 +10,7 @@
 
 #include "app/Settings/SettingsCard.hpp"
 #include "app/Settings/SettingsWords.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Consent/ConsentModel.hpp"
@@ -22,20 +23,14 @@ namespace {
 constexpr int sentListHeight = 184;
 
 QWidget* sentRow(const Look& look, const words::SentLines& lines) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 9, 0, 9);
-  line->setSpacing(10);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(plainLabel(look, qText(lines.headline), Typography::body(), Palette::label, nullptr, true));
-  if (lines.second)
-    texts->addWidget(plainLabel(look, qText(*lines.second), Typography::callout(), Palette::cardSecondaryText));
+  auto [row, line] = rowWidget(10, {0, 9, 0, 9});
+  auto* texts = innerColumn(2);
+  texts->addWidget(titleLabel(look, qText(lines.headline), nullptr, true));
+  if (lines.second) texts->addWidget(secondaryLabel(look, qText(*lines.second)));
   // A row given more height than its words need keeps them together at its top.
   texts->addStretch(1);
   line->addLayout(texts, 1);
-  line->addWidget(plainLabel(look, qText(lines.time), Typography::callout(), Palette::cardSecondaryText), 0,
-                  Qt::AlignTop);
+  line->addWidget(secondaryLabel(look, qText(lines.time)), 0, Qt::AlignTop);
   row->setAccessibleName(qText(lines.headline + (lines.second ? ", " + *lines.second : "") + ", " + lines.time));
   return row;
 }
@@ -46,9 +41,7 @@ PrivacyTab::PrivacyTab(const Look& look, ConsentModel& consent, AccountModel& ac
                        QWidget* parent)
     : QWidget(parent), look_(look), consent_(consent), account_(account), actions_(std::move(actions)) {
   setObjectName("settings.privacy");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
+  auto* column = columnOn(this, 14, {20, 20, 20, 20});
   column->addWidget(usageCard());
   column->addWidget(agreedSection());
   column->addWidget(sentSection());
@@ -67,14 +60,10 @@ QWidget* PrivacyTab::usageCard() {
   auto* heading = plainLabel(look_, look_.words(L10n::privacyUsageHeading),
                              Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label);
   card->addRow(heading);
-  auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(plainLabel(look_, look_.words(L10n::privacyUsageSwitch), Typography::body(), Palette::label));
-  usageState_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "privacy.usage.state", true);
+  auto [line, row] = rowWidget(10);
+  auto* texts = innerColumn(2);
+  texts->addWidget(titleLabel(look_, look_.words(L10n::privacyUsageSwitch)));
+  usageState_ = secondaryLabel(look_, {}, "privacy.usage.state", true);
   texts->addWidget(usageState_);
   row->addLayout(texts, 1);
   usage_ = switchControl(look_, look_.words(L10n::privacyUsageSwitch), "privacy.usage.switch");
@@ -84,23 +73,16 @@ QWidget* PrivacyTab::usageCard() {
   });
   row->addWidget(usage_);
   card->addRow(line);
-  card->addRow(plainLabel(look_, look_.words(L10n::privacyUsageSentence), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true));
+  card->addRow(secondaryLabel(look_, look_.words(L10n::privacyUsageSentence), nullptr, true));
   return card;
 }
 
 QWidget* PrivacyTab::agreedRow(L10n::Key title, QLabel*& second, const char* identifier, QCheckBox* control) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 9, 0, 9);
-  line->setSpacing(10);
-  auto* block = new QWidget;
+  auto [row, line] = rowWidget(10, {0, 9, 0, 9});
+  auto [block, texts] = columnWidget(2);
   block->setObjectName(identifier);
-  auto* texts = new QVBoxLayout(block);
-  texts->setContentsMargins(0, 0, 0, 0);
-  texts->setSpacing(2);
-  texts->addWidget(plainLabel(look_, look_.words(title), Typography::body(), Palette::label));
-  second = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+  texts->addWidget(titleLabel(look_, look_.words(title)));
+  second = secondaryLabel(look_, {}, nullptr, true);
   texts->addWidget(second);
   line->addWidget(block, 1);
   if (control) line->addWidget(control);
@@ -117,10 +99,7 @@ QLabel* PrivacyTab::header(const QString& text) {
 }
 
 QWidget* PrivacyTab::agreedSection() {
-  auto* section = new QWidget;
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto [section, column] = columnWidget(6);
   column->addWidget(header(look_.words(L10n::privacyAgreedHeader)));
   auto* card = new SettingsCard(look_, 0);
   QLabel* usageAgreed = nullptr;
@@ -144,18 +123,14 @@ QWidget* PrivacyTab::agreedSection() {
   card->addRow(rule(look_));
   card->addRow(agreedRow(L10n::privacySync, syncLine_, "privacy.agreed.sync", nullptr));
   column->addWidget(card);
-  auto* note = plainLabel(look_, look_.words(L10n::privacyNotRecalled), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true);
+  auto* note = secondaryLabel(look_, look_.words(L10n::privacyNotRecalled), nullptr, true);
   note->setContentsMargins(2, 0, 2, 0);
   column->addWidget(note);
   return section;
 }
 
 QWidget* PrivacyTab::sentSection() {
-  auto* section = new QWidget;
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto [section, column] = columnWidget(6);
   sentHeader_ = header({});
   column->addWidget(sentHeader_);
   auto* card = new SettingsCard(look_, 0);
@@ -178,10 +153,7 @@ QWidget* PrivacyTab::sentSection() {
 }
 
 QWidget* PrivacyTab::linkRow() {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
+  auto [row, line] = rowWidget(8);
   auto add = [&](L10n::Key words, const char* identifier, const std::function<void()>& action, bool link) {
     auto* button = new QPushButton(look_.words(words));
     button->setObjectName(identifier);

@@ -6,15 +6,14 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app::settings {
 
 SettingsCard::SettingsCard(const Look& look, int verticalPadding, QWidget* parent)
     : QFrame(parent), fill_(look.colour(Palette::cardFill)), edge_(look.colour(Palette::separator)) {
-  rows_ = new QVBoxLayout(this);
-  rows_->setContentsMargins(12, verticalPadding, 12, verticalPadding);
-  rows_->setSpacing(0);
+  rows_ = columnOn(this, 0, {12, verticalPadding, 12, verticalPadding});
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
@@ -31,11 +30,8 @@ void SettingsCard::paintEvent(QPaintEvent*) {
 }
 
 QWidget* formRow(const Look& look, const QString& label, QWidget* control) {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  auto* words = plainLabel(look, label, Typography::body(), Palette::label);
+  auto [row, line] = rowWidget(10);
+  auto* words = titleLabel(look, label);
   words->setMinimumWidth(110);
   words->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   line->addWidget(words, 0, Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <optional>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Strings.hpp"
@@ -25,15 +26,19 @@ void setColour(QWidget* widget, const Look& look, const PaletteColour& colour) {
 
 QLabel* plainLabel(const Look& look, const QString& text, const QFont& font, const PaletteColour& colour,
                    const char* objectName, bool wraps) {
-  auto* label = new QLabel;
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setFont(font);
-  label->setWordWrap(wraps);
+  auto* label = plainTextLabel(text, font, nullptr, wraps);
   if (wraps) label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
   if (objectName) label->setObjectName(objectName);
   setColour(label, look, colour);
   return label;
+}
+
+QLabel* titleLabel(const Look& look, const QString& text, const char* objectName, bool wraps) {
+  return plainLabel(look, text, Typography::body(), Palette::label, objectName, wraps);
+}
+
+QLabel* secondaryLabel(const Look& look, const QString& text, const char* objectName, bool wraps) {
+  return plainLabel(look, text, Typography::callout(), Palette::cardSecondaryText, objectName, wraps);
 }
 
 QFrame* rule(const Look& look, const char* objectName) {

@@ -34,6 +34,10 @@ using app::qText;
 QLabel* plainLabel(const Look& look, const QString& text, const QFont& font, const PaletteColour& colour,
                    const char* objectName = nullptr, bool wraps = false);
 void setColour(QWidget* widget, const Look& look, const PaletteColour& colour);
+// The two standing styles of the settings' words: a row's title (body, in the label colour) and
+// the quieter line that explains or qualifies it (callout, in the card's secondary colour).
+QLabel* titleLabel(const Look& look, const QString& text, const char* objectName = nullptr, bool wraps = false);
+QLabel* secondaryLabel(const Look& look, const QString& text, const char* objectName = nullptr, bool wraps = false);
 
 // A rectangle one point high across its container, in the separator colour.
 QFrame* rule(const Look& look, const char* objectName = nullptr);

@@ -21,6 +21,7 @@
 #include "app/Settings/PrivacyTab.hpp"
 #include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/TranscriptionTab.hpp"
+#include "app/UI/Layouts.hpp"
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -87,9 +88,7 @@ SettingsWindow::SettingsWindow(std::shared_ptr<AppModel> model, const Look& look
       self_(std::make_shared<SettingsWindow*>(this)) {
   setObjectName("settings");
   setAccessibleName(look.words(L10n::settingsTitle));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   column->setSizeConstraint(QLayout::SetFixedSize);  // the window takes the size its tab asks for
 
   toolbar_ = new QToolBar;

@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -33,9 +34,7 @@ TranscriptionTab::TranscriptionTab(const Look& look, SetupModel& setup, std::fun
                                    std::function<void()> signIn, QWidget* parent)
     : QWidget(parent), look_(look), setup_(setup), choose_(std::move(choose)), signIn_(std::move(signIn)) {
   setObjectName("settings.transcription");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(6);
+  auto* column = columnOn(this, 6, {20, 20, 20, 20});
   engineRow_ = new QWidget;
   new QVBoxLayout(engineRow_);
   engineRow_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -116,15 +115,13 @@ void TranscriptionTab::buildRoutes(Form form) {
   }
   auto* card = new SettingsCard(look_, 9);
   card->rows().setSpacing(6);
-  card->addRow(plainLabel(look_, look_.words(L10n::transportOwnKeyLine), Typography::callout(),
-                          Palette::cardSecondaryText, nullptr, true));
+  card->addRow(secondaryLabel(look_, look_.words(L10n::transportOwnKeyLine), nullptr, true));
   key_ = new KeyRow(look_, setup_);
   card->addRow(key_);
   holder->addWidget(card);
   // Signing in is offered only where there is a service to sign in to.
   if (!setup_.accountSignedIn() && setup_.hasService()) {
-    auto* note = plainLabel(look_, look_.words(L10n::transportSignedOut), Typography::callout(),
-                            Palette::cardSecondaryText, "settings.transport.signedOut", true);
+    auto* note = secondaryLabel(look_, look_.words(L10n::transportSignedOut), "settings.transport.signedOut", true);
     note->setContentsMargins(2, 0, 2, 0);
     holder->addWidget(note);
     auto* signIn = new QPushButton(look_.words(L10n::transportSignIn));

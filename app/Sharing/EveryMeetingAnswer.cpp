@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -33,9 +34,7 @@ EveryMeetingAnswer::EveryMeetingAnswer(const std::string& name, bool offersNotNo
     : QWidget(parent), acts_(std::move(acts)) {
   using L10n::Argument;
   setObjectName("library.heading.everyMeeting.answer");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = columnOn(this, 4);
   const auto named = Argument::text("name", name);
   column->addWidget(sharingLine(qText(strings.fill(L10n::everyMeetingAnswerTitleFormat, {named})),
                                 Typography::callout(), Palette::librarySecondaryText, appearance, nullptr, false));
@@ -47,8 +46,7 @@ EveryMeetingAnswer::EveryMeetingAnswer(const std::string& name, bool offersNotNo
                                 Palette::label, appearance));
   column->addWidget(sharingLine(qText(strings.words(L10n::everyMeetingAnswerTheirs)), Typography::callout(),
                                 Palette::librarySecondaryText, appearance));
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(10);
+  auto* buttons = innerRow(10);
   if (offersNotNow) {
     notNow_ = everyMeetingAnswerButton(qText(strings.words(L10n::everyMeetingAnswerNotNow)),
                                        "library.heading.everyMeeting.answer.notNow");

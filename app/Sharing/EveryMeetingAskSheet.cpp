@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/AccountSheetFrame.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -21,10 +22,7 @@ EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::
                    parent),
       acts_(std::move(acts)) {
   using L10n::Argument;
-  auto* words = new QWidget;
-  auto* column = new QVBoxLayout(words);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto [words, column] = columnWidget(4);
   column->addWidget(line(qText(strings.fill(L10n::everyMeetingAskBodyFormat, {Argument::text("name", name)})),
                          Typography::body(), Palette::label));
   column->addWidget(

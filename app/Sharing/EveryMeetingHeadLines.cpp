@@ -8,6 +8,7 @@
 #include "app/Record/LinkButton.hpp"
 #include "app/Sharing/EveryMeetingAnswer.hpp"
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -21,9 +22,7 @@ using L10n::Argument;
 
 QHBoxLayout* headLineRow(QWidget* row, const char* identifier) {
   row->setObjectName(identifier);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
+  auto* line = rowOn(row, 6);
   return line;
 }
 
@@ -108,9 +107,7 @@ QWidget* EveryMeetingHeadLines::keptBackRow(const KeptBack& kept) {
 void EveryMeetingHeadLines::rebuild() {
   if (rows_) delete rows_;
   rows_ = new QWidget;
-  auto* rows = new QVBoxLayout(rows_);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(4);
+  auto* rows = columnOn(rows_, 4);
   for (const auto& waiting : lines_.waiting) rows->addWidget(waitingRow(waiting));
   if (lines_.keptBack) rows->addWidget(keptBackRow(*lines_.keptBack));
   if (lines_.agreedWaiting)

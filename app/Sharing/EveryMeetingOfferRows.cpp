@@ -7,6 +7,7 @@
 
 #include "app/Record/LinkButton.hpp"
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -35,10 +36,7 @@ void EveryMeetingOfferRows::show(const std::vector<Partner>& partners) {
     delete item;
   }
   for (const auto& partner : partners_) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto [row, line] = rowWidget(10);
     line->addWidget(sharingLine(QString::fromStdString(partner.name), Typography::callout(),
                                 Palette::librarySecondaryText, appearance_, nullptr, false));
     auto* ask = new LinkButton(QString::fromStdString(strings_.words(L10n::everyMeetingOffer)), Typography::callout(),

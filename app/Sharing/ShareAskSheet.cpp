@@ -7,6 +7,7 @@
 
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/ColourMark.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
@@ -19,14 +20,10 @@ namespace tallowmere::app {
 
 ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance, Acts acts, QWidget* parent)
     : SharingSheet(qText(strings.words(L10n::shareAskTitle)), "share.ask", appearance, parent), acts_(std::move(acts)) {
-  auto* holds = new QWidget;
-  auto* column = new QVBoxLayout(holds);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto [holds, column] = columnWidget(4);
   column->addWidget(line(qText(strings.words(L10n::shareAskBody)), Typography::body(), Palette::label));
   for (const auto key : {L10n::shareAskHoldsTranscript, L10n::shareAskHoldsPictures, L10n::shareAskHoldsNever}) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    auto* row = innerRow(10);
     auto* words = line(qText(strings.words(key)), Typography::body(), Palette::label);
     row->addWidget(new ColourMark(qColour(Palette::label, appearance), 4, ColourMark::Shape::dot, nullptr,
                                   words->fontMetrics().height()),

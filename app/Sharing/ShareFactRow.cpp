@@ -7,6 +7,7 @@
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
@@ -50,9 +51,7 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
                            const ShareDates& dates, Appearance appearance, Acts acts, QWidget* parent)
     : QWidget(parent), acts_(std::move(acts)) {
   setObjectName("library.factsPane.share");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2);
   const bool received = std::holds_alternative<ShareFact::Received>(fact.value);
   // A share whose person the library does not know (none named, deleted, or not yet read into
   // the library) has no name to show: "Shared with" over nothing reads as a fault, so the row
@@ -62,8 +61,7 @@ ShareFactRow::ShareFactRow(const ShareFact& fact, std::optional<std::string> sto
     column->addWidget(
         new FactRow(QString::fromStdString(strings.words(received ? L10n::factsFrom : L10n::factsSharedWith)), name,
                     Palette::label, appearance));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(10);
+  auto* row = innerRow(10);
   state_ = sharingLine(QString::fromStdString(state(strings, dates, fact)), Typography::callout(),
                        Palette::librarySecondaryText, appearance, "library.factsPane.share.state");
   row->addWidget(state_, 1);

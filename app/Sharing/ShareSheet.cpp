@@ -17,6 +17,7 @@
 #include "app/Sharing/ShareSheetSentence.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/ColourMark.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
@@ -41,9 +42,7 @@ std::string shareSheetLeaves(const L10n::Strings& strings, std::int64_t pictures
 }
 
 QVBoxLayout* shareSheetColumn(QWidget* holder, int spacing) {
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
+  auto* column = columnOn(holder, spacing);
   return column;
 }
 
@@ -84,10 +83,7 @@ ShareSheet::ShareSheet(Shown shown, const L10n::Strings& strings, Appearance app
 ShareSheet::~ShareSheet() = default;
 
 QWidget* ShareSheet::makeRecipientRow() {
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
+  auto [row, line] = rowWidget(10);
   auto* to = this->line(qText(strings_.words(L10n::shareSheetTo)), Typography::body(), Palette::cardSecondaryText,
                         nullptr, false);
   line->addWidget(to);
@@ -191,8 +187,7 @@ QWidget* ShareSheet::makeNameLines() {
   }
   column->addWidget(scopeBlock_);
 
-  auto* linkRow = new QHBoxLayout;
-  linkRow->setSpacing(10);
+  auto* linkRow = innerRow(10);
   link_ = sentence(Typography::callout(), Palette::label, L10n::shareSheetAnyoneWithLinkFormat,
                    "share.sheet.anyoneWithLink");
   linkRow->addWidget(new ColourMark(qColour(Palette::needsYouDot, appearance()), 6, ColourMark::Shape::dot, nullptr,

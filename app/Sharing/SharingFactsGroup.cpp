@@ -12,6 +12,7 @@
 #include "app/Sharing/SheetSlot.hpp"
 #include "app/Sharing/StopSharingSheet.hpp"
 #include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -44,9 +45,7 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
       sheets_(sheets) {
   setObjectName("library.people.facts.sharing");
   const auto words = SharingFactsWords::of(strings, dates, partner_.name, partner_.agreement);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(this, 2);
   auto* title = sharingLine(qText(strings.words(L10n::sharingFactsTitle)),
                             Typography::weighted(Typography::subheadline(), QFont::DemiBold),
                             Palette::librarySecondaryText, appearance, nullptr, false);
@@ -57,13 +56,9 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
     column->addWidget(sharingLine(qText(*words.theyAsked), Typography::callout(), Palette::librarySecondaryText,
                                   appearance, "library.people.facts.sharing.theyAsked"));
   } else {
-    auto* state = new QWidget;
+    auto [state, stateColumn] = columnWidget(2);
     state->setObjectName("library.people.facts.sharing.state");
-    auto* stateColumn = new QVBoxLayout(state);
-    stateColumn->setContentsMargins(0, 0, 0, 0);
-    stateColumn->setSpacing(2);
-    auto* stateRow = new QHBoxLayout;
-    stateRow->setSpacing(10);
+    auto* stateRow = innerRow(10);
     stateRow->addWidget(sharingLine(qText(strings.words(L10n::sharingFactsLabel)), Typography::callout(),
                                     Palette::librarySecondaryText, appearance, nullptr, false));
     stateRow->addWidget(sharingLine(qText(words.state), Typography::callout(), Palette::label, appearance,
@@ -118,10 +113,7 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
       buttons.push_back(button);
     }
     if (!buttons.empty()) {
-      auto* row = new QWidget;
-      auto* line = new QHBoxLayout(row);
-      line->setContentsMargins(0, 4, 0, 0);
-      line->setSpacing(10);
+      auto [row, line] = rowWidget(10, {0, 4, 0, 0});
       for (auto* button : buttons) line->addWidget(button);
       line->addStretch(1);
       column->addWidget(row);

@@ -2,20 +2,15 @@
 
 #include <QLabel>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 
 namespace tallowmere::app {
 
 QLabel* sharingLine(const QString& text, const QFont& font, const PaletteColour& colour, Appearance appearance,
                     const char* identifier, bool wraps) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(wraps);
-  label->setFont(font);
+  auto* label = plainTextLabel(text, font, qColour(colour, appearance), nullptr, wraps);
   if (identifier) label->setObjectName(identifier);
-  auto colours = label->palette();
-  colours.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(colours);
   return label;
 }
 

@@ -11,6 +11,7 @@
 #include "app/Sharing/SheetSlot.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
@@ -51,18 +52,12 @@ StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Ap
           Palette::label);
   const std::int64_t total = shown_.sent + shown_.received;
   if (total >= 1) {
-    auto* records = new QWidget;
-    auto* column = new QVBoxLayout(records);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto [records, column] = columnWidget(4);
     records_ = line(qText(L10n::sharingStopRecords(strings, total, shown_.sent, shown_.received)), Typography::body(),
                     Palette::label, "library.people.sharing.stopSheet.records");
     column->addWidget(records_);
-    auto* choices = new QWidget;
+    auto [choices, choiceColumn] = columnWidget(2);
     choices->setObjectName("library.people.sharing.stopSheet.choice");
-    auto* choiceColumn = new QVBoxLayout(choices);
-    choiceColumn->setContentsMargins(0, 0, 0, 0);
-    choiceColumn->setSpacing(2);
     keep_ = addStopChoice(*choiceColumn, *this, qText(strings.words(L10n::sharingStopKeep)),
                           qText(strings.fill(L10n::sharingStopKeepDetailFormat, {Argument::count("count", total)})),
                           "library.people.sharing.stopSheet.keep");

@@ -13,6 +13,7 @@
 
 #include "app/Settings/Account/DeviceSymbol.hpp"
 #include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/LoadingMark.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
@@ -113,9 +114,7 @@ QString ApprovalWindow::deviceName(const ApprovalWatcher::Shown& shown) const {
 }
 
 void ApprovalWindow::build(const ApprovalWatcher::Shown& shown) {
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
+  auto* column = columnOn(content_, 12, {16, 16, 16, 16});
   const auto kind = kindWord(shown);
   const auto& strings = look_.strings;
   QString heading = look_.words(L10n::approvalWindowHeading);
@@ -149,15 +148,12 @@ QWidget* ApprovalWindow::deviceCard(const ApprovalWatcher::Shown& shown) {
   card->setObjectName("approval.window.device");
   card->setStyleSheet(QStringLiteral("#approval\\.window\\.device { background: %1; border-radius: 8px; }")
                           .arg(look_.colour(Palette::cardFill).name()));
-  auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(12, 9, 12, 9);
-  row->setSpacing(10);
+  auto* row = rowOn(card, 10, {12, 9, 12, 9});
   auto* symbol = new QLabel;
   symbol->setPixmap(settings::deviceSymbol(deviceKindOf(shown.deviceKind), look_.colour(Palette::cardSecondaryText), 22,
                                            devicePixelRatioF()));
   row->addWidget(symbol, 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  auto* texts = innerColumn(2);
   const auto name = deviceName(shown);
   auto* nameLabel = approvalWindowLabel(look_, name, Typography::body(), Palette::label, false);
   nameLabel->setObjectName("approval.window.deviceName");
@@ -177,10 +173,7 @@ QWidget* ApprovalWindow::deviceCard(const ApprovalWatcher::Shown& shown) {
 }
 
 QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
-  auto* block = new QWidget;
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto [block, column] = columnWidget(12);
   const auto name = deviceName(shown).toStdString();
   column->addWidget(approvalWindowLabel(
       look_, qText(look_.strings.fill(L10n::approvalWindowTypeOnFormat, {L10n::Argument::text("kind", name)})),
@@ -199,10 +192,7 @@ QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
   column->addWidget(code);
   column->addWidget(approvalWindowLabel(look_, look_.words(L10n::approvalWindowDetail), Typography::subheadline(),
                                         Palette::cardSecondaryText, true));
-  auto* waiting = new QWidget;
-  auto* waitingRow = new QHBoxLayout(waiting);
-  waitingRow->setContentsMargins(0, 0, 0, 0);
-  waitingRow->setSpacing(8);
+  auto [waiting, waitingRow] = rowWidget(8);
   waitingRow->addWidget(new LoadingMark(look_.strings, 28, platform::DesktopLook{look_.appearance}));
   waitingRow->addWidget(approvalWindowLabel(
       look_, qText(look_.strings.fill(L10n::approvalWindowWaitingFormat, {L10n::Argument::text("kind", name)})),
@@ -215,10 +205,7 @@ QWidget* ApprovalWindow::waitingBlock(const ApprovalWatcher::Shown& shown) {
 }
 
 QWidget* ApprovalWindow::finishedBlock(const QString& detail, std::optional<QString> advice) {
-  auto* block = new QWidget;
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto [block, column] = columnWidget(12);
   auto* detailLabel = approvalWindowLabel(look_, detail, Typography::body(), Palette::label, true);
   detailLabel->setObjectName("approval.window.detail");
   column->addWidget(detailLabel);

@@ -8,6 +8,8 @@
 
 #include "core/Localization/Keys.hpp"
 
+#include "app/UI/Layouts.hpp"
+
 namespace tallowmere::app {
 
 KeyringWaitWindow::KeyringWaitWindow(const std::function<std::string(std::string_view key)>& words, Hooks hooks)
@@ -39,9 +41,7 @@ KeyringWaitWindow::KeyringWaitWindow(const std::function<std::string(std::string
   buttons->addStretch();
   buttons->addWidget(quit_);
   buttons->addWidget(continue_);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 20, 20, 16);
-  layout->setSpacing(10);
+  auto* layout = columnOn(this, 10, {20, 20, 20, 16});
   layout->addWidget(title);
   layout->addWidget(detail);
   layout->addSpacing(6);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -13,9 +14,7 @@ namespace tallowmere::app {
 
 AccountButtonRow::AccountButtonRow(std::vector<QWidget*> leading, std::vector<QWidget*> trailing, QWidget* parent)
     : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8);
   for (auto* widget : leading) row->addWidget(widget, 0, Qt::AlignVCenter);
   row->addStretch(1);
   for (auto* widget : trailing) row->addWidget(widget, 0, Qt::AlignVCenter);

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -13,9 +15,7 @@ namespace tallowmere::app {
 namespace {
 
 void paintAccountFieldWords(QWidget* widget, const PaletteColour& colour, Appearance appearance) {
-  auto palette = widget->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  widget->setPalette(palette);
+  setWordsColour(widget, qColour(colour, appearance));
 }
 
 }  // namespace
@@ -38,9 +38,7 @@ AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, 
       label_(new QLabel(this)),
       field_(new QLineEdit(this)),
       under_(new QLabel(this)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = columnOn(this, 4);
 
   label_->setTextFormat(Qt::PlainText);
   label_->setText(qWords(strings, label));

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -51,9 +52,7 @@ void AccountSheetFrame::setLook(Appearance appearance) {
   palette.setColor(QPalette::Window, qColour(Palette::windowBackground, appearance));
   palette.setColor(QPalette::WindowText, qColour(Palette::label, appearance));
   setPalette(palette);
-  auto hintPalette = hint_->palette();
-  hintPalette.setColor(QPalette::WindowText, qColour(Palette::cardSecondaryText, appearance));
-  hint_->setPalette(hintPalette);
+  setWordsColour(hint_, qColour(Palette::cardSecondaryText, appearance));
 }
 
 int AccountSheetFrame::heightForWidth(int) const { return column_->heightForWidth(sheetWidth); }

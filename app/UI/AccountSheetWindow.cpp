@@ -2,15 +2,15 @@
 
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+
 namespace tallowmere::app {
 
 AccountSheetWindow::AccountSheetWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowModality(Qt::WindowModal);
   setSizeGripEnabled(false);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   column->setSizeConstraint(QLayout::SetFixedSize);
 }
 

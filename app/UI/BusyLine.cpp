@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 
@@ -13,9 +15,7 @@ BusyLine::BusyLine(const L10n::Strings& strings, platform::DesktopLook look, QWi
       look_(look),
       mark_(new LoadingMark(strings, 28, look, this, std::move(clock))),
       words_(new QLabel(this)) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8);
   row->addWidget(mark_, 0, Qt::AlignVCenter);
   row->addWidget(words_, 1, Qt::AlignVCenter);
   words_->setObjectName("loading.words");
@@ -38,9 +38,7 @@ void BusyLine::setWords(std::optional<L10n::Key> words) {
 void BusyLine::setLook(platform::DesktopLook look) {
   look_ = look;
   mark_->setLook(look);
-  auto palette = words_->palette();
-  palette.setColor(QPalette::WindowText, qColour(Palette::cardSecondaryText, look.appearance));
-  words_->setPalette(palette);
+  setWordsColour(words_, qColour(Palette::cardSecondaryText, look.appearance));
 }
 
 void BusyLine::showWords() {

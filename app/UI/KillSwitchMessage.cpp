@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Sentences/KillSwitchWords.hpp"
@@ -42,9 +43,7 @@ KillSwitchMessage::KillSwitchMessage(const L10n::Strings& strings, Content conte
                                      QWidget* parent, OpenAddress open)
     : QWidget(parent) {
   setObjectName("killSwitch.message");
-  auto* stack = new QVBoxLayout(this);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(2);
+  auto* stack = columnOn(this, 2);
 
   fixed_ = wrappingLabel(this, Typography::weighted(Typography::body(), QFont::DemiBold), content.centred);
   fixed_->setTextFormat(Qt::PlainText);

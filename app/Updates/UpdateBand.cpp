@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
@@ -19,13 +21,7 @@ namespace {
 
 QLabel* updateBandLabel(const QString& text, const PaletteColour& colour, Appearance appearance, QWidget* parent,
                         const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(Typography::callout());
-  auto palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  auto* label = plainTextLabel(text, Typography::callout(), qColour(colour, appearance), parent);
   if (name) label->setObjectName(name);
   return label;
 }
@@ -67,17 +63,12 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
       strings_(strings) {
   setObjectName("panel.update");
   auto words = [this](L10n::Key key) { return QString::fromStdString(strings_.words(key)); };
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 9, 0, 0);
-  column->setSpacing(7);
+  auto* column = columnOn(this, 7, {0, 9, 0, 0});
   column->addWidget(updateBandSeparator(appearance, this));
 
   // The install could not start from here: the person installs by hand from the download page.
   auto byHandGroup = [&](QWidget* parent) {
-    auto* group = new QWidget(parent);
-    auto* groupColumn = new QVBoxLayout(group);
-    groupColumn->setContentsMargins(0, 0, 0, 0);
-    groupColumn->setSpacing(7);
+    auto [group, groupColumn] = columnWidget(7, {}, parent);
     groupColumn->addWidget(
         updateBandLabel(words(L10n::panelUpdateByHand), Palette::label, appearance, group, "panel.update.byHand"));
     auto* download = updateBandButton(words(L10n::panelUpdateOpenDownload), "panel.update.openDownload", group);
@@ -90,15 +81,10 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
 
   required_ = new QWidget(this);
   required_->setObjectName("panel.update.required");
-  auto* requiredColumn = new QVBoxLayout(required_);
-  requiredColumn->setContentsMargins(0, 0, 0, 0);
-  requiredColumn->setSpacing(7);
-  auto* heading = new QHBoxLayout;
-  heading->setSpacing(7);
+  auto* requiredColumn = columnOn(required_, 7);
+  auto* heading = innerRow(7);
   auto* dot = new QLabel(QStringLiteral("●"), required_);
-  auto dotPalette = dot->palette();
-  dotPalette.setColor(QPalette::WindowText, qColour(Palette::needsYouDot, appearance));
-  dot->setPalette(dotPalette);
+  setWordsColour(dot, qColour(Palette::needsYouDot, appearance));
   dot->setAccessibleName({});
   heading->addWidget(dot, 0, Qt::AlignTop);
   heading->addWidget(updateBandLabel(words(L10n::panelUpdateRequired), Palette::label, appearance, required_), 1);
@@ -117,15 +103,11 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
 
   waiting_ = new QWidget(this);
   waiting_->setObjectName("panel.update.band");
-  auto* waitingColumn = new QVBoxLayout(waiting_);
-  waitingColumn->setContentsMargins(0, 0, 0, 0);
-  waitingColumn->setSpacing(7);
+  auto* waitingColumn = columnOn(waiting_, 7);
   waitingWords_ = updateBandLabel({}, Palette::secondaryLabel, appearance, waiting_, "panel.update.ready");
   waitingColumn->addWidget(waitingWords_);
   waitingButtons_ = new QWidget(waiting_);
-  auto* buttons = new QHBoxLayout(waitingButtons_);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(7);
+  auto* buttons = rowOn(waitingButtons_, 7);
   auto* whatsNew = updateBandButton(words(L10n::panelUpdateWhatsNew), "panel.update.whatsNew", waitingButtons_);
   connect(whatsNew, &QPushButton::clicked, this, [this] {
     if (actions_.showUpdate) actions_.showUpdate();

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -25,13 +27,7 @@ namespace {
 
 QLabel* updateViewsLabel(const QString& text, const QFont& font, const PaletteColour& colour, Appearance appearance,
                          QWidget* parent, const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(font);
-  auto palette = label->palette();
-  palette.setColor(QPalette::WindowText, qColour(colour, appearance));
-  label->setPalette(palette);
+  auto* label = plainTextLabel(text, font, qColour(colour, appearance), parent);
   if (name) label->setObjectName(name);
   return label;
 }
@@ -89,9 +85,7 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the notes wrap to the list's width
   auto* inside = new QWidget;
   updateViewsGround(inside, Palette::cardFill, appearance);
-  auto* column = new QVBoxLayout(inside);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(12);
+  auto* column = columnOn(inside, 12, {20, 20, 20, 20});
   if (builds.empty() && withoutFeed)
     column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesWithoutFeed)), Typography::body(),
                                        Palette::secondaryLabel, appearance, inside, "notes.noFeed"));
@@ -99,13 +93,9 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
     column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesNotLoaded)), Typography::body(),
                                        Palette::secondaryLabel, appearance, inside, "notes.notLoaded"));
   for (const auto& build : builds) {
-    auto* entry = new QWidget(inside);
+    auto [entry, entryColumn] = columnWidget(4, {}, inside);
     entry->setObjectName(QString("notes.entry.%1").arg(build.build));
-    auto* entryColumn = new QVBoxLayout(entry);
-    entryColumn->setContentsMargins(0, 0, 0, 0);
-    entryColumn->setSpacing(4);
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(4);
+    auto* heading = innerRow(4);
     heading->addWidget(
         updateViewsLabel(qText(L10n::notesEntry(strings, build.version, build.build, build.date)),
                          Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label, appearance, entry),
@@ -133,14 +123,10 @@ UpdateWindowView::UpdateWindowView(const UpdateAvailable& update, const UpdatesM
     : QWidget(parent), install_(std::move(install)), later_(std::move(later)) {
   setObjectName("update.window.view");
   updateViewsGround(this, Palette::windowBackground, appearance);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(12);
-  auto* heading = new QHBoxLayout;
-  heading->setSpacing(12);
+  auto* column = columnOn(this, 12, {20, 20, 20, 20});
+  auto* heading = innerRow(12);
   heading->addWidget(updateViewsIcon(64, this), 0, Qt::AlignTop);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(4);
+  auto* titles = innerColumn(4);
   titles->addWidget(updateViewsLabel(
       qText(strings.fill(L10n::updateWindowHeadingFormat, {L10n::Argument::text("version", update.version)})),
       updateViewsHeadingFont(), Palette::label, appearance, this, "update.window.heading"));
@@ -154,8 +140,7 @@ UpdateWindowView::UpdateWindowView(const UpdateAvailable& update, const UpdatesM
   column->addWidget(new NotesList(updateWindowNotes(updates, update), std::nullopt, strings, appearance, 220, this));
   column->addWidget(updateViewsLabel(qText(strings.words(L10n::updateWindowWhatsNewDetail)), Typography::subheadline(),
                                      Palette::tertiaryLabel, appearance, this));
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   buttons->addStretch();
   auto* laterButton = new QPushButton(qText(strings.words(L10n::updateWindowLater)), this);
   laterButton->setObjectName("update.window.later");
@@ -181,9 +166,7 @@ AboutView::AboutView(const AppInfo& info, const std::string& name, std::function
     : QWidget(parent) {
   setObjectName("about.window.view");
   updateViewsGround(this, Palette::windowBackground, appearance);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(4);
+  auto* column = columnOn(this, 4, {20, 20, 20, 20});
   column->addWidget(updateViewsIcon(96, this), 0, Qt::AlignHCenter);
   auto* title = updateViewsLabel(qText(name), updateViewsHeadingFont(), Palette::label, appearance, this, "about.name");
   title->setAlignment(Qt::AlignHCenter);
@@ -213,9 +196,7 @@ ReleaseNotesView::ReleaseNotesView(const UpdatesModel& updates, const L10n::Stri
     : QWidget(parent) {
   setObjectName("notes.window.view");
   updateViewsGround(this, Palette::windowBackground, appearance);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(12);
+  auto* column = columnOn(this, 12, {20, 20, 20, 20});
   column->addWidget(updateViewsLabel(qText(strings.words(L10n::notesDetail)), Typography::body(),
                                      Palette::secondaryLabel, appearance, this));
   column->addWidget(new NotesList(updates.releaseNotes().notesOfRunningAndEarlier(), updates.build(), strings,

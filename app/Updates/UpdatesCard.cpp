@@ -9,6 +9,7 @@
 
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Localization/Keys.hpp"
@@ -22,6 +23,8 @@ namespace {
 
 using settings::plainLabel;
 using settings::qText;
+using settings::secondaryLabel;
+using settings::titleLabel;
 
 void updatesCardSetText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
@@ -49,19 +52,13 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   outer->setContentsMargins(0, 0, 0, 0);
   auto* card = new settings::SettingsCard(look, 0);
   outer->addWidget(card);
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(6);
+  auto [body, column] = columnWidget(6, {0, 9, 0, 9});
 
-  auto* heading = new QHBoxLayout;
-  heading->setSpacing(10);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(4);
+  auto* heading = innerRow(10);
+  auto* titles = innerColumn(4);
   titles->addWidget(plainLabel(look, look.words(L10n::updatesTitle),
                                Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
-  titles->addWidget(
-      plainLabel(look, look.words(L10n::updatesSwitch), Typography::body(), Palette::label, nullptr, true));
+  titles->addWidget(titleLabel(look, look.words(L10n::updatesSwitch), nullptr, true));
   heading->addLayout(titles, 1);
   switch_ = settings::switchControl(look, look.words(L10n::updatesSwitch), "settings.updates.switch");
   connect(switch_, &QCheckBox::toggled, this, [this](bool on) { updates_->setOn(on); });
@@ -71,8 +68,7 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   line_ = plainLabel(look, {}, Typography::subheadline(), Palette::cardTertiaryText, "settings.version", true);
   line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(line_);
-  offDownloaded_ =
-      plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "settings.updates.offDownloaded", true);
+  offDownloaded_ = secondaryLabel(look, {}, "settings.updates.offDownloaded", true);
   column->addWidget(offDownloaded_);
   offNotice_ = plainLabel(look, look.words(L10n::updatesOffNotice), Typography::callout(), Palette::label,
                           "settings.updates.offNotice", true);
@@ -85,8 +81,7 @@ UpdatesCard::UpdatesCard(const settings::Look& look, std::shared_ptr<AppUpdates>
   column->addWidget(offNotice_);
   failure_ = plainLabel(look, {}, Typography::callout(), Palette::errorText, "settings.updates.failure", true);
   column->addWidget(failure_);
-  withoutFeed_ = plainLabel(look, look.words(L10n::updatesWithoutFeed), Typography::callout(),
-                            Palette::cardSecondaryText, "settings.updates.noFeed", true);
+  withoutFeed_ = secondaryLabel(look, look.words(L10n::updatesWithoutFeed), "settings.updates.noFeed", true);
   column->addWidget(withoutFeed_);
   button_ = new QPushButton;
   settings::smallBordered(button_, look);
@@ -112,13 +107,9 @@ UpdatesCard::~UpdatesCard() {
 }
 
 QWidget* UpdatesCard::betaRow() {
-  auto* row = new QWidget;
-  auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(0, 6, 0, 9);
-  column->setSpacing(4);
-  auto* line = new QHBoxLayout;
-  line->setSpacing(10);
-  line->addWidget(plainLabel(look_, look_.words(L10n::updatesBeta), Typography::body(), Palette::label), 1);
+  auto [row, column] = columnWidget(4, {0, 6, 0, 9});
+  auto* line = innerRow(10);
+  line->addWidget(titleLabel(look_, look_.words(L10n::updatesBeta)), 1);
   beta_ = settings::switchControl(look_, look_.words(L10n::updatesBeta), "settings.updates.beta");
   connect(beta_, &QCheckBox::toggled, this,
           [this](bool on) { updates_->setChannel(on ? UpdateChannel::beta : UpdateChannel::release, clock_()); });

@@ -1,5 +1,6 @@
 #include "core/Account/AccountSession.hpp"
 
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -8,15 +9,8 @@ namespace tallowmere {
 namespace {
 template <typename Coder, typename Record>
 void codeAccountSession(Coder& coder, Record& session) {
-  coder.field("accountID", session.accountID);
-  coder.field("email", session.email);
-  coder.field("deviceID", session.deviceID);
-  coder.field("accessToken", session.accessToken);
-  coder.field("accessExpiresAt", session.accessExpiresAt);
-  coder.field("refreshToken", session.refreshToken);
-  coder.field("recoveryKeyGivenAt", session.recoveryKeyGivenAt);
-  coder.field("passwordCopyStale", session.passwordCopyStale);
-  coder.field("keyCopies", session.keyCopies);
+  MARLOWGATE_FIELDS(coder, session, accountID, email, deviceID, accessToken, accessExpiresAt, refreshToken,
+                    recoveryKeyGivenAt, passwordCopyStale, keyCopies);
 }
 }  // namespace
 

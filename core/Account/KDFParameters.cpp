@@ -1,5 +1,6 @@
 #include "core/Account/KDFParameters.hpp"
 
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
@@ -8,11 +9,7 @@ namespace tallowmere {
 namespace {
 template <typename Coder, typename Record>
 void codeKDFParameters(Coder& coder, Record& parameters) {
-  coder.field("algorithm", parameters.algorithm);
-  coder.field("version", parameters.version);
-  coder.field("memoryKiB", parameters.memoryKiB);
-  coder.field("iterations", parameters.iterations);
-  coder.field("parallelism", parameters.parallelism);
+  MARLOWGATE_FIELDS(coder, parameters, algorithm, version, memoryKiB, iterations, parallelism);
 }
 }  // namespace
 

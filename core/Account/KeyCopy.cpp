@@ -1,6 +1,7 @@
 #include "core/Account/KeyCopy.hpp"
 
 #include "core/Account/BytesCodec.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
@@ -11,7 +12,7 @@ template <typename Coder, typename Record>
 void codeKeyCopy(Coder& coder, Record& copy) {
   coder.field("ciphertext", copy.ciphertext, base64BytesCodec());
   coder.field("nonce", copy.nonce, base64BytesCodec());
-  coder.field("kdf", copy.kdf);
+  MARLOWGATE_FIELDS(coder, copy, kdf);
   coder.field("salt", copy.salt, base64BytesCodec());
 }
 }  // namespace

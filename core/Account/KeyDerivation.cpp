@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/Account/RecoveryKey.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere::KeyDerivation {
 
@@ -45,7 +46,7 @@ std::string composedPassword(std::string_view password) {
     std::fprintf(stderr, "KeyDerivation: ICU has no NFC data (%s)\n", u_errorName(status));
     std::abort();
   }
-  auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(password.data(), static_cast<int32_t>(password.size())));
+  auto text = unicode(password);
   auto composed = nfc->normalize(text, status);
   std::string out;
   composed.toUTF8String(out);

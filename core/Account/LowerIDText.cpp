@@ -1,14 +1,9 @@
 #include "core/Account/LowerIDText.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "base/Text.hpp"
 
 namespace tallowmere {
 
-std::string lowerIDText(const base::UUID& id) {
-  auto text = id.text();
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+std::string lowerIDText(const base::UUID& id) { return base::lowerCased(id.text()); }
 
 }  // namespace tallowmere

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Random.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere {
 
@@ -34,7 +35,7 @@ bool recoverySkipped(UChar32 character) {
 // locale, so "i" is always "I" (never the dotted capital of Turkish), and walked grapheme by
 // grapheme so that a letter with a combining accent is one unreadable character.
 std::optional<std::vector<int>> recoveryValues(std::string_view typed) {
-  auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
+  auto text = unicode(typed);
   text.toUpper(icu::Locale::getRoot());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> graphemes(

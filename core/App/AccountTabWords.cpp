@@ -8,6 +8,7 @@
 
 #include "base/Overloaded.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -50,9 +51,7 @@ std::string accountTabRelative(std::int64_t distance, int sign, const std::strin
   icu::UnicodeString phrase;
   formatter.formatNumeric(sign * value, unit, phrase, status);
   if (U_FAILURE(status)) return {};
-  std::string text;
-  phrase.toUTF8String(text);
-  return text;
+  return utf8(phrase);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/App/SetupModel.hpp"
+#include "base/Text.hpp"
 #include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
@@ -50,13 +51,6 @@ std::string lastFourOf(const std::string& text) {
   ubrk_close(breaks);
   utext_close(utext);
   return out;
-}
-
-std::string trimmed(const std::string& text) {
-  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-  auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
-  return std::string(begin, end);
 }
 
 // The key travels in an HTTP header: only visible ASCII may reach it.
@@ -339,10 +333,12 @@ SetupModel::KeyField SetupModel::savedKey() const {
   return KeyField::saved(lastFourOf(base::textOf(**bytes)), state);
 }
 
-bool SetupOwnKey::isPlausibleKey(const std::string& typed) { return trimmed(typed).size() >= shortestPlausibleKey; }
+bool SetupOwnKey::isPlausibleKey(const std::string& typed) {
+  return std::string(base::trimmed(typed, base::asciiWhiteSpace)).size() >= shortestPlausibleKey;
+}
 
 void SetupModel::enterKey(const std::string& typed) {
-  auto text = trimmed(typed);
+  auto text = std::string(base::trimmed(typed, base::asciiWhiteSpace));
   if (text.empty() || key_.kind == KeyField::Case::checking) return;
   if (!isVisibleASCII(text)) {
     // Never sent anywhere: it could not travel in a request header.

@@ -1,6 +1,7 @@
 #include "core/Diagnostics/CrashReport.hpp"
 
 #include "packages/formats/DocumentedFields.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
@@ -10,38 +11,18 @@ namespace {
 
 template <typename Coder, typename Frame>
 void codeCrashFrame(Coder& coder, Frame& frame) {
-  coder.field("binaryName", frame.binaryName);
-  coder.field("binaryUUID", frame.binaryUUID);
-  coder.field("offset", frame.offset);
-  coder.field("address", frame.address);
-  coder.field("sampleCount", frame.sampleCount);
-  coder.field("subFrames", frame.subFrames);
+  MARLOWGATE_FIELDS(coder, frame, binaryName, binaryUUID, offset, address, sampleCount, subFrames);
 }
 
 template <typename Coder, typename Thread>
 void codeCrashThread(Coder& coder, Thread& thread) {
-  coder.field("attributed", thread.attributed);
-  coder.field("frames", thread.frames);
+  MARLOWGATE_FIELDS(coder, thread, attributed, frames);
 }
 
 template <typename Coder, typename Report>
 void codeCrashReport(Coder& coder, Report& report) {
-  coder.field("reportID", report.reportID);
-  coder.field("installID", report.installID);
-  coder.field("accountID", report.accountID);
-  coder.field("occurredAt", report.occurredAt);
-  coder.field("appVersion", report.appVersion);
-  coder.field("build", report.build);
-  coder.field("channel", report.channel);
-  coder.field("osVersion", report.osVersion);
-  coder.field("platform", report.platform);
-  coder.field("kind", report.kind);
-  coder.field("exceptionType", report.exceptionType);
-  coder.field("exceptionCode", report.exceptionCode);
-  coder.field("signal", report.signal);
-  coder.field("terminationReason", report.terminationReason);
-  coder.field("hangSeconds", report.hangSeconds);
-  coder.field("stacks", report.stacks);
+  MARLOWGATE_FIELDS(coder, report, reportID, installID, accountID, occurredAt, appVersion, build, channel, osVersion,
+                    platform, kind, exceptionType, exceptionCode, signal, terminationReason, hangSeconds, stacks);
 }
 
 }  // namespace

@@ -1,21 +1,16 @@
 #include "core/Diagnostics/CrashReportStore.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
 
+#include "base/Text.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-std::string crashStoreLowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool crashStoreOlder(const CrashReport& a, const CrashReport& b) {
   if (a.occurredAt.millisecondsSince1970 != b.occurredAt.millisecondsSince1970)
@@ -29,7 +24,7 @@ CrashReportStore::CrashReportStore(const std::filesystem::path& dataFolder, cons
     : folder_(dataFolder / folderName), userID_(userID) {}
 
 std::filesystem::path CrashReportStore::fileFor(const base::UUID& reportID) const {
-  return folder_ / (crashStoreLowercased(reportID.text()) + ".json");
+  return folder_ / (base::lowerCased(reportID.text()) + ".json");
 }
 
 int CrashReportStore::add(const std::vector<CrashReport>& reports) {

@@ -307,25 +307,7 @@ DiagnosticsFile::Store storeOf(const DiagnosticsBuilder::State& state) {
     store.filesSetAside = RecordStoreFiles::filesSetAside(state.environment.dataFolder / "record-store.sqlite");
     return store;
   }
-  const RecordStoreCounts& counts = *state.store;
-  store.schemaVersion = counts.schemaVersion;
-  store.lastReconciledAt = counts.lastReconciledAt;
-  store.records = counts.records;
-  store.recordsMissing = counts.recordsMissing;
-  store.recordsDeleted = counts.recordsDeleted;
-  store.people = counts.people;
-  store.peopleDeleted = counts.peopleDeleted;
-  store.peopleMerged = counts.peopleMerged;
-  store.recordsWaitingForUserName = counts.userNameStale;
-  store.series = counts.series;
-  store.projects = counts.projects;
-  store.places = counts.places;
-  store.photos = counts.photos;
-  store.shares = counts.shares;
-  store.indexedTranscripts = counts.indexedTranscripts;
-  store.filesSetAside = counts.filesSetAside;
-  store.devices = counts.devices;
-  store.events = counts.events;
+  static_cast<RecordStoreCounts&>(store) = *state.store;
   return store;
 }
 
@@ -350,25 +332,9 @@ DiagnosticsFile::Sync syncOf(const DiagnosticsBuilder::State& state) {
   DiagnosticsFile::Sync sync;
   if (!state.syncState) return sync;
   const auto& facts = *state.syncState;
-  const auto& counts = facts.counts;
+  static_cast<SyncCounts&>(sync) = facts.counts;
   sync.on = facts.on;
-  sync.lastSuccessAt = counts.lastSuccessAt ? counts.lastSuccessAt : facts.lastSuccessAt;
-  sync.pendingUploads = counts.pendingUploads;
-  sync.conflictsKept = counts.conflictsKept;
-  sync.revisionBehind = counts.revisionBehind;
-  sync.imagesPending = counts.imagesPending;
-  sync.imagesTooLarge = counts.imagesTooLarge;
-  sync.recordsWithoutTranscript = counts.recordsWithoutTranscript;
-  sync.imagesMissing = counts.imagesMissing;
-  sync.objectsUnreadable = counts.objectsUnreadable;
-  sync.passesLastHour = counts.passesLastHour;
-  sync.emptyPassesLastHour = counts.emptyPassesLastHour;
-  sync.lastPassAt = counts.lastPassAt;
-  sync.lastPassMilliseconds = counts.lastPassMilliseconds;
-  sync.deletionsUnproved = counts.deletionsUnproved;
-  sync.deletionsHeld = counts.deletionsHeld;
-  sync.deletionsKept = counts.deletionsKept;
-  sync.olderVersionsRefused = counts.olderVersionsRefused;
+  if (!sync.lastSuccessAt) sync.lastSuccessAt = facts.lastSuccessAt;
   return sync;
 }
 

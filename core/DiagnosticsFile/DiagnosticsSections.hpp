@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/DiagnosticsFile/DiagnosticsFields.hpp"
+#include "core/Store/RecordStoreCounts.hpp"
+#include "core/Sync/SyncCounts.hpp"
 #include "packages/formats/Timestamp.hpp"
 #include "packages/logging/DiagnosticToken.hpp"
 #include "packages/logging/VersionText.hpp"
@@ -158,26 +160,9 @@ struct Counts {
   bool operator==(const Counts&) const = default;
 };
 
-struct Store {
+// The store's own counts, of which the section writes those it lists, and the store's state.
+struct Store : RecordStoreCounts {
   DiagnosticToken state{"ok"};
-  std::int64_t schemaVersion = 0;
-  std::optional<Timestamp> lastReconciledAt{};
-  std::int64_t records = 0;
-  std::int64_t recordsMissing = 0;
-  std::int64_t recordsDeleted = 0;
-  std::int64_t people = 0;
-  std::int64_t peopleDeleted = 0;
-  std::int64_t peopleMerged = 0;
-  std::int64_t recordsWaitingForUserName = 0;
-  std::int64_t series = 0;
-  std::int64_t projects = 0;
-  std::int64_t places = 0;
-  std::int64_t photos = 0;
-  std::int64_t shares = 0;
-  std::int64_t indexedTranscripts = 0;
-  std::int64_t filesSetAside = 0;
-  std::int64_t devices = 0;
-  std::int64_t events = 0;
 
   static constexpr std::tuple fields{field("state", &Store::state),
                                      field("schemaVersion", &Store::schemaVersion),
@@ -188,7 +173,7 @@ struct Store {
                                      field("people", &Store::people),
                                      field("peopleDeleted", &Store::peopleDeleted),
                                      field("peopleMerged", &Store::peopleMerged),
-                                     field("recordsWaitingForUserName", &Store::recordsWaitingForUserName),
+                                     field("recordsWaitingForUserName", &Store::userNameStale),
                                      field("series", &Store::series),
                                      field("projects", &Store::projects),
                                      field("places", &Store::places),
@@ -240,25 +225,9 @@ struct Keys {
   bool operator==(const Keys&) const = default;
 };
 
-struct Sync {
+// The record sync's own counts, and whether sync is on.
+struct Sync : SyncCounts {
   bool on = false;
-  std::optional<Timestamp> lastSuccessAt{};
-  std::int64_t pendingUploads = 0;
-  std::int64_t conflictsKept = 0;
-  std::int64_t revisionBehind = 0;
-  std::int64_t imagesPending = 0;
-  std::int64_t imagesTooLarge = 0;
-  std::int64_t recordsWithoutTranscript = 0;
-  std::int64_t imagesMissing = 0;
-  std::int64_t objectsUnreadable = 0;
-  std::int64_t passesLastHour = 0;
-  std::int64_t emptyPassesLastHour = 0;
-  std::optional<Timestamp> lastPassAt{};
-  std::int64_t lastPassMilliseconds = 0;
-  std::int64_t deletionsUnproved = 0;
-  std::int64_t deletionsHeld = 0;
-  std::int64_t deletionsKept = 0;
-  std::int64_t olderVersionsRefused = 0;
 
   static constexpr std::tuple fields{field("on", &Sync::on),
                                      field("lastSuccessAt", &Sync::lastSuccessAt),

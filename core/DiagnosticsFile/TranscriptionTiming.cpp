@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Transcript/TranscriptionResult.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {
@@ -60,16 +61,11 @@ TranscriptionTiming TranscriptionTiming::summarise(const std::vector<Transcripti
 }
 
 void encode(marlowgate::ObjectWriter& out, const TranscriptionTiming::Bucket& bucket) {
-  out.field("bucket", bucket.bucket);
-  out.field("parts", bucket.parts);
-  out.field("medianRate", bucket.medianRate);
-  out.field("spread", bucket.spread);
+  MARLOWGATE_FIELDS(out, bucket, bucket, parts, medianRate, spread);
 }
 
 void encode(marlowgate::ObjectWriter& out, const TranscriptionTiming& timing) {
-  out.field("engine", timing.engine);
-  out.field("partsCounted", timing.partsCounted);
-  out.field("buckets", timing.buckets);
+  MARLOWGATE_FIELDS(out, timing, engine, partsCounted, buckets);
 }
 
 }  // namespace tallowmere

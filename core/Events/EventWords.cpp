@@ -1,6 +1,6 @@
 #include "core/Events/EventWords.hpp"
+#include "base/Text.hpp"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 
@@ -52,8 +52,7 @@ ShareSizeBucket shareSizeBucket(std::int64_t bytes) {
 }
 
 ImportedKind importedKind(std::string_view extension) {
-  std::string lower(extension);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = base::lowerCased(extension);
   if (lower == "m4a" || lower == "aac") return ImportedKind::m4a;
   if (lower == "mp3") return ImportedKind::mp3;
   if (lower == "wav") return ImportedKind::wav;

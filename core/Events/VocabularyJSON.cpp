@@ -7,6 +7,7 @@
 #include "core/Events/ServiceEvent.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Events/WebEvent.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {
@@ -36,22 +37,14 @@ std::vector<VocabularyJSON::JSONProperty> jsonProperties(const std::vector<JSOND
 namespace VocabularyJSON {
 
 void decode(marlowgate::ObjectReader& in, JSONProperty& property) {
-  in.field("name", property.name);
-  in.field("type", property.type);
-  in.field("words", property.words);
+  MARLOWGATE_FIELDS(in, property, name, type, words);
   if (!in.failed() && property.words.has_value() != (property.type == "word")) in.fail("words");
 }
 
-void decode(marlowgate::ObjectReader& in, Entry& entry) {
-  in.field("name", entry.name);
-  in.field("platforms", entry.platforms);
-  in.field("properties", entry.properties);
-}
+void decode(marlowgate::ObjectReader& in, Entry& entry) { MARLOWGATE_FIELDS(in, entry, name, platforms, properties); }
 
 void decode(marlowgate::ObjectReader& in, Document& document) {
-  in.field("version", document.version);
-  in.field("envelope", document.envelope);
-  in.field("events", document.events);
+  MARLOWGATE_FIELDS(in, document, version, envelope, events);
 }
 
 }  // namespace VocabularyJSON

@@ -19,87 +19,37 @@ bool isOnePlainName(std::string_view name) {
 
 // ---- audio ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsSilence(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("length", record.length);
-  coder.field("cause", record.cause);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Silence, at, length, cause)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Silence, codeRecordingDetailsSilence)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Device, at, kind, reason)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsDevice(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("kind", record.kind);
-  coder.field("reason", record.reason);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Track, source, format, sampleRate, channels, length, silences,
+                        silencesOmittedCount, silencesOmittedLength, devices)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Device, codeRecordingDetailsDevice)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsTrack(Coder& coder, Record& record) {
-  coder.field("source", record.source);
-  coder.field("format", record.format);
-  coder.field("sampleRate", record.sampleRate);
-  coder.field("channels", record.channels);
-  coder.field("length", record.length);
-  coder.field("silences", record.silences);
-  coder.field("silencesOmittedCount", record.silencesOmittedCount);
-  coder.field("silencesOmittedLength", record.silencesOmittedLength);
-  coder.field("devices", record.devices);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Track, codeRecordingDetailsTrack)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsSourceSwitch(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("source", record.source);
-  coder.field("on", record.on);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::SourceSwitch, codeRecordingDetailsSourceSwitch)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::SourceSwitch, at, source, on)
 
 // ---- videos ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsOffStretch(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("length", record.length);
-  coder.field("cause", record.cause);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::OffStretch, codeRecordingDetailsOffStretch)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::OffStretch, at, length, cause)
 
 namespace {
 
 // The members both videos share, in their order after the screen's display size or the camera's device.
 template <typename Coder, typename Video>
 void codeVideo(Coder& coder, Video& r) {
-  coder.field("width", r.width);
-  coder.field("height", r.height);
-  coder.field("imagesPerSecond", r.imagesPerSecond);
-  coder.field("codec", r.codec);
-  coder.field("length", r.length);
-  coder.field("bytes", r.bytes);
-  coder.field("startedAt", r.startedAt);
-  coder.field("offStretches", r.offStretches);
-  coder.field("onAtStart", r.onAtStart);
-  coder.field("removedAt", r.removedAt);
-  coder.field("bytesFreed", r.bytesFreed);
+  MARLOWGATE_FIELDS(coder, r, width, height, imagesPerSecond, codec, length, bytes, startedAt, offStretches, onAtStart,
+                    removedAt, bytesFreed);
 }
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsScreen(Coder& coder, Record& record) {
-  coder.field("displayWidth", record.displayWidth);
-  coder.field("displayHeight", record.displayHeight);
+  MARLOWGATE_FIELDS(coder, record, displayWidth, displayHeight);
   codeVideo(coder, record);
 }
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsCamera(Coder& coder, Record& record) {
-  coder.field("device", record.device);
+  MARLOWGATE_FIELDS(coder, record, device);
   codeVideo(coder, record);
 }
 
@@ -107,84 +57,29 @@ void codeRecordingDetailsCamera(Coder& coder, Record& record) {
 
 MARLOWGATE_CODED_BY(RecordingDetails::Screen, codeRecordingDetailsScreen)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsCameraDevice(Coder& coder, Record& record) {
-  coder.field("kind", record.kind);
-  coder.field("name", record.name);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Camera::Device, codeRecordingDetailsCameraDevice)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Camera::Device, kind, name)
 
 MARLOWGATE_CODED_BY(RecordingDetails::Camera, codeRecordingDetailsCamera)
 
 // ---- people and events ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsAttendee(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("deletedAt", record.deletedAt);
-  coder.field("name", record.name);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Attendee, id, createdAt, updatedAt, deletedAt, name)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Attendee, codeRecordingDetailsAttendee)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Mark, id, createdAt, updatedAt, deletedAt, deletedReason, attendeeID, at)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsMark(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("deletedAt", record.deletedAt);
-  coder.field("deletedReason", record.deletedReason);
-  coder.field("attendeeID", record.attendeeID);
-  coder.field("at", record.at);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Cut, at, wallLength, cause)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Mark, codeRecordingDetailsMark)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Extension, at, seconds)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsCut(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("wallLength", record.wallLength);
-  coder.field("cause", record.cause);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::SystemEvent, at, kind)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Cut, codeRecordingDetailsCut)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsExtension(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("seconds", record.seconds);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Extension, codeRecordingDetailsExtension)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsSystemEvent(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("kind", record.kind);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::SystemEvent, codeRecordingDetailsSystemEvent)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsRaisedError(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("code", record.code);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::RaisedError, codeRecordingDetailsRaisedError)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::RaisedError, at, code)
 
 // ---- origin and additions ----
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsImportedFile(Coder& coder, Record& record) {
-  coder.field("name", record.name);
-  coder.field("kind", record.kind);
-  coder.field("sampleRate", record.sampleRate);
-  coder.field("bytes", record.bytes);
-  coder.field("importedAt", record.importedAt);
+  MARLOWGATE_FIELDS(coder, record, name, kind, sampleRate, bytes, importedAt);
 }
 
 void decode(ObjectReader& in, RecordingDetails::ImportedFile& r) {
@@ -196,16 +91,8 @@ MARLOWGATE_WRITTEN_BY(RecordingDetails::ImportedFile, codeRecordingDetailsImport
 
 template <typename Coder, typename Record>
 void codeRecordingDetailsImage(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("kind", record.kind);
-  coder.field("fileName", record.fileName);
-  coder.field("time", record.time);
-  coder.field("createdAt", record.createdAt);
-  coder.field("bytes", record.bytes);
-  coder.field("pixelWidth", record.pixelWidth);
-  coder.field("pixelHeight", record.pixelHeight);
-  coder.field("namesRead", record.namesRead);
-  coder.field("namesAdded", record.namesAdded);
+  MARLOWGATE_FIELDS(coder, record, id, kind, fileName, time, createdAt, bytes, pixelWidth, pixelHeight, namesRead,
+                    namesAdded);
 }
 
 void decode(ObjectReader& in, RecordingDetails::Image& r) {
@@ -215,64 +102,16 @@ void decode(ObjectReader& in, RecordingDetails::Image& r) {
 }
 MARLOWGATE_WRITTEN_BY(RecordingDetails::Image, codeRecordingDetailsImage)
 
-template <typename Coder, typename Record>
-void codeRecordingDetailsJoin(Coder& coder, Record& record) {
-  coder.field("at", record.at);
-  coder.field("title", record.title);
-  coder.field("startedAt", record.startedAt);
-  coder.field("engine", record.engine);
-}
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Join, at, title, startedAt, engine)
 
-MARLOWGATE_CODED_BY(RecordingDetails::Join, codeRecordingDetailsJoin)
-
-template <typename Coder, typename Record>
-void codeRecordingDetailsReceived(Coder& coder, Record& record) {
-  coder.field("from", record.from);
-  coder.field("sharedAt", record.sharedAt);
-  coder.field("how", record.how);
-  coder.field("shareID", record.shareID);
-  coder.field("fromAccountID", record.fromAccountID);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails::Received, codeRecordingDetailsReceived)
+MARLOWGATE_CODED_FIELDS(RecordingDetails::Received, from, sharedAt, how, shareID, fromAccountID)
 
 // ---- the document ----
 
-template <typename Coder, typename Record>
-void codeRecordingDetails(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("startedAt", record.startedAt);
-  coder.field("state", record.state);
-  coder.field("endReason", record.endReason);
-  coder.field("length", record.length);
-  coder.field("title", record.title);
-  coder.field("attendees", record.attendees);
-  coder.field("marks", record.marks);
-  coder.field("cuts", record.cuts);
-  coder.field("tracks", record.tracks);
-  coder.field("firstSoundOffset", record.firstSoundOffset);
-  coder.field("sourcesAtStart", record.sourcesAtStart);
-  coder.field("sourceSwitches", record.sourceSwitches);
-  coder.field("systemEvents", record.systemEvents);
-  coder.field("errors", record.errors);
-  coder.field("screenshotsRead", record.screenshotsRead);
-  coder.field("attendeesFromScreenshots", record.attendeesFromScreenshots);
-  coder.field("maximumReachedAt", record.maximumReachedAt);
-  coder.field("maximumSeconds", record.maximumSeconds);
-  coder.field("extensions", record.extensions);
-  coder.field("transcribeRequestedAt", record.transcribeRequestedAt);
-  coder.field("screen", record.screen);
-  coder.field("source", record.source);
-  coder.field("file", record.file);
-  coder.field("images", record.images);
-  coder.field("camera", record.camera);
-  coder.field("joins", record.joins);
-  coder.field("received", record.received);
-}
-
-MARLOWGATE_CODED_BY(RecordingDetails, codeRecordingDetails)
+MARLOWGATE_CODED_FIELDS(RecordingDetails, id, createdAt, updatedAt, startedAt, state, endReason, length, title,
+                        attendees, marks, cuts, tracks, firstSoundOffset, sourcesAtStart, sourceSwitches, systemEvents,
+                        errors, screenshotsRead, attendeesFromScreenshots, maximumReachedAt, maximumSeconds, extensions,
+                        transcribeRequestedAt, screen, source, file, images, camera, joins, received)
 
 std::vector<std::string> RecordingDetails::fieldPaths() { return marlowgate::listedPaths<RecordingDetails>(); }
 

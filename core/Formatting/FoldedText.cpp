@@ -1,4 +1,5 @@
 #include "core/Formatting/FoldedText.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -6,8 +7,7 @@
 namespace tallowmere {
 
 icu::UnicodeString foldedText(std::string_view text) {
-  icu::UnicodeString wide =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString wide = unicode(text);
   wide.foldCase();
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);

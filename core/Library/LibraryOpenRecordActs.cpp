@@ -2,6 +2,7 @@
 // transcription, and the state of a record's Markdown copy.
 #include "core/Library/LibraryOpenRecord.hpp"
 
+#include "base/Text.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -12,26 +13,17 @@
 
 namespace tallowmere {
 
-namespace {
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* space = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(space);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-}  // namespace
-
 void LibraryOpenRecord::renameRecord(const std::string& title) {
   if (!model_.open() || !model_.open()->canEdit()) return;
-  rename(model_.open()->id, trimmed(title), model_.undoActionName(LibraryUndoAction::renameRecord));
+  rename(model_.open()->id, std::string(base::trimmed(title, base::asciiWhiteSpace)),
+         model_.undoActionName(LibraryUndoAction::renameRecord));
 }
 
 void LibraryOpenRecord::renameRecord(const base::UUID& id, const std::string& title) {
   if (model_.open() && model_.open()->id == id) return renameRecord(title);
   // A record that is not open is renamed only while its folder can be reached (`rename` checks).
-  rename(id, trimmed(title), model_.undoActionName(LibraryUndoAction::renameRecord));
+  rename(id, std::string(base::trimmed(title, base::asciiWhiteSpace)),
+         model_.undoActionName(LibraryUndoAction::renameRecord));
 }
 
 void LibraryOpenRecord::rename(const base::UUID& id, const std::string& title, const std::string& actionName) {

@@ -1,4 +1,5 @@
 // Making a link share of the open record, the sent line under it, and noting how the link went.
+#include "base/Text.hpp"
 #include "core/Consent/TallowmerePurpose.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -14,14 +15,6 @@
 namespace tallowmere {
 
 namespace {
-
-// White space and line breaks at both ends go; what is inside stays for the store to clean.
-std::string trimmedName(const std::string& typed) {
-  constexpr const char* space = " \t\r\n\v\f";
-  const auto first = typed.find_first_not_of(space);
-  if (first == std::string::npos) return {};
-  return typed.substr(first, typed.find_last_not_of(space) - first + 1);
-}
 
 SharesFailure linkRefused(ShareRefusal why) { return SharesFailure{why}; }
 
@@ -42,7 +35,7 @@ void LibrarySharing::makeShare(const std::optional<ShareCandidate>& candidate, c
   if (candidate) {
     recipient = *candidate;
   } else {
-    const auto name = trimmedName(typedName);
+    const auto name = std::string(base::trimmed(typedName, base::asciiWhiteSpace));
     if (name.empty()) return done(std::unexpected(linkRefused(ShareRefusal::unreadable)));
     auto person = store->persons().findOrMakePerson(name, moment);
     if (!person || person->isUser) return done(std::unexpected(linkRefused(ShareRefusal::unreadable)));

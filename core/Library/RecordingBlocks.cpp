@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 
+#include "base/Text.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
@@ -43,8 +43,7 @@ std::optional<Block> microphoneBlock(const L10n::Strings& strings, const OpenRec
 
 Block fileBlock(const L10n::Strings& strings, const OpenRecord& open, const Facts& facts) {
   const auto& file = *open.file;
-  std::string kind = file.kind;
-  for (auto& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string kind = base::upperCased(file.kind);
   Block block{"factsPane.file", strings.words(L10n::factsPaneFile), Tone::primary, {}};
   // The catalogue's sentence names the file; its kind follows in capitals.
   block.items.push_back(

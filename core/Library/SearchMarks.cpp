@@ -24,9 +24,7 @@ void eachWord(const icu::UnicodeString& text, Each each) {
     }
     const int32_t start = at;
     while (at < text.length() && inWord(text.char32At(at))) at = text.moveIndex32(at, 1);
-    std::string word;
-    text.tempSubStringBetween(start, at).toUTF8String(word);
-    each(MeetingText::folded(word), start, at - start);
+    each(MeetingText::folded(utf8(text.tempSubStringBetween(start, at))), start, at - start);
   }
 }
 

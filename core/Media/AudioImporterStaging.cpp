@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
+#include "base/Text.hpp"
 #include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere::AudioImporter {
@@ -18,9 +18,7 @@ std::string kindOf(const Path& file) {
   const std::string name = file.filename().string();
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return {};
-  std::string kind = name.substr(dot + 1);
-  std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return kind;
+  return base::lowerCased(name.substr(dot + 1));
 }
 
 bool accepts(const Path& file) { return acceptedExtensions().contains(kindOf(file)); }

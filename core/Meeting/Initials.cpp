@@ -1,4 +1,5 @@
 #include "core/Meeting/Initials.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -25,7 +26,7 @@ icu::UnicodeString firstCharacter(const icu::UnicodeString& word) {
 }  // namespace
 
 std::string of(std::string_view name) {
-  const auto wide = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  const auto wide = unicode(name);
   icu::UnicodeString initials;
   int words = 0;
   int32_t i = 0;
@@ -39,9 +40,7 @@ std::string of(std::string_view name) {
     i = end;
   }
   initials.toUpper(icu::Locale::getRoot());
-  std::string out;
-  initials.toUTF8String(out);
-  return out;
+  return utf8(initials);
 }
 
 }  // namespace tallowmere::Initials

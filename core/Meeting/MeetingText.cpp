@@ -36,16 +36,10 @@ std::string trimmed(std::string_view text) {
     if (!isTrimmed(wide.char32At(before))) break;
     end = before;
   }
-  std::string out;
-  wide.tempSubStringBetween(start, end).toUTF8String(out);
-  return out;
+  return utf8(wide.tempSubStringBetween(start, end));
 }
 
-std::string folded(std::string_view text) {
-  std::string out;
-  foldedText(text).toUTF8String(out);
-  return out;
-}
+std::string folded(std::string_view text) { return utf8(foldedText(text)); }
 
 bool containsFolded(std::string_view text, std::string_view part) {
   return foldedText(text).indexOf(foldedText(part)) >= 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Text.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
@@ -17,13 +18,6 @@ using Kind = Confirmation::Kind;
 template <typename T>
 bool is(const Confirmation& line) {
   return std::holds_alternative<T>(line.kind);
-}
-
-// Trimmed of spaces and tabs only: a title's line breaks stay part of it.
-std::string withoutSpaces(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -125,7 +119,8 @@ std::string sectionValue(const L10n::Strings& strings, bool open, const std::str
 }
 
 std::string windowTitle(const L10n::Strings& strings, const MeetingModel* meeting) {
-  const auto title = meeting ? withoutSpaces(meeting->title()) : std::string();
+  // Trimmed of spaces and tabs only: a title's line breaks stay part of it.
+  const auto title = meeting ? std::string(base::trimmed(meeting->title(), base::blanks)) : std::string();
   return title.empty() ? strings.words(L10n::meetingWindowTitle) : title;
 }
 

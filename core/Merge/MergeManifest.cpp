@@ -1,6 +1,7 @@
 #include "core/Merge/MergeManifest.hpp"
 
 #include "core/Formats/PlainFileName.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {
@@ -8,9 +9,7 @@ namespace {
 
 template <typename Coder, typename Record>
 void codeManifest(Coder& coder, Record& manifest) {
-  coder.field("mergedID", manifest.mergedID);
-  coder.field("mergedFolderName", manifest.mergedFolderName);
-  coder.field("sourceIDs", manifest.sourceIDs);
+  MARLOWGATE_FIELDS(coder, manifest, mergedID, mergedFolderName, sourceIDs);
   coder.fieldOr("committed", manifest.committed, false);
 }
 

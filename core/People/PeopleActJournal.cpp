@@ -4,6 +4,7 @@
 
 #include "base/Files.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {
@@ -26,19 +27,14 @@ struct Noted {
 
 template <typename Coder, typename Record>
 void codeFiles(Coder& coder, Record& record) {
-  coder.field("folder", record.folder);
-  coder.field("names", record.names);
-  coder.field("attendees", record.attendees);
+  MARLOWGATE_FIELDS(coder, record, folder, names, attendees);
 }
 void decode(marlowgate::ObjectReader& in, NotedFiles& r) { codeFiles(in, r); }
 void encode(marlowgate::ObjectWriter& out, const NotedFiles& r) { codeFiles(out, r); }
 
 template <typename Coder, typename Record>
 void codeNoted(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("kind", record.kind);
-  coder.field("startedAt", record.startedAt);
-  coder.field("targets", record.targets);
+  MARLOWGATE_FIELDS(coder, record, id, kind, startedAt, targets);
 }
 void decode(marlowgate::ObjectReader& in, Noted& r) { codeNoted(in, r); }
 void encode(marlowgate::ObjectWriter& out, const Noted& r) { codeNoted(out, r); }

@@ -100,9 +100,9 @@ std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadabl
 
 JSONValue device(const ServiceDevice& device) {
   JSONObject out{{"id", idText(device.id)}, {"kind", device.kind}};
-  if (device.model) out.emplace("model", *device.model);
-  if (device.localUserID) out.emplace("localUserId", idText(*device.localUserID));
-  if (device.installID) out.emplace("installId", idText(*device.installID));
+  putOptional(out, "model", device.model);
+  putOptional(out, "localUserId", device.localUserID);
+  putOptional(out, "installId", device.installID);
   return out;
 }
 
@@ -151,54 +151,50 @@ JSONObject signIn(const std::string& email, const base::Bytes& signInSecret, con
 JSONObject refresh(const std::string& refreshToken) { return {{"refreshToken", refreshToken}}; }
 
 std::optional<base::UUID> challengeAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto text = in.text("challengeId");
-  if (in.failed()) return std::nullopt;
-  return id(text);
+  return readAnswer(body, [](Reader& in) -> std::optional<base::UUID> {
+    auto text = in.text("challengeId");
+    if (in.failed()) return std::nullopt;
+    return id(text);
+  });
 }
 
 std::optional<ServiceSession> sessionAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* inner = in.object("session");
-  if (in.failed()) return std::nullopt;
-  return session(*inner);
+  return readAnswer(body, [](Reader& in) -> std::optional<ServiceSession> {
+    auto* inner = in.object("session");
+    if (in.failed()) return std::nullopt;
+    return session(*inner);
+  });
 }
 
 std::optional<SignInParameters> paramsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto salt = in.text("passwordSalt");
-  auto kdf = accountWireKdfOf(in.object("kdf"));
-  if (in.failed() || !kdf) return std::nullopt;
-  auto saltBytes = bytes(salt);
-  if (!saltBytes) return std::nullopt;
-  return SignInParameters{std::move(*saltBytes), *kdf};
+  return readAnswer(body, [](Reader& in) -> std::optional<SignInParameters> {
+    auto salt = in.text("passwordSalt");
+    auto kdf = accountWireKdfOf(in.object("kdf"));
+    if (in.failed() || !kdf) return std::nullopt;
+    auto saltBytes = bytes(salt);
+    if (!saltBytes) return std::nullopt;
+    return SignInParameters{std::move(*saltBytes), *kdf};
+  });
 }
 
 std::optional<SignedIn> signInAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* sessionObject = in.object("session");
-  auto* accountObject = in.object("account");
-  if (in.failed()) return std::nullopt;
-  Reader account(*accountObject);
-  auto accountID = account.text("id");
-  SignedIn read;
-  read.email = account.text("email");
-  read.passwordCopyStale = account.flag("passwordCopyStale");
-  if (account.failed()) return std::nullopt;
-  auto readSession = session(*sessionObject);
-  auto readID = id(accountID);
-  if (!readSession || !readID) return std::nullopt;
-  read.session = std::move(*readSession);
-  read.accountID = *readID;
-  return read;
+  return readAnswer(body, [](Reader& in) -> std::optional<SignedIn> {
+    auto* sessionObject = in.object("session");
+    auto* accountObject = in.object("account");
+    if (in.failed()) return std::nullopt;
+    Reader account(*accountObject);
+    auto accountID = account.text("id");
+    SignedIn read;
+    read.email = account.text("email");
+    read.passwordCopyStale = account.flag("passwordCopyStale");
+    if (account.failed()) return std::nullopt;
+    auto readSession = session(*sessionObject);
+    auto readID = id(accountID);
+    if (!readSession || !readID) return std::nullopt;
+    read.session = std::move(*readSession);
+    read.accountID = *readID;
+    return read;
+  });
 }
 
 JSONObject keysPassword(const NewPassword& password, const std::optional<std::string>& recoveryToken,
@@ -207,8 +203,8 @@ JSONObject keysPassword(const NewPassword& password, const std::optional<std::st
                  {"newPasswordSalt", base64url(password.salt)},
                  {"kdf", accountWireKdf(password.kdf)},
                  {"passwordCopy", copy(password.passwordCopy)}};
-  if (recoveryToken) out.emplace("recoveryToken", *recoveryToken);
-  if (currentSignInSecret) out.emplace("currentSignInSecret", base64url(*currentSignInSecret));
+  putOptional(out, "recoveryToken", recoveryToken);
+  putOptional(out, "currentSignInSecret", currentSignInSecret);
   return out;
 }
 
@@ -263,51 +259,48 @@ JSONObject keysRecoveryKeyCopy(const SealedBytes& recoveryKeyCopy) {
 }
 
 std::optional<ServiceKeys> keysAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  ServiceKeys keys;
-  keys.passwordCopy = accountWireCopyMember(in, "passwordCopy");
-  keys.recoveryCopy = accountWireCopyMember(in, "recoveryCopy");
-  keys.publicKey = in.optionalBytes("publicKey");
-  keys.privateKeyCopy = accountWireSealedMember(in, "privateKeyCopy");
-  keys.passwordCopyStale = in.flag("passwordCopyStale");
-  keys.recoveryKeyCopy = accountWireSealedMember(in, "recoveryKeyCopy");
-  keys.recoveryKeyMadeAt = in.optionalMoment("recoveryKeyMadeAt");
-  if (auto* copies = in.optionalArray("copies")) {
-    keys.copies.emplace();
-    for (const auto& word : *copies) {
-      if (!word.string()) {
-        in.fail();
-        break;
+  return readAnswer(body, [](Reader& in) -> std::optional<ServiceKeys> {
+    ServiceKeys keys;
+    keys.passwordCopy = accountWireCopyMember(in, "passwordCopy");
+    keys.recoveryCopy = accountWireCopyMember(in, "recoveryCopy");
+    keys.publicKey = in.optionalBytes("publicKey");
+    keys.privateKeyCopy = accountWireSealedMember(in, "privateKeyCopy");
+    keys.passwordCopyStale = in.flag("passwordCopyStale");
+    keys.recoveryKeyCopy = accountWireSealedMember(in, "recoveryKeyCopy");
+    keys.recoveryKeyMadeAt = in.optionalMoment("recoveryKeyMadeAt");
+    if (auto* copies = in.optionalArray("copies")) {
+      keys.copies.emplace();
+      for (const auto& word : *copies) {
+        if (!word.string()) {
+          in.fail();
+          break;
+        }
+        if (auto kind = accountWireCopyKind(*word.string())) keys.copies->push_back(*kind);
       }
-      if (auto kind = accountWireCopyKind(*word.string())) keys.copies->push_back(*kind);
     }
-  }
-  if (in.failed()) return std::nullopt;
-  return keys;
+    if (in.failed()) return std::nullopt;
+    return keys;
+  });
 }
 
 std::optional<RecoveryOpened> recoveryOpenAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* copyObject = in.object("recoveryCopy");
-  auto token = in.text("recoveryToken");
-  if (in.failed()) return std::nullopt;
-  bool unreadable = false;
-  auto recoveryCopy = keyCopy(*copyObject, unreadable);
-  if (!recoveryCopy) return std::nullopt;
-  return RecoveryOpened{std::move(*recoveryCopy), std::move(token)};
+  return readAnswer(body, [](Reader& in) -> std::optional<RecoveryOpened> {
+    auto* copyObject = in.object("recoveryCopy");
+    auto token = in.text("recoveryToken");
+    if (in.failed()) return std::nullopt;
+    bool unreadable = false;
+    auto recoveryCopy = keyCopy(*copyObject, unreadable);
+    if (!recoveryCopy) return std::nullopt;
+    return RecoveryOpened{std::move(*recoveryCopy), std::move(token)};
+  });
 }
 
 std::optional<Moment> keysRecoveryAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto madeAt = in.text("recoveryKeyMadeAt");
-  if (in.failed()) return std::nullopt;
-  return moment(madeAt);
+  return readAnswer(body, [](Reader& in) -> std::optional<Moment> {
+    auto madeAt = in.text("recoveryKeyMadeAt");
+    if (in.failed()) return std::nullopt;
+    return moment(madeAt);
+  });
 }
 
 }  // namespace tallowmere::Wire

@@ -47,74 +47,70 @@ JSONObject approvalApprove(const ApprovalGrant& grant) {
 JSONObject approvalEnd(ApprovalEndReason reason) { return {{"reason", std::string(base::toText(reason))}}; }
 
 std::optional<ApprovalTicket> approvalTicketAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto id = Wire::id(in.text("requestId"));
-  auto token = in.text("requestToken");
-  auto expires = moment(in.text("expiresAt"));
-  if (in.failed() || !id || !expires) return std::nullopt;
-  return ApprovalTicket{*id, std::move(token), *expires};
+  return readAnswer(body, [](Reader& in) -> std::optional<ApprovalTicket> {
+    auto id = Wire::id(in.text("requestId"));
+    auto token = in.text("requestToken");
+    auto expires = moment(in.text("expiresAt"));
+    if (in.failed() || !id || !expires) return std::nullopt;
+    return ApprovalTicket{*id, std::move(token), *expires};
+  });
 }
 
 std::optional<std::vector<PendingApproval>> pendingAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  const auto* items = in.array("requests");
-  if (!items) return std::nullopt;
-  std::vector<PendingApproval> pending;
-  for (const auto& item : *items) {
-    const auto* fields = item.object();
-    if (!fields) return std::nullopt;
-    Reader row(*fields);
-    auto id = Wire::id(row.text("id"));
-    auto kind = row.text("deviceKind");
-    auto model = row.optionalText("deviceModel");
-    auto requestedAt = moment(row.text("requestedAt"));
-    if (row.failed()) return std::nullopt;
-    if (!id || !requestedAt) continue;
-    pending.push_back(PendingApproval{*id, std::move(kind), std::move(model), *requestedAt});
-  }
-  return pending;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<PendingApproval>> {
+    const auto* items = in.array("requests");
+    if (!items) return std::nullopt;
+    std::vector<PendingApproval> pending;
+    for (const auto& item : *items) {
+      const auto* fields = item.object();
+      if (!fields) return std::nullopt;
+      Reader row(*fields);
+      auto id = Wire::id(row.text("id"));
+      auto kind = row.text("deviceKind");
+      auto model = row.optionalText("deviceModel");
+      auto requestedAt = moment(row.text("requestedAt"));
+      if (row.failed()) return std::nullopt;
+      if (!id || !requestedAt) continue;
+      pending.push_back(PendingApproval{*id, std::move(kind), std::move(model), *requestedAt});
+    }
+    return pending;
+  });
 }
 
 std::optional<ApprovalStatus> approvalAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  ApprovalStatus status;
-  auto state = base::fromText<ApprovalState>(in.text("state"));
-  status.wrongCodes = in.integer("wrongCodes");
-  status.endedReason = in.optionalText("endedReason");
-  status.deviceKind = in.optionalText("deviceKind");
-  status.deviceModel = in.optionalText("deviceModel");
-  status.srpA = in.optionalBytes("srpA");
-  status.publicKey = in.optionalBytes("publicKey");
-  status.offer = approvalsWireTriple<ApprovalOffer>(in, "salt", "srpB", "approverPublicKey");
-  status.srpM1 = in.optionalBytes("srpM1");
-  status.grant = approvalsWireTriple<ApprovalGrant>(in, "srpM2", "sealedAccountKey", "nonce");
-  if (const auto* session = in.optionalObject("session")) status.session = Wire::session(*session);
-  if (const auto* account = in.optionalObject("account")) {
-    Reader fields(*account);
-    auto id = fields.text("id");
-    auto email = fields.text("email");
-    if (fields.failed()) return std::nullopt;
-    status.accountID = Wire::id(id);
-    status.email = std::move(email);
-  }
-  if (in.failed() || !state) return std::nullopt;
-  status.state = *state;
-  return status;
+  return readAnswer(body, [](Reader& in) -> std::optional<ApprovalStatus> {
+    ApprovalStatus status;
+    auto state = base::fromText<ApprovalState>(in.text("state"));
+    status.wrongCodes = in.integer("wrongCodes");
+    status.endedReason = in.optionalText("endedReason");
+    status.deviceKind = in.optionalText("deviceKind");
+    status.deviceModel = in.optionalText("deviceModel");
+    status.srpA = in.optionalBytes("srpA");
+    status.publicKey = in.optionalBytes("publicKey");
+    status.offer = approvalsWireTriple<ApprovalOffer>(in, "salt", "srpB", "approverPublicKey");
+    status.srpM1 = in.optionalBytes("srpM1");
+    status.grant = approvalsWireTriple<ApprovalGrant>(in, "srpM2", "sealedAccountKey", "nonce");
+    if (const auto* session = in.optionalObject("session")) status.session = Wire::session(*session);
+    if (const auto* account = in.optionalObject("account")) {
+      Reader fields(*account);
+      auto id = fields.text("id");
+      auto email = fields.text("email");
+      if (fields.failed()) return std::nullopt;
+      status.accountID = Wire::id(id);
+      status.email = std::move(email);
+    }
+    if (in.failed() || !state) return std::nullopt;
+    status.state = *state;
+    return status;
+  });
 }
 
 std::optional<std::int64_t> wrongCodesAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto count = in.integer("wrongCodes");
-  if (in.failed()) return std::nullopt;
-  return count;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::int64_t> {
+    auto count = in.integer("wrongCodes");
+    if (in.failed()) return std::nullopt;
+    return count;
+  });
 }
 
 }  // namespace tallowmere::Wire

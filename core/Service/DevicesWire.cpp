@@ -6,48 +6,46 @@
 namespace tallowmere::Wire {
 
 std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  const auto* items = in.array("devices");
-  if (!items) return std::nullopt;
-  std::vector<AccountDevice> devices;
-  for (const auto& item : *items) {
-    const auto* fields = item.object();
-    if (!fields) return std::nullopt;
-    Reader row(*fields);
-    auto id = Wire::id(row.text("id"));
-    auto kind = row.text("kind");
-    auto model = row.optionalText("model");
-    auto firstSeen = moment(row.text("firstSeenAt"));
-    auto lastSeen = moment(row.text("lastSeenAt"));
-    auto approvedBy = row.optionalID("approvedByDeviceId");
-    auto approvedAt = row.optionalMoment("approvedAt");
-    auto current = row.flag("current");
-    if (row.failed()) return std::nullopt;
-    // An item that names no device or no moments is dropped, not the list.
-    if (!id || !firstSeen || !lastSeen) continue;
-    devices.push_back(
-        AccountDevice{*id, std::move(kind), std::move(model), *firstSeen, *lastSeen, approvedBy, approvedAt, current});
-  }
-  return devices;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<AccountDevice>> {
+    const auto* items = in.array("devices");
+    if (!items) return std::nullopt;
+    std::vector<AccountDevice> devices;
+    for (const auto& item : *items) {
+      const auto* fields = item.object();
+      if (!fields) return std::nullopt;
+      Reader row(*fields);
+      auto id = Wire::id(row.text("id"));
+      auto kind = row.text("kind");
+      auto model = row.optionalText("model");
+      auto firstSeen = moment(row.text("firstSeenAt"));
+      auto lastSeen = moment(row.text("lastSeenAt"));
+      auto approvedBy = row.optionalID("approvedByDeviceId");
+      auto approvedAt = row.optionalMoment("approvedAt");
+      auto current = row.flag("current");
+      if (row.failed()) return std::nullopt;
+      // An item that names no device or no moments is dropped, not the list.
+      if (!id || !firstSeen || !lastSeen) continue;
+      devices.push_back(AccountDevice{*id, std::move(kind), std::move(model), *firstSeen, *lastSeen, approvedBy,
+                                      approvedAt, current});
+    }
+    return devices;
+  });
 }
 
 marlowgate::JSONObject handoverMake(const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
                                     const std::optional<base::UUID>& recordID) {
   marlowgate::JSONObject out{{"sealedAccountKey", base64url(sealedAccountKey)}, {"nonce", base64url(nonce)}};
-  if (recordID) out.emplace("recordId", idText(*recordID));
+  putOptional(out, "recordId", recordID);
   return out;
 }
 
 std::optional<std::string> handoverAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto code = in.text("code");
-  (void)in.text("expiresAt");
-  if (in.failed()) return std::nullopt;
-  return code;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::string> {
+    auto code = in.text("code");
+    (void)in.text("expiresAt");
+    if (in.failed()) return std::nullopt;
+    return code;
+  });
 }
 
 }  // namespace tallowmere::Wire

@@ -22,26 +22,24 @@ JSONObject uploadStart(const SyncUpload& upload) {
 }
 
 std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto uploadID = in.text("uploadId");
-  auto url = in.text("url");
-  (void)in.text("expiresAt");  // required, and not used
-  if (in.failed()) return std::nullopt;
-  auto readID = id(uploadID);
-  auto address = storageAddress(url);
-  if (!readID || !address) return std::nullopt;
-  return StartedUpload{*readID, std::move(*address)};
+  return readAnswer(body, [](Reader& in) -> std::optional<StartedUpload> {
+    auto uploadID = in.text("uploadId");
+    auto url = in.text("url");
+    (void)in.text("expiresAt");  // required, and not used
+    if (in.failed()) return std::nullopt;
+    auto readID = id(uploadID);
+    auto address = storageAddress(url);
+    if (!readID || !address) return std::nullopt;
+    return StartedUpload{*readID, std::move(*address)};
+  });
 }
 
 std::optional<std::int64_t> revisionAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto revision = in.integer("revision");
-  if (in.failed()) return std::nullopt;
-  return revision;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::int64_t> {
+    auto revision = in.integer("revision");
+    if (in.failed()) return std::nullopt;
+    return revision;
+  });
 }
 
 std::optional<SyncObjectRow> row(const JSONObject& object) {
@@ -82,26 +80,23 @@ std::optional<SyncObjectRow> rowAnswer(base::ByteView body) {
 }
 
 std::optional<SyncChangesPage> changesAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* changes = in.array("changes");
-  SyncChangesPage page;
-  page.nextAfter = in.integer("nextAfter");
-  page.hasMore = in.flag("hasMore");
-  if (in.failed()) return std::nullopt;
-  for (const auto& element : *changes) {
-    auto read = element.object() ? row(*element.object()) : std::nullopt;
-    if (!read) return std::nullopt;  // no partial page
-    page.changes.push_back(std::move(*read));
-  }
-  return page;
+  return readAnswer(body, [](Reader& in) -> std::optional<SyncChangesPage> {
+    auto* changes = in.array("changes");
+    SyncChangesPage page;
+    page.nextAfter = in.integer("nextAfter");
+    page.hasMore = in.flag("hasMore");
+    if (in.failed()) return std::nullopt;
+    auto rows = everyObject(*changes, row);  // no partial page
+    if (!rows) return std::nullopt;
+    page.changes = std::move(*rows);
+    return page;
+  });
 }
 
 JSONObject tombstone(const base::UUID& recordID, std::int64_t baseRevision, const std::string& deletedAt,
                      const std::optional<base::Bytes>& seal, const std::vector<ShareDeletionSeal>& shareSeals) {
   JSONObject out{{"recordId", idText(recordID)}, {"baseRevision", baseRevision}, {"deletedAt", deletedAt}};
-  if (seal) out.emplace("seal", base64url(*seal));
+  putOptional(out, "seal", seal);
   if (!shareSeals.empty()) {
     JSONArray seals;
     for (const auto& seal : shareSeals) seals.emplace_back(shareSeal(seal));
@@ -122,52 +117,43 @@ JSONObject recordingUploadStart(const RecordingUpload& upload) {
 }
 
 std::optional<base::UUID> recordingUploadAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto uploadID = in.text("uploadId");
-  (void)in.text("expiresAt");  // required, and not used
-  if (in.failed()) return std::nullopt;
-  return id(uploadID);
+  return readAnswer(body, [](Reader& in) -> std::optional<base::UUID> {
+    auto uploadID = in.text("uploadId");
+    (void)in.text("expiresAt");  // required, and not used
+    if (in.failed()) return std::nullopt;
+    return id(uploadID);
+  });
 }
 
 JSONObject partRange(std::int64_t from, std::int64_t to) { return {{"from", from}, {"to", to}}; }
 
 std::optional<std::vector<UploadPartAddress>> partAddressesAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* parts = in.array("parts");
-  if (in.failed()) return std::nullopt;
-  std::vector<UploadPartAddress> addresses;
-  for (const auto& element : *parts) {
-    if (!element.object()) return std::nullopt;
-    Reader part(*element.object());
-    auto number = part.integer("part");
-    auto url = part.text("url");
-    if (part.failed()) return std::nullopt;
-    auto address = storageAddress(url);
-    if (!address) return std::nullopt;  // no partial list
-    addresses.push_back({number, std::move(*address)});
-  }
-  return addresses;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadPartAddress>> {
+    auto* parts = in.array("parts");
+    if (in.failed()) return std::nullopt;
+    return everyObject(*parts, [](const JSONObject& fields) -> std::optional<UploadPartAddress> {
+      Reader part(fields);
+      auto number = part.integer("part");
+      auto url = part.text("url");
+      if (part.failed()) return std::nullopt;
+      auto address = storageAddress(url);
+      if (!address) return std::nullopt;
+      return UploadPartAddress{number, std::move(*address)};
+    });
+  });
 }
 
 std::optional<std::vector<UploadedPart>> uploadedPartsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* parts = in.array("parts");
-  if (in.failed()) return std::nullopt;
-  std::vector<UploadedPart> held;
-  for (const auto& element : *parts) {
-    if (!element.object()) return std::nullopt;
-    Reader part(*element.object());
-    UploadedPart read{part.integer("part"), part.integer("size")};
-    if (part.failed()) return std::nullopt;
-    held.push_back(read);
-  }
-  return held;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadedPart>> {
+    auto* parts = in.array("parts");
+    if (in.failed()) return std::nullopt;
+    return everyObject(*parts, [](const JSONObject& fields) -> std::optional<UploadedPart> {
+      Reader part(fields);
+      UploadedPart read{part.integer("part"), part.integer("size")};
+      if (part.failed()) return std::nullopt;
+      return read;
+    });
+  });
 }
 
 }  // namespace tallowmere::Wire

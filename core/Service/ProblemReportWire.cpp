@@ -138,156 +138,152 @@ JSONObject reportNewMessage(const base::UUID& clientID, const std::string& body)
 JSONObject reportSettings(bool reportEmails) { return {{"reportEmails", reportEmails}}; }
 
 std::optional<ReportCreated> reportCreatedAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto idText = in.text("id");
-  auto supportID = in.text("supportId");
-  auto status = in.text("status");
-  auto* attachments = in.array("attachments");
-  if (in.failed()) return std::nullopt;
-  auto elements = reportWireObjects(*attachments);
-  if (!elements) return std::nullopt;
-  ReportCreated created;
-  for (const auto* element : *elements) {
-    Reader entry(*element);
-    auto attachmentID = entry.text("id");
-    auto kind = entry.text("kind");
-    auto ordinal = entry.integer("ordinal");
-    auto state = entry.text("state");
-    auto* upload = entry.optionalObject("upload");
-    if (entry.failed()) return std::nullopt;
-    ReportWireUploadRead read;
-    if (upload) {
-      read = reportWireUpload(*upload);
-      if (!read.readable) return std::nullopt;
+  return readAnswer(body, [](Reader& in) -> std::optional<ReportCreated> {
+    auto idText = in.text("id");
+    auto supportID = in.text("supportId");
+    auto status = in.text("status");
+    auto* attachments = in.array("attachments");
+    if (in.failed()) return std::nullopt;
+    auto elements = reportWireObjects(*attachments);
+    if (!elements) return std::nullopt;
+    ReportCreated created;
+    for (const auto* element : *elements) {
+      Reader entry(*element);
+      auto attachmentID = entry.text("id");
+      auto kind = entry.text("kind");
+      auto ordinal = entry.integer("ordinal");
+      auto state = entry.text("state");
+      auto* upload = entry.optionalObject("upload");
+      if (entry.failed()) return std::nullopt;
+      ReportWireUploadRead read;
+      if (upload) {
+        read = reportWireUpload(*upload);
+        if (!read.readable) return std::nullopt;
+      }
+      auto readID = id(attachmentID);
+      auto readKind = base::fromText<ReportAttachmentKind>(kind);
+      if (!readID || !readKind) return std::nullopt;
+      created.attachments.push_back({*readID, *readKind, ordinal, state == "stored", std::move(read.upload)});
     }
-    auto readID = id(attachmentID);
-    auto readKind = base::fromText<ReportAttachmentKind>(kind);
-    if (!readID || !readKind) return std::nullopt;
-    created.attachments.push_back({*readID, *readKind, ordinal, state == "stored", std::move(read.upload)});
-  }
-  auto readID = id(idText);
-  auto readStatus = base::fromText<ReportStatus>(status);
-  if (!readID || !readStatus) return std::nullopt;
-  created.id = *readID;
-  created.supportID = std::move(supportID);
-  created.status = *readStatus;
-  return created;
+    auto readID = id(idText);
+    auto readStatus = base::fromText<ReportStatus>(status);
+    if (!readID || !readStatus) return std::nullopt;
+    created.id = *readID;
+    created.supportID = std::move(supportID);
+    created.status = *readStatus;
+    return created;
+  });
 }
 
 std::optional<ReportList> reportListAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* rows = in.array("reports");
-  auto unseen = in.integer("unseen");
-  if (in.failed()) return std::nullopt;
-  auto elements = reportWireObjects(*rows);
-  if (!elements) return std::nullopt;
-  ReportList list;
-  list.unseen = unseen;
-  for (const auto* element : *elements) {
-    Reader row(*element);
-    ReportSummary summary;
-    auto rowID = row.text("id");
-    summary.supportID = row.text("supportId");
-    auto createdAt = row.text("createdAt");
-    summary.firstWords = row.optionalText("firstWords");
-    summary.hasAudio = row.flag("hasAudio");
-    auto status = row.text("status");
-    auto fix = reportWireFix(row);
-    summary.changed = row.flag("changed");
-    if (row.failed() || !fix.readable) return std::nullopt;
-    auto readID = id(rowID);
-    auto readAt = moment(createdAt);
-    auto readStatus = base::fromText<ReportStatus>(status);
-    if (!readID || !readAt || !readStatus) continue;
-    summary.id = *readID;
-    summary.createdAt = *readAt;
-    summary.status = *readStatus;
-    summary.fixed = std::move(fix.fix);
-    list.reports.push_back(std::move(summary));
-  }
-  return list;
+  return readAnswer(body, [](Reader& in) -> std::optional<ReportList> {
+    auto* rows = in.array("reports");
+    auto unseen = in.integer("unseen");
+    if (in.failed()) return std::nullopt;
+    auto elements = reportWireObjects(*rows);
+    if (!elements) return std::nullopt;
+    ReportList list;
+    list.unseen = unseen;
+    for (const auto* element : *elements) {
+      Reader row(*element);
+      ReportSummary summary;
+      auto rowID = row.text("id");
+      summary.supportID = row.text("supportId");
+      auto createdAt = row.text("createdAt");
+      summary.firstWords = row.optionalText("firstWords");
+      summary.hasAudio = row.flag("hasAudio");
+      auto status = row.text("status");
+      auto fix = reportWireFix(row);
+      summary.changed = row.flag("changed");
+      if (row.failed() || !fix.readable) return std::nullopt;
+      auto readID = id(rowID);
+      auto readAt = moment(createdAt);
+      auto readStatus = base::fromText<ReportStatus>(status);
+      if (!readID || !readAt || !readStatus) continue;
+      summary.id = *readID;
+      summary.createdAt = *readAt;
+      summary.status = *readStatus;
+      summary.fixed = std::move(fix.fix);
+      list.reports.push_back(std::move(summary));
+    }
+    return list;
+  });
 }
 
 std::optional<ReportDetail> reportDetailAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  ReportDetail detail;
-  auto idText = in.text("id");
-  detail.supportID = in.text("supportId");
-  auto createdAt = in.text("createdAt");
-  detail.build = in.integer("build");
-  detail.appVersion = in.text("appVersion");
-  detail.text = in.text("text");
-  auto status = in.text("status");
-  auto fix = reportWireFix(in);
-  auto* attachments = in.array("attachments");
-  auto* messages = in.array("messages");
-  detail.olderMessages = in.optionalFlag("olderMessages").value_or(false);
-  auto* history = in.array("history");
-  detail.canWithdraw = in.flag("canWithdraw");
-  if (in.failed() || !fix.readable) return std::nullopt;
-  detail.fixed = std::move(fix.fix);
+  return readAnswer(body, [](Reader& in) -> std::optional<ReportDetail> {
+    ReportDetail detail;
+    auto idText = in.text("id");
+    detail.supportID = in.text("supportId");
+    auto createdAt = in.text("createdAt");
+    detail.build = in.integer("build");
+    detail.appVersion = in.text("appVersion");
+    detail.text = in.text("text");
+    auto status = in.text("status");
+    auto fix = reportWireFix(in);
+    auto* attachments = in.array("attachments");
+    auto* messages = in.array("messages");
+    detail.olderMessages = in.optionalFlag("olderMessages").value_or(false);
+    auto* history = in.array("history");
+    detail.canWithdraw = in.flag("canWithdraw");
+    if (in.failed() || !fix.readable) return std::nullopt;
+    detail.fixed = std::move(fix.fix);
 
-  auto attachmentObjects = reportWireObjects(*attachments);
-  auto historyObjects = reportWireObjects(*history);
-  auto readMessages = reportWireMessages(*messages);
-  if (!attachmentObjects || !historyObjects || !readMessages) return std::nullopt;
-  detail.messages = std::move(*readMessages);
-  for (const auto* element : *attachmentObjects) {
-    Reader entry(*element);
-    ReportDetail::Attachment attachment;
-    auto attachmentID = entry.text("id");
-    auto kind = entry.text("kind");
-    attachment.ordinal = entry.integer("ordinal");
-    attachment.contentType = entry.text("contentType");
-    attachment.bytes = entry.integer("bytes");
-    entry.text("state");
-    auto url = entry.optionalText("url");
-    if (entry.failed()) return std::nullopt;
-    auto readID = id(attachmentID);
-    auto readKind = base::fromText<ReportAttachmentKind>(kind);
-    if (!readID || !readKind) continue;
-    attachment.id = *readID;
-    attachment.kind = *readKind;
-    if (url && isHttpsAddress(*url)) attachment.url = std::move(*url);
-    detail.attachments.push_back(std::move(attachment));
-  }
-  for (const auto* element : *historyObjects) {
-    Reader entry(*element);
-    auto changeStatus = entry.text("status");
-    auto by = entry.text("by");
-    auto at = entry.text("at");
-    if (entry.failed()) return std::nullopt;
-    auto readStatus = base::fromText<ReportStatus>(changeStatus);
-    auto readAt = moment(at);
-    if (!readStatus || !readAt) continue;
-    detail.history.push_back({*readStatus, by == "you", *readAt});
-  }
-  auto readID = id(idText);
-  auto readAt = moment(createdAt);
-  auto readStatus = base::fromText<ReportStatus>(status);
-  if (!readID || !readAt || !readStatus) return std::nullopt;
-  detail.id = *readID;
-  detail.createdAt = *readAt;
-  detail.status = *readStatus;
-  return detail;
+    auto attachmentObjects = reportWireObjects(*attachments);
+    auto historyObjects = reportWireObjects(*history);
+    auto readMessages = reportWireMessages(*messages);
+    if (!attachmentObjects || !historyObjects || !readMessages) return std::nullopt;
+    detail.messages = std::move(*readMessages);
+    for (const auto* element : *attachmentObjects) {
+      Reader entry(*element);
+      ReportDetail::Attachment attachment;
+      auto attachmentID = entry.text("id");
+      auto kind = entry.text("kind");
+      attachment.ordinal = entry.integer("ordinal");
+      attachment.contentType = entry.text("contentType");
+      attachment.bytes = entry.integer("bytes");
+      entry.text("state");
+      auto url = entry.optionalText("url");
+      if (entry.failed()) return std::nullopt;
+      auto readID = id(attachmentID);
+      auto readKind = base::fromText<ReportAttachmentKind>(kind);
+      if (!readID || !readKind) continue;
+      attachment.id = *readID;
+      attachment.kind = *readKind;
+      if (url && isHttpsAddress(*url)) attachment.url = std::move(*url);
+      detail.attachments.push_back(std::move(attachment));
+    }
+    for (const auto* element : *historyObjects) {
+      Reader entry(*element);
+      auto changeStatus = entry.text("status");
+      auto by = entry.text("by");
+      auto at = entry.text("at");
+      if (entry.failed()) return std::nullopt;
+      auto readStatus = base::fromText<ReportStatus>(changeStatus);
+      auto readAt = moment(at);
+      if (!readStatus || !readAt) continue;
+      detail.history.push_back({*readStatus, by == "you", *readAt});
+    }
+    auto readID = id(idText);
+    auto readAt = moment(createdAt);
+    auto readStatus = base::fromText<ReportStatus>(status);
+    if (!readID || !readAt || !readStatus) return std::nullopt;
+    detail.id = *readID;
+    detail.createdAt = *readAt;
+    detail.status = *readStatus;
+    return detail;
+  });
 }
 
 std::optional<ReportMessagesPage> reportMessagesAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* messages = in.array("messages");
-  auto older = in.flag("olderMessages");
-  if (in.failed()) return std::nullopt;
-  auto read = reportWireMessages(*messages);
-  if (!read) return std::nullopt;
-  return ReportMessagesPage{std::move(*read), older};
+  return readAnswer(body, [](Reader& in) -> std::optional<ReportMessagesPage> {
+    auto* messages = in.array("messages");
+    auto older = in.flag("olderMessages");
+    if (in.failed()) return std::nullopt;
+    auto read = reportWireMessages(*messages);
+    if (!read) return std::nullopt;
+    return ReportMessagesPage{std::move(*read), older};
+  });
 }
 
 std::optional<ReportMessage> reportMessageAnswer(base::ByteView body) {
@@ -299,39 +295,37 @@ std::optional<ReportMessage> reportMessageAnswer(base::ByteView body) {
 }
 
 std::optional<std::vector<UnseenReport>> unseenReportsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  in.integer("count");
-  auto* rows = in.array("reports");
-  if (in.failed()) return std::nullopt;
-  auto elements = reportWireObjects(*rows);
-  if (!elements) return std::nullopt;
-  std::vector<UnseenReport> out;
-  for (const auto* element : *elements) {
-    Reader row(*element);
-    auto rowID = row.text("id");
-    auto supportID = row.text("supportId");
-    auto change = row.text("change");
-    auto changedAt = row.text("changedAt");
-    if (row.failed()) return std::nullopt;
-    auto readID = id(rowID);
-    auto readChange = base::fromText<ReportChange>(change);
-    auto readAt = moment(changedAt);
-    if (!readID || !readChange || !readAt) continue;
-    out.push_back({*readID, std::move(supportID), *readChange, *readAt});
-  }
-  return out;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UnseenReport>> {
+    in.integer("count");
+    auto* rows = in.array("reports");
+    if (in.failed()) return std::nullopt;
+    auto elements = reportWireObjects(*rows);
+    if (!elements) return std::nullopt;
+    std::vector<UnseenReport> out;
+    for (const auto* element : *elements) {
+      Reader row(*element);
+      auto rowID = row.text("id");
+      auto supportID = row.text("supportId");
+      auto change = row.text("change");
+      auto changedAt = row.text("changedAt");
+      if (row.failed()) return std::nullopt;
+      auto readID = id(rowID);
+      auto readChange = base::fromText<ReportChange>(change);
+      auto readAt = moment(changedAt);
+      if (!readID || !readChange || !readAt) continue;
+      out.push_back({*readID, std::move(supportID), *readChange, *readAt});
+    }
+    return out;
+  });
 }
 
 std::optional<bool> reportSettingsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  in.optionalFlag("usageReporting");
-  auto on = in.flag("reportEmails");
-  if (in.failed()) return std::nullopt;
-  return on;
+  return readAnswer(body, [](Reader& in) -> std::optional<bool> {
+    in.optionalFlag("usageReporting");
+    auto on = in.flag("reportEmails");
+    if (in.failed()) return std::nullopt;
+    return on;
+  });
 }
 
 }  // namespace tallowmere::Wire

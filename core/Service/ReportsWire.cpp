@@ -11,12 +11,11 @@ using marlowgate::JSONObject;
 JSONObject accountSettings(bool usageReporting) { return {{"usageReporting", usageReporting}}; }
 
 std::optional<bool> accountSettingsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto on = in.flag("usageReporting");
-  if (in.failed()) return std::nullopt;
-  return on;
+  return readAnswer(body, [](Reader& in) -> std::optional<bool> {
+    auto on = in.flag("usageReporting");
+    if (in.failed()) return std::nullopt;
+    return on;
+  });
 }
 
 JSONObject eventsBody(const EventBatch& batch) {
@@ -25,27 +24,26 @@ JSONObject eventsBody(const EventBatch& batch) {
 }
 
 std::optional<EventsAnswer> eventsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* accepted = in.array("accepted");
-  auto* rejected = in.array("rejected");
-  EventsAnswer answer;
-  answer.usageReporting = in.optionalFlag("usageReporting");
-  if (in.failed()) return std::nullopt;
-  for (const auto& value : *accepted) {
-    if (!value.string()) return std::nullopt;
-    if (auto eventID = id(*value.string())) answer.accepted.push_back(*eventID);
-  }
-  for (const auto& value : *rejected) {
-    if (!value.object()) return std::nullopt;
-    Reader entry(*value.object());
-    auto eventID = entry.text("eventID");
-    auto reason = entry.text("reason");
-    if (entry.failed()) return std::nullopt;
-    if (auto readID = id(eventID)) answer.rejected.push_back({*readID, std::move(reason)});
-  }
-  return answer;
+  return readAnswer(body, [](Reader& in) -> std::optional<EventsAnswer> {
+    auto* accepted = in.array("accepted");
+    auto* rejected = in.array("rejected");
+    EventsAnswer answer;
+    answer.usageReporting = in.optionalFlag("usageReporting");
+    if (in.failed()) return std::nullopt;
+    for (const auto& value : *accepted) {
+      if (!value.string()) return std::nullopt;
+      if (auto eventID = id(*value.string())) answer.accepted.push_back(*eventID);
+    }
+    for (const auto& value : *rejected) {
+      if (!value.object()) return std::nullopt;
+      Reader entry(*value.object());
+      auto eventID = entry.text("eventID");
+      auto reason = entry.text("reason");
+      if (entry.failed()) return std::nullopt;
+      if (auto readID = id(eventID)) answer.rejected.push_back({*readID, std::move(reason)});
+    }
+    return answer;
+  });
 }
 
 std::optional<JSONObject> diagnosticsBody(const CrashReport& report) {
@@ -55,29 +53,27 @@ std::optional<JSONObject> diagnosticsBody(const CrashReport& report) {
 }
 
 std::optional<DiagnosticsAnswer> diagnosticsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  DiagnosticsAnswer answer;
-  answer.stored = in.flag("stored");
-  answer.usageReporting = in.optionalFlag("usageReporting");
-  if (in.failed()) return std::nullopt;
-  return answer;
+  return readAnswer(body, [](Reader& in) -> std::optional<DiagnosticsAnswer> {
+    DiagnosticsAnswer answer;
+    answer.stored = in.flag("stored");
+    answer.usageReporting = in.optionalFlag("usageReporting");
+    if (in.failed()) return std::nullopt;
+    return answer;
+  });
 }
 
 std::optional<TranscriptionAllowanceAnswer> allowanceAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  TranscriptionAllowanceAnswer answer;
-  answer.usedSeconds = in.integer("usedSeconds");
-  answer.capSeconds = in.integer("capSeconds");
-  auto monthEnds = in.text("monthEndsAt");
-  if (in.failed()) return std::nullopt;
-  auto read = moment(monthEnds);
-  if (!read) return std::nullopt;
-  answer.monthEndsAt = *read;
-  return answer;
+  return readAnswer(body, [](Reader& in) -> std::optional<TranscriptionAllowanceAnswer> {
+    TranscriptionAllowanceAnswer answer;
+    answer.usedSeconds = in.integer("usedSeconds");
+    answer.capSeconds = in.integer("capSeconds");
+    auto monthEnds = in.text("monthEndsAt");
+    if (in.failed()) return std::nullopt;
+    auto read = moment(monthEnds);
+    if (!read) return std::nullopt;
+    answer.monthEndsAt = *read;
+    return answer;
+  });
 }
 
 }  // namespace tallowmere::Wire

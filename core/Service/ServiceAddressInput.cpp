@@ -1,4 +1,5 @@
 #include "core/Service/ServiceAddressInput.hpp"
+#include "base/Text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +8,6 @@
 namespace tallowmere {
 
 namespace {
-
-std::string lowerCased(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return lower;
-}
 
 // Letters, digits, "-" and "." in labels that neither start nor end with "-" or are empty.
 bool isHostName(std::string_view host) {
@@ -50,7 +45,7 @@ std::expected<std::string, ServiceAddressProblem> readServiceAddress(std::string
   while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back()))) typed.remove_suffix(1);
   if (typed.empty()) return std::unexpected(ServiceAddressProblem::empty);
   constexpr std::string_view scheme = "https://";
-  if (typed.size() < scheme.size() || lowerCased(typed.substr(0, scheme.size())) != scheme)
+  if (typed.size() < scheme.size() || base::lowerCased(typed.substr(0, scheme.size())) != scheme)
     return std::unexpected(ServiceAddressProblem::notHttps);
   auto rest = typed.substr(scheme.size());
   if (rest.ends_with('/')) rest.remove_suffix(1);
@@ -69,7 +64,7 @@ std::expected<std::string, ServiceAddressProblem> readServiceAddress(std::string
     return std::unexpected(ServiceAddressProblem::badPort);
   if (host.empty()) return std::unexpected(ServiceAddressProblem::noHost);
   if (!isHostName(host) && !isBracketedIPv6(host)) return std::unexpected(ServiceAddressProblem::badHost);
-  return std::string(scheme) + lowerCased(rest) + "/";
+  return std::string(scheme) + base::lowerCased(rest) + "/";
 }
 
 std::string serviceAddressHost(std::string_view address) {

@@ -57,8 +57,8 @@ JSONObject shareCreate(const ShareRequest& request) {
                  {"asksOngoing", request.asksOngoing},
                  {"parts", std::move(parts)},
                  {"claimTokenHash", base64url(request.claimTokenHash)}};
-  if (request.recipientAccountID) out.emplace("recipientAccountId", idText(*request.recipientAccountID));
-  if (request.keyWrap) out.emplace("keyWrap", base64url(*request.keyWrap));
+  putOptional(out, "recipientAccountId", request.recipientAccountID);
+  putOptional(out, "keyWrap", request.keyWrap);
   return out;
 }
 
@@ -81,34 +81,33 @@ JSONObject shareClaim(const base::UUID& recordID, ShareAnswerWord answer, const 
   JSONObject out{{"recordId", idText(recordID)},
                  {"answer", std::string(base::toText(answer))},
                  {"claimToken", base64url(claimToken)}};
-  if (receipt) out.emplace("receipt", base64url(*receipt));
-  if (agreeProof) out.emplace("agreeProof", base64url(*agreeProof));
+  putOptional(out, "receipt", receipt);
+  putOptional(out, "agreeProof", agreeProof);
   return out;
 }
 
 std::optional<std::vector<SharePartAddress>> shareCreateAnswer(base::ByteView body, const ShareRequest& request) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* uploads = in.array("uploads");
-  (void)in.text("expiresAt");  // required, and not used
-  if (in.failed()) return std::nullopt;
-  std::map<std::string, std::int64_t, std::less<>> sizes;
-  for (const auto& part : request.parts) sizes.emplace(part.name, part.size);  // the first of a name wins
-  std::vector<SharePartAddress> addresses;
-  for (const auto& element : *uploads) {
-    if (!element.object()) return std::nullopt;
-    Reader upload(*element.object());
-    auto name = upload.text("name");
-    auto url = upload.text("url");
-    if (upload.failed()) return std::nullopt;
-    auto address = storageAddress(url);
-    if (!address) continue;  // dropped; the count below decides
-    auto size = sizes.find(name);
-    addresses.push_back({name, size == sizes.end() ? 0 : size->second, std::move(*address)});
-  }
-  if (addresses.size() != request.parts.size()) return std::nullopt;
-  return addresses;
+  return readAnswer(body, [&](Reader& in) -> std::optional<std::vector<SharePartAddress>> {
+    auto* uploads = in.array("uploads");
+    (void)in.text("expiresAt");  // required, and not used
+    if (in.failed()) return std::nullopt;
+    std::map<std::string, std::int64_t, std::less<>> sizes;
+    for (const auto& part : request.parts) sizes.emplace(part.name, part.size);  // the first of a name wins
+    std::vector<SharePartAddress> addresses;
+    for (const auto& element : *uploads) {
+      if (!element.object()) return std::nullopt;
+      Reader upload(*element.object());
+      auto name = upload.text("name");
+      auto url = upload.text("url");
+      if (upload.failed()) return std::nullopt;
+      auto address = storageAddress(url);
+      if (!address) continue;  // dropped; the count below decides
+      auto size = sizes.find(name);
+      addresses.push_back({name, size == sizes.end() ? 0 : size->second, std::move(*address)});
+    }
+    if (addresses.size() != request.parts.size()) return std::nullopt;
+    return addresses;
+  });
 }
 
 bool shareCommitAnswer(base::ByteView body) {
@@ -186,67 +185,49 @@ std::optional<IncomingShare> incomingShare(const JSONObject& row) {
 }
 
 std::optional<AccountShares> sharesListAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* sent = in.array("sent");
-  auto* claimed = in.array("claimed");
-  if (in.failed()) return std::nullopt;
-  AccountShares shares;
-  for (const auto& element : *sent) {
-    auto share = element.object() ? sentShare(*element.object()) : std::nullopt;
-    if (!share) return std::nullopt;  // no partial list
-    shares.sent.push_back(std::move(*share));
-  }
-  for (const auto& element : *claimed) {
-    auto share = element.object() ? claimedShare(*element.object()) : std::nullopt;
-    if (!share) return std::nullopt;
-    shares.claimed.push_back(std::move(*share));
-  }
-  return shares;
+  return readAnswer(body, [](Reader& in) -> std::optional<AccountShares> {
+    auto* sent = in.array("sent");
+    auto* claimed = in.array("claimed");
+    if (in.failed()) return std::nullopt;
+    auto sentShares = everyObject(*sent, sentShare);
+    auto claimedShares = everyObject(*claimed, claimedShare);
+    if (!sentShares || !claimedShares) return std::nullopt;
+    return AccountShares{std::move(*sentShares), std::move(*claimedShares)};
+  });
 }
 
 std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto claimedAt = in.text("claimedAt");
-  if (in.failed()) return std::nullopt;
-  return moment(claimedAt);
+  return readAnswer(body, [](Reader& in) -> std::optional<ShareMoment> {
+    auto claimedAt = in.text("claimedAt");
+    if (in.failed()) return std::nullopt;
+    return moment(claimedAt);
+  });
 }
 
 std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* rows = in.array("shares");
-  if (in.failed()) return std::nullopt;
-  std::vector<IncomingShare> shares;
-  for (const auto& element : *rows) {
-    auto share = element.object() ? incomingShare(*element.object()) : std::nullopt;
-    if (!share) return std::nullopt;
-    shares.push_back(std::move(*share));
-  }
-  return shares;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<IncomingShare>> {
+    auto* rows = in.array("shares");
+    if (in.failed()) return std::nullopt;
+    return everyObject(*rows, incomingShare);
+  });
 }
 
 std::optional<ShareOpenedAnswer> shareOpenedAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto stateText = in.text("state");
-  (void)in.text("kind");  // required, and not carried
-  auto* parts = in.optionalArray("parts");
-  if (in.failed()) return std::nullopt;
-  auto state = base::fromText<ShareServiceState>(stateText);
-  if (!state) return std::nullopt;
-  ShareOpenedAnswer answer{*state, {}};
-  if (parts) {
-    auto addresses = sharesWireParts(*parts);
-    if (!addresses) return std::nullopt;
-    answer.parts = std::move(*addresses);
-  }
-  return answer;
+  return readAnswer(body, [](Reader& in) -> std::optional<ShareOpenedAnswer> {
+    auto stateText = in.text("state");
+    (void)in.text("kind");  // required, and not carried
+    auto* parts = in.optionalArray("parts");
+    if (in.failed()) return std::nullopt;
+    auto state = base::fromText<ShareServiceState>(stateText);
+    if (!state) return std::nullopt;
+    ShareOpenedAnswer answer{*state, {}};
+    if (parts) {
+      auto addresses = sharesWireParts(*parts);
+      if (!addresses) return std::nullopt;
+      answer.parts = std::move(*addresses);
+    }
+    return answer;
+  });
 }
 
 }  // namespace tallowmere::Wire

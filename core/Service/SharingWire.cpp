@@ -109,50 +109,41 @@ std::optional<SharingAgreement> agreementAnswer(base::ByteView body) {
 }
 
 std::optional<std::vector<SharingAgreement>> agreementsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto* list = in.array("agreements");
-  if (in.failed()) return std::nullopt;
-  std::vector<SharingAgreement> agreements;
-  for (const auto& element : *list) {
-    auto read = element.object() ? agreement(*element.object()) : std::nullopt;
-    if (!read) return std::nullopt;  // no partial list
-    agreements.push_back(std::move(*read));
-  }
-  return agreements;
+  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<SharingAgreement>> {
+    auto* list = in.array("agreements");
+    if (in.failed()) return std::nullopt;
+    return everyObject(*list, agreement);
+  });
 }
 
 std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  AccountTerms terms;
-  terms.required = in.flag("required");
-  terms.madeViaShare = in.flag("madeViaShare");
-  terms.termsVersion = in.optionalInteger("termsVersion");
-  terms.policyVersion = in.optionalInteger("policyVersion");
-  auto acceptedAt = in.optionalText("acceptedAt");
-  if (in.failed()) return std::nullopt;
-  if (acceptedAt) {
-    terms.acceptedAt = moment(*acceptedAt);
-    if (!terms.acceptedAt) return std::nullopt;
-  }
-  return terms;
+  return readAnswer(body, [](Reader& in) -> std::optional<AccountTerms> {
+    AccountTerms terms;
+    terms.required = in.flag("required");
+    terms.madeViaShare = in.flag("madeViaShare");
+    terms.termsVersion = in.optionalInteger("termsVersion");
+    terms.policyVersion = in.optionalInteger("policyVersion");
+    auto acceptedAt = in.optionalText("acceptedAt");
+    if (in.failed()) return std::nullopt;
+    if (acceptedAt) {
+      terms.acceptedAt = moment(*acceptedAt);
+      if (!terms.acceptedAt) return std::nullopt;
+    }
+    return terms;
+  });
 }
 
 std::optional<PartnersRow> partnersAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  Reader in(*object);
-  auto ciphertext = in.optionalBytes("ciphertext");
-  auto nonce = in.optionalBytes("nonce");
-  PartnersRow row;
-  row.revision = in.integer("revision");
-  if (in.failed()) return std::nullopt;
-  if (ciphertext && nonce) row.sealed = SealedBytes{std::move(*ciphertext), std::move(*nonce)};
-  if (!row.sealed && row.revision > 0) return std::nullopt;
-  return row;
+  return readAnswer(body, [](Reader& in) -> std::optional<PartnersRow> {
+    auto ciphertext = in.optionalBytes("ciphertext");
+    auto nonce = in.optionalBytes("nonce");
+    PartnersRow row;
+    row.revision = in.integer("revision");
+    if (in.failed()) return std::nullopt;
+    if (ciphertext && nonce) row.sealed = SealedBytes{std::move(*ciphertext), std::move(*nonce)};
+    if (!row.sealed && row.revision > 0) return std::nullopt;
+    return row;
+  });
 }
 
 }  // namespace tallowmere::Wire

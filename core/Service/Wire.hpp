@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
@@ -32,6 +33,21 @@ std::string momentText(Moment moment);
 // without; none for anything else (a date alone, a number of seconds) and for a time the clock
 // cannot hold (before 1677 or after 2262-04-11).
 std::optional<Moment> moment(std::string_view text);
+
+// Writes `value` under `key` by these conventions (an id, a moment or bytes as their texts, any
+// other value as JSON has it), and nothing at all for none: an absent member is left out, never null.
+template <typename T>
+void putOptional(marlowgate::JSONObject& out, std::string_view key, const std::optional<T>& value) {
+  if (!value) return;
+  if constexpr (std::is_same_v<T, base::UUID>)
+    out.emplace(key, idText(*value));
+  else if constexpr (std::is_same_v<T, Moment>)
+    out.emplace(key, momentText(*value));
+  else if constexpr (std::is_same_v<T, base::Bytes>)
+    out.emplace(key, base64url(*value));
+  else
+    out.emplace(key, *value);
+}
 
 // A request body: compact, members sorted, "/" unescaped. None when it cannot be written (a text
 // that is not UTF-8, a number that is not finite): such a body is never sent.

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
@@ -53,5 +56,33 @@ class Reader {
 
 // A JSON integer (a whole number written with a fraction too), else none.
 std::optional<std::int64_t> integerOf(const marlowgate::JSONValue& value);
+
+// Every body is read through here: `body` as one object, its members read by `read` through an
+// `In` (a `Reader`, or a reader that wraps one), which answers the value or none. The answer is
+// none, whatever `read` made of it, when the body is not one JSON object or a member broke the
+// rules above.
+template <typename In = Reader, typename Read>
+auto readAnswer(base::ByteView body, Read read) -> std::invoke_result_t<Read, In&> {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  In in(*object);
+  auto answer = read(in);
+  if (in.failed()) return std::nullopt;
+  return answer;
+}
+
+// Each element of `list` read as an object by `read`; none when one is not an object or does not
+// read, so that no list is taken in part.
+template <typename Read>
+auto everyObject(const marlowgate::JSONArray& list, Read read)
+    -> std::optional<std::vector<typename std::invoke_result_t<Read, const marlowgate::JSONObject&>::value_type>> {
+  std::vector<typename std::invoke_result_t<Read, const marlowgate::JSONObject&>::value_type> all;
+  for (const auto& element : list) {
+    auto each = element.object() ? read(*element.object()) : std::nullopt;
+    if (!each) return std::nullopt;
+    all.push_back(std::move(*each));
+  }
+  return all;
+}
 
 }  // namespace tallowmere::Wire

@@ -11,6 +11,7 @@
 #include "base/Base64.hpp"
 #include "base/Digest.hpp"
 #include "base/Random.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/ServiceRules/RuleKnobs.hpp"
 
 namespace tallowmere {
@@ -59,11 +60,7 @@ bool plausibleEmail(std::string_view email) {
   return at != std::string_view::npos && at > 0 && at + 1 < email.size();
 }
 
-std::string lowercasedEmail(const std::string& email) {
-  std::string lowered;
-  icu::UnicodeString::fromUTF8(email).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
-  return lowered;
-}
+std::string lowercasedEmail(const std::string& email) { return utf8(unicode(email).toLower(icu::Locale::getRoot())); }
 
 std::string addressPurposeKey(const std::string& email, const std::string& purpose) { return email + "|" + purpose; }
 

@@ -273,9 +273,9 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
   if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
     return A::answer(service.shares().accountTerms(request.token()), [](const AccountTerms& terms) {
       marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
-      if (terms.termsVersion) out.emplace("termsVersion", *terms.termsVersion);
-      if (terms.policyVersion) out.emplace("policyVersion", *terms.policyVersion);
-      if (terms.acceptedAt) out.emplace("acceptedAt", Wire::momentText(*terms.acceptedAt));
+      Wire::putOptional(out, "termsVersion", terms.termsVersion);
+      Wire::putOptional(out, "policyVersion", terms.policyVersion);
+      Wire::putOptional(out, "acceptedAt", terms.acceptedAt);
       return out;
     });
   if (segments[1] == "sharing") {

@@ -10,17 +10,6 @@ namespace tallowmere::DoubleWire {
 using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
-namespace {
-
-void objectsWireOptional(JSONObject& out, const char* key, const std::optional<std::string>& text) {
-  if (text) out.emplace(key, *text);
-}
-void objectsWireOptional(JSONObject& out, const char* key, const std::optional<base::UUID>& id) {
-  if (id) out.emplace(key, Wire::idText(*id));
-}
-
-}  // namespace
-
 std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
   return readBody(body, [&](Wire::Reader& in) {
     SyncUpload upload;
@@ -66,18 +55,9 @@ std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
     request.baseRevision = in.integer("baseRevision");
     request.deletedAt = in.text("deletedAt");
     if (auto seal = in.optionalText("seal")) request.seal = readBytes(in, *seal);
-    if (const JSONArray* seals = in.optionalArray("shareSeals")) {
-      for (const auto& element : *seals) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader one(*element.object());
-        ShareDeletionSeal seal{readID(one, "shareId"), readBytes(one, one.text("seal"))};
-        if (one.failed()) in.fail();
-        request.shareSeals.push_back(std::move(seal));
-      }
-    }
+    request.shareSeals = readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& one) {
+      return ShareDeletionSeal{readID(one, "shareId"), readBytes(one, one.text("seal"))};
+    });
     return request;
   });
 }
@@ -115,17 +95,17 @@ JSONObject rowAnswer(const SyncObjectRow& row) {
                  {"deviceId", Wire::idText(row.deviceID)},
                  {"size", row.size},
                  {"revision", row.revision}};
-  objectsWireOptional(out, "deletedAt", row.deletedAt);
-  objectsWireOptional(out, "formatKind", row.formatKind);
-  if (row.formatVersion) out.emplace("formatVersion", *row.formatVersion);
-  objectsWireOptional(out, "downloadUrl", row.downloadURL);
-  if (row.deletionSeal) out.emplace("deletionSeal", Wire::base64url(*row.deletionSeal));
-  objectsWireOptional(out, "deletionSealedAt", row.deletionSealedAt);
-  objectsWireOptional(out, "deletionKind", row.deletionKind);
-  objectsWireOptional(out, "deletionShareId", row.deletionShareID);
-  objectsWireOptional(out, "deletionAgreementId", row.deletionAgreementID);
-  objectsWireOptional(out, "deletionBy", row.deletionBy);
-  objectsWireOptional(out, "deletionSenderRecordId", row.deletionSenderRecordID);
+  Wire::putOptional(out, "deletedAt", row.deletedAt);
+  Wire::putOptional(out, "formatKind", row.formatKind);
+  Wire::putOptional(out, "formatVersion", row.formatVersion);
+  Wire::putOptional(out, "downloadUrl", row.downloadURL);
+  Wire::putOptional(out, "deletionSeal", row.deletionSeal);
+  Wire::putOptional(out, "deletionSealedAt", row.deletionSealedAt);
+  Wire::putOptional(out, "deletionKind", row.deletionKind);
+  Wire::putOptional(out, "deletionShareId", row.deletionShareID);
+  Wire::putOptional(out, "deletionAgreementId", row.deletionAgreementID);
+  Wire::putOptional(out, "deletionBy", row.deletionBy);
+  Wire::putOptional(out, "deletionSenderRecordId", row.deletionSenderRecordID);
   return out;
 }
 

@@ -29,4 +29,12 @@ class DoublePart {
   RulesGate& gate_;
 };
 
+// The row of `table` under `key` when it belongs to `accountID`, else none: another account's row
+// is answered exactly as one that does not exist, so that no caller learns of it.
+template <typename Table, typename Key>
+auto* ownRow(Table& table, const Key& key, const base::UUID& accountID) {
+  auto found = table.find(key);
+  return found != table.end() && found->second.accountID == accountID ? &found->second : nullptr;
+}
+
 }  // namespace tallowmere

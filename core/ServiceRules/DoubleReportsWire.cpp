@@ -16,8 +16,8 @@ std::string reportsWireText(ReportMoment at) { return Wire::momentText(at); }
 void reportsWireFix(JSONObject& out, const std::optional<ReportFix>& fix) {
   if (!fix) return;
   JSONObject fixed{{"build", fix->build}};
-  if (fix->version) fixed.emplace("version", *fix->version);
-  if (fix->notes) fixed.emplace("notes", *fix->notes);
+  Wire::putOptional(fixed, "version", fix->version);
+  Wire::putOptional(fixed, "notes", fix->notes);
   out.emplace("fixed", std::move(fixed));
 }
 
@@ -40,20 +40,13 @@ std::optional<ReportRequest> reportBodyOf(base::ByteView body) {
     request.osVersion = in.text("osVersion");
     request.wordsVersion = in.integer("wordsVersion");
     request.transcriptExpected = in.flag("transcriptExpected");
-    if (const JSONArray* attachments = in.array("attachments")) {
-      for (const auto& element : *attachments) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader one(*element.object());
-        auto kind = base::fromText<ReportAttachmentKind>(one.text("kind"));
-        ReportAttachmentDeclared declared{kind.value_or(ReportAttachmentKind::image), one.text("contentType"),
-                                          one.integer("bytes"), one.text("md5")};
-        if (one.failed() || !kind) in.fail();
-        request.attachments.push_back(std::move(declared));
-      }
-    }
+    request.attachments = readEach(in, in.array("attachments"), [](Wire::Reader& one) {
+      auto kind = base::fromText<ReportAttachmentKind>(one.text("kind"));
+      ReportAttachmentDeclared declared{kind.value_or(ReportAttachmentKind::image), one.text("contentType"),
+                                        one.integer("bytes"), one.text("md5")};
+      if (!kind) one.fail();
+      return declared;
+    });
     return request;
   });
 }
@@ -110,7 +103,7 @@ JSONObject reportListAnswer(const ReportList& list) {
                    {"hasAudio", summary.hasAudio},
                    {"status", std::string(base::toText(summary.status))},
                    {"changed", summary.changed}};
-    if (summary.firstWords) row.emplace("firstWords", *summary.firstWords);
+    Wire::putOptional(row, "firstWords", summary.firstWords);
     reportsWireFix(row, summary.fixed);
     rows.emplace_back(std::move(row));
   }
@@ -123,7 +116,7 @@ JSONObject reportDetailAnswer(const ReportDetail& detail) {
     JSONObject one{{"id", Wire::idText(attachment.id)}, {"kind", std::string(base::toText(attachment.kind))},
                    {"ordinal", attachment.ordinal},     {"contentType", attachment.contentType},
                    {"bytes", attachment.bytes},         {"state", attachment.url ? "stored" : "pending"}};
-    if (attachment.url) one.emplace("url", *attachment.url);
+    Wire::putOptional(one, "url", attachment.url);
     attachments.emplace_back(std::move(one));
   }
   for (const auto& change : detail.history)

@@ -12,25 +12,12 @@ using marlowgate::JSONObject;
 
 namespace {
 
-template <typename T>
-void sharesWireOptional(JSONObject& out, const char* key, const std::optional<T>& value) {
-  if (!value) return;
-  if constexpr (std::is_same_v<T, base::UUID>)
-    out.emplace(key, Wire::idText(*value));
-  else if constexpr (std::is_same_v<T, ShareMoment>)
-    out.emplace(key, Wire::momentText(*value));
-  else if constexpr (std::is_same_v<T, base::Bytes>)
-    out.emplace(key, Wire::base64url(*value));
-  else
-    out.emplace(key, *value);
-}
-
 void sharesWireOtherDeletion(JSONObject& out, const std::optional<OtherDeletion>& deletion) {
   if (!deletion) return;
   out.emplace("otherDeletionSeal", Wire::base64url(deletion->seal));
-  sharesWireOptional(out, "otherDeletionKind", deletion->kind);
-  sharesWireOptional(out, "otherDeletionSealedAt", deletion->sealedAt);
-  sharesWireOptional(out, "otherDeletionBy", deletion->by);
+  Wire::putOptional(out, "otherDeletionKind", deletion->kind);
+  Wire::putOptional(out, "otherDeletionSealedAt", deletion->sealedAt);
+  Wire::putOptional(out, "otherDeletionBy", deletion->by);
 }
 
 JSONArray sharesWireParts(const std::vector<SharePartAddress>& parts) {
@@ -57,16 +44,9 @@ std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
     }
     request.keyWrap = readOptionalBytes(in, "keyWrap");
     request.claimTokenHash = readBytes(in, in.text("claimTokenHash"));
-    if (const JSONArray* parts = in.array("parts"))
-      for (const auto& element : *parts) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader part(*element.object());
-        request.parts.push_back({part.text("name"), part.integer("size")});
-        if (part.failed()) in.fail();
-      }
+    request.parts = readEach(in, in.array("parts"), [](Wire::Reader& part) {
+      return ShareRequest::Part{part.text("name"), part.integer("size")};
+    });
     return request;
   });
 }
@@ -75,16 +55,9 @@ std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareWithdrawRequest request;
     request.keepMine = in.flag("keepMine");
-    if (const JSONArray* seals = in.optionalArray("shareSeals"))
-      for (const auto& element : *seals) {
-        if (!element.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader seal(*element.object());
-        request.shareSeals.push_back({readID(seal, "shareId"), readBytes(seal, seal.text("seal"))});
-        if (seal.failed()) in.fail();
-      }
+    request.shareSeals = readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& seal) {
+      return ShareDeletionSeal{readID(seal, "shareId"), readBytes(seal, seal.text("seal"))};
+    });
     return request;
   });
 }
@@ -156,26 +129,26 @@ JSONObject agreementAnswer(const SharingAgreement& agreement) {
   };
   auto side = [](const SharingAgreement::Side& words) {
     JSONObject out;
-    sharesWireOptional(out, "askProof", words.askProof);
-    sharesWireOptional(out, "askedAt", words.askedAtText);
-    sharesWireOptional(out, "agreeProof", words.agreeProof);
-    sharesWireOptional(out, "agreeAskId", words.agreeAskID);
-    sharesWireOptional(out, "ackProof", words.ackProof);
-    sharesWireOptional(out, "ackAgreeProof", words.ackAgreeProof);
+    Wire::putOptional(out, "askProof", words.askProof);
+    Wire::putOptional(out, "askedAt", words.askedAtText);
+    Wire::putOptional(out, "agreeProof", words.agreeProof);
+    Wire::putOptional(out, "agreeAskId", words.agreeAskID);
+    Wire::putOptional(out, "ackProof", words.ackProof);
+    Wire::putOptional(out, "ackAgreeProof", words.ackAgreeProof);
     return out;
   };
   JSONObject out{{"id", Wire::idText(agreement.id)},         {"state", std::string(base::toText(agreement.state))},
                  {"sharedDeleted", agreement.sharedDeleted}, {"sent", agreement.sent},
                  {"received", agreement.received},           {"mine", side(agreement.mine)},
                  {"theirs", side(agreement.theirs)}};
-  sharesWireOptional(out, "accountId", agreement.accountID);
-  sharesWireOptional(out, "askedBy", actor(agreement.askedBy));
-  sharesWireOptional(out, "pausedBy", actor(agreement.pausedBy));
-  sharesWireOptional(out, "stoppedBy", actor(agreement.stoppedBy));
-  sharesWireOptional(out, "askedAt", agreement.askedAt);
-  sharesWireOptional(out, "agreedAt", agreement.agreedAt);
-  sharesWireOptional(out, "pausedAt", agreement.pausedAt);
-  sharesWireOptional(out, "stoppedAt", agreement.stoppedAt);
+  Wire::putOptional(out, "accountId", agreement.accountID);
+  Wire::putOptional(out, "askedBy", actor(agreement.askedBy));
+  Wire::putOptional(out, "pausedBy", actor(agreement.pausedBy));
+  Wire::putOptional(out, "stoppedBy", actor(agreement.stoppedBy));
+  Wire::putOptional(out, "askedAt", agreement.askedAt);
+  Wire::putOptional(out, "agreedAt", agreement.agreedAt);
+  Wire::putOptional(out, "pausedAt", agreement.pausedAt);
+  Wire::putOptional(out, "stoppedAt", agreement.stoppedAt);
   if (agreement.stopSeal) {
     out.emplace("stopSeal", Wire::base64url(agreement.stopSeal->seal));
     out.emplace("stopSealedAt", agreement.stopSeal->sealedAt);
@@ -207,15 +180,15 @@ JSONObject sharesListAnswer(const AccountShares& shares) {
                    {"committed", share.committed},
                    {"asksOngoing", share.asksOngoing},
                    {"createdAt", Wire::momentText(share.createdAt)}};
-    sharesWireOptional(row, "recipientAccountId", share.recipientAccountID);
-    sharesWireOptional(row, "firstOpenedAt", share.firstOpenedAt);
-    sharesWireOptional(row, "claimedAt", share.claimedAt);
-    sharesWireOptional(row, "claimedByAccountId", share.claimedByAccountID);
-    sharesWireOptional(row, "claimedRecordId", share.claimedRecordID);
-    sharesWireOptional(row, "receipt", share.receipt);
-    sharesWireOptional(row, "withdrawnAt", share.withdrawnAt);
-    sharesWireOptional(row, "otherDeletedAt", share.otherDeletedAt);
-    sharesWireOptional(row, "otherDeletedBy", share.otherDeletedBy);
+    Wire::putOptional(row, "recipientAccountId", share.recipientAccountID);
+    Wire::putOptional(row, "firstOpenedAt", share.firstOpenedAt);
+    Wire::putOptional(row, "claimedAt", share.claimedAt);
+    Wire::putOptional(row, "claimedByAccountId", share.claimedByAccountID);
+    Wire::putOptional(row, "claimedRecordId", share.claimedRecordID);
+    Wire::putOptional(row, "receipt", share.receipt);
+    Wire::putOptional(row, "withdrawnAt", share.withdrawnAt);
+    Wire::putOptional(row, "otherDeletedAt", share.otherDeletedAt);
+    Wire::putOptional(row, "otherDeletedBy", share.otherDeletedBy);
     sharesWireOtherDeletion(row, share.otherDeletion);
     sent.emplace_back(std::move(row));
   }
@@ -226,8 +199,8 @@ JSONObject sharesListAnswer(const AccountShares& shares) {
                    {"senderRecordId", Wire::idText(share.senderRecordID)},
                    {"claimedRecordId", Wire::idText(share.claimedRecordID)},
                    {"claimedAt", Wire::momentText(share.claimedAt)}};
-    sharesWireOptional(row, "otherDeletedAt", share.otherDeletedAt);
-    sharesWireOptional(row, "otherDeletedBy", share.otherDeletedBy);
+    Wire::putOptional(row, "otherDeletedAt", share.otherDeletedAt);
+    Wire::putOptional(row, "otherDeletedBy", share.otherDeletedBy);
     sharesWireOtherDeletion(row, share.otherDeletion);
     claimed.emplace_back(std::move(row));
   }

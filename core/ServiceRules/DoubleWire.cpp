@@ -6,6 +6,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleWireReading.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::DoubleWire {
@@ -32,19 +33,9 @@ class DoubleWireIn {
   std::optional<std::string> optionalText(std::string_view key) { return in_.optionalText(key); }
   bool flag(std::string_view key) { return in_.flag(key); }
 
-  base::Bytes bytes(std::string_view key) {
-    auto read = Wire::bytes(in_.text(key));
-    if (!read) in_.fail();
-    return read.value_or(base::Bytes{});
-  }
-  std::optional<base::Bytes> optionalBytes(std::string_view key) {
-    auto text = in_.optionalText(key);
-    if (!text) return std::nullopt;
-    auto read = Wire::bytes(*text);
-    if (!read) in_.fail();
-    return read;
-  }
-  base::UUID id(std::string_view key) { return idOf(in_.text(key)); }
+  base::Bytes bytes(std::string_view key) { return readBytes(in_, in_.text(key)); }
+  std::optional<base::Bytes> optionalBytes(std::string_view key) { return readOptionalBytes(in_, key); }
+  base::UUID id(std::string_view key) { return readID(in_, key); }
   std::optional<base::UUID> optionalID(std::string_view key) {
     auto text = in_.optionalText(key);
     if (!text) return std::nullopt;
@@ -113,13 +104,8 @@ class DoubleWireIn {
 
 // Reads the body as one object with `read`; none when it is not one or a member fails.
 template <typename Read>
-auto doubleWireRead(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<DoubleWireIn&>()))> {
-  auto object = Wire::objectOf(body);
-  if (!object) return std::nullopt;
-  DoubleWireIn in(*object);
-  auto value = read(in);
-  if (in.failed()) return std::nullopt;
-  return value;
+auto doubleWireRead(base::ByteView body, Read read) {
+  return readBody<DoubleWireIn>(body, read);
 }
 
 JSONValue doubleWireSession(const ServiceSession& session) {
@@ -312,10 +298,10 @@ JSONObject keysAnswer(const ServiceKeys& keys) {
   JSONObject out{{"passwordCopyStale", keys.passwordCopyStale}};
   if (keys.passwordCopy) out.emplace("passwordCopy", Wire::copy(*keys.passwordCopy));
   if (keys.recoveryCopy) out.emplace("recoveryCopy", Wire::copy(*keys.recoveryCopy));
-  if (keys.publicKey) out.emplace("publicKey", Wire::base64url(*keys.publicKey));
+  Wire::putOptional(out, "publicKey", keys.publicKey);
   if (keys.privateKeyCopy) out.emplace("privateKeyCopy", Wire::sealed(*keys.privateKeyCopy));
   if (keys.recoveryKeyCopy) out.emplace("recoveryKeyCopy", Wire::sealed(*keys.recoveryKeyCopy));
-  if (keys.recoveryKeyMadeAt) out.emplace("recoveryKeyMadeAt", Wire::momentText(*keys.recoveryKeyMadeAt));
+  Wire::putOptional(out, "recoveryKeyMadeAt", keys.recoveryKeyMadeAt);
   if (keys.copies) {
     JSONArray words;
     for (auto kind : *keys.copies) words.emplace_back(doubleWireCopyWord(kind));
@@ -341,13 +327,13 @@ JSONObject eventsAnswer(const EventsAnswer& answer) {
   for (const auto& event : answer.rejected)
     rejected.emplace_back(JSONObject{{"eventID", Wire::idText(event.eventID)}, {"reason", event.reason}});
   JSONObject out{{"accepted", std::move(accepted)}, {"rejected", std::move(rejected)}};
-  if (answer.usageReporting) out.emplace("usageReporting", *answer.usageReporting);
+  Wire::putOptional(out, "usageReporting", answer.usageReporting);
   return out;
 }
 
 JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) {
   JSONObject out{{"stored", answer.stored}};
-  if (answer.usageReporting) out.emplace("usageReporting", *answer.usageReporting);
+  Wire::putOptional(out, "usageReporting", answer.usageReporting);
   return out;
 }
 
@@ -407,7 +393,7 @@ JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
     JSONObject item{{"id", Wire::idText(request.id)},
                     {"deviceKind", request.deviceKind},
                     {"requestedAt", Wire::momentText(request.requestedAt)}};
-    if (request.deviceModel) item.emplace("deviceModel", *request.deviceModel);
+    Wire::putOptional(item, "deviceModel", request.deviceModel);
     items.emplace_back(std::move(item));
   }
   return {{"requests", std::move(items)}};
@@ -453,9 +439,9 @@ JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
                     {"firstSeenAt", Wire::momentText(device.firstSeenAt)},
                     {"lastSeenAt", Wire::momentText(device.lastSeenAt)},
                     {"current", device.current}};
-    if (device.model) item.emplace("model", *device.model);
-    if (device.approvedBy) item.emplace("approvedByDeviceId", Wire::idText(*device.approvedBy));
-    if (device.approvedAt) item.emplace("approvedAt", Wire::momentText(*device.approvedAt));
+    Wire::putOptional(item, "model", device.model);
+    Wire::putOptional(item, "approvedByDeviceId", device.approvedBy);
+    Wire::putOptional(item, "approvedAt", device.approvedAt);
     items.emplace_back(std::move(item));
   }
   return {{"devices", std::move(items)}};

@@ -62,9 +62,8 @@ ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const
   std::lock_guard held(gate_.lock());
   auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  auto device = host_.accountTables().devices.find(deviceID);
-  if (device == host_.accountTables().devices.end() || device->second.accountID != who->accountID)
-    return doubleRefusal(404, "request.not_found");
+  auto* device = ownRow(host_.accountTables().devices, deviceID, who->accountID);
+  if (!device) return doubleRefusal(404, "request.not_found");
   // The caller's own device is not spared: signing out oneself ends one's own session too.
   host_.accountTables().sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == deviceID; });
   return {};

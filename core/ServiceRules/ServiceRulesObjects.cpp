@@ -110,10 +110,9 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     if (!who) return std::unexpected(who.error());
     if (auto recording = host_.commitRecording(who->accountID, uploadID)) return std::move(*recording);
 
-    auto pending = host_.dataTables().pendingUploads.find(uploadID);
-    if (pending == host_.dataTables().pendingUploads.end() || pending->second.accountID != who->accountID)
-      return doubleRefusal(400, "sync.upload_missing");
-    const DoublePendingUpload upload = pending->second;
+    auto* pending = ownRow(host_.dataTables().pendingUploads, uploadID, who->accountID);
+    if (!pending) return doubleRefusal(400, "sync.upload_missing");
+    const DoublePendingUpload upload = *pending;
     auto staged = host_.dataTables().staged.find(upload.token);
     if (staged == host_.dataTables().staged.end()) return doubleRefusal(400, "sync.upload_missing");
     const SharedBytes bytes = staged->second;

@@ -87,10 +87,9 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
     std::lock_guard held(gate_.lock());
     auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = host_.dataTables().pendingRecordings.find(uploadID);
-    if (pending == host_.dataTables().pendingRecordings.end() || pending->second.accountID != who->accountID)
-      return doubleRefusal(400, "sync.upload_missing");
-    const auto& sizes = pending->second.sizes;
+    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who->accountID);
+    if (!pending) return doubleRefusal(400, "sync.upload_missing");
+    const auto& sizes = pending->sizes;
     if (from < 1 || to < from || to - from >= ServiceRules::mostPartAddresses || to > std::ssize(sizes))
       return doubleRefusal(400, "request.invalid");
     std::vector<UploadPartAddress> addresses;
@@ -113,12 +112,10 @@ ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std:
     std::lock_guard held(gate_.lock());
     auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = host_.dataTables().pendingRecordings.find(uploadID);
-    if (pending == host_.dataTables().pendingRecordings.end() || pending->second.accountID != who->accountID)
-      return doubleRefusal(400, "sync.upload_missing");
+    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who->accountID);
+    if (!pending) return doubleRefusal(400, "sync.upload_missing");
     std::vector<UploadedPart> parts;
-    for (const auto& [part, body] : pending->second.parts)
-      parts.push_back({part, static_cast<std::int64_t>(body.size())});
+    for (const auto& [part, body] : pending->parts) parts.push_back({part, static_cast<std::int64_t>(body.size())});
     return parts;
   }();
   return gate_.delivered(std::move(listed));
@@ -166,10 +163,9 @@ ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const bas
     std::lock_guard held(gate_.lock());
     auto who = gate_.caller(accessToken, false);
     if (!who) return std::unexpected(who.error());
-    auto pending = host_.dataTables().pendingRecordings.find(uploadID);
-    if (pending == host_.dataTables().pendingRecordings.end() || pending->second.accountID != who->accountID)
-      return doubleRefusal(404, "request.not_found");
-    host_.dataTables().pendingRecordings.erase(pending);
+    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who->accountID);
+    if (!pending) return doubleRefusal(404, "request.not_found");
+    host_.dataTables().pendingRecordings.erase(uploadID);
     return {};
   }();
   return gate_.delivered(std::move(aborted));

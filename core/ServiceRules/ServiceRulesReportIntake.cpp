@@ -152,10 +152,9 @@ ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& access
     std::lock_guard held(gate_.lock());
     auto who = gate_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    auto report = host_.reportTables().reportsByID.find(reportID);
-    if (report == host_.reportTables().reportsByID.end() || report->second.accountID != who->accountID)
-      return doubleRefusal(404, "report.not_found");
-    auto& attachments = report->second.attachments;
+    auto* report = ownRow(host_.reportTables().reportsByID, reportID, who->accountID);
+    if (!report) return doubleRefusal(404, "report.not_found");
+    auto& attachments = report->attachments;
     auto attachment = std::ranges::find(attachments, attachmentID, &DoubleReportAttachment::id);
     if (attachment == attachments.end()) return doubleRefusal(404, "report.not_found");
     if (attachment->data) return {};
@@ -180,10 +179,9 @@ ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken
     std::lock_guard held(gate_.lock());
     auto who = gate_.caller(accessToken, true);
     if (!who) return std::unexpected(who.error());
-    auto report = host_.reportTables().reportsByID.find(reportID);
-    if (report == host_.reportTables().reportsByID.end() || report->second.accountID != who->accountID)
-      return doubleRefusal(404, "report.not_found");
-    DoubleReport& stored = report->second;
+    auto* report = ownRow(host_.reportTables().reportsByID, reportID, who->accountID);
+    if (!report) return doubleRefusal(404, "report.not_found");
+    DoubleReport& stored = *report;
     if (stored.transcriptState == "pending" || stored.transcriptState == "none") {
       stored.transcriptState = text ? "attached" : "unavailable";
       stored.transcriptText = text;

@@ -6,6 +6,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/Sharing/P256.hpp"
 #include "core/Sharing/ShareCipher.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
@@ -16,9 +17,7 @@ namespace {
 
 template <typename Coder, typename Record>
 void codeShareReceipt(Coder& coder, Record& receipt) {
-  coder.field("accountID", receipt.accountID);
-  coder.field("publicKey", receipt.publicKey);
-  coder.field("name", receipt.name);
+  MARLOWGATE_FIELDS(coder, receipt, accountID, publicKey, name);
 }
 
 bool receiptIsBase64url(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
@@ -41,33 +42,18 @@ bool agreementAnswers(const AgreementMade& made, const AgreementAsk& ask) {
 
 template <typename Coder, typename Record>
 void codePartnersAgreement(Coder& coder, Record& agreement) {
-  coder.field("asks", agreement.asks);
-  coder.field("otherAsks", agreement.otherAsks);
-  coder.field("agreements", agreement.agreements);
-  coder.field("otherAgreedAt", agreement.otherAgreedAt);
-  coder.field("otherAgreedAskID", agreement.otherAgreedAskID);
-  coder.field("otherAckedAt", agreement.otherAckedAt);
-  coder.field("pausedByMeAt", agreement.pausedByMeAt);
-  coder.field("stoppedAt", agreement.stoppedAt);
-  coder.field("serviceStoppedAt", agreement.serviceStoppedAt);
-  coder.field("putAwayAsks", agreement.putAwayAsks);
+  MARLOWGATE_FIELDS(coder, agreement, asks, otherAsks, agreements, otherAgreedAt, otherAgreedAskID, otherAckedAt,
+                    pausedByMeAt, stoppedAt, serviceStoppedAt, putAwayAsks);
 }
 
 template <typename Coder, typename Record>
 void codePartnersAsk(Coder& coder, Record& ask) {
-  coder.field("id", ask.id);
-  coder.field("kind", ask.kind);
-  coder.field("proof", ask.proof);
-  coder.field("madeAt", ask.madeAt);
+  MARLOWGATE_FIELDS(coder, ask, id, kind, proof, madeAt);
 }
 
 template <typename Coder, typename Record>
 void codePartnersMade(Coder& coder, Record& made) {
-  coder.field("askID", made.askID);
-  coder.field("kind", made.kind);
-  coder.field("askProof", made.askProof);
-  coder.field("agreeProof", made.agreeProof);
-  coder.field("at", made.at);
+  MARLOWGATE_FIELDS(coder, made, askID, kind, askProof, agreeProof, at);
 }
 
 }  // namespace

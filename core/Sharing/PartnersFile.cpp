@@ -6,6 +6,7 @@
 #include "core/Account/LowerIDText.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Sharing/P256.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/ObjectReader.hpp"
@@ -17,19 +18,12 @@ namespace {
 
 template <typename Coder, typename Record>
 void codePartnersFile(Coder& coder, Record& file) {
-  coder.field("version", file.version);
-  coder.field("partners", file.partners);
+  MARLOWGATE_FIELDS(coder, file, version, partners);
 }
 
 template <typename Coder, typename Record>
 void codePartnersFilePartner(Coder& coder, Record& partner) {
-  coder.field("accountID", partner.accountID);
-  coder.field("publicKey", partner.publicKey);
-  coder.field("name", partner.name);
-  coder.field("personIDs", partner.personIDs);
-  coder.field("pinnedAt", partner.pinnedAt);
-  coder.field("viaShareID", partner.viaShareID);
-  coder.field("agreement", partner.agreement);
+  MARLOWGATE_FIELDS(coder, partner, accountID, publicKey, name, personIDs, pinnedAt, viaShareID, agreement);
 }
 
 std::vector<std::string> partnersAskPaths(const std::string& prefix) {

@@ -1,8 +1,8 @@
 // Deletions that arrive from the service: judged, then carried out, held for the person, or refused.
 #include <algorithm>
-#include <cctype>
 
 #include "base/Files.hpp"
+#include "base/Text.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -24,11 +24,6 @@ namespace {
 
 SyncObjectState deletionTombstone(const SyncObjectRow& row) {
   return {row.kind, row.objectID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt, true};
-}
-
-std::string deletionUpper(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -114,9 +109,9 @@ SyncResult<void> SyncEngine::applyObjectDeletion(const SyncObjectRow& row, SyncP
   if (!local) return {};
   const auto folder = local->folder();
   const auto images = folder / "images";
-  const auto prefix = deletionUpper(row.objectID.text() + ".");
+  const auto prefix = base::upperCased(row.objectID.text() + ".");
   for (const auto& name : base::files::listFolder(images).value_or(std::vector<std::string>{}))
-    if (deletionUpper(name).starts_with(prefix)) (void)base::files::removeItem(images / name);
+    if (base::upperCased(name).starts_with(prefix)) (void)base::files::removeItem(images / name);
   if (auto details = DetailsStore::read(folder); details && setup_.applier)
     setup_.applier->applyFileWritten({RecordFileApplier::FileChange::Details{*details, folder}}, std::nullopt);
   ++outcome.received;

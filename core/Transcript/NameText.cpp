@@ -1,4 +1,5 @@
 #include "core/Transcript/NameText.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -33,12 +34,9 @@ std::string composed(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return std::string(text);
-  auto normal = nfc->normalize(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
+  auto normal = nfc->normalize(unicode(text), status);
   if (U_FAILURE(status)) return std::string(text);
-  std::string out;
-  normal.toUTF8String(out);
-  return out;
+  return utf8(normal);
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
@@ -46,10 +44,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return false;
-  auto left =
-      nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size()))), status);
-  auto right =
-      nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size()))), status);
+  auto left = nfc->normalize(unicode(a), status);
+  auto right = nfc->normalize(unicode(b), status);
   return U_SUCCESS(status) && left == right;
 }
 

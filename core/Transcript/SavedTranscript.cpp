@@ -4,6 +4,7 @@
 #include "base/Files.hpp"
 #include "core/Formats/PlainFileName.hpp"
 #include "core/Transcript/NameText.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/VersionedFile.hpp"
 
@@ -99,17 +100,9 @@ bool everyNameAParticipant(marlowgate::JSONObject& document) {
 
 template <typename Coder, typename Record>
 void codeSavedTranscript(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("recordingID", record.recordingID);
-  coder.field("resultID", record.resultID);
-  coder.field("state", record.state);
-  coder.field("heldAt", record.heldAt);
-  coder.field("savedAt", record.savedAt);
-  coder.field("fileName", record.fileName);
+  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, recordingID, resultID, state, heldAt, savedAt, fileName);
   coder.field("folderBookmark", record.folderBookmark, base64Codec);
-  coder.field("names", record.names);
+  MARLOWGATE_FIELDS(coder, record, names);
 }
 
 void decode(marlowgate::ObjectReader& in, SavedTranscript& document) {

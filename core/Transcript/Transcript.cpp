@@ -218,23 +218,11 @@ std::string_view toText(Transcript::State state) {
   return "transcribed";
 }
 
-template <typename Coder, typename Record>
-void codeTranscriptRun(Coder& coder, Record& record) {
-  coder.field("engine", record.engine);
-  coder.field("model", record.model);
-  coder.field("startedAt", record.startedAt);
-  coder.field("completedAt", record.completedAt);
-}
-
-MARLOWGATE_CODED_BY(Transcript::Run, codeTranscriptRun)
+MARLOWGATE_CODED_FIELDS(Transcript::Run, engine, model, startedAt, completedAt)
 
 template <typename Coder, typename Record>
 void codeTranscriptVoice(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("number", record.number);
-  coder.field("isUser", record.isUser);
-  coder.field("place", record.place);
-  coder.field("secondsSpoken", record.secondsSpoken);
+  MARLOWGATE_FIELDS(coder, record, id, number, isUser, place, secondsSpoken);
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Voice& voice) {
@@ -246,10 +234,7 @@ MARLOWGATE_WRITTEN_BY(Transcript::Voice, codeTranscriptVoice)
 
 template <typename Coder, typename Record>
 void codeTranscriptTurn(Coder& coder, Record& record) {
-  coder.field("voiceID", record.voiceID);
-  coder.field("start", record.start);
-  coder.field("end", record.end);
-  coder.field("text", record.text);
+  MARLOWGATE_FIELDS(coder, record, voiceID, start, end, text);
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Turn& turn) {
@@ -262,9 +247,7 @@ MARLOWGATE_WRITTEN_BY(Transcript::Turn, codeTranscriptTurn)
 
 template <typename Coder, typename Record>
 void codeTranscriptGap(Coder& coder, Record& record) {
-  coder.field("start", record.start);
-  coder.field("end", record.end);
-  coder.field("source", record.source);
+  MARLOWGATE_FIELDS(coder, record, start, end, source);
 }
 
 void decode(marlowgate::ObjectReader& in, Transcript::Gap& gap) {
@@ -277,16 +260,7 @@ MARLOWGATE_WRITTEN_BY(Transcript::Gap, codeTranscriptGap)
 
 template <typename Coder, typename Record>
 void codeTranscript(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("recordingID", record.recordingID);
-  coder.field("resultID", record.resultID);
-  coder.field("heldAt", record.heldAt);
-  coder.field("run", record.run);
-  coder.field("voices", record.voices);
-  coder.field("names", record.names);
-  coder.field("turns", record.turns);
+  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, recordingID, resultID, heldAt, run, voices, names, turns);
   // Documents from before gaps were kept have none.
   coder.fieldOr("gaps", record.gaps, std::vector<Transcript::Gap>{});
 }

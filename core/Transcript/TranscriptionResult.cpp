@@ -99,21 +99,11 @@ bool unchanged(marlowgate::JSONObject&) { return true; }
 
 }  // namespace
 
-template <typename Coder, typename Record>
-void codeResultFailure(Coder& coder, Record& record) {
-  coder.field("code", record.code);
-  coder.field("attempts", record.attempts);
-}
-
-MARLOWGATE_CODED_BY(Result::Failure, codeResultFailure)
+MARLOWGATE_CODED_FIELDS(Result::Failure, code, attempts)
 
 template <typename Coder, typename Record>
 void codeResultSegment(Coder& coder, Record& record) {
-  coder.field("start", record.start);
-  coder.field("end", record.end);
-  coder.field("text", record.text);
-  coder.field("rawLabel", record.rawLabel);
-  coder.field("echo", record.echo);
+  MARLOWGATE_FIELDS(coder, record, start, end, text, rawLabel, echo);
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Segment& segment) {
@@ -126,19 +116,8 @@ MARLOWGATE_WRITTEN_BY(Result::Segment, codeResultSegment)
 
 template <typename Coder, typename Record>
 void codeResultPart(Coder& coder, Record& record) {
-  coder.field("index", record.index);
-  coder.field("startAt", record.startAt);
-  coder.field("length", record.length);
-  coder.field("state", record.state);
-  coder.field("sentAt", record.sentAt);
-  coder.field("receivedAt", record.receivedAt);
-  coder.field("resent", record.resent);
-  coder.field("rawLabels", record.rawLabels);
-  coder.field("segments", record.segments);
-  coder.field("requestBytes", record.requestBytes);
-  coder.field("uploadEndedAt", record.uploadEndedAt);
-  coder.field("waitSeconds", record.waitSeconds);
-  coder.field("attempts", record.attempts);
+  MARLOWGATE_FIELDS(coder, record, index, startAt, length, state, sentAt, receivedAt, resent, rawLabels, segments,
+                    requestBytes, uploadEndedAt, waitSeconds, attempts);
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Part& part) {
@@ -154,10 +133,7 @@ MARLOWGATE_WRITTEN_BY(Result::Part, codeResultPart)
 
 template <typename Coder, typename Record>
 void codeResultTrack(Coder& coder, Record& record) {
-  coder.field("source", record.source);
-  coder.field("sampleRate", record.sampleRate);
-  coder.field("partSeconds", record.partSeconds);
-  coder.field("parts", record.parts);
+  MARLOWGATE_FIELDS(coder, record, source, sampleRate, partSeconds, parts);
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Track& track) {
@@ -167,26 +143,12 @@ void decode(marlowgate::ObjectReader& in, Result::Track& track) {
 
 MARLOWGATE_WRITTEN_BY(Result::Track, codeResultTrack)
 
-template <typename Coder, typename Record>
-void codeResultMember(Coder& coder, Record& record) {
-  coder.field("part", record.part);
-  coder.field("rawLabel", record.rawLabel);
-}
-
-MARLOWGATE_CODED_BY(Result::Member, codeResultMember)
+MARLOWGATE_CODED_FIELDS(Result::Member, part, rawLabel)
 
 template <typename Coder, typename Record>
 void codeResultVoice(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("source", record.source);
-  coder.field("place", record.place);
-  coder.field("isUser", record.isUser);
-  coder.field("number", record.number);
-  coder.field("secondsSpoken", record.secondsSpoken);
-  coder.field("clip", record.clip);
-  coder.field("members", record.members);
+  MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, source, place, isUser, number, secondsSpoken, clip,
+                    members);
 }
 
 void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
@@ -198,34 +160,10 @@ void decode(marlowgate::ObjectReader& in, Result::Voice& voice) {
 
 MARLOWGATE_WRITTEN_BY(Result::Voice, codeResultVoice)
 
-template <typename Coder, typename Record>
-void codeResultReference(Coder& coder, Record& record) {
-  coder.field("source", record.source);
-  coder.field("voiceID", record.voiceID);
-  coder.field("name", record.name);
-}
+MARLOWGATE_CODED_FIELDS(Result::Reference, source, voiceID, name)
 
-MARLOWGATE_CODED_BY(Result::Reference, codeResultReference)
-
-template <typename Coder, typename Record>
-void codeResult(Coder& coder, Record& record) {
-  coder.field("id", record.id);
-  coder.field("createdAt", record.createdAt);
-  coder.field("updatedAt", record.updatedAt);
-  coder.field("recordingID", record.recordingID);
-  coder.field("engine", record.engine);
-  coder.field("model", record.model);
-  coder.field("state", record.state);
-  coder.field("startedAt", record.startedAt);
-  coder.field("completedAt", record.completedAt);
-  coder.field("failure", record.failure);
-  coder.field("tracks", record.tracks);
-  coder.field("voices", record.voices);
-  coder.field("references", record.references);
-  coder.field("mergedFrom", record.mergedFrom);
-}
-
-MARLOWGATE_CODED_BY(Result, codeResult)
+MARLOWGATE_CODED_FIELDS(Result, id, createdAt, updatedAt, recordingID, engine, model, state, startedAt, completedAt,
+                        failure, tracks, voices, references, mergedFrom)
 
 const std::vector<std::string>& Result::fieldPaths() {
   static const std::vector<std::string> paths = marlowgate::listedPaths<Result>();

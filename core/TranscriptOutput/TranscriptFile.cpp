@@ -17,6 +17,7 @@
 #include "base/Files.hpp"
 #include "base/FolderSync.hpp"
 #include "base/UUID.hpp"
+#include "core/Formatting/UnicodeText.hpp"
 #include "core/Transcript/NameText.hpp"
 
 namespace tallowmere::TranscriptFile {
@@ -43,14 +44,12 @@ icu::BreakIterator& characters(const icu::UnicodeString& text) {
 
 // Each user-perceived character of a UTF-8 text, in UTF-8.
 std::vector<std::string> charactersOf(std::string_view text) {
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+  icu::UnicodeString wide = unicode(text);
   std::vector<std::string> out;
   icu::BreakIterator& iterator = characters(wide);
   int32_t start = iterator.first();
   for (int32_t limit = iterator.next(); limit != icu::BreakIterator::DONE; limit = iterator.next()) {
-    std::string piece;
-    wide.tempSubStringBetween(start, limit).toUTF8String(piece);
-    out.push_back(std::move(piece));
+    out.push_back(utf8(wide.tempSubStringBetween(start, limit)));
     start = limit;
   }
   return out;

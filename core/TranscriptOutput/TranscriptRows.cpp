@@ -5,6 +5,7 @@
 
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Formatting/WholeSeconds.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
@@ -41,9 +42,7 @@ Made make(const Transcript& transcript, double lengthSeconds) {
 
 template <typename Coder, typename Record>
 void codeHeading(Coder& coder, Record& record) {
-  coder.field("speakers", record.speakers);
-  coder.field("turns", record.turns);
-  coder.field("lengthSeconds", record.lengthSeconds);
+  MARLOWGATE_FIELDS(coder, record, speakers, turns, lengthSeconds);
 }
 
 void decode(marlowgate::ObjectReader& in, Heading& heading) { codeHeading(in, heading); }
@@ -52,13 +51,12 @@ void encode(marlowgate::ObjectWriter& out, const Heading& heading) { codeHeading
 // Every member but the name, which is written as null when there is none.
 template <typename Coder, typename Record>
 void codeSpeaker(Coder& coder, Record& record) {
-  coder.field("notParticipant", record.notParticipant);
-  coder.field("voiceNumber", record.voiceNumber);
+  MARLOWGATE_FIELDS(coder, record, notParticipant, voiceNumber);
   coder.fieldOr("isUser", record.isUser, false);
 }
 
 void decode(marlowgate::ObjectReader& in, Speaker& speaker) {
-  in.field("name", speaker.name);
+  MARLOWGATE_FIELDS(in, speaker, name);
   codeSpeaker(in, speaker);
 }
 void encode(marlowgate::ObjectWriter& out, const Speaker& speaker) {
@@ -68,9 +66,9 @@ void encode(marlowgate::ObjectWriter& out, const Speaker& speaker) {
 
 template <typename Coder, typename Record>
 void codeRow(Coder& coder, Record& record) {
-  coder.field("speaker", record.speaker);
+  MARLOWGATE_FIELDS(coder, record, speaker);
   coder.field("time", record.time_);
-  coder.field("text", record.text);
+  MARLOWGATE_FIELDS(coder, record, text);
 }
 
 void decode(marlowgate::ObjectReader& in, Row& row) { codeRow(in, row); }

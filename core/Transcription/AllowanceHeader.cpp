@@ -4,17 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Text.hpp"
 #include "core/Transcription/HeaderLookup.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-std::string_view trimmedOfBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // One optional sign, then decimal digits only: "+-0" is no number, though the parser would take
 // the "-0" left after a "+" is removed.
@@ -39,7 +34,7 @@ std::optional<AllowanceHeader> AllowanceHeader::read(const std::map<std::string,
   while (true) {
     const auto slash = rest.find('/');
     const auto piece = rest.substr(0, slash);
-    if (!piece.empty()) pieces.push_back(trimmedOfBlanks(piece));
+    if (!piece.empty()) pieces.push_back(base::trimmed(piece, base::blanks));
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }

@@ -13,14 +13,8 @@ namespace {
 
 template <typename Coder, typename Record>
 void codeOpenAIModels(Coder& coder, Record& record) {
-  coder.field("formatVersion", record.formatVersion);
-  coder.field("kind", record.kind);
-  coder.field("diarizeModel", record.diarizeModel);
-  coder.field("baseURL", record.baseURL);
-  coder.field("partSeconds", record.partSeconds);
-  coder.field("referenceClipMinSeconds", record.referenceClipMinSeconds);
-  coder.field("referenceClipMaxSeconds", record.referenceClipMaxSeconds);
-  coder.field("maxReferences", record.maxReferences);
+  MARLOWGATE_FIELDS(coder, record, formatVersion, kind, diarizeModel, baseURL, partSeconds, referenceClipMinSeconds,
+                    referenceClipMaxSeconds, maxReferences);
   coder.fieldOr("audioSecondsPerSecond", record.audioSecondsPerSecond, OpenAIModels::shippedAudioSecondsPerSecond);
   coder.fieldOr("progressStopFraction", record.progressStopFraction, OpenAIModels::shippedProgressStopFraction);
   coder.fieldOr("importPartSeconds", record.importPartSeconds, record.partSeconds);

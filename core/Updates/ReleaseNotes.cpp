@@ -10,20 +10,6 @@
 namespace tallowmere {
 namespace {
 
-template <typename Coder, typename Record>
-void codeReleaseNotesBuild(Coder& coder, Record& build) {
-  coder.field("build", build.build);
-  coder.field("version", build.version);
-  coder.field("date", build.date);
-  coder.field("channel", build.channel);
-  coder.field("notes", build.notes);
-}
-
-template <typename Coder, typename Record>
-void codeReleaseNotes(Coder& coder, Record& notes) {
-  coder.field("builds", notes.builds);
-}
-
 std::vector<ReleaseNotes::Build> releaseNotesWhere(const std::vector<ReleaseNotes::Build>& builds, auto keep) {
   std::vector<ReleaseNotes::Build> kept;
   std::ranges::copy_if(builds, std::back_inserter(kept), keep);
@@ -32,8 +18,8 @@ std::vector<ReleaseNotes::Build> releaseNotesWhere(const std::vector<ReleaseNote
 
 }  // namespace
 
-MARLOWGATE_CODED_BY(ReleaseNotes::Build, codeReleaseNotesBuild)
-MARLOWGATE_CODED_BY(ReleaseNotes, codeReleaseNotes)
+MARLOWGATE_CODED_FIELDS(ReleaseNotes::Build, build, version, date, channel, notes)
+MARLOWGATE_CODED_FIELDS(ReleaseNotes, builds)
 
 const marlowgate::FileKind<ReleaseNotes>& ReleaseNotes::kind() {
   static const marlowgate::FileKind<ReleaseNotes> value("release-notes", 1);

@@ -8,6 +8,7 @@
 
 #include "base/Base64.hpp"
 #include "base/Hex.hpp"
+#include "base/Text.hpp"
 #include "core/Service/HttpsAddress.hpp"
 #include "packages/config/Ed25519.hpp"
 #include "packages/formats/JSONValue.hpp"
@@ -17,12 +18,6 @@ namespace tallowmere {
 namespace {
 
 using marlowgate::JSONValue;
-
-std::string_view feedTrimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Several members of an object found in one walk of it: the document keeps an object's members
 // sorted by name, and so are `names`, so each member is compared with a name or two. Each found
@@ -110,7 +105,7 @@ std::string feedDay(const std::optional<std::string>& date) {
 
 std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
                                                                 base::ByteView publicKey) {
-  if (feedTrimmed(signature).empty()) return std::unexpected(Failure::signatureMissing);
+  if (base::trimmed(signature, " \t\r\n").empty()) return std::unexpected(Failure::signatureMissing);
   const auto key = marlowgate::ed25519::PublicKey::from(publicKey);
   if (!key) return std::unexpected(Failure::signatureInvalid);
   return read(bytes, signature, *key);
@@ -118,7 +113,7 @@ std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view
 
 std::expected<UpdateFeed, UpdateFeed::Failure> UpdateFeed::read(std::string_view bytes, std::string_view signature,
                                                                 const marlowgate::ed25519::PublicKey& publicKey) {
-  const auto text = feedTrimmed(signature);
+  const auto text = base::trimmed(signature, " \t\r\n");
   if (text.empty()) return std::unexpected(Failure::signatureMissing);
   const auto decoded = base::base64::decode(text);
   if (!decoded || !publicKey.verify(base::viewOf(bytes), *decoded)) return std::unexpected(Failure::signatureInvalid);

@@ -4,15 +4,14 @@
 
 #include "base/Bytes.hpp"
 #include "packages/config/PerceivedLength.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace marlowgate {
 
 template <typename Coder, typename Record>
 void codeConfigDocumentKillSwitch(Coder& coder, Record& record) {
-  coder.field("feature", record.feature);
-  coder.field("message", record.message);
-  coder.field("link", record.link);
+  MARLOWGATE_FIELDS(coder, record, feature, message, link);
 }
 
 void decode(ObjectReader& in, ConfigDocument::KillSwitch& record) { codeConfigDocumentKillSwitch(in, record); }

@@ -1,15 +1,14 @@
 #include "packages/config/SignedEnvelope.hpp"
 
 #include "base/Bytes.hpp"
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace marlowgate {
 
 template <typename Coder, typename Record>
 void codeSignedEnvelope(Coder& coder, Record& record) {
-  coder.field("payload", record.payload);
-  coder.field("signature", record.signature);
-  coder.field("keyID", record.keyID);
+  MARLOWGATE_FIELDS(coder, record, payload, signature, keyID);
 }
 
 void decode(ObjectReader& in, SignedEnvelope& envelope) { codeSignedEnvelope(in, envelope); }

@@ -18,45 +18,21 @@ const Codec<PurposeID> purposeCodec{
 template <typename Coder, typename Record>
 void codeConsent(Coder& coder, Record& record) {
   coder.field("purpose", record.purpose, purposeCodec);
-  coder.field("state", record.state);
-  coder.field("at", record.at);
-  coder.field("policyVersion", record.policyVersion);
-  coder.field("appVersion", record.appVersion);
-  coder.field("by", record.by);
-  coder.field("wordsVersion", record.wordsVersion);
-}
-
-template <typename Coder, typename Record>
-void codeSentItem(Coder& coder, Record& record) {
-  coder.field("kind", record.kind);
-  coder.field("amount", record.amount);
+  MARLOWGATE_FIELDS(coder, record, state, at, policyVersion, appVersion, by, wordsVersion);
 }
 
 template <typename Coder, typename Record>
 void codeShare(Coder& coder, Record& record) {
   coder.field("purpose", record.purpose, purposeCodec);
-  coder.field("recipient", record.recipient);
-  coder.field("sent", record.sent);
-  coder.field("at", record.at);
-  coder.field("reference", record.reference);
-  coder.field("wordsVersion", record.wordsVersion);
-}
-
-template <typename Coder, typename Record>
-void codeTerms(Coder& coder, Record& record) {
-  coder.field("termsVersion", record.termsVersion);
-  coder.field("policyVersion", record.policyVersion);
-  coder.field("appVersion", record.appVersion);
-  coder.field("at", record.at);
-  coder.field("surface", record.surface);
+  MARLOWGATE_FIELDS(coder, record, recipient, sent, at, reference, wordsVersion);
 }
 
 }  // namespace
 
 MARLOWGATE_CODED_BY(ConsentRecord, codeConsent)
-MARLOWGATE_CODED_BY(SentItem, codeSentItem)
+MARLOWGATE_CODED_FIELDS(SentItem, kind, amount)
 MARLOWGATE_CODED_BY(ShareRecord, codeShare)
-MARLOWGATE_CODED_BY(TermsRecord, codeTerms)
+MARLOWGATE_CODED_FIELDS(TermsRecord, termsVersion, policyVersion, appVersion, at, surface)
 
 const std::vector<std::string>& ConsentRecord::fieldPaths() {
   static const std::vector<std::string> paths = listedPaths<ConsentRecord>();

@@ -1,30 +1,20 @@
 #include "packages/events/QueuedEvent.hpp"
 
-#include <cctype>
 #include <string_view>
 
 #include "base/Overloaded.hpp"
+#include "base/Text.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/RecordCoding.hpp"
 
 namespace marlowgate {
-
-namespace {
-
-std::string lowerCaseUUIDText(const base::UUID& id) {
-  std::string text = id.text();
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 JSONValue jsonOf(const EventValue& value) {
   return std::visit(base::Overloaded{
                         [](std::int64_t count) { return JSONValue(count); },
                         [](bool flag) { return JSONValue(flag); },
                         [](EventToken token) { return JSONValue(token.text()); },
-                        [](const base::UUID& id) { return JSONValue(lowerCaseUUIDText(id)); },
+                        [](const base::UUID& id) { return JSONValue(base::lowerCased(id.text())); },
                     },
                     value.storage());
 }
@@ -55,33 +45,11 @@ QueuedEvent QueuedEvent::make(EventToken name, const EventProperties& properties
   return queued;
 }
 
-namespace {
-
 // One list of members serves both directions; optional members are left out when absent and read
 // as absent when missing or null.
-template <typename Coder, typename Event>
-void codeQueuedEvent(Coder& coder, Event& event) {
-  coder.field("eventID", event.eventID);
-  coder.field("name", event.name);
-  coder.field("at", event.at);
-  coder.field("utcOffsetMinutes", event.utcOffsetMinutes);
-  coder.field("installID", event.installID);
-  coder.field("accountID", event.accountID);
-  coder.field("platform", event.platform);
-  coder.field("vocabularyVersion", event.vocabularyVersion);
-  coder.field("appVersion", event.appVersion);
-  coder.field("build", event.build);
-  coder.field("osVersion", event.osVersion);
-  coder.field("machineClass", event.machineClass);
-  coder.field("locale", event.locale);
-  coder.field("configVersion", event.configVersion);
-  coder.field("appID", event.appID);
-  coder.field("properties", event.properties);
-}
-
-}  // namespace
-
-MARLOWGATE_CODED_BY(QueuedEvent, codeQueuedEvent)
+MARLOWGATE_CODED_FIELDS(QueuedEvent, eventID, name, at, utcOffsetMinutes, installID, accountID, platform,
+                        vocabularyVersion, appVersion, build, osVersion, machineClass, locale, configVersion, appID,
+                        properties)
 
 std::vector<std::string> QueuedEvent::fieldPaths() { return listedPaths<QueuedEvent>(); }
 

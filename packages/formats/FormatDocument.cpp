@@ -1,4 +1,5 @@
 #include "packages/formats/FormatDocument.hpp"
+#include "base/Text.hpp"
 
 #include <algorithm>
 #include <map>
@@ -7,13 +8,6 @@
 namespace marlowgate::FormatDocument {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string withoutBackquotes(std::string_view text) {
   std::string out;
@@ -28,7 +22,7 @@ std::optional<std::string> firstCell(std::string_view row) {
   auto second = row.find('|', first + 1);  // none: the cell runs to the end of the line
   std::string_view piece =
       second == std::string_view::npos ? row.substr(first + 1) : row.substr(first + 1, second - first - 1);
-  std::string cell = withoutBackquotes(trimmed(piece));
+  std::string cell = withoutBackquotes(base::trimmed(piece, base::blanks));
   if (cell.empty() || cell == "Field") return std::nullopt;
   if (cell.find_first_not_of("-:") == std::string::npos) return std::nullopt;  // the separator row
   return cell;
@@ -43,14 +37,14 @@ std::optional<std::vector<std::string>> fieldPaths(std::string_view markdown, st
   std::vector<std::string> paths;
   while (true) {
     auto end = markdown.find('\n');
-    std::string_view line = trimmed(markdown.substr(0, end));
+    std::string_view line = base::trimmed(markdown.substr(0, end), base::blanks);
 
     if (line.starts_with("# ")) {
-      std::string name = withoutBackquotes(trimmed(line.substr(2)));
+      std::string name = withoutBackquotes(base::trimmed(line.substr(2), base::blanks));
       inKind = titled = name == kind;
       inVersion = false;
     } else if (line.starts_with("## ") || line.starts_with("### ")) {
-      std::string heading = withoutBackquotes(trimmed(line.substr(line.find_first_not_of('#'))));
+      std::string heading = withoutBackquotes(base::trimmed(line.substr(line.find_first_not_of('#')), base::blanks));
       if (heading.starts_with("Version ")) {
         inVersion = inKind && heading == wantedVersion;
         found = found || inVersion;

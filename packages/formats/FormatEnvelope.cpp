@@ -1,4 +1,5 @@
 #include "packages/formats/FormatEnvelope.hpp"
+#include "packages/formats/FieldList.hpp"
 
 #include "packages/formats/JSONCoding.hpp"
 
@@ -9,9 +10,7 @@ namespace {
 // Every member but the "id", which a reader takes only when it is UUID text.
 template <typename Coder, typename Record>
 void codeEnvelope(Coder& coder, Record& record) {
-  coder.field("formatVersion", record.formatVersion);
-  coder.field("kind", record.kind);
-  coder.field("userID", record.userID);
+  MARLOWGATE_FIELDS(coder, record, formatVersion, kind, userID);
 }
 
 }  // namespace
@@ -26,7 +25,7 @@ void decode(ObjectReader& in, FormatEnvelope& envelope) {
 
 void encode(ObjectWriter& out, const FormatEnvelope& envelope) {
   codeEnvelope(out, envelope);
-  out.field("id", envelope.id);
+  MARLOWGATE_FIELDS(out, envelope, id);
 }
 
 std::expected<FormatEnvelope, FormatFailure> FormatEnvelope::fromDocument(const JSONValue& document) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/formats/FieldList.hpp"
 #include "packages/formats/FieldLister.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
@@ -12,6 +13,13 @@
 #define MARLOWGATE_WRITTEN_BY(Record, code)                                                 \
   void encode(::marlowgate::ObjectWriter& out, const Record& record) { code(out, record); } \
   void listFields(::marlowgate::FieldLister& out, const Record& record) { code(out, record); }
+
+// A record whose every key is its member's name, listed once: `MARLOWGATE_CODED_FIELDS(Device, name,
+// channels)` makes the three functions from the list (FieldList.hpp).
+#define MARLOWGATE_CODED_FIELDS(Record, ...)                                                                          \
+  void decode(::marlowgate::ObjectReader& in, Record& record) { MARLOWGATE_FIELDS(in, record, __VA_ARGS__); }         \
+  void encode(::marlowgate::ObjectWriter& out, const Record& record) { MARLOWGATE_FIELDS(out, record, __VA_ARGS__); } \
+  void listFields(::marlowgate::FieldLister& out, const Record& record) { MARLOWGATE_FIELDS(out, record, __VA_ARGS__); }
 
 #define MARLOWGATE_CODED_BY(Record, code)                                           \
   void decode(::marlowgate::ObjectReader& in, Record& record) { code(in, record); } \

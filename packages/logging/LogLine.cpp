@@ -57,16 +57,7 @@ std::string LogLine::text() const {
   return text;
 }
 
-template <typename Coder, typename Record>
-void codeLogLine(Coder& coder, Record& record) {
-  coder.field("time", record.time);
-  coder.field("category", record.category);
-  coder.field("level", record.level);
-  coder.field("code", record.code);
-  coder.field("values", record.values);
-}
-
-MARLOWGATE_CODED_BY(LogLine, codeLogLine)
+MARLOWGATE_CODED_FIELDS(LogLine, time, category, level, code, values)
 
 std::vector<std::string> LogLine::fieldPaths() { return listedPaths<LogLine>(); }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Text.hpp"
 #include "core/Service/HttpsAddress.hpp"
 #include "platform/Network/CurlHandleSetup.hpp"
 
@@ -70,21 +71,15 @@ size_t serviceIoBody(char* data, size_t size, size_t count, void* context) {
   return length;
 }
 
-std::string_view serviceIoTrimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
-}
-
 size_t serviceIoHeader(char* data, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<ServiceIoTransfer*>(context);
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     transfer->answer.headers.clear();  // a new answer begins (an interim one is forgotten)
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer->answer.headers.emplace_back(std::string(serviceIoTrimmed(line.substr(0, colon))),
-                                          std::string(serviceIoTrimmed(line.substr(colon + 1))));
+    transfer->answer.headers.emplace_back(
+        std::string(base::trimmedStart(base::trimmedEnd(line.substr(0, colon), " \t\r\n"), base::blanks)),
+        std::string(base::trimmedStart(base::trimmedEnd(line.substr(colon + 1), " \t\r\n"), base::blanks)));
   }
   return size * count;
 }

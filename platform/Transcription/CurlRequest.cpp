@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/Text.hpp"
 #include "core/Transcription/SecureAddress.hpp"
 #include "platform/Network/CurlHandleSetup.hpp"
 
@@ -34,20 +35,15 @@ size_t collectBody(char* data, size_t size, size_t count, void* context) {
   return size * count;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
-}
-
 size_t collectHeader(char* data, size_t size, size_t count, void* context) {
   auto* result = static_cast<CurlResult*>(context);
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     result->headers.clear();  // a new answer begins (an interim one is forgotten)
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    result->headers.emplace(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+    result->headers.emplace(
+        std::string(base::trimmedStart(base::trimmedEnd(line.substr(0, colon), " \t\r\n"), base::blanks)),
+        std::string(base::trimmedStart(base::trimmedEnd(line.substr(colon + 1), " \t\r\n"), base::blanks)));
   }
   return size * count;
 }

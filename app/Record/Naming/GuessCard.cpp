@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -20,11 +22,8 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
     : QWidget(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.guess.card");
   setFixedWidth(cardWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(8);
-  auto* first = new QHBoxLayout;
-  first->setSpacing(8);
+  auto* column = columnOn(this, 8, {10, 10, 10, 10});
+  auto* first = innerRow(8);
   play_ = new QPushButton(QStringLiteral("▶"), this);
   play_->setObjectName("library.guess.play");
   play_->setAccessibleName(QString::fromStdString(strings.words(L10n::turnPlayFromHere)));
@@ -37,11 +36,8 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
   connect(play_, &QPushButton::clicked, this, [this] {
     if (playFrom) playFrom(at_);
   });
-  proposal_ = new QLabel(this);
+  proposal_ = plainTextLabel({}, Typography::body(), this);
   proposal_->setObjectName("library.guess.proposal");
-  proposal_->setTextFormat(Qt::PlainText);
-  proposal_->setWordWrap(true);
-  proposal_->setFont(Typography::body());
   proposal_->setStyleSheet(QString("color: %1;").arg(qColour(Palette::label, appearance).name()));
   first->addWidget(play_, 0, Qt::AlignTop);
   first->addWidget(proposal_, 1);
@@ -53,10 +49,7 @@ GuessCard::GuessCard(const L10n::Strings& strings, Appearance appearance, QWidge
     if (keep) keep();
   });
   column->addWidget(keep_, 0, Qt::AlignLeft);
-  auto* keys = new QLabel(QString::fromStdString(strings.words(L10n::guessKeys)), this);
-  keys->setTextFormat(Qt::PlainText);
-  keys->setWordWrap(true);
-  keys->setFont(Typography::subheadline());
+  auto* keys = plainTextLabel(QString::fromStdString(strings.words(L10n::guessKeys)), Typography::subheadline(), this);
   keys->setStyleSheet(QString("color: %1;").arg(qColour(Palette::librarySecondaryText, appearance).name()));
   column->addWidget(keys);
   hide();

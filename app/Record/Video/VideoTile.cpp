@@ -6,6 +6,7 @@
 
 #include "app/Record/Video/VideoStillView.hpp"
 #include "app/Record/Video/VideoView.hpp"
+#include "app/UI/PlainLabel.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -42,11 +43,8 @@ VideoTile::VideoTile(RecordedVideo video, bool small, std::shared_ptr<VideoPlayb
   setAttribute(Qt::WA_OpaquePaintEvent);
   movie_ = new VideoView(playback, this);
   still_ = new VideoStillView(playback, video, !small, strings, this);
-  line_ = new QLabel(this);
-  line_->setTextFormat(Qt::PlainText);
-  line_->setWordWrap(true);
+  line_ = plainTextLabel({}, Typography::callout(), this);
   line_->setAlignment(Qt::AlignCenter);
-  line_->setFont(Typography::callout());
   line_->setStyleSheet("QLabel { color: white; background: rgba(0, 0, 0, 153); border-radius: 7px; padding: 10px; }");
   line_->hide();
   open_ = new QToolButton(this);

@@ -13,6 +13,7 @@
 #include "app/Record/Video/VideoStillView.hpp"
 #include "app/Record/Video/VideoTexts.hpp"
 #include "app/Record/Video/VideoView.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -54,9 +55,7 @@ VideoWindow::VideoWindow(VideoPlaybacks playbacks, const L10n::Strings& strings,
   setObjectName("library.video.window");
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::StrongFocus);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   movieArea_ = new QWidget(this);
   movieArea_->setObjectName("library.video.window.movie");
   movieArea_->setAutoFillBackground(true);
@@ -68,9 +67,7 @@ VideoWindow::VideoWindow(VideoPlaybacks playbacks, const L10n::Strings& strings,
 
   switcher_ = new QWidget(movieArea_);
   switcher_->setObjectName("library.video.window.switch");
-  auto* switches = new QHBoxLayout(switcher_);
-  switches->setContentsMargins(0, 0, 0, 0);
-  switches->setSpacing(0);
+  auto* switches = rowOn(switcher_, 0);
   screenSwitch_ = videoWindowSwitch(strings_, L10n::videoSwitchScreen, "library.video.window.switch.screen", switcher_);
   cameraSwitch_ = videoWindowSwitch(strings_, L10n::videoSwitchCamera, "library.video.window.switch.camera", switcher_);
   auto* group = new QButtonGroup(switcher_);

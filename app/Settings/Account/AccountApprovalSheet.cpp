@@ -87,7 +87,7 @@ void AccountApprovalSheet::buildEmail() {
     refresh();
   });
   frame.add(boxes_);
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   frame.add(refusal_);
   note_ = plainLabel(look(), words(L10n::accountCodeSpam), Typography::subheadline(), Palette::cardSecondaryText,
                      nullptr, true);
@@ -113,7 +113,7 @@ void AccountApprovalSheet::buildCode() {
     refresh();
   });
   frame.add(boxes_);
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   frame.add(refusal_);
   frame.add(plainLabel(look(), words(L10n::accountApprovalCodeDetail), Typography::subheadline(),
                        Palette::cardSecondaryText, nullptr, true));

@@ -17,16 +17,11 @@ using Case = AccountOutcome::Case;
 AccountChangePasswordSheet::AccountChangePasswordSheet(AccountSheetContext context, QWidget* parent)
     : AccountSheet(context, parent) {
   auto& frame = this->frame(words(L10n::accountChangePasswordHeading), words(L10n::accountChangePasswordHint));
-  current_ = new AccountField(look().strings, appearance(), L10n::accountCurrentPassword,
-                              "account.field.currentPassword", {.secure = true});
-  password_ = new AccountField(look().strings, appearance(), L10n::accountNewPassword, "account.field.password",
-                               {.secure = true});
+  current_ = refreshingField(L10n::accountCurrentPassword, "account.field.currentPassword", {.secure = true});
+  password_ = refreshingField(L10n::accountNewPassword, "account.field.password", {.secure = true});
   password_->setLine(words(L10n::accountNewPasswordRule));
-  again_ = new AccountField(look().strings, appearance(), L10n::accountPasswordAgain, "account.field.passwordAgain",
-                            {.secure = true});
-  for (auto* field : {current_, password_, again_})
-    connect(&field->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
-  refusal_ = new AccountRefusal({}, appearance());
+  again_ = refreshingField(L10n::accountPasswordAgain, "account.field.passwordAgain", {.secure = true});
+  refusal_ = refusalLine();
   busy_ = busyLine();
   continue_ = primaryButton(L10n::accountSetPassword, [this] { change(); });
   for (auto* field : {current_, password_, again_}) frame.add(field);

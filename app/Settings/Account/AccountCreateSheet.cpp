@@ -11,6 +11,7 @@
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -55,12 +56,8 @@ void AccountCreateSheet::show(Step step) {
 
 void AccountCreateSheet::buildDetails() {
   auto& frame = this->frame(words(L10n::accountCreateHeading), words(L10n::accountCreateHint));
-  auto* emailBlock = new QWidget;
-  auto* emailColumn = new QVBoxLayout(emailBlock);
-  emailColumn->setContentsMargins(0, 0, 0, 0);
-  emailColumn->setSpacing(4);
-  emailField_ = new AccountField(look().strings, appearance(), L10n::accountEmail, "account.field.email",
-                                 {.placeholder = L10n::accountEmailPlaceholder});
+  auto [emailBlock, emailColumn] = columnWidget(4);
+  emailField_ = accountField(L10n::accountEmail, "account.field.email", {.placeholder = L10n::accountEmailPlaceholder});
   emailField_->setText(qText(sheets().email()));
   connect(&emailField_->field(), &QLineEdit::textEdited, this, [this](const QString& text) {
     sheets().setEmail(text.toStdString());
@@ -77,11 +74,9 @@ void AccountCreateSheet::buildDetails() {
   emailColumn->addWidget(signInInstead_, 0, Qt::AlignLeft);
   frame.add(emailBlock);
 
-  passwordField_ =
-      new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password", {.secure = true});
+  passwordField_ = accountField(L10n::accountPassword, "account.field.password", {.secure = true});
   passwordField_->setLine(words(L10n::accountPasswordRule));
-  againField_ = new AccountField(look().strings, appearance(), L10n::accountPasswordAgain,
-                                 "account.field.passwordAgain", {.secure = true});
+  againField_ = accountField(L10n::accountPasswordAgain, "account.field.passwordAgain", {.secure = true});
   passwordField_->setText(password_);
   againField_->setText(again_);
   connect(&passwordField_->field(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -94,7 +89,7 @@ void AccountCreateSheet::buildDetails() {
   });
   frame.add(passwordField_);
   frame.add(againField_);
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   frame.add(refusal_);
   busy_ = busyLine();
   primary_ = primaryButton(L10n::accountContinue, [this] { start(); });
@@ -109,7 +104,7 @@ void AccountCreateSheet::buildCode() {
     refresh();
   });
   frame.add(boxes_);
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   frame.add(refusal_);
   spamNote_ = plainLabel(look(), words(L10n::accountCodeSpam), Typography::subheadline(), Palette::cardSecondaryText,
                          nullptr, true);

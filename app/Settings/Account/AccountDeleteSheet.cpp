@@ -9,6 +9,7 @@
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -25,10 +26,7 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
                   L10n::accountDeleteGoesShared, L10n::accountDeleteGoesKey}));
   frame.add(list(L10n::accountDeleteStays, {L10n::accountDeleteStaysLocal}));
 
-  auto* choice = new QWidget;
-  auto* choiceColumn = new QVBoxLayout(choice);
-  choiceColumn->setContentsMargins(0, 0, 0, 0);
-  choiceColumn->setSpacing(4);
+  auto [choice, choiceColumn] = columnWidget(4);
   alsoLocal_ = new QCheckBox(words(L10n::accountDeleteLocal));
   alsoLocal_->setObjectName("account.sheet.deleteLocal");
   alsoLocal_->setFont(Typography::body());
@@ -40,13 +38,12 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
   choiceColumn->addWidget(detail);
   frame.add(choice);
 
-  password_ = new AccountField(look().strings, appearance(), L10n::accountPassword, "account.sheet.deletePassword",
-                               {.secure = true, .accessibilityText = L10n::accountDeletePasswordAccessibility});
-  connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
+  password_ = refreshingField(L10n::accountPassword, "account.sheet.deletePassword",
+                              {.secure = true, .accessibilityText = L10n::accountDeletePasswordAccessibility});
   frame.add(password_);
   frame.add(
       plainLabel(look(), words(L10n::accountDeleteCannotUndo), Typography::callout(), Palette::label, nullptr, true));
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   frame.add(refusal_);
 
   busy_ = busyLine();
@@ -61,21 +58,14 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
 }
 
 QWidget* AccountDeleteSheet::list(L10n::Key heading, std::initializer_list<L10n::Key> items) {
-  auto* block = new QWidget;
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto [block, column] = columnWidget(4);
   column->addWidget(plainLabel(look(), words(heading), Typography::callout(), Palette::label));
   for (auto item : items) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 0, 0, 0);
-    line->setSpacing(8);
-    auto* dot = plainLabel(look(), QString::fromUtf8("\u2022"), Typography::callout(), Palette::cardSecondaryText);
+    auto [row, line] = rowWidget(8, {12, 0, 0, 0});
+    auto* dot = secondaryLabel(look(), QString::fromUtf8("\u2022"));
     dot->setAccessibleName({});
     line->addWidget(dot, 0, Qt::AlignTop);
-    line->addWidget(plainLabel(look(), words(item), Typography::callout(), Palette::cardSecondaryText, nullptr, true),
-                    1);
+    line->addWidget(secondaryLabel(look(), words(item), nullptr, true), 1);
     column->addWidget(row);
   }
   return block;

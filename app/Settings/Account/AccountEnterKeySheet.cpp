@@ -16,13 +16,10 @@ using Case = AccountOutcome::Case;
 AccountEnterKeySheet::AccountEnterKeySheet(AccountSheetContext context, QWidget* parent)
     : AccountSheet(context, parent) {
   auto& frame = this->frame(words(L10n::accountEnterKeyHeading), words(L10n::accountEnterKeyHint));
-  key_ = new AccountField(look().strings, appearance(), L10n::accountRecoveryKey, "account.field.recoveryKey",
-                          {.monospaced = true});
+  key_ = refreshingField(L10n::accountRecoveryKey, "account.field.recoveryKey", {.monospaced = true});
   key_->setLine(words(L10n::accountRecoveryKeyHint));
-  password_ = new AccountField(look().strings, appearance(), L10n::accountEnterKeyPassword, "account.field.password",
-                               {.secure = true});
-  for (auto* field : {key_, password_}) connect(&field->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
-  refusal_ = new AccountRefusal({}, appearance());
+  password_ = refreshingField(L10n::accountEnterKeyPassword, "account.field.password", {.secure = true});
+  refusal_ = refusalLine();
   busy_ = busyLine();
   continue_ = primaryButton(L10n::accountEnterKeyOpen, [this] { open(); });
   frame.add(key_);

@@ -29,7 +29,7 @@ AccountForgotSheet::AccountForgotSheet(AccountSheetContext context, QWidget* par
     byEmail_ = true;
     refresh();
   });
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   continue_ = primaryButton(L10n::accountContinue, [this] { goOn(); });
   frame.add(keyCard_);
   frame.add(emailCard_);

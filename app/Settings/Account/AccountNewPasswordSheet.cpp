@@ -26,23 +26,18 @@ AccountNewPasswordSheet::AccountNewPasswordSheet(AccountSheetContext context, bo
       if (outcomeIs(Case::codeWrong)) return setOutcome(std::nullopt);
       refresh();
     });
-    codeRefusal_ = new AccountRefusal({}, appearance());
+    codeRefusal_ = refusalLine();
     frame.add(boxes_);
     frame.add(codeRefusal_);
   } else {
-    key_ = new AccountField(look().strings, appearance(), L10n::accountRecoveryKey, "account.field.recoveryKey",
-                            {.monospaced = true});
+    key_ = refreshingField(L10n::accountRecoveryKey, "account.field.recoveryKey", {.monospaced = true});
     key_->setLine(words(L10n::accountRecoveryKeyHint));
-    connect(&key_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
     frame.add(key_);
   }
-  password_ = new AccountField(look().strings, appearance(), L10n::accountNewPassword, "account.field.password",
-                               {.secure = true});
+  password_ = refreshingField(L10n::accountNewPassword, "account.field.password", {.secure = true});
   password_->setLine(words(L10n::accountNewPasswordRule));
-  again_ = new AccountField(look().strings, appearance(), L10n::accountPasswordAgain, "account.field.passwordAgain",
-                            {.secure = true});
-  for (auto* field : {password_, again_}) connect(&field->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
-  refusal_ = new AccountRefusal({}, appearance());
+  again_ = refreshingField(L10n::accountPasswordAgain, "account.field.passwordAgain", {.secure = true});
+  refusal_ = refusalLine();
   continue_ = primaryButton(L10n::accountSetPassword, [this] { set(); });
   frame.add(password_);
   frame.add(again_);

@@ -68,10 +68,9 @@ void AccountProvePasswordSheet::buildProof() {
   const bool make = purpose_ == Purpose::make;
   auto& frame = this->frame(words(make ? L10n::accountProofMakeHeading : L10n::accountProofShowHeading),
                             words(make ? L10n::accountProofMakeWords : L10n::accountProofShowWords));
-  password_ = new AccountField(
-      look().strings, appearance(), L10n::accountPassword, "account.field.password",
+  password_ = refreshingField(
+      L10n::accountPassword, "account.field.password",
       {.secure = true, .accessibilityText = make ? L10n::accountProofMakeField : L10n::accountProofShowField});
-  connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
   if (auto note = ownerNoteFor(ownerCheck_)) {
     auto* said = new QLabel(words(*note));
     said->setObjectName("account.sheet.ownerNote");
@@ -80,7 +79,7 @@ void AccountProvePasswordSheet::buildProof() {
     said->setFont(Typography::callout());
     frame.add(said);
   }
-  refusal_ = new AccountRefusal({}, appearance());
+  refusal_ = refusalLine();
   continue_ = primaryButton(L10n::accountContinue, [this] { prove(); });
   frame.add(password_);
   frame.add(refusal_);

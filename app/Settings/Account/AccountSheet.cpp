@@ -5,6 +5,7 @@
 
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
@@ -14,9 +15,7 @@
 namespace tallowmere::app::settings {
 
 AccountSheet::AccountSheet(AccountSheetContext context, QWidget* parent) : QWidget(parent), context_(context) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = columnOn(this, 0);
   column->setSizeConstraint(QLayout::SetFixedSize);
   accountChanges_ = context_.account.changeNotifier().observe([self = QPointer<AccountSheet>(this)] {
     if (self && !self->retired()) self->refresh();
@@ -78,6 +77,18 @@ PrimaryButton* AccountSheet::primaryButton(L10n::Key key, std::function<void()> 
 }
 
 BusyLine* AccountSheet::busyLine() { return new BusyLine(context_.look.strings, platform::DesktopLook{appearance()}); }
+
+AccountField* AccountSheet::accountField(L10n::Key label, const char* identifier, AccountField::Options options) {
+  return new AccountField(context_.look.strings, appearance(), label, identifier, std::move(options));
+}
+
+AccountField* AccountSheet::refreshingField(L10n::Key label, const char* identifier, AccountField::Options options) {
+  auto* field = accountField(label, identifier, std::move(options));
+  connect(&field->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
+  return field;
+}
+
+AccountRefusal* AccountSheet::refusalLine() { return new AccountRefusal({}, appearance()); }
 
 void AccountSheet::showBusy(BusyLine* line, L10n::Key key) const {
   if (!line) return;

@@ -9,6 +9,7 @@
 
 #include "app/Settings/SettingsKit.hpp"
 #include "app/Settings/SettingsPorts.hpp"
+#include "app/UI/AccountField.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
@@ -23,7 +24,6 @@ class RecoveryKeyClipboard;
 }  // namespace tallowmere
 
 namespace tallowmere::app {
-class AccountRefusal;
 class BusyLine;
 class PrimaryButton;
 }  // namespace tallowmere::app
@@ -81,6 +81,11 @@ class AccountSheet : public QWidget {
   PrimaryButton* primaryButton(L10n::Key words, std::function<void()> action,
                                const char* identifier = "account.sheet.continue");
   BusyLine* busyLine();
+  // A field of the sheet, in its look; a refreshing one redraws the sheet on every edit.
+  AccountField* accountField(L10n::Key label, const char* identifier, AccountField::Options options = {});
+  AccountField* refreshingField(L10n::Key label, const char* identifier, AccountField::Options options = {});
+  // The line that shows the refusal of the last attempt.
+  AccountRefusal* refusalLine();
   // Shows the busy words while busy, nothing otherwise.
   void showBusy(BusyLine* line, L10n::Key words) const;
 

@@ -6,6 +6,7 @@
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountField.hpp"
 #include "app/UI/BusyLine.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
@@ -20,24 +21,18 @@ using Route = AccountSheets::Route;
 
 AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* parent) : AccountSheet(context, parent) {
   auto& frame = this->frame(words(L10n::accountSignIn), words(L10n::accountSignInHint));
-  email_ = new AccountField(look().strings, appearance(), L10n::accountEmail, "account.field.email",
-                            {.placeholder = L10n::accountEmailPlaceholder});
+  email_ = accountField(L10n::accountEmail, "account.field.email", {.placeholder = L10n::accountEmailPlaceholder});
   email_->setText(qText(sheets().email()));
   connect(&email_->field(), &QLineEdit::textEdited, this,
           [this](const QString& text) { sheets().setEmail(text.toStdString()); });
-  password_ =
-      new AccountField(look().strings, appearance(), L10n::accountPassword, "account.field.password", {.secure = true});
-  connect(&password_->field(), &QLineEdit::textEdited, this, [this] { refresh(); });
-  refusal_ = new AccountRefusal({}, appearance());
+  password_ = refreshingField(L10n::accountPassword, "account.field.password", {.secure = true});
+  refusal_ = refusalLine();
   frame.add(email_);
   frame.add(password_);
   frame.add(refusal_);
 
   frame.add(rule(look()));
-  auto* offer = new QWidget;
-  auto* column = new QVBoxLayout(offer);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto [offer, column] = columnWidget(4);
   column->addWidget(plainLabel(look(), words(L10n::accountApprovalOffer), Typography::subheadline(),
                                Palette::cardSecondaryText, nullptr, true));
   approve_ = new QPushButton(words(L10n::accountSignInApprove));

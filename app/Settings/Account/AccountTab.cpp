@@ -14,6 +14,7 @@
 #include "app/Settings/Account/SyncCard.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/ElidedLabel.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
@@ -182,9 +183,7 @@ void AccountTab::build(const Shape& shape) {
     blocks_->deleteLater();
   }
   blocks_ = new QWidget(this);
-  auto* blocks = new QVBoxLayout(blocks_);
-  blocks->setContentsMargins(0, 0, 0, 0);
-  blocks->setSpacing(14);
+  columnOn(blocks_, 14);
   column_->insertWidget(0, blocks_);
   shape.signedIn ? buildSignedIn(shape) : buildSignedOut(shape);
 }
@@ -202,16 +201,10 @@ void AccountTab::buildSignedOut(const Shape& shape) {
     return;
   }
   auto* card = new SettingsCard(look_, 9);
-  auto* inside = new QWidget;
-  auto* column = new QVBoxLayout(inside);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(12);
-  column->addWidget(
-      plainLabel(look_, look_.words(L10n::accountIntro), Typography::body(), Palette::label, nullptr, true));
-  column->addWidget(plainLabel(look_, look_.words(L10n::accountPromiseBeforeSync), Typography::callout(),
-                               Palette::cardSecondaryText, nullptr, true));
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
+  auto [inside, column] = columnWidget(12, {0, 9, 0, 9});
+  column->addWidget(titleLabel(look_, look_.words(L10n::accountIntro), nullptr, true));
+  column->addWidget(secondaryLabel(look_, look_.words(L10n::accountPromiseBeforeSync), nullptr, true));
+  auto* row = innerRow(8);
   row->addStretch(1);
   auto* signIn = new QPushButton(look_.words(L10n::accountSignIn));
   signIn->setObjectName("account.signIn");
@@ -240,16 +233,13 @@ void AccountTab::buildSignedIn(const Shape& shape) {
         notice(look_.words(*shape.signInDiffered ? L10n::accountSignInDifferedOn : L10n::accountSignInDifferedOff),
                "account.signInDiffered"));
   if (shape.sharing) {
-    auto* row = new QWidget;
+    auto [row, line] = rowWidget(10);
     row->setObjectName("settings.account.sharing");
     row->setMinimumHeight(40);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    auto* label = plainLabel(look_, look_.words(L10n::accountSharing), Typography::body(), Palette::label);
+    auto* label = titleLabel(look_, look_.words(L10n::accountSharing));
     label->setMinimumWidth(110);
     line->addWidget(label);
-    sharingWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+    sharingWords_ = secondaryLabel(look_, {}, nullptr, true);
     line->addWidget(sharingWords_, 1);
     line->addWidget(small(L10n::accountSharingShow, "settings.account.sharing.show", [this] {
       if (showSharing_) showSharing_();
@@ -275,12 +265,9 @@ void AccountTab::buildSignedIn(const Shape& shape) {
 QWidget* AccountTab::accountCard(const Shape& shape) {
   auto* card = new SettingsCard(look_, 0);
   card->setObjectName("account.card");
-  auto* emailRow = new QWidget;
+  auto [emailRow, line] = rowWidget(10);
   emailRow->setMinimumHeight(40);
-  auto* line = new QHBoxLayout(emailRow);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  auto* label = plainLabel(look_, look_.words(L10n::accountEmail), Typography::body(), Palette::label);
+  auto* label = titleLabel(look_, look_.words(L10n::accountEmail));
   label->setMinimumWidth(110);
   line->addWidget(label);
   email_ = new ElidedLabel;
@@ -298,9 +285,7 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
     padded->setContentsMargins(0, 9, 0, 9);
     auto* block = new AccountTabNotice(look_.colour(Palette::disabledFill));
     block->setObjectName("account.locked.block");
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    auto* column = columnOn(block, 12, {12, 12, 12, 12});
     column->addWidget(plainLabel(look_, look_.words(L10n::accountLockedSentence), Typography::callout(), Palette::label,
                                  nullptr, true));
     column->addWidget(small(L10n::accountLockedEnterKey, "account.locked.enterKey",
@@ -325,12 +310,9 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
 
   if (shape.webRow) {
     card->addRow(accountTabRule(look_));
-    auto* webRow = new QWidget;
+    auto [webRow, webLine] = rowWidget(10);
     webRow->setMinimumHeight(40);
-    auto* webLine = new QHBoxLayout(webRow);
-    webLine->setContentsMargins(0, 0, 0, 0);
-    webLine->setSpacing(10);
-    auto* webLabel = plainLabel(look_, look_.words(L10n::accountOnTheWeb), Typography::body(), Palette::label);
+    auto* webLabel = titleLabel(look_, look_.words(L10n::accountOnTheWeb));
     webLabel->setMinimumWidth(110);
     webLine->addWidget(webLabel);
     auto* host = new ElidedLabel;
@@ -354,25 +336,18 @@ QWidget* AccountTab::accountCard(const Shape& shape) {
 }
 
 QWidget* AccountTab::recoveryKeyRow(const Shape& shape) {
-  auto* block = new QWidget;
+  auto [block, column] = columnWidget(4, {0, 9, 0, 9});
   block->setMinimumHeight(40);
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 9, 0, 9);
-  column->setSpacing(4);
-  auto* row = new QWidget;
+  auto [row, line] = rowWidget(10);
   row->setObjectName("account.recoveryKey.row");
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  auto* label = plainLabel(look_, look_.words(L10n::accountRecoveryKey), Typography::body(), Palette::label);
+  auto* label = titleLabel(look_, look_.words(L10n::accountRecoveryKey));
   label->setMinimumWidth(110);
   line->addWidget(label, 0, Qt::AlignTop);
-  recoveryWords_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, nullptr, true);
+  recoveryWords_ = secondaryLabel(look_, {}, nullptr, true);
   line->addWidget(recoveryWords_, 1, Qt::AlignTop);
   column->addWidget(row);
   if (shape.hasCopy) {
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto* buttons = innerRow(8);
     buttons->addStretch(1);
     if (*shape.hasCopy) {
       buttons->addWidget(small(L10n::accountRecoveryKeyShow, "account.recoveryKey.show", [this] {

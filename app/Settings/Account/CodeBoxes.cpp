@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/UI/FieldSelection.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -16,9 +17,7 @@ namespace tallowmere::app::settings {
 CodeBoxes::CodeBoxes(const Look& look, std::string code, std::function<void(const std::string&)> changed,
                      QWidget* parent)
     : QWidget(parent), look_(look), digits_(CodeEntry::fromCode(code)), changed_(std::move(changed)) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = rowOn(this, 8);
   auto font = Typography::weighted(Typography::title3(), QFont::Medium);
   font.setStyleHint(QFont::Monospace);
   for (std::size_t i = 0; i < CodeEntry::length; ++i) {

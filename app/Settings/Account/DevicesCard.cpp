@@ -10,6 +10,7 @@
 
 #include "app/Settings/Account/DeviceSymbol.hpp"
 #include "app/Settings/SettingsCard.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -21,9 +22,7 @@ namespace tallowmere::app::settings {
 DevicesCard::DevicesCard(const Look& look, AccountModel& account, QWidget* parent)
     : QWidget(parent), look_(look), account_(account) {
   setObjectName("account.devices");
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(6);
+  column_ = columnOn(this, 6);
   auto* heading = plainLabel(look_, look_.words(L10n::devicesHeading), Typography::subheadline(),
                              Palette::cardSecondaryText, "account.devices.heading");
   heading->setContentsMargins(2, 0, 0, 0);
@@ -85,10 +84,7 @@ void DevicesCard::build(const std::vector<AccountDevice>& devices) {
   }
   auto* card = new SettingsCard(look_, 0);
   const auto made = DeviceRows::of(devices);
-  auto* list = new QWidget;
-  auto* stack = new QVBoxLayout(list);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
+  auto [list, stack] = columnWidget(0);
   for (std::size_t index = 0; index < made.size(); ++index) {
     if (index > 0) stack->addWidget(rule(look_));
     stack->addWidget(row(made[index], index));
@@ -145,22 +141,17 @@ QString DevicesCard::lineOf(const DeviceRow& row) const {
 }
 
 QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
-  auto* row = new QWidget;
+  auto [row, line] = rowWidget(10, {0, 6, 0, 6});
   row->setMinimumHeight(46);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 6, 0, 6);
-  line->setSpacing(10);
   auto* symbol = new QLabel;
   symbol->setPixmap(deviceSymbol(device.symbol, look_.colour(Palette::cardSecondaryText), 20, devicePixelRatioF()));
   line->addWidget(symbol, 0, Qt::AlignVCenter);
   auto* texts = new QWidget;
   const auto number = std::to_string(index);
   texts->setObjectName(QString::fromStdString("account.devices.row" + number));
-  auto* column = new QVBoxLayout(texts);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = columnOn(texts, 2);
   const auto name = nameOf(device.name);
-  column->addWidget(plainLabel(look_, name, Typography::body(), Palette::label));
+  column->addWidget(titleLabel(look_, name));
   auto* detail =
       plainLabel(look_, lineOf(device), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
   column->addWidget(detail);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Environment/OwnServiceChoice.hpp"
@@ -45,23 +46,18 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
                                std::function<bool()> signedIn, QWidget* parent)
     : SettingsCard(look, 9, parent), look_(look), choice_(std::move(choice)), signedIn_(std::move(signedIn)) {
   setObjectName("account.service");
-  auto* row = new QWidget;
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  auto* title = plainLabel(look, look.words(L10n::accountServiceLabel), Typography::body(), Palette::label);
+  auto [row, line] = rowWidget(10);
+  auto* title = titleLabel(look, look.words(L10n::accountServiceLabel));
   title->setMinimumWidth(110);
   line->addWidget(title, 0, Qt::AlignTop);
-  auto* words = new QVBoxLayout;
-  words->setSpacing(4);
-  inUse_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.service.inUse", true);
+  auto* words = innerColumn(4);
+  inUse_ = secondaryLabel(look, {}, "account.service.inUse", true);
   next_ = plainLabel(look, {}, Typography::callout(), Palette::label, "account.service.next", true);
   words->addWidget(inUse_);
   words->addWidget(next_);
   line->addLayout(words, 1);
   addRow(row);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   buttons->addStretch(1);
   back_ = button(look.words(choice_->hasBuiltIn() ? L10n::accountServiceUseBuiltIn : L10n::accountServiceStopOwn),
                  "account.service.back", [this] { choice_->useBuiltIn(); });
@@ -96,11 +92,8 @@ QPushButton* OwnServiceCard::button(const QString& words, const char* identifier
 void OwnServiceCard::buildForm() {
   form_ = new QWidget;
   form_->setObjectName("account.service.form");
-  auto* column = new QVBoxLayout(form_);
-  column->setContentsMargins(0, 6, 0, 0);
-  column->setSpacing(8);
-  auto* entry = new QHBoxLayout;
-  entry->setSpacing(8);
+  auto* column = columnOn(form_, 8, {0, 6, 0, 0});
+  auto* entry = innerRow(8);
   address_ = new QLineEdit;
   address_->setObjectName("account.service.address");
   address_->setPlaceholderText(look_.words(L10n::accountServiceAddressPlaceholder));
@@ -111,14 +104,12 @@ void OwnServiceCard::buildForm() {
   connect(address_, &QLineEdit::returnPressed, connect_, &QPushButton::click);
   entry->addWidget(connect_);
   column->addLayout(entry);
-  status_ = plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "account.service.status", true);
+  status_ = secondaryLabel(look_, {}, "account.service.status", true);
   column->addWidget(status_);
 
   fingerprintBlock_ = new QWidget;
   fingerprintBlock_->setObjectName("account.service.fingerprintBlock");
-  auto* block = new QVBoxLayout(fingerprintBlock_);
-  block->setContentsMargins(0, 0, 0, 0);
-  block->setSpacing(2);
+  auto* block = columnOn(fingerprintBlock_, 2);
   block->addWidget(plainLabel(look_, look_.words(L10n::accountServiceFingerprintLabel), Typography::footnote(),
                               Palette::cardSecondaryText));
   fingerprint_ =
@@ -126,12 +117,10 @@ void OwnServiceCard::buildForm() {
   fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   block->addWidget(fingerprint_);
   column->addWidget(fingerprintBlock_);
-  signsOut_ = plainLabel(look_, look_.words(L10n::accountServiceSignsOut), Typography::callout(),
-                         Palette::cardSecondaryText, "account.service.signsOut", true);
+  signsOut_ = secondaryLabel(look_, look_.words(L10n::accountServiceSignsOut), "account.service.signsOut", true);
   column->addWidget(signsOut_);
 
-  auto* answers = new QHBoxLayout;
-  answers->setSpacing(8);
+  auto* answers = innerRow(8);
   answers->addStretch(1);
   answers->addWidget(button(look_.words(L10n::accountServiceCancel), "account.service.cancel", [this] {
     editing_ = false;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UI/AccountButtonRow.hpp"
+#include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/RecoveryKeyClipboard.hpp"
 #include "core/App/RecoveryKeyFile.hpp"
@@ -38,9 +39,7 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
       clipboard_(std::move(clipboard)),
       files_(std::move(files)),
       keyBox_(new QLabel) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = columnOn(this, 12);
 
   const auto lines = key_.lines();
   keyBox_->setObjectName("account.sheet.recoveryKey");
@@ -60,8 +59,7 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
                                   look.colour(Palette::separator).name(QColor::HexArgb)));
   column->addWidget(keyBox_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  auto* buttons = innerRow(8);
   auto* copy = accountSecondaryButton(look.words(L10n::accountKeyCopy), look.appearance, "account.sheet.copy");
   auto* saveButton = accountSecondaryButton(look.words(L10n::accountKeySave), look.appearance, "account.sheet.save");
   connect(copy, &QPushButton::clicked, this, [this] {
@@ -73,8 +71,7 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
   buttons->addWidget(saveButton);
   buttons->addStretch(1);
   column->addLayout(buttons);
-  column->addWidget(
-      plainLabel(look, look.words(keep), Typography::callout(), Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(secondaryLabel(look, look.words(keep), nullptr, true));
 }
 
 RecoveryKeyBlock::~RecoveryKeyBlock() {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <chrono>
 
+#include "app/UI/Layouts.hpp"
 #include "app/UI/LoadingMark.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -18,19 +19,16 @@ namespace tallowmere::app::settings {
 SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()> lookNow, QWidget* parent)
     : SettingsCard(look, 9, parent), look_(look), account_(account) {
   setObjectName("account.sync");
-  auto* row = new QWidget;
+  auto [row, line] = rowWidget(10);
   row->setMinimumHeight(22);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  auto* title = plainLabel(look, look.words(L10n::accountSync), Typography::body(), Palette::label);
+  auto* title = titleLabel(look, look.words(L10n::accountSync));
   title->setAccessibleName({});
   line->addWidget(title);
   line->addStretch(1);
   mark_ = new LoadingMark(look.strings, 12, platform::DesktopLook{look.appearance});
   mark_->setAccessibleName({});
   line->addWidget(mark_);
-  state_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.state");
+  state_ = secondaryLabel(look, {}, "account.sync.state");
   line->addWidget(state_);
   switch_ = switchControl(look, look.words(L10n::accountSync), "account.sync.switch");
   connect(switch_, &QCheckBox::toggled, this, [this](bool on) { account_.sync().setSync(on); });
@@ -38,10 +36,8 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   addRow(row);
   looksRow_ = new QWidget;
   looksRow_->setObjectName("account.sync.looksRow");
-  auto* looksLine = new QHBoxLayout(looksRow_);
-  looksLine->setContentsMargins(0, 0, 0, 0);
-  looksLine->setSpacing(10);
-  looks_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.looks", true);
+  auto* looksLine = rowOn(looksRow_, 10);
+  looks_ = secondaryLabel(look, {}, "account.sync.looks", true);
   looksLine->addWidget(looks_, 1);
   syncNow_ = new QPushButton(look.words(L10n::syncNow));
   syncNow_->setObjectName("account.sync.now");
@@ -54,11 +50,10 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   looksLine->addWidget(syncNow_, 0, Qt::AlignTop);
   addRow(looksRow_);
   // Shown only while this computer's clock is off from the service's: nothing moves otherwise.
-  clockLine_ = plainLabel(look, {}, Typography::callout(), Palette::cardSecondaryText, "account.sync.clock", true);
+  clockLine_ = secondaryLabel(look, {}, "account.sync.clock", true);
   clockLine_->setVisible(false);
   addRow(clockLine_);
-  addRow(plainLabel(look, look.words(L10n::accountPromise), Typography::callout(), Palette::cardSecondaryText, nullptr,
-                    true));
+  addRow(secondaryLabel(look, look.words(L10n::accountPromise), nullptr, true));
   clock_.setInterval(1000);
   // A card the tab has let go of waits hidden for its deletion, after its account may be gone.
   connect(&clock_, &QTimer::timeout, this, [this] {

@@ -28,10 +28,8 @@ SyncQuestionSheet::SyncQuestionSheet(const Look& look, const SyncQuestion& quest
   const auto name = "account." + question.name;
   auto* frame = new AccountSheetFrame(look.words(question.heading), std::nullopt, look.appearance, this);
   frame->setObjectName(QString::fromStdString(name));
-  for (const auto& key : question.body)
-    frame->add(plainLabel(look, look.words(key), Typography::body(), Palette::label, nullptr, true));
-  frame->add(plainLabel(look, look.words(question.notNowNote), Typography::callout(), Palette::cardSecondaryText,
-                        nullptr, true));
+  for (const auto& key : question.body) frame->add(titleLabel(look, look.words(key), nullptr, true));
+  frame->add(secondaryLabel(look, look.words(question.notNowNote), nullptr, true));
   auto* notNow = accountSecondaryButton(look.words(question.notNow), look.appearance, (name + ".notNow").c_str());
   auto* yes = new PrimaryButton(look.words(question.yes), look.appearance);
   yes->setObjectName(QString::fromStdString(name + ".yes"));

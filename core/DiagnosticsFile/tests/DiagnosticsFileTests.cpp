@@ -236,13 +236,13 @@ TEST(DiagnosticsFileFieldPaths, EveryRecordWritesExactlyTheKeysItLists) {
   const DiagnosticToken token("x");
   expectWrittenKeys(d::Setup{}, d::Setup::keys, "setup");
   expectWrittenKeys(d::Counts{}, d::Counts::keys, "counts");
-  expectWrittenKeys(d::Store{.lastReconciledAt = t}, d::Store::keys, "store");
+  expectWrittenKeys(d::Store{RecordStoreCounts{.lastReconciledAt = t}}, d::Store::keys, "store");
   expectWrittenKeys(d::Playback{}, d::Playback::keys, "playback");
   expectWrittenKeys(
       d::Account{.recoveryKeyShownAt = t, .recoveryKeyMadeAt = t, .lastWebOpen = token, .lastWebOpenAt = t},
       d::Account::keys, "account");
   expectWrittenKeys(d::Keys{}, d::Keys::keys, "keys");
-  expectWrittenKeys(d::Sync{.lastSuccessAt = t, .lastPassAt = t}, d::Sync::keys, "sync");
+  expectWrittenKeys(d::Sync{SyncCounts{.lastSuccessAt = t, .lastPassAt = t}}, d::Sync::keys, "sync");
   expectWrittenKeys(d::RecordingSyncSection{}, d::RecordingSyncSection::keys, "recordingSync");
   expectWrittenKeys(d::SharesSection{}, d::SharesSection::keys, "shares");
   expectWrittenKeys(d::SharingSection{}, d::SharingSection::keys, "sharing");

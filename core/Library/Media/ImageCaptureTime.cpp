@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/Text.hpp"
 #include "core/Media/AudioImporter.hpp"
 
 namespace tallowmere {
@@ -35,12 +36,6 @@ std::optional<Date> dateOf(double secondsSince1970) {
   constexpr double reach = 9.22e9;
   if (!(secondsSince1970 > -reach && secondsSince1970 < reach)) return std::nullopt;  // NaN too
   return Date{std::chrono::duration_cast<Ticks>(std::chrono::duration<double>(secondsSince1970))};
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // Reads fixed-width fields off the front of a text.
@@ -143,7 +138,7 @@ std::optional<Date> TimeZone::moment(const CivilTime& time) const { return rule_
 namespace ImageCaptureTime {
 
 std::optional<int> zone(std::string_view offset) {
-  offset = trimmed(offset);
+  offset = base::trimmed(offset, base::blanks);
   if (offset == "Z") return 0;
   if (offset.empty() || (offset.front() != '+' && offset.front() != '-')) return std::nullopt;
   const int sign = offset.front() == '-' ? -1 : 1;
@@ -158,7 +153,7 @@ std::optional<int> zone(std::string_view offset) {
 }
 
 std::optional<Date> exifDate(std::string_view text, std::optional<std::string_view> offset, const TimeZone& timeZone) {
-  Reader reader(trimmed(text));
+  Reader reader(base::trimmed(text, base::blanks));
   CivilTime t;
   int second = 0;
   if (!reader.number(4, t.year) || !reader.literal(':') || !reader.number(2, t.month) || !reader.literal(':') ||
@@ -173,7 +168,7 @@ std::optional<Date> exifDate(std::string_view text, std::optional<std::string_vi
 }
 
 std::optional<Date> isoDate(std::string_view text, const TimeZone& timeZone) {
-  Reader reader(trimmed(text));
+  Reader reader(base::trimmed(text, base::blanks));
   const auto parts = isoParts(reader);
   if (!parts) return std::nullopt;
   if (reader.done()) {

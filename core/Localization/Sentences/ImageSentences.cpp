@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/Text.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
@@ -12,13 +13,6 @@ namespace tallowmere::L10n {
 namespace {
 
 using A = Argument;
-
-std::string trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 FormatKey partKey(ImageSummaryPart part) {
   switch (part) {
@@ -85,10 +79,12 @@ std::optional<std::string> imageNamesSentence(const Strings& strings, const Reco
 
 std::string imageSpoken(const Strings& strings, const RecordingDetails::Image& image) {
   if (image.kind == ImageKind::attendees) {
-    return trimmed(strings.fill(
-        imagesAttendeesSpokenFormat,
-        {A::text("time", image.time ? imageSpokenTime(strings, image.time->value) : strings.words(imagesAddedLater)),
-         A::text("names", imageNamesSentence(strings, image).value_or(""))}));
+    return std::string(
+        base::trimmed(strings.fill(imagesAttendeesSpokenFormat,
+                                   {A::text("time", image.time ? imageSpokenTime(strings, image.time->value)
+                                                               : strings.words(imagesAddedLater)),
+                                    A::text("names", imageNamesSentence(strings, image).value_or(""))}),
+                      base::blanks));
   }
   if (!image.time) return strings.fill(imagesSpokenAddedLaterFormat, {A::text("kind", imageKind(strings, image.kind))});
   return strings.fill(

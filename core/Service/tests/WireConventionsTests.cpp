@@ -6,6 +6,7 @@
 #include "core/Service/ServiceAnswerMapping.hpp"
 #include "core/Service/ServiceError.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireReader.hpp"
 
 namespace {
 
@@ -94,6 +95,58 @@ TEST(WireMoments, WrittenInUTCWithMillisecondsAndReadWithOrWithoutFractions) {
        }) {
     EXPECT_EQ(Wire::moment(c.text), c.read) << c.text;
   }
+}
+
+TEST(WirePutOptional, WritesEachKindByTheWiresConventionsAndLeavesNoneOut) {
+  marlowgate::JSONObject out;
+  const auto id = base::UUID::fromText("A1B2C3D4-0000-4000-8000-00000000000F").value();
+  Wire::putOptional(out, "id", std::optional(id));
+  Wire::putOptional(out, "at", std::optional(Wire::Moment(milliseconds(1'772'357'400'250))));
+  Wire::putOptional(out, "seal", std::optional(bytesOfText("foob")));
+  Wire::putOptional(out, "name", std::optional<std::string>("a/b"));
+  Wire::putOptional(out, "count", std::optional<std::int64_t>(0));
+  Wire::putOptional(out, "on", std::optional(false));
+  Wire::putOptional(out, "absent", std::optional<std::string>());
+  Wire::putOptional(out, "absentID", std::optional<base::UUID>());
+  EXPECT_EQ(out, (marlowgate::JSONObject{{"id", "a1b2c3d4-0000-4000-8000-00000000000f"},
+                                         {"at", "2026-03-01T09:30:00.250Z"},
+                                         {"seal", "Zm9vYg"},
+                                         {"name", "a/b"},
+                                         {"count", 0},
+                                         {"on", false}}));
+}
+
+// Whatever the reading function makes of a body, a body that is not one object, or one with a
+// member that broke the reader's rules, reads as none.
+TEST(WireReadAnswer, NoneForABodyThatIsNotOneObjectOrBreaksAMembersRule) {
+  auto named = [](Wire::Reader& in) -> std::optional<std::string> { return in.text("name") + "!"; };
+  auto namedAndCounted = [](Wire::Reader& in) -> std::optional<std::string> {
+    auto name = in.text("name");
+    (void)in.optionalInteger("count");  // read, and not checked by the function
+    return name;
+  };
+  EXPECT_EQ(Wire::readAnswer(bytesOfText(R"({"name":"a"})"), named), "a!");
+  for (std::string_view body : {"", "[]", R"("name")", R"({"name":1})", R"({"other":"a"})", R"({"name":null})"})
+    EXPECT_EQ(Wire::readAnswer(bytesOfText(body), named), std::nullopt) << body;
+  EXPECT_EQ(Wire::readAnswer(bytesOfText(R"({"name":"a","count":2})"), namedAndCounted), "a");
+  EXPECT_EQ(Wire::readAnswer(bytesOfText(R"({"name":"a","count":"two"})"), namedAndCounted), std::nullopt);
+}
+
+TEST(WireEveryObject, AListReadsWholeOrNotAtAll) {
+  auto number = [](const marlowgate::JSONObject& object) -> std::optional<std::int64_t> {
+    Wire::Reader in(object);
+    auto value = in.integer("n");
+    if (in.failed()) return std::nullopt;
+    return value;
+  };
+  auto listOf = [&](std::string_view text) {
+    auto parsed = marlowgate::JSONValue::parse(text);
+    return Wire::everyObject(*parsed->array(), number);
+  };
+  EXPECT_EQ(listOf(R"([{"n":1},{"n":2}])"), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(listOf("[]"), std::vector<std::int64_t>{});
+  for (std::string_view list : {R"([{"n":1},{"n":"2"}])", R"([{"n":1},2])", R"([{"n":1},null])", R"([{}])"})
+    EXPECT_EQ(listOf(list), std::nullopt) << list;
 }
 
 TEST(WireEncode, CompactSortedWithSlashesUnescapedAndNeverAnUnwritableBody) {

@@ -4,6 +4,39 @@
 
 namespace tallowmere {
 
+namespace {
+
+using SchemaColumn = RecordStoreSchema::Column;
+
+constexpr const char* rowMadeOnItsDevice = "The row: a UUID made on the device that made it.";
+
+// Whether the diagram draws the device column of a table: for the records only, whose device
+// matters to the files beside them.
+enum class DeviceColumn { plain, inDiagram };
+
+// A row of the Library as every device keeps it: its id, when it was made, changed and removed,
+// and the device that changed it last; then the table's own columns.
+std::vector<SchemaColumn> libraryRow(std::string idMeaning, std::vector<SchemaColumn> own,
+                                     DeviceColumn device = DeviceColumn::plain) {
+  using K = SchemaColumn::Kind;
+  std::vector<SchemaColumn> columns{
+      {"id", K::text, "UUID", std::move(idMeaning), true, false},
+      {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
+      {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
+       false},
+      {"deletedAt", K::text, "timestamp",
+       "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
+      {"deviceID", K::text, "UUID",
+       "The device that last changed the row: the id made at first launch and kept with the install id in the "
+       "secret store.",
+       false, device == DeviceColumn::inDiagram},
+  };
+  columns.insert(columns.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+  return columns;
+}
+
+}  // namespace
+
 const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
   using K = Column::Kind;
   static const std::vector<Table> all{
@@ -39,360 +72,296 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             false, false},
        },
        false},
-      {"records",
-       "One row per record: what the Library lists, refreshed from the record's files.",
-       {
-           {"id", K::text, "UUID",
-            "The row. For a record, the details file's `id`, so that the row and the file are one thing under one "
-            "identity.",
-            true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, true},
-           {"folderPath", K::text, "text",
-            "The record folder's absolute path on this computer. It never leaves the store.", false, true},
-           {"title", K::text, "text", "The meeting's title, as the details file has it. Empty until one is entered.",
-            false, false},
-           {"startedAt", K::text, "timestamp", "When the recording started, with its offset.", false, false},
-           {"startedAtMilliseconds", K::integer, "whole number",
-            "The same moment as milliseconds since 1970, UTC, for ordering.", false, false},
-           {"length", K::real, "seconds", "The recording's length in recording time.", false, false},
-           {"state", K::text, "one of",
-            "\"recording\", \"waiting\", \"transcribing\", \"failed\", \"stopped\" (at the maximum, not yet asked to "
-            "be transcribed), \"transcribed\" (landed with nothing to name), \"held\" (for naming), \"named\".",
-            false, false},
-           {"failureCode", K::text, "text",
-            "Why the transcription failed: an `ErrorCode` code text. Absent unless failed.", false, false},
-           {"availability", K::text, "one of",
-            "\"present\"; \"missing\", when the folder was looked in and the record's folder was not there; "
-            "\"unreachable\", when the folder it was in could not be reached at all.",
-            false, false},
-           {"audioAvailable", K::integer, "yes or no",
-            "Whether both track files were present when the row was last refreshed.", false, false},
-           {"engine", K::text, "one of",
-            "\"openai\" or \"on_this_mac\": the engine that transcribed it. Absent until a result exists.", false,
-            false},
-           {"voices", K::integer, "whole number",
-            "The voices the engine told apart that are not the user's: the ones that can be named.", false, false},
-           {"voicesNamed", K::integer, "whole number", "How many of them have a name.", false, false},
-           {"voicesNotParticipant", K::integer, "whole number", "How many of them are marked \"Not a participant\".",
-            false, false},
-           {"detailsUpdatedAt", K::text, "timestamp",
-            "The details file's `updatedAt` as last copied, so that a row is never older than its file.", false, false},
-           {"transcriptUpdatedAt", K::text, "timestamp",
-            "The transcript's `updatedAt` as last copied. Absent until a transcript exists.", false, false},
-           {"indexedAt", K::text, "timestamp",
-            "The transcript's `updatedAt` the index entry was built from. Absent until indexed; an entry is rebuilt "
-            "when `transcriptUpdatedAt` is newer.",
-            false, false},
-           {"markdownFileName", K::text, "text",
-            "The name of the record's markdown copy: the file the copier wrote, or for a record from before the "
-            "Library the file its saved-transcript record names. Absent until a copy is written.",
-            false, true},
-           {"markdownFolderBookmark", K::blob, "data",
-            "The bookmark of the folder the copy was written in. A copy is always rewritten through this, never "
-            "through the current folder setting. Absent until a copy is written.",
-            false, true},
-           {"seriesID", K::text, "UUID", "The series the record belongs to. Absent until then.", false, true},
-           {"projectID", K::text, "UUID",
-            "The project the record belongs to: Personal, Work, Study or one the user makes. Absent until then. "
-            "`groupID` before version 3.",
-            false, true},
-           {"markdownWrittenAt", K::text, "timestamp",
-            "When the markdown copy was last written. For a record from before the Library, its saved-transcript "
-            "record's `savedAt`. Absent until a copy is written. Version 2.",
-            false, false},
-           {"markdownState", K::text, "one of",
-            "The markdown copy: \"written\"; \"waiting\", a copy due whose folder could not be reached or written, "
-            "tried again at launch, when the panel opens, when the switch is turned on and when a volume mounts; "
-            "\"moved\", the copy was moved or renamed and is no longer rewritten. Absent when the record has no copy "
-            "and none is due. Version 2.",
-            false, false},
-           {"madeOnDeviceID", K::text, "UUID",
-            "The device the recording was made on: this device for every recording it makes and every record it "
-            "adopts, until a details file says otherwise. A store upgraded to version 4 gives every record it holds "
-            "this device. Version 4.",
-            false, true},
-           {"markdownRenameDue", K::integer, "yes or no",
-            "The record's title changed while its markdown copy's folder could not be reached: the copy is renamed to "
-            "follow the title when the folder returns. Version 5.",
-            false, false},
-           {"hasVideo", K::integer, "yes or no",
-            "Whether the record has a screen recording, \"screen.mp4\" beside its tracks, still on disk: cleared when "
-            "the video is removed. Version 5.",
-            false, false},
-           {"source", K::text, "one of",
-            "Where the record came from: \"recorded\" by the app, or \"file\", an audio file imported into the "
-            "Library. Absent, which reads as \"recorded\", for a record from before version 6. Version 6.",
-            false, false},
-           {"hasCameraVideo", K::integer, "yes or no",
-            "Whether the record has a camera recording, \"camera.mp4\" beside its tracks, still on disk. Version 6.",
-            false, false},
-           {"imageCount", K::integer, "whole number",
-            "How many images the record has, so that the list says so without a second query. Absent, which reads as "
-            "0, before version 6. Version 6.",
-            false, false},
-           {"imageStack", K::text, "text",
-            "The newest three images for the stack on the record's row: each as its id and file name joined by a "
-            "colon, newest first, \";\"-joined. Absent for a record with none. Version 6.",
-            false, false},
-           {"userNameStale", K::integer, "yes or no",
-            "The user was renamed while the record could not be reached or was being recorded: its files still name "
-            "the user by an old name, and are rewritten to the name in Settings when a scan finds it reachable, which "
-            "clears this. Meanwhile a scan keeps its attendee entries linked to the user. Also set for a received "
-            "record whose transcript still marks the sender's voice as the user's, until a scan makes that voice the "
-            "sender's; and for a record of the user's own, transcribed on this computer, whose voice marked as the "
-            "user's has no entry yet, until a scan writes the name in Settings there for the readers outside this "
-            "computer. Absent, which reads as no, before version 9. Version 9.",
-            false, false},
-           {"receivedShareID", K::text, "UUID",
-            "For a record received from a share, the share it was claimed from. Absent for this account's own records. "
-            "Version 11.",
-            false, false},
-           {"receivedFromAccountID", K::text, "UUID", "For a received record, the account that sent it. Version 11.",
-            false, false},
-           {"receivedAt", K::text, "timestamp", "For a received record, when it was shared. Version 11.", false, false},
-           {"receivedHow", K::text, "one of",
-            "For a received record, \"link\" or \"ongoing\", by every meeting the two are both in. Version 11.", false,
-            false},
-           {"keptBackFromSharing", K::integer, "yes or no",
-            "\"Don't share this one\": a record kept back from every meeting shared with its speakers. Absent, which "
-            "reads as no. Version 11.",
-            false, false},
-           {"receivedFrom", K::text, "text",
-            "For a received record, the name its sender shared it under, from its details: the list row's \"from\". "
-            "Version 12.",
-            false, false},
-       },
+      {"records", "One row per record: what the Library lists, refreshed from the record's files.",
+       libraryRow(
+           "The row. For a record, the details file's `id`, so that the row and the file are one thing under one "
+           "identity.",
+           {
+               {"folderPath", K::text, "text",
+                "The record folder's absolute path on this computer. It never leaves the store.", false, true},
+               {"title", K::text, "text",
+                "The meeting's title, as the details file has it. Empty until one is entered.", false, false},
+               {"startedAt", K::text, "timestamp", "When the recording started, with its offset.", false, false},
+               {"startedAtMilliseconds", K::integer, "whole number",
+                "The same moment as milliseconds since 1970, UTC, for ordering.", false, false},
+               {"length", K::real, "seconds", "The recording's length in recording time.", false, false},
+               {"state", K::text, "one of",
+                "\"recording\", \"waiting\", \"transcribing\", \"failed\", \"stopped\" (at the maximum, not yet asked "
+                "to "
+                "be transcribed), \"transcribed\" (landed with nothing to name), \"held\" (for naming), \"named\".",
+                false, false},
+               {"failureCode", K::text, "text",
+                "Why the transcription failed: an `ErrorCode` code text. Absent unless failed.", false, false},
+               {"availability", K::text, "one of",
+                "\"present\"; \"missing\", when the folder was looked in and the record's folder was not there; "
+                "\"unreachable\", when the folder it was in could not be reached at all.",
+                false, false},
+               {"audioAvailable", K::integer, "yes or no",
+                "Whether both track files were present when the row was last refreshed.", false, false},
+               {"engine", K::text, "one of",
+                "\"openai\" or \"on_this_mac\": the engine that transcribed it. Absent until a result exists.", false,
+                false},
+               {"voices", K::integer, "whole number",
+                "The voices the engine told apart that are not the user's: the ones that can be named.", false, false},
+               {"voicesNamed", K::integer, "whole number", "How many of them have a name.", false, false},
+               {"voicesNotParticipant", K::integer, "whole number",
+                "How many of them are marked \"Not a participant\".", false, false},
+               {"detailsUpdatedAt", K::text, "timestamp",
+                "The details file's `updatedAt` as last copied, so that a row is never older than its file.", false,
+                false},
+               {"transcriptUpdatedAt", K::text, "timestamp",
+                "The transcript's `updatedAt` as last copied. Absent until a transcript exists.", false, false},
+               {"indexedAt", K::text, "timestamp",
+                "The transcript's `updatedAt` the index entry was built from. Absent until indexed; an entry is "
+                "rebuilt "
+                "when `transcriptUpdatedAt` is newer.",
+                false, false},
+               {"markdownFileName", K::text, "text",
+                "The name of the record's markdown copy: the file the copier wrote, or for a record from before the "
+                "Library the file its saved-transcript record names. Absent until a copy is written.",
+                false, true},
+               {"markdownFolderBookmark", K::blob, "data",
+                "The bookmark of the folder the copy was written in. A copy is always rewritten through this, never "
+                "through the current folder setting. Absent until a copy is written.",
+                false, true},
+               {"seriesID", K::text, "UUID", "The series the record belongs to. Absent until then.", false, true},
+               {"projectID", K::text, "UUID",
+                "The project the record belongs to: Personal, Work, Study or one the user makes. Absent until then. "
+                "`groupID` before version 3.",
+                false, true},
+               {"markdownWrittenAt", K::text, "timestamp",
+                "When the markdown copy was last written. For a record from before the Library, its saved-transcript "
+                "record's `savedAt`. Absent until a copy is written. Version 2.",
+                false, false},
+               {"markdownState", K::text, "one of",
+                "The markdown copy: \"written\"; \"waiting\", a copy due whose folder could not be reached or written, "
+                "tried again at launch, when the panel opens, when the switch is turned on and when a volume mounts; "
+                "\"moved\", the copy was moved or renamed and is no longer rewritten. Absent when the record has no "
+                "copy "
+                "and none is due. Version 2.",
+                false, false},
+               {"madeOnDeviceID", K::text, "UUID",
+                "The device the recording was made on: this device for every recording it makes and every record it "
+                "adopts, until a details file says otherwise. A store upgraded to version 4 gives every record it "
+                "holds "
+                "this device. Version 4.",
+                false, true},
+               {"markdownRenameDue", K::integer, "yes or no",
+                "The record's title changed while its markdown copy's folder could not be reached: the copy is renamed "
+                "to "
+                "follow the title when the folder returns. Version 5.",
+                false, false},
+               {"hasVideo", K::integer, "yes or no",
+                "Whether the record has a screen recording, \"screen.mp4\" beside its tracks, still on disk: cleared "
+                "when "
+                "the video is removed. Version 5.",
+                false, false},
+               {"source", K::text, "one of",
+                "Where the record came from: \"recorded\" by the app, or \"file\", an audio file imported into the "
+                "Library. Absent, which reads as \"recorded\", for a record from before version 6. Version 6.",
+                false, false},
+               {"hasCameraVideo", K::integer, "yes or no",
+                "Whether the record has a camera recording, \"camera.mp4\" beside its tracks, still on disk. Version "
+                "6.",
+                false, false},
+               {"imageCount", K::integer, "whole number",
+                "How many images the record has, so that the list says so without a second query. Absent, which reads "
+                "as "
+                "0, before version 6. Version 6.",
+                false, false},
+               {"imageStack", K::text, "text",
+                "The newest three images for the stack on the record's row: each as its id and file name joined by a "
+                "colon, newest first, \";\"-joined. Absent for a record with none. Version 6.",
+                false, false},
+               {"userNameStale", K::integer, "yes or no",
+                "The user was renamed while the record could not be reached or was being recorded: its files still "
+                "name "
+                "the user by an old name, and are rewritten to the name in Settings when a scan finds it reachable, "
+                "which "
+                "clears this. Meanwhile a scan keeps its attendee entries linked to the user. Also set for a received "
+                "record whose transcript still marks the sender's voice as the user's, until a scan makes that voice "
+                "the "
+                "sender's; and for a record of the user's own, transcribed on this computer, whose voice marked as the "
+                "user's has no entry yet, until a scan writes the name in Settings there for the readers outside this "
+                "computer. Absent, which reads as no, before version 9. Version 9.",
+                false, false},
+               {"receivedShareID", K::text, "UUID",
+                "For a record received from a share, the share it was claimed from. Absent for this account's own "
+                "records. "
+                "Version 11.",
+                false, false},
+               {"receivedFromAccountID", K::text, "UUID",
+                "For a received record, the account that sent it. Version 11.", false, false},
+               {"receivedAt", K::text, "timestamp", "For a received record, when it was shared. Version 11.", false,
+                false},
+               {"receivedHow", K::text, "one of",
+                "For a received record, \"link\" or \"ongoing\", by every meeting the two are both in. Version 11.",
+                false, false},
+               {"keptBackFromSharing", K::integer, "yes or no",
+                "\"Don't share this one\": a record kept back from every meeting shared with its speakers. Absent, "
+                "which "
+                "reads as no. Version 11.",
+                false, false},
+               {"receivedFrom", K::text, "text",
+                "For a received record, the name its sender shared it under, from its details: the list row's "
+                "\"from\". "
+                "Version 12.",
+                false, false},
+           },
+           DeviceColumn::inDiagram),
        false},
-      {"people",
-       "One row per person, shared across records; one is the user.",
-       {
-           {"id", K::text, "UUID", "The row: a UUID made on the device that made it.", true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"name", K::text, "text", "The person's name, as it was given.", false, false},
-           {"nameKey", K::text, "text",
-            "The name trimmed, its spaces collapsed and lower-cased: how two names are found to be one person.", false,
-            false},
-           {"isUser", K::integer, "yes or no", "Whether this person is the user. One person is.", false, false},
-           {"voiceProfileID", K::text, "UUID", "The voice profile the app has for them. Absent until then.", false,
-            false},
-           {"lastAppearedAt", K::text, "timestamp",
-            "The start of the newest record the person appears in. Absent while they appear in none.", false, false},
-           {"mergedIntoID", K::text, "UUID",
-            "For a person merged into another from the People screen, that person; with `deletedAt` set. Absent "
-            "otherwise. Version 7.",
-            false, false},
-           {"accountID", K::text, "UUID",
-            "The person's Tallowmere account, once pinned from a share: the tie for every meeting shared, never a "
-            "name. Version 11.",
-            false, false},
-           {"sharePublicKey", K::text, "text",
-            "The account's pinned public key, base64url of its 65 bytes, as first learned through a link share's key. "
-            "Version 11.",
-            false, false},
-           {"pinnedAt", K::text, "timestamp", "When the account was pinned. Version 11.", false, false},
-           {"sharingState", K::text, "one of",
-            "Every meeting the two are both in: \"asked\", \"on\", \"paused\" or \"stopped\", mirrored from the "
-            "service. Absent when never asked. Version 11.",
-            false, false},
-           {"sharingAgreementID", K::text, "UUID", "The service's agreement with that account. Version 11.", false,
-            false},
-       },
+      {"people", "One row per person, shared across records; one is the user.",
+       libraryRow(
+           rowMadeOnItsDevice,
+           {
+               {"name", K::text, "text", "The person's name, as it was given.", false, false},
+               {"nameKey", K::text, "text",
+                "The name trimmed, its spaces collapsed and lower-cased: how two names are found to be one person.",
+                false, false},
+               {"isUser", K::integer, "yes or no", "Whether this person is the user. One person is.", false, false},
+               {"voiceProfileID", K::text, "UUID", "The voice profile the app has for them. Absent until then.", false,
+                false},
+               {"lastAppearedAt", K::text, "timestamp",
+                "The start of the newest record the person appears in. Absent while they appear in none.", false,
+                false},
+               {"mergedIntoID", K::text, "UUID",
+                "For a person merged into another from the People screen, that person; with `deletedAt` set. Absent "
+                "otherwise. Version 7.",
+                false, false},
+               {"accountID", K::text, "UUID",
+                "The person's Tallowmere account, once pinned from a share: the tie for every meeting shared, never a "
+                "name. Version 11.",
+                false, false},
+               {"sharePublicKey", K::text, "text",
+                "The account's pinned public key, base64url of its 65 bytes, as first learned through a link share's "
+                "key. "
+                "Version 11.",
+                false, false},
+               {"pinnedAt", K::text, "timestamp", "When the account was pinned. Version 11.", false, false},
+               {"sharingState", K::text, "one of",
+                "Every meeting the two are both in: \"asked\", \"on\", \"paused\" or \"stopped\", mirrored from the "
+                "service. Absent when never asked. Version 11.",
+                false, false},
+               {"sharingAgreementID", K::text, "UUID", "The service's agreement with that account. Version 11.", false,
+                false},
+           }),
        false},
-      {"recordPeople",
-       "Who is in which record, and as what: the join between records and people.",
-       {
-           {"id", K::text, "UUID", "The row: a UUID made on the device that made it.", true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"recordID", K::text, "UUID", "The record.", false, true},
-           {"personID", K::text, "UUID", "The person.", false, true},
-           {"role", K::text, "one of", "\"attendee\", \"speaker\" or \"user\": the person's part in the record.", false,
-            false},
-           {"attendeeID", K::text, "UUID", "For an attendee: their id in the details file.", false, false},
-           {"voiceID", K::text, "UUID", "For a speaker: the voice's id in the transcript.", false, false},
-       },
+      {"recordPeople", "Who is in which record, and as what: the join between records and people.",
+       libraryRow(rowMadeOnItsDevice,
+                  {
+                      {"recordID", K::text, "UUID", "The record.", false, true},
+                      {"personID", K::text, "UUID", "The person.", false, true},
+                      {"role", K::text, "one of",
+                       "\"attendee\", \"speaker\" or \"user\": the person's part in the record.", false, false},
+                      {"attendeeID", K::text, "UUID", "For an attendee: their id in the details file.", false, false},
+                      {"voiceID", K::text, "UUID", "For a speaker: the voice's id in the transcript.", false, false},
+                  }),
        false},
-      {"series",
-       "A recurring meeting a record belongs to, inside a project. Empty until then.",
-       {
-           {"id", K::text, "UUID", "The row: a UUID made on the device that made it.", true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"name", K::text, "text", "The series' name.", false, false},
-           {"projectID", K::text, "UUID",
-            "The project the series belongs to. Absent until given. `groupID` before version 3.", false, true},
-       },
+      {"series", "A recurring meeting a record belongs to, inside a project. Empty until then.",
+       libraryRow(
+           rowMadeOnItsDevice,
+           {
+               {"name", K::text, "text", "The series' name.", false, false},
+               {"projectID", K::text, "UUID",
+                "The project the series belongs to. Absent until given. `groupID` before version 3.", false, true},
+           }),
        false},
-      {"projects",
-       "The widest division of the records: Personal, Work, Study or one the user makes. Empty until then.",
-       {
-           {"id", K::text, "UUID", "The row: a UUID made on the device that made it.", true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"name", K::text, "text", "The project's name.", false, false},
-       },
+      {"projects", "The widest division of the records: Personal, Work, Study or one the user makes. Empty until then.",
+       libraryRow(rowMadeOnItsDevice,
+                  {
+                      {"name", K::text, "text", "The project's name.", false, false},
+                  }),
        false},
-      {"places",
-       "Where a recording was made. Empty until then.",
-       {
-           {"id", K::text, "UUID", "The row: a UUID made on the device that made it.", true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"recordID", K::text, "UUID", "The record.", false, true},
-           {"latitude", K::real, "number", "Where the recording was made.", false, false},
-           {"longitude", K::real, "number", "Where the recording was made.", false, false},
-           {"name", K::text, "text", "The place's name, as the device gave it.", false, false},
-       },
+      {"places", "Where a recording was made. Empty until then.",
+       libraryRow(rowMadeOnItsDevice,
+                  {
+                      {"recordID", K::text, "UUID", "The record.", false, true},
+                      {"latitude", K::real, "number", "Where the recording was made.", false, false},
+                      {"longitude", K::real, "number", "Where the recording was made.", false, false},
+                      {"name", K::text, "text", "The place's name, as the device gave it.", false, false},
+                  }),
        false},
       {"images",
        "One row per image of a record: a screenshot from the meeting window, a still from the screen recording, a "
        "picture dropped on the record, or an attendees screenshot read for names; mirrored from the record's details "
        "file, which is the truth. Never a pixel.",
-       {
-           {"id", K::text, "UUID", "The row: the image's id in the details file, made on the device that kept it.",
-            true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"recordID", K::text, "UUID", "The record.", false, true},
-           {"kind", K::text, "one of", "\"screenshot\", \"photo\", \"dropped\", \"still\" or \"attendees\".", false,
-            false},
-           {"fileName", K::text, "text",
-            "The image's file under the record folder's \"images/\", named by the app from the id and the image's "
-            "format.",
-            false, true},
-           {"time", K::real, "seconds",
-            "The recording time the image belongs to. Absent for an image added later with no time.", false, false},
-           {"bytes", K::integer, "whole number", "The file's size.", false, false},
-           {"pixelWidth", K::integer, "whole number", "The image's width in pixels.", false, false},
-           {"pixelHeight", K::integer, "whole number", "Its height in pixels.", false, false},
-           {"namesRead", K::integer, "whole number",
-            "For the kind \"attendees\": how many names were read from it. Absent otherwise.", false, false},
-           {"namesAdded", K::integer, "whole number",
-            "For the kind \"attendees\": how many of them were added to the record. Absent otherwise.", false, false},
-       },
+       libraryRow(
+           "The row: the image's id in the details file, made on the device that kept it.",
+           {
+               {"recordID", K::text, "UUID", "The record.", false, true},
+               {"kind", K::text, "one of", "\"screenshot\", \"photo\", \"dropped\", \"still\" or \"attendees\".", false,
+                false},
+               {"fileName", K::text, "text",
+                "The image's file under the record folder's \"images/\", named by the app from the id and the image's "
+                "format.",
+                false, true},
+               {"time", K::real, "seconds",
+                "The recording time the image belongs to. Absent for an image added later with no time.", false, false},
+               {"bytes", K::integer, "whole number", "The file's size.", false, false},
+               {"pixelWidth", K::integer, "whole number", "The image's width in pixels.", false, false},
+               {"pixelHeight", K::integer, "whole number", "Its height in pixels.", false, false},
+               {"namesRead", K::integer, "whole number",
+                "For the kind \"attendees\": how many names were read from it. Absent otherwise.", false, false},
+               {"namesAdded", K::integer, "whole number",
+                "For the kind \"attendees\": how many of them were added to the record. Absent otherwise.", false,
+                false},
+           }),
        false},
-      {"photos",
-       "A photo taken during a recording. Empty until then.",
-       {
-           {"id", K::text, "UUID", "The row: a UUID made on the device that made it.", true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"recordID", K::text, "UUID", "The record.", false, true},
-           {"assetIdentifier", K::text, "text", "The photo in the photo library.", false, false},
-           {"takenAt", K::text, "timestamp", "When it was taken.", false, false},
-       },
+      {"photos", "A photo taken during a recording. Empty until then.",
+       libraryRow(rowMadeOnItsDevice,
+                  {
+                      {"recordID", K::text, "UUID", "The record.", false, true},
+                      {"assetIdentifier", K::text, "text", "The photo in the photo library.", false, false},
+                      {"takenAt", K::text, "timestamp", "When it was taken.", false, false},
+                  }),
        false},
       {"shares",
        "A record shared with another person, by a link or by every meeting two people are both in, as this computer "
        "made or received it. Version 11.",
-       {
-           {"id", K::text, "UUID",
-            "The row and the share: a UUID made on the device that made it, which the service keeps as the share's id.",
-            true, false},
-           {"createdAt", K::text, "timestamp", "When the row was made.", false, false},
-           {"updatedAt", K::text, "timestamp", "When anything in the row last changed. Changed on every write.", false,
-            false},
-           {"deletedAt", K::text, "timestamp",
-            "Absent unless the row was removed. Readers hide a row that has one; nothing purges it.", false, false},
-           {"deviceID", K::text, "UUID",
-            "The device that last changed the row: the id made at first launch and kept with the install id in the "
-            "secret store.",
-            false, false},
-           {"recordID", K::text, "UUID", "The record shared.", false, true},
-           {"personID", K::text, "UUID", "The person it was shared with.", false, true},
-           {"kind", K::text, "one of",
-            "\"link\", its key in the link, or \"standing\", its key wrapped to the person's pinned public key.", false,
-            false},
-           {"state", K::text, "one of",
-            "\"pending\" until sent, \"sent\", \"claimed\", \"withdrawn\", or \"deleted\" once the other side deleted "
-            "the record.",
-            false, false},
-           {"key", K::text, "text",
-            "A link share's one-time key, base64url, which the link carries and nothing else on this computer: never "
-            "in the diagnostics file, the log, an event or the ledger. Absent for a standing share.",
-            false, false},
-           {"link", K::text, "text", "A link share's address, with its key in the fragment.", false, false},
-           {"sentVia", K::text, "one of",
-            "The app the link was handed to: \"messages\", \"mail\", \"copy\" or \"other\".", false, false},
-           {"asksOngoing", K::integer, "yes or no",
-            "Whether the link asked to share every meeting the two are both in.", false, false},
-           {"withImages", K::integer, "yes or no", "Whether the copy carries the record's images.", false, false},
-           {"sentAt", K::text, "timestamp", "When the copy reached the service.", false, false},
-           {"claimedAt", K::text, "timestamp", "When it was claimed.", false, false},
-           {"claimedByAccountID", K::text, "UUID", "The account that claimed it.", false, false},
-           {"otherDeletedAt", K::text, "timestamp",
-            "When the other side deleted the record, which deletes it here too.", false, false},
-           {"lastCode", K::text, "text", "The last error code (an `ErrorCode` code text) a send of it met.", false,
-            false},
-           {"leftWithThemAt", K::text, "timestamp",
-            "When the person chose \"Leave it with them\" for a record shared by every meeting whose speaker was "
-            "renamed away, so that it is not asked again. Version 12.",
-            false, false},
-           {"provedAccountID", K::text, "UUID",
-            "The account this computer itself established as the share's other side: for a link share, the account in "
-            "the claimant's receipt, which this computer opened with the link's key; for a share by every meeting, the "
-            "pinned account it was sealed to. Never the service's word, which `claimedByAccountID` is: only this "
-            "account's seal of a deletion of the record is believed. Absent until established. Version 13.",
-            false, false},
-       },
+       libraryRow(
+           "The row and the share: a UUID made on the device that made it, which the service keeps as the share's id.",
+           {
+               {"recordID", K::text, "UUID", "The record shared.", false, true},
+               {"personID", K::text, "UUID", "The person it was shared with.", false, true},
+               {"kind", K::text, "one of",
+                "\"link\", its key in the link, or \"standing\", its key wrapped to the person's pinned public key.",
+                false, false},
+               {"state", K::text, "one of",
+                "\"pending\" until sent, \"sent\", \"claimed\", \"withdrawn\", or \"deleted\" once the other side "
+                "deleted "
+                "the record.",
+                false, false},
+               {"key", K::text, "text",
+                "A link share's one-time key, base64url, which the link carries and nothing else on this computer: "
+                "never "
+                "in the diagnostics file, the log, an event or the ledger. Absent for a standing share.",
+                false, false},
+               {"link", K::text, "text", "A link share's address, with its key in the fragment.", false, false},
+               {"sentVia", K::text, "one of",
+                "The app the link was handed to: \"messages\", \"mail\", \"copy\" or \"other\".", false, false},
+               {"asksOngoing", K::integer, "yes or no",
+                "Whether the link asked to share every meeting the two are both in.", false, false},
+               {"withImages", K::integer, "yes or no", "Whether the copy carries the record's images.", false, false},
+               {"sentAt", K::text, "timestamp", "When the copy reached the service.", false, false},
+               {"claimedAt", K::text, "timestamp", "When it was claimed.", false, false},
+               {"claimedByAccountID", K::text, "UUID", "The account that claimed it.", false, false},
+               {"otherDeletedAt", K::text, "timestamp",
+                "When the other side deleted the record, which deletes it here too.", false, false},
+               {"lastCode", K::text, "text", "The last error code (an `ErrorCode` code text) a send of it met.", false,
+                false},
+               {"leftWithThemAt", K::text, "timestamp",
+                "When the person chose \"Leave it with them\" for a record shared by every meeting whose speaker was "
+                "renamed away, so that it is not asked again. Version 12.",
+                false, false},
+               {"provedAccountID", K::text, "UUID",
+                "The account this computer itself established as the share's other side: for a link share, the account "
+                "in "
+                "the claimant's receipt, which this computer opened with the link's key; for a share by every meeting, "
+                "the "
+                "pinned account it was sealed to. Never the service's word, which `claimedByAccountID` is: only this "
+                "account's seal of a deletion of the record is believed. Absent until established. Version 13.",
+                false, false},
+           }),
        false},
       {"turnRecords",
        "The records whose lines `turns` holds, each once, numbered for the lines to name them by: a line names its "

@@ -170,6 +170,11 @@ class QueueTest : public storetest::StoreTest {
   void TearDown() override {
     queue_.reset();
     scanner_.reset();
+    // The environment's kept log writes into the data folder on a queue of its own: it goes (and
+    // finishes its writes) before the folder does, or the removal meets a file it is renaming.
+    recordings_.reset();
+    transcripts_.reset();
+    environment_.reset();
     StoreTest::TearDown();
   }
 

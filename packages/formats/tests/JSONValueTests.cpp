@@ -80,7 +80,7 @@ TEST(JSONValue, ARefusalSaysTheByteWhereTheTextWentWrong) {
       {"[1,]", 4},
       {"{\"a\":1} x", 9},
       {"[1, 2] [3]", 8},
-      {"\"\\ud800\"", 8},                        // half of a surrogate pair
+      {"\"\\ud800\"", 8},                    // half of a surrogate pair
       {"{\"a\":[1,{\"b\":\"\xFF\"}]}", 15},  // not UTF-8, two levels down
   };
   for (const auto& c : cases) {
@@ -98,11 +98,12 @@ TEST(JSONValue, ReadsEveryFormOfATextToTheSameValue) {
       {"\xEF\xBB\xBF[1]", JSONValue(JSONArray{1})},
       {"{\"a\":[1,{\"b\":18446744073709551616}]}",
        JSONValue(JSONObject{{"a", JSONArray{1, JSONObject{{"b", 18446744073709551616.0}}}}})},
-      {"[-9223372036854775809, 9223372036854775808, 2]", JSONValue(JSONArray{-9223372036854775809.0,
-                                                                             9223372036854775808.0, 2})},
+      {"[-9223372036854775809, 9223372036854775808, 2]",
+       JSONValue(JSONArray{-9223372036854775809.0, 9223372036854775808.0, 2})},
       {R"({"b":1,"a":2,"b":3})", JSONValue(JSONObject{{"a", 2}, {"b", 3}})},
       {R"({"z":{"y":[],"x":{}},"a":"\u00e9\u0000"})",
-       JSONValue(JSONObject{{"a", std::string("\xC3\xA9\0", 3)}, {"z", JSONObject{{"x", JSONObject{}}, {"y", JSONArray{}}}}})},
+       JSONValue(JSONObject{{"a", std::string("\xC3\xA9\0", 3)},
+                            {"z", JSONObject{{"x", JSONObject{}}, {"y", JSONArray{}}}}})},
       {"[-0, -0.0, 1E2, 0.1]", JSONValue(JSONArray{0, -0.0, 100.0, 0.1})},
   };
   for (const auto& c : cases) {

@@ -397,7 +397,7 @@ TEST_F(TurnIndexKeysTest, WaitingLinesAreReadByRisingKeyWhateverOrderTheRecordsC
 // diacritics and punctuation, one store written each way.
 TEST_F(TurnIndexKeysTest, LinesLeftWaitingReachTheIndexWithTheWordsTheTriggerWouldGiveIt) {
   const std::vector<std::pair<double, std::string>> lines{
-      {1, "plain words"},       {2, "  leading and trailing  "}, {3, "double  space"},
+      {1, "plain words"},       {2, "  leading and trailing  "},      {3, "double  space"},
       {4, "Café déjà vu CAFÉ"}, {5, "punctuation, here. and-there!"}, {6, " "},
   };
   auto wordPlaces = [&] {
