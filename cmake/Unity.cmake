@@ -35,7 +35,7 @@ set(TALLOWMERE_UNITY_ALONE "" CACHE STRING "Sources (paths from the source root)
 # each. Their areas are small (a third of app's test batches held one file) and every file of them
 # includes the same Qt, GoogleTest and standard headers, so each small batch compiled the same
 # template code once more: batched across areas, app's, platform's and packages' targets compiled
-# in about a third less time (docs/building.md). An area whose file-local names are also another
+# in about a quarter less time (docs/building.md). An area whose file-local names are also another
 # area's of the same target (the compiler refuses the batch: a redefinition, an ambiguous call) or
 # whose headers cannot follow another's (glib's `signals` after Qt's keywords) keeps batches of its
 # own: it is named in TALLOWMERE_UNITY_APART, by its folder and "tests" for its tests.

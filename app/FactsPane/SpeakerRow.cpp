@@ -90,7 +90,7 @@ class SpeakerShareBar final : public QWidget {
 }  // namespace
 
 SpeakerRow::SpeakerRow(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
-    : QWidget(parent), strings_(strings), appearance_(appearance) {
+    : HoverTracking(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.speakers.line");
   auto* row = rowOn(this, 8, {0, 3, 0, 3});
   badge_ = new SpeakerBadge(*this, appearance, this);
@@ -175,7 +175,7 @@ std::optional<AccessiblePart> SpeakerRow::accessibleSelf() const {
 }
 
 void SpeakerRow::paintEvent(QPaintEvent*) {
-  if (!look_.selected && !hovering_) return;
+  if (!look_.selected && !hovering()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(qColour(look_.selected ? Palette::libraryCanvas : Palette::libraryHover, appearance_));
@@ -200,19 +200,7 @@ void SpeakerRow::mousePressEvent(QMouseEvent* event) {
   emit clicked();
 }
 
-void SpeakerRow::enterEvent(QEnterEvent* event) {
-  hovering_ = true;
-  update();
-  emit hovered(true);
-  QWidget::enterEvent(event);
-}
-
-void SpeakerRow::leaveEvent(QEvent* event) {
-  hovering_ = false;
-  update();
-  emit hovered(false);
-  QWidget::leaveEvent(event);
-}
+void SpeakerRow::hoverChanged() { emit hovered(hovering()); }
 
 void SpeakerRow::contextMenuEvent(QContextMenuEvent* event) {
   if (!look_.canRename || !rename) return;

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/UI/HoverTracking.hpp"
 #include "app/UI/PaintedAccessibility.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -23,7 +24,7 @@ namespace tallowmere::app {
 // It draws what it is given and hands clicks, hovers and its menu to the list. A screen reader
 // meets one button: the name and how far it is named, the stats as its value, a default action
 // that selects or lets go of the speaker, and a Name action where the speaker can be renamed.
-class SpeakerRow final : public QWidget, public PaintedAccessibility {
+class SpeakerRow final : public HoverTracking<QWidget>, public PaintedAccessibility {
   Q_OBJECT
 
  public:
@@ -67,8 +68,7 @@ class SpeakerRow final : public QWidget, public PaintedAccessibility {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  void hoverChanged() override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -82,7 +82,6 @@ class SpeakerRow final : public QWidget, public PaintedAccessibility {
   QWidget* bar_;
   QWidget* field_ = nullptr;
   QTimer* pendingName_;
-  bool hovering_ = false;
   qint64 lastClickAt_ = 0;
 };
 

@@ -14,7 +14,7 @@ namespace tallowmere::app {
 
 VoiceLineRow::VoiceLineRow(const VoiceLine& voice, const QString& words, const QString& hint, Appearance appearance,
                            QWidget* parent)
-    : QWidget(parent), voice_(voice), appearance_(appearance) {
+    : HoverTracking(parent), voice_(voice), appearance_(appearance) {
   setObjectName(QString("library.pane.voice.%1").arg(voice.number));
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(4, 2, 4, 2);
@@ -49,7 +49,7 @@ void VoiceLineRow::holdField(QWidget* field) {
 }
 
 void VoiceLineRow::paintEvent(QPaintEvent*) {
-  if (!hovering_ || voice_.isUser || field_) return;
+  if (!hovering() || voice_.isUser || field_) return;
   QPainter(this).fillRect(rect(), qColour(Palette::libraryHover, appearance_));
 }
 
@@ -64,18 +64,6 @@ void VoiceLineRow::keyPressEvent(QKeyEvent* event) {
   open();
 }
 
-void VoiceLineRow::enterEvent(QEnterEvent* event) {
-  hovering_ = true;
-  update();
-  emit hovered(true);
-  QWidget::enterEvent(event);
-}
-
-void VoiceLineRow::leaveEvent(QEvent* event) {
-  hovering_ = false;
-  update();
-  emit hovered(false);
-  QWidget::leaveEvent(event);
-}
+void VoiceLineRow::hoverChanged() { emit hovered(hovering()); }
 
 }  // namespace tallowmere::app

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/UI/HoverTracking.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Naming/SpeakerLines.hpp"
 
@@ -14,7 +15,7 @@ namespace tallowmere::app {
 // speaking time. A click or Return names that voice alone (the naming field then takes the
 // words' place); the person's own voice is only shown. It draws what it is given and hands the
 // opening and hovering to the pane.
-class VoiceLineRow final : public QWidget {
+class VoiceLineRow final : public HoverTracking<QWidget> {
   Q_OBJECT
   // The tests' way to its parts (app/FactsPane/tests/FactsPaneParts.hpp).
   friend class VoiceLineRowParts;
@@ -37,15 +38,13 @@ class VoiceLineRow final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  void hoverChanged() override;
 
  private:
   VoiceLine voice_;
   Appearance appearance_;
   QLabel* words_;
   QWidget* field_ = nullptr;
-  bool hovering_ = false;
 };
 
 }  // namespace tallowmere::app

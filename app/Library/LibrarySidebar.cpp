@@ -33,7 +33,7 @@ SidebarRow* railItem(QWidget* parent, const QString& title, Appearance appearanc
 }  // namespace
 
 SidebarRow::SidebarRow(const QString& title, Appearance appearance, bool strong, QWidget* parent, Form form)
-    : QAbstractButton(parent), appearance_(appearance), strong_(strong), form_(form) {
+    : HoverTracking(parent), appearance_(appearance), strong_(strong), form_(form) {
   setText(title);
   setAccessibleName(title);
   if (form == Form::rail)
@@ -68,20 +68,10 @@ QSize SidebarRow::sizeHint() const {
 
 QRect SidebarRow::captionRect() const { return rect().adjusted(railPadding, 6, -railPadding, -6); }
 
-void SidebarRow::enterEvent(QEnterEvent*) {
-  hovering_ = true;
-  update();
-}
-
-void SidebarRow::leaveEvent(QEvent*) {
-  hovering_ = false;
-  update();
-}
-
 void SidebarRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (chosen_ || (hovering_ && isEnabled())) {
+  if (chosen_ || (hovering() && isEnabled())) {
     QPainterPath ground;
     const double radius = form_ == Form::rail ? 7 : 6;
     ground.addRoundedRect(QRectF(rect()), radius, radius);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/Library/LibraryActions.hpp"
+#include "app/UI/HoverTracking.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -15,7 +16,7 @@ namespace tallowmere::app {
 
 // One destination of the sidebar: a title, an optional count, and a ground when chosen or hovered.
 // On the rail it is a short caption, centred and broken between words, never cut.
-class SidebarRow final : public QAbstractButton {
+class SidebarRow final : public HoverTracking<QAbstractButton> {
   Q_OBJECT
   // The tests' way to its parts (app/Library/tests/LibraryViewParts.hpp).
   friend class SidebarRowParts;
@@ -30,8 +31,6 @@ class SidebarRow final : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   static constexpr int railPadding = 4;
@@ -41,7 +40,6 @@ class SidebarRow final : public QAbstractButton {
   bool strong_;
   Form form_;
   bool chosen_ = false;
-  bool hovering_ = false;
   QString count_;
 };
 

@@ -13,7 +13,7 @@
 namespace tallowmere::app {
 
 StateGlyph::StateGlyph(const L10n::Strings& strings, Appearance appearance, QWidget* parent)
-    : QWidget(parent), strings_(strings), appearance_(appearance) {
+    : HoverTracking(parent), strings_(strings), appearance_(appearance) {
   setObjectName("library.speakers.glyph");
   setFixedSize(side, side);
   setFocusPolicy(Qt::NoFocus);
@@ -34,12 +34,12 @@ bool StateGlyph::keepsName() const {
 
 QString StateGlyph::mark() const {
   if (!std::holds_alternative<VoiceState::Suggested>(state_.value)) return QStringLiteral("!");
-  return hovering_ && keepsName() ? QStringLiteral("✓") : QStringLiteral("?");
+  return hovering() && keepsName() ? QStringLiteral("✓") : QStringLiteral("?");
 }
 
 void StateGlyph::showTip() {
   const std::string tip =
-      hovering_ && keepsName() ? strings_.words(L10n::keepThisName) : LibraryWords::voiceState(strings_, state_);
+      hovering() && keepsName() ? strings_.words(L10n::keepThisName) : LibraryWords::voiceState(strings_, state_);
   setToolTip(QString::fromStdString(tip).toHtmlEscaped());
 }
 
@@ -47,7 +47,7 @@ void StateGlyph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
-  const bool keeping = hovering_ && keepsName();
+  const bool keeping = hovering() && keepsName();
   painter.setPen(qColour(keeping ? Palette::label : Palette::librarySecondaryText, appearance_));
   painter.drawText(rect(), Qt::AlignCenter, mark());
 }
@@ -59,18 +59,6 @@ void StateGlyph::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void StateGlyph::enterEvent(QEnterEvent* event) {
-  hovering_ = true;
-  showTip();
-  update();
-  QWidget::enterEvent(event);
-}
-
-void StateGlyph::leaveEvent(QEvent* event) {
-  hovering_ = false;
-  showTip();
-  update();
-  QWidget::leaveEvent(event);
-}
+void StateGlyph::hoverChanged() { showTip(); }
 
 }  // namespace tallowmere::app

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/UI/HoverTracking.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
 #include "core/TranscriptOutput/DisplayLine.hpp"
@@ -13,7 +14,7 @@ namespace tallowmere::app {
 // under the pointer when the guess has a name, and a click then keeps that name. Its tooltip says
 // whence the guess came, or offers to keep it while the pointer is over it. The row that holds it
 // carries its words for screen readers. Main thread only.
-class StateGlyph final : public QWidget {
+class StateGlyph final : public HoverTracking<QWidget> {
  public:
   static constexpr int side = 14;
 
@@ -22,15 +23,13 @@ class StateGlyph final : public QWidget {
   const VoiceState& state() const { return state_; }
   // The mark drawn now: "?", "✓" or "!".
   QString mark() const;
-  bool hovering() const { return hovering_; }
 
   std::function<void()> keep;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  void hoverChanged() override;
 
  private:
   bool keepsName() const;
@@ -39,7 +38,6 @@ class StateGlyph final : public QWidget {
   const L10n::Strings& strings_;
   Appearance appearance_;
   VoiceState state_;
-  bool hovering_ = false;
 };
 
 }  // namespace tallowmere::app

@@ -74,7 +74,7 @@ QPushButton* smallButton(const std::string& words, Appearance look, QWidget* par
 
 }  // namespace
 
-AttendeeRow::AttendeeRow(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
+AttendeeRow::AttendeeRow(MeetingViewContext context, QWidget* parent) : HoverTracking(parent), context_(context) {
   const auto look = context_.appearance;
   const auto& strings = context_.strings;
   setAttribute(Qt::WA_Hover);
@@ -147,7 +147,7 @@ void AttendeeRow::refresh(const MeetingModel::Row& row, bool paused) {
 }
 
 void AttendeeRow::refreshTrailing() {
-  const bool buttons = row_.hasMarks() && (hovering_ || clear_->hasFocus() || remove_->hasFocus());
+  const bool buttons = row_.hasMarks() && (hovering() || clear_->hasFocus() || remove_->hasFocus());
   showIf(time_, row_.hasMarks() && !buttons);
   showIf(clear_, buttons);
   showIf(remove_, buttons);
@@ -159,22 +159,10 @@ bool AttendeeRow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void AttendeeRow::enterEvent(QEnterEvent* event) {
-  hovering_ = true;
-  refreshTrailing();
-  update();
-  QWidget::enterEvent(event);
-}
-
-void AttendeeRow::leaveEvent(QEvent* event) {
-  hovering_ = false;
-  refreshTrailing();
-  update();
-  QWidget::leaveEvent(event);
-}
+void AttendeeRow::hoverChanged() { refreshTrailing(); }
 
 void AttendeeRow::paintEvent(QPaintEvent*) {
-  if (!hovering_) return;
+  if (!hovering()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);

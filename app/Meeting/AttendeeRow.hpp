@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/Meeting/MeetingViewContext.hpp"
+#include "app/UI/HoverTracking.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 
 class QLabel;
@@ -17,7 +18,7 @@ class SpeakingButton;
 // for names just read from a screenshot, how well the voice is sampled, and at the end the time of
 // the latest mark (or their number), which turns into the clear and remove buttons while the
 // pointer is over the row or the keyboard is on one of them. Without marks, a remove cross.
-class AttendeeRow : public QWidget {
+class AttendeeRow : public HoverTracking<QWidget> {
   Q_OBJECT
   // The tests' way to its parts (app/Meeting/tests/MeetingViewParts.hpp).
   friend class AttendeeRowParts;
@@ -28,8 +29,7 @@ class AttendeeRow : public QWidget {
   const MeetingModel::Row& row() const { return row_; }
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  void hoverChanged() override;
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,7 +49,6 @@ class AttendeeRow : public QWidget {
   QPushButton* clear_;
   QPushButton* remove_;
   QPushButton* cross_;
-  bool hovering_ = false;
 };
 
 }  // namespace tallowmere::app

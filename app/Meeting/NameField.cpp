@@ -16,7 +16,7 @@ namespace tallowmere::app {
 
 using namespace MeetingDrawing;
 
-NameField::NameField(MeetingViewContext context, QWidget* parent) : QLineEdit(parent), context_(context) {
+NameField::NameField(MeetingViewContext context, QWidget* parent) : HoverTracking(parent), context_(context) {
   setFrame(false);
   setFont(Typography::body());
   setMinimumSize(60, 22);
@@ -96,18 +96,6 @@ void NameField::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-void NameField::enterEvent(QEnterEvent* event) {
-  hovering_ = true;
-  update();
-  QLineEdit::enterEvent(event);
-}
-
-void NameField::leaveEvent(QEvent* event) {
-  hovering_ = false;
-  update();
-  QLineEdit::leaveEvent(event);
-}
-
 void NameField::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
@@ -120,9 +108,9 @@ void NameField::paintEvent(QPaintEvent* event) {
       painter.setPen(QPen(qColour(Palette::duplicateRing, look), 3));
       painter.drawRoundedRect(box, 4, 4);
     }
-    painter.setBrush(nowEditing  ? qColour(Palette::cardFill, look)
-                     : hovering_ ? qColour(Palette::nameHoverTint, look)
-                                 : QColor(Qt::transparent));
+    painter.setBrush(nowEditing   ? qColour(Palette::cardFill, look)
+                     : hovering() ? qColour(Palette::nameHoverTint, look)
+                                  : QColor(Qt::transparent));
     painter.setPen(nowEditing ? QPen(qColour(duplicate ? Palette::duplicateOutline : Palette::separator, look), 1)
                               : Qt::NoPen);
     painter.drawRoundedRect(box, 4, 4);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "app/Meeting/MeetingViewContext.hpp"
+#include "app/UI/HoverTracking.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 
 namespace tallowmere::app {
@@ -11,7 +12,7 @@ namespace tallowmere::app {
 // text, with a red outline and a tooltip while it names another attendee. Return or leaving the
 // field applies it, Escape cancels. Whether it is being edited is the model's (`renaming`), so a
 // rename applied from outside the field also ends its editing.
-class NameField : public QLineEdit {
+class NameField : public HoverTracking<QLineEdit> {
  public:
   NameField(MeetingViewContext context, QWidget* parent = nullptr);
   void refresh(const MeetingModel::Row& row);
@@ -22,8 +23,6 @@ class NameField : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   void restyle();
@@ -31,7 +30,6 @@ class NameField : public QLineEdit {
   MeetingViewContext context_;
   MeetingModel::Row row_;
   bool wasEditing_ = false;
-  bool hovering_ = false;
 };
 
 }  // namespace tallowmere::app

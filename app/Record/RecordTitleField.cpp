@@ -17,7 +17,7 @@ namespace tallowmere::app {
 
 RecordTitleField::RecordTitleField(std::shared_ptr<LibraryModel> library, const L10n::Strings& strings,
                                    Appearance appearance, QWidget* parent)
-    : QLineEdit(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
+    : HoverTracking(parent), library_(std::move(library)), strings_(strings), appearance_(appearance) {
   setObjectName("library.title");
   setAccessibleName(QString::fromStdString(strings_.words(L10n::libraryTitleLabel)));
   QFont font = Typography::weighted(Typography::title2(), QFont::DemiBold);
@@ -96,18 +96,6 @@ void RecordTitleField::drop() {
   update();
 }
 
-void RecordTitleField::enterEvent(QEnterEvent* event) {
-  hovering_ = true;
-  update();
-  QLineEdit::enterEvent(event);
-}
-
-void RecordTitleField::leaveEvent(QEvent* event) {
-  hovering_ = false;
-  update();
-  QLineEdit::leaveEvent(event);
-}
-
 void RecordTitleField::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
@@ -118,7 +106,7 @@ void RecordTitleField::paintEvent(QPaintEvent* event) {
       painter.fillPath(shape, qColour(Palette::cardFill, appearance_));
       painter.setPen(QPen(qColour(Palette::separator, appearance_), 1));
       painter.drawPath(shape);
-    } else if (hovering_ && isEnabled()) {
+    } else if (hovering() && isEnabled()) {
       painter.fillPath(shape, qColour(Palette::nameHoverTint, appearance_));
     }
   }

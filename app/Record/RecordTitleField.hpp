@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/UI/HoverTracking.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -19,7 +20,7 @@ namespace tallowmere::app {
 // starts an edit with the stored title (empty for an untitled record) all selected; Return or
 // leaving the field keeps it, Escape drops it. A draft belongs to the record it was begun on: if
 // another record opens meanwhile, the draft is kept for that first record, never for the new one.
-class RecordTitleField final : public QLineEdit {
+class RecordTitleField final : public HoverTracking<QLineEdit> {
   Q_OBJECT
 
  public:
@@ -35,8 +36,6 @@ class RecordTitleField final : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -50,7 +49,6 @@ class RecordTitleField final : public QLineEdit {
   std::string storedTitle_;
   QString shownTitle_;
   std::optional<base::UUID> draftOf_;  // the record the draft was begun on, while editing
-  bool hovering_ = false;
 };
 
 }  // namespace tallowmere::app

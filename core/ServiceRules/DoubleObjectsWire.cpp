@@ -55,9 +55,7 @@ std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
     request.baseRevision = in.integer("baseRevision");
     request.deletedAt = in.text("deletedAt");
     if (auto seal = in.optionalText("seal")) request.seal = readBytes(in, *seal);
-    request.shareSeals = readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& one) {
-      return ShareDeletionSeal{readID(one, "shareId"), readBytes(one, one.text("seal"))};
-    });
+    request.shareSeals = readShareSeals(in);
     return request;
   });
 }

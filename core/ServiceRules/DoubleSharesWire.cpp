@@ -55,9 +55,7 @@ std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareWithdrawRequest request;
     request.keepMine = in.flag("keepMine");
-    request.shareSeals = readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& seal) {
-      return ShareDeletionSeal{readID(seal, "shareId"), readBytes(seal, seal.text("seal"))};
-    });
+    request.shareSeals = readShareSeals(in);
     return request;
   });
 }

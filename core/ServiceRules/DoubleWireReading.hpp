@@ -7,6 +7,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/SyncObjects.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
 
@@ -56,6 +57,14 @@ inline std::optional<base::Bytes> readOptionalBytes(Wire::Reader& in, std::strin
   auto text = in.optionalText(key);
   if (!text) return std::nullopt;
   return readBytes(in, *text);
+}
+
+// The seals of the shares a deletion ends, as a tombstone or a withdrawal sends them; none when the
+// request names none.
+inline std::vector<ShareDeletionSeal> readShareSeals(Wire::Reader& in) {
+  return readEach(in, in.optionalArray("shareSeals"), [](Wire::Reader& seal) {
+    return ShareDeletionSeal{readID(seal, "shareId"), readBytes(seal, seal.text("seal"))};
+  });
 }
 
 }  // namespace tallowmere::DoubleWire

@@ -71,7 +71,6 @@ struct KeyedLine {
   SQLValue start;
   SQLValue speaker;
   SQLValue words;
-  std::string text = {};  // the text the words were numbered from, for a line left waiting
 };
 
 SQLResult<void> stage(SQLiteConnection& db, std::int64_t rowid, const KeyedLine& line) {
@@ -113,7 +112,7 @@ SQLResult<void> leaveKeyedDown(SQLiteConnection& db, std::int64_t top, std::vect
   std::int64_t key = top - static_cast<std::int64_t>(lines.size()) + 1;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line)
     if (auto held = WaitingLines::hold(db, {key++, std::move(line->record), std::move(line->start),
-                                            std::move(line->speaker), std::move(line->words), std::move(line->text)});
+                                            std::move(line->speaker), std::move(line->words)});
         !held)
       return held;
   return {};
@@ -217,8 +216,8 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
     }
     auto words = LineWords::words(db, entry.text);
     if (!words) return std::unexpected(words.error());
-    written.push_back({SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words)),
-                       leftWaiting ? entry.text : std::string()});
+    written.push_back(
+        {SQLValue(*record), SQLValue(entry.start), SQLValue(speaker->second), SQLValue(std::move(*words))});
   }
   if (leftWaiting) {
     // The record's rows of which records say which words, from the lines as given: the same text

@@ -70,7 +70,7 @@ const Line& lineAt(sqlite3_vtab_cursor* cursor) {
 
 int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** made, char**) {
   const int status = sqlite3_declare_vtab(
-      db, "CREATE TABLE x(id INTEGER, recordRef INTEGER, start REAL, speakerRef INTEGER, words BLOB, text TEXT)");
+      db, "CREATE TABLE x(id INTEGER, recordRef INTEGER, start REAL, speakerRef INTEGER, words BLOB)");
   if (status != SQLITE_OK) return status;
   auto* table = new Table{};
   table->held = static_cast<Held*>(aux);
@@ -159,11 +159,8 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int position) 
     case 3:
       result(context, line.speakerRef);
       break;
-    case 4:
-      result(context, line.words);
-      break;
     default:
-      sqlite3_result_text64(context, line.text.data(), line.text.size(), SQLITE_STATIC, SQLITE_UTF8);
+      result(context, line.words);
   }
   return SQLITE_OK;
 }
@@ -231,17 +228,17 @@ SQLResult<void> write(SQLiteConnection& db) {
   Held* held = heldBy(db.handle());
   if (!held || held->lines.empty()) return {};
   // The lines' index is handed the lines by a statement of its own, the texts the trigger on
-  // `turns` would give it (`lineText(words)`, which is each line's own text) in the same order: the
-  // trigger ran a program of its own for every line, a fifth or more of writing them, and making
-  // each text again from its numbers cost a twentieth of the store thread's first launch. Only these two statements run
-  // without triggers (a change of the setting has SQLite prepare the connection's statements again, so none keeps it).
+  // `turns` would give it in the same order: the trigger ran a program of its own for every line,
+  // a fifth or more of writing them. Only these two statements run without triggers (a change of the
+  // setting has SQLite prepare the connection's statements again, so none keeps it).
   int triggers = 1;
   sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
   sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   auto written = db.run(
       "INSERT INTO turns (id, recordRef, start, speakerRef, words) SELECT id, recordRef, start, speakerRef, words "
       "FROM waitingLines ORDER BY id");
-  if (written) written = db.run("INSERT INTO turnIndex (rowid, text) SELECT id, text FROM waitingLines ORDER BY id");
+  if (written)
+    written = db.run("INSERT INTO turnIndex (rowid, text) SELECT id, lineText(words) FROM waitingLines ORDER BY id");
   sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
   held->clear();
   return written;

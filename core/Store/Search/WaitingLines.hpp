@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "core/SQLite/SQLiteConnection.hpp"
 
@@ -15,7 +14,7 @@ namespace tallowmere {
 // lines cost no table of their own to be written into and read back out of.
 //
 // `attach` gives the connection the table "waitingLines" (id, recordRef, start, speakerRef,
-// words, text), which reads the held lines by rising id. A rolled-back transaction forgets them, as it
+// words), which reads the held lines by rising id. A rolled-back transaction forgets them, as it
 // would the rows of a table; the caller writes them before its transaction ends.
 namespace WaitingLines {
 
@@ -26,9 +25,6 @@ struct Line {
   SQLValue start;
   SQLValue speakerRef;
   SQLValue words;
-  // The text the words were numbered from, which `lineText(words)` gives back: the lines' index is
-  // handed it as it is instead of having it made again from the numbers.
-  std::string text;
 };
 
 [[nodiscard]] SQLResult<void> attach(SQLiteConnection& db);

@@ -87,14 +87,20 @@ TEST(PulseRecorderTest, RecordsATonePlayedIntoTheOutputThroughItsMonitor) {
   recorder->reset();
   const double after = monotonicNow();
 
+  // The stream is tied to host time by the earliest of its first quarter second's reads. A busy
+  // machine may read all of them late, and the tie then comes back down only by a quarter
+  // millisecond each half second, so that the track never jumps: a chunk of the first seconds may
+  // be timed a little after it was read (by up to 4.5 ms in 60 runs on two loaded cores). The bound
+  // allowed for it is one server fragment.
+  const double tieLateness = PulseRecorder::fragmentMicroseconds / 1e6;
   const auto chunks = recording.chunks();
   ASSERT_FALSE(chunks.empty());
   double previous = 0;
   for (const auto& chunk : chunks) {
     EXPECT_LE(chunk.samples.size(), 256u);
     EXPECT_EQ(chunk.sampleRate, 48000);
-    EXPECT_GE(chunk.hostSeconds, before - 1.0);  // less the latency, but not by seconds
-    EXPECT_LE(chunk.hostSeconds, after);         // never timed after it was read
+    EXPECT_GE(chunk.hostSeconds, before - 1.0);         // less the latency, but not by seconds
+    EXPECT_LE(chunk.hostSeconds, after + tieLateness);  // not timed after it was read, but for the tie
     // In order, give or take a correction: audio that reached us late was first timed too late.
     EXPECT_GE(chunk.hostSeconds, previous - 0.1);
     previous = chunk.hostSeconds;

@@ -391,10 +391,10 @@ TEST_F(TurnIndexKeysTest, WaitingLinesAreReadByRisingKeyWhateverOrderTheRecordsC
   }
 }
 
-// A line left waiting is handed to the lines' index as its own text, which its words give back
-// when it is removed: every word of it must reach the index at the very place the trigger on
-// `turns` would put it, or a removal leaves words behind. Texts with empty pieces, diacritics and
-// punctuation, one store written each way.
+// A line left waiting reaches the lines' index by a statement of its own, not through the trigger
+// on `turns`: every word of it must reach the index at the very place the trigger would put it, or
+// its removal (handed the words the line gives back) leaves words behind. Texts with empty pieces,
+// diacritics and punctuation, one store written each way.
 TEST_F(TurnIndexKeysTest, LinesLeftWaitingReachTheIndexWithTheWordsTheTriggerWouldGiveIt) {
   const std::vector<std::pair<double, std::string>> lines{
       {1, "plain words"},       {2, "  leading and trailing  "},      {3, "double  space"},
