@@ -23,7 +23,7 @@ QHBoxLayout* innerRow(int spacing);
 QHBoxLayout* innerRow(int spacing, QMargins margins);
 
 // A new plain widget and the row or column that lays it out, for a line or block of a window:
-// `auto [row, line] = rowWidget(10);`.
+// `auto [line, row] = rowWidget(10);` (the widget first, then its layout).
 template <typename Layout>
 struct LaidOutWidget {
   QWidget* widget;
