@@ -59,33 +59,34 @@ std::vector<d::OffStretch> offStretchesOf(const std::vector<RecordingDetails::Of
   return out;
 }
 
+// The facts a screen and a camera video share, in the section of either.
+template <typename Section>
+Section videoOf(const VideoFile& video) {
+  Section section;
+  section.width = video.width;
+  section.height = video.height;
+  section.imagesPerSecond = video.imagesPerSecond;
+  section.codec = d::tokenOfText(video.codec);
+  section.length = video.length;
+  section.bytes = video.bytes;
+  section.startedAt = video.startedAt;
+  section.onAtStart = video.onAtStart;
+  section.offStretches = offStretchesOf(video.offStretches);
+  section.removed = video.removedAt.has_value();
+  return section;
+}
+
 d::Screen screenOf(const RecordingDetails::Screen& screen) {
-  return d::Screen{.displayWidth = screen.displayWidth,
-                   .displayHeight = screen.displayHeight,
-                   .width = screen.width,
-                   .height = screen.height,
-                   .imagesPerSecond = screen.imagesPerSecond,
-                   .codec = d::tokenOfText(screen.codec),
-                   .length = screen.length,
-                   .bytes = screen.bytes,
-                   .startedAt = screen.startedAt,
-                   .onAtStart = screen.onAtStart,
-                   .offStretches = offStretchesOf(screen.offStretches),
-                   .removed = screen.removedAt.has_value()};
+  auto section = videoOf<d::Screen>(screen);
+  section.displayWidth = screen.displayWidth;
+  section.displayHeight = screen.displayHeight;
+  return section;
 }
 
 d::Camera cameraOf(const RecordingDetails::Camera& camera) {
-  return d::Camera{.deviceKind = d::tokenOf(camera.device.kind),
-                   .width = camera.width,
-                   .height = camera.height,
-                   .imagesPerSecond = camera.imagesPerSecond,
-                   .codec = d::tokenOfText(camera.codec),
-                   .length = camera.length,
-                   .bytes = camera.bytes,
-                   .startedAt = camera.startedAt,
-                   .onAtStart = camera.onAtStart,
-                   .offStretches = offStretchesOf(camera.offStretches),
-                   .removed = camera.removedAt.has_value()};
+  auto section = videoOf<d::Camera>(camera);
+  section.deviceKind = d::tokenOf(camera.device.kind);
+  return section;
 }
 
 d::Images imagesOf(const RecordingDetails& details) {

@@ -48,7 +48,6 @@ struct ExportManifest {
     std::optional<LeftOutReason> leftOutReason;
     marlowgate::Timestamp updatedAt;
     bool operator==(const Record&) const = default;
-    static std::vector<std::string> fieldPaths();
   };
 
   marlowgate::Timestamp exportedAt;

@@ -1,8 +1,8 @@
 #include "core/Formats/Attendees.hpp"
 
+#include "core/Formatting/Graphemes.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 
-#include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -18,45 +18,11 @@
 namespace tallowmere::Attendees {
 namespace {
 
-// A grapheme-cluster iterator for this thread: making one loads the break rules, so each thread
-// keeps its own (an iterator holds the text it walks and may not be shared).
-icu::BreakIterator& characters(const icu::UnicodeString& text) {
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !made) {
-      std::fprintf(stderr, "Attendees: ICU has no grapheme break rules (%s)\n", u_errorName(status));
-      std::abort();
-    }
-    return made;
-  }();
-  iterator->setText(text);
-  return *iterator;
-}
-
-// The characters of a text as [start, limit) offsets into its UTF-16 form.
-struct Character {
-  int32_t start;
-  int32_t limit;
-};
-
-std::vector<Character> charactersOf(const icu::UnicodeString& text) {
-  std::vector<Character> out;
-  icu::BreakIterator& iterator = characters(text);
-  int32_t start = iterator.first();
-  for (int32_t limit = iterator.next(); limit != icu::BreakIterator::DONE; limit = iterator.next()) {
-    out.push_back({start, limit});
-    start = limit;
-  }
-  return out;
-}
-
-bool isWhitespace(const icu::UnicodeString& text, Character character) {
+bool isWhitespace(const icu::UnicodeString& text, Grapheme character) {
   return u_isUWhiteSpace(text.char32At(character.start));
 }
 
-bool isLineBreak(const icu::UnicodeString& text, Character character) {
+bool isLineBreak(const icu::UnicodeString& text, Grapheme character) {
   switch (text.char32At(character.start)) {
     case 0x000A:
     case 0x000B:
@@ -73,23 +39,23 @@ bool isLineBreak(const icu::UnicodeString& text, Character character) {
 
 // A comma is the character that is exactly U+002C; a comma carrying a combining mark is
 // another character (and no sequence other than U+002C is canonically equivalent to it).
-bool isComma(const icu::UnicodeString& text, Character character) {
+bool isComma(const icu::UnicodeString& text, Grapheme character) {
   return character.limit - character.start == 1 && text.charAt(character.start) == u',';
 }
 
 // Whether the character would become part of a space written just before it (a combining mark,
 // a spacing mark, a joiner): a tab or a line break never carries marks, but the one space that
 // stands for it in the cleaned text would, and cleaning that text again would drop them with it.
-bool extendsASpace(const icu::UnicodeString& text, Character character) {
+bool extendsASpace(const icu::UnicodeString& text, Grapheme character) {
   icu::UnicodeString joined(u' ');
   joined.append(text, character.start, character.limit - character.start);
-  return !characters(joined).isBoundary(1);
+  return !isGraphemeBoundary(joined, 1);
 }
 
 icu::UnicodeString cleanUTF16(const icu::UnicodeString& text) {
   icu::UnicodeString out;
   bool pendingSpace = false;
-  for (const Character character : charactersOf(text)) {
+  for (const Grapheme character : graphemesOf(text)) {
     if (isWhitespace(text, character)) {
       pendingSpace = !out.isEmpty();
       continue;
@@ -125,7 +91,7 @@ icu::UnicodeString keyUTF16(const icu::UnicodeString& name) {
 bool beginsWith(const icu::UnicodeString& text, const icu::UnicodeString& prefix) {
   if (!text.startsWith(prefix)) return false;
   if (text.length() == prefix.length()) return true;
-  return characters(text).isBoundary(prefix.length());
+  return isGraphemeBoundary(text, prefix.length());
 }
 
 bool matches(const icu::UnicodeString& key, const icu::UnicodeString& query) {
@@ -162,7 +128,7 @@ std::vector<std::string> parse(std::string_view text) {
     if (!cleaned.isEmpty()) names.push_back(utf8(cleaned));
   };
   int32_t pieceStart = 0;
-  for (const Character character : charactersOf(whole)) {
+  for (const Grapheme character : graphemesOf(whole)) {
     if (!isComma(whole, character) && !isLineBreak(whole, character)) continue;
     takePiece(pieceStart, character.start);
     pieceStart = character.limit;

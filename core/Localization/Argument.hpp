@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tallowmere::L10n {
@@ -13,7 +14,8 @@ struct Argument {
   std::variant<std::int64_t, std::string> value;
 
   static Argument count(std::string name, std::int64_t value) { return {std::move(name), value}; }
-  static Argument text(std::string name, std::string value) { return {std::move(name), std::move(value)}; }
+  // The words are copied, so a view of any text will do.
+  static Argument text(std::string name, std::string_view value) { return {std::move(name), std::string(value)}; }
   bool operator==(const Argument&) const = default;
 };
 

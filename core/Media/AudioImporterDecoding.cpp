@@ -13,6 +13,7 @@ extern "C" {
 
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Media/AudioImporter.hpp"
+#include "core/Media/LocalMediaInput.hpp"
 #include "packages/formats/OutsideTime.hpp"
 
 namespace tallowmere::AudioImporter {
@@ -37,18 +38,12 @@ using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 
 // Opens a plain file with the demuxer of its kind only, and reads its stream facts.
 Input openMedia(const Path& file) {
-  const char* name = demuxerFor(kindOf(file));
-  const AVInputFormat* demuxer = name ? av_find_input_format(name) : nullptr;
+  const char* demuxer = demuxerFor(kindOf(file));
   if (!demuxer) return nullptr;
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", name, 0);
   AVFormatContext* format = nullptr;
   // "file:" keeps a path with a colon in it from naming another protocol.
   const std::string url = "file:" + file.string();
-  const int opened = avformat_open_input(&format, url.c_str(), demuxer, &options);
-  av_dict_free(&options);
-  if (opened < 0) return nullptr;
+  if (LocalMediaInput::open(format, url.c_str(), demuxer) < 0) return nullptr;
   Input input(format);
   if (avformat_find_stream_info(format, nullptr) < 0) return nullptr;
   return input;

@@ -1,11 +1,12 @@
 #include "core/Meeting/Initials.hpp"
+#include "core/Formatting/Graphemes.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 
-#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <memory>
+#include <vector>
 
 namespace tallowmere::Initials {
 namespace {
@@ -14,13 +15,8 @@ bool isSpace(UChar32 c) { return u_isUWhiteSpace(c); }
 
 // The first grapheme of a word, so "É" written as E and a combining accent stays whole.
 icu::UnicodeString firstCharacter(const icu::UnicodeString& word) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> graphemes(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return word.tempSubString(0, word.moveIndex32(0, 1));
-  graphemes->setText(word);
-  const int32_t end = graphemes->following(0);
-  return word.tempSubString(0, end == icu::BreakIterator::DONE ? word.length() : end);
+  const std::vector<Grapheme> characters = graphemesOf(word);
+  return characters.empty() ? icu::UnicodeString() : word.tempSubString(0, characters.front().limit);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "core/Meeting/ScreenshotNames.hpp"
 
-#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
-#include <memory>
-
 #include "core/Formats/Attendees.hpp"
+#include "core/Formatting/Graphemes.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere::ScreenshotNames {
@@ -28,17 +26,7 @@ void addRemarks(const icu::UnicodeString& inner, std::vector<std::string>& brack
   }
 }
 
-int characterCount(const std::string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  const icu::UnicodeString wide = unicode(text);
-  if (U_FAILURE(status) || !characters) return wide.countChar32();
-  characters->setText(wide);
-  int count = 0;
-  while (characters->next() != icu::BreakIterator::DONE) ++count;
-  return count;
-}
+int characterCount(const std::string& text) { return static_cast<int>(graphemesOf(unicode(text)).size()); }
 
 bool hasLetter(const std::string& text) {
   const icu::UnicodeString wide = unicode(text);

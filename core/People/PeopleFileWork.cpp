@@ -1,6 +1,7 @@
 #include "core/People/PeopleFileWork.hpp"
 
 #include <map>
+#include <utility>
 
 #include "core/People/PeopleHolds.hpp"
 #include "core/People/PeopleListRestore.hpp"
@@ -77,29 +78,30 @@ std::optional<Written> write(PeopleRecordFiles& files, PeopleActJournal& journal
   return written;
 }
 
+// Puts `list` in place of the one a read document holds and stamps the moment; answers the list it
+// held, nothing when the document could not be read.
+template <typename Document, typename List>
+std::optional<List> replaceList(std::optional<Document>& document, List Document::*held, const List& list,
+                                const Timestamp& moment) {
+  if (!document) return std::nullopt;
+  List before = std::exchange((*document).*held, list);
+  document->updatedAt = moment;
+  return before;
+}
+
 // Sets the given lists on the folder's documents as they are now; absent documents where a list
 // is not given or the document cannot be read.
 Planned withLists(PeopleRecordFiles& files, const PeopleFiles& lists, const Timestamp& moment, bool& unreadable) {
   Planned plan{lists.folder, std::nullopt, std::nullopt, {lists.folder, std::nullopt, std::nullopt}};
   if (lists.names) {
     plan.transcript = files.readTranscript(lists.folder);
-    if (plan.transcript) {
-      plan.before.names = plan.transcript->names;
-      plan.transcript->names = *lists.names;
-      plan.transcript->updatedAt = moment;
-    } else {
-      unreadable = true;
-    }
+    plan.before.names = replaceList(plan.transcript, &Transcript::names, *lists.names, moment);
+    if (!plan.transcript) unreadable = true;
   }
   if (lists.attendees) {
     plan.details = files.readDetails(lists.folder);
-    if (plan.details) {
-      plan.before.attendees = plan.details->attendees;
-      plan.details->attendees = *lists.attendees;
-      plan.details->updatedAt = moment;
-    } else {
-      unreadable = true;
-    }
+    plan.before.attendees = replaceList(plan.details, &RecordingDetails::attendees, *lists.attendees, moment);
+    if (!plan.details) unreadable = true;
   }
   return plan;
 }

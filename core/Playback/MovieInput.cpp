@@ -3,18 +3,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 }
+
+#include "core/Media/LocalMediaInput.hpp"
 
 namespace tallowmere::MovieInput {
 
 int openVideo(const std::filesystem::path& path, AVFormatContext*& format) {
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", "mov", 0);
-  const int opened = avformat_open_input(&format, path.c_str(), av_find_input_format("mp4"), &options);
-  av_dict_free(&options);
-  if (opened < 0) return -1;
+  if (LocalMediaInput::open(format, path.c_str(), "mov") < 0) return -1;
   if (avformat_find_stream_info(format, nullptr) < 0) {
     avformat_close_input(&format);
     return -1;

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "core/Capture/CAFWriter.hpp"
+#include "core/Media/LocalMediaInput.hpp"
 
 namespace tallowmere {
 
@@ -92,14 +93,8 @@ std::expected<std::unique_ptr<TrackReader>, TrackReader::Failure> TrackReader::o
   std::unique_ptr<TrackReader> reader(new TrackReader());
   reader->decoding_ = std::make_unique<Decoding>();
   Decoding& d = *reader->decoding_;
-  const AVInputFormat* caf = av_find_input_format("caf");
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", "caf", 0);
-  const int opened = avformat_open_input(&d.format, url.c_str(), caf, &options);
-  av_dict_free(&options);
   // The CAF header says all there is to know; probing the stream would only estimate its length.
-  if (opened < 0) return std::unexpected(Failure::cannotOpen);
+  if (LocalMediaInput::open(d.format, url.c_str(), "caf") < 0) return std::unexpected(Failure::cannotOpen);
   d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (d.stream < 0) return std::unexpected(Failure::cannotOpen);
   const AVCodecParameters* parameters = d.format->streams[d.stream]->codecpar;

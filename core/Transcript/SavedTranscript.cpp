@@ -3,7 +3,6 @@
 #include "base/Base64.hpp"
 #include "base/Files.hpp"
 #include "core/Formats/PlainFileName.hpp"
-#include "core/Transcript/NameText.hpp"
 #include "packages/formats/FieldList.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/VersionedFile.hpp"
@@ -28,28 +27,7 @@ std::map<base::UUID, std::string> SavedTranscript::presentNames() const {
 }
 
 void SavedTranscript::choose(const Choice& choice, const base::UUID& voiceID, const Timestamp& at) {
-  for (auto& entry : names) {
-    if (entry.voiceID == voiceID && entry.isLive()) {
-      entry.deletedAt = at;
-      entry.updatedAt = at;
-    }
-  }
-  auto append = [&](std::string name, bool notParticipant) {
-    names.push_back({.id = base::UUID::random(),
-                     .createdAt = at,
-                     .updatedAt = at,
-                     .deletedAt = std::nullopt,
-                     .voiceID = voiceID,
-                     .name = std::move(name),
-                     .notParticipant = notParticipant,
-                     .personID = std::nullopt});
-  };
-  if (std::holds_alternative<Choice::NotParticipant>(choice.value)) {
-    append("", true);
-  } else if (const auto* named = std::get_if<Choice::Named>(&choice.value)) {
-    auto name = NameText::trimmed(named->name);
-    if (!name.empty()) append(std::move(name), false);
-  }
+  chooseVoiceName(names, choice, voiceID, std::nullopt, at);
   updatedAt = at;
 }
 

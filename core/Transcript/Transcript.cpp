@@ -13,27 +13,6 @@ namespace tallowmere {
 
 namespace {
 
-void withdrawLive(std::vector<Transcript::Name>& names, const base::UUID& voiceID, const Timestamp& at) {
-  for (auto& entry : names) {
-    if (entry.voiceID == voiceID && entry.isLive()) {
-      entry.deletedAt = at;
-      entry.updatedAt = at;
-    }
-  }
-}
-
-Transcript::Name newEntry(const base::UUID& voiceID, std::string name, bool notParticipant,
-                          std::optional<base::UUID> personID, const Timestamp& at) {
-  return {.id = base::UUID::random(),
-          .createdAt = at,
-          .updatedAt = at,
-          .deletedAt = std::nullopt,
-          .voiceID = voiceID,
-          .name = std::move(name),
-          .notParticipant = notParticipant,
-          .personID = std::move(personID)};
-}
-
 // The last live entry of a voice in list order, if any.
 Transcript::Name* lastLive(std::vector<Transcript::Name>& names, const base::UUID& voiceID) {
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
@@ -159,13 +138,7 @@ double Transcript::missingSeconds() const {
 
 void Transcript::choose(const Choice& choice, const base::UUID& voiceID, const std::optional<base::UUID>& personID,
                         const Timestamp& at) {
-  withdrawLive(names, voiceID, at);
-  if (std::holds_alternative<Choice::NotParticipant>(choice.value)) {
-    names.push_back(newEntry(voiceID, "", true, std::nullopt, at));
-  } else if (const auto* named = std::get_if<Choice::Named>(&choice.value)) {
-    auto name = NameText::trimmed(named->name);
-    if (!name.empty()) names.push_back(newEntry(voiceID, std::move(name), false, personID, at));
-  }
+  chooseVoiceName(names, choice, voiceID, personID, at);
   updatedAt = at;
 }
 
@@ -179,9 +152,7 @@ bool Transcript::writeUserName(const std::string& name, bool onlyWhereAbsent, co
       if (onlyWhereAbsent) continue;
       if (!last->notParticipant && !last->personID && NameText::canonicallyEqual(last->name, cleaned)) continue;
     }
-    withdrawLive(names, voice.id, at);
-    auto written = NameText::trimmed(cleaned);
-    if (!written.empty()) names.push_back(newEntry(voice.id, std::move(written), false, std::nullopt, at));
+    chooseVoiceName(names, Choice::name(cleaned), voice.id, std::nullopt, at);
     updatedAt = at;
     changed = true;
   }
@@ -199,9 +170,7 @@ void Transcript::receivedFromSender(const std::string& senderName, const Timesta
       }
       continue;
     }
-    withdrawLive(names, voice.id, at);
-    auto name = NameText::trimmed(senderName);
-    if (!name.empty()) names.push_back(newEntry(voice.id, std::move(name), false, std::nullopt, at));
+    chooseVoiceName(names, Choice::name(senderName), voice.id, std::nullopt, at);
   }
   updatedAt = at;
 }

@@ -1,22 +1,18 @@
 #include "core/TranscriptOutput/TranscriptFile.hpp"
 
 #include <fcntl.h>
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 #include "base/FolderSync.hpp"
 #include "base/UUID.hpp"
+#include "core/Formatting/Graphemes.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 #include "core/Transcript/NameText.hpp"
 
@@ -27,31 +23,12 @@ namespace {
 constexpr std::size_t longestTail = std::string_view(" (9999)").size() + suffix.size();
 constexpr int lastNumber = 9999;
 
-icu::BreakIterator& characters(const icu::UnicodeString& text) {
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !made) {
-      std::fprintf(stderr, "TranscriptFile: ICU has no grapheme break rules\n");
-      std::abort();
-    }
-    return made;
-  }();
-  iterator->setText(text);
-  return *iterator;
-}
-
 // Each user-perceived character of a UTF-8 text, in UTF-8.
 std::vector<std::string> charactersOf(std::string_view text) {
-  icu::UnicodeString wide = unicode(text);
+  const icu::UnicodeString wide = unicode(text);
   std::vector<std::string> out;
-  icu::BreakIterator& iterator = characters(wide);
-  int32_t start = iterator.first();
-  for (int32_t limit = iterator.next(); limit != icu::BreakIterator::DONE; limit = iterator.next()) {
-    out.push_back(utf8(wide.tempSubStringBetween(start, limit)));
-    start = limit;
-  }
+  for (const Grapheme character : graphemesOf(wide))
+    out.push_back(utf8(wide.tempSubStringBetween(character.start, character.limit)));
   return out;
 }
 

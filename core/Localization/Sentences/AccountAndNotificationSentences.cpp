@@ -52,13 +52,12 @@ std::string accountKeySpoken(const Strings& strings, std::string_view key) {
 std::string syncSendingRecordings(const Strings& strings, std::int64_t count, std::string_view left) {
   return strings.fill(syncSendingRecordingsFormat,
                       {A::text("recordings", strings.fill(syncRecordingsCountFormat, {A::count("count", count)})),
-                       A::text("left", std::string(left))});
+                       A::text("left", left)});
 }
 
 std::string myReportsSent(const Strings& strings, std::string_view title, std::string_view date,
                           std::string_view status) {
-  return strings.fill(myReportsSentFormat, {A::text("title", std::string(title)), A::text("date", std::string(date)),
-                                            A::text("status", std::string(status))});
+  return strings.fill(myReportsSentFormat, {A::text("title", title), A::text("date", date), A::text("status", status)});
 }
 
 std::string notificationFailedBody(const Strings& strings, TranscriptionFailureReason reason, std::string_view name) {
@@ -89,7 +88,7 @@ std::string notificationFailedBody(const Strings& strings, TranscriptionFailureR
       key = notificationOtherFormat;
       break;
   }
-  return strings.fill(key, {A::text("name", std::string(name))});
+  return strings.fill(key, {A::text("name", name)});
 }
 
 }  // namespace tallowmere::L10n

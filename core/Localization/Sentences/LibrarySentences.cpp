@@ -7,40 +7,38 @@ namespace {
 
 using A = Argument;
 
-std::string text(std::string_view value) { return std::string(value); }
-
 }  // namespace
 
 std::string dayHeading(const Strings& strings, std::string_view day, std::int64_t count, std::string_view length) {
   return strings.fill(
       dayHeadingFormat,
-      {A::text("day", text(day)), A::text("count", strings.fill(dayHeadingCountFormat, {A::count("count", count)})),
-       A::text("length", text(length))});
+      {A::text("day", day), A::text("count", strings.fill(dayHeadingCountFormat, {A::count("count", count)})),
+       A::text("length", length)});
 }
 
 std::string lanesLabel(const Strings& strings, std::int64_t voices, std::string_view length) {
-  return strings.fill(lanesLabelFormat,
-                      {A::text("voices", strings.fill(libraryPeopleFormat, {A::count("count", voices)})),
-                       A::text("length", text(length))});
+  return strings.fill(
+      lanesLabelFormat,
+      {A::text("voices", strings.fill(libraryPeopleFormat, {A::count("count", voices)})), A::text("length", length)});
 }
 
 std::string libraryTurnSpoken(const Strings& strings, std::string_view time, std::string_view speaker,
                               std::string_view words) {
   return strings.fill(libraryTurnSpokenFormat,
-                      {A::text("time", text(time)), A::text("speaker", text(speaker)), A::text("text", text(words))});
+                      {A::text("time", time), A::text("speaker", speaker), A::text("text", words)});
 }
 
 std::string joinSpoken(const Strings& strings, std::string_view time, std::string_view title,
                        std::string_view recorded) {
-  return strings.fill(joinSpokenFormat, {A::text("time", text(time)), A::text("title", text(title)),
-                                         A::text("recorded", text(recorded))});
+  return strings.fill(joinSpokenFormat,
+                      {A::text("time", time), A::text("title", title), A::text("recorded", recorded)});
 }
 
 std::string libraryGap(const Strings& strings, std::string_view length, std::optional<RecordingSource> source) {
   FormatKey key = libraryGapFormat;
   if (source == RecordingSource::microphone) key = libraryGapMicrophoneFormat;
   if (source == RecordingSource::system) key = libraryGapSystemFormat;
-  return strings.fill(key, {A::text("length", text(length))});
+  return strings.fill(key, {A::text("length", length)});
 }
 
 std::string screenSize(const Strings& strings, std::int64_t width, std::int64_t height, std::int64_t rate) {
@@ -61,12 +59,12 @@ std::string factsPaneMicrophoneReturned(const Strings& strings, const std::vecto
 
 std::string stats(const Strings& strings, std::int64_t turns, std::string_view length) {
   return strings.fill(statsFormat, {A::text("turns", strings.fill(turnsFormat, {A::count("count", turns)})),
-                                    A::text("length", text(length))});
+                                    A::text("length", length)});
 }
 
 std::string announceRenamed(const Strings& strings, std::int64_t turns, std::string_view name) {
-  return strings.fill(announceRenamedFormat, {A::text("turns", strings.fill(turnsFormat, {A::count("count", turns)})),
-                                              A::text("name", text(name))});
+  return strings.fill(announceRenamedFormat,
+                      {A::text("turns", strings.fill(turnsFormat, {A::count("count", turns)})), A::text("name", name)});
 }
 
 std::string namingCounts(const Strings& strings, std::int64_t toName, std::int64_t toKeep) {
@@ -84,13 +82,12 @@ std::string voicesToName(const Strings& strings, std::int64_t count) {
 }
 
 std::string proposalMark(const Strings& strings, std::string_view name, const std::vector<std::string>& times) {
-  if (times.size() == 1)
-    return strings.fill(proposalOneFormat, {A::text("first", times[0]), A::text("name", text(name))});
+  if (times.size() == 1) return strings.fill(proposalOneFormat, {A::text("first", times[0]), A::text("name", name)});
   if (times.size() == 2)
     return strings.fill(proposalTwoFormat,
-                        {A::text("first", times[0]), A::text("second", times[1]), A::text("name", text(name))});
+                        {A::text("first", times[0]), A::text("second", times[1]), A::text("name", name)});
   return strings.fill(proposalManyFormat,
-                      {A::text("name", text(name)), A::text("count", strings.number(std::int64_t(times.size())))});
+                      {A::text("name", name), A::text("count", strings.number(std::int64_t(times.size())))});
 }
 
 std::string unlanded(const Strings& strings, const std::vector<std::string>& times) {

@@ -8,12 +8,10 @@ namespace {
 
 using A = Argument;
 
-A text(std::string name, std::string_view value) { return A::text(std::move(name), std::string(value)); }
-
 }  // namespace
 
 std::string summary(const Strings& strings, std::int64_t count, std::string_view what) {
-  return strings.fill(summaryCountFormat, {A::text("count", strings.number(count)), text("what", what)});
+  return strings.fill(summaryCountFormat, {A::text("count", strings.number(count)), A::text("what", what)});
 }
 
 std::string unmarked(const Strings& strings, const std::vector<std::string>& names) {
@@ -33,11 +31,11 @@ std::string unmarked(const Strings& strings, const std::vector<std::string>& nam
 std::string rowValue(const Strings& strings, std::int64_t count, std::int64_t level, std::string_view timeInWords) {
   std::string heard;
   if (count == 1) {
-    heard = strings.fill(rowOnceFormat, {text("time", timeInWords)});
+    heard = strings.fill(rowOnceFormat, {A::text("time", timeInWords)});
   } else if (count == 2) {
-    heard = strings.fill(rowTwiceFormat, {text("time", timeInWords)});
+    heard = strings.fill(rowTwiceFormat, {A::text("time", timeInWords)});
   } else {
-    heard = strings.fill(rowTimesFormat, {A::text("count", strings.number(count)), text("time", timeInWords)});
+    heard = strings.fill(rowTimesFormat, {A::text("count", strings.number(count)), A::text("time", timeInWords)});
   }
   return heard + strings.words(level >= 3 ? rowPhrase3 : level == 2 ? rowPhrase2 : rowPhrase1);
 }
@@ -67,13 +65,13 @@ std::string heardLine(const Strings& strings, std::string_view name, std::int64_
                       const MarkSampling::Outcome& outcome) {
   std::string line;
   if (!std::holds_alternative<MarkSampling::LevelReached>(outcome)) {
-    line = strings.fill(confirmAgainFormat, {text("name", name)});
+    line = strings.fill(confirmAgainFormat, {A::text("name", name)});
   } else if (count == 1) {
-    line = strings.fill(confirmOnceFormat, {text("name", name)});
+    line = strings.fill(confirmOnceFormat, {A::text("name", name)});
   } else if (count == 2) {
-    line = strings.fill(confirmTwiceFormat, {text("name", name)});
+    line = strings.fill(confirmTwiceFormat, {A::text("name", name)});
   } else {
-    line = strings.fill(confirmTimesFormat, {text("name", name), A::text("count", strings.number(count))});
+    line = strings.fill(confirmTimesFormat, {A::text("name", name), A::text("count", strings.number(count))});
   }
   if (const auto phrase = linePhrase(strings, outcome)) line += " " + *phrase;
   return line;
@@ -81,7 +79,7 @@ std::string heardLine(const Strings& strings, std::string_view name, std::int64_
 
 std::string you(const Strings& strings, std::string_view name) {
   if (name.empty()) return strings.words(youFallback);
-  return strings.fill(youFormat, {text("name", name)});
+  return strings.fill(youFormat, {A::text("name", name)});
 }
 
 std::string youSpoken(const Strings& strings, std::string_view name) {
@@ -90,7 +88,7 @@ std::string youSpoken(const Strings& strings, std::string_view name) {
 }
 
 std::string screenshotSpoken(const Strings& strings, std::string_view time, std::int64_t count) {
-  return strings.fill(screenshotSpokenFormat, {text("time", time), A::text("count", strings.number(count))});
+  return strings.fill(screenshotSpokenFormat, {A::text("time", time), A::text("count", strings.number(count))});
 }
 
 AroundGlyph aroundGlyph(std::string_view sentence) {

@@ -7,23 +7,25 @@ namespace {
 
 using A = Argument;
 
-A mergeText(std::string name, std::string_view value) { return A::text(std::move(name), std::string(value)); }
-
 // Three texts in the order the key takes them.
 std::string three(const Strings& strings, FormatKey key, const char* first, std::string_view a, const char* second,
                   std::string_view b, const char* third, std::string_view c) {
-  return strings.fill(key, {mergeText(first, a), mergeText(second, b), mergeText(third, c)});
+  return strings.fill(key, {A::text(first, a), A::text(second, b), A::text(third, c)});
+}
+
+// How far a merge has come, in the locale's digits.
+std::string progress(const Strings& strings, FormatKey key, std::int64_t joined, std::int64_t of) {
+  return strings.fill(key, {A::text("joined", strings.number(joined)), A::text("of", strings.number(of))});
 }
 
 }  // namespace
 
 std::string merging(const Strings& strings, std::int64_t joined, std::int64_t of) {
-  return strings.fill(mergingFormat, {A::text("joined", strings.number(joined)), A::text("of", strings.number(of))});
+  return progress(strings, mergingFormat, joined, of);
 }
 
 std::string mergeProgressFacts(const Strings& strings, std::int64_t joined, std::int64_t of) {
-  return strings.fill(mergeProgressFactsFormat,
-                      {A::text("joined", strings.number(joined)), A::text("of", strings.number(of))});
+  return progress(strings, mergeProgressFactsFormat, joined, of);
 }
 
 std::optional<std::string> mergeRefusal(const Strings& strings, const std::optional<MergeRefusal>& refusal) {
@@ -39,15 +41,15 @@ std::optional<std::string> mergeRefusal(const Strings& strings, const std::optio
 }
 
 std::string mergeMessage(const Strings& strings, std::string_view title, std::string_view length, std::int64_t count) {
-  return strings.fill(mergeMessageFormat, {mergeText("title", title), mergeText("length", length),
-                                           A::text("count", strings.number(count))}) +
+  return strings.fill(mergeMessageFormat,
+                      {A::text("title", title), A::text("length", length), A::text("count", strings.number(count))}) +
          " " + strings.words(mergeUndo);
 }
 
 std::string exportAllSummary(const Strings& strings, std::int64_t records, std::string_view size) {
-  return strings.fill(exportAllSummaryFormat,
-                      {A::text("records", strings.fill(exportAllRecordsFormat, {A::count("count", records)})),
-                       mergeText("size", size)});
+  return strings.fill(
+      exportAllSummaryFormat,
+      {A::text("records", strings.fill(exportAllRecordsFormat, {A::count("count", records)})), A::text("size", size)});
 }
 
 std::string exportAllDownloading(const Strings& strings, std::string_view title, std::string_view done,
@@ -58,15 +60,15 @@ std::string exportAllDownloading(const Strings& strings, std::string_view title,
 std::string exportAllStoppedWhere(const Strings& strings, std::int64_t written, std::string_view folder,
                                   std::string_view in) {
   if (written == 0)
-    return strings.fill(exportAllStoppedWhereNoneFormat, {mergeText("folder", folder), mergeText("in", in)});
+    return strings.fill(exportAllStoppedWhereNoneFormat, {A::text("folder", folder), A::text("in", in)});
   return strings.fill(exportAllStoppedWhereFormat,
-                      {A::count("written", written), mergeText("folder", folder), mergeText("in", in)});
+                      {A::count("written", written), A::text("folder", folder), A::text("in", in)});
 }
 
 std::string peopleHeadSharing(const Strings& strings, std::int64_t shown, std::string_view people,
                               std::string_view records) {
-  return strings.fill(peopleHeadSharingFormat, {A::text("shown", strings.number(shown)), mergeText("people", people),
-                                                mergeText("records", records)});
+  return strings.fill(peopleHeadSharingFormat, {A::text("shown", strings.number(shown)), A::text("people", people),
+                                                A::text("records", records)});
 }
 
 std::string peopleLineRenamed(const Strings& strings, std::string_view from, std::string_view to,

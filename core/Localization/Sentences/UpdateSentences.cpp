@@ -14,7 +14,7 @@ using A = Argument;
 
 std::string updatesLine(const Strings& strings, const UpdatesLine& line, std::string_view version,
                         std::string_view build) {
-  std::vector<Argument> arguments{A::text("version", std::string(version)), A::text("build", std::string(build))};
+  std::vector<Argument> arguments{A::text("version", version), A::text("build", build)};
   auto withDate = [&](FormatKey key, UpdatesLine::Moment at) {
     arguments.push_back(A::text("date", strings.relativeDateAndTime(at)));
     return strings.fill(key, arguments);
@@ -40,7 +40,7 @@ std::string updateFailed(const Strings& strings, UpdateFailureCode code, std::st
                          std::string_view keeping) {
   const auto key =
       code == UpdateFailureCode::signatureInvalid ? updateSignatureInvalidFormat : updateDownloadFailedFormat;
-  return strings.fill(key, {A::text("to", std::string(to)), A::text("keeping", std::string(keeping))});
+  return strings.fill(key, {A::text("to", to), A::text("keeping", keeping)});
 }
 
 std::string updatesBetaSince(const Strings& strings, Strings::Moment since) {
@@ -48,20 +48,18 @@ std::string updatesBetaSince(const Strings& strings, Strings::Moment since) {
 }
 
 std::string updateWindowDetail(const Strings& strings, std::string_view version, std::string_view build) {
-  return strings.fill(updateWindowDetailFormat,
-                      {A::text("version", std::string(version)), A::text("build", std::string(build))});
+  return strings.fill(updateWindowDetailFormat, {A::text("version", version), A::text("build", build)});
 }
 
 std::string aboutVersion(const Strings& strings, std::string_view version, std::string_view build) {
-  return strings.fill(aboutVersionFormat,
-                      {A::text("version", std::string(version)), A::text("build", std::string(build))});
+  return strings.fill(aboutVersionFormat, {A::text("version", version), A::text("build", build)});
 }
 
 std::string notesEntry(const Strings& strings, std::string_view version, std::int64_t build, std::string_view date) {
   auto day = marlowgate::OutsideTime::fromDay(date.substr(0, 10));
   const auto dateText = day ? strings.longDate(*day, Strings::Zone::utc) : std::string(date);
-  return strings.fill(notesEntryFormat, {A::text("version", std::string(version)),
-                                         A::text("build", std::to_string(build)), A::text("date", dateText)});
+  return strings.fill(notesEntryFormat, {A::text("version", version), A::text("build", std::to_string(build)),
+                                         A::text("date", dateText)});
 }
 
 }  // namespace tallowmere::L10n

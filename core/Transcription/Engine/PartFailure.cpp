@@ -8,6 +8,14 @@ PartFailure PartFailure::of(const std::optional<ClientFailure>& failure, int att
   PartFailure p;
   p.failure.attempts = attempts;
   auto unreachable = throughTheMaker ? ErrorCode::engineServiceUnreachable : ErrorCode::engineUnreachable;
+  // The maker's service turned the part away for a reason the person must act on: the job waits
+  // under that hold, and the log says first what the service answered.
+  auto refusedByTheService = [&p](Hold hold, int status) {
+    p.failure.code = ErrorCode::engineServiceRefused;
+    p.failure.hold = hold;
+    p.loggedFirst = ErrorCode::engineServiceRefused;
+    p.loggedStatus = status;
+  };
   if (!failure) {
     p.failure.code = unreachable;
     return p;
@@ -34,16 +42,10 @@ PartFailure PartFailure::of(const std::optional<ClientFailure>& failure, int att
       p.loggedFirst = ErrorCode::engineBadReply;
       break;
     case Kind::signedOut:
-      p.failure.code = ErrorCode::engineServiceRefused;
-      p.failure.hold = Hold::signedOut;
-      p.loggedFirst = ErrorCode::engineServiceRefused;
-      p.loggedStatus = 401;
+      refusedByTheService(Hold::signedOut, 401);
       break;
     case Kind::notOffered:
-      p.failure.code = ErrorCode::engineServiceRefused;
-      p.failure.hold = Hold::notOffered;
-      p.loggedFirst = ErrorCode::engineServiceRefused;
-      p.loggedStatus = 403;
+      refusedByTheService(Hold::notOffered, 403);
       break;
     case Kind::allowanceUsed:
       p.failure.code = ErrorCode::engineAllowanceUsed;
