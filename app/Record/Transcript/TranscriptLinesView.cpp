@@ -135,7 +135,7 @@ bool TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     draftVoice_ = library_->namingField().editingVoice.get();
     draftSeen_ = draftVoice_ ? library_->namingField().draft.get() : std::string();
     unmeasured_.clear();
-    registerSoon();
+    registerSoon_.ask();
     tellSelected();
     return true;
   }
@@ -188,7 +188,7 @@ bool TranscriptLinesView::refreshDraft() {
   if (delegate_->forgetRows(inSight, true)) scheduleDelayedItemsLayout();
   for (int row : inSight) viewport()->update(visualRect(model_->index(row)));
   if (!unmeasured_.empty()) measureLater_->start();
-  registerSoon();  // the labels' frames follow their new width
+  registerSoon_.ask();  // the labels' frames follow their new width
   return true;
 }
 
@@ -285,7 +285,7 @@ void TranscriptLinesView::scrollToLine(std::int64_t index) {
 void TranscriptLinesView::resizeEvent(QResizeEvent* event) {
   if (delegate_->setWidth(viewport()->width())) scheduleDelayedItemsLayout();
   QListView::resizeEvent(event);
-  registerSoon();
+  registerSoon_.ask();
 }
 
 void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
@@ -296,7 +296,7 @@ void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
 
 void TranscriptLinesView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
-  registerSoon();
+  registerSoon_.ask();
 }
 
 std::optional<LibraryDrops::Target> TranscriptLinesView::turnTarget(QPoint at) const {
@@ -374,16 +374,7 @@ void TranscriptLinesView::dropEvent(QDropEvent* event) {
 
 void TranscriptLinesView::paintEvent(QPaintEvent* event) {
   QListView::paintEvent(event);
-  registerSoon();
-}
-
-void TranscriptLinesView::registerSoon() {
-  if (registerPending_) return;
-  registerPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    registerPending_ = false;
-    registerRows();
-  });
+  registerSoon_.ask();
 }
 
 void TranscriptLinesView::registerRows() {
