@@ -22,6 +22,7 @@
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Record/Transcript/TurnMenu.hpp"
+#include "app/UI/CopyDrop.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -343,14 +344,7 @@ void TranscriptLinesView::dragEnterEvent(QDragEnterEvent* event) {
   event->acceptProposedAction();
 }
 
-void TranscriptLinesView::dragMoveEvent(QDragMoveEvent* event) {
-  if (dragAt(*event)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+void TranscriptLinesView::dragMoveEvent(QDragMoveEvent* event) { answerCopyDrop(*event, dragAt(*event)); }
 
 void TranscriptLinesView::dragLeaveEvent(QDragLeaveEvent* event) {
   dragTurn_.reset();
@@ -367,9 +361,7 @@ void TranscriptLinesView::dropEvent(QDropEvent* event) {
       accepted ? library_->media().drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
   library_->media().drops->dragEnded();
   showOutline();
-  if (taken == 0) return event->ignore();
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  answerCopyDrop(*event, taken > 0);
 }
 
 void TranscriptLinesView::paintEvent(QPaintEvent* event) {
