@@ -16,6 +16,7 @@
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -176,12 +177,7 @@ void AccountTab::build(const Shape& shape) {
   sharingShown_.reset();
   sync_ = nullptr;
   devices_ = nullptr;
-  if (blocks_) {
-    column_->removeWidget(blocks_);
-    blocks_->hide();
-    blocks_->setParent(nullptr);
-    blocks_->deleteLater();
-  }
+  if (blocks_) retireWidget(*blocks_, column_);
   blocks_ = new QWidget(this);
   columnOn(blocks_, 14);
   column_->insertWidget(0, blocks_);

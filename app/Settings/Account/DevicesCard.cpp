@@ -11,6 +11,7 @@
 #include "app/Settings/Account/DeviceSymbol.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -76,12 +77,7 @@ void DevicesCard::update() {
 }
 
 void DevicesCard::build(const std::vector<AccountDevice>& devices) {
-  if (rows_) {
-    column_->removeWidget(rows_);
-    rows_->hide();
-    rows_->setParent(nullptr);
-    rows_->deleteLater();
-  }
+  if (rows_) retireWidget(*rows_, column_);
   auto* card = new SettingsCard(look_, 0);
   const auto made = DeviceRows::of(devices);
   auto [list, stack] = columnWidget(0);
