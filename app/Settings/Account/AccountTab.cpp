@@ -393,13 +393,7 @@ void AccountTab::updateTexts() {
 }
 
 QPushButton* AccountTab::small(L10n::Key words, const char* identifier, std::function<void()> action) {
-  auto* button = new QPushButton(look_.words(words));
-  button->setObjectName(identifier);
-  button->setAutoDefault(false);
-  smallBordered(button, look_);
-  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-  return button;
+  return smallButton(look_, look_.words(words), identifier, *this, std::move(action));
 }
 
 QWidget* AccountTab::notice(const QString& words, const char* identifier) {
