@@ -1,7 +1,6 @@
 #include "app/FactsPane/FactsPane.hpp"
 
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/FactsPane/FactViews.hpp"
@@ -48,9 +47,9 @@ FactsPane::FactsPane(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   body_ = new QVBoxLayout;
   body_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(body_, 1);
-  observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon_.ask(); }));
   // The speakers pane shows the voice being named and offers its suggestions.
-  observations_.push_back(library_->namingField().changeNotifier().observe([this] { refreshSoon(); }));
+  observations_.push_back(library_->namingField().changeNotifier().observe([this] { refreshSoon_.ask(); }));
   refresh();
 }
 
@@ -58,15 +57,6 @@ FactsPane::~FactsPane() = default;
 
 FactsPaneTab FactsPane::tab() const { return tabs_.current(library_->factsPaneView.get()); }
 QWidget* FactsPane::content() const { return content_; }
-
-void FactsPane::refreshSoon() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
-}
 
 void FactsPane::choose(int position) {
   const auto tab = FactsPaneTabs::at(position);

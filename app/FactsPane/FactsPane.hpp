@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/FactsPane/RecordFactsView.hpp"
+#include "app/UI/CoalescedCall.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -64,7 +65,6 @@ class FactsPane final : public QWidget {
  private:
   void choose(int position);
   void showContent(QWidget* content);
-  void refreshSoon();
 
   std::shared_ptr<LibraryModel> library_;
   const L10n::Strings& strings_;
@@ -85,7 +85,7 @@ class FactsPane final : public QWidget {
   // What the shown line or history was made for, so it is made again only when that changes.
   std::optional<std::string> shownKey_;
   std::vector<base::Observation> observations_;
-  bool refreshPending_ = false;
+  CoalescedCall refreshSoon_{*this, [this] { refresh(); }};
 };
 
 }  // namespace tallowmere::app

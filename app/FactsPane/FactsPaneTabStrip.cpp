@@ -4,11 +4,11 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOptionFocusRect>
 #include <memory>
 #include <vector>
 
+#include "app/UI/PaintedLeafAccessible.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -22,35 +22,25 @@ constexpr int wordGap = 6;
 constexpr int barHeight = 2;
 
 // One tab of the strip as assistive technology sees it: a radio button that presses to choose.
-class TabStripRadio final : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabStripRadio final : public PaintedLeafAccessible<FactsPaneTabStrip>, public QAccessibleActionInterface {
  public:
-  TabStripRadio(FactsPaneTabStrip* strip, int index) : strip_(strip), index_(index) {}
-  bool isValid() const override { return strip_ != nullptr; }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return strip_ ? QAccessible::queryAccessibleInterface(strip_) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  TabStripRadio(FactsPaneTabStrip* strip, int index) : PaintedLeafAccessible(strip), index_(index) {}
+  bool isValid() const override { return owner() != nullptr; }
   QString text(QAccessible::Text t) const override {
-    if (!strip_ || t != QAccessible::Name || index_ >= strip_->words().size()) return {};
-    return strip_->words().at(index_);
+    if (!owner() || t != QAccessible::Name || index_ >= owner()->words().size()) return {};
+    return owner()->words().at(index_);
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
-    if (!strip_) return {};
-    const QRect local = strip_->third(index_);
-    return QRect(strip_->mapToGlobal(local.topLeft()), local.size());
+    if (!owner()) return {};
+    const QRect local = owner()->third(index_);
+    return QRect(owner()->mapToGlobal(local.topLeft()), local.size());
   }
   QAccessible::Role role() const override { return QAccessible::RadioButton; }
   QAccessible::State state() const override {
     QAccessible::State s;
     s.checkable = true;
-    s.checked = strip_ && strip_->selected() == index_;
-    s.invisible = !strip_ || !strip_->isVisible();
+    s.checked = owner() && owner()->selected() == index_;
+    s.invisible = !owner() || !owner()->isVisible();
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType type) override {
@@ -58,12 +48,11 @@ class TabStripRadio final : public QAccessibleInterface, public QAccessibleActio
   }
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
-    if (strip_ && name == pressAction() && strip_->choose) strip_->choose(index_);
+    if (owner() && name == pressAction() && owner()->choose) owner()->choose(index_);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<FactsPaneTabStrip> strip_;
   int index_;
 };
 

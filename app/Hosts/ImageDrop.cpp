@@ -8,6 +8,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include "app/UI/CopyDrop.hpp"
+
 namespace tallowmere::app {
 namespace ImageDrop {
 namespace {
@@ -88,13 +90,9 @@ std::optional<QByteArray> read(const QMimeData& data) {
 ImageDropView::ImageDropView(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
 
 void ImageDropView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!event->mimeData() || !ImageDrop::carriesImage(*event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  emit draggedOver(true);
+  const bool carriesImage = event->mimeData() && ImageDrop::carriesImage(*event->mimeData());
+  answerCopyDrop(*event, carriesImage);
+  if (carriesImage) emit draggedOver(true);
 }
 
 void ImageDropView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -105,13 +103,8 @@ void ImageDropView::dragLeaveEvent(QDragLeaveEvent* event) {
 void ImageDropView::dropEvent(QDropEvent* event) {
   emit draggedOver(false);
   auto bytes = event->mimeData() ? ImageDrop::read(*event->mimeData()) : std::nullopt;
-  if (!bytes) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  emit imageDropped(*bytes);
+  answerCopyDrop(*event, bytes.has_value());
+  if (bytes) emit imageDropped(*bytes);
 }
 
 }  // namespace tallowmere::app

@@ -435,16 +435,15 @@ void LibraryWindow::follow(base::ChangeNotifier& notifier) {
 
 void LibraryWindow::scheduleRefresh(int delayMs, bool rowsMayDiffer) {
   rowsPending_ = rowsPending_ || rowsMayDiffer;
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(delayMs, this, [this] {
-    refreshPending_ = false;
-    const bool outside = std::exchange(rowsPending_, false);
-    // The open record follows what changed outside it: its transcript written, its transcription
-    // started, moving on or failed, its files fetched or gone.
-    if (outside && isVisible()) library_->openRecord().refreshOpen();
-    refresh(outside);
-  });
+  refreshSoon_.ask(delayMs);
+}
+
+void LibraryWindow::refreshScheduled() {
+  const bool outside = std::exchange(rowsPending_, false);
+  // The open record follows what changed outside it: its transcript written, its transcription
+  // started, moving on or failed, its files fetched or gone.
+  if (outside && isVisible()) library_->openRecord().refreshOpen();
+  refresh(outside);
 }
 
 void LibraryWindow::refresh() { refresh(true); }

@@ -11,6 +11,7 @@
 
 #include "app/Library/LibraryActions.hpp"
 #include "app/Library/LibraryLayout.hpp"
+#include "app/UI/CoalescedCall.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -139,6 +140,7 @@ class LibraryWindow final : public QMainWindow {
   void refreshSharing();
   // `rowsMayDiffer`: the notice may have changed the rows (the application model's always may).
   void scheduleRefresh(int delayMs, bool rowsMayDiffer);
+  void refreshScheduled();
   void refresh(bool readRows);
   void refreshMiddle();
   // The people and series screens (LibraryWindowPeople.cpp): made where the model has a people
@@ -195,7 +197,7 @@ class LibraryWindow final : public QMainWindow {
   LibraryWindowKeys* keys_ = nullptr;
   std::vector<base::Observation> observations_;
   std::unique_ptr<Announcer> announcer_;
-  bool refreshPending_ = false;
+  CoalescedCall refreshSoon_{*this, [this] { refreshScheduled(); }};
   bool rowsPending_ = false;
   // The library model's fields the rows depend on, as last read: a notice that changed none of
   // them (a selection, a pane) does not rebuild the rows.

@@ -15,6 +15,7 @@
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/Library/RecordRowPill.hpp"
 #include "app/Library/RecordsListModel.hpp"
+#include "app/UI/CopyDrop.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -118,12 +119,8 @@ void RecordsListView::dragEnterEvent(QDragEnterEvent* event) {
 
 // Refused while imports are not possible in this window, whatever the drag holds.
 void RecordsListView::dragMoveEvent(QDragMoveEvent* event) {
-  if (actions_.importFiles && drops_->accepts(DragReading::kinds(event->mimeData()), LibraryDrops::List{})) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  answerCopyDrop(*event,
+                 actions_.importFiles && drops_->accepts(DragReading::kinds(event->mimeData()), LibraryDrops::List{}));
 }
 
 void RecordsListView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -136,9 +133,7 @@ void RecordsListView::dropEvent(QDropEvent* event) {
   const auto taken = actions_.importFiles ? drops_->dropAudio(DragReading::localFiles(event->mimeData())) : 0;
   drops_->dragEnded();
   showInvitation();
-  if (taken == 0) return event->ignore();
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  answerCopyDrop(*event, taken > 0);
 }
 
 // The selection's ground and words follow the keyboard focus.

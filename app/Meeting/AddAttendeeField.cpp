@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/Meeting/NameBreaks.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -18,19 +19,6 @@
 namespace tallowmere::app {
 
 using namespace MeetingDrawing;
-
-namespace {
-
-// A comma or any line break ends the names typed so far.
-bool endsNames(const QString& text) {
-  for (const QChar c : text)
-    if (c == ',' || (c >= QChar(0x0A) && c <= QChar(0x0D)) || c == QChar(0x85) || c == QChar(0x2028) ||
-        c == QChar(0x2029))
-      return true;
-  return false;
-}
-
-}  // namespace
 
 AddAttendeeField::AddAttendeeField(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
   const auto& strings = context_.strings;
@@ -63,7 +51,8 @@ std::vector<std::string> AddAttendeeField::shownSuggestions() const {
 
 void AddAttendeeField::changed(const QString& text) {
   highlighted_ = 0;
-  if (endsNames(text)) {
+  // A comma or any line break ends the names typed so far.
+  if (breaksNames(text)) {
     context_.meeting.addAttendees(text.toStdString(), AttendeeMethod::typed);
     field_->clear();
     return;

@@ -37,38 +37,15 @@ void AttendeeList::refresh(bool paused) {
                                          {L10n::Argument::text("text", MeetingText::trimmed(meeting.findText()))}));
   showIf(none_, matchesNobody);
 
-  std::vector<base::UUID> order;
-  std::map<base::UUID, AttendeeRow*> kept;
-  for (const auto& row : visible) {
-    auto found = rows_.find(row.id);
-    AttendeeRow* widget = found != rows_.end() ? found->second : new AttendeeRow(context_, this);
-    if (found != rows_.end()) rows_.erase(found);
-    widget->refresh(row, paused);
-    kept[row.id] = widget;
-    order.push_back(row.id);
-  }
-  // Rows gone from the list go after this turn: one of them may be the sender of this change.
-  for (auto& [id, widget] : rows_) {
-    widget->hide();
-    widget->deleteLater();
-  }
-  rows_ = std::move(kept);
-  if (order != order_) {
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      auto* widget = rows_[order[i]];
-      column_->removeWidget(widget);
-      column_->insertWidget(int(i) + 1, widget);
-      widget->show();
-    }
-    order_ = std::move(order);
-  }
+  for (const auto& row : visible)
+    rows_.take(row.id, [this] { return new AttendeeRow(context_, this); })->refresh(row, paused);
+  rows_.settle([this](QWidget* widget, int position) {
+    column_->removeWidget(widget);
+    column_->insertWidget(position + 1, widget);  // below the line saying that nobody matches
+  });
 }
 
-std::vector<AttendeeRow*> AttendeeList::rows() const {
-  std::vector<AttendeeRow*> inOrder;
-  for (const auto& id : order_) inOrder.push_back(rows_.at(id));
-  return inOrder;
-}
+std::vector<AttendeeRow*> AttendeeList::rows() const { return rows_.inOrder(); }
 
 UserRow::UserRow(MeetingViewContext context, QWidget* parent) : QWidget(parent), context_(context) {
   setObjectName("meeting.you");

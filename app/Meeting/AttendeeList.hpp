@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QWidget>
-#include <map>
 #include <vector>
 
 #include "app/Meeting/MeetingViewContext.hpp"
+#include "app/Meeting/WidgetsById.hpp"
 #include "base/UUID.hpp"
 
 class QLabel;
@@ -27,8 +27,7 @@ class AttendeeList : public QWidget {
   MeetingViewContext context_;
   QVBoxLayout* column_;
   QLabel* none_;
-  std::map<base::UUID, AttendeeRow*> rows_;
-  std::vector<base::UUID> order_;
+  KeptWidgets<AttendeeRow> rows_;
 };
 
 // The person who records, below the attendees: their face, their name marked as theirs, and a

@@ -18,6 +18,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/MeetingPlacement.hpp"
 #include "app/Meeting/MeetingScreens.hpp"
+#include "app/Meeting/NameBreaks.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
@@ -46,14 +47,6 @@ namespace {
 constexpr double capWithoutScreen = 760;
 constexpr double capLimit = 640;
 constexpr double capFloor = 300;
-
-bool breaksNames(const QString& text) {
-  for (const QChar c : text)
-    if (c == ',' || (c >= QChar(0x0A) && c <= QChar(0x0D)) || c == QChar(0x85) || c == QChar(0x2028) ||
-        c == QChar(0x2029))
-      return true;
-  return false;
-}
 
 base::Bytes bytesOf(const QByteArray& data) { return base::Bytes(data.begin(), data.end()); }
 

@@ -152,31 +152,14 @@ ScreenshotsSection::ScreenshotsSection(MeetingViewContext context, MeetingAction
 
 void ScreenshotsSection::refresh(bool canScreenshot) {
   auto& meeting = context_.meeting;
-  std::vector<base::UUID> order;
-  std::map<base::UUID, Thumbnail*> kept;
-  for (const auto& image : meeting.screenshots().images()) {
-    auto found = shown_.find(image.id);
-    Thumbnail* thumbnail = found != shown_.end() ? found->second : new Thumbnail(context_, image.id, grid_);
-    if (found != shown_.end()) shown_.erase(found);
-    thumbnail->refresh(meeting.screenshots().screenshotURL(image), image.time ? image.time->value : 0);
-    kept[image.id] = thumbnail;
-    order.push_back(image.id);
-  }
-  for (auto& [id, thumbnail] : shown_) {
-    thumbnail->hide();
-    thumbnail->deleteLater();
-  }
-  shown_ = std::move(kept);
-  if (order != order_) {
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      auto* thumbnail = shown_[order[i]];
-      gridLayout_->removeWidget(thumbnail);
-      gridLayout_->addWidget(thumbnail, int(i / 2), int(i % 2));
-      thumbnail->show();
-    }
-    order_ = std::move(order);
-  }
-  showIf(grid_, !order_.empty());
+  for (const auto& image : meeting.screenshots().images())
+    shown_.take(image.id, [&] { return new Thumbnail(context_, image.id, grid_); })
+        ->refresh(meeting.screenshots().screenshotURL(image), image.time ? image.time->value : 0);
+  shown_.settle([this](QWidget* thumbnail, int position) {
+    gridLayout_->removeWidget(thumbnail);
+    gridLayout_->addWidget(thumbnail, position / 2, position % 2);
+  });
+  showIf(grid_, !shown_.order().empty());
 
   const auto line = Facts::line(meeting, Facts::LinePlace::screenshots);
   if (line) line_->refresh(*line);
@@ -190,10 +173,6 @@ void ScreenshotsSection::refresh(bool canScreenshot) {
   showIf(count_, kept_ > 0);
 }
 
-std::vector<ScreenshotsSection::Thumbnail*> ScreenshotsSection::thumbnails() const {
-  std::vector<Thumbnail*> inOrder;
-  for (const auto& id : order_) inOrder.push_back(shown_.at(id));
-  return inOrder;
-}
+std::vector<ScreenshotsSection::Thumbnail*> ScreenshotsSection::thumbnails() const { return shown_.inOrder(); }
 
 }  // namespace tallowmere::app

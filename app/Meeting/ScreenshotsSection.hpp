@@ -2,11 +2,12 @@
 
 #include <QWidget>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "app/Meeting/MeetingActions.hpp"
 #include "app/Meeting/MeetingViewContext.hpp"
+#include "app/Meeting/WidgetsById.hpp"
 #include "base/UUID.hpp"
 
 class QGridLayout;
@@ -36,8 +37,7 @@ class ScreenshotsSection : public QWidget {
   MeetingActions actions_;
   QWidget* grid_;
   QGridLayout* gridLayout_;
-  std::map<base::UUID, Thumbnail*> shown_;
-  std::vector<base::UUID> order_;
+  KeptWidgets<Thumbnail> shown_;
   ConfirmationLine* line_;
   QWidget* buttonRow_;
   QPushButton* take_;

@@ -2,11 +2,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 #include "app/People/PeopleListModel.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app {
@@ -15,17 +15,6 @@ namespace {
 
 constexpr int personRowPadX = 8, personRowPadY = 4, personRowGap = 8, personRowDisc = 22;
 constexpr int personPillButtonWidth = 28, personPillButtonHeight = 22;
-
-void personRowRounded(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& edge = {}) {
-  QPainterPath path;
-  path.addRoundedRect(rect, 6, 6);
-  painter.fillPath(path, fill);
-  if (edge.isValid()) {
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-  }
-}
 
 // A pencil and a bin drawn with lines, so the pill needs no icon theme.
 void personRowPencil(QPainter& painter, const QRect& r, const QColor& colour) {
@@ -119,11 +108,9 @@ void PersonRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setRenderHint(QPainter::Antialiasing);
   const bool selected = state_.selected.contains(entry.id);
   if (selected)
-    personRowRounded(*painter, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
-                     qColour(Palette::librarySelection, appearance_));
+    paintRoundedBox(*painter, option.rect, 6, qColour(Palette::librarySelection, appearance_));
   else if (state_.hoverRow == row)
-    personRowRounded(*painter, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
-                     qColour(Palette::libraryHover, appearance_));
+    paintRoundedBox(*painter, option.rect, 6, qColour(Palette::libraryHover, appearance_));
 
   const QColor label = qColour(Palette::label, appearance_);
   const QColor secondary = qColour(Palette::librarySecondaryText, appearance_);
@@ -156,8 +143,8 @@ void PersonRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->drawText(g.records, Qt::AlignLeft | Qt::AlignVCenter, texts.records);
 
   if (!g.pill.isNull()) {
-    personRowRounded(*painter, QRectF(g.pill).adjusted(0.5, 0.5, -0.5, -0.5),
-                     qColour(Palette::libraryCanvas, appearance_), qColour(Palette::libraryHairline, appearance_));
+    paintRoundedBox(*painter, g.pill, 6, qColour(Palette::libraryCanvas, appearance_),
+                    qColour(Palette::libraryHairline, appearance_));
     QColor icon = secondary;
     if (state_.hoverBlock) icon.setAlphaF(icon.alphaF() * 0.4);  // disabled
     personRowPencil(*painter, g.pillRename, icon);

@@ -3,11 +3,11 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyledItemDelegate>
 
 #include "app/People/SeriesListModel.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/People/PeopleModel.hpp"
@@ -51,11 +51,9 @@ class SeriesRowDelegate final : public QStyledItemDelegate {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool selected = view_.selected == entry.id;
-    if (selected || view_.hoverRow == index.row()) {
-      QPainterPath ground;
-      ground.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-      painter->fillPath(ground, qColour(selected ? Palette::librarySelection : Palette::libraryHover, appearance_));
-    }
+    if (selected || view_.hoverRow == index.row())
+      paintRoundedBox(*painter, option.rect, 6,
+                      qColour(selected ? Palette::librarySelection : Palette::libraryHover, appearance_));
     const QRect inner = option.rect.adjusted(seriesRowPadX, seriesRowPadY, -seriesRowPadX, -seriesRowPadY);
     const QFontMetrics nameMetrics(name_), metrics(callout_);
     const QRect link = seriesRecordsLink(option.rect, texts, callout_);

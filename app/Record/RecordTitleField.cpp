@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -100,15 +100,11 @@ void RecordTitleField::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    if (draftOf_) {
-      painter.fillPath(shape, qColour(Palette::cardFill, appearance_));
-      painter.setPen(QPen(qColour(Palette::separator, appearance_), 1));
-      painter.drawPath(shape);
-    } else if (hovering() && isEnabled()) {
-      painter.fillPath(shape, qColour(Palette::nameHoverTint, appearance_));
-    }
+    if (draftOf_)
+      paintRoundedBox(painter, rect(), 4, qColour(Palette::cardFill, appearance_),
+                      qColour(Palette::separator, appearance_));
+    else if (hovering() && isEnabled())
+      paintRoundedBox(painter, rect(), 4, qColour(Palette::nameHoverTint, appearance_));
   }
   QLineEdit::paintEvent(event);
 }

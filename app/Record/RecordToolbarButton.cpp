@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -82,11 +83,8 @@ QSize RecordToolbarButton::sizeHint() const {
 void RecordToolbarButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (isDown() || underMouse()) {
-    QPainterPath well;
-    well.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    painter.fillPath(well, qColour(isDown() ? Palette::pressedWell : Palette::libraryHover, appearance_));
-  }
+  if (isDown() || underMouse())
+    paintRoundedBox(painter, rect(), 5, qColour(isDown() ? Palette::pressedWell : Palette::libraryHover, appearance_));
   painter.setOpacity(isEnabled() ? 1.0 : 0.45);
   const double middle = height() / 2.0;
   const QRectF shape(buttonSideRoom, middle - mark / 2, mark, mark);

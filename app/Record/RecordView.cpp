@@ -182,10 +182,10 @@ RecordView::RecordView(std::shared_ptr<LibraryModel> library, const L10n::String
 
   setAutoFillBackground(true);
   setAppearance(appearance);
-  observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon(); }));
+  observations_.push_back(library_->changeNotifier().observe([this] { refreshSoon_.ask(); }));
   observations_.push_back(library_->namingField().changeNotifier().observe([this] { namingSoon(); }));
   observations_.push_back(library_->app().player().observe([this] { beatSoon(); }));
-  refreshSoon();
+  refreshSoon_.ask();
 }
 
 RecordView::~RecordView() = default;
@@ -212,17 +212,8 @@ void RecordView::setAppearance(Appearance appearance) {
   strip_->setAppearance(appearance);
 }
 
-void RecordView::refreshSoon() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
-}
-
 void RecordView::namingSoon() {
-  if (namingPending_ || refreshPending_) return;
+  if (namingPending_ || refreshSoon_.queued()) return;
   namingPending_ = true;
   QTimer::singleShot(0, this, [this] { refreshNaming(); });
 }
@@ -235,7 +226,7 @@ void RecordView::refreshNaming() {
 }
 
 void RecordView::beatSoon() {
-  if (beatPending_ || refreshPending_) return;
+  if (beatPending_ || refreshSoon_.queued()) return;
   beatPending_ = true;
   QTimer::singleShot(0, this, [this] { beat(); });
 }

@@ -10,6 +10,7 @@
 #include "app/Record/RecordNotice.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Record/Video/VideoPlaybacks.hpp"
+#include "app/UI/CoalescedCall.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/Appearance/Colour.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -78,7 +79,6 @@ class RecordView final : public QWidget {
   bool scrolledUnder() const;
 
  private:
-  void refreshSoon();
   // A change of the naming field alone: only the field, its card and the labels showing its draft
   // are read again.
   void namingSoon();
@@ -139,7 +139,7 @@ class RecordView final : public QWidget {
   std::optional<RecordNotice> shownNotice_;
   bool noticeShown_ = false;
   std::vector<base::Observation> observations_;
-  bool refreshPending_ = false;
+  CoalescedCall refreshSoon_{*this, [this] { refresh(); }};
   bool beatPending_ = false;
   bool namingPending_ = false;
 };

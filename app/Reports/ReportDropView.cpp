@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/Hosts/ImageDrop.hpp"
+#include "app/UI/CopyDrop.hpp"
 
 namespace tallowmere::app::reports {
 
@@ -77,30 +78,16 @@ bool ReportDropView::read(const QMimeData& data, QObject* receiver,
 }
 
 void ReportDropView::dragEnterEvent(QDragEnterEvent* event) {
-  if (accepts && accepts() && event->mimeData() && canTake(*event->mimeData())) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return;
-  }
-  event->ignore();
+  answerCopyDrop(*event, accepts && accepts() && event->mimeData() && canTake(*event->mimeData()));
 }
 
-void ReportDropView::dragMoveEvent(QDragMoveEvent* event) {
-  if (accepts && accepts()) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return;
-  }
-  event->ignore();
-}
+void ReportDropView::dragMoveEvent(QDragMoveEvent* event) { answerCopyDrop(*event, accepts && accepts()); }
 
 void ReportDropView::dropEvent(QDropEvent* event) {
   if (!(accepts && accepts()) || !event->mimeData()) return event->ignore();
   const bool taken =
       read(*event->mimeData(), this, [this](std::vector<ReportDroppedFile> files) { emit filesDropped(files); });
-  if (!taken) return event->ignore();
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  answerCopyDrop(*event, taken);
 }
 
 }  // namespace tallowmere::app::reports

@@ -79,6 +79,17 @@ void smallBordered(QPushButton* button, const Look& look) {
   styled(button, look, Palette::label, Palette::cardFill, Palette::separator, 9, 22);
 }
 
+QPushButton* smallButton(const Look& look, const QString& words, const char* objectName, const QObject& context,
+                         std::function<void()> action) {
+  auto* button = new QPushButton(words);
+  button->setObjectName(objectName);
+  button->setAutoDefault(false);
+  smallBordered(button, look);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  QObject::connect(button, &QPushButton::clicked, &context, [action = std::move(action)] { action(); });
+  return button;
+}
+
 void smallFilled(QPushButton* button, const Look& look) {
   styled(button, look, Palette::onAccent, Palette::accent, std::nullopt, 9, 22);
 }

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "app/UI/QtText.hpp"
@@ -14,6 +15,7 @@ class QBoxLayout;
 class QCheckBox;
 class QFont;
 class QLabel;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -48,6 +50,10 @@ void smallBordered(QPushButton* button, const Look& look);
 void smallFilled(QPushButton* button, const Look& look);
 void destructive(QPushButton* button, const Look& look);
 void linkStyled(QPushButton* button, const Look& look);
+// A small bordered button of its own size that Return never presses; a click runs `action` while
+// `context` lives.
+QPushButton* smallButton(const Look& look, const QString& words, const char* objectName, const QObject& context,
+                         std::function<void()> action);
 
 // A tab of the window: 480 points wide whatever the language, on the window's ground.
 // The width of every tab of the settings window.

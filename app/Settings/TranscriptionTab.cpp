@@ -11,6 +11,7 @@
 #include "app/Settings/SettingsWords.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -21,11 +22,7 @@ namespace {
 
 void clear(QWidget* holder) {
   // Later: the click that led here may still be on its way out of one of them.
-  for (auto* child : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    child->hide();
-    child->setParent(nullptr);
-    child->deleteLater();
-  }
+  for (auto* child : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) retireWidget(*child);
 }
 
 }  // namespace

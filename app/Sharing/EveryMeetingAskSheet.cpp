@@ -1,7 +1,6 @@
 #include "app/Sharing/EveryMeetingAskSheet.hpp"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,17 +48,9 @@ EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::
 void EveryMeetingAskSheet::ask() {
   if (!acts_.ask || !ask_->isEnabled()) return;
   ask_->setEnabled(false);
-  failure_->hide();
-  fitContent();
-  acts_.ask([self = QPointer(this)](bool succeeded) {
-    if (!self) return;
-    if (succeeded) {
-      if (self->acts_.close) self->acts_.close();
-    } else {
-      self->failure_->show();
-      self->fitContent();
-    }
-    self->ask_->setEnabled(true);
+  attemptShowingFailure(acts_.ask, *failure_, [this](bool succeeded) {
+    if (succeeded && acts_.close) acts_.close();
+    ask_->setEnabled(true);
   });
 }
 

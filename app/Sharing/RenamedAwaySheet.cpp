@@ -1,7 +1,6 @@
 #include "app/Sharing/RenamedAwaySheet.hpp"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 #include "app/UI/PrimaryButton.hpp"
@@ -43,14 +42,8 @@ RenamedAwaySheet::RenamedAwaySheet(Shown shown, const L10n::Strings& strings, co
 
 void RenamedAwaySheet::withdraw() {
   if (!acts_.withdraw) return;
-  failure_->hide();
-  fitContent();
   // Not disabled meanwhile: each press asks again.
-  acts_.withdraw([self = QPointer(this)](bool succeeded) {
-    if (!self || succeeded) return;
-    self->failure_->show();
-    self->fitContent();
-  });
+  attemptShowingFailure(acts_.withdraw, *failure_, [](bool) {});
 }
 
 }  // namespace tallowmere::app

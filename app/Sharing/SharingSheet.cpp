@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 
 #include "app/Sharing/SharingLine.hpp"
@@ -53,6 +54,20 @@ void SharingSheet::fitContent() {
   frame_->updateGeometry();
   layout()->activate();
   adjustSize();
+}
+
+void SharingSheet::attemptShowingFailure(const SharingAttempt& attempt, QLabel& failureLine,
+                                         std::function<void(bool succeeded)> answered) {
+  failureLine.hide();
+  fitContent();
+  attempt([self = QPointer(this), line = QPointer(&failureLine), answered = std::move(answered)](bool succeeded) {
+    if (!self) return;
+    if (!succeeded && line) {
+      line->show();
+      self->fitContent();
+    }
+    answered(succeeded);
+  });
 }
 
 }  // namespace tallowmere::app

@@ -51,6 +51,10 @@ class SharingSheet : public AccountSheetWindow {
   void addButtons(std::vector<QWidget*> buttons);
   // Grows or shrinks the sheet to its content after a line was shown or hidden.
   void fitContent();
+  // Starts `attempt` with `failureLine` hidden; a failed answer shows the line again. Either answer
+  // then goes to `answered`, unless the sheet is gone by then.
+  void attemptShowingFailure(const SharingAttempt& attempt, QLabel& failureLine,
+                             std::function<void(bool succeeded)> answered);
 
  private:
   Appearance appearance_;

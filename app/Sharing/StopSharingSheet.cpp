@@ -126,19 +126,12 @@ void StopSharingSheet::stop() {
   if (stopping_ || !acts_.stop) return;
   stopping_ = true;
   confirm_->setEnabled(false);
-  failure_->hide();
-  fitContent();
-  acts_.stop(deleteShared_, [self = QPointer(this)](bool succeeded) {
-    if (!self) return;
-    if (succeeded) {
-      if (self->acts_.close) self->acts_.close();
-    } else {
-      self->failure_->show();
-      self->fitContent();
-    }
-    self->stopping_ = false;
-    self->confirm_->setEnabled(true);
-  });
+  attemptShowingFailure([this](SharingDone done) { acts_.stop(deleteShared_, std::move(done)); }, *failure_,
+                        [this](bool succeeded) {
+                          if (succeeded && acts_.close) acts_.close();
+                          stopping_ = false;
+                          confirm_->setEnabled(true);
+                        });
 }
 
 }  // namespace tallowmere::app

@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "app/Settings/Account/DeviceSymbol.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/LoadingMark.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Account/DeviceApproval.hpp"
 #include "core/AccountModel/DeviceKind.hpp"
@@ -91,13 +93,7 @@ void ApprovalWindow::refresh() {
   const std::optional<Phase> phase = shown ? std::optional(shown->phase) : std::nullopt;
   if (content_ && phase == builtPhase_) return;
   builtPhase_ = phase;
-  if (content_) {
-    column_->removeWidget(content_);
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-    content_ = nullptr;
-  }
+  if (content_) retireWidget(*std::exchange(content_, nullptr), column_);
   content_ = new QWidget;
   content_->setFixedWidth(windowWidth);
   column_->addWidget(content_);

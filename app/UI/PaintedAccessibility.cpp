@@ -1,8 +1,9 @@
 #include "app/UI/PaintedAccessibility.hpp"
 
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <QWidget>
+
+#include "app/UI/PaintedLeafAccessible.hpp"
 
 namespace tallowmere::app {
 
@@ -33,19 +34,11 @@ QString paintedText(const AccessiblePart& part, QAccessible::Text kind) {
 }
 
 // A part painted by a widget: read anew from the widget each time it is asked.
-class PaintedPartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class PaintedPartAccessible final : public PaintedLeafAccessible<QWidget>, public QAccessibleActionInterface {
  public:
-  PaintedPartAccessible(QWidget& widget, std::size_t index) : widget_(&widget), index_(index) {}
+  PaintedPartAccessible(QWidget& widget, std::size_t index) : PaintedLeafAccessible(&widget), index_(index) {}
 
   bool isValid() const override { return current().has_value(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(widget_.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
   QAccessible::Role role() const override {
     const auto part = current();
     return part ? part->role : QAccessible::NoRole;
@@ -64,14 +57,13 @@ class PaintedPartAccessible final : public QAccessibleInterface, public QAccessi
   }
   QRect rect() const override {
     const auto part = current();
-    if (!part || !widget_) return {};
-    return QRect(widget_->mapToGlobal(part->rect.topLeft()), part->rect.size());
+    if (!part || !owner()) return {};
+    return QRect(owner()->mapToGlobal(part->rect.topLeft()), part->rect.size());
   }
   QString text(QAccessible::Text kind) const override {
     const auto part = current();
     return part ? paintedText(*part, kind) : QString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
   void* interface_cast(QAccessible::InterfaceType kind) override {
     return kind == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
   }
@@ -86,14 +78,13 @@ class PaintedPartAccessible final : public QAccessibleInterface, public QAccessi
 
  private:
   std::optional<AccessiblePart> current() const {
-    const auto* painted = widget_ ? dynamic_cast<const PaintedAccessibility*>(widget_.data()) : nullptr;
+    const auto* painted = owner() ? dynamic_cast<const PaintedAccessibility*>(owner()) : nullptr;
     if (!painted) return std::nullopt;
     auto parts = painted->accessibleParts();
     if (index_ >= parts.size()) return std::nullopt;
     return std::move(parts[index_]);
   }
 
-  QPointer<QWidget> widget_;
   std::size_t index_;
 };
 

@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
@@ -70,11 +70,8 @@ int GuessCard::naturalHeight() const {
 void GuessCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath card;
-  card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-  painter.fillPath(card, qColour(Palette::cardFill, appearance_));
-  painter.setPen(QPen(qColour(Palette::separator, appearance_), 0.5));
-  painter.drawPath(card);
+  paintRoundedBox(painter, rect(), 7, qColour(Palette::cardFill, appearance_), qColour(Palette::separator, appearance_),
+                  0.5);
 }
 
 }  // namespace tallowmere::app

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
+#include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -46,11 +46,8 @@ class FieldBox final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.fillPath(box, qColour(Palette::libraryCanvas, appearance_));
-    painter.setPen(QPen(qColour(Palette::label, appearance_), 1));
-    painter.drawPath(box);
+    paintRoundedBox(painter, rect(), 4, qColour(Palette::libraryCanvas, appearance_),
+                    qColour(Palette::label, appearance_));
   }
 
  private:

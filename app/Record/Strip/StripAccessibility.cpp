@@ -2,30 +2,22 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <vector>
 
 #include "app/Record/Strip/LanesTrack.hpp"
 #include "app/Record/Strip/TranscriptStripView.hpp"
+#include "app/UI/PaintedLeafAccessible.hpp"
 
 namespace tallowmere::app {
 
 namespace {
 
 // One name of the name column: its text the lane's whole name, even when the column cuts it.
-class LaneNameAccessible final : public QAccessibleInterface {
+class LaneNameAccessible final : public PaintedLeafAccessible<TranscriptStripView> {
  public:
-  LaneNameAccessible(TranscriptStripView& strip, std::size_t lane) : strip_(&strip), lane_(lane) {}
+  LaneNameAccessible(TranscriptStripView& strip, std::size_t lane) : PaintedLeafAccessible(&strip), lane_(lane) {}
 
-  bool isValid() const override { return strip_ && lane_ < strip_->lanes().size(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(strip_.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
+  bool isValid() const override { return owner() && lane_ < owner()->lanes().size(); }
   QAccessible::Role role() const override { return QAccessible::StaticText; }
   QAccessible::State state() const override {
     QAccessible::State state;
@@ -34,17 +26,15 @@ class LaneNameAccessible final : public QAccessibleInterface {
   }
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect room = strip_->laneName(lane_).room.toAlignedRect();
-    return QRect(strip_->mapToGlobal(room.topLeft()), room.size());
+    const QRect room = owner()->laneName(lane_).room.toAlignedRect();
+    return QRect(owner()->mapToGlobal(room.topLeft()), room.size());
   }
   QString text(QAccessible::Text kind) const override {
     if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Help)) return {};
-    return QString::fromStdString(strip_->lanes()[lane_].name);
+    return QString::fromStdString(owner()->lanes()[lane_].name);
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
  private:
-  QPointer<TranscriptStripView> strip_;
   std::size_t lane_;
 };
 

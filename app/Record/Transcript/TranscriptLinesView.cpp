@@ -22,6 +22,7 @@
 #include "app/Record/Transcript/TranscriptRowDelegate.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Record/Transcript/TurnMenu.hpp"
+#include "app/UI/CopyDrop.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -135,7 +136,7 @@ bool TranscriptLinesView::refresh(const std::vector<DisplayLine>& lines, const s
     draftVoice_ = library_->namingField().editingVoice.get();
     draftSeen_ = draftVoice_ ? library_->namingField().draft.get() : std::string();
     unmeasured_.clear();
-    registerSoon();
+    registerSoon_.ask();
     tellSelected();
     return true;
   }
@@ -188,7 +189,7 @@ bool TranscriptLinesView::refreshDraft() {
   if (delegate_->forgetRows(inSight, true)) scheduleDelayedItemsLayout();
   for (int row : inSight) viewport()->update(visualRect(model_->index(row)));
   if (!unmeasured_.empty()) measureLater_->start();
-  registerSoon();  // the labels' frames follow their new width
+  registerSoon_.ask();  // the labels' frames follow their new width
   return true;
 }
 
@@ -285,7 +286,7 @@ void TranscriptLinesView::scrollToLine(std::int64_t index) {
 void TranscriptLinesView::resizeEvent(QResizeEvent* event) {
   if (delegate_->setWidth(viewport()->width())) scheduleDelayedItemsLayout();
   QListView::resizeEvent(event);
-  registerSoon();
+  registerSoon_.ask();
 }
 
 void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
@@ -296,7 +297,7 @@ void TranscriptLinesView::wheelEvent(QWheelEvent* event) {
 
 void TranscriptLinesView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
-  registerSoon();
+  registerSoon_.ask();
 }
 
 std::optional<LibraryDrops::Target> TranscriptLinesView::turnTarget(QPoint at) const {
@@ -343,14 +344,7 @@ void TranscriptLinesView::dragEnterEvent(QDragEnterEvent* event) {
   event->acceptProposedAction();
 }
 
-void TranscriptLinesView::dragMoveEvent(QDragMoveEvent* event) {
-  if (dragAt(*event)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+void TranscriptLinesView::dragMoveEvent(QDragMoveEvent* event) { answerCopyDrop(*event, dragAt(*event)); }
 
 void TranscriptLinesView::dragLeaveEvent(QDragLeaveEvent* event) {
   dragTurn_.reset();
@@ -367,23 +361,12 @@ void TranscriptLinesView::dropEvent(QDropEvent* event) {
       accepted ? library_->media().drops->dropImages(DragReading::images(*event->mimeData()), *target) : 0;
   library_->media().drops->dragEnded();
   showOutline();
-  if (taken == 0) return event->ignore();
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  answerCopyDrop(*event, taken > 0);
 }
 
 void TranscriptLinesView::paintEvent(QPaintEvent* event) {
   QListView::paintEvent(event);
-  registerSoon();
-}
-
-void TranscriptLinesView::registerSoon() {
-  if (registerPending_) return;
-  registerPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    registerPending_ = false;
-    registerRows();
-  });
+  registerSoon_.ask();
 }
 
 void TranscriptLinesView::registerRows() {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Record/Transcript/TranscriptRowState.hpp"
+#include "app/UI/CoalescedCall.hpp"
 #include "app/UI/PaintedAccessibility.hpp"
 #include "base/UUID.hpp"
 #include "core/Appearance/Colour.hpp"
@@ -112,7 +113,6 @@ class TranscriptLinesView final : public QListView {
   bool imageMissing(const base::UUID& id) const;
   void scrollToLine(std::int64_t index);
   void registerRows();
-  void registerSoon();
   // Works out the pinned run from the rows just registered, and shows the model's.
   void pin();
   void showPinned();
@@ -137,7 +137,7 @@ class TranscriptLinesView final : public QListView {
   bool jumpRead_ = false;
   base::UUID owner_ = base::UUID::random();
   std::set<std::int64_t> registered_;
-  bool registerPending_ = false;
+  CoalescedCall registerSoon_{*this, [this] { registerRows(); }};
   std::optional<QPointF> pressedAt_;
   bool scrollingItself_ = false;
   QWidget* abovePinned_ = nullptr;

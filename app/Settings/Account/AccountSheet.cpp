@@ -7,6 +7,7 @@
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountWords.hpp"
@@ -41,14 +42,7 @@ std::optional<QString> AccountSheet::sentence() const {
 }
 
 AccountSheetFrame& AccountSheet::frame(const QString& heading, std::optional<QString> hint) {
-  if (frame_) {
-    // Out of the sheet at once (nothing finds its controls any more); destroyed once the event that
-    // replaced it, perhaps a click on one of its own buttons, is over.
-    layout()->removeWidget(frame_);
-    frame_->hide();
-    frame_->setParent(nullptr);
-    frame_->deleteLater();
-  }
+  if (frame_) retireWidget(*frame_, layout());
   frame_ = new AccountSheetFrame(heading, std::move(hint), appearance(), this);
   layout()->addWidget(frame_);
   escape_ = nullptr;

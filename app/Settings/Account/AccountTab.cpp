@@ -16,6 +16,7 @@
 #include "app/UI/ElidedLabel.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -176,12 +177,7 @@ void AccountTab::build(const Shape& shape) {
   sharingShown_.reset();
   sync_ = nullptr;
   devices_ = nullptr;
-  if (blocks_) {
-    column_->removeWidget(blocks_);
-    blocks_->hide();
-    blocks_->setParent(nullptr);
-    blocks_->deleteLater();
-  }
+  if (blocks_) retireWidget(*blocks_, column_);
   blocks_ = new QWidget(this);
   columnOn(blocks_, 14);
   column_->insertWidget(0, blocks_);
@@ -397,13 +393,7 @@ void AccountTab::updateTexts() {
 }
 
 QPushButton* AccountTab::small(L10n::Key words, const char* identifier, std::function<void()> action) {
-  auto* button = new QPushButton(look_.words(words));
-  button->setObjectName(identifier);
-  button->setAutoDefault(false);
-  smallBordered(button, look_);
-  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-  return button;
+  return smallButton(look_, look_.words(words), identifier, *this, std::move(action));
 }
 
 QWidget* AccountTab::notice(const QString& words, const char* identifier) {

@@ -11,6 +11,7 @@
 #include "app/Settings/Account/DeviceSymbol.hpp"
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -76,12 +77,7 @@ void DevicesCard::update() {
 }
 
 void DevicesCard::build(const std::vector<AccountDevice>& devices) {
-  if (rows_) {
-    column_->removeWidget(rows_);
-    rows_->hide();
-    rows_->setParent(nullptr);
-    rows_->deleteLater();
-  }
+  if (rows_) retireWidget(*rows_, column_);
   auto* card = new SettingsCard(look_, 0);
   const auto made = DeviceRows::of(devices);
   auto [list, stack] = columnWidget(0);
@@ -158,14 +154,10 @@ QWidget* DevicesCard::row(const DeviceRow& device, std::size_t index) {
   texts->setAccessibleName(name + QStringLiteral(", ") + detail->text());
   line->addWidget(texts, 1);
   if (!device.current) {
-    auto* signOut = new QPushButton(look_.words(L10n::accountSignOut));
-    signOut->setObjectName(QString::fromStdString("account.devices.signOut" + number));
+    auto* signOut = smallButton(look_, look_.words(L10n::accountSignOut), ("account.devices.signOut" + number).c_str(),
+                                *this, [this, id = device.id, name] { askToSignOut(id, name); });
     signOut->setAccessibleName(qText(
         look_.strings.fill(L10n::devicesSignOutLabelFormat, {L10n::Argument::text("device", name.toStdString())})));
-    signOut->setAutoDefault(false);
-    smallBordered(signOut, look_);
-    signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(signOut, &QPushButton::clicked, this, [this, id = device.id, name] { askToSignOut(id, name); });
     line->addWidget(signOut, 0, Qt::AlignVCenter);
   }
   return row;

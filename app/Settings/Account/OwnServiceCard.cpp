@@ -80,13 +80,7 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
 }
 
 QPushButton* OwnServiceCard::button(const QString& words, const char* identifier, std::function<void()> action) {
-  auto* made = new QPushButton(words);
-  made->setObjectName(identifier);
-  made->setAutoDefault(false);
-  smallBordered(made, look_);
-  made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(made, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-  return made;
+  return smallButton(look_, words, identifier, *this, std::move(action));
 }
 
 void OwnServiceCard::buildForm() {

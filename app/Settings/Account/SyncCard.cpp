@@ -39,12 +39,7 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   auto* looksLine = rowOn(looksRow_, 10);
   looks_ = secondaryLabel(look, {}, "account.sync.looks", true);
   looksLine->addWidget(looks_, 1);
-  syncNow_ = new QPushButton(look.words(L10n::syncNow));
-  syncNow_->setObjectName("account.sync.now");
-  syncNow_->setAutoDefault(false);
-  smallBordered(syncNow_, look);
-  syncNow_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(syncNow_, &QPushButton::clicked, this, [lookNow = std::move(lookNow)] {
+  syncNow_ = smallButton(look, look.words(L10n::syncNow), "account.sync.now", *this, [lookNow = std::move(lookNow)] {
     if (lookNow) lookNow();
   });
   looksLine->addWidget(syncNow_, 0, Qt::AlignTop);
