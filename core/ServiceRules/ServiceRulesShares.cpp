@@ -28,6 +28,18 @@ std::string sharesPartKey(const base::UUID& shareID, const std::string& name) {
   return "shares/" + Wire::idText(shareID) + "/" + name;
 }
 
+// The caller's own share; another account's share is refused as unknown, as a missing one is. The
+// caller holds the gate's lock.
+ServiceResult<DoubleShare*> sendersShare(RulesGate& gate, DoubleDataTables& tables, const std::string& accessToken,
+                                         const base::UUID& id) {
+  auto who = gate.caller(accessToken, false);
+  if (!who) return std::unexpected(who.error());
+  auto found = tables.sharesByID.find(id);
+  if (found == tables.sharesByID.end() || found->second.senderAccountID != who->accountID)
+    return doubleRefusal(404, "share.not_found");
+  return &found->second;
+}
+
 ServiceDone sharesCheckParts(const std::vector<ShareRequest::Part>& parts) {
   std::set<std::string> names;
   for (const auto& part : parts)
@@ -130,12 +142,9 @@ ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const 
 ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
   if (auto logged = gate_.take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
   std::lock_guard held(gate_.lock());
-  auto who = gate_.caller(accessToken, false);
-  if (!who) return std::unexpected(who.error());
-  auto found = host_.dataTables().sharesByID.find(id);
-  if (found == host_.dataTables().sharesByID.end() || found->second.senderAccountID != who->accountID)
-    return doubleRefusal(404, "share.not_found");
-  DoubleShare& share = found->second;
+  auto sent = sendersShare(gate_, host_.dataTables(), accessToken, id);
+  if (!sent) return std::unexpected(sent.error());
+  DoubleShare& share = **sent;
   if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
   if (share.committed) return {};
   for (const auto& [name, size] : share.parts) {
@@ -204,12 +213,9 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
     return doubleRefusal(400, "request.invalid");
   auto withdrawn = [&]() -> ServiceDone {
     std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    auto found = host_.dataTables().sharesByID.find(id);
-    if (found == host_.dataTables().sharesByID.end() || found->second.senderAccountID != who->accountID)
-      return doubleRefusal(404, "share.not_found");
-    DoubleShare& share = found->second;
+    auto sent = sendersShare(gate_, host_.dataTables(), accessToken, id);
+    if (!sent) return std::unexpected(sent.error());
+    DoubleShare& share = **sent;
     SharedCopies copies(host_.dataTables(), gate_.now());
     if (share.state == DoubleShareState::waiting) {
       share.state = DoubleShareState::withdrawn;

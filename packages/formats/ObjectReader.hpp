@@ -63,6 +63,10 @@ class ObjectReader {
   bool failed() const { return state_.failed(); }
 
  private:
+  // Hands the member's value and path to `read`; an absent member resets an optional one and is
+  // missing otherwise.
+  template <typename T, typename Read>
+  void readMember(std::string_view key, T& member, Read&& read);
   const JSONValue* find(std::string_view key) const {
     auto found = object_.find(key);
     return found == object_.end() ? nullptr : &found->second;
@@ -238,34 +242,27 @@ void readValue(const JSONValue& value, T& out, CodingState& state, const FieldPa
 
 }  // namespace coding
 
-template <typename T>
-void ObjectReader::field(std::string_view key, T& member) {
+template <typename T, typename Read>
+void ObjectReader::readMember(std::string_view key, T& member, Read&& read) {
   if (state_.failed()) return;
   FieldPath at = at_.member(key);
-  const JSONValue* found = find(key);
-  if (!found) {
-    if constexpr (coding::IsOptional<T>::value)
-      member.reset();
-    else
-      state_.fail(FormatFailure::fieldMissing, at);
-    return;
-  }
-  coding::readValue(*found, member, state_, at);
+  if (const JSONValue* found = find(key)) return read(*found, at);
+  if constexpr (coding::IsOptional<T>::value)
+    member.reset();
+  else
+    state_.fail(FormatFailure::fieldMissing, at);
+}
+
+template <typename T>
+void ObjectReader::field(std::string_view key, T& member) {
+  readMember(key, member,
+             [&](const JSONValue& found, const FieldPath& at) { coding::readValue(found, member, state_, at); });
 }
 
 template <typename T, typename E>
 void ObjectReader::field(std::string_view key, T& member, const Codec<E>& codec) {
-  if (state_.failed()) return;
-  FieldPath at = at_.member(key);
-  const JSONValue* found = find(key);
-  if (!found) {
-    if constexpr (coding::IsOptional<T>::value)
-      member.reset();
-    else
-      state_.fail(FormatFailure::fieldMissing, at);
-    return;
-  }
-  coding::readWith(*found, member, codec, state_, at);
+  readMember(key, member,
+             [&](const JSONValue& found, const FieldPath& at) { coding::readWith(found, member, codec, state_, at); });
 }
 
 template <typename T, typename D>
