@@ -79,7 +79,8 @@ TEST_F(LibraryFollowingTest, TheOpenRecordShowsItsTranscriptOnceWrittenWithoutBe
   EXPECT_TRUE(waitFor([&] { return model->open() && model->open()->body.as<OpenRecord::Body::Lines>(); }))
       << "the record view still shows: " << noticeTitle();
   EXPECT_NE(noticeTitle(), running);
-  writeScreenshot(w.grab().toImage(), "library-following-transcript-written");
+  settle();
+  writeScreenshot(Helpers::settledPicture(w), "library-following-transcript-written");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class LibraryTestsQt {
 // English words, waiting on the event loop, pictures.
 struct LibraryTestHelpers : WidgetTest {
   using WidgetTest::english;
+  using WidgetTest::settledPicture;
   using WidgetTest::waitFor;
   using WidgetTest::writeScreenshot;
 };

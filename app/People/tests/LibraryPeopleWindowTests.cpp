@@ -98,7 +98,7 @@ TEST_F(LibraryPeopleWindowTest, TheSidebarOpensThePeopleScreenInPlaceOfTheRecord
   EXPECT_EQ(partsOf(*window).middlePage(), partsOf(*window).seriesScreen());
   EXPECT_TRUE(partsOf(*window).seriesScreen()->empty().isVisible()) << "no meeting repeats in this library";
   EXPECT_EQ(partsOf(*window).seriesScreen()->head().head(), "0 series, 0 of 2 records");
-  Helpers::writeScreenshot(window->grab().toImage(), "library-series-screen");
+  Helpers::writeScreenshot(Helpers::settledPicture(*window), "library-series-screen");
 }
 
 TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAndShowsAllAgain) {
@@ -127,7 +127,7 @@ TEST_F(LibraryPeopleWindowTest, APersonsRecordsNarrowTheListWhoseBandNamesThemAn
   auto* heading = recordFacts->findChild<QWidget*>("library.factsPane.people");
   ASSERT_NE(heading, nullptr);
   EXPECT_GE(heading->mapTo(recordFacts->viewport(), QPoint(0, 0)).y(), 0) << "the People heading is not cut at the top";
-  Helpers::writeScreenshot(window->grab().toImage(), "library-window-filtered");
+  Helpers::writeScreenshot(Helpers::settledPicture(*window), "library-window-filtered");
 
   QTest::mouseClick(showAll, Qt::LeftButton);
   pump();

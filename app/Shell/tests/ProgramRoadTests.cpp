@@ -632,7 +632,7 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
   ASSERT_GT(manager, 0);
   std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + keyring.busAddress(), "DISPLAY=" + display.name(),
                                      "QT_QPA_PLATFORM=xcb"};
-  for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
+  // Its keyring stays empty, so its allocations are unwound the fast way (slowlyUnwoundAllocations).
   {
     RunningProgram running(sandbox, {}, variables, "short-screen");
     ASSERT_TRUE(running.started());

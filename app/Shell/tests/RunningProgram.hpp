@@ -138,9 +138,10 @@ class RunningProgram {
   std::string log_;
 };
 
-// The sanitizer settings of a program that goes through the desktop's libraries (the keyring's
-// among them), which are built without frame pointers: a leak reported from inside them carries
-// the frames the suppressions know it by only when allocations are unwound the slow way. The slow
+// The sanitizer settings of a program whose keyring holds its items (a session, a key): the
+// keyring's library, built without frame pointers, leaves an allocation of each item it finds,
+// and that leak carries the frame its suppression knows it by only when allocations are unwound
+// the slow way. A program that finds no item in its keyring goes without. The slow
 // unwinder costs on every allocation in proportion to the frames it walks (at 30, the default, a
 // start spends about ten seconds in it while fontconfig reads its files), so it walks ten: the
 // deepest frame a suppression names is the seventh.

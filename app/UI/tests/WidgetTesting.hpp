@@ -43,6 +43,17 @@ class WidgetTest : public ::testing::Test {
     return true;
   }
 
+  // A picture of `widget` once its layouts have settled. A widget shown or hidden asks its layout
+  // again by a posted request, and a layout that resizes a child asks the child's own: without
+  // those rounds the picture shows children where the step before left them.
+  static QImage settledPicture(QWidget& widget) {
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return widget.grab().toImage();
+  }
+
   // Writes a picture into the build folder's "screenshots" folder, for review by eye.
   static void writeScreenshot(const QImage& image, const std::string& name) {
     const auto folder = std::filesystem::current_path() / "screenshots";
