@@ -39,8 +39,10 @@ ChunkRing::ChunkRing(std::size_t capacity, std::size_t framesPerSlot, std::size_
     : capacity_(capacity),
       framesPerSlot_(framesPerSlot),
       frames_(checkedFrames(capacity, framesPerSlot, frames)),
-      slots_(new Slot[capacity]()),
-      storage_(new float[frames]()) {}
+      slots_(new Slot[capacity]),
+      // Left unfilled: a sample is read only after a push wrote it, and a session's rings are
+      // megabytes that zeroing would touch page by page at every start.
+      storage_(new float[frames]) {}
 
 bool ChunkRing::refuse() noexcept {
   dropped_.fetch_add(1, std::memory_order_relaxed);

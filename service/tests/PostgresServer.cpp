@@ -219,7 +219,11 @@ std::expected<void, std::string> PostgresServer::startServing(int port) {
   pid_ =
       postgresServerSpawn({programs_ + "/postgres", "-D", (root_ / "data").string(), "-k", (root_ / "socket").string(),
                            "-p", std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c", "max_connections=40",
-                           "-c", "shared_buffers=16MB", "-c", "lc_messages=C"},
+                           "-c", "shared_buffers=16MB", "-c", "lc_messages=C",
+                           // The server lives as long as the test program and is never killed, so a
+                           // commit it acknowledged outlives the service's kills without reaching the
+                           // disk; flushing every commit only cost the tests' processor time.
+                           "-c", "fsync=off"},
                           root_, uid_, gid_, ends[1]);
   ::close(ends[1]);
   reader_ = std::thread([this, output = ends[0]] { readLog(output); });

@@ -17,6 +17,27 @@ std::vector<float> ramp(std::size_t count, float from) {
   return samples;
 }
 
+// How a thread waits for the other one to push or pop: a short spin, in case the other runs on the
+// other core and moves within microseconds, then the core is given up. Spinning on, a thread whose
+// partner waits for a core (two busy cores, other tests beside) burns its whole time slice for
+// nothing; the loop would take seconds of processor time where it needs a fraction of one.
+class Backoff {
+ public:
+  void operator()() {
+    if (++spins_ < spinsBeforeYielding) {
+      __builtin_ia32_pause();
+      return;
+    }
+    spins_ = 0;
+    std::this_thread::yield();
+  }
+  void moved() { spins_ = 0; }
+
+ private:
+  static constexpr int spinsBeforeYielding = 1000;
+  int spins_ = 0;
+};
+
 TEST(ChunkRingCapacity, HoldsOneChunkFewerThanItsSlotsAndCountsEachRefusal) {
   ChunkRing ring(128, 4);
   const std::vector<float> samples{0.1f};
@@ -148,16 +169,23 @@ TEST(ChunkRingThreads, AProducerThreadDeliversEveryChunkIntactAndInOrder) {
   constexpr int total = 20'000;
   std::thread producer([&] {
     std::vector<float> samples(64);
+    Backoff full;
     for (int i = 0; i < total; ++i) {
       const std::size_t count = 1 + i % 64;
       for (std::size_t k = 0; k < count; ++k) samples[k] = float(i);
-      while (!ring.push(double(i), 48'000, std::span<const float>(samples.data(), count))) std::this_thread::yield();
+      while (!ring.push(double(i), 48'000, std::span<const float>(samples.data(), count))) full();
+      full.moved();
     }
   });
   int expected = 0;
+  Backoff empty;
   while (expected < total) {
     auto chunk = ring.pop();
-    if (!chunk) continue;
+    if (!chunk) {
+      empty();
+      continue;
+    }
+    empty.moved();
     ASSERT_EQ(chunk->hostSeconds, double(expected));
     ASSERT_EQ(chunk->samples.size(), std::size_t(1 + expected % 64));
     for (float s : chunk->samples) ASSERT_EQ(s, float(expected)) << "a slot was overwritten while being read";
@@ -172,16 +200,23 @@ TEST(ChunkRingThreads, ChunksPackedIntoTightStorageAreNeverOverwrittenWhileRead)
   constexpr int total = 20'000;
   std::thread producer([&] {
     std::vector<float> samples(64);
+    Backoff full;
     for (int i = 0; i < total; ++i) {
       const std::size_t count = 1 + (i * 7) % 64;
       for (std::size_t k = 0; k < count; ++k) samples[k] = float(i);
-      while (!ring.push(double(i), 48'000, std::span<const float>(samples.data(), count))) std::this_thread::yield();
+      while (!ring.push(double(i), 48'000, std::span<const float>(samples.data(), count))) full();
+      full.moved();
     }
   });
   int expected = 0;
+  Backoff empty;
   while (expected < total) {
     auto chunk = ring.pop();
-    if (!chunk) continue;
+    if (!chunk) {
+      empty();
+      continue;
+    }
+    empty.moved();
     ASSERT_EQ(chunk->hostSeconds, double(expected));
     ASSERT_EQ(chunk->samples.size(), std::size_t(1 + (expected * 7) % 64));
     for (float s : chunk->samples) ASSERT_EQ(s, float(expected)) << "samples were overwritten while being read";

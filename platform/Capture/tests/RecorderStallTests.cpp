@@ -74,10 +74,17 @@ void writeWave(const std::filesystem::path& path, const std::vector<std::int16_t
   }
 }
 
+// Read in one piece: the waits below read the growing track every few milliseconds, and a copy
+// through a stream iterator goes byte by byte.
 std::vector<std::int16_t> trackSamples(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<char> bytes(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
   std::vector<std::int16_t> samples;
+  samples.reserve(bytes.size() / 2);
   for (std::size_t at = std::size_t(CAFWriter::headerSize); at + 1 < bytes.size(); at += 2)
     samples.push_back(
         std::int16_t(std::uint16_t(std::uint8_t(bytes[at])) | std::uint16_t(std::uint8_t(bytes[at + 1])) << 8));

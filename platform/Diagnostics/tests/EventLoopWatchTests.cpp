@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/Diagnostics/MainThreadWatch.hpp"
@@ -72,12 +73,8 @@ TEST_F(EventLoopWatchTest, WorkThatHoldsTheLoopIsAStall) {
   });
   EventLoopWatch hooked(watch_);
 
-  // One event holds the loop 0.3 s or more.
-  QTimer::singleShot(0, [] {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-  });
+  // One event holds the loop 0.3 s or more: asleep, since the watch goes by the clock.
+  QTimer::singleShot(0, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
   ASSERT_TRUE(runUntil([&] { return !told.empty(); }));
   EXPECT_GE(watch_->longestMilliseconds(), 300);
   ASSERT_FALSE(lines().empty());
@@ -97,6 +94,7 @@ TEST_F(EventLoopWatchTest, AStallStillGoingOnIsToldFromTheLookThread) {
     while (std::chrono::steady_clock::now() < cap) {
       auto said = lines();
       if (!said.empty() && said.back().second) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
   ASSERT_TRUE(runUntil([&] { return ended.load(); }));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/Files.hpp"
 #include "core/Diagnostics/CrashCollector.hpp"
@@ -101,11 +102,8 @@ TEST_F(ProgramWatchTest, WhatAnEarlierRunLeftBecomesAWaitingReportAndALongStallA
       runUntil([&] { return facts(watch).waiting == 1 && !std::filesystem::exists(pending() / "capture-earlier"); }));
 
   // One event holds the loop for more than two seconds: a stall report, made off the main thread.
-  QTimer::singleShot(0, [] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2100);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-  });
+  // The watch goes by the clock, so the event sleeps instead of taking a core from the other tests.
+  QTimer::singleShot(0, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); });
   ASSERT_TRUE(runUntil([&] { return facts(watch).waiting == 2; }));
   EXPECT_GE(stalls(watch), 1);
   EXPECT_EQ(facts(watch).sent, 0) << "nothing is sent without a service";
