@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/Sharing/SharingLine.hpp"
+#include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
