@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/Library/DropEdge.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -60,10 +61,7 @@ void DropInvitation::paintEvent(QPaintEvent*) {
     QPainterPath band;
     band.addRoundedRect(area, 10, 10);
     painter.fillPath(band, qColour(Palette::dropListTint, appearance_));
-    QPen dashed(qColour(Palette::accent, appearance_), 1);
-    dashed.setDashPattern({5, 4});
-    painter.setPen(dashed);
-    painter.drawPath(band);
+    strokeDropEdge(painter, band, qColour(Palette::accent, appearance_));
     const QFont font = Typography::weighted(Typography::body(), QFont::Medium);
     const QFontMetrics metrics(font);
     const QSizeF size(metrics.horizontalAdvance(sentence_) + 28, metrics.height() + 16);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/Library/DropEdge.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -32,10 +33,7 @@ void DropOutline::paintEvent(QPaintEvent*) {
   const QColor accent = qColour(Palette::accent, appearance_);
   QPainterPath outline;
   outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  QPen dashed(accent, 1);
-  dashed.setDashPattern({5, 4});
-  painter.setPen(dashed);
-  painter.drawPath(outline);
+  strokeDropEdge(painter, outline, accent);
   const QFont font = Typography::weighted(Typography::subheadline(), QFont::Medium);
   const QFontMetrics metrics(font);
   const QSize size(metrics.horizontalAdvance(sentence_) + 8, metrics.height() + 2);

@@ -174,8 +174,7 @@ void MyReportPage::rebuild(const ReportDetail& detail) {
 }
 
 QWidget* MyReportPage::headingSection(const ReportDetail& detail) {
-  auto* section = new QWidget;
-  auto* column = pageColumn(section, 4);
+  auto [section, column] = columnWidget(4);
   auto title = Typography::weighted(Typography::title2(), QFont::DemiBold);
   title.setFamily(QStringLiteral("serif"));
   auto* id = plainLabel(look_, qText(detail.supportID), title, Palette::label, "myReports.supportID");
@@ -199,9 +198,8 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
   if (auto sentence = ReportStatusWords::sentence(look_.strings, detail.status, detail.fixed))
     column->addWidget(secondaryLabel(look_, qText(*sentence), "myReports.statusSentence", true));
   if (detail.status != ReportStatus::fixed || !detail.fixed) return box;
-  auto* fix = new QWidget;
+  auto [fix, fixColumn] = columnWidget(4);
   fix->setObjectName("myReports.fix");
-  auto* fixColumn = pageColumn(fix, 4);
   fixColumn->setContentsMargins(0, 4, 0, 0);
   const auto& fixed = *detail.fixed;
   if (fixed.notes && !fixed.notes->empty()) {
@@ -250,8 +248,7 @@ QWidget* MyReportPage::statusBox(const ReportDetail& detail) {
 }
 
 QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
-  auto* section = new QWidget;
-  auto* column = pageColumn(section, 12);
+  auto [section, column] = columnWidget(12);
   column->addWidget(sectionHeading(look_, L10n::myReportsWhatYouSent));
   if (!detail.text.empty()) {
     auto* text = plainLabel(look_, qText(detail.text), Typography::title3(), Palette::label, "myReports.text", true);
@@ -300,9 +297,8 @@ QWidget* MyReportPage::sentSection(const ReportDetail& detail) {
 }
 
 QWidget* MyReportPage::message(const ReportMessage& message) {
-  auto* widget = new QWidget;
+  auto [widget, column] = columnWidget(4);
   widget->setObjectName("myReports.message");
-  auto* column = pageColumn(widget, 4);
   auto* header = innerRow(4);
   const bool mine = message.author == ReportAuthor::you;
   header->addWidget(plainLabel(look_, look_.words(mine ? L10n::myReportsYou : L10n::myReportsBuilders),
@@ -329,8 +325,7 @@ QWidget* MyReportPage::message(const ReportMessage& message) {
 }
 
 QWidget* MyReportPage::conversation(const ReportDetail& detail) {
-  auto* section = new QWidget;
-  auto* column = pageColumn(section, 12);
+  auto [section, column] = columnWidget(12);
   column->addWidget(sectionHeading(look_, L10n::myReportsConversation));
   if (detail.olderMessages) {
     auto* spinner = new QProgressBar;
@@ -384,9 +379,8 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
 }
 
 QWidget* MyReportPage::history(const ReportDetail& detail) {
-  auto* section = new QWidget;
+  auto [section, column] = columnWidget(4);
   section->setObjectName("myReports.history");
-  auto* column = pageColumn(section, 4);
   column->addWidget(sectionHeading(look_, L10n::myReportsHistory));
   for (const auto& change : detail.history) {
     auto* row = innerRow(4);
@@ -401,8 +395,7 @@ QWidget* MyReportPage::history(const ReportDetail& detail) {
 }
 
 QWidget* MyReportPage::withdrawSection() {
-  auto* section = new QWidget;
-  auto* column = pageColumn(section, 4);
+  auto [section, column] = columnWidget(4);
   column->addWidget(settings::rule(look_));
   auto* row = innerRow(12);
   row->addWidget(titleLabel(look_, look_.words(L10n::myReportsMistake)));

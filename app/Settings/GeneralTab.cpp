@@ -23,6 +23,24 @@
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app::settings {
+namespace {
+
+struct GeneralSwitchRow {
+  QWidget* row;
+  QCheckBox* control;
+};
+
+// A row of its title and, at its end, the switch that the title names.
+GeneralSwitchRow generalSwitchRow(const Look& look, L10n::Key words, const char* identifier) {
+  auto [row, line] = rowWidget(10);
+  line->addWidget(titleLabel(look, look.words(words), nullptr, true), 1);
+  auto* control = switchControl(look, look.words(words), identifier);
+  line->addWidget(control);
+  atLeastRowHigh(row);
+  return {row, control};
+}
+
+}  // namespace
 
 GeneralTab::GeneralTab(const Look& look, SetupModel& setup, SettingsActions actions, QWidget* parent)
     : QWidget(parent), look_(look), setup_(setup), actions_(std::move(actions)) {
@@ -100,22 +118,18 @@ QWidget* GeneralTab::choiceRow(const Look& look, L10n::Key label, QWidget* popUp
 }
 
 QWidget* GeneralTab::meetingWindowRow(const Look& look) {
-  auto [row, line] = rowWidget(10);
-  line->addWidget(titleLabel(look, look.words(L10n::meetingWindowSwitch), nullptr, true), 1);
-  meetingWindow_ = switchControl(look, look.words(L10n::meetingWindowSwitch), "settings.meetingWindow");
+  const auto made = generalSwitchRow(look, L10n::meetingWindowSwitch, "settings.meetingWindow");
+  meetingWindow_ = made.control;
   connect(meetingWindow_, &QCheckBox::toggled, this, [this](bool on) {
     setup_.setMeetingWindowShown(on);
     showChecked(meetingWindow_, setup_.meetingWindowShown());
   });
-  line->addWidget(meetingWindow_);
-  atLeastRowHigh(row);
-  return row;
+  return made.row;
 }
 
 QWidget* GeneralTab::openAtLoginRow(const Look& look) {
-  auto [row, line] = rowWidget(10);
-  line->addWidget(titleLabel(look, look.words(L10n::openAtLoginSwitch), nullptr, true), 1);
-  openAtLogin_ = switchControl(look, look.words(L10n::openAtLoginSwitch), "settings.openAtLogin");
+  const auto made = generalSwitchRow(look, L10n::openAtLoginSwitch, "settings.openAtLogin");
+  openAtLogin_ = made.control;
   connect(openAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
     const bool opens = actions_.opensAtLogin && actions_.opensAtLogin();
     if (on != opens && actions_.switchOpenAtLogin) actions_.switchOpenAtLogin();
@@ -123,9 +137,7 @@ QWidget* GeneralTab::openAtLoginRow(const Look& look) {
     showChecked(openAtLogin_, actions_.opensAtLogin && actions_.opensAtLogin());
   });
   openAtLogin_->setEnabled(bool(actions_.switchOpenAtLogin));
-  line->addWidget(openAtLogin_);
-  atLeastRowHigh(row);
-  return row;
+  return made.row;
 }
 
 QHBoxLayout* GeneralTab::footer(const Look& look) {

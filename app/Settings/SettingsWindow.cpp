@@ -195,22 +195,19 @@ SettingsActions SettingsWindow::settingsActions() {
   };
   actions.opensAtLogin = [this] { return model_->state().opensAtLogin; };
   actions.switchOpenAtLogin = [this] { PanelFacts::switchOpenAtLogin(*model_); };
-  actions.downloadedBytes = [this](std::function<void(std::int64_t)> answer) {
-    auto downloaded = services_.downloaded;
-    if (!downloaded) return answer(0);
-    offMainThread([downloaded, answer] {
-      const auto bytes = downloaded->bytes();
-      return std::function<void()>([answer, bytes] { answer(bytes); });
-    });
+  // Both touch the disk: asked off the main thread, answered on it; nothing downloaded is 0 bytes.
+  const auto downloadedBytesAct = [this](std::int64_t (DownloadedRecordingsLink::*ask)()) {
+    return [this, ask](std::function<void(std::int64_t)> answer) {
+      auto downloaded = services_.downloaded;
+      if (!downloaded) return answer(0);
+      offMainThread([downloaded, answer, ask] {
+        const auto bytes = (*downloaded.*ask)();
+        return std::function<void()>([answer, bytes] { answer(bytes); });
+      });
+    };
   };
-  actions.removeDownloaded = [this](std::function<void(std::int64_t)> answer) {
-    auto downloaded = services_.downloaded;
-    if (!downloaded) return answer(0);
-    offMainThread([downloaded, answer] {
-      const auto freed = downloaded->removeAll();
-      return std::function<void()>([answer, freed] { answer(freed); });
-    });
-  };
+  actions.downloadedBytes = downloadedBytesAct(&DownloadedRecordingsLink::bytes);
+  actions.removeDownloaded = downloadedBytesAct(&DownloadedRecordingsLink::removeAll);
   return actions;
 }
 

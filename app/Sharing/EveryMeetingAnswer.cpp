@@ -59,9 +59,7 @@ EveryMeetingAnswer::EveryMeetingAnswer(const std::string& name, bool offersNotNo
   buttons->addWidget(agree_);
   buttons->addStretch(1);
   column->addLayout(buttons);
-  failure_ = sharingLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
-                         Palette::libraryNeedsYou, appearance, "library.heading.everyMeeting.answer.failed");
-  failure_->hide();
+  failure_ = sharingFailureLine(strings, appearance, "library.heading.everyMeeting.answer.failed");
   column->addWidget(failure_);
 }
 

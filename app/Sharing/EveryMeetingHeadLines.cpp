@@ -38,9 +38,7 @@ EveryMeetingHeadLines::EveryMeetingHeadLines(const L10n::Strings& strings, Appea
   setObjectName("library.heading.everyMeeting");
   column_->setContentsMargins(4, 0, 0, 0);
   column_->setSpacing(4);
-  failure_ = sharingLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
-                         Palette::libraryNeedsYou, appearance, "library.heading.everyMeeting.failed");
-  failure_->hide();
+  failure_ = sharingFailureLine(strings, appearance, "library.heading.everyMeeting.failed");
   column_->addWidget(failure_);
   rebuild();
 }

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Sharing/SharingLine.hpp"
+#include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -25,9 +27,8 @@ RenamedAwaySheet::RenamedAwaySheet(Shown shown, const L10n::Strings& strings, co
                   Typography::body(), Palette::label, "library.everyMeeting.renamedSheet.body");
   addLine(qText(strings.fill(L10n::everyMeetingRenamedDetailFormat, {Argument::text("name", shown.name)})),
           Typography::callout(), Palette::cardSecondaryText);
-  failure_ = addLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(), Palette::libraryNeedsYou,
-                     "library.everyMeeting.renamedSheet.failed");
-  failure_->hide();
+  failure_ = sharingFailureLine(strings, appearance, "library.everyMeeting.renamedSheet.failed");
+  frame().add(failure_);
 
   withdraw_ =
       button(qText(strings.words(L10n::everyMeetingRenamedWithdraw)), "library.everyMeeting.renamedSheet.withdraw");

@@ -119,9 +119,7 @@ SharingFactsGroup::SharingFactsGroup(Partner partner, const L10n::Strings& strin
       column->addWidget(row);
     }
   }
-  failure_ = sharingLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(),
-                         Palette::libraryNeedsYou, appearance, "library.people.facts.sharing.failed");
-  failure_->hide();
+  failure_ = sharingFailureLine(strings, appearance, "library.people.facts.sharing.failed");
   column->addWidget(failure_);
 }
 

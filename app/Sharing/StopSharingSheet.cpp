@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/Sharing/SharingLine.hpp"
 #include "app/Sharing/SheetSlot.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/AccountSheetFrame.hpp"
@@ -72,9 +73,8 @@ StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Ap
     column->addWidget(choices);
     frame().add(records);
   }
-  failure_ = addLine(qText(strings.words(L10n::sharingFactsFailed)), Typography::callout(), Palette::libraryNeedsYou,
-                     "library.people.sharing.stopSheet.failed");
-  failure_->hide();
+  failure_ = sharingFailureLine(strings, appearance, "library.people.sharing.stopSheet.failed");
+  frame().add(failure_);
 
   cancel_ = button(qText(strings.words(L10n::sharingStopCancel)), "library.people.sharing.stopSheet.cancel");
   confirm_ = button(qText(strings.words(L10n::sharingStopConfirm)), "library.people.sharing.stopSheet.confirm");
