@@ -60,13 +60,15 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
     const auto asked = check->asked.size();
     pressInTab("account.recoveryKey.show");
     ASSERT_TRUE(settleUntil([&] { return check->asked.size() > asked; }));
-    settle();
     EXPECT_EQ(check->asked.back(), tallowmere::LoginReason::showRecoveryKey);
-    EXPECT_EQ(sheetOpen(Route::provePassword(Purpose::show)), c.proofOpens);
     if (!c.proofOpens) {
+      settle();
+      EXPECT_FALSE(sheetOpen(Route::provePassword(Purpose::show)));
       EXPECT_TRUE(noSheet()) << "a refusal opens nothing";
       continue;
     }
+    // The answer reaches the window a turn or more after it was asked: wait for the sheet.
+    ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::provePassword(Purpose::show)); }));
     auto* note = partsOf(*window).accountSheet()->findChild<QLabel*>("account.sheet.ownerNote");
     EXPECT_EQ(note != nullptr, c.note.has_value());
     if (note && c.note) {
