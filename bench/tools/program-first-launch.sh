@@ -133,11 +133,83 @@ packedSize() {
   echo "$size"
 }
 
+# Every second until the listing, each of the program's threads as /proc has it (time since the
+# start, id, name, user and system ticks, minor and major page faults, nanoseconds on a core and
+# waiting for one): a thread that has ended by the listing (the readers of the documents) is
+# still in the last look that found it, and a slow launch can be told apart by where its time
+# went.
+sampleThreads() {
+  local pid=$1 into=$2 started=$3
+  while [ -d "/proc/$pid" ]; do
+    # One awk a look, so that the sampling costs the cores it shares with the program little.
+    awk -v now="$(seconds "$started" "$(date +%s.%N)")" '
+      FILENAME ~ /schedstat$/ { split(FILENAME, p, "/"); run[p[5]] = $1; waited[p[5]] = $2; next }
+      { split(FILENAME, p, "/"); tid = p[5]; left = index($0, "("); right = length($0) - index(reverse($0), ")") + 1
+        comm = substr($0, left + 1, right - left - 1); gsub(/ /, "_", comm)
+        split(substr($0, right + 2), f, " "); name[tid] = comm; line[tid] = f[12] " " f[13] " " f[8] " " f[10] }
+      function reverse(text,   out, i) { out = ""; for (i = length(text); i > 0; i--) out = out substr(text, i, 1); return out }
+      END { for (tid in name) print now, tid, name[tid], line[tid], run[tid] + 0, waited[tid] + 0 }
+    ' /proc/"$pid"/task/*/stat /proc/"$pid"/task/*/schedstat >>"$into" 2>/dev/null
+    sleep 1
+  done
+}
+# By thread name, from the last look at each thread until SECONDS: processor time (user +
+# system), its system part, page faults, and the seconds it waited for a core.
+threadsBy() {
+  local samples=$1 until=$2 hz
+  hz=$(getconf CLK_TCK)
+  awk -v until="$until" -v hz="$hz" '$1 <= until { last[$2] = $0 }
+    END {
+      for (t in last) {
+        split(last[t], f, " "); n = f[3]; u[n] += f[4]; s[n] += f[5]; flt[n] += f[6]; maj[n] += f[7]; w[n] += f[9]
+        count[n]++
+      }
+      for (n in u) {
+        if (u[n] + s[n] < hz / 10) continue  # the threads that did next to nothing
+        printf "%s%s x%d %.1f s (system %.1f, faults %dk, major %d, waiting for a core %.1f s)",
+          sep, n, count[n], (u[n] + s[n]) / hz, s[n] / hz, flt[n] / 1000, maj[n], w[n] / 1e9
+        sep = "; "
+      }
+    }' "$samples"
+}
+# The machine's memory counters (/proc/vmstat) that tell reclaim, compaction and faults.
+memoryCounters() {
+  grep -E '^(pgfault|pgmajfault|pgscan_kswapd|pgscan_direct|pgsteal_kswapd|pgsteal_direct|compact_stall|thp_fault_alloc|workingset_refault_file|pgpgin|pgpgout) ' /proc/vmstat
+}
+countersSince() {
+  memoryCounters | awk 'NR == FNR { was[$1] = $2; next } { printf "%s%s %d", sep, $1, $2 - was[$1]; sep = ", " }' "$1" -
+}
+
 # The main thread's stalls in a log: the program's own watch logs each time its event loop was
 # kept from running for 250 ms or more ("app.main_thread_stalled"). How many, and the longest.
 stallsIn() {
   grep -o 'app.main_thread_stalled ms=[0-9]* ongoing=false' "$1" | sed 's/.*ms=//; s/ .*//' | sort -n |
     awk '{ n++; longest = $1 } END { printf "%d, the longest %d ms", n, longest }'
+}
+
+# How much of the records' documents the page cache holds, in MB: a launch that finds them on the
+# disk instead waits for every read.
+documentsCached() {
+  find "$1" -name '*.json' -print0 | xargs -0 fincore -b -n -o RES,SIZE |
+    awk '{ held += $1; all += $2 } END { printf "%.0f of %.0f MB", held / 1048576, all / 1048576 }'
+}
+# LIBRARY_CACHE=cold drops the library's files from the page cache before each launch, as a launch
+# after moving the recordings to a new computer meets them; =warm reads them all first; unset, the
+# cache is left as the machine's other work left it.
+prepareCache() {
+  case "${LIBRARY_CACHE:-}" in
+    cold) python3 -c '
+import os, sys
+def drop(path):
+    fd = os.open(path, os.O_RDONLY)
+    os.fdatasync(fd)  # only written pages can be dropped
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
+if os.path.isfile(sys.argv[1]): drop(sys.argv[1])
+for folder, _, files in os.walk(sys.argv[1]):
+    for name in files: drop(os.path.join(folder, name))' "$1" ;;
+    warm) find "$1" -type f -print0 | xargs -0 cat >/dev/null ;;
+  esac
 }
 
 launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start to every record listed
@@ -151,13 +223,22 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   # second (999), its stacks recorded as PERF_CALLS says (-g by default).
   local sampler=()
   [ "${PERF:-0}" = 1 ] && sampler=(perf record -q -F "${PERF_HZ:-999}" ${PERF_CALLS--g} -o "$folder/perf-$count.data" --)
+  prepareCache "$run/data/tallowmere/Recordings"
+  cachedBefore=$(documentsCached "$run/data/tallowmere/Recordings")
+  memoryCounters >"$work/counters.before"
+  memoryBefore=$(awk '/^(MemFree|Cached|Dirty):/ { printf "%s%s %d MB", sep, $1, $2 / 1024; sep = " " }' /proc/meminfo)
   started=$(date +%s.%N)
   XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" \
     "${sampler[@]}" taskset -c "$cores" "$build/app/tallowmere" >"$run/program.log" 2>&1 &
   pid=$!
   pids+=("$pid")
+  rm -f "$work/threads"
+  sampleThreads "$pid" "$work/threads" "$started" &
+  pids+=($!)
   waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
   ended=$(date +%s.%N)
+  counters=$(countersSince "$work/counters.before")
+  threads=$(threadsBy "$work/threads" "$(seconds "$started" "$ended")")
   stallsListed=$(stallsIn "$run/program.log")
   threadCPU "$pid"
   # The most memory the program held until then (its peak resident size).
@@ -182,6 +263,7 @@ for count in $counts; do
   awk -F'\t' -v n="$count" '$1 < n' "$library/lines.tsv" >"$work/lines.tsv"
   programTimes=() anchorTimes=()
   for n in $(seq "$runs"); do
+    prepareCache "$work/lines.tsv"
     anchor "$work/lines.tsv"
     a=$elapsed
     launch "$count"
@@ -191,6 +273,9 @@ for count in $counts; do
       "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1)); processor time: program $cpuAll s," \
       "its store's thread $cpuStore s, anchor $anchorCPU s; peak memory until listed $peakListed MB; main thread's stalls until listed $stallsListed," \
       "until packed $stallsPacked; packed about $afterListing s after the listing"
+    echo "  threads until listed: $threads"
+    echo "  machine before: $memoryBefore, the documents in the page cache $cachedBefore; until listed: $counters; load $(cut -d' ' -f1-3 /proc/loadavg)"
+    [ "${KEEP_THREADS:-0}" = 1 ] && cp "$work/threads" "$folder/threads-$count-$n.txt"
     programTimes+=("$p")
     anchorTimes+=("$a")
   done

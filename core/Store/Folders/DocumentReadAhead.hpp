@@ -34,10 +34,19 @@ class DocumentReadAhead {
   // Reads the documents of entry i (0 to count - 1); called on the reading threads.
   using Read = std::function<Documents(std::size_t)>;
 
-  DocumentReadAhead(std::size_t count, Read read, std::size_t ahead = 16, int threads = 2);
+  // Asks for entry i's files to be brought into memory, a window before it is read; called on the
+  // reading threads.
+  using Foresee = std::function<void(std::size_t)>;
+
+  DocumentReadAhead(std::size_t count, Read read, std::size_t ahead = 16, int threads = readingThreads(),
+                    Foresee foresee = {});
   ~DocumentReadAhead();
   DocumentReadAhead(const DocumentReadAhead&) = delete;
   DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
+
+  // One reading thread for each core the program may run on beside the taker's, two at least and
+  // four at most.
+  static int readingThreads();
 
   // Waits until entry i is read and hands its documents over. Entries are taken in rising order;
   // the ones passed over are dropped (and not read, when they were not yet begun).
@@ -56,6 +65,7 @@ class DocumentReadAhead {
 
   const std::size_t count_;
   const Read read_;
+  const Foresee foresee_;
   const std::size_t ahead_;
   std::mutex lock_;
   std::condition_variable changed_;

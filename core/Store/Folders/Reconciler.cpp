@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/Expected.hpp"
+#include "base/ReadSoon.hpp"
 #include "core/Store/Folders/DocumentReadAhead.hpp"
 #include "core/Store/Folders/ReceivedBlock.hpp"
 #include "core/Store/Folders/RecordDerivation.hpp"
@@ -18,7 +19,9 @@
 #include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
+#include "core/Transcript/ResultStore.hpp"
 #include "core/Transcript/SavedTranscript.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
 
 namespace tallowmere {
 
@@ -91,7 +94,7 @@ struct Reconciler::Run {
     const auto& transcripts = owner.transcripts_;
     // A library's rows of which records say which words are written after it is listed, from its lines.
     const bool rowsDeferred = writesALibrary;
-    documents = std::make_unique<DocumentReadAhead>(toRead.size(), [toRead, &transcripts, rowsDeferred](std::size_t i) {
+    auto read = [toRead, &transcripts, rowsDeferred](std::size_t i) {
       const auto& found = *toRead[i];
       DocumentReadAhead::Documents read{
           RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
@@ -101,7 +104,14 @@ struct Reconciler::Run {
         if (!rowsDeferred) read.row = TurnIndexKeys::rowOf(*read.spoken);
       }
       return read;
-    });
+    };
+    // The two documents the readers read of each record; the details were read by the scan.
+    auto foresee = [toRead](std::size_t i) {
+      base::files::adviseReadSoon(toRead[i]->folder / ResultStore::fileName);
+      base::files::adviseReadSoon(toRead[i]->folder / TranscriptStore::fileName);
+    };
+    documents = std::make_unique<DocumentReadAhead>(toRead.size(), std::move(read), 16,
+                                                    DocumentReadAhead::readingThreads(), std::move(foresee));
   }
 
   // Rows written by other work between two batches are read again before the batch takes them.

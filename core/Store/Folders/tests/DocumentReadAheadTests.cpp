@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -128,6 +131,55 @@ TEST(DocumentReadAhead, WhatIsGivenBackIsFreedOnAReadingThreadNeverTheTakers) {
     documents.giveBack(Noting(left));
   }
   EXPECT_EQ(left.on.size(), 1u);
+}
+
+// Each entry's files are asked for once, a window before the entry is read, so that the disk
+// works while the readers decode; the first window's entries are read at once and never foreseen.
+TEST(DocumentReadAhead, EachEntryIsForeseenOnceAWindowBeforeItIsRead) {
+  constexpr std::size_t count = 60;
+  constexpr std::size_t ahead = 4;
+  std::mutex lock;
+  std::vector<int> foreseen(count, 0);
+  std::vector<bool> foreseenBeforeRead(count, false);
+  auto read = [&](std::size_t i) {
+    {
+      std::lock_guard guard(lock);
+      foreseenBeforeRead[i] = foreseen[i] == 1;
+    }
+    return documentsOf(i);
+  };
+  auto foresee = [&](std::size_t i) {
+    std::lock_guard guard(lock);
+    ++foreseen[i];
+  };
+  {
+    DocumentReadAhead documents(count, read, ahead, 3, foresee);
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(entryOf(documents.take(i)), "entry " + std::to_string(i));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(foreseen[i], i < ahead ? 0 : 1) << "entry " << i;
+    EXPECT_EQ(foreseenBeforeRead[i], i >= ahead) << "entry " << i;
+  }
+}
+
+TEST(DocumentReadAhead, ReadersYieldACoreToTheThreadThatTakesTheirDocuments) {
+  errno = 0;
+  const int taker = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  ASSERT_EQ(errno, 0);
+  std::atomic<int> reader = taker;
+  {
+    DocumentReadAhead documents(
+        1,
+        [&](std::size_t i) {
+          reader = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+          return documentsOf(i);
+        },
+        1, 1);
+    EXPECT_EQ(entryOf(documents.take(0)), "entry 0");
+  }
+  if (taker < 19) {
+    EXPECT_GT(reader.load(), taker) << "a reader's niceness is above its taker's";
+  }
 }
 
 }  // namespace
