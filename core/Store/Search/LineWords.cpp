@@ -2,31 +2,49 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/Store/Search/IndexTokens.hpp"
-#include "core/Store/Search/PieceNumbers.hpp"
 #include "core/Store/Search/WaitingLines.hpp"
 
 namespace tallowmere::LineWords {
 
 namespace {
 
+// Looked up by the piece as it lies in the line, without a copy of it.
+struct PieceHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view piece) const { return std::hash<std::string_view>{}(piece); }
+};
+
 // The pieces one connection has met, by text and by number.
 struct Pieces {
   sqlite3* db = nullptr;  // the connection they belong to
   bool loaded = false;
-  PieceNumbers numbers;
-  std::string lineBuffer;  // lineText's text, made again for each line
+  std::unordered_map<std::string, std::int64_t, PieceHash, std::equal_to<>> numbers;
+  std::vector<std::optional<std::string>> texts;  // at each number
+  std::string lineBuffer;                         // lineText's text, made again for each line
 
   void clear() {
     loaded = false;
     numbers.clear();
+    texts.clear();
   }
-  void keep(std::int64_t number, std::string text) { numbers.keep(number, std::move(text)); }
-  const std::string* text(std::int64_t number) const { return numbers.text(number); }
+  void keep(std::int64_t number, std::string text) {
+    if (number < 0) return;
+    if (texts.size() <= static_cast<std::size_t>(number)) texts.resize(static_cast<std::size_t>(number) + 1);
+    texts[static_cast<std::size_t>(number)] = text;
+    numbers.insert_or_assign(std::move(text), number);
+  }
+  const std::string* text(std::int64_t number) const {
+    if (number < 0 || static_cast<std::size_t>(number) >= texts.size()) return nullptr;
+    const auto& found = texts[static_cast<std::size_t>(number)];
+    return found ? &*found : nullptr;
+  }
   // Every piece of the table; SQLite's result code when it cannot be read.
   int load(sqlite3* db) {
     clear();
@@ -168,8 +186,9 @@ SQLResult<base::Bytes> words(SQLiteConnection& db, std::string_view text) {
   for (std::size_t from = 0;;) {
     const auto space = text.find(' ', from);
     const auto piece = text.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from);
-    if (const auto found = kept->numbers.find(piece)) {
-      appendPacked(bytes, *found);
+    auto found = kept->numbers.find(piece);
+    if (found != kept->numbers.end()) {
+      appendPacked(bytes, found->second);
     } else {
       if (auto added = db.run("INSERT INTO turnWords (word) VALUES (?)", {SQLValue(piece)}); !added)
         return std::unexpected(added.error());
