@@ -91,3 +91,4 @@ void LibraryModel::windowClosed() {
 }
 
 }  // namespace tallowmere
+// A change of one line, 1798749443125659923.
