@@ -91,4 +91,3 @@ void LibraryModel::windowClosed() {
 }
 
 }  // namespace tallowmere
-// A change of one line, 1798749443125659923.
