@@ -8,22 +8,12 @@
 #include <cerrno>
 
 #include "base/Digest.hpp"
+#include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 
 namespace tallowmere {
 
 namespace {
-
-bool downloadPartsWriteAll(int fd, base::ByteView bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
 
 bool downloadPartsReadAt(int fd, std::uint8_t* into, std::size_t count, off_t at) {
   std::size_t done = 0;
@@ -96,7 +86,7 @@ DownloadParts::DownloadParts(const std::filesystem::path& partial, base::ByteVie
   }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   const auto digest = downloadPartsDigest(header);
-  if (fd_ >= 0 && (!digest || !downloadPartsWriteAll(fd_, *digest))) {
+  if (fd_ >= 0 && (!digest || !base::writeAll(fd_, digest->data(), digest->size()))) {
     ::close(fd_);
     fd_ = -1;
   }
@@ -108,7 +98,7 @@ DownloadParts::~DownloadParts() {
 
 bool DownloadParts::note(base::ByteView plain) {
   const auto digest = downloadPartsDigest(plain);
-  return fd_ >= 0 && digest && downloadPartsWriteAll(fd_, *digest);
+  return fd_ >= 0 && digest && base::writeAll(fd_, digest->data(), digest->size());
 }
 
 void DownloadParts::remove(const std::filesystem::path& partial) { (void)base::files::removeItem(of(partial)); }

@@ -9,6 +9,7 @@
 #include <future>
 #include <system_error>
 
+#include "base/FileDescriptor.hpp"
 #include "base/Files.hpp"
 #include "core/Account/RecordingCipher.hpp"
 #include "core/Events/AccountEvents.hpp"
@@ -48,14 +49,8 @@ class PartialFile {
   PartialFile& operator=(const PartialFile&) = delete;
   bool isOpen() const { return fd_ >= 0; }
   bool append(base::ByteView bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const auto n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += std::size_t(n);
-    }
-    written_ += static_cast<off_t>(done);
+    if (!base::writeAll(fd_, bytes.data(), bytes.size())) return false;
+    written_ += static_cast<off_t>(bytes.size());
     return true;
   }
   // Starts the disk writing what was appended since the last call, without waiting for it. Left to

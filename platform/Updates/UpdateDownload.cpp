@@ -8,6 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
+
+#include "base/FileDescriptor.hpp"
 
 namespace tallowmere::platform::UpdateDownload {
 namespace {
@@ -85,13 +88,7 @@ std::expected<void, Failure> archive(const std::string& address, std::int64_t le
   UpdateTransfer transfer{length, 0, false,
                           [&](const char* data, std::size_t size) {
                             if (EVP_DigestUpdate(digest.get(), data, size) != 1) return false;
-                            while (size > 0) {
-                              const auto written = ::write(descriptor, data, size);
-                              if (written <= 0) return false;
-                              data += written;
-                              size -= std::size_t(written);
-                            }
-                            return true;
+                            return base::writeAll(descriptor, std::string_view(data, size)).has_value();
                           },
                           stop};
   auto ran = updateRun(address, transfer, limits);
