@@ -12,11 +12,6 @@ namespace tallowmere::platform {
 
 namespace {
 
-struct CertificateCheckHandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CertificateCheckHandle = std::unique_ptr<CURL, CertificateCheckHandleDeleter>;
-
 // The host a certificate must name: the address's host without its port or brackets.
 std::string certificateCheckHost(const std::string& address) {
   std::string host = serviceAddressHost(address);
@@ -30,7 +25,7 @@ CertificateLook CurlCertificateCheck::look(const std::string& address) {
   initialiseCurlOnce();
   const CurlLimits limits{settings_.connect, settings_.connect, settings_.connect, settings_.certificateAuthorities};
   auto handshake = [&](CapturedCertificate* capture) {
-    CertificateCheckHandle handle(curl_easy_init());
+    CurlEasyHandle handle(curl_easy_init());
     if (!handle) return CURLE_FAILED_INIT;
     prepareSecureHandle(handle.get(), address, limits);
     // The connection and its TLS handshake alone: no request goes out.

@@ -38,6 +38,12 @@ struct CurlHeaderListDeleter {
 };
 using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListDeleter>;
 
+struct CurlEasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+// One easy handle, cleaned up on every way out of the transfer that made it.
+using CurlEasyHandle = std::unique_ptr<CURL, CurlEasyDeleter>;
+
 // The header lines of a request, with "Expect:" so that a body goes out at once rather than after
 // a wait for an interim answer. None when any header is not plain text: nothing is then sent.
 std::optional<CurlHeaderList> curlHeaderList(const std::vector<std::pair<std::string, std::string>>& headers);

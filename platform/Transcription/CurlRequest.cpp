@@ -92,10 +92,6 @@ TransportTrace::Metrics metricsOf(CURL* handle, bool answered) {
   return metrics;
 }
 
-struct HandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
 }  // namespace
 
 CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
@@ -111,7 +107,7 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
   }
 
   initialiseCurlOnce();
-  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  CurlEasyHandle handle(curl_easy_init());
   if (!handle) return result;
   CURL* h = handle.get();
 

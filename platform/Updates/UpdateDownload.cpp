@@ -15,9 +15,6 @@
 namespace tallowmere::platform::UpdateDownload {
 namespace {
 
-struct UpdateCurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct UpdateDigestDeleter {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
@@ -45,7 +42,7 @@ std::size_t updateWriteBody(char* data, std::size_t size, std::size_t count, voi
 
 std::expected<void, Failure> updateRun(const std::string& address, UpdateTransfer& transfer, const CurlLimits& limits) {
   initialiseCurlOnce();
-  std::unique_ptr<CURL, UpdateCurlDeleter> handle(curl_easy_init());
+  CurlEasyHandle handle(curl_easy_init());
   if (!handle) return std::unexpected(Failure::notReached);
   prepareSecureHandle(handle.get(), address, limits);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &updateWriteBody);
