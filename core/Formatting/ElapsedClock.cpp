@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "core/Formatting/FixedDigits.hpp"
 #include "core/Formatting/WholeSeconds.hpp"
 
 namespace tallowmere::ElapsedClock {
 namespace {
+
+using FixedDigits::twoDigits;
 
 struct ClockParts {
   std::int64_t hours;
@@ -17,9 +20,6 @@ ClockParts split(double seconds) {
   const std::int64_t whole = wholeSeconds(seconds);
   return {whole / 3600, whole % 3600 / 60, whole % 60};
 }
-
-// Parts of 9 or less get a leading zero; larger ones keep all their digits.
-std::string twoDigits(std::int64_t part) { return (part <= 9 ? "0" : "") + std::to_string(part); }
 
 }  // namespace
 

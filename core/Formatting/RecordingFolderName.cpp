@@ -1,13 +1,12 @@
 #include "core/Formatting/RecordingFolderName.hpp"
 
+#include "core/Formatting/FixedDigits.hpp"
+
 namespace tallowmere::RecordingFolderName {
 namespace {
 
-std::string padded(std::int64_t value, std::size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
+using FixedDigits::twoDigits;
+using FixedDigits::zeroPadded;
 
 // A run of 1 to 9 ASCII digits read in decimal (nine digits always fit an int); anything else,
 // a sign, a space or a non-ASCII digit included, is not a number.
@@ -27,8 +26,8 @@ constexpr std::size_t kBareLength = 17;
 
 std::string name(const marlowgate::Timestamp& start, std::int64_t number) {
   const marlowgate::LocalDateTime local = start.local();
-  std::string text = padded(local.year, 4) + "-" + padded(local.month, 2) + "-" + padded(local.day, 2) + " " +
-                     padded(local.hour, 2) + padded(local.minute, 2) + padded(local.second, 2);
+  std::string text = zeroPadded(local.year, 4) + "-" + twoDigits(local.month) + "-" + twoDigits(local.day) + " " +
+                     twoDigits(local.hour) + twoDigits(local.minute) + twoDigits(local.second);
   if (number >= 2) text += " " + std::to_string(number);
   return text;
 }

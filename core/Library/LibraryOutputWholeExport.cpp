@@ -10,6 +10,7 @@
 #include "core/Export/ExportUsageEvents.hpp"
 #include "core/Export/RecordingFetch.hpp"
 #include "core/Export/WholeExport.hpp"
+#include "core/Formatting/FixedDigits.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOutput.hpp"
@@ -93,8 +94,7 @@ void LibraryOutput::setWholeExportIncludesRecordings(bool include) {
 
 std::string LibraryOutput::suggestedWholeExportFolderName() const {
   const marlowgate::LocalDateTime today = host_.now().local();
-  const auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return "Tallowmere export " + std::to_string(today.year) + "-" + twoDigits(today.month) + "-" + twoDigits(today.day);
+  return "Tallowmere export " + FixedDigits::dashedDate(today);
 }
 
 bool LibraryOutput::isInsideRecordings(const Path& path) const {

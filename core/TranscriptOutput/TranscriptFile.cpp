@@ -12,6 +12,7 @@
 #include "base/Files.hpp"
 #include "base/FolderSync.hpp"
 #include "base/UUID.hpp"
+#include "core/Formatting/FixedDigits.hpp"
 #include "core/Formatting/Graphemes.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 #include "core/Transcript/NameText.hpp"
@@ -53,8 +54,6 @@ std::string withoutTrailingDotsAndSpaces(std::string text) {
     text.erase(text.find_last_not_of('.') + 1);
   }
 }
-
-std::string twoDigits(int n) { return (n > 9 ? "" : "0") + std::to_string(n); }
 
 // The longest run of whole characters of `text` that fits in `bytes`.
 std::string cutToFit(std::string_view text, std::size_t bytes) {
@@ -106,8 +105,8 @@ std::string sanitised(std::string_view title) {
 
 std::string base(const marlowgate::Timestamp& startedAt, std::string_view title) {
   marlowgate::LocalDateTime local = startedAt.local();
-  std::string head = std::to_string(local.year) + "-" + twoDigits(local.month) + "-" + twoDigits(local.day) + " " +
-                     twoDigits(local.hour) + twoDigits(local.minute) + " ";
+  std::string head = FixedDigits::dashedDate(local) + " " + FixedDigits::twoDigits(local.hour) +
+                     FixedDigits::twoDigits(local.minute) + " ";
   std::string clean = sanitised(title);
   if (clean.empty()) clean = defaultTitle;
   std::size_t room = maxNameBytes - longestTail - head.size();

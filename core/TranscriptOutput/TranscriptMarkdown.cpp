@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Formatting/ElapsedClock.hpp"
+#include "core/Formatting/FixedDigits.hpp"
 #include "core/Transcript/NameText.hpp"
 #include "core/TranscriptOutput/MarkdownEscapes.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
@@ -12,7 +13,7 @@ namespace tallowmere::TranscriptRenderer {
 
 namespace {
 
-std::string twoDigits(long long value) { return (value > 9 ? "" : "0") + std::to_string(value); }
+using FixedDigits::twoDigits;
 
 // Whole seconds toward zero; anything not finite counts as 0, and huge values are held in range.
 long long wholeSeconds(double seconds) {
@@ -130,9 +131,8 @@ std::vector<HeaderEntry> block(const TranscriptInput& input) {
 std::string dateLine(const marlowgate::Timestamp& moment) {
   auto local = moment.local();
   long long offset = std::llabs(static_cast<long long>(moment.offsetSeconds));
-  return std::to_string(local.year) + "-" + twoDigits(local.month) + "-" + twoDigits(local.day) + " " +
-         twoDigits(local.hour) + ":" + twoDigits(local.minute) + " UTC" + (moment.offsetSeconds >= 0 ? "+" : "-") +
-         twoDigits(offset / 3600) + ":" + twoDigits(offset / 60 % 60);
+  return FixedDigits::dashedDate(local) + " " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " UTC" +
+         (moment.offsetSeconds >= 0 ? "+" : "-") + twoDigits(offset / 3600) + ":" + twoDigits(offset / 60 % 60);
 }
 
 std::string lengthLine(double seconds) {
