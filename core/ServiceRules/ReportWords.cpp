@@ -2,35 +2,23 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
 
 #include "core/Formatting/UnicodeText.hpp"
+#include "core/Formatting/WhiteSpaceTrim.hpp"
 
 namespace tallowmere::ReportWords {
 
-std::string trimmed(std::string_view text) {
-  const icu::UnicodeString wide = unicode(text);
-  int32_t start = 0, end = wide.length();
-  while (start < end && u_isUWhiteSpace(wide.char32At(start))) start = wide.moveIndex32(start, 1);
-  while (end > start) {
-    const int32_t before = wide.moveIndex32(end, -1);
-    if (!u_isUWhiteSpace(wide.char32At(before))) break;
-    end = before;
-  }
-  return utf8(wide.tempSubStringBetween(start, end));
-}
-
 std::optional<std::string> firstWords(std::string_view text, std::size_t count) {
-  const std::string kept = trimmed(text);
+  const std::string kept = trimmedOfWhiteSpace(text);
   if (kept.empty()) return std::nullopt;
   const icu::UnicodeString wide = unicode(kept);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> characters(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return kept;  // without break rules the whole text stands
+  if (U_FAILURE(status)) return utf8(wide);  // without break rules the whole text stands
   characters->setText(wide);
   int32_t end = characters->first();
   for (std::size_t taken = 0; taken < count; ++taken) {

@@ -7,9 +7,8 @@
 
 namespace tallowmere::ReportWords {
 
-// The text without leading and trailing white space and line breaks (Unicode White_Space).
-std::string trimmed(std::string_view text);
-// The first `count` user-perceived characters of the trimmed text; none when it is blank.
+// The first `count` user-perceived characters of the text without the white space at its ends
+// (trimmedOfWhiteSpace); none when it is blank.
 std::optional<std::string> firstWords(std::string_view text, std::size_t count);
 
 }  // namespace tallowmere::ReportWords

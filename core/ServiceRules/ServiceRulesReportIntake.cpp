@@ -7,11 +7,11 @@
 
 #include "base/Digest.hpp"
 #include "base/Hex.hpp"
+#include "core/Formatting/WhiteSpaceTrim.hpp"
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
-#include "core/ServiceRules/ReportWords.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
@@ -105,7 +105,7 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
       if (report.accountID == who->accountID && report.clientID == request.clientID) return host_.created(report);
     if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
       return std::unexpected(checked.error());
-    if (ReportWords::trimmed(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
+    if (trimmedOfWhiteSpace(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
         !reportIntakeDeclares(request, ReportAttachmentKind::image))
       return doubleRefusal(400, "report.empty");
     const DoubleMoment now = gate_.now();

@@ -1,34 +1,14 @@
 #include "core/Transcript/NameText.hpp"
-#include "core/Formatting/UnicodeText.hpp"
 
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
+
+#include "core/Formatting/UnicodeText.hpp"
+#include "core/Formatting/WhiteSpaceTrim.hpp"
 
 namespace tallowmere::NameText {
 
-std::string trimmed(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = next;
-  }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(bytes, 0, previous, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = previous;
-  }
-  return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
-}
+std::string trimmed(std::string_view text) { return trimmedOfWhiteSpace(text); }
 
 std::string composed(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tallowmere {
+
+// The text without the Unicode white space and line breaks at either end (ICU's White_Space: tab,
+// U+000A to U+000D, U+0085, U+2028, U+2029 and the space separators). What lies between stays as
+// it is, bytes that are not UTF-8 included; such bytes end the trimming where they stand.
+std::string trimmedOfWhiteSpace(std::string_view text);
+
+}  // namespace tallowmere
