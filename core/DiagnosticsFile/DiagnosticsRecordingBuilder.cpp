@@ -31,9 +31,7 @@ d::Meeting meetingOf(const RecordingDetails& details) {
   meeting.marks = static_cast<std::int64_t>(details.presentMarks().size());
   std::int64_t levels[4] = {0, 0, 0, 0};
   for (const auto& attendee : attendees) {
-    std::vector<double> times;
-    for (const auto& mark : details.marksOf(attendee.id)) times.push_back(mark.at.value);
-    const int level = std::clamp(MarkSampling::level(std::move(times)), 0, 3);
+    const int level = std::clamp(MarkSampling::levelOf(details.marksOf(attendee.id)), 0, 3);
     ++levels[level];
   }
   meeting.peopleAtLevel0 = levels[0];

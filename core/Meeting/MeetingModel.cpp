@@ -21,12 +21,6 @@
 namespace tallowmere {
 namespace {
 
-std::vector<double> timesOf(const std::vector<RecordingDetails::Mark>& marks) {
-  std::vector<double> times;
-  for (const auto& mark : marks) times.push_back(mark.at.value);
-  return times;
-}
-
 // The present marks of one attendee in stored order.
 std::vector<RecordingDetails::Mark> storedMarksOf(const RecordingDetails& details, const base::UUID& attendeeID) {
   std::vector<RecordingDetails::Mark> marks;
@@ -124,7 +118,7 @@ std::vector<MeetingModel::Row> MeetingModel::rows() const {
   for (std::size_t position : Attendees::listOrder(entries, uloc_getDefault())) {
     const auto& attendee = attendees[position];
     Row row{attendee.id, attendee.name, storedMarksOf(details_, attendee.id), 0, participantList_->isNew(attendee.id)};
-    row.level = MarkSampling::level(timesOf(row.marks));
+    row.level = MarkSampling::levelOf(row.marks);
     list.push_back(std::move(row));
   }
   if (held_) {

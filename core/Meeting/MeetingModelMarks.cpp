@@ -19,14 +19,8 @@ namespace {
 
 using marlowgate::LogValue;
 
-std::vector<double> markTimesOf(const std::vector<RecordingDetails::Mark>& marks) {
-  std::vector<double> times;
-  for (const auto& mark : marks) times.push_back(mark.at.value);
-  return times;
-}
-
 int levelOf(const RecordingDetails& details, const base::UUID& attendeeID) {
-  return MarkSampling::level(markTimesOf(details.marksOf(attendeeID)));
+  return MarkSampling::levelOf(details.marksOf(attendeeID));
 }
 
 marlowgate::LogToken changeKind(RecordingDetails::Mark::DeletedReason reason) {

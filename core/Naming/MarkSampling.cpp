@@ -19,6 +19,13 @@ int level(std::vector<double> times) {
   return counted;
 }
 
+int levelOf(const std::vector<RecordingMark>& marks) {
+  std::vector<double> times;
+  times.reserve(marks.size());
+  for (const auto& mark : marks) times.push_back(mark.at.value);
+  return level(std::move(times));
+}
+
 Outcome outcome(int levelBefore, int levelAfter) {
   if (levelAfter > levelBefore) return LevelReached{levelAfter};
   if (levelBefore >= cap) return AlreadySampled{};

@@ -3,6 +3,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/Formats/RecordingPeople.hpp"
+
 namespace tallowmere {
 
 // When an attendee has been heard often enough for their voice to be told apart later: marks
@@ -28,6 +30,8 @@ using Outcome = std::variant<LevelReached, WithinSpacing, AlreadySampled>;
 
 // The level (0 to `cap`) of the times of an attendee's present marks, in any order.
 int level(std::vector<double> times);
+// The level of the marks' times: the meeting window, its usage events and the diagnostics count alike.
+int levelOf(const std::vector<RecordingMark>& marks);
 
 Outcome outcome(int levelBefore, int levelAfter);
 

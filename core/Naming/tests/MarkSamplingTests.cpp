@@ -25,6 +25,20 @@ TEST(MarkSampling, MarksCountOnlyAMinuteAfterTheLastCountedMarkUpToThree) {
   for (const Case& c : cases) EXPECT_EQ(MarkSampling::level(c.times), c.level) << c.name;
 }
 
+// Marks count by their place on the recording's time line, in any order; removed marks are the
+// caller's to leave out.
+TEST(MarkSampling, TheLevelOfMarksIsTheLevelOfTheirTimes) {
+  const auto markAt = [](double second) {
+    RecordingMark mark;
+    mark.at = marlowgate::Seconds{second};
+    return mark;
+  };
+  EXPECT_EQ(MarkSampling::levelOf({}), 0);
+  EXPECT_EQ(MarkSampling::levelOf({markAt(0), markAt(30)}), 1);
+  EXPECT_EQ(MarkSampling::levelOf({markAt(130), markAt(0), markAt(65)}), 3);
+  EXPECT_EQ(MarkSampling::levelOf({markAt(0), markAt(50), markAt(100)}), 2);
+}
+
 TEST(MarkSampling, OutcomeTellsARaisedLevelASpacedOutClickAndAFullySampledAttendee) {
   struct Case {
     int before;
