@@ -1,6 +1,6 @@
 #include "core/Account/KeyCopy.hpp"
 
-#include "core/Account/BytesCodec.hpp"
+#include "packages/formats/Base64Codec.hpp"
 #include "packages/formats/FieldList.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
@@ -10,10 +10,10 @@ namespace tallowmere {
 namespace {
 template <typename Coder, typename Record>
 void codeKeyCopy(Coder& coder, Record& copy) {
-  coder.field("ciphertext", copy.ciphertext, base64BytesCodec());
-  coder.field("nonce", copy.nonce, base64BytesCodec());
+  coder.field("ciphertext", copy.ciphertext, marlowgate::base64Codec());
+  coder.field("nonce", copy.nonce, marlowgate::base64Codec());
   MARLOWGATE_FIELDS(coder, copy, kdf);
-  coder.field("salt", copy.salt, base64BytesCodec());
+  coder.field("salt", copy.salt, marlowgate::base64Codec());
 }
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "core/Account/SealedBytes.hpp"
 
-#include "core/Account/BytesCodec.hpp"
+#include "packages/formats/Base64Codec.hpp"
 #include "packages/formats/ObjectReader.hpp"
 #include "packages/formats/ObjectWriter.hpp"
 
@@ -9,8 +9,8 @@ namespace tallowmere {
 namespace {
 template <typename Coder, typename Record>
 void codeSealedBytes(Coder& coder, Record& sealed) {
-  coder.field("ciphertext", sealed.ciphertext, base64BytesCodec());
-  coder.field("nonce", sealed.nonce, base64BytesCodec());
+  coder.field("ciphertext", sealed.ciphertext, marlowgate::base64Codec());
+  coder.field("nonce", sealed.nonce, marlowgate::base64Codec());
 }
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "core/Transcript/SavedTranscript.hpp"
 
-#include "base/Base64.hpp"
 #include "base/Files.hpp"
 #include "core/Formats/PlainFileName.hpp"
+#include "packages/formats/Base64Codec.hpp"
 #include "packages/formats/FieldList.hpp"
 #include "packages/formats/FileKind.hpp"
 #include "packages/formats/VersionedFile.hpp"
@@ -56,14 +56,6 @@ const std::vector<std::string>& SavedTranscript::fieldPaths() {
 
 namespace {
 
-const marlowgate::Codec<base::Bytes> base64Codec{[](const marlowgate::JSONValue& value) -> std::optional<base::Bytes> {
-                                                   const auto* text = value.string();
-                                                   return text ? base::base64::decode(*text) : std::nullopt;
-                                                 },
-                                                 [](const base::Bytes& bytes) -> std::optional<marlowgate::JSONValue> {
-                                                   return marlowgate::JSONValue(base::base64::encode(bytes));
-                                                 }};
-
 // The first version's names had no not-a-participant flag: every name then was a participant's.
 bool everyNameAParticipant(marlowgate::JSONObject& document) {
   auto names = document.find("names");
@@ -79,7 +71,7 @@ bool everyNameAParticipant(marlowgate::JSONObject& document) {
 template <typename Coder, typename Record>
 void codeSavedTranscript(Coder& coder, Record& record) {
   MARLOWGATE_FIELDS(coder, record, id, createdAt, updatedAt, recordingID, resultID, state, heldAt, savedAt, fileName);
-  coder.field("folderBookmark", record.folderBookmark, base64Codec);
+  coder.field("folderBookmark", record.folderBookmark, marlowgate::base64Codec());
   MARLOWGATE_FIELDS(coder, record, names);
 }
 

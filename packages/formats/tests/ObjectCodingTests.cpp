@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "SampleRecords.hpp"
+#include "packages/formats/Base64Codec.hpp"
 
 namespace {
 
@@ -213,6 +214,19 @@ TEST(ObjectCoding, EnumsWithTheirOwnTextFunctionsCodeThroughATextCodec) {
   EXPECT_EQ(base::toText(sample::TrackKind::screen), "screen");
   EXPECT_EQ(base::fromText<sample::TrackKind>("audio"), sample::TrackKind::audio);
   EXPECT_EQ(base::fromText<sample::TrackKind>("Audio"), std::nullopt);
+}
+
+// Sealed values, salts and bookmarks are stored as standard base64 with padding.
+TEST(ObjectCoding, BytesCodeAsStandardBase64Text) {
+  const auto& codec = marlowgate::base64Codec();
+  const base::Bytes bytes{0x00, 0x01, 0x02, 0xFB, 0xFF};
+  EXPECT_EQ(codec.write(bytes), JSONValue("AAEC+/8="));
+  EXPECT_EQ(codec.read(JSONValue("AAEC+/8=")), bytes);
+  EXPECT_EQ(codec.write({}), JSONValue(""));
+  EXPECT_EQ(codec.read(JSONValue("")), base::Bytes{});
+  EXPECT_EQ(codec.read(JSONValue("AAEC-_8=")), std::nullopt);  // the URL-safe alphabet is another text
+  EXPECT_EQ(codec.read(JSONValue("AA*C")), std::nullopt);
+  EXPECT_EQ(codec.read(JSONValue(12)), std::nullopt);
 }
 
 }  // namespace
