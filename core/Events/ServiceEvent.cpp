@@ -10,6 +10,14 @@ using Doc = marlowgate::EventDocumentation;
 
 std::vector<std::string> storedBandWords() { return {serviceStoredBands.begin(), serviceStoredBands.end()}; }
 
+// The properties several events carry, described alike wherever they stand.
+Doc::Property serviceShareIDProperty() {
+  return {"shareID", Doc::UUIDType{}, "The share's id, which joins its events. Never its key or its record."};
+}
+Doc::Property serviceDeviceKindProperty() {
+  return {"deviceKind", Doc::OneOf{{"mac", "iphone", "web"}}, "The kind of device."};
+}
+
 }  // namespace
 
 const std::array<ServiceEvent, 12>& allServiceEvents() {
@@ -35,20 +43,18 @@ marlowgate::EventDocumentation documentation(ServiceEvent event) {
               "An account was made, written once the sign-up's transaction has committed.",
               {{"method", Doc::OneOf{{"email"}}, "How."},
                {"viaShare", Doc::Flag{}, "Whether it was made in the web app from a shared link."},
-               {"deviceKind", Doc::OneOf{{"mac", "iphone", "web"}}, "The kind of device."}}};
+               serviceDeviceKindProperty()}};
     case ServiceEvent::accountLinked:
       return {"account_linked",
               "A device was signed in to an account for the first time.",
               {{"installID", Doc::UUIDType{},
                 "The device's install id, so that its events before the account can be joined to it."},
-               {"deviceKind", Doc::OneOf{{"mac", "iphone", "web"}}, "The kind of device."},
+               serviceDeviceKindProperty(),
                {"method", Doc::OneOf{{"password", "approval", "from_mac"}},
                 "How it signed in: with the password, approved from a signed-in device, or a browser from a computer "
                 "by View on the Web."}}};
     case ServiceEvent::deviceRevoked:
-      return {"device_revoked",
-              "A device's sessions were ended from another device.",
-              {{"deviceKind", Doc::OneOf{{"mac", "iphone", "web"}}, "The kind of device."}}};
+      return {"device_revoked", "A device's sessions were ended from another device.", {serviceDeviceKindProperty()}};
     case ServiceEvent::accountDeleted:
       return {"account_deleted", "An account was deleted; the warehouse's deletion query acts on it.", {}};
     case ServiceEvent::syncDay:
@@ -71,21 +77,18 @@ marlowgate::EventDocumentation documentation(ServiceEvent event) {
     case ServiceEvent::shareCreated:
       return {"share_created",
               "A share was committed, its copy whole on the service.",
-              {{"shareID", Doc::UUIDType{}, "The share's id, which joins its events. Never its key or its record."},
+              {serviceShareIDProperty(),
                {"kind", Doc::OneOf{{"link", "standing"}}, "A link share, or one of every meeting we are both in."}}};
     case ServiceEvent::shareLinkOpened:
       return {"share_link_opened",
               "A link share's page was fetched for the first time. Nothing about who fetched it.",
-              {{"shareID", Doc::UUIDType{}, "The share's id, which joins its events. Never its key or its record."}}};
+              {serviceShareIDProperty()}};
     case ServiceEvent::shareClaimed:
       return {"share_claimed",
               "A share was claimed.",
-              {{"shareID", Doc::UUIDType{}, "The share's id, which joins its events. Never its key or its record."},
-               {"newAccount", Doc::Flag{}, "Whether by an account made from the link."}}};
+              {serviceShareIDProperty(), {"newAccount", Doc::Flag{}, "Whether by an account made from the link."}}};
     case ServiceEvent::shareWithdrawn:
-      return {"share_withdrawn",
-              "A waiting share was withdrawn by its sender.",
-              {{"shareID", Doc::UUIDType{}, "The share's id, which joins its events. Never its key or its record."}}};
+      return {"share_withdrawn", "A waiting share was withdrawn by its sender.", {serviceShareIDProperty()}};
     case ServiceEvent::transcriptionServed:
       return {"transcription_served",
               "A part sent through Tallowmere's server to OpenAI, answered or refused. Never the audio, the words or "
