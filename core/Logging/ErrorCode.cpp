@@ -1,5 +1,7 @@
 #include "core/Logging/ErrorCode.hpp"
 
+#include "core/Logging/LiteralTable.hpp"
+
 namespace tallowmere {
 namespace {
 
@@ -164,23 +166,15 @@ constexpr std::array<Entry, errorCodeCount> entries{{
     {ErrorCode::openAICertificateRefused, "openai.certificate_refused", true},
 }};
 
-constexpr bool inDeclarationOrder() {
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (static_cast<std::size_t>(entries[i].code) != i) return false;
-  return true;
-}
-static_assert(inDeclarationOrder(), "one entry per code, in the order the codes are declared");
+static_assert(LiteralTable::inDeclarationOrder<&Entry::code>(entries),
+              "one entry per code, in the order the codes are declared");
 
 const Entry& entryOf(ErrorCode code) { return entries[static_cast<std::size_t>(code)]; }
 
 }  // namespace
 
 const std::array<ErrorCode, errorCodeCount>& allErrorCodes() {
-  static const auto all = [] {
-    std::array<ErrorCode, errorCodeCount> codes{};
-    for (std::size_t i = 0; i < entries.size(); ++i) codes[i] = entries[i].code;
-    return codes;
-  }();
+  static constexpr auto all = LiteralTable::allValues<&Entry::code>(entries);
   return all;
 }
 
@@ -190,9 +184,7 @@ marlowgate::LogCode logCode(ErrorCode code) { return marlowgate::LogCode(entryOf
 bool isShownToUser(ErrorCode code) { return entryOf(code).shownToUser; }
 
 std::optional<ErrorCode> errorCodeFromText(std::string_view text) {
-  for (const Entry& entry : entries)
-    if (entry.literal.text() == text) return entry.code;
-  return std::nullopt;
+  return LiteralTable::valueOfText<&Entry::code>(entries, text);
 }
 
 }  // namespace tallowmere

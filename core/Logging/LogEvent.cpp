@@ -1,5 +1,7 @@
 #include "core/Logging/LogEvent.hpp"
 
+#include "core/Logging/LiteralTable.hpp"
+
 namespace tallowmere {
 namespace {
 
@@ -93,23 +95,15 @@ constexpr std::array<EventEntry, logEventCount> eventEntries{{
     {LogEvent::captureServerDropped, "capture.server_dropped"},
 }};
 
-constexpr bool eventsInDeclarationOrder() {
-  for (std::size_t i = 0; i < eventEntries.size(); ++i)
-    if (static_cast<std::size_t>(eventEntries[i].event) != i) return false;
-  return true;
-}
-static_assert(eventsInDeclarationOrder(), "one entry per event, in the order the events are declared");
+static_assert(LiteralTable::inDeclarationOrder<&EventEntry::event>(eventEntries),
+              "one entry per event, in the order the events are declared");
 
 const EventEntry& eventEntryOf(LogEvent event) { return eventEntries[static_cast<std::size_t>(event)]; }
 
 }  // namespace
 
 const std::array<LogEvent, logEventCount>& allLogEvents() {
-  static const auto all = [] {
-    std::array<LogEvent, logEventCount> events{};
-    for (std::size_t i = 0; i < eventEntries.size(); ++i) events[i] = eventEntries[i].event;
-    return events;
-  }();
+  static constexpr auto all = LiteralTable::allValues<&EventEntry::event>(eventEntries);
   return all;
 }
 
@@ -118,9 +112,7 @@ std::string_view toText(LogEvent event) { return eventEntryOf(event).literal.tex
 marlowgate::LogCode logCode(LogEvent event) { return marlowgate::LogCode(eventEntryOf(event).literal); }
 
 std::optional<LogEvent> logEventFromText(std::string_view text) {
-  for (const EventEntry& entry : eventEntries)
-    if (entry.literal.text() == text) return entry.event;
-  return std::nullopt;
+  return LiteralTable::valueOfText<&EventEntry::event>(eventEntries, text);
 }
 
 }  // namespace tallowmere
