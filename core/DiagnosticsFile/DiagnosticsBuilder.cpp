@@ -47,25 +47,15 @@ DiagnosticToken folderToken(DiagnosticsBuilder::FolderChoice choice, bool isReco
   return isRecordings ? DiagnosticToken("own_storage") : DiagnosticToken("not_chosen");
 }
 
-DiagnosticToken microphoneToken(MicrophonePermission permission) {
+// The microphone's and the camera's permissions have the same three states and the same tokens.
+template <typename Permission>
+DiagnosticToken permissionToken(Permission permission) {
   switch (permission) {
-    case MicrophonePermission::allowed:
+    case Permission::allowed:
       return DiagnosticToken("allowed");
-    case MicrophonePermission::refused:
+    case Permission::refused:
       return DiagnosticToken("refused");
-    case MicrophonePermission::notAsked:
-      break;
-  }
-  return DiagnosticToken("not_asked");
-}
-
-DiagnosticToken cameraToken(CameraPermission permission) {
-  switch (permission) {
-    case CameraPermission::allowed:
-      return DiagnosticToken("allowed");
-    case CameraPermission::refused:
-      return DiagnosticToken("refused");
-    case CameraPermission::notAsked:
+    case Permission::notAsked:
       break;
   }
   return DiagnosticToken("not_asked");
@@ -156,7 +146,7 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
   setup.transcriptsFolder = folderToken(state.transcriptsFolder, false);
   setup.markdownCopy = settings.library().markdownCopyOn();
   setup.recordingsFolder = folderToken(state.recordingsFolder, true);
-  setup.microphonePermission = microphoneToken(state.microphonePermission);
+  setup.microphonePermission = permissionToken(state.microphonePermission);
   setup.hasReceivedSystemAudio = settings.recording().hasReceivedSystemAudio();
   setup.microphoneOn = settings.recording().microphoneOn();
   setup.systemAudioOn = settings.recording().systemAudioOn();
@@ -171,7 +161,7 @@ DiagnosticsFile::Setup setupOf(const DiagnosticsBuilder::State& state) {
   setup.opensAtLogin = environment.loginItem && environment.loginItem->isOn();
   setup.meetingWindowShown = settings.windows().meetingWindowShown();
   setup.cameraOn = settings.recording().cameraOn();
-  setup.cameraPermission = cameraToken(state.cameraPermission);
+  setup.cameraPermission = permissionToken(state.cameraPermission);
   setup.notificationPermission = state.notificationPermission.permission;
   setup.notificationAlerts = state.notificationPermission.alerts;
   setup.meetingAttendeesOpen = settings.windows().meetingAttendeesOpen();
