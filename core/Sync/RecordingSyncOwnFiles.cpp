@@ -1,5 +1,4 @@
 // The rows of this computer's own recording files, made when a file first appears.
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -11,18 +10,9 @@
 #include "core/Store/Sync/SyncObjectState.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/RecordingSync.hpp"
+#include "core/Sync/RegularFileSize.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-std::optional<std::int64_t> ownFileSize(const std::filesystem::path& file) {
-  struct stat facts {};
-  if (::stat(file.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
-  return static_cast<std::int64_t>(facts.st_size);
-}
-
-}  // namespace
 
 std::optional<std::vector<RecordingFileRow>> RecordingSync::ownFiles() {
   const auto& sync = setup_.syncSetup;
@@ -62,7 +52,7 @@ std::optional<std::vector<RecordingFileRow>> RecordingSync::ownFiles() {
         if (found->second.isOwn()) own.push_back(found->second);
         continue;
       }
-      auto size = ownFileSize(folder / file.fileName);
+      auto size = regularFileSize(folder / file.fileName);
       if (!size) continue;
       RecordingFileRow row;
       row.id = id;

@@ -1,5 +1,4 @@
 // The upload side of a pass: what this computer owes the service, and the sending of it.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/FileFactsCache.hpp"
+#include "core/Sync/RegularFileSize.hpp"
 #include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
@@ -42,12 +42,6 @@ AESGCM::Nonce uploadNonce() {
   auto bytes = base::randomBytes(nonce.size());
   std::copy(bytes.begin(), bytes.end(), nonce.begin());
   return nonce;
-}
-
-std::optional<std::int64_t> uploadFileSize(const std::filesystem::path& file) {
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return static_cast<std::int64_t>(status.st_size);
 }
 
 bool isConflict(const ServiceError& error) {
@@ -121,7 +115,7 @@ SyncResult<std::vector<SyncEngine::Owed>> SyncEngine::owed() {
       named.insert(image.id);
       const auto* imageState = stateOf(SyncObjectKind::image, image.id);
       if (imageState && (imageState->revision > 0 || imageState->isTombstone)) continue;
-      auto size = uploadFileSize(document.folder / "images" / image.fileName);
+      auto size = regularFileSize(document.folder / "images" / image.fileName);
       if (!size)
         ++missing;
       else if (*size <= imageLimit)
