@@ -150,13 +150,7 @@ JSONObject signIn(const std::string& email, const base::Bytes& signInSecret, con
 
 JSONObject refresh(const std::string& refreshToken) { return {{"refreshToken", refreshToken}}; }
 
-std::optional<base::UUID> challengeAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<base::UUID> {
-    auto text = in.text("challengeId");
-    if (in.failed()) return std::nullopt;
-    return id(text);
-  });
-}
+std::optional<base::UUID> challengeAnswer(base::ByteView body) { return idAnswer(body, "challengeId"); }
 
 std::optional<ServiceSession> sessionAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<ServiceSession> {
@@ -295,12 +289,6 @@ std::optional<RecoveryOpened> recoveryOpenAnswer(base::ByteView body) {
   });
 }
 
-std::optional<Moment> keysRecoveryAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<Moment> {
-    auto madeAt = in.text("recoveryKeyMadeAt");
-    if (in.failed()) return std::nullopt;
-    return moment(madeAt);
-  });
-}
+std::optional<Moment> keysRecoveryAnswer(base::ByteView body) { return momentAnswer(body, "recoveryKeyMadeAt"); }
 
 }  // namespace tallowmere::Wire

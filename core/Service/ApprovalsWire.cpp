@@ -105,12 +105,6 @@ std::optional<ApprovalStatus> approvalAnswer(base::ByteView body) {
   });
 }
 
-std::optional<std::int64_t> wrongCodesAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::int64_t> {
-    auto count = in.integer("wrongCodes");
-    if (in.failed()) return std::nullopt;
-    return count;
-  });
-}
+std::optional<std::int64_t> wrongCodesAnswer(base::ByteView body) { return integerAnswer(body, "wrongCodes"); }
 
 }  // namespace tallowmere::Wire

@@ -34,13 +34,7 @@ std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
   });
 }
 
-std::optional<std::int64_t> revisionAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::int64_t> {
-    auto revision = in.integer("revision");
-    if (in.failed()) return std::nullopt;
-    return revision;
-  });
-}
+std::optional<std::int64_t> revisionAnswer(base::ByteView body) { return integerAnswer(body, "revision"); }
 
 std::optional<SyncObjectRow> row(const JSONObject& object) {
   Reader in(object);

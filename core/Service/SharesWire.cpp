@@ -196,13 +196,7 @@ std::optional<AccountShares> sharesListAnswer(base::ByteView body) {
   });
 }
 
-std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<ShareMoment> {
-    auto claimedAt = in.text("claimedAt");
-    if (in.failed()) return std::nullopt;
-    return moment(claimedAt);
-  });
-}
+std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) { return momentAnswer(body, "claimedAt"); }
 
 std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<IncomingShare>> {
