@@ -3,41 +3,21 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 
+#include "core/Formatting/WhiteSpaceTrim.hpp"
 #include "packages/config/PerceivedLength.hpp"
 
 namespace tallowmere::AccountTexts {
 
 namespace {
 
-bool isTrimmedSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isTrimmedSpace(std::int32_t c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
 
 }  // namespace
 
-std::string trimmedAddress(std::string_view typed) {
-  const auto* text = reinterpret_cast<const std::uint8_t*>(typed.data());
-  auto length = static_cast<std::int32_t>(typed.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(text, next, length, c);
-    if (c < 0 || !isTrimmedSpace(c)) break;
-    begin = next;
-  }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(text, begin, previous, c);
-    if (c < 0 || !isTrimmedSpace(c)) break;
-    end = previous;
-  }
-  return std::string(typed.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
-}
+std::string trimmedAddress(std::string_view typed) { return trimmedOf(typed, isTrimmedSpace); }
 
 std::optional<AccountOutcome> refusalOfNewPassword(std::string_view password, std::string_view again) {
   auto typed = static_cast<std::int64_t>(marlowgate::perceivedLength(password));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ TEST(WhiteSpaceTrim, StopsAtBytesThatAreNotUTF8AndKeepsThem) {
             "Dee");
   EXPECT_EQ(trimmedOfWhiteSpace(" Dee\xE2\x80 "), "Dee\xE2\x80");
   EXPECT_EQ(trimmedOfWhiteSpace("\xC0\xA0"), "\xC0\xA0");  // an overlong space is not a space
+}
+
+// A caller names what it trims: here tabs and spaces, and a line break stays.
+TEST(WhiteSpaceTrim, TrimsOnlyWhatTheCallerNames) {
+  const auto tabOrSpace = [](std::int32_t c) { return c == '\t' || c == ' '; };
+  EXPECT_EQ(trimmedOf("\t dee@example.com  ", tabOrSpace), "dee@example.com");
+  EXPECT_EQ(trimmedOf("\ndee@example.com\n", tabOrSpace), "\ndee@example.com\n");
+  EXPECT_EQ(trimmedOf("  ", tabOrSpace), "");
+  EXPECT_EQ(trimmedOf(" \xFF ", tabOrSpace), "\xFF");
 }
 
 }  // namespace
