@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "base/UUID.hpp"
 #include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
@@ -20,22 +19,18 @@ constexpr int fileManagerAnswerMs = 10'000;
 }  // namespace
 
 FileManagerReveal::FileManagerReveal(std::string busAddress, OpenFolder openFolder)
-    : busAddress_(std::move(busAddress)),
-      connection_("tallowmere-file-manager-" + base::UUID::random().text()),
-      openFolder_(std::move(openFolder)) {
+    : openFolder_(std::move(openFolder)), bus_(std::move(busAddress), "file-manager") {
   if (!openFolder_)
     openFolder_ = [](const std::filesystem::path& folder) {
       QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
     };
 }
 
-FileManagerReveal::~FileManagerReveal() { QDBusConnection::disconnectFromBus(QString::fromStdString(connection_)); }
-
 void FileManagerReveal::reveal(const std::vector<std::filesystem::path>& files) {
   if (files.empty()) return;
   const auto& first = files.front();
   const auto folder = std::filesystem::is_directory(first) ? first : first.parent_path();
-  auto bus = sessionBusAt(busAddress_, connection_);
+  auto bus = bus_.open();
   if (!bus.isConnected()) return openFolder_(folder);
   QStringList addresses;
   for (const auto& file : files)

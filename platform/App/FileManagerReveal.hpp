@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/App/SessionBus.hpp"
+
 namespace tallowmere::platform {
 
 // "Show in Files": the desktop's file manager shows files selected in their folder, asked over the
@@ -18,7 +20,6 @@ class FileManagerReveal {
 
   // `busAddress` empty: the session bus. `openFolder` empty: the desktop's handler of folders.
   explicit FileManagerReveal(std::string busAddress = {}, OpenFolder openFolder = {});
-  ~FileManagerReveal();
   FileManagerReveal(const FileManagerReveal&) = delete;
   FileManagerReveal& operator=(const FileManagerReveal&) = delete;
 
@@ -26,9 +27,8 @@ class FileManagerReveal {
   void reveal(const std::filesystem::path& file) { reveal(std::vector{file}); }
 
  private:
-  std::string busAddress_;
-  std::string connection_;
   OpenFolder openFolder_;
+  OwnBusConnection bus_;  // last: closed before the rest goes
 };
 
 }  // namespace tallowmere::platform

@@ -9,7 +9,6 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 
-#include "base/UUID.hpp"
 #include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
@@ -21,17 +20,11 @@ constexpr int mailPortalAnswerMs = 30'000;
 }  // namespace
 
 PortalLinkSender::PortalLinkSender(std::string busAddress, OpenMailto openMailto)
-    : busAddress_(std::move(busAddress)),
-      connection_("tallowmere-link-sender-" + base::UUID::random().text()),
-      openMailto_(std::move(openMailto)) {
+    : openMailto_(std::move(openMailto)), bus_(std::move(busAddress), "link-sender") {
   if (!openMailto_)
     openMailto_ = [](const std::string& address) {
       QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
     };
-}
-
-PortalLinkSender::~PortalLinkSender() {
-  if (connected_) QDBusConnection::disconnectFromBus(QString::fromStdString(connection_));
 }
 
 std::string PortalLinkSender::mailto(const Mail& mail) {
@@ -49,8 +42,7 @@ std::string PortalLinkSender::mailto(const Mail& mail) {
 }
 
 void PortalLinkSender::email(const Mail& mail) {
-  auto bus = sessionBusAt(busAddress_, connection_);
-  connected_ = true;
+  auto bus = bus_.open();
   const auto fallback = [open = openMailto_, address = mailto(mail)] { open(address); };
   if (!bus.isConnected()) return fallback();
   auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Sharing/LinkSender.hpp"
+#include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
 
@@ -18,7 +19,6 @@ class PortalLinkSender final : public LinkSender {
 
   // `busAddress` empty: the session bus. `openMailto` empty: the desktop's handler of addresses.
   explicit PortalLinkSender(std::string busAddress = {}, OpenMailto openMailto = {});
-  ~PortalLinkSender() override;
   PortalLinkSender(const PortalLinkSender&) = delete;
   PortalLinkSender& operator=(const PortalLinkSender&) = delete;
 
@@ -28,10 +28,8 @@ class PortalLinkSender final : public LinkSender {
   static std::string mailto(const Mail& mail);
 
  private:
-  std::string busAddress_;
-  std::string connection_;
-  bool connected_ = false;
   OpenMailto openMailto_;
+  OwnBusConnection bus_;  // last: closed before the rest goes
 };
 
 }  // namespace tallowmere::platform

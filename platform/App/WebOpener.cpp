@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "base/UUID.hpp"
 #include "platform/App/SessionBus.hpp"
 
 namespace tallowmere::platform {
@@ -20,22 +19,15 @@ constexpr int webPortalAnswerMs = 30'000;
 }  // namespace
 
 WebOpener::WebOpener(std::string busAddress, Fallback fallback)
-    : busAddress_(std::move(busAddress)),
-      connection_("tallowmere-web-opener-" + base::UUID::random().text()),
-      fallback_(std::move(fallback)) {
+    : fallback_(std::move(fallback)), bus_(std::move(busAddress), "web-opener") {
   if (!fallback_)
     fallback_ = [](const std::string& address) {
       QProcess::startDetached("xdg-open", QStringList{QString::fromStdString(address)});
     };
 }
 
-WebOpener::~WebOpener() {
-  if (connected_) QDBusConnection::disconnectFromBus(QString::fromStdString(connection_));
-}
-
 void WebOpener::open(const std::string& address) {
-  auto bus = sessionBusAt(busAddress_, connection_);
-  connected_ = true;
+  auto bus = bus_.open();
   if (!bus.isConnected()) return fallback_(address);
   auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                              "org.freedesktop.portal.OpenURI", "OpenURI");

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/App/SessionBus.hpp"
+
 namespace tallowmere::platform {
 
 // Opens an address in the person's browser: through the desktop portal's OpenURI where a portal
@@ -14,17 +16,14 @@ class WebOpener {
 
   // `busAddress` empty: the session bus. `fallback` empty: xdg-open.
   explicit WebOpener(std::string busAddress = {}, Fallback fallback = {});
-  ~WebOpener();
   WebOpener(const WebOpener&) = delete;
   WebOpener& operator=(const WebOpener&) = delete;
 
   void open(const std::string& address);
 
  private:
-  std::string busAddress_;
-  std::string connection_;
-  bool connected_ = false;
   Fallback fallback_;
+  OwnBusConnection bus_;  // last: closed before the rest goes
 };
 
 }  // namespace tallowmere::platform

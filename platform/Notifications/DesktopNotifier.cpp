@@ -5,10 +5,10 @@
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
-#include <atomic>
 
 #include "base/MainQueue.hpp"
 #include "core/Environment/NotificationLog.hpp"
+#include "platform/App/SessionBus.hpp"
 #include "platform/Notifications/NotificationMarkup.hpp"
 
 namespace tallowmere::platform {
@@ -17,12 +17,6 @@ namespace {
 constexpr const char* service = "org.freedesktop.Notifications";
 constexpr const char* path = "/org/freedesktop/Notifications";
 constexpr const char* interface = "org.freedesktop.Notifications";
-
-// Each notifier gets a connection of its own, so that several may live side by side.
-QString connectionName() {
-  static std::atomic<int> next{0};
-  return QString("tallowmere-notifier-%1").arg(next++);
-}
 
 // The numeric code a failed call reports: the D-Bus error type as Qt numbers it.
 std::int32_t codeOf(const QDBusMessage& reply) { return static_cast<std::int32_t>(QDBusError(reply).type()); }
@@ -45,16 +39,14 @@ class NotificationServerSignals : public QObject {
   }
 };
 
+// Each notifier gets a connection of its own, so that several may live side by side. The receiver
+// is declared first so that it outlives the connection's close.
 struct DesktopNotifier::Connection {
-  Connection(const std::string& address)
-      : name(connectionName()),
-        bus(address.empty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
-                            : QDBusConnection::connectToBus(QString::fromStdString(address), name)) {}
-  ~Connection() { QDBusConnection::disconnectFromBus(name); }
+  explicit Connection(std::string address) : own(std::move(address), "notifier"), bus(own.open()) {}
 
-  QString name;
-  QDBusConnection bus;
   NotificationServerSignals receiver;
+  OwnBusConnection own;
+  QDBusConnection bus;
 };
 
 DesktopNotifier::DesktopNotifier(std::shared_ptr<marlowgate::Log> log, WordsOf words, ClickHandler clicked,
