@@ -1,9 +1,9 @@
 #include "core/DiagnosticsFile/DiagnosticsFile.hpp"
 
-#include <cstdio>
 #include <map>
 #include <utility>
 
+#include "core/Formatting/FixedDigits.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/LocalDateTime.hpp"
 #include "packages/formats/ObjectWriter.hpp"
@@ -69,11 +69,7 @@ std::string DiagnosticsFile::text() const {
 }
 
 std::string DiagnosticsFile::fileName(const marlowgate::Timestamp& madeAt) {
-  const marlowgate::LocalDateTime local = madeAt.local();
-  char text[64];
-  std::snprintf(text, sizeof text, "Tallowmere diagnostics %d-%02d-%02d %02d%02d.json", local.year, local.month,
-                local.day, local.hour, local.minute);
-  return text;
+  return "Tallowmere diagnostics " + FixedDigits::dateAndMinute(madeAt.local()) + ".json";
 }
 
 std::vector<std::string> DiagnosticsFile::fieldPaths() {

@@ -14,4 +14,8 @@ std::string dashedDate(const marlowgate::LocalDateTime& local) {
   return std::to_string(local.year) + "-" + twoDigits(local.month) + "-" + twoDigits(local.day);
 }
 
+std::string dateAndMinute(const marlowgate::LocalDateTime& local) {
+  return dashedDate(local) + " " + twoDigits(local.hour) + twoDigits(local.minute);
+}
+
 }  // namespace tallowmere::FixedDigits

@@ -18,5 +18,7 @@ std::string twoDigits(std::int64_t value);
 
 // The day as "2026-03-04": the year as it is, month and day in two digits.
 std::string dashedDate(const marlowgate::LocalDateTime& local);
+// The day and the minute as file names write them: "2026-03-04 0905".
+std::string dateAndMinute(const marlowgate::LocalDateTime& local);
 
 }  // namespace tallowmere::FixedDigits

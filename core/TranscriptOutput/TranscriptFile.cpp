@@ -105,8 +105,7 @@ std::string sanitised(std::string_view title) {
 
 std::string base(const marlowgate::Timestamp& startedAt, std::string_view title) {
   marlowgate::LocalDateTime local = startedAt.local();
-  std::string head = FixedDigits::dashedDate(local) + " " + FixedDigits::twoDigits(local.hour) +
-                     FixedDigits::twoDigits(local.minute) + " ";
+  std::string head = FixedDigits::dateAndMinute(local) + " ";
   std::string clean = sanitised(title);
   if (clean.empty()) clean = defaultTitle;
   std::size_t room = maxNameBytes - longestTail - head.size();

@@ -34,6 +34,10 @@ TEST(FixedDigits, WritesTheDayWithTwoDigitMonthAndDayAndTheYearAsItIs) {
   EXPECT_EQ(FixedDigits::dashedDate({.year = 1999, .month = 12, .day = 31, .hour = 23}), "1999-12-31");
   // The year is never padded: the export folder and transcript names have always written it so.
   EXPECT_EQ(FixedDigits::dashedDate({.year = 987, .month = 1, .day = 9}), "987-01-09");
+  EXPECT_EQ(FixedDigits::dateAndMinute({.year = 2026, .month = 3, .day = 4, .hour = 9, .minute = 5, .second = 59}),
+            "2026-03-04 0905");
+  EXPECT_EQ(FixedDigits::dateAndMinute({.year = 2026, .month = 11, .day = 30, .hour = 23, .minute = 59}),
+            "2026-11-30 2359");
 }
 
 }  // namespace
