@@ -18,6 +18,7 @@
 
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
@@ -70,10 +71,9 @@ class PageThumbnail final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     painter.setClipPath(clip);
-    const auto drawn =
-        picture_.deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
-    painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), picture_,
-                       QRectF(picture_.rect()));
+    painter.drawPixmap(
+        centredScaledIn(picture_.deviceIndependentSize(), QSizeF(size()), Qt::KeepAspectRatioByExpanding), picture_,
+        QRectF(picture_.rect()));
   }
 
  private:
