@@ -22,6 +22,7 @@
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -114,10 +115,7 @@ MyReportPage::MyReportPage(std::shared_ptr<MyReportsModel> model, MyReportsActio
       player_(player) {
   setObjectName("myReports.page");
   auto* outer = pageColumn(this, 0);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = verticalScroll();
   auto* content = new QWidget;
   content->setObjectName("myReports.pageContent");
   column_ = pageColumn(content, 18, 24);

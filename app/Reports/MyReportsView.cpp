@@ -14,6 +14,7 @@
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -126,12 +127,9 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
   column->setFixedWidth(listWidth);
   groundColour(*column, look, Palette::libraryHover);
   auto* columnLayout = listColumn(column, 0, 0);
-  scroll_ = new QScrollArea;
+  scroll_ = verticalScroll();
   scroll_->setObjectName("myReports.list");
   scroll_->setAccessibleName(look.words(L10n::myReportsTitle));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* rows = new QWidget;
   rows->setAutoFillBackground(false);
   rows_ = listColumn(rows, 2, 8);
