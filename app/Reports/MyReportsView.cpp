@@ -109,7 +109,7 @@ void groundColour(QWidget& widget, const Look& look, const PaletteColour& colour
 }  // namespace
 
 MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel* account, MyReportsActions actions,
-                             const Look& look, ReportPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
+                             const Look& look, MyReportsPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
                              bool noService, QWidget* parent)
     : QWidget(parent),
       model_(std::move(model)),
