@@ -18,6 +18,7 @@
 
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
@@ -326,11 +327,8 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
   auto [section, column] = columnWidget(12);
   column->addWidget(sectionHeading(look_, L10n::myReportsConversation));
   if (detail.olderMessages) {
-    auto* spinner = new QProgressBar;
+    auto* spinner = busyBar(40, 6);
     spinner->setObjectName("myReports.olderMessages");
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(40, 6);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     // Shown with the page: the older messages are asked for once per showing.
     QMetaObject::invokeMethod(

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "app/UI/VerticalScroll.hpp"
@@ -88,11 +89,7 @@ QWidget* smallSpinner(const char* name) {
   holder->setObjectName(name);
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(12, 12, 12, 12);
-  auto* bar = new QProgressBar;
-  bar->setRange(0, 0);
-  bar->setTextVisible(false);
-  bar->setFixedSize(40, 6);
-  row->addWidget(bar, 0, Qt::AlignCenter);
+  row->addWidget(busyBar(40, 6), 0, Qt::AlignCenter);
   return holder;
 }
 
