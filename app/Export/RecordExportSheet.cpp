@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
@@ -88,10 +89,7 @@ RecordExportSheet::RecordExportSheet(const RecordExportFlow::Sheet& sheet, Acts 
           addChoices(sheet, strings, appearance);
         } else if constexpr (std::is_same_v<Mode, RecordExportMode::Exporting>) {
           auto* row = innerRow(8);
-          auto* busy = new QProgressBar(this);
-          busy->setRange(0, 0);  // no end known: the bar only moves
-          busy->setTextVisible(false);
-          busy->setFixedSize(60, 8);
+          auto* busy = busyBar(60, 8, this);
           auto* words = plainTextLabel(qWords(strings, L10n::exportExporting), Typography::callout(), secondary, this);
           words->setObjectName("library.export.exporting");
           row->addWidget(busy);

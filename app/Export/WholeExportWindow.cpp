@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/Export/FileDialogs.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
@@ -96,10 +97,7 @@ void WholeExportWindow::build() {
   heading_->setAlignment(Qt::AlignHCenter);
   column->addWidget(heading_);
 
-  reading_ = new QProgressBar(this);
-  reading_->setRange(0, 0);
-  reading_->setTextVisible(false);
-  reading_->setFixedSize(80, 8);
+  reading_ = busyBar(80, 8, this);
   column->addWidget(reading_, 0, Qt::AlignHCenter);
 
   summary_ = wholeExportLabel(Typography::body(), label, this);

@@ -29,6 +29,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/KeptBackLine.hpp"
 #include "core/Library/LibraryMedia.hpp"
@@ -130,9 +131,7 @@ RecordFactsView::RecordFactsView(std::shared_ptr<LibraryModel> library, const L1
       acts_(std::move(acts)),
       shown_(std::make_unique<Shown>()) {
   setObjectName("library.factsPane.record");
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  makeVerticalScroll(*this);
   auto* content = new QWidget(this);
   content->setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);

@@ -9,6 +9,7 @@
 
 #include "app/FactsPane/FactViews.hpp"
 #include "app/Record/LinkButton.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
@@ -24,10 +25,7 @@ ScreenshotStatusView::ScreenshotStatusView(const L10n::Strings& strings, Appeara
   setObjectName("library.screenshot");
   auto* column = columnOn(this, 8);
   auto* row = innerRow(8);
-  reading_ = new QProgressBar(this);
-  reading_->setRange(0, 0);
-  reading_->setFixedSize(16, 16);
-  reading_->setTextVisible(false);
+  reading_ = busyBar(16, 16, this);
   words_ = factWords({}, Palette::label, appearance, this);
   undo_ = new LinkButton(QString::fromStdString(strings.words(L10n::undo)), Typography::callout(), appearance, this);
   undo_->setObjectName("library.screenshot.undo");

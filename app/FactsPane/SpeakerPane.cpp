@@ -20,6 +20,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -344,12 +345,9 @@ void SpeakerPane::addTurns(QVBoxLayout& column) {
   headingLabel->setContentsMargins(0, 12, 0, 0);
   column.addWidget(headingLabel);
   if (facts_.turns.empty()) return;
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = verticalScroll(this);
   scroll->setObjectName("library.speakers.turns");
   scroll->setAccessibleName(heading);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   auto [list, rows] = columnWidget(2, {}, scroll);
   list->setAutoFillBackground(false);

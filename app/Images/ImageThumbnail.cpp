@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/UI/CentredPicture.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 
@@ -37,9 +38,7 @@ void ImageThumbnail::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // Filling the field, the proportions kept, centred: the host clips what lies outside.
-  const QSizeF covering = QSizeF(picture_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-  const QRectF target(QPointF((width() - covering.width()) / 2, (height() - covering.height()) / 2), covering);
-  painter.drawImage(target, picture_);
+  painter.drawImage(centredScaledIn(QSizeF(picture_.size()), QSizeF(size()), Qt::KeepAspectRatioByExpanding), picture_);
 }
 
 }  // namespace tallowmere::app

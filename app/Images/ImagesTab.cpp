@@ -23,6 +23,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -77,11 +78,8 @@ ImagesTab::ImagesTab(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   emptyColumn->addStretch(1);
   empty_->setAccessibleName(qWords(strings_, L10n::imagesEmpty) + ' ' + qWords(strings_, L10n::imagesEmptyInvitation));
 
-  scroller_ = new QScrollArea(pages_);
+  scroller_ = verticalScroll(pages_);
   scroller_->setObjectName("library.images");
-  scroller_->setWidgetResizable(true);
-  scroller_->setFrameShape(QFrame::NoFrame);
-  scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_ = new ImagesGrid(*this, library_, strings_, appearance, acts_, cache);
   scroller_->setWidget(grid_);
   scroller_->setAccessibleName(qWords(strings_, L10n::factsPaneImages));

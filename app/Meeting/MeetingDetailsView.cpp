@@ -19,6 +19,7 @@
 #include "app/Meeting/TitleLine.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MeetingSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -45,11 +46,7 @@ int heightOf(QWidget* block) {
 }
 
 QScrollArea* plainScroll(QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* scroll = verticalScroll(parent);
   scroll->viewport()->setAutoFillBackground(false);
   return scroll;
 }

@@ -11,6 +11,7 @@
 #include "app/Meeting/ConfirmationLine.hpp"
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/ThumbnailLoader.hpp"
+#include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -75,10 +76,8 @@ void ScreenshotsSection::Thumbnail::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), qColour(Palette::libraryLaneGround, context_.appearance));
   } else {
     // Filled and cropped, the aspect kept.
-    const QSizeF covering = QSizeF(picture_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target((width() - covering.width()) / 2, (height() - covering.height()) / 2, covering.width(),
-                        covering.height());
-    painter.drawImage(target, picture_);
+    painter.drawImage(centredScaledIn(QSizeF(picture_.size()), QSizeF(size()), Qt::KeepAspectRatioByExpanding),
+                      picture_);
   }
   painter.setClipping(false);
   painter.setPen(QPen(qColour(Palette::libraryHairline, context_.appearance), 0.5));

@@ -11,6 +11,7 @@
 #include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Formatting/StandardCollation.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -55,11 +56,8 @@ MergeIntoList::MergeIntoList(PeopleModel& model, PersonEntry person, const Peopl
   find_->setFont(Typography::callout());
   connect(find_, &QLineEdit::textEdited, this, [this] { fill(); });
   column->addWidget(find_);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = verticalScroll(this);
   scroll->setMaximumHeight(mergeIntoListHeight);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_ = new QWidget(scroll);
   rows_ = columnOn(list_, 0);
   rows_->addStretch(1);

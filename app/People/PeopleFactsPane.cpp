@@ -8,6 +8,7 @@
 #include "app/People/SeriesFacts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/People/PeopleModel.hpp"
@@ -18,9 +19,7 @@ PeopleFactsPane::PeopleFactsPane(PeopleModel& model, PeopleActions actions, cons
                                  Appearance appearance, QWidget* parent)
     : QScrollArea(parent), model_(model), actions_(std::move(actions)), strings_(strings), appearance_(appearance) {
   setObjectName("library.factsPane");
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  makeVerticalScroll(*this);
   setStyleSheet(QString("QScrollArea { background: %1; } QScrollArea > QWidget > QWidget { background: %1; }")
                     .arg(qColour(Palette::libraryFactsGround, appearance).name()));
 }

@@ -11,6 +11,7 @@
 
 #include "app/People/PeopleListModel.hpp"
 #include "app/People/PersonRowDelegate.hpp"
+#include "app/UI/PaintedRowList.hpp"
 #include "app/UI/QtText.hpp"
 #include "core/Library/LibraryListFilter.hpp"
 #include "core/Localization/Keys.hpp"
@@ -29,12 +30,7 @@ PeopleListView::PeopleListView(PeopleModel& model, PeopleListModel& rows, People
   setModel(&rows);
   delegate_ = new PersonRowDelegate(rows, state, qWords(strings, L10n::peopleYou), appearance, this);
   setItemDelegate(delegate_);
-  setMouseTracking(true);
-  setFrameShape(QFrame::NoFrame);
-  setSelectionMode(QAbstractItemView::NoSelection);  // the people model holds the selection
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  makePaintedRowList(*this);  // the people model holds the selection
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setViewportMargins(16, 0, 16, 0);
   setFocusPolicy(Qt::StrongFocus);

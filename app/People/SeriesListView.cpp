@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/People/SeriesListModel.hpp"
+#include "app/UI/PaintedRowList.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/RoundedBox.hpp"
 #include "app/UI/Typography.hpp"
@@ -94,12 +95,7 @@ SeriesListView::SeriesListView(PeopleModel& model, SeriesListModel& rows, Appear
   setObjectName("library.series.list");
   setModel(&rows);
   setItemDelegate(new SeriesRowDelegate(rows, *this, appearance));
-  setMouseTracking(true);
-  setFrameShape(QFrame::NoFrame);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  makePaintedRowList(*this);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setViewportMargins(16, 0, 16, 0);
   setStyleSheet("QListView { background: transparent; }");

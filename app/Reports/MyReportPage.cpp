@@ -18,9 +18,12 @@
 
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/BusyBar.hpp"
+#include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/Strings.hpp"
@@ -70,10 +73,9 @@ class PageThumbnail final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     painter.setClipPath(clip);
-    const auto drawn =
-        picture_.deviceIndependentSize().scaled(QSizeF(width(), height()), Qt::KeepAspectRatioByExpanding);
-    painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), picture_,
-                       QRectF(picture_.rect()));
+    painter.drawPixmap(
+        centredScaledIn(picture_.deviceIndependentSize(), QSizeF(size()), Qt::KeepAspectRatioByExpanding), picture_,
+        QRectF(picture_.rect()));
   }
 
  private:
@@ -114,10 +116,7 @@ MyReportPage::MyReportPage(std::shared_ptr<MyReportsModel> model, MyReportsActio
       player_(player) {
   setObjectName("myReports.page");
   auto* outer = pageColumn(this, 0);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = verticalScroll();
   auto* content = new QWidget;
   content->setObjectName("myReports.pageContent");
   column_ = pageColumn(content, 18, 24);
@@ -328,11 +327,8 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
   auto [section, column] = columnWidget(12);
   column->addWidget(sectionHeading(look_, L10n::myReportsConversation));
   if (detail.olderMessages) {
-    auto* spinner = new QProgressBar;
+    auto* spinner = busyBar(40, 6);
     spinner->setObjectName("myReports.olderMessages");
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(40, 6);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     // Shown with the page: the older messages are asked for once per showing.
     QMetaObject::invokeMethod(

@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -87,11 +89,7 @@ QWidget* smallSpinner(const char* name) {
   holder->setObjectName(name);
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(12, 12, 12, 12);
-  auto* bar = new QProgressBar;
-  bar->setRange(0, 0);
-  bar->setTextVisible(false);
-  bar->setFixedSize(40, 6);
-  row->addWidget(bar, 0, Qt::AlignCenter);
+  row->addWidget(busyBar(40, 6), 0, Qt::AlignCenter);
   return holder;
 }
 
@@ -108,7 +106,7 @@ void groundColour(QWidget& widget, const Look& look, const PaletteColour& colour
 }  // namespace
 
 MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel* account, MyReportsActions actions,
-                             const Look& look, ReportPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
+                             const Look& look, MyReportsPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
                              bool noService, QWidget* parent)
     : QWidget(parent),
       model_(std::move(model)),
@@ -126,12 +124,9 @@ MyReportsView::MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel
   column->setFixedWidth(listWidth);
   groundColour(*column, look, Palette::libraryHover);
   auto* columnLayout = listColumn(column, 0, 0);
-  scroll_ = new QScrollArea;
+  scroll_ = verticalScroll();
   scroll_->setObjectName("myReports.list");
   scroll_->setAccessibleName(look.words(L10n::myReportsTitle));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* rows = new QWidget;
   rows->setAutoFillBackground(false);
   rows_ = listColumn(rows, 2, 8);

@@ -30,7 +30,7 @@ class MyReportsView final : public QWidget {
   // `noService`: the build has no service, so the list says it has no reports to show and offers
   // no sign-in.
   MyReportsView(std::shared_ptr<MyReportsModel> model, AccountModel* account, MyReportsActions actions,
-                const Look& look, ReportPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
+                const Look& look, MyReportsPlayer::MakeSink makeSink, MyReportsPlayer::Decode decode,
                 bool noService = false, QWidget* parent = nullptr);
   ~MyReportsView() override;
 

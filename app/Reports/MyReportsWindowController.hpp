@@ -42,7 +42,7 @@ class MyReportsWindow final : public QWidget {
 class MyReportsWindowController {
  public:
   struct Services {
-    ReportPlayer::MakeSink makeSink;
+    MyReportsPlayer::MakeSink makeSink;
     MyReportsPlayer::Decode decode;
     // Installs the waiting update now; absent when the program has no update model.
     std::function<void()> updateNow;

@@ -12,6 +12,7 @@
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "app/Reports/ReportWords.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
@@ -185,11 +186,7 @@ QWidget* ReportView::makeFoot() {
   row->addWidget(waiting_, 1);
   sending_ = new QWidget;
   auto* sendingRow = rowOn(sending_, 6);
-  auto* spinner = new QProgressBar;
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(40, 6);
-  sendingRow->addWidget(spinner);
+  sendingRow->addWidget(busyBar(40, 6));
   sendingRow->addWidget(secondaryLabel(look_, look_.words(L10n::reportSending), "report.sending"));
   sendingRow->addStretch();
   row->addWidget(sending_, 1);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/Settings/SettingsCard.hpp"
+#include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/SetupModel.hpp"
@@ -67,10 +68,7 @@ KeyRow::KeyRow(const Look& look, SetupModel& setup, QWidget* parent) : QWidget(p
   connect(entry_, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
   connect(entry_, &QLineEdit::returnPressed, this, [this] { check(); });
   entryLine->addWidget(entry_, 1);
-  busy_ = new QProgressBar;
-  busy_->setRange(0, 0);
-  busy_->setTextVisible(false);
-  busy_->setFixedSize(16, 16);
+  busy_ = busyBar(16, 16);
   entryLine->addWidget(busy_);
   checking_ = plainLabel(look, look.words(L10n::keyChecking), Typography::callout(), Palette::cardTertiaryText,
                          "settings.key.state");

@@ -13,6 +13,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/UpdateSentences.hpp"
@@ -78,11 +79,9 @@ NotesList::NotesList(const std::vector<ReleaseNotes::Build>& builds, std::option
                      const L10n::Strings& strings, Appearance appearance, int height, QWidget* parent, bool withoutFeed)
     : QScrollArea(parent) {
   setObjectName("update.notes");
-  setWidgetResizable(true);
+  makeVerticalScroll(*this);  // the notes wrap to the list's width
   setFixedHeight(height);
-  setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the notes wrap to the list's width
   auto* inside = new QWidget;
   updateViewsGround(inside, Palette::cardFill, appearance);
   auto* column = columnOn(inside, 12, {20, 20, 20, 20});

@@ -23,6 +23,7 @@
 #include "app/Record/Transcript/TurnHits.hpp"
 #include "app/Record/Transcript/TurnMenu.hpp"
 #include "app/UI/CopyDrop.hpp"
+#include "app/UI/PaintedRowList.hpp"
 #include "app/UI/QtColour.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -75,12 +76,7 @@ TranscriptLinesView::TranscriptLinesView(std::shared_ptr<LibraryModel> library, 
   setUniformItemSizes(false);
   setLayoutMode(QListView::Batched);  // long transcripts lay out in steps, the first screen at once
   setBatchSize(200);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
+  makePaintedRowList(*this);
   setViewportMargins(0, topInset, 0, bottomInset);
   pinned_ = new PinnedSpeakerLabel(appearance, this);
   outline_ = new DropOutline(appearance, viewport());

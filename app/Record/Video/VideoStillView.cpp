@@ -6,6 +6,7 @@
 
 #include "app/Record/Video/StillMark.hpp"
 #include "app/Record/Video/VideoTexts.hpp"
+#include "app/UI/CentredPicture.hpp"
 #include "core/Playback/VideoPlayback.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 
@@ -117,8 +118,7 @@ void VideoStillView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setOpacity(opacity);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QSizeF drawn = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-  painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), image_);
+  painter.drawImage(centredScaledIn(QSizeF(image_.size()), QSizeF(size()), Qt::KeepAspectRatio), image_);
 }
 
 }  // namespace tallowmere::app

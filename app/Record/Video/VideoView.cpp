@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <cmath>
 
+#include "app/UI/CentredPicture.hpp"
 #include "core/Playback/VideoPlayback.hpp"
 
 namespace tallowmere::app {
@@ -61,7 +62,7 @@ void VideoView::paintEvent(QPaintEvent*) {
   const QSizeF drawn = picture.width() <= width() && picture.height() <= height()
                            ? picture
                            : picture.scaled(QSizeF(QWidget::size()), Qt::KeepAspectRatio);
-  painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), image_);
+  painter.drawImage(centredIn(drawn, QSizeF(size())), image_);
 }
 
 }  // namespace tallowmere::app

@@ -80,30 +80,23 @@ void AccountApprovalSheet::build(const ApprovalSheetView& view) {
 
 void AccountApprovalSheet::buildEmail() {
   auto& frame = this->frame(words(L10n::accountSignInApprove), QString{});
-  boxes_ = new CodeBoxes(look(), emailCode_, [this](const std::string& code) {
-    emailCode_ = code;
-    // A new code takes back the refusal of the old one.
-    if (outcomeIs(Case::codeWrong)) return setOutcome(std::nullopt);
-    refresh();
-  });
+  boxes_ = emailCodeBoxes(emailCode_);
   frame.add(boxes_);
   refusal_ = refusalLine();
   frame.add(refusal_);
-  note_ = plainLabel(look(), words(L10n::accountCodeSpam), Typography::subheadline(), Palette::cardSecondaryText,
-                     nullptr, true);
+  note_ = detailLine(L10n::accountCodeSpam);
   frame.add(note_);
   busy_ = busyLine();
   primary_ = primaryButton(L10n::accountContinue, [this] { request(); });
-  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
+  frame.add(new AccountButtonRow({busy_}, {cancelApprovalButton(), primary_}));
 }
 
 void AccountApprovalSheet::buildWaiting() {
   auto& frame = this->frame(words(L10n::accountSignInApprove), words(L10n::accountApprovalOpen));
-  frame.add(plainLabel(look(), words(L10n::accountApprovalOpenDetail), Typography::subheadline(),
-                       Palette::cardSecondaryText, nullptr, true));
+  frame.add(detailLine(L10n::accountApprovalOpenDetail));
   busy_ = busyLine();
   busy_->setWords(L10n::accountBusyApprovalWaiting);
-  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().approval().cancelApproval(); })}));
+  frame.add(new AccountButtonRow({busy_}, {cancelApprovalButton()}));
 }
 
 void AccountApprovalSheet::buildCode() {
@@ -115,17 +108,15 @@ void AccountApprovalSheet::buildCode() {
   frame.add(boxes_);
   refusal_ = refusalLine();
   frame.add(refusal_);
-  frame.add(plainLabel(look(), words(L10n::accountApprovalCodeDetail), Typography::subheadline(),
-                       Palette::cardSecondaryText, nullptr, true));
+  frame.add(detailLine(L10n::accountApprovalCodeDetail));
   busy_ = busyLine();
   primary_ = primaryButton(L10n::accountApprovalApprove, [this] { approve(); });
-  frame.add(new AccountButtonRow({busy_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
+  frame.add(new AccountButtonRow({busy_}, {cancelApprovalButton(), primary_}));
 }
 
 void AccountApprovalSheet::buildEnded(ApprovalEnding ending) {
   auto& frame = this->frame(words(L10n::accountSignInApprove), words(approvalSheetEndedHint(ending)));
-  frame.add(plainLabel(look(), words(L10n::accountApprovalEndedDetail), Typography::subheadline(),
-                       Palette::cardSecondaryText, nullptr, true));
+  frame.add(detailLine(L10n::accountApprovalEndedDetail));
   auto* recoveryKey = new QPushButton(words(L10n::accountApprovalUseRecoveryKey));
   recoveryKey->setObjectName("account.sheet.approvalUseRecoveryKey");
   recoveryKey->setAutoDefault(false);
@@ -141,8 +132,12 @@ void AccountApprovalSheet::buildEnded(ApprovalEnding ending) {
   primary_ = primaryButton(
       L10n::accountApprovalUsePassword, [this] { leaveFor(Route::of(Route::Case::signIn)); },
       "account.sheet.approvalUsePassword");
-  frame.add(
-      new AccountButtonRow({askAgain_}, {cancelButton([this] { account().approval().cancelApproval(); }), primary_}));
+  frame.add(new AccountButtonRow({askAgain_}, {cancelApprovalButton(), primary_}));
+}
+
+// Every step's Cancel ends the approval under way, so the service stops waiting for it.
+QPushButton* AccountApprovalSheet::cancelApprovalButton() {
+  return cancelButton([this] { account().approval().cancelApproval(); });
 }
 
 void AccountApprovalSheet::request() {

@@ -31,6 +31,7 @@ class AccountApprovalSheet : public AccountSheet {
   void buildWaiting();
   void buildCode();
   void buildEnded(ApprovalEnding ending);
+  QPushButton* cancelApprovalButton();
   void request();
   void approve();
   void askAgain();

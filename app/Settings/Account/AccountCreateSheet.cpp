@@ -98,16 +98,11 @@ void AccountCreateSheet::buildDetails() {
 
 void AccountCreateSheet::buildCode() {
   auto& frame = this->frame(words(L10n::accountCodeHeading), QString{});
-  boxes_ = new CodeBoxes(look(), code_, [this](const std::string& code) {
-    code_ = code;
-    if (outcomeIs(Case::codeWrong)) return setOutcome(std::nullopt);
-    refresh();
-  });
+  boxes_ = emailCodeBoxes(code_);
   frame.add(boxes_);
   refusal_ = refusalLine();
   frame.add(refusal_);
-  spamNote_ = plainLabel(look(), words(L10n::accountCodeSpam), Typography::subheadline(), Palette::cardSecondaryText,
-                         nullptr, true);
+  spamNote_ = detailLine(L10n::accountCodeSpam);
   frame.add(spamNote_);
   resendButton_ = new QPushButton(words(L10n::accountCodeResend));
   resendButton_->setObjectName("account.sheet.resend");

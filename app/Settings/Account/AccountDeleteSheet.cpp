@@ -32,8 +32,7 @@ AccountDeleteSheet::AccountDeleteSheet(AccountSheetContext context, QWidget* par
   alsoLocal_->setFont(Typography::body());
   setColour(alsoLocal_, look(), Palette::label);
   choiceColumn->addWidget(alsoLocal_);
-  auto* detail = plainLabel(look(), words(L10n::accountDeleteLocalDetail), Typography::subheadline(),
-                            Palette::cardSecondaryText, nullptr, true);
+  auto* detail = detailLine(L10n::accountDeleteLocalDetail);
   detail->setContentsMargins(20, 0, 0, 0);
   choiceColumn->addWidget(detail);
   frame.add(choice);

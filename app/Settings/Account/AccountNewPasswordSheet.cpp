@@ -20,12 +20,7 @@ AccountNewPasswordSheet::AccountNewPasswordSheet(AccountSheetContext context, bo
   auto& frame = byEmail ? this->frame(words(L10n::accountCodeHeading), QString{})
                         : this->frame(words(L10n::accountNewPasswordHeading), words(L10n::accountNewPasswordHint));
   if (byEmail) {
-    boxes_ = new CodeBoxes(look(), code_, [this](const std::string& code) {
-      code_ = code;
-      // A new code takes back the refusal of the old one.
-      if (outcomeIs(Case::codeWrong)) return setOutcome(std::nullopt);
-      refresh();
-    });
+    boxes_ = emailCodeBoxes(code_);
     codeRefusal_ = refusalLine();
     frame.add(boxes_);
     frame.add(codeRefusal_);

@@ -1,13 +1,16 @@
 #include "app/Settings/Account/AccountSheet.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Settings/Account/CodeBoxes.hpp"
 #include "app/UI/AccountButtonRow.hpp"
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/RetireWidget.hpp"
+#include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
 #include "core/App/AccountWords.hpp"
@@ -83,6 +86,18 @@ AccountField* AccountSheet::refreshingField(L10n::Key label, const char* identif
 }
 
 AccountRefusal* AccountSheet::refusalLine() { return new AccountRefusal({}, appearance()); }
+
+QLabel* AccountSheet::detailLine(L10n::Key key) const {
+  return plainLabel(look(), words(key), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
+}
+
+CodeBoxes* AccountSheet::emailCodeBoxes(std::string& code) {
+  return new CodeBoxes(look(), code, [this, &code](const std::string& typed) {
+    code = typed;
+    if (outcomeIs(AccountOutcome::Case::codeWrong)) return setOutcome(std::nullopt);
+    refresh();
+  });
+}
 
 void AccountSheet::showBusy(BusyLine* line, L10n::Key key) const {
   if (!line) return;

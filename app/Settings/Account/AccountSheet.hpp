@@ -15,6 +15,7 @@
 #include "core/AccountModel/AccountOutcome.hpp"
 #include "core/Localization/Key.hpp"
 
+class QLabel;
 class QPushButton;
 
 namespace tallowmere {
@@ -29,6 +30,8 @@ class PrimaryButton;
 }  // namespace tallowmere::app
 
 namespace tallowmere::app::settings {
+
+class CodeBoxes;
 
 // What every account sheet works with: the account, the router, and the words and look.
 struct AccountSheetContext {
@@ -86,6 +89,11 @@ class AccountSheet : public QWidget {
   AccountField* refreshingField(L10n::Key label, const char* identifier, AccountField::Options options = {});
   // The line that shows the refusal of the last attempt.
   AccountRefusal* refusalLine();
+  // A sentence that explains the step: smaller than the fields, in the secondary colour, wrapping.
+  QLabel* detailLine(L10n::Key words) const;
+  // The six boxes of a code the service sent by e-mail, kept in `code`; a new code takes back the
+  // refusal of the old one.
+  CodeBoxes* emailCodeBoxes(std::string& code);
   // Shows the busy words while busy, nothing otherwise.
   void showBusy(BusyLine* line, L10n::Key words) const;
 

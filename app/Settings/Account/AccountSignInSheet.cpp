@@ -8,7 +8,6 @@
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/PrimaryButton.hpp"
-#include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AccountSheets.hpp"
@@ -33,8 +32,7 @@ AccountSignInSheet::AccountSignInSheet(AccountSheetContext context, QWidget* par
 
   frame.add(rule(look()));
   auto [offer, column] = columnWidget(4);
-  column->addWidget(plainLabel(look(), words(L10n::accountApprovalOffer), Typography::subheadline(),
-                               Palette::cardSecondaryText, nullptr, true));
+  column->addWidget(detailLine(L10n::accountApprovalOffer));
   approve_ = new QPushButton(words(L10n::accountSignInApprove));
   approve_->setObjectName("account.sheet.approve");
   approve_->setAutoDefault(false);

@@ -13,6 +13,7 @@
 #include "app/UI/Layouts.hpp"
 #include "app/UI/RetireWidget.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/VerticalScroll.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/Localization/Keys.hpp"
@@ -86,11 +87,8 @@ void DevicesCard::build(const std::vector<AccountDevice>& devices) {
     stack->addWidget(row(made[index], index));
   }
   if (made.size() >= DeviceRows::scrollingFrom) {
-    auto* scroll = new QScrollArea;
+    auto* scroll = verticalScroll();
     scroll->setObjectName("account.devices.scroll");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(scrollHeight);
     list->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
