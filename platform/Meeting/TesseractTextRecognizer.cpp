@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "core/Formats/ImageHeader.hpp"
 
@@ -54,26 +55,16 @@ void readOnTheCallingThreadAlone() {
   omp_set_num_threads(1);
 }
 
-}  // namespace
-
-std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecognizer::lines(base::ByteView image) {
-  // The bytes come from outside: their size is read from the header before anything decodes them.
-  const auto facts = ImageHeader::read(image);
-  if (!facts) return std::unexpected(RecognitionFailure{"not_an_image"});
-  setMsgSeverity(L_SEVERITY_NONE);  // a picture that does not decode is reported here, not on standard error
-  if (tooLargeForRecognizing(facts->pixelWidth, facts->pixelHeight) || decoderSeesTooLarge(image, facts->format))
-    return std::unexpected(RecognitionFailure{"too_large"});
-  PixHolder pix(pixReadMem(image.data(), image.size()));
-  if (!pix) return std::unexpected(RecognitionFailure{"not_an_image"});
-
-  // Dictionaries are chosen when the engine starts, so they are switched off there.
+// Dictionaries are chosen when the engine starts, so they are switched off there.
+bool started(tesseract::TessBaseAPI& engine) {
   std::vector<std::string> names = {"load_system_dawg", "load_freq_dawg", "debug_file"};
   std::vector<std::string> values = {"0", "0", "/dev/null"};
-  tesseract::TessBaseAPI engine;
-  if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
-    return std::unexpected(RecognitionFailure{"unavailable"});
+  return engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
+}
+
+std::expected<std::vector<std::string>, RecognitionFailure> linesRead(tesseract::TessBaseAPI& engine, Pix* pix) {
   engine.SetPageSegMode(tesseract::PSM_AUTO);
-  engine.SetImage(pix.get());
+  engine.SetImage(pix);
   readOnTheCallingThreadAlone();
   if (engine.Recognize(nullptr) != 0) return std::unexpected(RecognitionFailure{"recognition_failed"});
 
@@ -91,6 +82,49 @@ std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecogni
   std::stable_sort(found.begin(), found.end(), [](const Line& a, const Line& b) { return a.middle < b.middle; });
   std::vector<std::string> result;
   for (Line& l : found) result.push_back(std::move(l.text));
+  return result;
+}
+
+}  // namespace
+
+struct TesseractTextRecognizer::KeptEngine {
+  std::mutex reading;
+  tesseract::TessBaseAPI engine;
+  bool started = false;
+};
+
+// A kept engine starts here, not at the first call: the engine's library keeps the dictionaries of
+// every engine in a cache of its own, made at the first start and gone at exit. Made while the
+// recognizer is, the cache outlives a recognizer kept to the end of the program, whose engine gives
+// its dictionaries back before the cache frees them; made later, it would go first, and they leak.
+TesseractTextRecognizer::TesseractTextRecognizer(Engine engine)
+    : kept_(engine == Engine::kept ? std::make_unique<KeptEngine>() : nullptr) {
+  if (kept_) kept_->started = started(kept_->engine);
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+std::expected<std::vector<std::string>, RecognitionFailure> TesseractTextRecognizer::lines(base::ByteView image) {
+  // The bytes come from outside: their size is read from the header before anything decodes them.
+  const auto facts = ImageHeader::read(image);
+  if (!facts) return std::unexpected(RecognitionFailure{"not_an_image"});
+  setMsgSeverity(L_SEVERITY_NONE);  // a picture that does not decode is reported here, not on standard error
+  if (tooLargeForRecognizing(facts->pixelWidth, facts->pixelHeight) || decoderSeesTooLarge(image, facts->format))
+    return std::unexpected(RecognitionFailure{"too_large"});
+  PixHolder pix(pixReadMem(image.data(), image.size()));
+  if (!pix) return std::unexpected(RecognitionFailure{"not_an_image"});
+
+  if (kept_) {
+    std::lock_guard hold(kept_->reading);
+    if (!kept_->started && !(kept_->started = started(kept_->engine)))
+      return std::unexpected(RecognitionFailure{"unavailable"});
+    auto result = linesRead(kept_->engine, pix.get());
+    kept_->engine.Clear();  // the picture and its results go; the loaded model stays
+    return result;
+  }
+  tesseract::TessBaseAPI engine;
+  if (!started(engine)) return std::unexpected(RecognitionFailure{"unavailable"});
+  auto result = linesRead(engine, pix.get());
   engine.End();
   return result;
 }

@@ -54,15 +54,58 @@ struct ListFree {
 
 using ItemList = std::unique_ptr<GList, ListFree>;
 
-// Every item of the service and, when given, the account; locked ones too, none unlocked.
-std::expected<ItemList, SecretFailure> searchItems(const std::string& service, const std::string* account) {
-  GError* raw = nullptr;
+// A main context of this thread's own for one operation on items, made the thread's default while
+// it lives. An item watches its D-Bus signals from the context that was the default when it was
+// made, and when the item goes, GDBus hands the watches' data back to be freed by a call queued on
+// that context. libsecret's blocking search makes its items on a private context that nothing
+// runs again, so each item found left that data behind; items found on this context are freed
+// with it, since it runs what their going queued before it is let go. Declare it before the items.
+class ItemsContext {
+ public:
+  ItemsContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+  ~ItemsContext() {
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
+    g_main_context_pop_thread_default(context_);
+    g_main_context_unref(context_);
+  }
+  ItemsContext(const ItemsContext&) = delete;
+  ItemsContext& operator=(const ItemsContext&) = delete;
+
+  void runUntil(const bool& done) {
+    while (!done) g_main_context_iteration(context_, TRUE);
+  }
+
+ private:
+  GMainContext* context_;
+};
+
+struct SearchOutcome {
+  GList* items = nullptr;
+  GError* error = nullptr;
+  bool done = false;
+};
+
+void onSearched(GObject*, GAsyncResult* result, gpointer data) {
+  auto* outcome = static_cast<SearchOutcome*>(data);
+  outcome->items = secret_password_search_finish(result, &outcome->error);
+  outcome->done = true;
+}
+
+// Every item of the service and, when given, the account; locked ones too, none unlocked (without
+// SECRET_SEARCH_UNLOCK nothing prompts). The items are made on `context`.
+std::expected<ItemList, SecretFailure> searchItems(ItemsContext& context, const std::string& service,
+                                                   const std::string* account) {
+  SearchOutcome outcome;
   auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL);
-  ItemList found(
-      account ? secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(), "account",
-                                            account->c_str(), nullptr)
-              : secret_password_search_sync(schema(), flags, nullptr, &raw, "service", service.c_str(), nullptr));
-  ErrorHandle error(raw);
+  if (account)
+    secret_password_search(schema(), flags, nullptr, onSearched, &outcome, "service", service.c_str(), "account",
+                           account->c_str(), nullptr);
+  else
+    secret_password_search(schema(), flags, nullptr, onSearched, &outcome, "service", service.c_str(), nullptr);
+  context.runUntil(outcome.done);
+  ItemList found(outcome.items);
+  ErrorHandle error(outcome.error);
   if (error) return std::unexpected(failureOf(error.get()));
   return found;
 }
@@ -70,22 +113,18 @@ std::expected<ItemList, SecretFailure> searchItems(const std::string& service, c
 }  // namespace
 
 SecretResult<std::optional<base::Bytes>> SecretServiceItems::read(const std::string& account) const {
-  GError* raw = nullptr;
-  // SECRET_SEARCH_ALL finds locked items too; without SECRET_SEARCH_UNLOCK nothing prompts.
-  std::unique_ptr<GList, ListFree> found(
-      secret_password_search_sync(schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL), nullptr, &raw, "service",
-                                  service_.c_str(), "account", account.c_str(), nullptr));
-  ErrorHandle error(raw);
-  if (error) return std::unexpected(failureOf(error.get()));
-  if (!found) return std::optional<base::Bytes>{};
+  ItemsContext context;
+  auto found = searchItems(context, service_, &account);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return std::optional<base::Bytes>{};
 
-  auto* first = found.get()->data;
+  auto* first = found->get()->data;
   if (SECRET_IS_ITEM(first) && secret_item_get_locked(SECRET_ITEM(first)))
     return std::unexpected(SecretFailure{SecretFailure::locked});
 
-  raw = nullptr;
+  GError* raw = nullptr;
   SecretValue* value = secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(first), nullptr, &raw);
-  error.reset(raw);
+  ErrorHandle error(raw);
   if (error) return std::unexpected(failureOf(error.get()));
   if (!value) return std::unexpected(SecretFailure{SecretFailure::unreadable});
   gsize length = 0;
@@ -113,7 +152,8 @@ SecretResult<void> SecretServiceItems::write(const std::string& account, base::B
 
 SecretResult<void> SecretServiceItems::update(const std::string& account, base::ByteView bytes,
                                               const std::string& label) const {
-  auto found = searchItems(service_, &account);
+  ItemsContext context;
+  auto found = searchItems(context, service_, &account);
   if (!found) return std::unexpected(found.error());
   if (!*found) return write(account, bytes, label);
   auto* first = found->get()->data;
@@ -133,7 +173,8 @@ SecretResult<void> SecretServiceItems::update(const std::string& account, base::
 
 std::vector<std::string> SecretServiceItems::accounts() const {
   std::vector<std::string> names;
-  auto found = searchItems(service_, nullptr);
+  ItemsContext context;
+  auto found = searchItems(context, service_, nullptr);
   if (!found) return names;
   for (GList* entry = found->get(); entry; entry = entry->next) {
     if (!SECRET_IS_ITEM(entry->data)) continue;

@@ -133,7 +133,6 @@ class ProgramRoad : public ::testing::Test {
     std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + bus, "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                                        "PULSE_SERVER=" + sound_->address(),
                                        "TALLOWMERE_TEST_TRUSTED_CERTIFICATES=" + certificates.string()};
-    for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
     return variables;
   }
   // The first computer's: the road's display and keyring, the provider's certificate.
@@ -632,7 +631,6 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
   ASSERT_GT(manager, 0);
   std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + keyring.busAddress(), "DISPLAY=" + display.name(),
                                      "QT_QPA_PLATFORM=xcb"};
-  // Its keyring stays empty, so its allocations are unwound the fast way (slowlyUnwoundAllocations).
   {
     RunningProgram running(sandbox, {}, variables, "short-screen");
     ASSERT_TRUE(running.started());

@@ -138,23 +138,6 @@ class RunningProgram {
   std::string log_;
 };
 
-// The sanitizer settings of a program whose keyring holds its items (a session, a key): the
-// keyring's library, built without frame pointers, leaves an allocation of each item it finds,
-// and that leak carries the frame its suppression knows it by only when allocations are unwound
-// the slow way. A program that finds no item in its keyring goes without. The slow
-// unwinder costs on every allocation in proportion to the frames it walks (at 30, the default, a
-// start spends about ten seconds in it while fontconfig reads its files), so it walks ten: the
-// deepest frame a suppression names is the seventh.
-inline std::vector<std::string> slowlyUnwoundAllocations() {
-  std::vector<std::string> settings;
-  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
-    const char* value = std::getenv(name);
-    settings.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
-                       "fast_unwind_on_malloc=0:malloc_context_size=10");
-  }
-  return settings;
-}
-
 // What a command printed, with its exit status 0; none when it failed.
 inline std::optional<std::string> commandOutput(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");

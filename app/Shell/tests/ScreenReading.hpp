@@ -83,8 +83,11 @@ inline std::vector<std::string> linesShownIn(const std::string& display, const P
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!picture.save(&buffer, "PNG")) return {};
-  auto lines = tallowmere::platform::TesseractTextRecognizer().lines(
-      base::ByteView(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())));
+  // One engine for every read of the process: loading its model takes longer than reading a window.
+  static tallowmere::platform::TesseractTextRecognizer reader(
+      tallowmere::platform::TesseractTextRecognizer::Engine::kept);
+  auto lines =
+      reader.lines(base::ByteView(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())));
   return lines ? std::move(*lines) : std::vector<std::string>{};
 }
 

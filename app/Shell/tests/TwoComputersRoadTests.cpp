@@ -331,7 +331,6 @@ class TwoComputersRoad : public ::testing::Test {
                                        "DISPLAY=" + computer.screen(), "QT_QPA_PLATFORM=xcb",
                                        "PULSE_SERVER=" + sound_->address(), "TALLOWMERE_SYNC_POLL_SECONDS=2"};
     for (const auto& setting : double_->settings()) variables.push_back(setting);
-    for (const auto& setting : slowlyUnwoundAllocations()) variables.push_back(setting);
     const auto installed = twoComputersInstall(computer.home.root() / "program");
     computer.program.emplace(computer.home, std::vector<std::string>{}, variables, computer.name, installed.string());
     ASSERT_TRUE(computer.program->started());
