@@ -15,10 +15,10 @@ namespace tallowmere {
 struct NewAppearances {
   std::set<base::UUID> people;
 
-  // Inside the caller's transaction, in one statement: every noted person's `lastAppearedAt`
-  // becomes the start of the newest live record they have a live link to (none when there is no
-  // such record), stamped with `at` and the device, even when the value is unchanged. The batch
-  // is then empty.
+  // Inside the caller's transaction: every noted person's `lastAppearedAt` becomes the start of
+  // the newest live record they have a live link to (none when there is no such record), stamped
+  // with `at` and the device, even when the value is unchanged. The batch is then empty; after a
+  // failure it is left as it was.
   [[nodiscard]] SQLResult<void> settle(SQLiteConnection& db, const base::UUID& deviceID,
                                        const marlowgate::Timestamp& at);
 };
