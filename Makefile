@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run run-double stop-double service test test-changed bench format clean
+.PHONY: setup run run-double stop-double service test test-changed test-compilers bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -59,11 +59,20 @@ service: setup build/service/build.ninja
 # given at every run, so a folder configured earlier with others follows them.
 UNITY ?= 1
 TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
-TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON)
+# The test build's compiler: clang 16, whose code generation at -O0 with the sanitizers takes about
+# half of g++'s time (docs/building.md); TEST_COMPILER=gcc builds it with g++ 12 as the program is.
+# A folder configured with the other one starts again from nothing.
+TEST_COMPILER ?= clang
+TEST_COMPILERS := $(if $(filter gcc,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++,-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
+TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON) $(TEST_COMPILERS)
 
 # The tests run at least four at a time: much of a case's time is spent waiting (for a queue, a
 # timer, a child process), so on two cores four shards at once finish sooner than two.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) < 4 ? 4 : $(JOBS) )))
+
+# The compiler settings alone, for the scripts that configure a test build of their own.
+test-compilers:
+	@echo $(TEST_COMPILERS)
 
 test: setup
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
