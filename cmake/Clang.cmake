@@ -17,10 +17,12 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgomp.so OUTPUT
 set(OpenMP_CXX_FLAGS "-fopenmp=libgomp" CACHE STRING "")
 set(OpenMP_CXX_LIB_NAMES "gomp" CACHE STRING "")
 set(OpenMP_gomp_LIBRARY "${tallowmere_gomp}" CACHE FILEPATH "")
-# Its header lies among g++'s own, which clang does not search: the build folder holds a link to it.
+# Its header lies among g++'s own, which clang does not search, and names each allocator's
+# deallocator in an attribute only g++ takes: the build folder holds a copy without those names.
 get_filename_component(tallowmere_gomp_folder "${tallowmere_gomp}" DIRECTORY)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gomp)
-file(CREATE_LINK ${tallowmere_gomp_folder}/include/omp.h ${CMAKE_BINARY_DIR}/gomp/omp.h SYMBOLIC)
+file(READ ${tallowmere_gomp_folder}/include/omp.h tallowmere_omp_header)
+string(REPLACE "__malloc__ (omp_free)" "__malloc__" tallowmere_omp_header "${tallowmere_omp_header}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/gomp/omp.h CONTENT "${tallowmere_omp_header}" @ONLY)
 include_directories(SYSTEM ${CMAKE_BINARY_DIR}/gomp)
 
 # clang links the address sanitizer's runtime statically into executables only, which leaves every
