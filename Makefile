@@ -61,9 +61,13 @@ UNITY ?= 1
 TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
 # The test build's compiler: clang 16, whose code generation at -O0 with the sanitizers takes about
 # half of g++'s time (docs/building.md); TEST_COMPILER=gcc builds it with g++ 12 as the program is.
-# A folder configured with the other one starts again from nothing.
+# A folder configured with the other one is configured afresh (--fresh): CMake, told of another
+# compiler, deletes its cache and with it the other settings given on the same line.
 TEST_COMPILER ?= clang
-TEST_COMPILERS := $(if $(filter gcc,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++,-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
+TEST_CC := $(if $(filter gcc,$(TEST_COMPILER)),gcc,clang-16)
+TEST_CXX := $(if $(filter gcc,$(TEST_COMPILER)),g++,clang++-16)
+TEST_COMPILERS := -DCMAKE_C_COMPILER=$(TEST_CC) -DCMAKE_CXX_COMPILER=$(TEST_CXX)
+TEST_FRESH = $(if $(wildcard $(TEST_DIR)/CMakeCache.txt),$(shell grep -qx 'CMAKE_CXX_COMPILER:[A-Z]*=$(shell command -v $(TEST_CXX))' $(TEST_DIR)/CMakeCache.txt || echo --fresh))
 TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON) $(TEST_COMPILERS)
 
 # The tests run at least four at a time: much of a case's time is spent waiting (for a queue, a
@@ -75,7 +79,7 @@ test-compilers:
 	@echo $(TEST_COMPILERS)
 
 test: setup
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS) $(TEST_FRESH)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
@@ -87,7 +91,7 @@ test: setup
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
 test-changed: setup
 	@if [ ! -f $(TEST_DIR)/build.ninja ] || [ "$$(cat $(TEST_DIR)/test-changed.settings 2>/dev/null)" != '$(TEST_CONFIGURE)' ]; then \
-	  $(TEST_CONFIGURE) && echo '$(TEST_CONFIGURE)' > $(TEST_DIR)/test-changed.settings; \
+	  $(TEST_CONFIGURE) $(TEST_FRESH) && echo '$(TEST_CONFIGURE)' > $(TEST_DIR)/test-changed.settings; \
 	fi
 	BUILD=$(TEST_DIR) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) bash scripts/test-changed.sh $(TARGETS)
 
