@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: setup run run-double stop-double service test test-changed bench format clean
+.PHONY: setup run run-double stop-double service test test-changed test-compilers bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -59,14 +59,27 @@ service: setup build/service/build.ninja
 # given at every run, so a folder configured earlier with others follows them.
 UNITY ?= 1
 TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
-TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON)
+# The test build's compiler: g++ 12, as the program is built. TEST_COMPILER=clang builds it with
+# clang 16, whose sanitized code generation at -O0 takes about half of g++'s time, but whose
+# precompiled headers keep a fresh clone from the compiler cache (docs/building.md).
+# A folder configured with the other one is configured afresh (--fresh): CMake, told of another
+# compiler, deletes its cache and with it the other settings given on the same line.
+TEST_COMPILER ?= gcc
+TEST_COMPILERS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
+TEST_DIR_COMPILER = $(if $(wildcard $(TEST_DIR)/CMakeCache.txt),$(shell grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' $(TEST_DIR)/CMakeCache.txt && echo clang || echo gcc))
+TEST_FRESH = $(if $(TEST_DIR_COMPILER),$(if $(filter $(TEST_COMPILER),$(TEST_DIR_COMPILER)),,--fresh))
+TEST_SETTINGS := $(if $(filter 0,$(UNITY)),-DTALLOWMERE_UNITY=OFF -DTALLOWMERE_PCH=OFF,-DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON) $(TEST_COMPILERS)
 
 # The tests run at least four at a time: much of a case's time is spent waiting (for a queue, a
 # timer, a child process), so on two cores four shards at once finish sooner than two.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) < 4 ? 4 : $(JOBS) )))
 
+# The compiler settings alone, for the scripts that configure a test build of their own.
+test-compilers:
+	@echo $(TEST_COMPILERS)
+
 test: setup
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS) $(TEST_FRESH)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
@@ -78,7 +91,7 @@ test: setup
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS)
 test-changed: setup
 	@if [ ! -f $(TEST_DIR)/build.ninja ] || [ "$$(cat $(TEST_DIR)/test-changed.settings 2>/dev/null)" != '$(TEST_CONFIGURE)' ]; then \
-	  $(TEST_CONFIGURE) && echo '$(TEST_CONFIGURE)' > $(TEST_DIR)/test-changed.settings; \
+	  $(TEST_CONFIGURE) $(TEST_FRESH) && echo '$(TEST_CONFIGURE)' > $(TEST_DIR)/test-changed.settings; \
 	fi
 	BUILD=$(TEST_DIR) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) bash scripts/test-changed.sh $(TARGETS)
 

@@ -8,5 +8,8 @@ template <class... Cases>
 struct Overloaded : Cases... {
   using Cases::operator()...;
 };
+// Deduced from the lambdas without it only by compilers that deduce an aggregate's arguments.
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 }  // namespace base

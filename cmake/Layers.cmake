@@ -18,6 +18,15 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TALLOWMERE_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>)
 endif()
+# clang's -Wall asks a declaration's class-key to match the definition's (struct or class), which
+# only Microsoft's ABI tells apart; and it takes a model deleted through its own type (a shared_ptr
+# of it) for a deletion through a base, which is what it warns of for an abstract class. Its -Wall
+# also takes a test double's override of one of a service's overloads for hiding the others, which
+# the tests call through the base, and a lambda that captures `this` without using it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND TALLOWMERE_WARNINGS -Wno-mismatched-tags -Wno-delete-non-abstract-non-virtual-dtor
+       -Wno-overloaded-virtual -Wno-unused-lambda-capture)
+endif()
 # In a unity batch every source is an included file, and g++ takes a class defined there with a
 # member of an anonymous-namespace type for a header's ODR hazard; the plain build still checks it.
 if(TALLOWMERE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

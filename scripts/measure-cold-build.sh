@@ -82,8 +82,10 @@ if [ "$whole_ci" = yes ]; then
   done
   exit 0
 fi
+# The compiler `make test` builds with (its TEST_COMPILER; TEST_COMPILER=clang here asks for clang).
+read -ra compilers <<< "$(make -s --no-print-directory -C "$work/clone" test-compilers)"
 cmake -S "$work/clone" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON \
-  -DTALLOWMERE_DEBUG_INFO=lines -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${settings[@]}" > "$work/configure.log"
+  -DTALLOWMERE_DEBUG_INFO=lines -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${compilers[@]}" "${settings[@]}" > "$work/configure.log"
 
 start=$(date +%s)
 if ! taskset -c "$cores" cmake --build "$build" -j 2 "${targets[@]}" > "$work/build.log" 2>&1; then

@@ -10,6 +10,8 @@ flock 9
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
+  # the test build's compiler (Makefile, TEST_COMPILER) and its sanitizers' and libFuzzer's runtimes
+  clang-16 libclang-rt-16-dev
   # a fast linker for the large test executables (cmake/Linker.cmake)
   mold
   # tests and benchmarks

@@ -22,6 +22,8 @@ template <class... F>
 struct BlockItemCases : F... {
   using F::operator()...;
 };
+template <class... F>
+BlockItemCases(F...) -> BlockItemCases<F...>;
 
 const PaletteColour& toneColour(RecordingBlocks::Tone tone) {
   return tone == RecordingBlocks::Tone::primary ? Palette::label : Palette::librarySecondaryText;

@@ -14,6 +14,8 @@ template <class... F>
 struct PlaceCases : F... {
   using F::operator()...;
 };
+template <class... F>
+PlaceCases(F...) -> PlaceCases<F...>;
 
 std::string placeSize(const L10n::Strings& strings, L10n::FormatKey key, std::int64_t bytes) {
   return strings.fill(key, {L10n::Argument::text("size", DisplayFormats::bytes(bytes, strings.locale()))});

@@ -7,6 +7,8 @@ template <typename... Ts>
 struct SharingChangePaths : Ts... {
   using Ts::operator()...;
 };
+template <typename... Ts>
+SharingChangePaths(Ts...) -> SharingChangePaths<Ts...>;
 }  // namespace
 
 std::string_view SharingChange::path() const {

@@ -13,6 +13,8 @@ template <typename... Ts>
 struct SharingWireCases : Ts... {
   using Ts::operator()...;
 };
+template <typename... Ts>
+SharingWireCases(Ts...) -> SharingWireCases<Ts...>;
 
 std::optional<SharingAgreement::Actor> sharingWireActor(const std::optional<std::string>& text) {
   return text ? base::fromText<SharingAgreement::Actor>(*text) : std::nullopt;

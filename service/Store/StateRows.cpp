@@ -63,8 +63,14 @@ struct adl_serializer<std::optional<T>> {
   static void from_json(const json& j, std::optional<T>& value) {
     if (j.is_null())
       value.reset();
-    else
-      value = j.get<T>();
+    else {
+      // Not get<T>() nor emplace(), which ask whether T is default-constructible: clang 16 answers no
+      // for a record nested in one that was incomplete when it first asked (the account's web
+      // terms), and keeps that answer.
+      T read{};
+      j.get_to(read);
+      value = std::move(read);
+    }
   }
 };
 

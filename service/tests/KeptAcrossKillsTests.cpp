@@ -92,7 +92,7 @@ TEST_P(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting)
     std::condition_variable told;
     const std::size_t target = acknowledged.size() + more;
     std::thread writer([&] {
-      for (int i = 0;; ++i) {
+      for (;;) {
         const auto record = base::UUID::random();
         const auto bytes = base::bytesOf("details " + record.text());
         if (!storeDetails(record, bytes)) return;  // the service is gone

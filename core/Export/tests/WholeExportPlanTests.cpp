@@ -95,8 +95,8 @@ TEST_F(WholeExportRecords, FindsRecordingFilesHereElsewhereAndOnTheService) {
   writeFile(*DownloadedRecordings::place(systemCopy, downloads), 3);
   // A row marked downloaded whose copy is gone: neither here nor fetchable.
   addFileRow(row, "screen.mp4", F::downloaded, Src::downloaded, 500);
-  addFileRow(row, "camera.mp4", F::stillOnMaker, std::nullopt, 40);           // elsewhere, not fetchable
-  addFileRow(row, "extra.mp4", F::onService, Src::downloaded, 0).objectSize;  // fetchable
+  addFileRow(row, "camera.mp4", F::stillOnMaker, std::nullopt, 40);  // elsewhere, not fetchable
+  addFileRow(row, "extra.mp4", F::onService, Src::downloaded, 0);    // fetchable
   library->files[row.id].back().objectSize = 70;
   RecordingFileRow deleted = addFileRow(row, "gone.caf", F::onService, std::nullopt, 9);
   library->files[row.id].back().isDeleted = true;
