@@ -1,5 +1,7 @@
 // The merged documents: one time line, continued part indices and voice numbers, one attendee per
 // name, gap silences and off-stretches where a source lacks a track or a video.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/Merge/RecordMerge.hpp"
