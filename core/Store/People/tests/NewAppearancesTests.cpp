@@ -18,14 +18,14 @@ constexpr int records = 20;  // record n starts on day n; record 19 is removed
 const base::UUID settlingDevice = uuid(9'001);
 
 // A person's links, each to a record by its number, and whether the link itself is removed.
-struct LinkSpec {
+struct PersonLink {
   int record;
   bool removed = false;
 };
 
 struct AppearanceCase {
   const char* name;
-  std::vector<LinkSpec> links;
+  std::vector<PersonLink> links;
   std::optional<int> newestDay;  // none: no live link to a live record
 };
 
@@ -43,13 +43,13 @@ class NewAppearancesTest : public StoreFixture, public ::testing::WithParamInter
     exec("UPDATE records SET deletedAt = ? WHERE id = ?", {stored::moment(at(3'000)), stored::id(uuid(19))});
   }
 
-  void link(const base::UUID& person, const LinkSpec& spec, int n) {
+  void link(const base::UUID& person, const PersonLink& given, int n) {
     RecordPersonLink row;
     row.id = uuid(5'000 + n);
     row.createdAt = row.updatedAt = at(2'000);
-    if (spec.removed) row.deletedAt = at(2'500);
+    if (given.removed) row.deletedAt = at(2'500);
     row.deviceID = storeDevice;
-    row.recordID = uuid(spec.record);
+    row.recordID = uuid(given.record);
     row.personID = person;
     row.attendeeID = uuid(6'000 + n);
     ASSERT_EQ(store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
