@@ -59,12 +59,12 @@ service: setup build/service/build.ninja
 # given at every run, so a folder configured earlier with others follows them.
 UNITY ?= 1
 TEST_DIR := $(if $(filter 0,$(UNITY)),build/test-plain,build/test)
-# The test build's compiler: g++ 12, as the program is built. TEST_COMPILER=clang builds it with
-# clang 16, whose sanitized code generation at -O0 takes about half of g++'s time, but whose
-# precompiled headers keep a fresh clone from the compiler cache (docs/building.md).
+# The test build's compiler: clang 16, whose sanitized code generation at -O0 takes about half of
+# g++'s time, and whose precompiled headers a fresh clone finds in the compiler cache
+# (cmake/Clang.cmake, docs/building.md). TEST_COMPILER=gcc builds it with g++ 12, as the program is built.
 # A folder configured with the other one is configured afresh (--fresh): CMake, told of another
 # compiler, deletes its cache and with it the other settings given on the same line.
-TEST_COMPILER ?= gcc
+TEST_COMPILER ?= clang
 TEST_COMPILERS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
 TEST_DIR_COMPILER = $(if $(wildcard $(TEST_DIR)/CMakeCache.txt),$(shell grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' $(TEST_DIR)/CMakeCache.txt && echo clang || echo gcc))
 TEST_FRESH = $(if $(TEST_DIR_COMPILER),$(if $(filter $(TEST_COMPILER),$(TEST_DIR_COMPILER)),,--fresh))

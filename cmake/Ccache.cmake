@@ -7,7 +7,14 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+  # clang is handed its precompiled header's source and root (cmake/Clang.cmake) as arguments of
+  # -Xclang, whose paths ccache does not rewrite; they stay out of the keys, the header's contents
+  # are in them all the same.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND launcher "CCACHE_IGNOREOPTIONS=-Xclang=-include${CMAKE_BINARY_DIR}/* -Xclang=-isysroot${CMAKE_BINARY_DIR}")
+  endif()
+  list(APPEND launcher ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()

@@ -34,3 +34,18 @@ if(TALLOWMERE_SANITIZE)
   get_filename_component(tallowmere_asan_runtime_folder "${tallowmere_asan_runtime}" DIRECTORY)
   add_link_options(-shared-libasan -Wl,-rpath,${tallowmere_asan_runtime_folder})
 endif()
+
+# A precompiled header records the absolute path and change time of each file it was made from:
+# clang refuses one whose files it cannot find or whose sizes changed since, and ccache hands out a
+# cached one only where those files have the change times they had. Made relocatable, its paths are
+# relative to the build folder (named as the root that -isysroot gives, which moves no header search
+# on Linux), so the header one clone made loads in another in any folder; made without change times,
+# it is handed to a fresh clone. A changed header is still compiled anew, and its users with it:
+# ninja follows every file the header includes, and ccache keys each compile on their contents. The
+# two arguments that carry the build folder's path are joined to -Xclang= so that the compiler cache
+# can leave them out of its keys (cmake/Ccache.cmake).
+set(tallowmere_pch_root -Xclang=-isysroot${CMAKE_BINARY_DIR})
+set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang=-include<PCH_HEADER> -x c++-header
+    -Xclang -relocatable-pch -Xclang -fno-pch-timestamp ${tallowmere_pch_root})
+set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE> -Xclang=-include<PCH_HEADER>
+    ${tallowmere_pch_root})

@@ -82,7 +82,7 @@ if [ "$whole_ci" = yes ]; then
   done
   exit 0
 fi
-# The compiler `make test` builds with (its TEST_COMPILER; TEST_COMPILER=clang here asks for clang).
+# The compiler `make test` builds with (its TEST_COMPILER; TEST_COMPILER=gcc here asks for g++).
 read -ra compilers <<< "$(make -s --no-print-directory -C "$work/clone" test-compilers)"
 cmake -S "$work/clone" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON \
   -DTALLOWMERE_DEBUG_INFO=lines -DTALLOWMERE_UNITY=ON -DTALLOWMERE_PCH=ON "${compilers[@]}" "${settings[@]}" > "$work/configure.log"
