@@ -1,32 +1,11 @@
 #include "core/Consent/LegalDocuments.hpp"
 
+#include "base/HttpsAddress.hpp"
+
 namespace tallowmere::LegalDocuments {
 
-namespace {
-
-bool isAddressCharacter(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte > 0x20 && byte < 0x7F;
-}
-
-// The host of an "https://host/..." address; nothing when the text is not one.
-std::optional<std::string_view> httpsHost(std::string_view text) {
-  constexpr std::string_view scheme = "https://";
-  if (!text.starts_with(scheme)) return std::nullopt;
-  for (char c : text)
-    if (!isAddressCharacter(c)) return std::nullopt;
-  auto rest = text.substr(scheme.size());
-  auto host = rest.substr(0, rest.find_first_of("/?#"));
-  auto at = host.rfind('@');
-  if (at != std::string_view::npos) host = host.substr(at + 1);
-  if (host.empty() || host.front() == ':') return std::nullopt;
-  return host;
-}
-
-}  // namespace
-
 std::string site(const std::optional<std::string>& configured) {
-  if (configured && httpsHost(*configured)) return *configured;
+  if (configured && base::isHttpsAddress(*configured)) return *configured;
   return std::string(fallbackSite);
 }
 

@@ -5,8 +5,8 @@
 
 namespace tallowmere {
 
-// Whether `address` is an https address with a host and nothing but visible ASCII: the only kind
-// of address a request carrying a key or an account token may go to.
+// Whether `address` is an https address as base::isHttpsAddress has it, its scheme in either case:
+// the only kind of address a request carrying a key or an account token may go to.
 bool isSecureAddress(std::string_view address);
 
 // `path` (relative, such as "v1/audio/transcriptions") appended to a base address as path

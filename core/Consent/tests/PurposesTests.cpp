@@ -63,6 +63,7 @@ TEST(LegalDocuments, SiteIsTheConfiguredHttpsAddressOrTheFallback) {
       {"not an address", "example dot org", fallback},
       {"https in capitals", "HTTPS://example.org", fallback},
       {"no host", "https:///path", fallback},
+      {"a user name before the host", "https://example.org@elsewhere.example/", fallback},
       {"empty", "", fallback},
       {"https with a path", "https://example.org/site", "https://example.org/site"},
       {"https host only", "https://example.org", "https://example.org"},

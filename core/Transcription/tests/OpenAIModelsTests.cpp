@@ -183,6 +183,8 @@ TEST(SecureAddress, PathsJoinWithExactlyOneSlash) {
   EXPECT_EQ(tallowmere::appendingPath("https://a.example/api", "/v1/x"), "https://a.example/api/v1/x");
   EXPECT_TRUE(tallowmere::isSecureAddress("HTTPS://a.example:8443"));
   EXPECT_FALSE(tallowmere::isSecureAddress("https://"));
+  EXPECT_FALSE(tallowmere::isSecureAddress("HTTPS://a.example:84x3"));
+  EXPECT_FALSE(tallowmere::isSecureAddress("HTTP"));
 }
 
 }  // namespace
