@@ -25,9 +25,6 @@ std::string policyAddress(std::string_view base);
 std::string termsAddress(std::string_view base);
 std::string downloadAddress(std::string_view base);
 
-// Appends path components to an address's path with exactly one "/" between them.
-std::string appendingPath(std::string_view base, std::string_view components);
-
 }  // namespace LegalDocuments
 
 }  // namespace tallowmere

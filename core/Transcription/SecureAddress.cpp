@@ -15,12 +15,4 @@ bool isSecureAddress(std::string_view address) {
   return base::isHttpsAddress(scheme + std::string(address.substr(std::min(schemeLength, address.size()))));
 }
 
-std::string appendingPath(std::string_view base, std::string_view path) {
-  std::string joined(base);
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (joined.empty() || joined.back() != '/') joined += '/';
-  joined += path;
-  return joined;
-}
-
 }  // namespace tallowmere
