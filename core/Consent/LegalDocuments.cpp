@@ -14,4 +14,11 @@ std::string policyAddress(std::string_view base) { return ::base::appendingPath(
 std::string termsAddress(std::string_view base) { return ::base::appendingPath(base, "terms"); }
 std::string downloadAddress(std::string_view base) { return ::base::appendingPath(base, "download/linux"); }
 
+std::optional<std::string> pageAddress(std::string_view site, std::string_view path) {
+  if (!base::isHttpsAddress(site)) return std::nullopt;
+  auto page = base::appendingPath(site, path);
+  if (!base::isHttpsAddress(page)) return std::nullopt;
+  return page;
+}
+
 }  // namespace tallowmere::LegalDocuments

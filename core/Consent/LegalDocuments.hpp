@@ -25,6 +25,10 @@ std::string policyAddress(std::string_view base);
 std::string termsAddress(std::string_view base);
 std::string downloadAddress(std::string_view base);
 
+// The address of the page at `path` below `site` when both are https addresses; nothing
+// otherwise, so that only an https page of the site is ever opened.
+std::optional<std::string> pageAddress(std::string_view site, std::string_view path);
+
 }  // namespace LegalDocuments
 
 }  // namespace tallowmere

@@ -71,6 +71,26 @@ TEST(LegalDocuments, SiteIsTheConfiguredHttpsAddressOrTheFallback) {
   for (const auto& c : cases) EXPECT_EQ(LegalDocuments::site(c.configured), c.expected) << c.name;
 }
 
+TEST(LegalDocuments, APageOpensOnlyAsAnHttpsAddressBelowTheSite) {
+  struct Case {
+    const char* shows;
+    const char* site;
+    const char* path;
+    std::optional<std::string> page;
+  };
+  const Case cases[] = {
+      {"a site of a host", "https://tallowmere.app", "privacy/policy", "https://tallowmere.app/privacy/policy"},
+      {"a site with a path", "https://example.test/base/", "terms", "https://example.test/base/terms"},
+      {"a plain http site", "http://tallowmere.app", "terms", std::nullopt},
+      {"a file site", "file:///etc", "terms", std::nullopt},
+      {"a script", "javascript:alert(1)", "terms", std::nullopt},
+      {"a site with a user name", "https://tallowmere.app@elsewhere.example", "terms", std::nullopt},
+      {"no site", "", "terms", std::nullopt},
+      {"a path with a space", "https://tallowmere.app", "privacy policy", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LegalDocuments::pageAddress(c.site, c.path), c.page) << c.shows;
+}
+
 TEST(LegalDocuments, AddressesAppendWithOneSlash) {
   struct Case {
     std::string base;
