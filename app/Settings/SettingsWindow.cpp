@@ -339,10 +339,10 @@ void SettingsWindow::setMarkdownCopy(bool on) {
 }
 
 std::optional<QUrl> SettingsWindow::legalPage(const std::string& site, std::string_view path) {
-  const QUrl base(QString::fromStdString(site), QUrl::StrictMode);
-  if (!base.isValid() || base.scheme() != "https" || base.host().isEmpty()) return std::nullopt;
-  const QUrl page(QString::fromStdString(LegalDocuments::appendingPath(site, path)), QUrl::StrictMode);
-  if (!page.isValid() || page.scheme() != "https" || page.host() != base.host()) return std::nullopt;
+  const auto address = LegalDocuments::pageAddress(site, path);
+  if (!address) return std::nullopt;
+  const QUrl page(QString::fromStdString(*address), QUrl::StrictMode);
+  if (!page.isValid()) return std::nullopt;
   return page;
 }
 

@@ -9,6 +9,7 @@
 #include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/Localization/Sentences/KillSwitchWords.hpp"
 
 namespace tallowmere::app {
@@ -64,7 +65,7 @@ KillSwitchMessage::KillSwitchMessage(const L10n::Strings& strings, Content conte
   message_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(message_, &QLabel::linkActivated, this, [open = std::move(open)](const QString& address) {
     const auto text = address.toStdString();
-    if (L10n::isHttpsAddress(text)) open(text);
+    if (base::isHttpsAddress(text)) open(text);
   });
   stack->addWidget(message_);
 

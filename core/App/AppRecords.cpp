@@ -21,31 +21,9 @@
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/RecordStore.hpp"
-#include "core/Store/StoredEvent.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-// The content-free copy of a queued usage event that the record store keeps.
-StoredEvent storedEvent(const QueuedEvent& queued) {
-  StoredEvent stored;
-  stored.name = queued.name;
-  stored.at = queued.at;
-  stored.installID = queued.installID;
-  stored.appVersion = queued.appVersion;
-  stored.build = queued.build;
-  stored.osVersion = queued.osVersion;
-  stored.machineClass = queued.machineClass;
-  stored.locale = queued.locale;
-  stored.configVersion = queued.configVersion;
-  stored.appID = queued.appID;
-  for (const auto& [key, value] : queued.properties) stored.properties.emplace(key, value);
-  return stored;
-}
-
-}  // namespace
 
 AppRecords::AppRecords(AppModel& model, AppPartHost& host)
     : model_(model),
@@ -91,9 +69,9 @@ void AppRecords::attach() {
   // Events kept before the store existed go in first, in order; later ones straight after.
   std::weak_ptr<RecordStore> weakStore = recordStore_;
   auto kept = environment.eventSink->attach([weakStore](const QueuedEvent& event) {
-    if (auto held = weakStore.lock()) held->sync().recordEvent(storedEvent(event));
+    if (auto held = weakStore.lock()) held->sync().recordEvent(event);
   });
-  for (const auto& event : kept) store.sync().recordEvent(storedEvent(event));
+  for (const auto& event : kept) store.sync().recordEvent(event);
 
   // Until the launch hands back its memory (handBackLaunchMemory).
   store.readTheLaunchThroughASmallCache();

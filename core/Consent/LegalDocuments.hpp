@@ -25,8 +25,9 @@ std::string policyAddress(std::string_view base);
 std::string termsAddress(std::string_view base);
 std::string downloadAddress(std::string_view base);
 
-// Appends path components to an address's path with exactly one "/" between them.
-std::string appendingPath(std::string_view base, std::string_view components);
+// The address of the page at `path` below `site` when both are https addresses; nothing
+// otherwise, so that only an https page of the site is ever opened.
+std::optional<std::string> pageAddress(std::string_view site, std::string_view path);
 
 }  // namespace LegalDocuments
 

@@ -14,10 +14,10 @@ namespace {
 
 // The paths of one record: `under` + each key in declaration order; a key mapped to "" is
 // skipped (its own leaves follow under their own prefix), a key mapped to a suffix gets it.
-template <std::size_t N>
-void appendDiagnosticsPaths(std::vector<std::string>& paths, const std::array<std::string_view, N>& keys,
-                            std::string_view under, const std::map<std::string_view, std::string_view>& lists = {}) {
-  for (std::string_view key : keys) {
+template <typename Record>
+void appendDiagnosticsPaths(std::vector<std::string>& paths, std::string_view under,
+                            const std::map<std::string_view, std::string_view>& lists = {}) {
+  for (std::string_view key : diagnostics::keysOf(Record::fields)) {
     auto listed = lists.find(key);
     if (listed != lists.end() && listed->second.empty()) continue;
     std::string path(under);
@@ -76,59 +76,59 @@ std::vector<std::string> DiagnosticsFile::fieldPaths() {
   namespace d = diagnostics;
   std::vector<std::string> paths{"madeAt"};
   appendPrefixedDiagnosticsPaths(paths, marlowgate::DiagnosticsRunning::fieldPaths(), "running");
-  appendDiagnosticsPaths(paths, d::Setup::keys, "setup.");
-  appendDiagnosticsPaths(paths, d::Counts::keys, "counts.");
-  appendDiagnosticsPaths(paths, d::Store::keys, "store.");
-  appendDiagnosticsPaths(paths, d::Playback::keys, "playback.");
-  appendDiagnosticsPaths(paths, d::Account::keys, "account.");
-  appendDiagnosticsPaths(paths, d::Keys::keys, "keys.", {{"copies", "[]"}});
-  appendDiagnosticsPaths(paths, d::Sync::keys, "sync.");
-  appendDiagnosticsPaths(paths, d::UsageEvents::keys, "usageEvents.");
-  appendDiagnosticsPaths(paths, d::RecordingSyncSection::keys, "recordingSync.");
-  appendDiagnosticsPaths(paths, d::Exports::keys, "exports.");
-  appendDiagnosticsPaths(paths, d::SharesSection::keys, "shares.");
-  appendDiagnosticsPaths(paths, d::SharingSection::keys, "sharing.");
-  appendDiagnosticsPaths(paths, d::ConfigurationSection::keys, "configuration.");
-  appendDiagnosticsPaths(paths, d::UpdatesSection::keys, "updates.");
-  appendDiagnosticsPaths(paths, d::CrashReportsSection::keys, "crashReports.");
-  appendDiagnosticsPaths(paths, d::ReportsSection::keys, "reports.");
-  appendDiagnosticsPaths(paths, TranscriptionTiming::keys, "transcriptionTiming.", {{"buckets", ""}});
-  appendDiagnosticsPaths(paths, TranscriptionTiming::Bucket::keys, "transcriptionTiming.buckets[].");
-  appendDiagnosticsPaths(paths, d::Recording::keys, "recordings[].",
-                         {{"sourcesAtStart", "[]"},
-                          {"problem", ""},
-                          {"cuts", ""},
-                          {"tracks", ""},
-                          {"sourceSwitches", ""},
-                          {"systemEvents", ""},
-                          {"errors", ""},
-                          {"meeting", ""},
-                          {"transcription", ""},
-                          {"transcript", ""},
-                          {"screen", ""},
-                          {"images", ""},
-                          {"camera", ""}});
-  appendDiagnosticsPaths(paths, d::Problem::keys, "recordings[].problem.");
-  appendDiagnosticsPaths(paths, d::Cut::keys, "recordings[].cuts[].");
-  appendDiagnosticsPaths(paths, d::Track::keys, "recordings[].tracks[].", {{"silences", ""}, {"devices", ""}});
-  appendDiagnosticsPaths(paths, d::Silence::keys, "recordings[].tracks[].silences[].");
-  appendDiagnosticsPaths(paths, d::Device::keys, "recordings[].tracks[].devices[].");
-  appendDiagnosticsPaths(paths, d::SourceSwitch::keys, "recordings[].sourceSwitches[].");
-  appendDiagnosticsPaths(paths, d::SystemEvent::keys, "recordings[].systemEvents[].");
-  appendDiagnosticsPaths(paths, d::RaisedError::keys, "recordings[].errors[].");
-  appendDiagnosticsPaths(paths, d::Meeting::keys, "recordings[].meeting.");
-  appendDiagnosticsPaths(paths, d::Transcription::keys, "recordings[].transcription.",
-                         {{"parts", ""}, {"voicesDetail", ""}, {"echoSegments", ""}});
-  appendDiagnosticsPaths(paths, d::SentPart::keys, "recordings[].transcription.parts[].");
+  appendDiagnosticsPaths<d::Setup>(paths, "setup.");
+  appendDiagnosticsPaths<d::Counts>(paths, "counts.");
+  appendDiagnosticsPaths<d::Store>(paths, "store.");
+  appendDiagnosticsPaths<d::Playback>(paths, "playback.");
+  appendDiagnosticsPaths<d::Account>(paths, "account.");
+  appendDiagnosticsPaths<d::Keys>(paths, "keys.", {{"copies", "[]"}});
+  appendDiagnosticsPaths<d::Sync>(paths, "sync.");
+  appendDiagnosticsPaths<d::UsageEvents>(paths, "usageEvents.");
+  appendDiagnosticsPaths<d::RecordingSyncSection>(paths, "recordingSync.");
+  appendDiagnosticsPaths<d::Exports>(paths, "exports.");
+  appendDiagnosticsPaths<d::SharesSection>(paths, "shares.");
+  appendDiagnosticsPaths<d::SharingSection>(paths, "sharing.");
+  appendDiagnosticsPaths<d::ConfigurationSection>(paths, "configuration.");
+  appendDiagnosticsPaths<d::UpdatesSection>(paths, "updates.");
+  appendDiagnosticsPaths<d::CrashReportsSection>(paths, "crashReports.");
+  appendDiagnosticsPaths<d::ReportsSection>(paths, "reports.");
+  appendDiagnosticsPaths<TranscriptionTiming>(paths, "transcriptionTiming.", {{"buckets", ""}});
+  appendDiagnosticsPaths<TranscriptionTiming::Bucket>(paths, "transcriptionTiming.buckets[].");
+  appendDiagnosticsPaths<d::Recording>(paths, "recordings[].",
+                                       {{"sourcesAtStart", "[]"},
+                                        {"problem", ""},
+                                        {"cuts", ""},
+                                        {"tracks", ""},
+                                        {"sourceSwitches", ""},
+                                        {"systemEvents", ""},
+                                        {"errors", ""},
+                                        {"meeting", ""},
+                                        {"transcription", ""},
+                                        {"transcript", ""},
+                                        {"screen", ""},
+                                        {"images", ""},
+                                        {"camera", ""}});
+  appendDiagnosticsPaths<d::Problem>(paths, "recordings[].problem.");
+  appendDiagnosticsPaths<d::Cut>(paths, "recordings[].cuts[].");
+  appendDiagnosticsPaths<d::Track>(paths, "recordings[].tracks[].", {{"silences", ""}, {"devices", ""}});
+  appendDiagnosticsPaths<d::Silence>(paths, "recordings[].tracks[].silences[].");
+  appendDiagnosticsPaths<d::Device>(paths, "recordings[].tracks[].devices[].");
+  appendDiagnosticsPaths<d::SourceSwitch>(paths, "recordings[].sourceSwitches[].");
+  appendDiagnosticsPaths<d::SystemEvent>(paths, "recordings[].systemEvents[].");
+  appendDiagnosticsPaths<d::RaisedError>(paths, "recordings[].errors[].");
+  appendDiagnosticsPaths<d::Meeting>(paths, "recordings[].meeting.");
+  appendDiagnosticsPaths<d::Transcription>(paths, "recordings[].transcription.",
+                                           {{"parts", ""}, {"voicesDetail", ""}, {"echoSegments", ""}});
+  appendDiagnosticsPaths<d::SentPart>(paths, "recordings[].transcription.parts[].");
   // The echo counts come before the voices, although declared after them: the documented order.
-  appendDiagnosticsPaths(paths, d::EchoSegments::keys, "recordings[].transcription.echoSegments.");
-  appendDiagnosticsPaths(paths, d::Voice::keys, "recordings[].transcription.voicesDetail[].");
-  appendDiagnosticsPaths(paths, d::Transcript::keys, "recordings[].transcript.");
-  appendDiagnosticsPaths(paths, d::Screen::keys, "recordings[].screen.", {{"offStretches", ""}});
-  appendDiagnosticsPaths(paths, d::OffStretch::keys, "recordings[].screen.offStretches[].");
-  appendDiagnosticsPaths(paths, d::Images::keys, "recordings[].images.");
-  appendDiagnosticsPaths(paths, d::Camera::keys, "recordings[].camera.", {{"offStretches", ""}});
-  appendDiagnosticsPaths(paths, d::OffStretch::keys, "recordings[].camera.offStretches[].");
+  appendDiagnosticsPaths<d::EchoSegments>(paths, "recordings[].transcription.echoSegments.");
+  appendDiagnosticsPaths<d::Voice>(paths, "recordings[].transcription.voicesDetail[].");
+  appendDiagnosticsPaths<d::Transcript>(paths, "recordings[].transcript.");
+  appendDiagnosticsPaths<d::Screen>(paths, "recordings[].screen.", {{"offStretches", ""}});
+  appendDiagnosticsPaths<d::OffStretch>(paths, "recordings[].screen.offStretches[].");
+  appendDiagnosticsPaths<d::Images>(paths, "recordings[].images.");
+  appendDiagnosticsPaths<d::Camera>(paths, "recordings[].camera.", {{"offStretches", ""}});
+  appendDiagnosticsPaths<d::OffStretch>(paths, "recordings[].camera.offStretches[].");
   appendPrefixedDiagnosticsPaths(paths, marlowgate::DiagnosticsLog::fieldPaths(), "log");
   return paths;
 }

@@ -32,7 +32,6 @@ struct Problem {
   DiagnosticToken code{"format.unreadable"};
   DiagnosticToken reason{"not_found"};
   static constexpr std::tuple fields{field("code", &Problem::code), field("reason", &Problem::reason)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Problem&) const = default;
 };
 
@@ -42,7 +41,6 @@ struct Cut {
   DiagnosticToken cause{"pause"};
   static constexpr std::tuple fields{field("at", &Cut::at), field("wallLength", &Cut::wallLength),
                                      field("cause", &Cut::cause)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Cut&) const = default;
 };
 
@@ -52,7 +50,6 @@ struct Silence {
   DiagnosticToken cause{"nothing_received"};
   static constexpr std::tuple fields{field("at", &Silence::at), field("length", &Silence::length),
                                      field("cause", &Silence::cause)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Silence&) const = default;
 };
 
@@ -60,7 +57,6 @@ struct Device {
   Seconds at{};
   DiagnosticToken kind{"none"};
   static constexpr std::tuple fields{field("at", &Device::at), field("kind", &Device::kind)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Device&) const = default;
 };
 
@@ -83,7 +79,6 @@ struct Track {
                                      field("silencesOmittedCount", &Track::silencesOmittedCount),
                                      field("silencesOmittedLength", &Track::silencesOmittedLength),
                                      field("devices", &Track::devices)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Track&) const = default;
 };
 
@@ -93,7 +88,6 @@ struct SourceSwitch {
   bool on = false;
   static constexpr std::tuple fields{field("at", &SourceSwitch::at), field("source", &SourceSwitch::source),
                                      field("on", &SourceSwitch::on)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const SourceSwitch&) const = default;
 };
 
@@ -101,7 +95,6 @@ struct SystemEvent {
   Seconds at{};
   DiagnosticToken kind{"sleep"};
   static constexpr std::tuple fields{field("at", &SystemEvent::at), field("kind", &SystemEvent::kind)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const SystemEvent&) const = default;
 };
 
@@ -109,7 +102,6 @@ struct RaisedError {
   Seconds at{};
   DiagnosticToken code{"unknown"};
   static constexpr std::tuple fields{field("at", &RaisedError::at), field("code", &RaisedError::code)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const RaisedError&) const = default;
 };
 
@@ -136,7 +128,6 @@ struct Meeting {
                                      field("peopleAtLevel3", &Meeting::peopleAtLevel3),
                                      field("screenshotsRead", &Meeting::screenshotsRead),
                                      field("attendeesFromScreenshots", &Meeting::attendeesFromScreenshots)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Meeting&) const = default;
 };
 
@@ -147,7 +138,6 @@ struct OffStretch {
   DiagnosticToken cause{"failed"};
   static constexpr std::tuple fields{field("at", &OffStretch::at), field("length", &OffStretch::length),
                                      field("cause", &OffStretch::cause)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const OffStretch&) const = default;
 };
 
@@ -176,7 +166,6 @@ struct Screen {
                                      field("onAtStart", &Screen::onAtStart),
                                      field("offStretches", &Screen::offStretches),
                                      field("removed", &Screen::removed)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Screen&) const = default;
 };
 
@@ -190,7 +179,6 @@ struct Images {
   static constexpr std::tuple fields{field("screenshots", &Images::screenshots), field("photos", &Images::photos),
                                      field("dropped", &Images::dropped),         field("stills", &Images::stills),
                                      field("attendees", &Images::attendees),     field("bytes", &Images::bytes)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Images&) const = default;
 };
 
@@ -213,7 +201,6 @@ struct Camera {
       field("bytes", &Camera::bytes),           field("startedAt", &Camera::startedAt),
       field("onAtStart", &Camera::onAtStart),   field("offStretches", &Camera::offStretches),
       field("removed", &Camera::removed)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Camera&) const = default;
 };
 
@@ -230,7 +217,6 @@ struct SentPart {
                                      field("waitSeconds", &SentPart::waitSeconds),
                                      field("requestBytes", &SentPart::requestBytes),
                                      field("attempts", &SentPart::attempts)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const SentPart&) const = default;
 };
 
@@ -239,7 +225,6 @@ struct EchoSegments {
   std::int64_t system = 0;
   static constexpr std::tuple fields{field("microphone", &EchoSegments::microphone),
                                      field("system", &EchoSegments::system)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const EchoSegments&) const = default;
 };
 
@@ -253,7 +238,6 @@ struct Voice {
   static constexpr std::tuple fields{field("track", &Voice::track),       field("seconds", &Voice::seconds),
                                      field("segments", &Voice::segments), field("parts", &Voice::parts),
                                      field("isUser", &Voice::isUser),     field("state", &Voice::state)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Voice&) const = default;
 };
 
@@ -282,7 +266,6 @@ struct Transcription {
                                      field("parts", &Transcription::parts),
                                      field("voicesDetail", &Transcription::voicesDetail),
                                      field("echoSegments", &Transcription::echoSegments)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Transcription&) const = default;
 };
 
@@ -301,7 +284,6 @@ struct Transcript {
                                      field("voicesNotParticipant", &Transcript::voicesNotParticipant),
                                      field("copy", &Transcript::copy),
                                      field("gaps", &Transcript::gaps)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Transcript&) const = default;
 };
 
@@ -352,7 +334,6 @@ struct Recording {
                                      field("source", &Recording::source),
                                      field("images", &Recording::images),
                                      field("camera", &Recording::camera)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Recording&) const = default;
 };
 

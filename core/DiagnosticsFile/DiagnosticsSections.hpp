@@ -21,7 +21,7 @@ class ObjectWriter;
 // The app-wide sections of the diagnostics file. Each holds flags, counts, moments and tokens
 // only (a token cannot be made from free text, see DiagnosticToken), is written and never read,
 // and lists its fields once, as `fields` (DiagnosticsFields.hpp): `encode` writes that list, and
-// `keys`, from which the file's field paths are made, is read off it. An absent optional is left
+// the file's field paths are made from the keys read off it. An absent optional is left
 // out of its object, never written as null.
 namespace tallowmere::diagnostics {
 
@@ -78,7 +78,6 @@ struct Setup {
                                      field("meetingAttendeesOpen", &Setup::meetingAttendeesOpen),
                                      field("meetingScreenshotsOpen", &Setup::meetingScreenshotsOpen),
                                      field("transcriptionTransport", &Setup::transcriptionTransport)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Setup&) const = default;
 };
 
@@ -156,7 +155,6 @@ struct Counts {
                                      field("recordsMerged", &Counts::recordsMerged),
                                      field("mergesFailed", &Counts::mergesFailed),
                                      field("transcriptsReceived", &Counts::transcriptsReceived)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Counts&) const = default;
 };
 
@@ -183,7 +181,6 @@ struct Store : RecordStoreCounts {
                                      field("filesSetAside", &Store::filesSetAside),
                                      field("devices", &Store::devices),
                                      field("events", &Store::events)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Store&) const = default;
 };
 
@@ -192,7 +189,6 @@ struct Playback {
   std::int64_t failed = 0;
 
   static constexpr std::tuple fields{field("started", &Playback::started), field("failed", &Playback::failed)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Playback&) const = default;
 };
 
@@ -212,7 +208,6 @@ struct Account {
                                      field("approvalsReceived", &Account::approvalsReceived),
                                      field("lastWebOpen", &Account::lastWebOpen),
                                      field("lastWebOpenAt", &Account::lastWebOpenAt)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Account&) const = default;
 };
 
@@ -221,7 +216,6 @@ struct Keys {
   std::vector<DiagnosticToken> copies{};
 
   static constexpr std::tuple fields{field("present", &Keys::present), field("copies", &Keys::copies)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Keys&) const = default;
 };
 
@@ -247,7 +241,6 @@ struct Sync : SyncCounts {
                                      field("deletionsHeld", &Sync::deletionsHeld),
                                      field("deletionsKept", &Sync::deletionsKept),
                                      field("olderVersionsRefused", &Sync::olderVersionsRefused)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Sync&) const = default;
 };
 
@@ -278,7 +271,6 @@ struct RecordingSyncSection {
                                      field("downloads", &RecordingSyncSection::downloads),
                                      field("downloadedBytesBucket", &RecordingSyncSection::downloadedBytesBucket),
                                      field("answer", &RecordingSyncSection::answer)};
-  static constexpr auto keys = keysOf(fields);
   // The size class of the downloaded total, in decimal units with the lower edge inclusive.
   static DiagnosticToken bytesBucket(std::int64_t bytes);
   bool operator==(const RecordingSyncSection&) const = default;
@@ -293,7 +285,6 @@ struct SharesSection {
   static constexpr std::tuple fields{field("sent", &SharesSection::sent), field("claimed", &SharesSection::claimed),
                                      field("removed", &SharesSection::removed),
                                      field("received", &SharesSection::received)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const SharesSection&) const = default;
 };
 
@@ -305,7 +296,6 @@ struct SharingSection {
   static constexpr std::tuple fields{field("people", &SharingSection::people),
                                      field("recordsSharedAutomatically", &SharingSection::recordsSharedAutomatically),
                                      field("keptBack", &SharingSection::keptBack)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const SharingSection&) const = default;
 };
 
@@ -325,7 +315,6 @@ struct ConfigurationSection {
                                      field("killSwitchesOn", &ConfigurationSection::killSwitchesOn),
                                      field("minimumBuild", &ConfigurationSection::minimumBuild),
                                      field("updateRequired", &ConfigurationSection::updateRequired)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const ConfigurationSection&) const = default;
 };
 
@@ -347,7 +336,6 @@ struct UpdatesSection {
                                      field("lastFailureCode", &UpdatesSection::lastFailureCode),
                                      field("lastCheckByHand", &UpdatesSection::lastCheckByHand),
                                      field("lastCheckOutcome", &UpdatesSection::lastCheckOutcome)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const UpdatesSection&) const = default;
 };
 
@@ -360,7 +348,6 @@ struct CrashReportsSection {
   static constexpr std::tuple fields{
       field("sent", &CrashReportsSection::sent), field("lastSentAt", &CrashReportsSection::lastSentAt),
       field("waiting", &CrashReportsSection::waiting), field("dropped", &CrashReportsSection::dropped)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const CrashReportsSection&) const = default;
 };
 
@@ -378,7 +365,6 @@ struct ReportsSection {
                                      field("lastFailureCode", &ReportsSection::lastFailureCode),
                                      field("unseen", &ReportsSection::unseen),
                                      field("lastCheckedAt", &ReportsSection::lastCheckedAt)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const ReportsSection&) const = default;
 };
 
@@ -393,7 +379,6 @@ struct UsageEvents {
                                      field("lastDailyState", &UsageEvents::lastDailyState),
                                      field("lastBatchStoredAt", &UsageEvents::lastBatchStoredAt),
                                      field("rejectedSinceLaunch", &UsageEvents::rejectedSinceLaunch)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const UsageEvents&) const = default;
 };
 
@@ -403,7 +388,6 @@ struct Exports {
 
   static constexpr std::tuple fields{field("lastWholeExportRecords", &Exports::lastWholeExportRecords),
                                      field("stopped", &Exports::stopped)};
-  static constexpr auto keys = keysOf(fields);
   bool operator==(const Exports&) const = default;
 };
 

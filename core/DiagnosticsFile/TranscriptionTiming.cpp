@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/DiagnosticsFile/DiagnosticsWriting.hpp"
 #include "core/Transcript/TranscriptionResult.hpp"
-#include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere {
@@ -61,11 +61,11 @@ TranscriptionTiming TranscriptionTiming::summarise(const std::vector<Transcripti
 }
 
 void encode(marlowgate::ObjectWriter& out, const TranscriptionTiming::Bucket& bucket) {
-  MARLOWGATE_FIELDS(out, bucket, bucket, parts, medianRate, spread);
+  diagnostics::writing::fields(out, bucket);
 }
 
 void encode(marlowgate::ObjectWriter& out, const TranscriptionTiming& timing) {
-  MARLOWGATE_FIELDS(out, timing, engine, partsCounted, buckets);
+  diagnostics::writing::fields(out, timing);
 }
 
 }  // namespace tallowmere

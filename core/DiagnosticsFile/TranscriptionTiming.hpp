@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/EnumText.hpp"
+#include "core/DiagnosticsFile/DiagnosticsFields.hpp"
 
 namespace marlowgate {
 class ObjectWriter;
@@ -21,7 +22,8 @@ struct TranscriptionResult;
 // The diagnostics file's summary of how fast the outside transcription service turned audio into
 // text: the finished parts of every result on this computer, grouped by audio length, with the
 // median speed (seconds of audio per second of waiting) and the spread of the middle half. Only
-// counts, tokens and ratios. Written, never read.
+// counts, tokens and ratios. Written, never read; its fields are listed once, as `fields`
+// (DiagnosticsFields.hpp), as the other sections list theirs.
 struct TranscriptionTiming {
   enum class Kind { underFive, fiveToFifteen, fifteenToFull, full };
 
@@ -30,7 +32,9 @@ struct TranscriptionTiming {
     std::int64_t parts = 0;
     std::optional<double> medianRate;  // with at least `fewestForAFinding` parts
     std::optional<double> spread;      // third quartile minus first quartile
-    static constexpr std::array<std::string_view, 4> keys{"bucket", "parts", "medianRate", "spread"};
+    static constexpr std::tuple fields{
+        diagnostics::field("bucket", &Bucket::bucket), diagnostics::field("parts", &Bucket::parts),
+        diagnostics::field("medianRate", &Bucket::medianRate), diagnostics::field("spread", &Bucket::spread)};
     bool operator==(const Bucket&) const = default;
   };
 
@@ -39,7 +43,9 @@ struct TranscriptionTiming {
   std::string engine = "openai";
   std::int64_t partsCounted = 0;
   std::vector<Bucket> buckets;  // always four, in the order of Kind
-  static constexpr std::array<std::string_view, 3> keys{"engine", "partsCounted", "buckets"};
+  static constexpr std::tuple fields{diagnostics::field("engine", &TranscriptionTiming::engine),
+                                     diagnostics::field("partsCounted", &TranscriptionTiming::partsCounted),
+                                     diagnostics::field("buckets", &TranscriptionTiming::buckets)};
 
   static TranscriptionTiming summarise(const std::vector<TranscriptionResult>& results);
   // Linear interpolation between the neighbouring values of an ascending list; 0 for none.

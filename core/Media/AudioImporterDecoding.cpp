@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "core/Capture/CAFWriter.hpp"
+#include "core/Capture/FFmpegPointers.hpp"
 #include "core/Media/AudioImporter.hpp"
 #include "core/Media/LocalMediaInput.hpp"
 #include "packages/formats/OutsideTime.hpp"
@@ -31,10 +32,7 @@ const char* demuxerFor(const std::string& kind) {
   return nullptr;
 }
 
-struct InputCloser {
-  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+using Input = ffmpeg::InputPointer;
 
 // Opens a plain file with the demuxer of its kind only, and reads its stream facts.
 Input openMedia(const Path& file) {
@@ -248,8 +246,8 @@ std::expected<std::int64_t, DecodeFailure> decode(const Path& source, const Path
     return std::unexpected(failure);
   };
 
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  auto packet = ffmpeg::newPacket();
+  auto frame = ffmpeg::newFrame();
   if (!packet || !frame) return stop(DecodeFailure::unreadable);
 
   double reported = 0;

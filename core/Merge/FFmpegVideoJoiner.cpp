@@ -18,6 +18,7 @@ extern "C" {
 
 #include "base/Files.hpp"
 #include "base/UUID.hpp"
+#include "core/Capture/FFmpegPointers.hpp"
 #include "core/Capture/FragmentedMovieFile.hpp"
 #include "core/Capture/ScreenWriter.hpp"
 #include "core/Playback/MovieInput.hpp"
@@ -105,10 +106,8 @@ class SourceMovie {
   int stream_ = -1;
 };
 
-using PacketPointer = std::unique_ptr<AVPacket, void (*)(AVPacket*)>;
-PacketPointer newPacket() {
-  return PacketPointer(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-}
+using ffmpeg::newPacket;
+using ffmpeg::PacketPointer;
 
 // What a first reading of a source movie tells, without decoding it.
 struct MovieFacts {

@@ -12,6 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/Capture/FFmpegPointers.hpp"
+
 namespace tallowmere::FirstImage {
 namespace {
 
@@ -143,7 +145,7 @@ std::optional<Found> find(const std::filesystem::path& url, double position) {
   const double reach = target + 1.0 / 1200;
   if (!movie->seek(target)) return std::nullopt;
   // Decoding runs from the key frame before the target; only the picture kept is converted.
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> kept(nullptr, [](AVFrame* f) { av_frame_free(&f); });
+  ffmpeg::FramePointer kept;
   while (const AVFrame* frame = movie->next()) {
     const bool after = movie->seconds(frame->best_effort_timestamp) > reach;
     if (after && kept) break;  // the picture before this one is the one on screen

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <string_view>
+#include "base/HttpsAddress.hpp"
 
 namespace tallowmere {
 
-// Whether `address` is one this client may send to: the scheme "https" in lower case, a host,
-// and no space or control character anywhere. The service's own address and every storage
-// address an answer hands out pass this before anything is sent to them.
-bool isHttpsAddress(std::string_view address);
+// The one https rule, kept in base so that the configuration package below core keeps it too.
+using base::isHttpsAddress;
 
 }  // namespace tallowmere

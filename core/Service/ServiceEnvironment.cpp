@@ -1,5 +1,6 @@
 #include "core/Service/ServiceEnvironment.hpp"
 
+#include "base/AddressPath.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
 #include "core/Service/HttpsAddress.hpp"
 
@@ -10,12 +11,7 @@ std::optional<ServiceEnvironment> ServiceEnvironment::configured(std::optional<s
   return ServiceEnvironment{std::string(*address)};
 }
 
-std::string ServiceEnvironment::address(std::string_view path) const {
-  std::string joined = baseURL;
-  if (!joined.ends_with('/')) joined += '/';
-  joined += path;
-  return joined;
-}
+std::string ServiceEnvironment::address(std::string_view path) const { return base::appendingPath(baseURL, path); }
 
 std::string ServiceEnvironment::configEnvironment() const { return RemoteConfig::environment(baseURL); }
 

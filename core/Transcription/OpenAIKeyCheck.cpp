@@ -1,4 +1,5 @@
 #include "core/Transcription/OpenAIKeyCheck.hpp"
+#include "base/AddressPath.hpp"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@
 namespace tallowmere {
 
 OpenAIKeyCheck::OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport, std::string_view baseURL)
-    : transport_(std::move(transport)), address_(appendingPath(baseURL, "v1/models")) {}
+    : transport_(std::move(transport)), address_(base::appendingPath(baseURL, "v1/models")) {}
 
 OpenAIKeyCheck::OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport,
                                std::shared_ptr<const OpenAIModelsInForce> models)
@@ -17,7 +18,7 @@ OpenAIKeyCheck::OpenAIKeyCheck(std::shared_ptr<KeyCheckTransport> transport,
 KeyCheckOutcome OpenAIKeyCheck::check(const std::string& key) {
   const bool sendable = !key.empty() && std::ranges::all_of(key, [](char c) { return c > 0x20 && c < 0x7f; });
   if (!sendable) return KeyCheckOutcome::rejected;
-  const auto address = models_ ? appendingPath(models_->models().baseURL, "v1/models") : address_;
+  const auto address = models_ ? base::appendingPath(models_->models().baseURL, "v1/models") : address_;
   // The key goes only to an https address.
   if (!isSecureAddress(address)) return KeyCheckOutcome::couldNotCheck;
   return outcome(transport_->ask(address, key));

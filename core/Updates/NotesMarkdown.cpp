@@ -1,15 +1,15 @@
 #include "core/Updates/NotesMarkdown.hpp"
 
+#include "base/HttpsAddress.hpp"
+
 namespace tallowmere {
 namespace {
 
 using Run = NotesMarkdown::Run;
 
+// Quotes and angle brackets are refused besides: the link goes into the notes' rich text.
 bool notesIsSecureLink(std::string_view address) {
-  if (!address.starts_with("https://") || address.size() == 8) return false;
-  for (char c : address)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>') return false;
-  return true;
+  return base::isHttpsAddress(address) && address.find_first_of("\"<>") == std::string_view::npos;
 }
 
 // Parses inline runs, adding to `runs` with the style in force; false on an unclosed marker.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Bytes.hpp"
+#include "base/HttpsAddress.hpp"
 #include "packages/config/PerceivedLength.hpp"
 #include "packages/formats/FieldList.hpp"
 #include "packages/formats/JSONCoding.hpp"
@@ -108,19 +109,6 @@ bool isVersionText(std::string_view text) {
   return std::all_of(text.begin() + 11, text.end(), isDigit);
 }
 
-// An https address with a host, made only of visible ASCII.
-bool isHttpsAddress(std::string_view text) {
-  constexpr std::string_view prefix = "https://";
-  if (!text.starts_with(prefix)) return false;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) return false;
-  }
-  auto rest = text.substr(prefix.size());
-  auto host = rest.substr(0, rest.find_first_of("/?#"));
-  return !host.empty();
-}
-
 }  // namespace
 
 const std::vector<std::string>& ConfigDocument::fieldPaths() {
@@ -183,7 +171,7 @@ std::optional<ConfigFailure> ConfigDocument::problem(const std::optional<std::se
   for (const auto& killSwitch : killSwitches) {
     if (perceivedLength(killSwitch.message) > messageLimit)
       return ConfigFailure::unreadable("a kill switch's message is too long");
-    if (killSwitch.link && !isHttpsAddress(*killSwitch.link))
+    if (killSwitch.link && !base::isHttpsAddress(*killSwitch.link))
       return ConfigFailure::unreadable("a kill switch's link is not https");
   }
   if (!knownFeatures) return std::nullopt;

@@ -63,11 +63,32 @@ TEST(LegalDocuments, SiteIsTheConfiguredHttpsAddressOrTheFallback) {
       {"not an address", "example dot org", fallback},
       {"https in capitals", "HTTPS://example.org", fallback},
       {"no host", "https:///path", fallback},
+      {"a user name before the host", "https://example.org@elsewhere.example/", fallback},
       {"empty", "", fallback},
       {"https with a path", "https://example.org/site", "https://example.org/site"},
       {"https host only", "https://example.org", "https://example.org"},
   };
   for (const auto& c : cases) EXPECT_EQ(LegalDocuments::site(c.configured), c.expected) << c.name;
+}
+
+TEST(LegalDocuments, APageOpensOnlyAsAnHttpsAddressBelowTheSite) {
+  struct Case {
+    const char* shows;
+    const char* site;
+    const char* path;
+    std::optional<std::string> page;
+  };
+  const Case cases[] = {
+      {"a site of a host", "https://tallowmere.app", "privacy/policy", "https://tallowmere.app/privacy/policy"},
+      {"a site with a path", "https://example.test/base/", "terms", "https://example.test/base/terms"},
+      {"a plain http site", "http://tallowmere.app", "terms", std::nullopt},
+      {"a file site", "file:///etc", "terms", std::nullopt},
+      {"a script", "javascript:alert(1)", "terms", std::nullopt},
+      {"a site with a user name", "https://tallowmere.app@elsewhere.example", "terms", std::nullopt},
+      {"no site", "", "terms", std::nullopt},
+      {"a path with a space", "https://tallowmere.app", "privacy policy", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LegalDocuments::pageAddress(c.site, c.path), c.page) << c.shows;
 }
 
 TEST(LegalDocuments, AddressesAppendWithOneSlash) {

@@ -220,8 +220,9 @@ TEST(DiagnosticsFileFieldPaths, EveryLeafHasOneDistinctPathInTheDocumentedOrder)
 }
 
 // Each record's key list is what its writer writes: the paths above are made from those lists.
-template <typename Record, std::size_t N>
-void expectWrittenKeys(const Record& full, const std::array<std::string_view, N>& keys, const char* name) {
+template <typename Record>
+void expectWrittenKeys(const Record& full, const char* name) {
+  const auto keys = diagnostics::keysOf(Record::fields);
   auto json = marlowgate::toJSON(full);
   ASSERT_TRUE(json) << name;
   ASSERT_TRUE(json->object()) << name;
@@ -234,55 +235,52 @@ TEST(DiagnosticsFileFieldPaths, EveryRecordWritesExactlyTheKeysItLists) {
   namespace d = diagnostics;
   const auto t = momentAt(1'700'000'000'000, 0);
   const DiagnosticToken token("x");
-  expectWrittenKeys(d::Setup{}, d::Setup::keys, "setup");
-  expectWrittenKeys(d::Counts{}, d::Counts::keys, "counts");
-  expectWrittenKeys(d::Store{RecordStoreCounts{.lastReconciledAt = t}}, d::Store::keys, "store");
-  expectWrittenKeys(d::Playback{}, d::Playback::keys, "playback");
+  expectWrittenKeys(d::Setup{}, "setup");
+  expectWrittenKeys(d::Counts{}, "counts");
+  expectWrittenKeys(d::Store{RecordStoreCounts{.lastReconciledAt = t}}, "store");
+  expectWrittenKeys(d::Playback{}, "playback");
   expectWrittenKeys(
-      d::Account{.recoveryKeyShownAt = t, .recoveryKeyMadeAt = t, .lastWebOpen = token, .lastWebOpenAt = t},
-      d::Account::keys, "account");
-  expectWrittenKeys(d::Keys{}, d::Keys::keys, "keys");
-  expectWrittenKeys(d::Sync{SyncCounts{.lastSuccessAt = t, .lastPassAt = t}}, d::Sync::keys, "sync");
-  expectWrittenKeys(d::RecordingSyncSection{}, d::RecordingSyncSection::keys, "recordingSync");
-  expectWrittenKeys(d::SharesSection{}, d::SharesSection::keys, "shares");
-  expectWrittenKeys(d::SharingSection{}, d::SharingSection::keys, "sharing");
+      d::Account{.recoveryKeyShownAt = t, .recoveryKeyMadeAt = t, .lastWebOpen = token, .lastWebOpenAt = t}, "account");
+  expectWrittenKeys(d::Keys{}, "keys");
+  expectWrittenKeys(d::Sync{SyncCounts{.lastSuccessAt = t, .lastPassAt = t}}, "sync");
+  expectWrittenKeys(d::RecordingSyncSection{}, "recordingSync");
+  expectWrittenKeys(d::SharesSection{}, "shares");
+  expectWrittenKeys(d::SharingSection{}, "sharing");
   expectWrittenKeys(
       d::ConfigurationSection{.version = marlowgate::VersionText::make("1"), .fetchedAt = t, .appliedAt = t},
-      d::ConfigurationSection::keys, "configuration");
+      "configuration");
   expectWrittenKeys(d::UpdatesSection{.lastCheckAt = t,
                                       .updatedFromBuild = 1,
                                       .waitingBuild = 2,
                                       .lastFailureCode = token,
                                       .lastCheckByHand = true,
                                       .lastCheckOutcome = token},
-                    d::UpdatesSection::keys, "updates");
-  expectWrittenKeys(d::CrashReportsSection{.lastSentAt = t}, d::CrashReportsSection::keys, "crashReports");
-  expectWrittenKeys(d::ReportsSection{.lastSentAt = t, .lastFailureCode = token, .lastCheckedAt = t},
-                    d::ReportsSection::keys, "reports");
-  expectWrittenKeys(d::UsageEvents{.lastDailyState = t, .lastBatchStoredAt = t}, d::UsageEvents::keys, "usageEvents");
-  expectWrittenKeys(d::Exports{.lastWholeExportRecords = 1}, d::Exports::keys, "exports");
-  expectWrittenKeys(TranscriptionTiming::Bucket{"b", 3, 1.0, 0.5}, TranscriptionTiming::Bucket::keys, "bucket");
-  expectWrittenKeys(TranscriptionTiming{}, TranscriptionTiming::keys, "timing");
+                    "updates");
+  expectWrittenKeys(d::CrashReportsSection{.lastSentAt = t}, "crashReports");
+  expectWrittenKeys(d::ReportsSection{.lastSentAt = t, .lastFailureCode = token, .lastCheckedAt = t}, "reports");
+  expectWrittenKeys(d::UsageEvents{.lastDailyState = t, .lastBatchStoredAt = t}, "usageEvents");
+  expectWrittenKeys(d::Exports{.lastWholeExportRecords = 1}, "exports");
+  expectWrittenKeys(TranscriptionTiming::Bucket{"b", 3, 1.0, 0.5}, "bucket");
+  expectWrittenKeys(TranscriptionTiming{}, "timing");
 
-  expectWrittenKeys(d::Problem{}, d::Problem::keys, "problem");
-  expectWrittenKeys(d::Cut{}, d::Cut::keys, "cut");
-  expectWrittenKeys(d::Track{}, d::Track::keys, "track");
-  expectWrittenKeys(d::Silence{}, d::Silence::keys, "silence");
-  expectWrittenKeys(d::Device{}, d::Device::keys, "device");
-  expectWrittenKeys(d::SourceSwitch{}, d::SourceSwitch::keys, "sourceSwitch");
-  expectWrittenKeys(d::SystemEvent{}, d::SystemEvent::keys, "systemEvent");
-  expectWrittenKeys(d::RaisedError{}, d::RaisedError::keys, "error");
-  expectWrittenKeys(d::Meeting{}, d::Meeting::keys, "meeting");
-  expectWrittenKeys(d::Screen{}, d::Screen::keys, "screen");
-  expectWrittenKeys(d::OffStretch{}, d::OffStretch::keys, "offStretch");
-  expectWrittenKeys(d::Images{}, d::Images::keys, "images");
-  expectWrittenKeys(d::Camera{}, d::Camera::keys, "camera");
-  expectWrittenKeys(d::SentPart{.waitSeconds = Seconds(1), .requestBytes = 2}, d::SentPart::keys, "sentPart");
-  expectWrittenKeys(d::EchoSegments{}, d::EchoSegments::keys, "echoSegments");
-  expectWrittenKeys(d::Voice{.state = token}, d::Voice::keys, "voice");
-  expectWrittenKeys(d::Transcription{.engine = token, .failureCode = token, .attempts = 1}, d::Transcription::keys,
-                    "transcription");
-  expectWrittenKeys(d::Transcript{}, d::Transcript::keys, "transcript");
+  expectWrittenKeys(d::Problem{}, "problem");
+  expectWrittenKeys(d::Cut{}, "cut");
+  expectWrittenKeys(d::Track{}, "track");
+  expectWrittenKeys(d::Silence{}, "silence");
+  expectWrittenKeys(d::Device{}, "device");
+  expectWrittenKeys(d::SourceSwitch{}, "sourceSwitch");
+  expectWrittenKeys(d::SystemEvent{}, "systemEvent");
+  expectWrittenKeys(d::RaisedError{}, "error");
+  expectWrittenKeys(d::Meeting{}, "meeting");
+  expectWrittenKeys(d::Screen{}, "screen");
+  expectWrittenKeys(d::OffStretch{}, "offStretch");
+  expectWrittenKeys(d::Images{}, "images");
+  expectWrittenKeys(d::Camera{}, "camera");
+  expectWrittenKeys(d::SentPart{.waitSeconds = Seconds(1), .requestBytes = 2}, "sentPart");
+  expectWrittenKeys(d::EchoSegments{}, "echoSegments");
+  expectWrittenKeys(d::Voice{.state = token}, "voice");
+  expectWrittenKeys(d::Transcription{.engine = token, .failureCode = token, .attempts = 1}, "transcription");
+  expectWrittenKeys(d::Transcript{}, "transcript");
   expectWrittenKeys(d::Recording{.id = base::UUID::random(),
                                  .startedAt = t,
                                  .startedLocal = marlowgate::LocalDateTime{},
@@ -296,7 +294,7 @@ TEST(DiagnosticsFileFieldPaths, EveryRecordWritesExactlyTheKeysItLists) {
                                  .transcript = d::Transcript{},
                                  .screen = d::Screen{},
                                  .camera = d::Camera{}},
-                    d::Recording::keys, "recording");
+                    "recording");
 }
 
 }  // namespace

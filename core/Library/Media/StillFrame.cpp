@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
+
+#include "core/Capture/FFmpegPointers.hpp"
 
 namespace tallowmere::StillFrame {
 
@@ -16,10 +16,9 @@ std::optional<base::Bytes> png(const FirstImage::Picture& picture) {
     return std::nullopt;
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_PNG);
   if (!encoder) return std::nullopt;
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(avcodec_alloc_context3(encoder),
-                                                                   [](AVCodecContext* c) { avcodec_free_context(&c); });
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  ffmpeg::CodecPointer codec(avcodec_alloc_context3(encoder));
+  auto frame = ffmpeg::newFrame();
+  auto packet = ffmpeg::newPacket();
   if (!codec || !frame || !packet) return std::nullopt;
   codec->width = picture.width;
   codec->height = picture.height;

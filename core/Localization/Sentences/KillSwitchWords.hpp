@@ -22,11 +22,9 @@ struct KillSwitchWords {
   bool operator==(const KillSwitchWords&) const = default;
 };
 
-// A link is offered only for an https address without spaces or control characters: the
-// configuration's link is outside text, and nothing else may be opened from a notice.
+// A link is offered only for an https address (base::isHttpsAddress): the configuration's link is
+// outside text, and nothing else may be opened from a notice.
 KillSwitchWords killSwitchWords(const Strings& strings, std::optional<Key> lead, std::string_view message,
                                 const std::optional<std::string>& link);
-
-bool isHttpsAddress(std::string_view address);
 
 }  // namespace tallowmere::L10n

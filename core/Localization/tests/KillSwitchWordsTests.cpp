@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/HttpsAddress.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/KillSwitchWords.hpp"
 #include "core/Localization/tests/ShippedStrings.hpp"
@@ -38,7 +39,9 @@ TEST(KillSwitchWords, OnlyHttpsAddressesBecomeLinks) {
   };
   const std::vector<Case> cases{
       {"https://example.com/a?b=c#d", true},
-      {"HTTPS://example.com", true},
+      {"HTTPS://example.com", false},
+      {"https://?x=1", false},
+      {"https://example.com@elsewhere.example/", false},
       {"http://example.com", false},
       {"javascript://x%0Aalert(1)", false},
       {"file:///etc/passwd", false},
@@ -50,7 +53,7 @@ TEST(KillSwitchWords, OnlyHttpsAddressesBecomeLinks) {
       {"https://example.com/é", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(isHttpsAddress(c.address), c.offered) << c.address;
+    EXPECT_EQ(base::isHttpsAddress(c.address), c.offered) << c.address;
     EXPECT_EQ(killSwitchWords(shippedEnglish(), std::nullopt, "m", c.address).link.has_value(), c.offered) << c.address;
   }
 }

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "core/Capture/FFmpegPointers.hpp"
+
 namespace tallowmere::playbacktest {
 
 namespace {
@@ -40,8 +42,7 @@ bool write(const std::filesystem::path& path, const GreyMovie& movie) {
   });
   const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
   if (!encoder) return false;
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(avcodec_alloc_context3(encoder),
-                                                                   [](AVCodecContext* c) { avcodec_free_context(&c); });
+  ffmpeg::CodecPointer codec(avcodec_alloc_context3(encoder));
   if (!codec) return false;
   codec->width = movie.width;
   codec->height = movie.height;
@@ -61,8 +62,8 @@ bool write(const std::filesystem::path& path, const GreyMovie& movie) {
   stream->time_base = codec->time_base;
   if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(format, nullptr) < 0)
     return false;
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  auto frame = ffmpeg::newFrame();
+  auto packet = ffmpeg::newPacket();
   frame->width = movie.width;
   frame->height = movie.height;
   frame->format = AV_PIX_FMT_YUV420P;

@@ -1,10 +1,11 @@
 // This computer's device row and the content-free copy of every usage event.
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
+#include "packages/events/QueuedEvent.hpp"
 
 namespace tallowmere {
 
-void StoreSync::recordEvent(const StoredEvent& event) {
+void StoreSync::recordEvent(const marlowgate::QueuedEvent& event) {
   const auto written = host_.now();  // on the caller's thread: when the store was handed the event
   host_.queue().async([this, event, written] {
     auto properties = marlowgate::JSONValue(event.properties).print(marlowgate::JSONStyle::compact);

@@ -11,10 +11,13 @@
 #include "base/UUID.hpp"
 #include "core/SQLite/SQLCondition.hpp"
 #include "core/Store/StorePart.hpp"
-#include "core/Store/StoredEvent.hpp"
 #include "core/Store/Sync/HeldDeletion.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
 #include "core/Store/Sync/SyncObjectState.hpp"
+
+namespace marlowgate {
+struct QueuedEvent;
+}
 
 namespace tallowmere {
 
@@ -49,7 +52,10 @@ class StoreSync final : public StorePart {
   };
 
   // ---- devices and usage events
-  void recordEvent(const StoredEvent& event);
+  // Keeps the content-free part of a usage event: its name, time, installation, envelope and
+  // properties. Its own id, its offset, the account, the platform and the vocabulary version are
+  // not kept.
+  void recordEvent(const marlowgate::QueuedEvent& event);
   std::vector<std::map<std::string, std::string>> storedEvents();
   Outcome touchDevice(const std::string& kind, const std::string& name, const marlowgate::Timestamp& moment);
   std::vector<Device> devices();

@@ -1,4 +1,5 @@
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
+#include "base/AddressPath.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -108,9 +109,9 @@ OpenAITranscriptionClient::OpenAITranscriptionClient(Parts parts) : parts_(std::
 }
 
 std::optional<std::string> OpenAITranscriptionClient::url(const TranscriptionRequest& request) const {
-  const std::string& base = isService() ? std::get<TallowmereRoute>(parts_.route).serviceBaseURL : request.baseURL;
-  if (!isSecureAddress(base)) return std::nullopt;
-  return appendingPath(base, isService() ? "v1/transcriptions" : "v1/audio/transcriptions");
+  const std::string& baseURL = isService() ? std::get<TallowmereRoute>(parts_.route).serviceBaseURL : request.baseURL;
+  if (!isSecureAddress(baseURL)) return std::nullopt;
+  return base::appendingPath(baseURL, isService() ? "v1/transcriptions" : "v1/audio/transcriptions");
 }
 
 ClientOutcome OpenAITranscriptionClient::transcribe(const TranscriptionRequest& request, RecordingSource source,

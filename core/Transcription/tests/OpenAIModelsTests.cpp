@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/AddressPath.hpp"
 #include "base/Files.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
 #include "core/Transcription/SecureAddress.hpp"
@@ -178,11 +179,13 @@ TEST(OpenAIModels, AnImportedFileHasItsOwnPartLength) {
 }
 
 TEST(SecureAddress, PathsJoinWithExactlyOneSlash) {
-  EXPECT_EQ(tallowmere::appendingPath("https://a.example/", "v1/models"), "https://a.example/v1/models");
-  EXPECT_EQ(tallowmere::appendingPath("https://a.example", "v1/models"), "https://a.example/v1/models");
-  EXPECT_EQ(tallowmere::appendingPath("https://a.example/api", "/v1/x"), "https://a.example/api/v1/x");
+  EXPECT_EQ(base::appendingPath("https://a.example/", "v1/models"), "https://a.example/v1/models");
+  EXPECT_EQ(base::appendingPath("https://a.example", "v1/models"), "https://a.example/v1/models");
+  EXPECT_EQ(base::appendingPath("https://a.example/api", "/v1/x"), "https://a.example/api/v1/x");
   EXPECT_TRUE(tallowmere::isSecureAddress("HTTPS://a.example:8443"));
   EXPECT_FALSE(tallowmere::isSecureAddress("https://"));
+  EXPECT_FALSE(tallowmere::isSecureAddress("HTTPS://a.example:84x3"));
+  EXPECT_FALSE(tallowmere::isSecureAddress("HTTP"));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(NotesMarkdownRendering, InlineStylesAndHttpsLinksOnlyAndUnparsableTextIsRef
       {"https link", "[site](https://example.org/a)",
        std::vector{Styled{"site", false, false, false, "https://example.org/a"}}},
       {"http link is text only", "[site](http://example.org)", std::vector{plain("site")}},
+      {"link without a host is text only", "[site](https://?q=1)", std::vector{plain("site")}},
+      {"link of another encoding is text only", "[site](https://example.org/\xC3\xA9)", std::vector{plain("site")}},
       {"script link is text only", "[x](javascript:alert(1))", std::vector{plain("x)")}},
       {"image stays as written", "![p](https://example.org/p.png)",
        std::vector{plain("![p](https://example.org/p.png)")}},

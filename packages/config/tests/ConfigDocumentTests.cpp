@@ -145,6 +145,10 @@ TEST(ConfigDocument, ValidationReturnsTheFirstProblem) {
        ConfigFailure::unreadable("a kill switch's link is not https")},
       {"link without scheme", killSwitch({{"feature", "sync"}, {"message", "m"}, {"link", "example.org"}}), false,
        ConfigFailure::unreadable("a kill switch's link is not https")},
+      {"link without a host", killSwitch({{"feature", "sync"}, {"message", "m"}, {"link", "https://:443/x"}}), false,
+       ConfigFailure::unreadable("a kill switch's link is not https")},
+      {"link with a user name", killSwitch({{"feature", "sync"}, {"message", "m"}, {"link", "https://a@example.org"}}),
+       false, ConfigFailure::unreadable("a kill switch's link is not https")},
       {"https link", killSwitch({{"feature", "sync"}, {"message", "m"}, {"link", "https://example.org/x"}}), false,
        std::nullopt},
   };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/Store/StoredEvent.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
+#include "packages/events/QueuedEvent.hpp"
 
 namespace {
 
@@ -11,9 +11,23 @@ using namespace tallowmere::testing;
 
 class Devices : public StoreFixture {
  protected:
-  static StoredEvent event(std::string name, marlowgate::JSONObject properties = {}) {
-    return {std::move(name),  at(500, 0),           uuid(77), "2.1", "210", "12", "x86_64", "en_GB", "",
-            "app.tallowmere", std::move(properties)};
+  static marlowgate::QueuedEvent event(std::string name, marlowgate::JSONObject properties = {}) {
+    return {.eventID = uuid(5),
+            .name = std::move(name),
+            .at = at(500, 0),
+            .utcOffsetMinutes = 60,
+            .installID = uuid(77),
+            .accountID = uuid(6),
+            .platform = "linux",
+            .vocabularyVersion = 3,
+            .appVersion = "2.1",
+            .build = "210",
+            .osVersion = "12",
+            .machineClass = "x86_64",
+            .locale = "en_GB",
+            .configVersion = "",
+            .appID = "app.tallowmere",
+            .properties = std::move(properties)};
   }
 };
 
