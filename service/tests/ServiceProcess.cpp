@@ -21,6 +21,18 @@ namespace tallowmere::service::testing {
 
 namespace {
 
+// Whether a loopback port can be listened on now.
+bool serviceProcessPortIsFree(int port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(std::uint16_t(port));
+  const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(probe);
+  return free;
+}
+
 // A loopback port no one listens on now (the system picks it).
 // A port below the system's range of outgoing ports (32768 and up on Linux): a port taken from that
 // range can be handed to any connection as its own end while the service is down between a kill and
@@ -30,14 +42,7 @@ int serviceProcessFreePort() {
   std::uniform_int_distribution<int> pick(20000, 32767);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int port = pick(seed);
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(std::uint16_t(port));
-    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(probe);
-    if (free) return port;
+    if (serviceProcessPortIsFree(port)) return port;
   }
   return 0;
 }
@@ -72,6 +77,9 @@ bool ServiceProcess::start() {
     choosePort();
     if (run()) return true;
     kill();
+    // A program that refused its configuration refuses it on any port: another is tried only
+    // when the port is taken now.
+    if (serviceProcessPortIsFree(port_)) return false;
   }
   return false;
 }

@@ -81,7 +81,8 @@ class KeyCopiesInMemory {
         ++found;
         from = static_cast<const std::uint8_t*>(hit) + 1;
       }
-      std::fill(buffer_, buffer_ + got, 0);
+      // Cleared by the C library too: a loop compiled into this test takes longer than the search.
+      std::memset(buffer_, 0, static_cast<std::size_t>(got));
       if (static_cast<std::size_t>(got) < want || at + got >= end) break;
       // Step back so that a copy across two chunks is seen once, in the second.
       at += static_cast<std::uintptr_t>(got) - overlap;

@@ -217,11 +217,14 @@ TEST_F(AppModelTest, AStartThatCannotClaimANewFolderNeverWritesIntoAnExistingRec
   launch();
   acceptTerms();
   // Every name the store tries for this start moment is taken, the first by an earlier recording
-  // of the same second: claiming a new folder fails.
+  // of the same second: claiming a new folder fails. The make-folder call fails on any existing
+  // name, so the later ones are empty files: no scan takes them away as empty starts (logging
+  // each), and removing them waits on no freed folder blocks.
   const auto recordings = dataFolder() / "Recordings";
   const auto moment = marlowgate::Timestamp::inLocalZone(model->environment().clock->wallTime());
-  for (std::int64_t number = 1; number <= 10'000; ++number)
-    fs::create_directories(recordings / RecordingFolderName::name(moment, number));
+  fs::create_directories(recordings / RecordingFolderName::name(moment, 1));
+  for (std::int64_t number = 2; number <= 10'000; ++number)
+    std::ofstream(recordings / RecordingFolderName::name(moment, number));
   const auto earlier = recordings / RecordingFolderName::name(moment, 1);
   std::ofstream(earlier / DetailsStore::fileName) << "the earlier recording's details";
   std::ofstream(earlier / "microphone.caf") << "the earlier recording's sound";

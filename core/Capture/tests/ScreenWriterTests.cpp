@@ -2,6 +2,8 @@
 #include <stdlib.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -306,13 +308,17 @@ TEST_F(ScreenWriterTest, AMovieThatIsNeverFinishedIsReadableUpToItsLastFragment)
 }
 
 // Pictures the encoder cannot squeeze: every pixel random.
-std::shared_ptr<const PixelBuffer> noise(int width, int height, std::mt19937& random) {
+std::shared_ptr<const PixelBuffer> noise(int width, int height, std::mt19937_64& random) {
   auto p = std::make_shared<PixelBuffer>();
   p->width = width;
   p->height = height;
   p->bytesPerRow = width * 4;
   p->bytes.resize(std::size_t(p->bytesPerRow) * height);
-  for (auto& byte : p->bytes) byte = std::uint8_t(random());
+  // Eight random bytes a draw: a draw a byte made this the slowest part of the case.
+  for (std::size_t at = 0; at + 8 <= p->bytes.size(); at += 8) {
+    const std::uint64_t draw = random();
+    std::memcpy(&p->bytes[at], &draw, 8);
+  }
   return p;
 }
 
@@ -320,7 +326,7 @@ TEST_F(ScreenWriterTest, NoSecondOfVideoGoesAboveThePeakRate) {
   const auto path = folder_ / "screen.mp4";
   const auto quality = ScreenQualitySet::of(ScreenQuality::smallest);
   auto writer = ScreenWriter::create(path, format_, quality, 10).value();
-  std::mt19937 random(7);
+  std::mt19937_64 random(7);
   const int count = 15 * 20;
   // A still screen for 10 s saves bits an average-rate encoder would spend at once on the
   // 3 s of change that follow.

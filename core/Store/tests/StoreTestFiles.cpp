@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/Search/LineWords.hpp"
@@ -56,12 +56,17 @@ FileShape shapeOf(SQLiteConnection& db) {
 namespace {
 
 // The version a table or column first appeared in: the "Version N." its meaning ends with, or,
-// for the tables whose meaning does not say, what the version history says.
+// for the tables whose meaning does not say, what the version history says. Matched by hand:
+// std::regex, compiled into this sanitized build, took a tenth of an upgrade case.
 int addedIn(const std::string& meaning, int otherwise) {
-  static const std::regex note("Version ([0-9]+)\\.$");
-  std::smatch match;
-  if (std::regex_search(meaning, match, note)) return std::stoi(match[1]);
-  return otherwise;
+  static constexpr std::string_view before = "Version ";
+  if (!meaning.ends_with('.')) return otherwise;
+  const std::size_t digitsEnd = meaning.size() - 1;
+  std::size_t digitsBegin = digitsEnd;
+  while (digitsBegin > 0 && meaning[digitsBegin - 1] >= '0' && meaning[digitsBegin - 1] <= '9') --digitsBegin;
+  if (digitsBegin == digitsEnd || digitsBegin < before.size()) return otherwise;
+  if (std::string_view(meaning).substr(digitsBegin - before.size(), before.size()) != before) return otherwise;
+  return std::stoi(meaning.substr(digitsBegin, digitsEnd - digitsBegin));
 }
 
 int tableAddedIn(const RecordStoreSchema::Table& table) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,8 +25,10 @@ class RecordingFileUploadTest : public RecordingSyncFixture {
  protected:
   // Record 1 with a microphone track of `bytes`, its row made by the pass's first step.
   RecordingFileRow trackOf(std::int64_t bytes) {
-    std::string content(static_cast<std::size_t>(bytes), '\0');
-    for (std::int64_t i = 0; i < bytes; ++i) content[std::size_t(i)] = char('a' + i % 23);
+    // "abc...w" over and over, doubled rather than written a byte at a time: the largest is 20 MB.
+    std::string content = "abcdefghijklmnopqrstuvw";
+    while (content.size() < std::size_t(bytes)) content += content;
+    content.resize(std::size_t(bytes));
     makeRecord(1, {{"microphone.caf", content}});
     auto own = sync().onQueue([this] { return sync().ownFiles(); });
     EXPECT_TRUE(own && own->size() == 1);
@@ -57,7 +60,10 @@ class RecordingFileUploadTest : public RecordingSyncFixture {
     RecordingBinding binding{account_, row.recordID, row.id, "audio"};
     auto plain = RecordingCipher::open(sealed, binding, accountKey_);
     if (!plain) return std::nullopt;
-    return base::textOf(*plain);
+    // Copied whole: the bytes one at a time took longer than the upload.
+    std::string text(plain->size(), '\0');
+    if (!plain->empty()) std::memcpy(text.data(), plain->data(), plain->size());
+    return text;
   }
 };
 
