@@ -6,17 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace tallowmere::app::testing {
+#include "app/UI/tests/TestApplication.hpp"
 
-// The one Qt application object of the test process (tests run offscreen), made on first use and
-// kept for the life of the process.
-inline QApplication& qtApplication() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
+namespace tallowmere::app::testing {
 
 // Writes a picture of a window (or any image) into the build folder's "screenshots" folder, so
 // that the look can be reviewed by eye.
