@@ -29,11 +29,12 @@ class WindowOverModelTest : public AppModelTest {
     return *strings;
   }
 
-  // Writes a picture into the build folder's "screenshots" folder, for review by eye.
+  // Writes a picture into the build folder's "screenshots" folder, for review by eye, packed at
+  // zlib's fastest level as the other window tests' pictures are.
   static void writeScreenshot(const QImage& image, const std::string& name) {
     const auto folder = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG", 80);
   }
 
   // Starts a recording and runs the main queue until it runs.
