@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"

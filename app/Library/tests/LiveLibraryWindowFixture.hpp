@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/LiveLibraryApp.hpp"

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"

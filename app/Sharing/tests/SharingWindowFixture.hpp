@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
