@@ -78,7 +78,7 @@ class ExportWindows : public library::NamingTest {
 
   void SetUp() override {
     NamingTest::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qtApplication();
     app->env.files.disk = disk;
     app->exports = exportLibrary;
     out = root / "Exports";
@@ -93,7 +93,6 @@ class ExportWindows : public library::NamingTest {
     window.reset();
     settle();
     NamingTest::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -144,12 +143,6 @@ class ExportWindows : public library::NamingTest {
   std::shared_ptr<ExportWindowsReveal> reveal = std::make_shared<ExportWindowsReveal>();
   std::unique_ptr<LibraryWindow> window;
   fs::path out;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 // Points Qt's settings of the person (QSettings' user scope) into a folder while it lives and back

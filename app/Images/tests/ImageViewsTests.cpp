@@ -92,7 +92,7 @@ class ImageViewsTest : public library::LibraryMediaTest {
 
   void SetUp() override {
     LibraryMediaTest::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qtApplication();
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::darkYellow, Qt::magenta};
     const std::optional<double> times[] = {30, 90, 150, std::nullopt, std::nullopt};
     for (int n = 0; n < 5; ++n) {
@@ -108,7 +108,6 @@ class ImageViewsTest : public library::LibraryMediaTest {
     target.reset();
     main.drain();
     LibraryMediaTest::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -154,12 +153,6 @@ class ImageViewsTest : public library::LibraryMediaTest {
   std::vector<base::UUID> ids;  // in the stored order
   std::vector<std::vector<base::UUID>> opened;
   std::vector<std::vector<fs::path>> revealed;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 TEST_F(ImageViewsTest, TheTabShowsThePlacedGroupThenTheLaterOneNumberedAcrossBoth) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/tests/LibraryFixture.hpp"
@@ -41,14 +41,13 @@ class LibraryWindowTest : public library::LibraryTest {
 
   void SetUp() override {
     LibraryTest::SetUp();
-    qt_.ensure();
+    qtApplication();
     make();
   }
   void TearDown() override {
     window.reset();
     menu.reset();
     LibraryTest::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -99,7 +98,6 @@ class LibraryWindowTest : public library::LibraryTest {
   std::unique_ptr<QMenuBar> menu;
 
  private:
-  LibraryTestsQt qt_;
 };
 
 }  // namespace tallowmere::app::testing

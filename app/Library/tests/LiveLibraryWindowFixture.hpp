@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/LiveLibraryApp.hpp"
@@ -25,7 +25,7 @@ class LiveLibraryWindowTest : public appmodeltest::AppModelTest {
 
   void SetUp() override {
     AppModelTest::SetUp();
-    qt_.ensure();
+    qtApplication();
     auto env = environment();
     adjust(env);
     events = env.events;
@@ -46,7 +46,6 @@ class LiveLibraryWindowTest : public appmodeltest::AppModelTest {
     window.reset();
     library.reset();
     AppModelTest::TearDown();
-    qt_.reset();
   }
 
   // What the test changes of the program's environment before the model is made.
@@ -72,7 +71,6 @@ class LiveLibraryWindowTest : public appmodeltest::AppModelTest {
   std::unique_ptr<LibraryWindow> window;
 
  private:
-  LibraryTestsQt qt_;
 };
 
 }  // namespace tallowmere::app::testing

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/UI/tests/TestApplication.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Localization/Strings.hpp"
@@ -18,11 +19,7 @@ class WindowOverModelTest : public AppModelTest {
  protected:
   void SetUp() override {
     AppModelTest::SetUp();
-    if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override {
-    AppModelTest::TearDown();
-    app_.reset();
+    tallowmere::app::testing::qtApplication();
   }
 
   // The English catalogue as the program finds it, in "strings" beside the executable.
@@ -32,11 +29,12 @@ class WindowOverModelTest : public AppModelTest {
     return *strings;
   }
 
-  // Writes a picture into the build folder's "screenshots" folder, for review by eye.
+  // Writes a picture into the build folder's "screenshots" folder, for review by eye, packed at
+  // zlib's fastest level as the other window tests' pictures are.
   static void writeScreenshot(const QImage& image, const std::string& name) {
     const auto folder = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG", 80);
   }
 
   // Starts a recording and runs the main queue until it runs.
@@ -44,12 +42,6 @@ class WindowOverModelTest : public AppModelTest {
     model->recording().startRecording();
     drainUntil([&] { return model->isRecordingOrPaused(); });
   }
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
 };
 
 }  // namespace appmodeltest

@@ -32,7 +32,7 @@ class PeopleScreenTest : public tallowmere::testing::PeopleModelFixture {
 
   void SetUp() override {
     PeopleModelFixture::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qtApplication();
     window = std::make_unique<QWidget>();
     window->resize(760, 460);
     questions = std::make_unique<PeopleQuestions>(*model, english(), Appearance{}, *window);
@@ -46,7 +46,6 @@ class PeopleScreenTest : public tallowmere::testing::PeopleModelFixture {
     window.reset();
     questions.reset();
     PeopleModelFixture::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -104,12 +103,6 @@ class PeopleScreenTest : public tallowmere::testing::PeopleModelFixture {
   std::unique_ptr<QWidget> window;
   std::unique_ptr<PeopleQuestions> questions;
   PeopleScreen* peopleScreen = nullptr;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 }  // namespace tallowmere::app::testing

@@ -41,7 +41,7 @@ class RecordNaming : public library::NamingTest {
   void SetUp() override {
     NamingTest::SetUp();
     app->hasStore = true;
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qtApplication();
     model->naming().speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
     model->openRecord().select(recordID(1), OpenSource::list);
     settle();
@@ -54,7 +54,6 @@ class RecordNaming : public library::NamingTest {
     view.reset();
     settle();
     NamingTest::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -101,12 +100,6 @@ class RecordNaming : public library::NamingTest {
   }
 
   std::unique_ptr<RecordView> view;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 TEST_F(RecordNaming, ClickingALabelOpensTheFieldOverItAndTypingWithReturnNamesTheVoiceUntilUndone) {

@@ -251,6 +251,9 @@ TEST_F(PlayerBarBehaviour, TheSpeakerShownAndShowEveryoneNeverOverlapAtAnyWidth)
   settle();
   ASSERT_TRUE(partsOf(bar()).showEveryone().isVisible());
   auto placeIn = [&](const QWidget& part) { return QRect(part.mapTo(&bar(), QPoint(0, 0)), part.size()); };
+  // What is checked is where the layouts put the parts: the view is not painted at each of the
+  // widths, which was most of the sweep's time, only for its picture.
+  view->setUpdatesEnabled(false);
   for (const bool lanes : {true, false}) {
     model->lines().setLanesExpanded(lanes);
     for (int width = LibraryLayout::middleMinimum; width <= 760; ++width) {
@@ -263,9 +266,15 @@ TEST_F(PlayerBarBehaviour, TheSpeakerShownAndShowEveryoneNeverOverlapAtAnyWidth)
       ASSERT_FALSE(words.intersects(link)) << at << ": \"" << message.text().toStdString() << "\" under the link";
       ASSERT_GE(message.width(), message.fontMetrics().horizontalAdvance(message.text())) << at << ": read whole";
       ASSERT_TRUE(bar().rect().contains(words) && bar().rect().contains(link)) << at << ": inside the bar";
-      if (width == 527 && lanes) writeScreenshot(view->grab().toImage(), "player-bar-showing-527");
+      if (width == 527 && lanes) {
+        view->setUpdatesEnabled(true);
+        settle();
+        writeScreenshot(view->grab().toImage(), "player-bar-showing-527");
+        view->setUpdatesEnabled(false);
+      }
     }
   }
+  view->setUpdatesEnabled(true);
 }
 
 TEST_F(PlayerBarBehaviour, TheLanesToggleFoldsAndUnfoldsTheFullStrip) {

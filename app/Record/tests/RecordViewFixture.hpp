@@ -32,7 +32,7 @@ class RecordViewTest : public library::LibraryTest {
 
   void SetUp() override {
     LibraryTest::SetUp();
-    if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qtApplication();
     make();
     // As the library window does: speakers are named in the catalogue's words.
     model->naming().speakerWords = [](const SpeakerLabel& label) { return LibraryWords::label(english(), label); };
@@ -43,7 +43,6 @@ class RecordViewTest : public library::LibraryTest {
     // queue, which ends with the test.
     if (app) app->fileWriter.sync([] {});
     LibraryTest::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -146,12 +145,6 @@ class RecordViewTest : public library::LibraryTest {
   std::vector<std::pair<std::string, double>> marks;
   // The state of the Markdown copy of the records `addRecord` writes.
   std::optional<RecordRow::CopyState> copyState;
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> qt_;
 };
 
 }  // namespace tallowmere::app::testing

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/Naming/NamingFieldHost.hpp"
 #include "app/Record/Naming/SpeakerNameField.hpp"
@@ -66,7 +66,7 @@ class EveryMeetingNamingWindowTest : public AppModelTest {
  protected:
   void SetUp() override {
     AppModelTest::SetUp();
-    qt_.ensure();
+    qtApplication();
   }
   void TearDown() override {
     window.reset();
@@ -76,7 +76,6 @@ class EveryMeetingNamingWindowTest : public AppModelTest {
     main.drain();
     EXPECT_TRUE(released.expired());
     AppModelTest::TearDown();
-    qt_.reset();
   }
 
   // `syncOn`: the record sync carries what the account claims into the library.
@@ -258,7 +257,6 @@ class EveryMeetingNamingWindowTest : public AppModelTest {
   std::unique_ptr<LibraryWindow> window;
 
  private:
-  LibraryTestsQt qt_;
 };
 
 // The person clicks the only unnamed voice's label, types the partner's name and presses Return:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Library/LibraryWindow.hpp"
-#include "app/Library/tests/LibraryTestsQt.hpp"
+#include "app/Library/tests/LibraryTestHelpers.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Sharing/ShareFlow.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
@@ -118,7 +118,7 @@ class SharingWindowTest : public library::LibrarySharingTest {
   using Helpers = LibraryTestHelpers;
 
   void SetUp() override {
-    qt_.ensure();
+    qtApplication();
     library::LibrarySharingTest::SetUp();
     pass = std::make_shared<FakeSharesPass>(store);
     sharing->pass = pass;
@@ -126,7 +126,6 @@ class SharingWindowTest : public library::LibrarySharingTest {
   void TearDown() override {
     window.reset();
     library::LibrarySharingTest::TearDown();
-    qt_.reset();
   }
 
   static const L10n::Strings& english() { return Helpers::english(); }
@@ -174,7 +173,6 @@ class SharingWindowTest : public library::LibrarySharingTest {
   std::unique_ptr<LibraryWindow> window;
 
  private:
-  LibraryTestsQt qt_;
 };
 
 }  // namespace tallowmere::app::testing

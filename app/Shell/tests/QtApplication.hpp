@@ -6,25 +6,18 @@
 #include <filesystem>
 #include <string>
 
+#include "app/UI/tests/TestApplication.hpp"
+
 namespace tallowmere::app::testing {
 
-// The one Qt application object of the test process (tests run offscreen), made on first use and
-// kept for the life of the process.
-inline QApplication& qtApplication() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
-
 // Writes a picture of a window (or any image) into the build folder's "screenshots" folder, so
-// that the look can be reviewed by eye.
+// that the look can be reviewed by eye. Packed at zlib's fastest level, as the window tests' own
+// pictures are (`WidgetTest::writeScreenshot`).
 inline std::filesystem::path writeScreenshot(const QImage& image, const std::string& name) {
   const auto folder = std::filesystem::current_path() / "screenshots";
   std::filesystem::create_directories(folder);
   const auto file = folder / (name + ".png");
-  image.save(QString::fromStdString(file.string()));
+  image.save(QString::fromStdString(file.string()), "PNG", 80);
   return file;
 }
 

@@ -12,18 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "app/UI/tests/TestApplication.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app::testing {
 
-// A test of widgets: uses the process's Qt application when there is one, else makes one for the
-// length of the test (tests run offscreen).
+// A test of widgets, on the process's one Qt application (tests run offscreen).
 class WidgetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!QApplication::instance()) owned_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { owned_.reset(); }
+  void SetUp() override { qtApplication(); }
 
   // The English catalogue as the program finds it: in "strings" beside the executable.
   static const L10n::Strings& english() {
@@ -54,18 +51,14 @@ class WidgetTest : public ::testing::Test {
     return widget.grab().toImage();
   }
 
-  // Writes a picture into the build folder's "screenshots" folder, for review by eye.
+  // Writes a picture into the build folder's "screenshots" folder, for review by eye. Packed at
+  // zlib's fastest level (a quality of 80): the default level took a tenth of a window test's
+  // time, for files only a tenth smaller.
   static void writeScreenshot(const QImage& image, const std::string& name) {
     const auto folder = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG", 80);
   }
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> owned_;
 };
 
 }  // namespace tallowmere::app::testing
