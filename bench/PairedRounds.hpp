@@ -7,12 +7,12 @@
 //
 // Each side is one step of its work; a step that fails calls `state.SkipWithError`, which ends the
 // run. A round runs the same number of steps of each side, enough for about `roundSeconds` of the
-// slower one. The counters are the medians of a step (`programMs`, `referenceMs`) and the median
-// of the rounds' ratios (`ratio`, the program's time over the reference's in the same round; for a
-// goal in throughput, at least X of the reference's, the throughput ratio is its inverse,
-// `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`). BENCH_ROUND_SECONDS in
-// the environment sets a round's length for every pair, as when a profiler should see mostly the rounds, not the
-// set-up.
+// slower one, as the median of the steps that fill a tenth of a round before the first tells it. The counters are the
+// medians of a step (`programMs`, `referenceMs`) and the median of the rounds' ratios (`ratio`, the program's time over
+// the reference's in the same round; for a goal in throughput, at least X of the reference's, the throughput ratio is
+// its inverse, `throughputRatio`), with the spread of the ratio over the rounds (`ratioLow`, `ratioHigh`).
+// BENCH_ROUND_SECONDS in the environment sets a round's length for every pair, as when a profiler should see mostly the
+// rounds, not the set-up.
 //
 // A pair with a goal (`goal` in its options) shows it beside its figure, in the label that the console and the JSON
 // output carry: "goal ratio <= 1.5: met", or "goal throughput >= 0.9: missed" for a goal in throughput. The counter
@@ -75,6 +75,20 @@ inline double timeSteps(benchmark::State& state, const PairedSide& side, std::in
   return seconds;
 }
 
+// Seconds one step of the side takes: the median of the steps that fill `within`, three at least
+// unless one alone takes three times that. A single step was one sample: one slowed by work left
+// over from the set-up made rounds of a few steps, each then as noisy as a few microseconds are.
+inline double stepSeconds(benchmark::State& state, const PairedSide& side, double within) {
+  std::vector<double> times;
+  double total = 0;
+  while (!state.error_occurred()) {
+    times.push_back(timeSteps(state, side, 1));
+    total += times.back();
+    if (total >= 3 * within || (total >= within && times.size() >= 3)) break;
+  }
+  return times.empty() ? 0 : median(times);
+}
+
 // "goal ratio <= 1.5: met" for the pair's figure against its goal.
 inline std::string goalVerdict(double figure, double goal, bool throughput) {
   const bool met = throughput ? figure >= goal : figure <= goal;
@@ -98,15 +112,15 @@ inline void showGoal(benchmark::State& state, double figure, double goal, bool t
 inline void runPaired(benchmark::State& state, const PairedSide& program, const PairedSide& reference,
                       PairedOptions options = {}) {
   for (auto _ : state) {
-    // A first step of each warms caches and is left out; the second tells how many fill a round.
+    // A first step of each warms caches and is left out; the next ones tell how many fill a round.
     paired::timeSteps(state, program, 1);
     paired::timeSteps(state, reference, 1);
-    const double programOnce = paired::timeSteps(state, program, 1);
-    const double referenceOnce = paired::timeSteps(state, reference, 1);
-    if (state.error_occurred()) return;
-    const double slower = std::max({programOnce, referenceOnce, 1e-9});
     const char* asked = std::getenv("BENCH_ROUND_SECONDS");
     const double roundSeconds = asked ? std::atof(asked) : options.roundSeconds;
+    const double programStep = paired::stepSeconds(state, program, roundSeconds / 10);
+    const double referenceStep = paired::stepSeconds(state, reference, roundSeconds / 10);
+    if (state.error_occurred()) return;
+    const double slower = std::max({programStep, referenceStep, 1e-9});
     const auto steps = std::max<std::int64_t>(1, std::int64_t(roundSeconds / slower));
     std::vector<double> programTimes, referenceTimes, ratios;
     double total = 0;

@@ -1,6 +1,6 @@
 // The service client beside libcurl alone on the same loopback HTTPS server, taking turns in one run: many
 // small calls (goal: at most 1.15 times libcurl's time, connections reused) and recording parts of
-// 8 MiB (goal: at least 0.9 of libcurl's throughput).
+// 8 MiB to a server that drops them (goal: at least 0.9 of libcurl's throughput).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/HttpsSinkServer.hpp"
 #include "bench/PairedRounds.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -22,10 +23,12 @@ using tallowmere::platform::CurlServiceTransport;
 
 // Small calls a step: the scripted server answers each in about 45 ms, so a step stays short.
 constexpr int serviceBenchStepCalls = 20;
-constexpr int serviceBenchParts = 16;
+constexpr int serviceBenchParts = 4;
 constexpr std::size_t serviceBenchPartSize = 8 * 1024 * 1024;
 
-std::unique_ptr<tallowmere::HttpsServiceClient> serviceBenchClient(const Server& server) {
+// The program's client of a loopback server, trusting its certificate.
+template <typename LoopbackServer>
+std::unique_ptr<tallowmere::HttpsServiceClient> serviceBenchClient(const LoopbackServer& server) {
   CurlServiceTransport::Settings settings;
   settings.certificateAuthorities = server.certificateFile();
   return std::make_unique<tallowmere::HttpsServiceClient>(*tallowmere::ServiceEnvironment::configured(server.address()),
@@ -52,7 +55,8 @@ size_t serviceBenchRead(char* buffer, size_t size, size_t count, void* context) 
 }
 
 // One easy handle, reused for every request: what libcurl alone does at its best.
-CURL* serviceBenchHandle(const Server& server) {
+template <typename LoopbackServer>
+CURL* serviceBenchHandle(const LoopbackServer& server) {
   CURL* handle = curl_easy_init();
   curl_easy_setopt(handle, CURLOPT_CAINFO, server.certificateFile().c_str());
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, serviceBenchDiscard);
@@ -92,40 +96,46 @@ base::Bytes serviceBenchPart() {
   return part;
 }
 
-// The client's part puts beside libcurl's on one handle, to the same server, taking turns.
+// The client's part puts beside libcurl's on one handle, to the same server, taking turns. The
+// server drops what it reads, so that its own cost is the least an upload meets. Rounds of four
+// parts, twenty-one of them: libcurl beside itself, to the scripted server, in seven rounds of sixteen parts ranged
+// from 0.97 to 1.09 of its own throughput, in twenty-one rounds from 0.99 to 1.01.
 void partPutsThroughTheClient(benchmark::State& state) {
-  Server server(Server::Connections::keptOpen);
+  bench::HttpsSinkServer server;
+  // Made first, so that the client's I/O thread keeps off the server's core too.
+  const bench::OffTheSinkCore offTheServer(server);
   auto client = serviceBenchClient(server);
   const auto part = serviceBenchPart();
   const std::string address = server.address("bucket/part?sig=1");
   CURL* handle = serviceBenchHandle(server);
   curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  const auto plainSetUp = [&] {
-    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(part.size()));
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, serviceBenchRead);
+  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(part.size()));
+  curl_easy_setopt(handle, CURLOPT_READFUNCTION, serviceBenchRead);
+  const auto putsTaken = [&](std::uint64_t answeredBefore) {
+    if (server.answered() != answeredBefore + serviceBenchParts) state.SkipWithError("a part was not taken");
   };
-  plainSetUp();
-  const auto script = [&] { scriptAnswers(server, serviceBenchParts, ""); };
   bench::runPaired(state,
                    {.step =
                         [&] {
+                          const auto before = server.answered();
                           for (int i = 0; i < serviceBenchParts; ++i)
                             benchmark::DoNotOptimize(client->recordings().putPart(part, address));
-                        },
-                    .prepare = script},
+                          putsTaken(before);
+                        }},
                    {.step =
                         [&] {
+                          const auto before = server.answered();
                           for (int i = 0; i < serviceBenchParts; ++i) {
                             ServiceBenchUpload upload{&part};
                             curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
                             benchmark::DoNotOptimize(curl_easy_perform(handle));
                           }
-                        },
-                    .prepare = script},
-                   {.rounds = 7,
+                          putsTaken(before);
+                        }},
+                   {.rounds = 21,
                     .roundSeconds = 0.1,
                     .throughput = true,
                     .bytesPerStep = serviceBenchParts * static_cast<std::int64_t>(part.size()),

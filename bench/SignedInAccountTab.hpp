@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/Settings/Account/AccountTab.hpp"
 #include "base/MainQueue.hpp"
@@ -61,8 +62,7 @@ struct SignedInAccountTab {
     tab = std::make_unique<app::settings::AccountTab>(
         app::settings::Look{qtbench::english(), Appearance{}}, model, *sheets, [] {}, main);
     tab->show();
-    QCoreApplication::processEvents();
-    main.drain();
+    settle();
   }
   ~SignedInAccountTab() {
     tab.reset();
@@ -75,6 +75,22 @@ struct SignedInAccountTab {
     std::optional<tallowmere::AccountOutcome> outcome;
     start([&](tallowmere::AccountOutcome o) { outcome = o; });
     while (!outcome) main.drain();
+  }
+
+  // Runs what the sign-up and the tab's coming into view left on their way (the recovery-key
+  // facts, the devices list, the first look at the service) until none has come for a tenth of a
+  // second: left in flight, they landed in the first reports measured, one of them 15 ms long.
+  void settle() {
+    using Clock = std::chrono::steady_clock;
+    auto quietSince = Clock::now();
+    const auto giveUp = quietSince + std::chrono::seconds(10);
+    while (Clock::now() - quietSince < std::chrono::milliseconds(100) && Clock::now() < giveUp) {
+      QCoreApplication::processEvents();
+      if (main.drain() > 0)
+        quietSince = Clock::now();
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   // One sync report through the model: the tab hears it and sets the line.

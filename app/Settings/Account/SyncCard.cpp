@@ -52,7 +52,9 @@ SyncCard::SyncCard(const Look& look, AccountModel& account, std::function<void()
   clock_.setInterval(1000);
   // A card the tab has let go of waits hidden for its deletion, after its account may be gone.
   connect(&clock_, &QTimer::timeout, this, [this] {
-    if (isVisible()) showStatus();
+    if (!isVisible()) return;
+    showStatus();
+    showLooks();
   });
   clock_.start();
 }
@@ -62,6 +64,11 @@ void SyncCard::update(bool locked) {
   showChecked(switch_, account_.sync().syncOn());
   switch_->setEnabled(!locked);
   showStatus();
+  if (looksNow() != looksShown_) showLooks();
+}
+
+SyncCard::Looks SyncCard::looksNow() const {
+  return {!locked_ && account_.sync().syncOn(), account_.sync().syncLooks(), account_.sync().clockOffMinutes()};
 }
 
 void SyncCard::showStatus() {
@@ -70,13 +77,16 @@ void SyncCard::showStatus() {
   if (state_->text() != words) state_->setText(words);
   const bool moving = status.isMoving();
   if (mark_->isVisibleTo(this) != moving) mark_->setVisible(moving);
-  const bool on = !locked_ && account_.sync().syncOn();
+}
+
+void SyncCard::showLooks() {
+  looksShown_ = looksNow();
+  const bool on = looksShown_->on;
   if (looksRow_->isVisibleTo(this) != on) looksRow_->setVisible(on);
   const auto looks =
-      on ? qText(AccountTabWords::syncLooks(account_.sync().syncLooks(), account_.now(), look_.strings)) : QString{};
+      on ? qText(AccountTabWords::syncLooks(looksShown_->looks, account_.now(), look_.strings)) : QString{};
   if (looks_->text() != looks) looks_->setText(looks);
-  const auto clock =
-      on ? qText(AccountTabWords::clockOff(account_.sync().clockOffMinutes(), look_.strings)) : QString{};
+  const auto clock = on ? qText(AccountTabWords::clockOff(looksShown_->clockOffMinutes, look_.strings)) : QString{};
   if (clockLine_->text() != clock) clockLine_->setText(clock);
   if (clockLine_->isVisibleTo(this) == clock.isEmpty()) clockLine_->setVisible(!clock.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "core/AccountModel/AccountSync.hpp"
+#include "core/App/AccountTabWords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
@@ -447,6 +448,33 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputerLooksAndSyncNowLook
   account().sync().setSync(false);
   settle();
   EXPECT_FALSE(card->looksLine().isVisibleTo(card)) << "nothing to say while sync is off";
+}
+
+// The looks line is worded apart from the state line: a new look shows as it comes, and a report
+// of progress after it sets the state line's words and leaves the look as it was told.
+TEST_F(AccountSheetsViewTest, TheSyncCardWordsANewLookAsItComesAndProgressApart) {
+  openAccountTab();
+  signedUpThroughModel();
+  account().sync().setSync(true);
+  ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); }))
+      << "the first pass ended";
+  settle();
+  auto* card =
+      dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
+  ASSERT_NE(card, nullptr);
+  const auto now = account().now();
+  const tallowmere::SyncLooks looks{now - std::chrono::minutes(5), now + std::chrono::minutes(10)};
+  account().sync().reportSyncLooks(looks);
+  settle();
+  const auto lookWords = tallowmere::AccountTabWords::syncLooks(looks, now, english());
+  EXPECT_EQ(card->looksLine().text().toStdString(), lookWords);
+
+  const tallowmere::SyncStatus progress{tallowmere::SyncStatus::Syncing{3, 10}};
+  account().sync().scriptSyncStatus(progress);
+  settle();
+  EXPECT_EQ(partsOf(*card).stateLine().text().toStdString(),
+            tallowmere::AccountTabWords::syncState(progress, now, english()));
+  EXPECT_EQ(card->looksLine().text().toStdString(), lookWords);
 }
 
 // A computer whose clock is two hours behind the service's: the sync card says so in a line of
