@@ -205,11 +205,12 @@ class AppModelTest : public ::testing::Test {
 
   // `seconds` of sound into both sources, in steps of 0.1 s, with a beat after each step.
   void record(double seconds, bool meters = false, float amplitude = 0.3f) {
+    // Every step pushes the same tone: made once, since a long recording takes thousands of steps.
+    std::vector<float> samples(4800);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = amplitude * float(std::sin(double(i) * 0.05));
     for (int step = 0; step < int(std::lround(seconds * 10)); ++step) {
       const double at = std::chrono::duration<double>(clock->uptime()).count();
       for (auto* source : {engine->microphone.get(), engine->system.get()}) {
-        std::vector<float> samples(4800);
-        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = amplitude * float(std::sin(double(i) * 0.05));
         if (source->ring) {
           ASSERT_TRUE(source->ring->push(at, 48'000, samples));
         }
