@@ -2,7 +2,8 @@
 // checked as it arrives, beside libcurl alone fetching the same bytes into a file (goal: at least
 // 0.9 of its throughput), and the feed's signature checked before it is read, beside OpenSSL's
 // own Ed25519 verification of the same bytes and a plain parse of the same JSON, the two taking
-// turns in one run (goal: at least 0.9 of its speed). `openssl dgst
+// turns in one run (goal: at least 0.9 of its speed; what bounds it is the typed feed made by hand
+// beside it, since the plain check makes none). `openssl dgst
 // -sha256` over the archive runs too, as the cost of the digest alone: the updater takes it while
 // the bytes arrive, never in a pass of its own.
 
@@ -19,6 +20,7 @@
 #include "base/Base64.hpp"
 #include "base/Bytes.hpp"
 #include "base/Files.hpp"
+#include "base/Hex.hpp"
 #include "bench/PairedRounds.hpp"
 #include "core/Updates/UpdateFeed.hpp"
 #include "packages/config/Ed25519.hpp"
@@ -143,6 +145,73 @@ void feedSignatureCheckedAndRead(benchmark::State& state) {
                    {.throughput = true, .goal = 0.9});
 }
 BENCHMARK(feedSignatureCheckedAndRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What bounds the goal above: the same plain check, and then the typed feed the updater needs made
+// from the parsed document by hand, each text moved into the same items and each digest decoded,
+// with nothing else checked. The reader does this much whatever it checks; the plain check alone
+// makes no feed.
+struct UpdatesBenchPlainFeedBuild {
+  UpdatesBenchPlainFeedCheck check;
+
+  explicit UpdatesBenchPlainFeedBuild(const UpdatesBenchFiles& files) : check(files) {}
+
+  static std::optional<std::string> movedText(marlowgate::JSONValue* member) {
+    if (!member || !member->string()) return std::nullopt;
+    return std::move(*member->string());
+  }
+  static marlowgate::JSONValue* memberOf(marlowgate::JSONValue& object, const std::string& name) {
+    auto found = object.object()->find(name);
+    return found == object.object()->end() ? nullptr : &found->second;
+  }
+
+  bool build(const std::string& feed, tallowmere::UpdateFeed& into) {
+    if (!check.key || EVP_DigestVerifyInit(check.context, nullptr, nullptr, nullptr, check.key) != 1 ||
+        EVP_DigestVerify(check.context, check.signature.data(), check.signature.size(),
+                         reinterpret_cast<const unsigned char*>(feed.data()), feed.size()) != 1)
+      return false;
+    auto parsed = marlowgate::JSONValue::parse(feed);
+    if (!parsed || !parsed->object()) return false;
+    auto* items = memberOf(*parsed, "items");
+    if (!items || !items->array()) return false;
+    into.items.reserve(items->array()->size());
+    for (auto& value : *items->array()) {
+      auto& item = into.items.emplace_back();
+      item.build = movedText(memberOf(value, "build")).value_or("");
+      item.version = movedText(memberOf(value, "version")).value_or("");
+      item.channel = movedText(memberOf(value, "channel"));
+      item.date = movedText(memberOf(value, "date"));
+      item.notes = movedText(memberOf(value, "notes"));
+      for (auto& [architecture, each] : *memberOf(value, "archives")->object()) {
+        auto& archive = item.archives[architecture];
+        archive.url = movedText(memberOf(each, "url")).value_or("");
+        archive.length = *memberOf(each, "length")->integer();
+        if (!base::hex::decode(*memberOf(each, "sha256")->string(), archive.sha256)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+void feedSignatureCheckedAndReadBesideMakingItsItemsAlone(benchmark::State& state) {
+  const auto& files = updatesBenchFiles();
+  const auto key = *marlowgate::ed25519::PublicKey::from(files.publicKey);
+  UpdatesBenchPlainFeedBuild plain(files);
+  bench::runPaired(state, {[&] {
+                     auto feed = tallowmere::UpdateFeed::read(files.feed, files.signatureText, key);
+                     if (!feed) state.SkipWithError("the feed did not read");
+                     benchmark::DoNotOptimize(feed);
+                   }},
+                   {[&] {
+                     tallowmere::UpdateFeed feed;
+                     if (!plain.build(files.feed, feed)) state.SkipWithError("the plain build did not read the feed");
+                     benchmark::DoNotOptimize(feed);
+                   }},
+                   {.throughput = true, .bounds = "feedSignatureCheckedAndRead"});
+}
+BENCHMARK(feedSignatureCheckedAndReadBesideMakingItsItemsAlone)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void archiveDigestByOpenSSLDgst(benchmark::State& state) {
   const auto& files = updatesBenchFiles();
