@@ -740,9 +740,16 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   // Opened, the record shows the transcript A's recording was given.
   openTheFirstRow(b_);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(waitFor([&] { return windowSays(b_.screen(), twoComputersFirstTurns(library), "Seven lanterns drift"); },
-                      twoComputersPatience))
-      << output(b_);
+  const bool transcriptShown =
+      waitFor([&] { return windowSays(b_.screen(), twoComputersFirstTurns(library), "Seven lanterns drift"); },
+              twoComputersPatience);
+  if (!transcriptShown) {
+    // What the window showed instead, read and kept, so that a failure says where the turns went.
+    std::string shown;
+    for (const auto& line : linesShownIn(b_.screen(), library)) shown += "  " + line + "\n";
+    twoComputersPicture(b_.screen(), "two-computers-b-without-its-transcript");
+    ADD_FAILURE() << "B's record shows no first turns; its window reads:\n" << shown << output(b_);
+  }
   reachedStep("B shows its transcript");
   // Played, its audio is fetched from the service and heard: two tracks, microphone and system.
   // B learns of A's tracks once A has sent them, a little after the record: until then there is
