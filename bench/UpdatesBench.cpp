@@ -118,11 +118,13 @@ struct UpdatesBenchPlainFeedCheck {
     EVP_MD_CTX_free(context);
     EVP_PKEY_free(key);
   }
+  bool verify(const std::string& feed) {
+    return key && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+           EVP_DigestVerify(context, signature.data(), signature.size(),
+                            reinterpret_cast<const unsigned char*>(feed.data()), feed.size()) == 1;
+  }
   bool check(const std::string& feed) {
-    if (!key || EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) != 1 ||
-        EVP_DigestVerify(context, signature.data(), signature.size(),
-                         reinterpret_cast<const unsigned char*>(feed.data()), feed.size()) != 1)
-      return false;
+    if (!verify(feed)) return false;
     auto parsed = marlowgate::JSONValue::parse(feed);
     benchmark::DoNotOptimize(parsed);
     return parsed.has_value();
@@ -165,10 +167,7 @@ struct UpdatesBenchPlainFeedBuild {
   }
 
   bool build(const std::string& feed, tallowmere::UpdateFeed& into) {
-    if (!check.key || EVP_DigestVerifyInit(check.context, nullptr, nullptr, nullptr, check.key) != 1 ||
-        EVP_DigestVerify(check.context, check.signature.data(), check.signature.size(),
-                         reinterpret_cast<const unsigned char*>(feed.data()), feed.size()) != 1)
-      return false;
+    if (!check.verify(feed)) return false;
     auto parsed = marlowgate::JSONValue::parse(feed);
     if (!parsed || !parsed->object()) return false;
     auto* items = memberOf(*parsed, "items");
