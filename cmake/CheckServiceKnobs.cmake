@@ -14,12 +14,15 @@ foreach(entry ${loaded})
     list(APPEND files ${library})
   endif()
 endforeach()
-execute_process(COMMAND nm -C ${files} COMMAND grep -c -F ${rules} OUTPUT_VARIABLE found
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT found GREATER 0)
+# One reading of the symbols (demangling them is most of the check's time): each name either pattern
+# finds, once.
+execute_process(COMMAND nm -C ${files} COMMAND grep -o -E "${rules}|${knobbed}" COMMAND sort -u
+                OUTPUT_VARIABLE found)
+string(FIND "${found}" "${rules}" rules_at)
+if(rules_at EQUAL -1)
   message(FATAL_ERROR "${PROGRAM} shows no symbol of the service's rules: nothing to check")
 endif()
-execute_process(COMMAND nm -C ${files} COMMAND grep -E ${knobbed} COMMAND head -n 5 OUTPUT_VARIABLE shown)
+string(REPLACE "${rules}\n" "" shown "${found}")
 if(shown)
   message(FATAL_ERROR "tallowmere-service carries symbols of the double's knobs, among them:\n${shown}")
 endif()
