@@ -124,6 +124,17 @@ set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 platform_tests=40 app_t
 # A folder to keep each shard's times in, as GoogleTest's XML report named after the shard
 # (`-DTALLOWMERE_TEST_TIMES=folder`): what scripts/test-costs.py reads.
 set(TALLOWMERE_TEST_TIMES "" CACHE PATH "A folder where each test shard writes its cases' times")
+# The tests' temporary files (TMPDIR) on the machine's memory file system where it has one: the
+# tests make and remove tens of thousands of files and folders (stores, their databases' journals,
+# recordings), and a disk's file system spent about a twentieth of the suite's processor time
+# finding room for them. Empty: the system's own temporary folder.
+if(IS_DIRECTORY /dev/shm)
+  set(tallowmere_test_temp_default /dev/shm)
+else()
+  set(tallowmere_test_temp_default "")
+endif()
+set(TALLOWMERE_TEST_TEMP_FOLDER "${tallowmere_test_temp_default}" CACHE PATH
+    "The folder the tests make their temporary files in (empty: the system's own)")
 
 # The measured seconds of each shard of a test executable, or of a test, from cmake/TestCosts.txt
 # (a list, one entry per shard), or empty.
@@ -177,6 +188,9 @@ function(tallowmere_add_gtest target)
     endif()
     set(environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} QT_QPA_PLATFORM=offscreen
         LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
+    if(TALLOWMERE_TEST_TEMP_FOLDER)
+      list(APPEND environment TMPDIR=${TALLOWMERE_TEST_TEMP_FOLDER})
+    endif()
     if(TALLOWMERE_TEST_TIMES)
       list(APPEND environment GTEST_OUTPUT=xml:${TALLOWMERE_TEST_TIMES}/${target}.shard${index}.xml)
     endif()

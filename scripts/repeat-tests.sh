@@ -107,6 +107,9 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export LC_ALL=C
+# The temporary folder the suite's tests use (TALLOWMERE_TEST_TEMP_FOLDER, cmake/Layers.cmake).
+temp_folder=$(sed -n 's/^TALLOWMERE_TEST_TEMP_FOLDER:PATH=//p' "$build/CMakeCache.txt")
+if [[ -n $temp_folder ]]; then export TMPDIR=$temp_folder; fi
 start=$(date +%s)
 # The executables' shards run JOBS at a time, the executables with the most cases first, each
 # shard its cases COUNT times over.

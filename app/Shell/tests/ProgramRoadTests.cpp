@@ -637,10 +637,18 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
     ASSERT_TRUE(
         waitFor([&] { return framedWindow(display.name(), "Welcome to Tallowmere").has_value(); }, roadPatience))
         << running.output();
-    // The window manager gives the new window the keyboard.
-    ASSERT_TRUE(commandOutput("DISPLAY=" + display.name() +
-                              " xdotool search --onlyvisible --name '^Welcome to Tallowmere' windowactivate --sync "
-                              "key Return 2>/dev/null"));
+    // The window manager gives the new window the keyboard. Asked again until it is granted: the
+    // window can be listed before it is shown, and then the search finds nothing to activate; once
+    // the window is gone, its Return went through.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return commandOutput("DISPLAY=" + display.name() +
+                               " xdotool search --onlyvisible --name '^Welcome to Tallowmere' windowactivate --sync "
+                               "key Return 2>/dev/null")
+                     .has_value() ||
+                 !framedWindow(display.name(), "Welcome to Tallowmere").has_value();
+        },
+        roadPatience));
     std::optional<ProgramWindow> library;
     EXPECT_TRUE(waitFor([&] { return standsOnTheScreen(library = framedWindow(display.name(), "Library"), height); },
                         roadPatience))
