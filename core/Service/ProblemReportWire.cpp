@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/Service/HttpsAddress.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
 
@@ -101,7 +101,7 @@ ReportWireUploadRead reportWireUpload(const JSONObject& object) {
     upload.headers.emplace(name, *value.string());
   }
   if (url.empty()) return {true, std::nullopt};
-  if (!isHttpsAddress(url)) return {false, std::nullopt};
+  if (!base::isHttpsAddress(url)) return {false, std::nullopt};
   upload.url = std::move(url);
   return {true, std::move(upload)};
 }
@@ -250,7 +250,7 @@ std::optional<ReportDetail> reportDetailAnswer(base::ByteView body) {
       if (!readID || !readKind) continue;
       attachment.id = *readID;
       attachment.kind = *readKind;
-      if (url && isHttpsAddress(*url)) attachment.url = std::move(*url);
+      if (url && base::isHttpsAddress(*url)) attachment.url = std::move(*url);
       detail.attachments.push_back(std::move(attachment));
     }
     for (const auto* element : *historyObjects) {
