@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/HttpsAddress.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere::service {
@@ -54,14 +55,10 @@ std::expected<void, std::string> serviceConfigOptionalText(const JSONValue& docu
   return {};
 }
 
-// An https address ending in "/" with a host and no user name or password in it (the log names the
-// endpoint; its key has a member of its own).
+// An https address by the client's one rule, ending in "/" (the log names the endpoint; its key has
+// a member of its own, and the rule refuses a user name or password in the address).
 bool serviceConfigEndpointAddress(std::string_view address) {
-  constexpr std::string_view scheme = "https://";
-  if (!address.starts_with(scheme) || !address.ends_with("/")) return false;
-  const auto host = address.substr(scheme.size(), address.find('/', scheme.size()) - scheme.size());
-  const bool plain = std::none_of(address.begin(), address.end(), [](char c) { return c <= ' ' || c >= 0x7f; });
-  return !host.empty() && host.find('@') == std::string_view::npos && plain;
+  return base::isHttpsAddress(address) && address.ends_with("/");
 }
 
 std::expected<void, std::string> serviceConfigTranscription(const JSONValue& document, ServiceConfig& config) {
@@ -209,8 +206,9 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
     config.port = static_cast<int>(*port->integer());
   }
   if (!address.empty()) {
-    if (!address.starts_with("https://") || !address.ends_with("/"))
-      return std::unexpected("address must begin with https:// and end with /");
+    // Clients take storage addresses only by the one https rule: one they would refuse is refused here.
+    if (!serviceConfigEndpointAddress(address))
+      return std::unexpected("address must begin with https:// and end with /, without a user name");
     config.address = address;
   }
   if (auto read = serviceConfigMail(*document, config); !read) return std::unexpected(read.error());
