@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/HttpsAddress.hpp"
+#include "base/Text.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere::service {
@@ -87,8 +88,7 @@ std::expected<void, std::string> serviceConfigTranscription(const JSONValue& doc
     return std::unexpected("transcriptionEndpoint needs one of transcriptionKey and transcriptionKeyFile");
   if (config.transcriptionKey) {
     const auto& key = *config.transcriptionKey;
-    if (!std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 0x7f; }))
-      return std::unexpected("transcriptionKey must be visible text without spaces");
+    if (!base::isVisibleASCII(key)) return std::unexpected("transcriptionKey must be visible text without spaces");
   }
   return {};
 }
@@ -104,10 +104,6 @@ bool serviceConfigMailAddress(std::string_view address) {
     });
   }
   return false;
-}
-
-bool serviceConfigPlainText(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 std::expected<void, std::string> serviceConfigMail(const JSONValue& document, ServiceConfig& config) {
@@ -128,13 +124,13 @@ std::expected<void, std::string> serviceConfigMail(const JSONValue& document, Se
   if (config.codes != "smtp") return std::unexpected("codes must be \"log\" or \"smtp\"");
   if (!config.smtpServer || !serviceConfigMailAddress(*config.smtpServer))
     return std::unexpected("smtpServer must be smtps://host[:port] or smtp://host[:port]");
-  if (!config.smtpFrom || !serviceConfigPlainText(*config.smtpFrom) ||
+  if (!config.smtpFrom || !base::isVisibleASCII(*config.smtpFrom) ||
       std::count(config.smtpFrom->begin(), config.smtpFrom->end(), '@') != 1)
     return std::unexpected("smtpFrom must be the address codes are sent from");
   const bool secret = config.smtpPassword || config.smtpPasswordFile;
   if (config.smtpUser.has_value() != secret || (config.smtpPassword && config.smtpPasswordFile))
     return std::unexpected("smtpUser needs one of smtpPassword and smtpPasswordFile, and they need it");
-  if (config.smtpUser && !serviceConfigPlainText(*config.smtpUser))
+  if (config.smtpUser && !base::isVisibleASCII(*config.smtpUser))
     return std::unexpected("smtpUser must be visible text without spaces");
   return {};
 }
