@@ -27,4 +27,8 @@ std::string upperCased(std::string_view text);
 // An empty text holds none of those; a caller that needs a value asks for one besides.
 bool isVisibleASCII(std::string_view text);
 
+// Whether `text` holds an ASCII control character (below a space, or DEL): one could end a
+// header's line, a multipart field or a file's name. Bytes above DEL are another encoding's.
+bool holdsASCIIControl(std::string_view text);
+
 }  // namespace base
