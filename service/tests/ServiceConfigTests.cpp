@@ -86,8 +86,11 @@ TEST(ServiceConfigTest, TheAddressForClientsIsAnHttpsAddressEndingInASlash) {
   for (const auto& c : cases) {
     auto config = readServiceConfig(std::string(R"({"address": ")") + c.address + R"("})");
     EXPECT_EQ(config.has_value(), c.taken) << c.address;
-    if (config) EXPECT_EQ(config->clientAddress(), c.address);
-    if (!config) EXPECT_NE(config.error().find("address must"), std::string::npos) << config.error();
+    if (config) {
+      EXPECT_EQ(config->clientAddress(), c.address);
+    } else {
+      EXPECT_NE(config.error().find("address must"), std::string::npos) << config.error();
+    }
   }
 }
 

@@ -205,7 +205,10 @@ TEST(FeedUpdaterAddressTest, StartRefusesAFeedAddressTheHttpsRuleRefuses) {
       {"https://updates.example:0/feed.json", false}, {"https://updates example/feed.json", false},
   };
   for (const auto& c : cases) {
-    FeedUpdater updater({.feedAddress = c.address, .cacheFolder = folder / "cache"}, {}, main);
+    FeedUpdater::Setup setup;
+    setup.feedAddress = c.address;
+    setup.cacheFolder = folder / "cache";
+    FeedUpdater updater(setup, {}, main);
     EXPECT_EQ(updater.start().has_value(), c.started) << c.address;
   }
   main.drain();
