@@ -34,5 +34,15 @@ class FileDescriptor {
 // Writes every byte at the descriptor's position, going on after interrupted and short writes.
 [[nodiscard]] std::expected<void, SystemError> writeAll(int fd, const std::uint8_t* data, std::size_t size);
 [[nodiscard]] std::expected<void, SystemError> writeAll(int fd, std::string_view bytes);
+// The same at `offset`, leaving the descriptor's position where it was.
+[[nodiscard]] std::expected<void, SystemError> writeAllAt(int fd, const std::uint8_t* data, std::size_t size,
+                                                          std::int64_t offset);
+
+// Reads `size` bytes into `data` from the descriptor's position (or from `offset`), going on after
+// interrupted and short reads. Answers how many arrived: fewer than `size` only where the file
+// ends first.
+[[nodiscard]] std::expected<std::size_t, SystemError> readAll(int fd, std::uint8_t* data, std::size_t size);
+[[nodiscard]] std::expected<std::size_t, SystemError> readAllAt(int fd, std::uint8_t* data, std::size_t size,
+                                                                std::int64_t offset);
 
 }  // namespace base

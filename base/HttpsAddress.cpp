@@ -4,11 +4,10 @@
 #include <charconv>
 
 #include "base/Hex.hpp"
+#include "base/Text.hpp"
 
 namespace base {
 namespace {
-
-bool isVisibleASCII(unsigned char c) { return c > 0x20 && c < 0x7F; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,7 +49,7 @@ bool isHostAndPort(std::string_view authority) {
 bool isHttpsAddress(std::string_view address) {
   constexpr std::string_view scheme = "https://";
   if (!address.starts_with(scheme)) return false;
-  if (!std::ranges::all_of(address, [](char c) { return isVisibleASCII(static_cast<unsigned char>(c)); })) return false;
+  if (!isVisibleASCII(address)) return false;
   const auto rest = address.substr(scheme.size());
   // Searched a character at a time: `find_first_of` looks each one up in the set through memchr.
   const auto end = std::ranges::find_if(rest, [](char c) { return c == '/' || c == '?' || c == '#'; });

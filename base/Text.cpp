@@ -23,6 +23,18 @@ std::string lowerCased(std::string_view text) {
   return out;
 }
 
+bool isVisibleASCII(std::string_view text) {
+  for (const char c : text)
+    if (c <= ' ' || c > '~') return false;  // a byte above 0x7F reads as a negative char
+  return true;
+}
+
+bool holdsASCIIControl(std::string_view text) {
+  for (const char c : text)
+    if ((c >= 0 && c < ' ') || c == 0x7F) return true;  // a byte above 0x7F reads as a negative char
+  return false;
+}
+
 std::string upperCased(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -22,4 +22,13 @@ std::string_view trimmed(std::string_view text, std::string_view characters);
 std::string lowerCased(std::string_view text);
 std::string upperCased(std::string_view text);
 
+// Whether every byte of `text` is visible ASCII, "!" to "~": no space, control character or byte
+// of another encoding, so that it can stand in a header line, a command or an address as it is.
+// An empty text holds none of those; a caller that needs a value asks for one besides.
+bool isVisibleASCII(std::string_view text);
+
+// Whether `text` holds an ASCII control character (below a space, or DEL): one could end a
+// header's line, a multipart field or a file's name. Bytes above DEL are another encoding's.
+bool holdsASCIIControl(std::string_view text);
+
 }  // namespace base

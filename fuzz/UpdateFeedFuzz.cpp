@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Base64.hpp"
-#include "core/Service/HttpsAddress.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/Updates/NotesMarkdown.hpp"
 #include "core/Updates/ReleaseNotes.hpp"
 #include "core/Updates/UpdateFeed.hpp"
@@ -26,7 +26,7 @@ void updateFeedItemHolds(const UpdateFeed::Item& item) {
     require(digits.find_first_of("+-", 1) == std::string::npos, "a build number has one sign at most");
   }
   for (const auto& [architecture, archive] : item.archives)
-    require(isHttpsAddress(archive.url) && archive.length > 0 && archive.sha256.size() == 32,
+    require(base::isHttpsAddress(archive.url) && archive.length > 0 && archive.sha256.size() == 32,
             "an archive is an https address with a host, a length and a digest");
   const auto notes = UpdateFeed::notes(item);
   require(notes.date.empty() || marlowgate::OutsideTime::fromDay(notes.date).has_value(),

@@ -3,14 +3,14 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <chrono>
 #include <cmath>
+
+#include "base/MonotonicSeconds.hpp"
 
 namespace tallowmere::app {
 
 ScrollingLine::ScrollingLine(Clock clock, QWidget* parent) : QWidget(parent), clock_(std::move(clock)) {
-  if (!clock_)
-    clock_ = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+  if (!clock_) clock_ = base::monotonicSeconds;
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   timer_.setInterval(16);
   connect(&timer_, &QTimer::timeout, this, [this] { update(); });

@@ -36,4 +36,42 @@ TEST(Text, ChangesTheCaseOfASCIILettersOnly) {
   EXPECT_EQ(base::lowerCased(""), "");
 }
 
+TEST(Text, VisibleASCIIIsEveryByteFromExclamationMarkToTilde) {
+  struct Case {
+    std::string_view text;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"sk-proj_09AZaz~!", true},
+      {"", true},
+      {"two words", false},
+      {"line\r\nX-Other: 1", false},
+      {"tab\there", false},
+      {"delete\x7F", false},
+      {std::string_view("nul\0", 4), false},
+      {"caf\xC3\xA9", false},  // a byte of UTF-8 is another encoding's
+      {"\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::isVisibleASCII(c.text), c.visible) << c.text;
+}
+
+TEST(Text, AnASCIIControlIsAByteBelowASpaceOrDelete) {
+  struct Case {
+    std::string_view text;
+    bool control;
+  };
+  const Case cases[] = {
+      {"two words, \"quoted\"", false},
+      {"", false},
+      {"caf\xC3\xA9 \xC2\x85", false},  // UTF-8, even of a C1 control, is not ASCII's
+      {"line\nbreak", true},
+      {"\r", true},
+      {"tab\t", true},
+      {"delete\x7F", true},
+      {std::string_view("nul\0", 4), true},
+      {"\x1F", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::holdsASCIIControl(c.text), c.control) << c.text;
+}
+
 }  // namespace

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "base/Base64.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/AccountModel/WebHandover.hpp"
-#include "core/Service/HttpsAddress.hpp"
 
 namespace tallowmere::WebAddress {
 
@@ -22,14 +22,14 @@ bool isPlainAddressText(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> configured(std::optional<std::string_view> address) {
-  if (!address || !isHttpsAddress(*address)) return std::nullopt;
+  if (!address || !base::isHttpsAddress(*address)) return std::nullopt;
   // The handover appends a path and a fragment of its own: a base carrying either would be changed.
   if (address->find_first_of("?#") != std::string_view::npos) return std::nullopt;
   return std::string(*address);
 }
 
 std::optional<std::string> handover(std::string_view base, std::string_view code, base::ByteView handoverKey) {
-  if (!isPlainAddressText(code) || !isHttpsAddress(base) || base.find_first_of("?#") != std::string_view::npos)
+  if (!isPlainAddressText(code) || !base::isHttpsAddress(base) || base.find_first_of("?#") != std::string_view::npos)
     return std::nullopt;
   std::string address(base);
   if (address.back() != '/') address += '/';

@@ -53,11 +53,6 @@ std::string lastFourOf(const std::string& text) {
   return out;
 }
 
-// The key travels in an HTTP header: only visible ASCII may reach it.
-bool isVisibleASCII(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
-}
-
 }  // namespace
 
 SetupModel::SetupModel(AppEnvironment environment, std::shared_ptr<RecordingStore> store, base::MainQueue& mainQueue)
@@ -340,7 +335,7 @@ bool SetupOwnKey::isPlausibleKey(const std::string& typed) {
 void SetupModel::enterKey(const std::string& typed) {
   auto text = std::string(base::trimmed(typed, base::asciiWhiteSpace));
   if (text.empty() || key_.kind == KeyField::Case::checking) return;
-  if (!isVisibleASCII(text)) {
+  if (!base::isVisibleASCII(text)) {  // the key travels in an HTTP header
     // Never sent anywhere: it could not travel in a request header.
     keyCheckAnswered(text, KeyCheckOutcome::rejected);
     return;

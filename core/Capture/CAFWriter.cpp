@@ -65,20 +65,6 @@ std::array<std::uint8_t, CAFWriter::headerSize> header(double sampleRate) {
   return h;
 }
 
-bool readAll(int fd, std::uint8_t* data, std::size_t size, std::size_t& got) {
-  got = 0;
-  while (got < size) {
-    ssize_t count = ::read(fd, data + got, size - got);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (count == 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
 // The data size for a frame count; a count whose size overflows is a programming error.
 std::int64_t dataSize(std::int64_t frames) {
   if (frames < 0 || frames > (std::numeric_limits<std::int64_t>::max() - 4) / 2) {
@@ -166,14 +152,8 @@ files::FileResult<void> CAFWriter::overwrite(std::int64_t frame, std::span<const
   if (frame < 0 || frame + static_cast<std::int64_t>(samples.size()) > framesWritten_)
     return failure("write into", url_, EINVAL);
   const auto bytes = cafSampleBytes(samples);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto at = static_cast<off_t>(headerSize + frame * 2 + static_cast<std::int64_t>(done));
-    const ssize_t n = ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return failure("write into", url_, n < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(n);
-  }
+  const auto written = base::writeAllAt(fd_.get(), bytes.data(), bytes.size(), headerSize + frame * 2);
+  if (!written) return failure("write into", url_, written.error().number);
   return {};
 }
 
@@ -239,8 +219,7 @@ std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   const std::int64_t size = info.st_size;
   std::uint8_t h[8 + 12 + descSize];
-  std::size_t got = 0;
-  if (!readAll(fd.get(), h, sizeof h, got) || got < sizeof h) return std::nullopt;
+  if (const auto got = base::readAll(fd.get(), h, sizeof h); !got || *got < sizeof h) return std::nullopt;
   // The description comes first, as every CAF has it.
   if (std::memcmp(h, "caff", 4) != 0 || std::memcmp(h + 8, "desc", 4) != 0) return std::nullopt;
   if (static_cast<std::int64_t>(readBigEndian(h + 12, 8)) != descSize) return std::nullopt;

@@ -1,13 +1,12 @@
 #include "core/Formats/PlainFileName.hpp"
 
+#include "base/Text.hpp"
+
 namespace tallowmere {
 
 bool isPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
-  for (unsigned char c : name) {
-    if (c == '/' || c < 0x20 || c == 0x7F) return false;
-  }
-  return true;
+  return name.find('/') == std::string_view::npos && !base::holdsASCIIControl(name);
 }
 
 }  // namespace tallowmere

@@ -1,21 +1,9 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 
+#include "core/Formats/PlainFileName.hpp"
 #include "packages/formats/RecordCoding.hpp"
 
 namespace tallowmere {
-
-namespace {
-
-// A name read from a document is joined to a folder by its readers: it must be one plain file
-// name, not empty, not "." or "..", without "/" or control characters.
-bool isOnePlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c == '/' || c < 0x20 || c == 0x7f) return false;
-  return true;
-}
-
-}  // namespace
 
 // ---- audio ----
 
@@ -85,7 +73,7 @@ void codeRecordingDetailsImportedFile(Coder& coder, Record& record) {
 void decode(ObjectReader& in, RecordingDetails::ImportedFile& r) {
   codeRecordingDetailsImportedFile(in, r);
   // A name from a file can be sent anywhere (exports, sync): it must be a name, not a path.
-  if (!in.failed() && !isOnePlainName(r.name)) in.fail("name");
+  if (!in.failed() && !isPlainFileName(r.name)) in.fail("name");
 }
 MARLOWGATE_WRITTEN_BY(RecordingDetails::ImportedFile, codeRecordingDetailsImportedFile)
 
@@ -98,7 +86,7 @@ void codeRecordingDetailsImage(Coder& coder, Record& record) {
 void decode(ObjectReader& in, RecordingDetails::Image& r) {
   codeRecordingDetailsImage(in, r);
   // Joined to the record's images folder by every reader: only a plain name may come in.
-  if (!in.failed() && !isOnePlainName(r.fileName)) in.fail("fileName");
+  if (!in.failed() && !isPlainFileName(r.fileName)) in.fail("fileName");
 }
 MARLOWGATE_WRITTEN_BY(RecordingDetails::Image, codeRecordingDetailsImage)
 

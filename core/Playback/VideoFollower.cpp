@@ -1,16 +1,11 @@
 #include "core/Playback/VideoFollower.hpp"
 
-#include <chrono>
 #include <cmath>
 
 namespace tallowmere {
 
 VideoFollower::VideoFollower(std::weak_ptr<VideoSurface> surface, Now now)
     : surface_(std::move(surface)), now_(std::move(now)) {}
-
-double VideoFollower::monotonicSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 void VideoFollower::follow(bool playing, double position) {
   const auto surface = surface_.lock();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/MonotonicSeconds.hpp"
 #include "core/Playback/VideoSurface.hpp"
 
 namespace tallowmere {
@@ -20,13 +21,11 @@ class VideoFollower {
 
   using Now = std::function<double()>;  // seconds on a monotonic clock
   // The surface is held weakly: a follower whose surface has gone does nothing.
-  explicit VideoFollower(std::weak_ptr<VideoSurface> surface, Now now = monotonicSeconds);
+  explicit VideoFollower(std::weak_ptr<VideoSurface> surface, Now now = base::monotonicSeconds);
 
   // Called whenever the player's position or play state changes, with the position in the
   // movie's time.
   void follow(bool playing, double position);
-
-  static double monotonicSeconds();
 
  private:
   std::weak_ptr<VideoSurface> surface_;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/Service/HttpsAddress.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/Service/HttpsReportCalls.hpp"
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/Wire.hpp"
@@ -45,7 +45,7 @@ ServiceDone HttpsReportCalls::putReportTranscript(const std::string& accessToken
 ServiceDone HttpsReportCalls::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
   // The wire reading lets only https addresses through; checked again here, since an upload can
   // also be built elsewhere.
-  if (!isHttpsAddress(upload.url)) return serviceUnreachable();
+  if (!base::isHttpsAddress(upload.url)) return serviceUnreachable();
   ServiceRequest request{"PUT", upload.url, {}, base::ByteView(bytes), TransferKind::part, AnswerLimits::storageReply};
   for (const auto& [name, value] : upload.headers)
     if (!reportCallsIsContentLength(name)) request.headers.emplace_back(name, value);
@@ -94,7 +94,7 @@ ServiceResult<std::vector<UnseenReport>> HttpsReportCalls::unseenReports(const s
 
 ServiceResult<std::optional<base::Bytes>> HttpsReportCalls::reportAttachment(const std::string& url,
                                                                              std::int64_t mostBytes) {
-  if (!isHttpsAddress(url)) return serviceUnreachable();
+  if (!base::isHttpsAddress(url)) return serviceUnreachable();
   ServiceRequest request{"GET", url, {}, std::nullopt, TransferKind::part, std::max<std::int64_t>(mostBytes, 0)};
   auto outcome = https_.perform(request);
   if (!outcome || outcome->status >= 500) return serviceUnreachable();

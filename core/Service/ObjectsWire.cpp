@@ -1,6 +1,6 @@
 #include "core/Service/ObjectsWire.hpp"
 
-#include "core/Service/HttpsAddress.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/WireReader.hpp"
 
@@ -10,7 +10,7 @@ using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
 std::optional<std::string> storageAddress(std::string_view text) {
-  if (!isHttpsAddress(text)) return std::nullopt;
+  if (!base::isHttpsAddress(text)) return std::nullopt;
   return std::string(text);
 }
 

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "core/Service/HttpsAddress.hpp"
+#include "base/HttpsAddress.hpp"
+#include "base/Text.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireReader.hpp"
 
@@ -13,12 +14,6 @@ using marlowgate::JSONObject;
 using marlowgate::JSONValue;
 
 namespace {
-
-bool reportWireHasControl(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
-}
 
 // The array's elements as objects; none when any element is not an object.
 std::optional<std::vector<const JSONObject*>> reportWireObjects(const JSONArray& array) {
@@ -95,13 +90,13 @@ ReportWireUploadRead reportWireUpload(const JSONObject& object) {
   ReportCreated::Upload upload;
   for (const auto& [name, value] : *headers) {
     if (!value.string()) return {false, std::nullopt};
-    if (name.empty() || reportWireHasControl(name) || name.find(':') != std::string::npos ||
-        reportWireHasControl(*value.string()))
+    if (name.empty() || base::holdsASCIIControl(name) || name.find(':') != std::string::npos ||
+        base::holdsASCIIControl(*value.string()))
       return {false, std::nullopt};
     upload.headers.emplace(name, *value.string());
   }
   if (url.empty()) return {true, std::nullopt};
-  if (!isHttpsAddress(url)) return {false, std::nullopt};
+  if (!base::isHttpsAddress(url)) return {false, std::nullopt};
   upload.url = std::move(url);
   return {true, std::move(upload)};
 }
@@ -250,7 +245,7 @@ std::optional<ReportDetail> reportDetailAnswer(base::ByteView body) {
       if (!readID || !readKind) continue;
       attachment.id = *readID;
       attachment.kind = *readKind;
-      if (url && isHttpsAddress(*url)) attachment.url = std::move(*url);
+      if (url && base::isHttpsAddress(*url)) attachment.url = std::move(*url);
       detail.attachments.push_back(std::move(attachment));
     }
     for (const auto* element : *historyObjects) {

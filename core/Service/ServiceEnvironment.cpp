@@ -1,13 +1,13 @@
 #include "core/Service/ServiceEnvironment.hpp"
 
 #include "base/AddressPath.hpp"
+#include "base/HttpsAddress.hpp"
 #include "core/Configuration/RemoteConfig.hpp"
-#include "core/Service/HttpsAddress.hpp"
 
 namespace tallowmere {
 
 std::optional<ServiceEnvironment> ServiceEnvironment::configured(std::optional<std::string_view> address) {
-  if (!address || !isHttpsAddress(*address)) return std::nullopt;
+  if (!address || !base::isHttpsAddress(*address)) return std::nullopt;
   return ServiceEnvironment{std::string(*address)};
 }
 

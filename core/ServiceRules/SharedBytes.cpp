@@ -35,13 +35,8 @@ struct SharedBytes::Piece {
     }
     base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
-    for (std::size_t done = 0; done < count;) {
-      const auto got = ::pread(fd.get(), out + done, count - done, static_cast<off_t>(offset + at + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
+    const auto got = base::readAllAt(fd.get(), out, count, static_cast<std::int64_t>(offset + at));
+    return got && *got == count;
   }
 };
 

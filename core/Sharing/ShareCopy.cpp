@@ -108,17 +108,10 @@ class ShareCopySealer {
       const auto slice =
           room > AESGCM::tagCount ? std::min(shareCopyImageSlice, room - AESGCM::tagCount) : shareCopyImageSlice;
       out.resize(at + slice);
-      std::size_t count = 0;
-      while (count < slice) {
-        const ssize_t got = ::read(fd, out.data() + at + count, slice - count);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-          out.resize(at + count);
-          return ShareCopyImageRead::skipped;
-        }
-        if (got == 0) break;
-        count += static_cast<std::size_t>(got);
-      }
+      const auto read = base::readAll(fd, out.data() + at, slice);
+      // A failed read keeps the whole slice in `out`, so that the caller's wipe covers what it took.
+      if (!read) return ShareCopyImageRead::skipped;
+      const std::size_t count = *read;
       out.resize(at + count);
       // The bytes past the limit are never sealed: the image is skipped at the next turn.
       if (at + count - start <= static_cast<std::size_t>(ShareCopy::imageLimit) &&

@@ -16,14 +16,8 @@ namespace tallowmere {
 namespace {
 
 bool downloadPartsReadAt(int fd, std::uint8_t* into, std::size_t count, off_t at) {
-  std::size_t done = 0;
-  while (done < count) {
-    const auto n = ::pread(fd, into + done, count - done, at + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
+  const auto got = base::readAllAt(fd, into, count, at);
+  return got && *got == count;
 }
 
 std::optional<base::Bytes> downloadPartsDigest(base::ByteView bytes) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/FileDescriptor.hpp"
 #include "core/Account/AESGCMSealer.hpp"
 #include "core/Account/AccountKey.hpp"
 #include "core/Events/AccountEvents.hpp"
@@ -49,14 +50,10 @@ class UploadFile {
   // Exactly `count` bytes from `offset` into `into`; fewer (the file shrank) is a corrupt read.
   base::files::FileResult<void> read(std::int64_t offset, std::int64_t count, std::uint8_t* into,
                                      const std::filesystem::path& path) const {
-    std::int64_t got = 0;
-    while (got < count) {
-      const auto n = ::pread(fd_, into + got, static_cast<std::size_t>(count - got), offset + got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(base::files::FileError{errno, "read", path.string()});
-      if (n == 0) return std::unexpected(base::files::FileError{EIO, "read", path.string()});
-      got += n;
-    }
+    const auto got = base::readAllAt(fd_, into, static_cast<std::size_t>(count), offset);
+    if (!got) return std::unexpected(base::files::FileError{got.error().number, "read", path.string()});
+    if (*got < static_cast<std::size_t>(count))
+      return std::unexpected(base::files::FileError{EIO, "read", path.string()});
     return {};
   }
 

@@ -8,8 +8,8 @@
 
 #include "base/Base64.hpp"
 #include "base/Hex.hpp"
+#include "base/HttpsAddress.hpp"
 #include "base/Text.hpp"
-#include "core/Service/HttpsAddress.hpp"
 #include "packages/config/Ed25519.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "packages/formats/OutsideTime.hpp"
@@ -52,7 +52,7 @@ bool feedArchive(JSONValue& value, UpdateFeed::Archive& archive) {
   if (!value.object()) return false;
   const auto [length, digest, url] = feedMembers(value, feedArchiveNames);
   auto* address = feedText(url);
-  if (!address || !isHttpsAddress(*address)) return false;
+  if (!address || !base::isHttpsAddress(*address)) return false;
   if (!length || !length->integer() || *length->integer() <= 0 || *length->integer() > UpdateFeed::largestArchive)
     return false;
   auto* digits = feedText(digest);

@@ -1,5 +1,5 @@
 #include "platform/Capture/PipeWireScreenStream.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
+#include "base/MonotonicSeconds.hpp"
 
 #include <time.h>
 #include <unistd.h>
@@ -118,7 +118,7 @@ struct PipeWireScreenStream::Stream {
     if (rowBytes < size->width * 4 || needed > data.maxsize) return;
     const auto* pixels = static_cast<const std::uint8_t*>(data.data) + data.chunk->offset;
     if (redFirst) pixels = swapRedAndBlue(pixels, rowBytes);
-    onPicture(pixels, size->width, size->height, rowBytes, monotonicSeconds());
+    onPicture(pixels, size->width, size->height, rowBytes, base::monotonicSeconds());
   }
 
   const std::uint8_t* swapRedAndBlue(const std::uint8_t* pixels, int rowBytes) {
@@ -220,19 +220,20 @@ PipeWireScreenStream::PipeWireScreenStream(std::unique_ptr<Stream> stream) : str
 PipeWireScreenStream::~PipeWireScreenStream() { stop(); }
 
 std::optional<PipeWireScreenStream::Size> PipeWireScreenStream::negotiatedSize(double seconds) {
-  const double until = monotonicSeconds() + seconds;
+  const double until = base::monotonicSeconds() + seconds;
   pw_thread_loop_lock(stream_->loop);
-  while (!stream_->size && !stream_->stopped && monotonicSeconds() < until) pw_thread_loop_timed_wait(stream_->loop, 1);
+  while (!stream_->size && !stream_->stopped && base::monotonicSeconds() < until)
+    pw_thread_loop_timed_wait(stream_->loop, 1);
   auto size = stream_->stopped ? std::nullopt : stream_->size;
   pw_thread_loop_unlock(stream_->loop);
   return size;
 }
 
 std::optional<std::uint32_t> PipeWireScreenStream::ownNode(double seconds) {
-  const double until = monotonicSeconds() + seconds;
+  const double until = base::monotonicSeconds() + seconds;
   pw_thread_loop_lock(stream_->loop);
   auto id = pw_stream_get_node_id(stream_->stream);
-  while (id == SPA_ID_INVALID && monotonicSeconds() < until) {
+  while (id == SPA_ID_INVALID && base::monotonicSeconds() < until) {
     pw_thread_loop_timed_wait(stream_->loop, 1);
     id = pw_stream_get_node_id(stream_->stream);
   }

@@ -1,5 +1,5 @@
 #include "platform/Capture/PulseConnection.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
+#include "base/MonotonicSeconds.hpp"
 #include "platform/Capture/ReadHold.hpp"
 
 #include <pulse/pulseaudio.h>
@@ -71,7 +71,7 @@ PulseConnection::Lock::Lock(const PulseConnection& connection) : loop_(connectio
 PulseConnection::Lock::~Lock() { pa_threaded_mainloop_unlock(loop_); }
 
 bool PulseConnection::waitUntil(double deadline) const {
-  const double now = monotonicSeconds();
+  const double now = base::monotonicSeconds();
   if (now >= deadline) return false;
   // Armed for this wait only: a timer that woke the loop regularly would wake this thread ten
   // times a second for the whole recording.
@@ -84,6 +84,6 @@ bool PulseConnection::waitUntil(double deadline) const {
   return true;
 }
 
-double PulseConnection::deadlineFromNow() { return monotonicSeconds() + waitLimitSeconds; }
+double PulseConnection::deadlineFromNow() { return base::monotonicSeconds() + waitLimitSeconds; }
 
 }  // namespace tallowmere::platform

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Capture/MonotonicSeconds.hpp"
+#include "base/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseConnection.hpp"
 #include "platform/Capture/ReadHold.hpp"
 #include "platform/Capture/StreamClock.hpp"
@@ -224,7 +224,7 @@ struct PulseRecorder::Stream {
       if (bytes) {
         const std::span<const float> samples(static_cast<const float*>(bytes), std::size_t(frames));
         const bool caughtUp = pa_stream_readable_size(stream) <= size;
-        const double now = monotonicSeconds();
+        const double now = base::monotonicSeconds();
         // After a stall the server takes audio in again once this read has made room, in blocks
         // of about a fragment: the first it takes began up to a fragment before the read.
         const double resumed = now - double(fragmentMicroseconds) / 2e6;

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "base/Files.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
+#include "base/MonotonicSeconds.hpp"
 #include "platform/Capture/PortalScreenshot.hpp"
 
 namespace tallowmere::platform {
@@ -133,8 +133,8 @@ class Handshake {
       sd_bus_slot_unref(slot);
       return std::unexpected(missing ? ScreenCastPortal::Failure::noPortal : ScreenCastPortal::Failure::failed);
     }
-    const double deadline = monotonicSeconds() + waitSeconds;
-    while (!response.arrived && monotonicSeconds() < deadline) {
+    const double deadline = base::monotonicSeconds() + waitSeconds;
+    while (!response.arrived && base::monotonicSeconds() < deadline) {
       if (sd_bus_process(bus_, nullptr) > 0) continue;
       sd_bus_wait(bus_, 100'000);
     }

@@ -17,9 +17,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/MonotonicSeconds.hpp"
 #include "platform/Capture/CameraFormats.hpp"
 #include "platform/Capture/CameraLoop.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -278,8 +278,8 @@ struct V4L2CameraSource::Run {
     };
     auto onEventNow = [this](const CameraEvent& event) { send(event); };
     runCameraLoop(
-        device, stopping, [this](std::span<const std::uint8_t> bytes) { return picture(bytes); }, monotonicSeconds,
-        onImageNow, onEventNow);
+        device, stopping, [this](std::span<const std::uint8_t> bytes) { return picture(bytes); },
+        base::monotonicSeconds, onImageNow, onEventNow);
   }
 };
 

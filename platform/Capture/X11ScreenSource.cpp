@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Capture/MonotonicSeconds.hpp"
+#include "base/MonotonicSeconds.hpp"
 #include "platform/Capture/PixelBufferPool.hpp"
 #include "platform/Capture/ScreenPacing.hpp"
 #include "platform/Capture/X11Display.hpp"
@@ -29,7 +29,7 @@ struct X11ScreenSource::Run {
     // on its way, those the encoder has not taken yet); a stalled one gets new ones.
     PixelBufferPool pictures(keptPictures);
     for (;;) {
-      const double tick = pacing.nextTick(monotonicSeconds());
+      const double tick = pacing.nextTick(base::monotonicSeconds());
       {
         std::unique_lock guard(lock);
         if (wake.wait_until(guard, steadyTime(tick), [&] { return stopping; })) return;
@@ -37,7 +37,7 @@ struct X11ScreenSource::Run {
       // A screen that shows what it showed is not grabbed, scaled or handed over again: the
       // recording keeps the last picture in its place until the screen changes.
       if (!pacing.grabs(display->changed())) continue;
-      const double at = monotonicSeconds();
+      const double at = base::monotonicSeconds();
       auto picture = pictures.take();
       picture->width = format.width;
       picture->height = format.height;
@@ -85,7 +85,7 @@ std::expected<ScreenFormat, SourceFailure> X11ScreenSource::start(const ScreenQu
   changesOnly_ = (*display)->reportsChanges();
 
   const int rate = quality.imagesPerSecond;
-  const double firstTick = slotHost_ ? ScreenPacing::alignedTick(rate, *slotHost_) : monotonicSeconds();
+  const double firstTick = slotHost_ ? ScreenPacing::alignedTick(rate, *slotHost_) : base::monotonicSeconds();
   auto run = std::make_shared<Run>();
   run->onImage = std::move(onImage);
   run->onEvent = std::move(onEvent);

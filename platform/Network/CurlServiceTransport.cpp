@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/HttpsAddress.hpp"
 #include "base/Text.hpp"
-#include "core/Service/HttpsAddress.hpp"
 #include "platform/Network/CurlHandleSetup.hpp"
 
 namespace tallowmere::platform {
@@ -247,7 +247,7 @@ CurlServiceTransport::~CurlServiceTransport() = default;
 
 std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(const ServiceRequest& request,
                                                                              std::stop_token stop) {
-  if (!isHttpsAddress(request.url)) return std::unexpected(TransportFailure::refusedRequest);
+  if (!base::isHttpsAddress(request.url)) return std::unexpected(TransportFailure::refusedRequest);
   auto headers = curlHeaderList(request.headers);
   if (!headers) return std::unexpected(TransportFailure::refusedRequest);
 

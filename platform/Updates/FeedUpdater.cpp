@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "base/HttpsAddress.hpp"
 #include "base/MainQueue.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/Updates/UpdateFailure.hpp"
@@ -53,8 +54,7 @@ FeedUpdater::~FeedUpdater() {
 }
 
 std::expected<void, UpdaterError> FeedUpdater::start() {
-  if (!setup_.feedAddress.starts_with("https://"))
-    return std::unexpected(feedUpdaterError(UpdateFailure::feedNotLoaded));
+  if (!base::isHttpsAddress(setup_.feedAddress)) return std::unexpected(feedUpdaterError(UpdateFailure::feedNotLoaded));
   std::error_code error;
   fs::create_directories(setup_.cacheFolder, error);
   fs::permissions(setup_.cacheFolder, fs::perms::owner_all, error);

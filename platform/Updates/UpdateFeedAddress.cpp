@@ -1,4 +1,5 @@
 #include "base/Base64.hpp"
+#include "base/HttpsAddress.hpp"
 #include "packages/config/Ed25519.hpp"
 #include "platform/Updates/FeedUpdater.hpp"
 
@@ -8,8 +9,7 @@ namespace tallowmere::platform {
 std::optional<UpdateFeedAddress> UpdateFeedAddress::ofThisBuild() {
   const std::string address = TALLOWMERE_UPDATE_FEED;
   const auto key = base::base64::decode(TALLOWMERE_UPDATE_PUBLIC_KEY);
-  if (!address.starts_with("https://") || !key || key->size() != marlowgate::ed25519::publicKeySize)
-    return std::nullopt;
+  if (!base::isHttpsAddress(address) || !key || key->size() != marlowgate::ed25519::publicKeySize) return std::nullopt;
   return UpdateFeedAddress{address, *key};
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/SerialQueue.hpp"
+#include "base/Text.hpp"
 #include "base/UUID.hpp"
 
 namespace tallowmere::service {
@@ -29,9 +30,7 @@ std::size_t codeMailerRead(char* out, std::size_t size, std::size_t count, void*
 // An address that can stand in a header line and an SMTP command as it is: one "@", no white
 // space, no control character and nothing that would end or open a part of the line.
 bool codeMailerPlainAddress(std::string_view address) {
-  const bool plain = std::all_of(address.begin(), address.end(), [](char c) {
-    return c > ' ' && c < 0x7f && std::string_view("<>,;:\"()[]\\").find(c) == std::string_view::npos;
-  });
+  const bool plain = base::isVisibleASCII(address) && address.find_first_of("<>,;:\"()[]\\") == std::string_view::npos;
   return plain && std::count(address.begin(), address.end(), '@') == 1 && !address.starts_with("@") &&
          !address.ends_with("@");
 }

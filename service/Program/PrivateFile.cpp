@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Text.hpp"
+
 namespace tallowmere::service {
 
 namespace {
@@ -62,8 +64,7 @@ std::expected<std::string, std::string> readPrivateSecret(const std::filesystem:
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.empty()) return std::unexpected(path.string() + " is empty");
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
-  if (!plain) return std::unexpected(path.string() + " holds more than one line of visible text");
+  if (!base::isVisibleASCII(text)) return std::unexpected(path.string() + " holds more than one line of visible text");
   return text;
 }
 

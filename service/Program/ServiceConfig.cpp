@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/HttpsAddress.hpp"
+#include "base/Text.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere::service {
@@ -54,14 +56,10 @@ std::expected<void, std::string> serviceConfigOptionalText(const JSONValue& docu
   return {};
 }
 
-// An https address ending in "/" with a host and no user name or password in it (the log names the
-// endpoint; its key has a member of its own).
+// An https address by the client's one rule, ending in "/" (the log names the endpoint; its key has
+// a member of its own, and the rule refuses a user name or password in the address).
 bool serviceConfigEndpointAddress(std::string_view address) {
-  constexpr std::string_view scheme = "https://";
-  if (!address.starts_with(scheme) || !address.ends_with("/")) return false;
-  const auto host = address.substr(scheme.size(), address.find('/', scheme.size()) - scheme.size());
-  const bool plain = std::none_of(address.begin(), address.end(), [](char c) { return c <= ' ' || c >= 0x7f; });
-  return !host.empty() && host.find('@') == std::string_view::npos && plain;
+  return base::isHttpsAddress(address) && address.ends_with("/");
 }
 
 std::expected<void, std::string> serviceConfigTranscription(const JSONValue& document, ServiceConfig& config) {
@@ -90,8 +88,7 @@ std::expected<void, std::string> serviceConfigTranscription(const JSONValue& doc
     return std::unexpected("transcriptionEndpoint needs one of transcriptionKey and transcriptionKeyFile");
   if (config.transcriptionKey) {
     const auto& key = *config.transcriptionKey;
-    if (!std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 0x7f; }))
-      return std::unexpected("transcriptionKey must be visible text without spaces");
+    if (!base::isVisibleASCII(key)) return std::unexpected("transcriptionKey must be visible text without spaces");
   }
   return {};
 }
@@ -107,10 +104,6 @@ bool serviceConfigMailAddress(std::string_view address) {
     });
   }
   return false;
-}
-
-bool serviceConfigPlainText(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 std::expected<void, std::string> serviceConfigMail(const JSONValue& document, ServiceConfig& config) {
@@ -131,13 +124,13 @@ std::expected<void, std::string> serviceConfigMail(const JSONValue& document, Se
   if (config.codes != "smtp") return std::unexpected("codes must be \"log\" or \"smtp\"");
   if (!config.smtpServer || !serviceConfigMailAddress(*config.smtpServer))
     return std::unexpected("smtpServer must be smtps://host[:port] or smtp://host[:port]");
-  if (!config.smtpFrom || !serviceConfigPlainText(*config.smtpFrom) ||
+  if (!config.smtpFrom || !base::isVisibleASCII(*config.smtpFrom) ||
       std::count(config.smtpFrom->begin(), config.smtpFrom->end(), '@') != 1)
     return std::unexpected("smtpFrom must be the address codes are sent from");
   const bool secret = config.smtpPassword || config.smtpPasswordFile;
   if (config.smtpUser.has_value() != secret || (config.smtpPassword && config.smtpPasswordFile))
     return std::unexpected("smtpUser needs one of smtpPassword and smtpPasswordFile, and they need it");
-  if (config.smtpUser && !serviceConfigPlainText(*config.smtpUser))
+  if (config.smtpUser && !base::isVisibleASCII(*config.smtpUser))
     return std::unexpected("smtpUser must be visible text without spaces");
   return {};
 }
@@ -209,8 +202,9 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
     config.port = static_cast<int>(*port->integer());
   }
   if (!address.empty()) {
-    if (!address.starts_with("https://") || !address.ends_with("/"))
-      return std::unexpected("address must begin with https:// and end with /");
+    // Clients take storage addresses only by the one https rule: one they would refuse is refused here.
+    if (!serviceConfigEndpointAddress(address))
+      return std::unexpected("address must begin with https:// and end with /, without a user name");
     config.address = address;
   }
   if (auto read = serviceConfigMail(*document, config); !read) return std::unexpected(read.error());

@@ -46,11 +46,9 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
   // Straight from the bytes' own buffers (a body of many pieces is never joined in memory).
   bool wrote = true;
   const bool read = visit([&](base::ByteView piece) {
-    for (std::size_t done = 0; done < piece.size();) {
-      const auto count = ::write(fd.get(), piece.data() + done, piece.size() - done);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return wrote = false;
-      done += static_cast<std::size_t>(count);
+    if (auto written = base::writeAll(fd.get(), piece.data(), piece.size()); !written) {
+      errno = written.error().number;  // for the failure's words
+      return wrote = false;
     }
     return true;
   });

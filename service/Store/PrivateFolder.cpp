@@ -23,11 +23,4 @@ std::expected<void, std::string> makePrivateFolder(const std::filesystem::path& 
   return {};
 }
 
-bool isPlainName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c == '/' || c < 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 }  // namespace tallowmere::service

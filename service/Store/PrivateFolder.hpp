@@ -11,8 +11,4 @@ namespace tallowmere::service {
 // laxer). The failure says why, for the log.
 std::expected<void, std::string> makePrivateFolder(const std::filesystem::path& folder);
 
-// Whether the name is a plain entry of a folder: not empty, no "/", not "." or "..", no control
-// character.
-bool isPlainName(const std::string& name);
-
 }  // namespace tallowmere::service

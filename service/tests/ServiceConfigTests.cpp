@@ -31,6 +31,10 @@ TEST(ServiceConfigTest, TheTranscriptionRouteNeedsAnHttpsEndpointAndExactlyOneKe
        R"("transcriptionEndpoint": "https://speech.example", "transcriptionKey": "k")", "https://"},
       {"a password in the endpoint's address",
        R"("transcriptionEndpoint": "https://owner:pw@speech.example/", "transcriptionKey": "sk-1")", "user name"},
+      {"a space in the endpoint's address",
+       R"("transcriptionEndpoint": "https://speech.example/v 2/", "transcriptionKey": "sk-1")", "https://"},
+      {"an endpoint on port 0", R"("transcriptionEndpoint": "https://speech.example:0/", "transcriptionKey": "sk-1")",
+       "https://"},
       {"an endpoint without a key", R"("transcriptionEndpoint": "https://speech.example/")", "one of"},
       {"an endpoint with both keys",
        R"("transcriptionEndpoint": "https://speech.example/", "transcriptionKey": "a", "transcriptionKeyFile": "b")",
@@ -61,6 +65,33 @@ TEST(ServiceConfigTest, TheTranscriptionRouteNeedsAnHttpsEndpointAndExactlyOneKe
   EXPECT_EQ(read->transcriptionCertificate, std::filesystem::path("/etc/speech.pem"));
   EXPECT_EQ(read->transcriptionSecondsPerMonth, 3600);
   EXPECT_EQ(readServiceConfig(defaultServiceConfigText()), ServiceConfig{});
+}
+
+// The address given to clients is held to the rule by which they take a storage address.
+TEST(ServiceConfigTest, TheAddressForClientsIsAnHttpsAddressEndingInASlash) {
+  struct Case {
+    const char* address;
+    bool taken;
+  } cases[] = {
+      {"https://service.example/", true},
+      {"https://10.0.0.2:47390/", true},
+      {"https://[fd00::2]:47390/", true},
+      {"https://service.example", false},
+      {"http://service.example/", false},
+      {"https://owner@service.example/", false},
+      {"https://service.example:70000/", false},
+      {"https://service example/", false},
+      {"https:///", false},
+  };
+  for (const auto& c : cases) {
+    auto config = readServiceConfig(std::string(R"({"address": ")") + c.address + R"("})");
+    EXPECT_EQ(config.has_value(), c.taken) << c.address;
+    if (config) {
+      EXPECT_EQ(config->clientAddress(), c.address);
+    } else {
+      EXPECT_NE(config.error().find("address must"), std::string::npos) << config.error();
+    }
+  }
 }
 
 TEST(ServiceConfigTest, CodesGoToTheLogOrThroughAMailServerOverTls) {

@@ -2,11 +2,11 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
-#include <chrono>
 
 #include "app/Record/Video/StillMark.hpp"
 #include "app/Record/Video/VideoTexts.hpp"
 #include "app/UI/CentredPicture.hpp"
+#include "base/MonotonicSeconds.hpp"
 #include "core/Playback/VideoPlayback.hpp"
 #include "platform/Appearance/DesktopLook.hpp"
 
@@ -17,10 +17,6 @@ namespace {
 constexpr int stillMarkInset = 8;
 constexpr int stillFadeFrameMilliseconds = 16;
 
-double stillViewSteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 VideoStillView::VideoStillView(std::shared_ptr<VideoPlayback> playback, RecordedVideo video, bool marked,
@@ -29,7 +25,7 @@ VideoStillView::VideoStillView(std::shared_ptr<VideoPlayback> playback, Recorded
       playback_(std::move(playback)),
       strings_(strings),
       marked_(marked),
-      motion_{stillViewSteadySeconds, [] { return platform::currentDesktopLook().reduceMotion; }} {
+      motion_{base::monotonicSeconds, [] { return platform::currentDesktopLook().reduceMotion; }} {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   mark_ = new StillMark(video == RecordedVideo::camera ? "library.camera.still.mark" : "library.video.still.mark",

@@ -310,6 +310,8 @@ TEST_F(DetailsFile, StrictDecodingRefusesTheWholeDocument) {
       {"image file name dot-dot", inFirst("images", "fileName", ".."), FormatFailure::wrongType},
       {"image file name with a line break", inFirst("images", "fileName", "a\nb.png"), FormatFailure::wrongType},
       {"image file name empty", inFirst("images", "fileName", ""), FormatFailure::wrongType},
+      {"image file name longer than a file system holds", inFirst("images", "fileName", std::string(256, 'a')),
+       FormatFailure::wrongType},
       {"imported file name as a path", inObject("file", "name", "/etc/passwd"), FormatFailure::wrongType},
       {"an unknown member", member("somethingNew", 1), std::nullopt},
   };

@@ -46,7 +46,7 @@ SQLResult<std::optional<PersonRow>> RecordStorePeople::findOrMakePerson(SQLiteCo
 
 SQLResult<std::optional<PersonRow>> RecordStorePeople::makePerson(SQLiteConnection& db, const std::string& cleaned,
                                                                   const std::string& key,
-                                                                  const marlowgate::Timestamp& at) const {
+                                                                  const marlowgate::Timestamp& at, bool isUser) const {
   PersonRow person;
   person.id = base::UUID::random();
   person.createdAt = at;
@@ -54,6 +54,7 @@ SQLResult<std::optional<PersonRow>> RecordStorePeople::makePerson(SQLiteConnecti
   person.deviceID = deviceID;
   person.name = cleaned;
   person.nameKey = key;
+  person.isUser = isUser;
   if (auto written = RecordRows::insertPerson(db, person); !written) return std::unexpected(written.error());
   return std::optional<PersonRow>(person);
 }

@@ -29,9 +29,11 @@ struct RecordStorePeople {
   [[nodiscard]] SQLResult<std::optional<PersonRow>> findOrMakePerson(SQLiteConnection& db, std::string_view name,
                                                                      const marlowgate::Timestamp& at) const;
 
+  // A new live person with the cleaned name and its key; `isUser` for the person who uses this
+  // computer, made once for the user's own links.
   [[nodiscard]] SQLResult<std::optional<PersonRow>> makePerson(SQLiteConnection& db, const std::string& cleaned,
-                                                               const std::string& key,
-                                                               const marlowgate::Timestamp& at) const;
+                                                               const std::string& key, const marlowgate::Timestamp& at,
+                                                               bool isUser = false) const;
 
   // Makes the link unless a live one with the same ids exists; a new link sets the person's last
   // appearance (or notes the person in the batch's appearances).

@@ -117,16 +117,9 @@ SQLResult<void> RecordStoreSpeakers::syncLinks(SQLiteConnection& db, const Recor
     if (!user) return std::unexpected(user.error());
     if (!*user) {
       // Made even for a name of whitespace: the user's own link must have someone to point at.
-      PersonRow made;
-      made.id = base::UUID::random();
-      made.createdAt = at;
-      made.updatedAt = at;
-      made.deviceID = deviceID;
-      made.name = cleaned;
-      made.nameKey = Attendees::key(cleaned);
-      made.isUser = true;
-      RETURN_IF_FAILED(RecordRows::insertPerson(db, made));
-      *user = made;
+      auto made = people.makePerson(db, cleaned, Attendees::key(cleaned), at, true);
+      if (!made) return std::unexpected(made.error());
+      *user = std::move(*made);
     }
     RETURN_IF_FAILED(people.link(db, row.id, (*user)->id, Role::user, std::nullopt, std::nullopt, at));
     if (!details.received && !cleaned.empty() && transcript && transcript->userVoiceLacksEntry())

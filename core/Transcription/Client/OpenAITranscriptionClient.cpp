@@ -1,5 +1,6 @@
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "base/AddressPath.hpp"
+#include "base/Text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -57,9 +58,7 @@ std::int32_t heldToInt32(std::int64_t value) {
 
 // A key goes into a header only as visible ASCII: anything else could end the header line early
 // or be sent in a form the service never issued.
-bool isVisibleASCII(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c > 0x20 && c < 0x7f; });
-}
+bool isHeaderToken(std::string_view text) { return !text.empty() && base::isVisibleASCII(text); }
 
 // The wait a busy answer asks for: "Retry-After" as a decimal number of seconds, negative and
 // not-a-number as 0, anything else that is not a number (a date, garbage, no header) as the
@@ -141,7 +140,7 @@ ClientOutcome OpenAITranscriptionClient::send(base::ByteView body, const std::st
                                    : SecretResult<std::optional<base::Bytes>>(std::nullopt);
       if (!stored || !*stored || (*stored)->empty()) return ending(ClientFailure::of(Kind::noKey), attempt.number);
       key = base::textOf(**stored);
-      if (!isVisibleASCII(key)) return ending(ClientFailure::of(Kind::noKey), attempt.number);
+      if (!isHeaderToken(key)) return ending(ClientFailure::of(Kind::noKey), attempt.number);
     }
     attempt.number += 1;
     parts_.log->event(LogCategories::engine, LogEvent::enginePartSent,
@@ -173,7 +172,7 @@ ClientOutcome OpenAITranscriptionClient::send(base::ByteView body, const std::st
           std::lock_guard guard(countLock);
           callNumber = ++calls;
         }
-        if (!isVisibleASCII(token)) return std::nullopt;
+        if (!isHeaderToken(token)) return std::nullopt;
         return call(callNumber, attempt, static_cast<std::int64_t>(body.size()), [&] { return sendWith(token); });
       });
       if (!answered) return ending(ClientFailure::of(Kind::signedOut), attempt.number);

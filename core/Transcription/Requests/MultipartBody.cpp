@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/Base64.hpp"
+#include "base/Text.hpp"
 #include "base/UUID.hpp"
 
 namespace tallowmere {
@@ -13,10 +14,7 @@ namespace {
 constexpr std::string_view crlf = "\r\n";
 
 bool isSafeFieldText(std::string_view text) {
-  return std::ranges::none_of(text, [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f || c == '"';
-  });
+  return !base::holdsASCIIControl(text) && text.find('"') == std::string_view::npos;
 }
 
 bool isSafeBoundary(std::string_view boundary) {

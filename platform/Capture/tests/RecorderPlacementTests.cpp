@@ -24,10 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/MonotonicSeconds.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/TrackWriter.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseRecorder.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "testsupport/Eventually.hpp"
@@ -107,7 +107,7 @@ TEST(RecorderPlacementChild, RecordsUntilItsInputCloses) {
   options.lost = [ring](double seconds) { ring->noteLost(seconds); };
   // Taken before the stream starts, as the session takes its own: the stream's first audio may be
   // read before `start` returns.
-  const double start = monotonicSeconds();
+  const double start = base::monotonicSeconds();
   auto recorder = PulseRecorder::start(std::move(options));
   ASSERT_TRUE(recorder.has_value()) << recorder.error();
   auto writer = TrackWriter::create(RecordingDetails::Source::system, trackPath, (*recorder)->sampleRate());

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/MonotonicSeconds.hpp"
 #include "core/Capture/CAFWriter.hpp"
 #include "core/Capture/ChunkRing.hpp"
 #include "core/Capture/TrackWriter.hpp"
-#include "platform/Capture/MonotonicSeconds.hpp"
 #include "platform/Capture/PulseAudioSource.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"
 #include "testsupport/Eventually.hpp"
@@ -102,7 +102,7 @@ TEST(RecorderStallChild, RecordsUntilItsInputCloses) {
   SystemAudioSource source;
   // Taken before the source starts, as the session takes its own: the stream's first audio may be
   // read before `start` returns.
-  const double start = monotonicSeconds();
+  const double start = base::monotonicSeconds();
   auto format = source.start(ring, [](const SourceEvent&) {});
   ASSERT_TRUE(format.has_value()) << format.error().status;
   auto writer = TrackWriter::create(RecordingDetails::Source::system, trackPath, format->sampleRate);

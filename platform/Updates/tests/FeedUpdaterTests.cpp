@@ -192,6 +192,29 @@ TEST_F(FeedUpdaterTest, OnlyASignedFeedAndAMatchingArchiveAreInstalled) {
   }
 }
 
+// The feed's address is held to the one https rule before anything is made or fetched.
+TEST(FeedUpdaterAddressTest, StartRefusesAFeedAddressTheHttpsRuleRefuses) {
+  const auto folder = fs::temp_directory_path() / ("feed-updater-address-" + base::UUID::random().text());
+  base::ManualMainQueue main;
+  struct Case {
+    const char* address;
+    bool started;
+  } cases[] = {
+      {"https://updates.example/feed.json", true},    {"https://127.0.0.1:8443/feed.json", true},
+      {"http://updates.example/feed.json", false},    {"https://owner@updates.example/feed.json", false},
+      {"https://updates.example:0/feed.json", false}, {"https://updates example/feed.json", false},
+  };
+  for (const auto& c : cases) {
+    FeedUpdater::Setup setup;
+    setup.feedAddress = c.address;
+    setup.cacheFolder = folder / "cache";
+    FeedUpdater updater(setup, {}, main);
+    EXPECT_EQ(updater.start().has_value(), c.started) << c.address;
+  }
+  main.drain();
+  fs::remove_all(folder);
+}
+
 TEST_F(FeedUpdaterTest, ABackgroundCheckStagesTheUpdateAndSwitchesOnlyAtQuit) {
   const auto release = testing::goodRelease("new");
   const auto good = feed("150", "", server->address("next.tar.gz"), release);

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace tallowmere::platform {
+namespace base {
 
 // CLOCK_MONOTONIC in seconds: the host time every capture source stamps its audio and pictures
-// with, and the clock of bounded waits.
+// with, the clock of bounded waits and the clock fades and followers measure their steps by.
 double monotonicSeconds();
 
-}  // namespace tallowmere::platform
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "platform/Capture/MonotonicSeconds.hpp"
+#include "base/MonotonicSeconds.hpp"
 
 #include <time.h>
 
-namespace tallowmere::platform {
+namespace base {
 
 double monotonicSeconds() {
   timespec now{};
@@ -10,4 +10,4 @@ double monotonicSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-}  // namespace tallowmere::platform
+}  // namespace base
