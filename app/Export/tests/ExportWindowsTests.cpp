@@ -23,6 +23,7 @@
 #include "app/Library/LibraryWindow.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Shell/MainMenu.hpp"
+#include "app/UI/tests/EventWait.hpp"
 #include "app/UI/tests/ScopedEnvironment.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Export/tests/ExportFixture.hpp"
@@ -109,7 +110,7 @@ class ExportWindows : public library::NamingTest {
     while (!condition()) {
       if (std::chrono::steady_clock::now() > giveUp) return false;
       main.drain();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      awaitEvents();
     }
     return true;
   }

@@ -16,6 +16,7 @@
 #include "app/Meeting/MeetingWindowController.hpp"
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/UI/Announcer.hpp"
+#include "app/UI/tests/EventWait.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/Media/TextRecognizer.hpp"
 #include "core/Meeting/MeetingModel.hpp"
@@ -140,7 +141,7 @@ class MeetingWindowTest : public WindowOverModelTest {
     while (!condition()) {
       if (elapsed.elapsed() > seconds * 1000) return false;
       main.drain();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      tallowmere::app::testing::awaitEvents();
     }
     return true;
   }

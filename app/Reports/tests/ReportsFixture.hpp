@@ -12,6 +12,7 @@
 #include "app/Panel/tests/PanelFixture.hpp"
 #include "app/Reports/ReportKit.hpp"
 #include "app/Reports/ReportModelMaker.hpp"
+#include "app/UI/tests/EventWait.hpp"
 #include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportDraftModel.hpp"
@@ -158,6 +159,7 @@ class ReportWindowsTest : public WindowOverModelTest {
     while (!condition()) {
       if (elapsed.elapsed() > 30'000) return false;
       settle();
+      if (!condition()) tallowmere::app::testing::awaitEvents();
     }
     return true;
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/UI/tests/EventWait.hpp"
 #include "app/UI/tests/TestApplication.hpp"
 #include "core/Localization/Strings.hpp"
 
@@ -35,7 +36,7 @@ class WidgetTest : public ::testing::Test {
     elapsed.start();
     while (!condition()) {
       if (elapsed.elapsed() > seconds * 1000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      awaitEvents();
     }
     return true;
   }
