@@ -405,12 +405,24 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
       << "the finished record is listed";
   ASSERT_TRUE(clickIn(screen(), library.id, 345, 68));  // the search field, above the list
+  // Each search is read from the count line, which names its word: the list shown just after the
+  // keys may still be the one before them (the whole list, once the field is emptied).
   ASSERT_TRUE(type(screen(), "zeppelin"));
-  EXPECT_TRUE(waitFor([&] { return !listShowsARow(screenOf(screen()), library); }, roadPatience))
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return windowSays(screen(), listCountLine(library), "No record matches zeppelin") &&
+               !listShowsARow(screenOf(screen()), library);
+      },
+      roadPatience))
       << "no row for a word the record does not hold";
   ASSERT_TRUE(press(screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(screen(), heardWord));
-  EXPECT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return windowSays(screen(), listCountLine(library), std::string("1 of 1 records match ") + heardWord) &&
+               listShowsARow(screenOf(screen()), library);
+      },
+      roadPatience))
       << "the record's row for a word of its transcript";
   // From the search field to the list, onto its one row, and Space plays it: the sound server
   // plays its stream and the player's button offers to pause.

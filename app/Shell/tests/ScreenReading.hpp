@@ -149,6 +149,18 @@ inline bool listShowsARow(const QImage& screen, const ProgramWindow& library) {
   return false;
 }
 
+// The line under the library's search field that counts the listed records, or those a search
+// found, naming its words: read alone, it says which rows the list shows now, where a row seen
+// there may still be one of the list before the last key.
+inline ProgramWindow listCountLine(const ProgramWindow& library) {
+  ProgramWindow line = library;
+  line.x += 200;
+  line.y += 80;
+  line.width = 290;
+  line.height = 26;
+  return line;
+}
+
 // Whether the meeting window asks for a title: its title field, below the pause button, is outlined
 // in the error colour. Only the field's left part is looked at: the recording's red dot sits at the
 // right of the same line, and would answer before the question is asked.
