@@ -492,13 +492,9 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
       running_.emplace(sandbox_, std::vector<std::string>{}, firstVariables, "first", firstProgram.string());
   ASSERT_TRUE(firstRunning.started());
   const RoadComputer first{screen(), keyring_->busAddress(), firstRunning};
-  agreeToTerms(first);
-  if (HasFatalFailure()) return;
-  createAccount(first, email, "a long enough password", [&] { return shared.fake->account().latestCode(email); });
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(shared.fake->account().liveSessions(email), 1);
 
-  // The second computer: a home, a display and a keyring of its own.
+  // The second computer: a home, a display and a keyring of its own. Its program starts while the
+  // first one makes the account, as a second computer on the desk would be on already.
   Sandbox secondHome;
   VirtualDisplay secondDisplay(1280, 800);
   ASSERT_TRUE(secondDisplay.ready());
@@ -511,6 +507,13 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   ASSERT_TRUE(secondRunning.started());
   ProgramRoadPictureOnFailure secondPicture{secondDisplay.name(), "program-sign-in-second"};
   const RoadComputer second{secondDisplay.name(), secondKeyring.busAddress(), secondRunning};
+
+  agreeToTerms(first);
+  if (HasFatalFailure()) return;
+  createAccount(first, email, "a long enough password", [&] { return shared.fake->account().latestCode(email); });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(shared.fake->account().liveSessions(email), 1);
+
   agreeToTerms(second);
   if (HasFatalFailure()) return;
   EXPECT_FALSE(keyringHolds(second.bus, "account-session"));
@@ -577,8 +580,12 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience))
       << "no sheet is left open";
   EXPECT_EQ(shared.fake->account().liveSessions(email), 2) << "both computers are signed in";
+  // Both read from one look at the tab: a read of the whole window takes longer than a look.
   EXPECT_TRUE(waitFor(
-      [&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
+      [&] {
+        const auto lines = linesShownIn(second.display, settings);
+        return linesSay(lines, email) && linesSay(lines, "Sign Out");
+      },
       roadPatience))
       << "the second computer's account tab shows the account signed in";
   EXPECT_TRUE(waitFor(

@@ -100,12 +100,16 @@ inline std::string lettersOf(const std::string& text) {
   return letters;
 }
 
+// Whether one of the lines read off a window says `words`.
+inline bool linesSay(const std::vector<std::string>& lines, const std::string& words) {
+  const auto wanted = lettersOf(words);
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return lettersOf(line).find(wanted) != std::string::npos; });
+}
+
 // Whether a window shows a line that says `words`.
 inline bool windowSays(const std::string& display, const ProgramWindow& window, const std::string& words) {
-  const auto wanted = lettersOf(words);
-  for (const auto& line : linesShownIn(display, window))
-    if (lettersOf(line).find(wanted) != std::string::npos) return true;
-  return false;
+  return linesSay(linesShownIn(display, window), words);
 }
 
 // The code an approval window shows: its line of six digits and no letters, read from the band of

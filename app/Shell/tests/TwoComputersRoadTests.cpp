@@ -323,13 +323,14 @@ class TwoComputersRoad : public ::testing::Test {
         twoComputersPicture(computer->screen(), "two-computers-" + computer->name);
   }
 
-  // Starts the computer's program at the double, asking for changes every few seconds.
+  // Starts the computer's program at the double, asking for changes every second (the least the
+  // program takes), so that the passes the road waits for come soon.
   void start(Computer& computer) {
     ASSERT_TRUE(computer.display.ready());
     ASSERT_TRUE(computer.keyring.ready());
     std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + computer.keyring.busAddress(),
                                        "DISPLAY=" + computer.screen(), "QT_QPA_PLATFORM=xcb",
-                                       "PULSE_SERVER=" + sound_->address(), "TALLOWMERE_SYNC_POLL_SECONDS=2"};
+                                       "PULSE_SERVER=" + sound_->address(), "TALLOWMERE_SYNC_POLL_SECONDS=1"};
     for (const auto& setting : double_->settings()) variables.push_back(setting);
     const auto installed = twoComputersInstall(computer.home.root() / "program");
     computer.program.emplace(computer.home, std::vector<std::string>{}, variables, computer.name, installed.string());
@@ -876,9 +877,9 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(press(b_.screen(), "Return"));  // Keep, the question's default
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(b_.screen(), beforeHeld); }, twoComputersPatience));
   reachedStep("B asked about what it held");
-  // Several passes later (B asks for changes every 2 s), nothing more is asked, and what was held
+  // Several passes later (B asks for changes every second), nothing more is asked, and what was held
   // is kept.
-  EXPECT_FALSE(waitFor([&] { return windowOpenedSince(b_.screen(), beforeHeld).has_value(); }, 8))
+  EXPECT_FALSE(waitFor([&] { return windowOpenedSince(b_.screen(), beforeHeld).has_value(); }, 4))
       << "a second question";
   EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), 12);
 
