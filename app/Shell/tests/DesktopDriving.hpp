@@ -116,9 +116,11 @@ inline bool press(const std::string& display, const std::string& keys) {
   return commandOutput("DISPLAY=" + display + " xdotool key --delay 100 " + keys).has_value();
 }
 
-// A person's typing of a text into the window that has the keyboard.
+// A person's typing of a text into the window that has the keyboard, at xdotool's own pace: the
+// X server hands the keys over in order however fast they come, so a slower hand only makes the
+// roads longer.
 inline bool type(const std::string& display, const std::string& text) {
-  return commandOutput("DISPLAY=" + display + " xdotool type --delay 50 '" + text + "'").has_value();
+  return commandOutput("DISPLAY=" + display + " xdotool type --delay 12 '" + text + "'").has_value();
 }
 
 // A person's click at a point of a window, in the window's own coordinates.

@@ -405,12 +405,24 @@ TEST_F(ProgramRoad, ANewPersonRecordsFindsAndPlaysATranscribedMeeting) {
   ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
       << "the finished record is listed";
   ASSERT_TRUE(clickIn(screen(), library.id, 345, 68));  // the search field, above the list
+  // Each search is read from the count line, which names its word: the list shown just after the
+  // keys may still be the one before them (the whole list, once the field is emptied).
   ASSERT_TRUE(type(screen(), "zeppelin"));
-  EXPECT_TRUE(waitFor([&] { return !listShowsARow(screenOf(screen()), library); }, roadPatience))
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return windowSays(screen(), listCountLine(library), "No record matches zeppelin") &&
+               !listShowsARow(screenOf(screen()), library);
+      },
+      roadPatience))
       << "no row for a word the record does not hold";
   ASSERT_TRUE(press(screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(screen(), heardWord));
-  EXPECT_TRUE(waitFor([&] { return listShowsARow(screenOf(screen()), library); }, roadPatience))
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return windowSays(screen(), listCountLine(library), std::string("1 of 1 records match ") + heardWord) &&
+               listShowsARow(screenOf(screen()), library);
+      },
+      roadPatience))
       << "the record's row for a word of its transcript";
   // From the search field to the list, onto its one row, and Space plays it: the sound server
   // plays its stream and the player's button offers to pause.
@@ -480,13 +492,9 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
       running_.emplace(sandbox_, std::vector<std::string>{}, firstVariables, "first", firstProgram.string());
   ASSERT_TRUE(firstRunning.started());
   const RoadComputer first{screen(), keyring_->busAddress(), firstRunning};
-  agreeToTerms(first);
-  if (HasFatalFailure()) return;
-  createAccount(first, email, "a long enough password", [&] { return shared.fake->account().latestCode(email); });
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(shared.fake->account().liveSessions(email), 1);
 
-  // The second computer: a home, a display and a keyring of its own.
+  // The second computer: a home, a display and a keyring of its own. Its program starts while the
+  // first one makes the account, as a second computer on the desk would be on already.
   Sandbox secondHome;
   VirtualDisplay secondDisplay(1280, 800);
   ASSERT_TRUE(secondDisplay.ready());
@@ -499,6 +507,13 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   ASSERT_TRUE(secondRunning.started());
   ProgramRoadPictureOnFailure secondPicture{secondDisplay.name(), "program-sign-in-second"};
   const RoadComputer second{secondDisplay.name(), secondKeyring.busAddress(), secondRunning};
+
+  agreeToTerms(first);
+  if (HasFatalFailure()) return;
+  createAccount(first, email, "a long enough password", [&] { return shared.fake->account().latestCode(email); });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(shared.fake->account().liveSessions(email), 1);
+
   agreeToTerms(second);
   if (HasFatalFailure()) return;
   EXPECT_FALSE(keyringHolds(second.bus, "account-session"));
@@ -565,8 +580,12 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(second.display, before); }, roadPatience))
       << "no sheet is left open";
   EXPECT_EQ(shared.fake->account().liveSessions(email), 2) << "both computers are signed in";
+  // Both read from one look at the tab: a read of the whole window takes longer than a look.
   EXPECT_TRUE(waitFor(
-      [&] { return windowSays(second.display, settings, email) && windowSays(second.display, settings, "Sign Out"); },
+      [&] {
+        const auto lines = linesShownIn(second.display, settings);
+        return linesSay(lines, email) && linesSay(lines, "Sign Out");
+      },
       roadPatience))
       << "the second computer's account tab shows the account signed in";
   EXPECT_TRUE(waitFor(

@@ -100,12 +100,16 @@ inline std::string lettersOf(const std::string& text) {
   return letters;
 }
 
+// Whether one of the lines read off a window says `words`.
+inline bool linesSay(const std::vector<std::string>& lines, const std::string& words) {
+  const auto wanted = lettersOf(words);
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return lettersOf(line).find(wanted) != std::string::npos; });
+}
+
 // Whether a window shows a line that says `words`.
 inline bool windowSays(const std::string& display, const ProgramWindow& window, const std::string& words) {
-  const auto wanted = lettersOf(words);
-  for (const auto& line : linesShownIn(display, window))
-    if (lettersOf(line).find(wanted) != std::string::npos) return true;
-  return false;
+  return linesSay(linesShownIn(display, window), words);
 }
 
 // The code an approval window shows: its line of six digits and no letters, read from the band of
@@ -147,6 +151,18 @@ inline bool listShowsARow(const QImage& screen, const ProgramWindow& library) {
     for (int x = 0; x < row.width(); ++x)
       if (row.pixel(x, y) != row.pixel(0, 0)) return true;
   return false;
+}
+
+// The line under the library's search field that counts the listed records, or those a search
+// found, naming its words: read alone, it says which rows the list shows now, where a row seen
+// there may still be one of the list before the last key.
+inline ProgramWindow listCountLine(const ProgramWindow& library) {
+  ProgramWindow line = library;
+  line.x += 200;
+  line.y += 80;
+  line.width = 290;
+  line.height = 26;
+  return line;
 }
 
 // Whether the meeting window asks for a title: its title field, below the pause button, is outlined

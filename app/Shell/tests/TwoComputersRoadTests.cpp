@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QColor>
 #include <QImage>
 #include <algorithm>
 #include <cctype>
@@ -208,13 +207,14 @@ bool twoComputersPlays(const std::string& server) {
   return streams && streams->find("Tallowmere playback") != std::string::npos;
 }
 
-// Whether the library window shows an open record: the record's title, at the top of its pane, is inked.
-bool twoComputersShowsARecord(const QImage& screen, const ProgramWindow& library) {
-  const QImage title = screen.copy(library.x + 520, library.y + 62, 400, 30);
-  for (int y = 0; y < title.height(); ++y)
-    for (int x = 0; x < title.width(); ++x)
-      if (QColor(title.pixel(x, y)).lightness() < 120) return true;
-  return false;
+// The title at the top of the open record's pane.
+ProgramWindow twoComputersRecordTitle(const ProgramWindow& library) {
+  ProgramWindow title = library;
+  title.x += 520;
+  title.y += 62;
+  title.width = 400;
+  title.height = 30;
+  return title;
 }
 
 // The record folders under this one.
@@ -323,13 +323,14 @@ class TwoComputersRoad : public ::testing::Test {
         twoComputersPicture(computer->screen(), "two-computers-" + computer->name);
   }
 
-  // Starts the computer's program at the double, asking for changes every few seconds.
+  // Starts the computer's program at the double, asking for changes every second (the least the
+  // program takes), so that the passes the road waits for come soon.
   void start(Computer& computer) {
     ASSERT_TRUE(computer.display.ready());
     ASSERT_TRUE(computer.keyring.ready());
     std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + computer.keyring.busAddress(),
                                        "DISPLAY=" + computer.screen(), "QT_QPA_PLATFORM=xcb",
-                                       "PULSE_SERVER=" + sound_->address(), "TALLOWMERE_SYNC_POLL_SECONDS=2"};
+                                       "PULSE_SERVER=" + sound_->address(), "TALLOWMERE_SYNC_POLL_SECONDS=1"};
     for (const auto& setting : double_->settings()) variables.push_back(setting);
     const auto installed = twoComputersInstall(computer.home.root() / "program");
     computer.program.emplace(computer.home, std::vector<std::string>{}, variables, computer.name, installed.string());
@@ -579,17 +580,18 @@ class TwoComputersRoad : public ::testing::Test {
     ASSERT_TRUE(press(computer.screen(), "ctrl+w"));
   }
 
-  // A click on the list's first row opens its record. A list that is being rebuilt as the click
-  // comes (a sync pass, a search) may lose it: the person clicks again while no record shows.
-  void openTheFirstRow(Computer& computer) {
+  // A click on the list's first row opens its record, read by its title. A list that is being
+  // rebuilt as the click comes (a sync pass, a search) may lose it, or give it to the row that stood
+  // there before: the person clicks again while another record, or none, shows.
+  void openTheFirstRow(Computer& computer, const std::string& title) {
     const auto library = focused(computer, "Library");
     bool shown = false;
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(twoComputersPatience);
          !shown && std::chrono::steady_clock::now() < deadline;) {
       ASSERT_TRUE(clickIn(computer.screen(), library.id, 300, 125));
-      shown = waitFor([&] { return twoComputersShowsARecord(screenOf(computer.screen()), library); }, 10);
+      shown = waitFor([&] { return windowSays(computer.screen(), twoComputersRecordTitle(library), title); }, 10);
     }
-    ASSERT_TRUE(shown) << computer.name << " opens the record\n" << output(computer);
+    ASSERT_TRUE(shown) << computer.name << " opens " << title << "\n" << output(computer);
   }
 
   // A recording from the library window, finished from its menu bar, titled in the meeting window;
@@ -711,7 +713,10 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(waitFor([&] { return twoComputersRecordFolders(b_.recordings()) == 13; }, twoComputersPatience))
       << "the record reaches B\n"
       << output(b_);
-  ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  // Listed: the count line says thirteen (a row alone may be one of the twelve listed before).
+  ASSERT_TRUE(
+      waitFor([&] { return windowSays(b_.screen(), listCountLine(library), "13 records"); }, twoComputersPatience))
+      << "B lists the record\n"
       << output(b_);
   const auto reached = std::chrono::steady_clock::now();
   reachedStep("B lists it");
@@ -726,19 +731,32 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       << output(b_);
   reachedStep("B has its transcript");
   // B finds it by a word of the transcript: a word it does not hold empties the list first, so
-  // the row that comes back is the search's.
+  // the row that comes back is the search's. Each search is read from the count line, which names
+  // its word: the list a busy program shows just after the keys may still be the one before them
+  // (the whole list, once the field is emptied), and a click given to it opens another record.
   ASSERT_TRUE(clickIn(b_.screen(), library.id, 345, 68));  // the search field
   ASSERT_TRUE(type(b_.screen(), "zeppelin"));
-  ASSERT_TRUE(waitFor([&] { return !listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return windowSays(b_.screen(), listCountLine(library), "No record matches zeppelin") &&
+               !listShowsARow(screenOf(b_.screen()), library);
+      },
+      twoComputersPatience))
       << "no row for a word the record does not hold\n"
       << output(b_);
   ASSERT_TRUE(press(b_.screen(), "ctrl+a BackSpace"));
   ASSERT_TRUE(type(b_.screen(), twoComputersHeardWord));
-  ASSERT_TRUE(waitFor([&] { return listShowsARow(screenOf(b_.screen()), library); }, twoComputersPatience))
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return windowSays(b_.screen(), listCountLine(library),
+                          std::string("1 of 13 records match ") + twoComputersHeardWord) &&
+               listShowsARow(screenOf(b_.screen()), library);
+      },
+      twoComputersPatience))
       << "B finds it by its transcript\n"
       << output(b_);
   // Opened, the record shows the transcript A's recording was given.
-  openTheFirstRow(b_);
+  openTheFirstRow(b_, "Weir survey");
   if (HasFatalFailure()) return;
   const bool transcriptShown =
       waitFor([&] { return windowSays(b_.screen(), twoComputersFirstTurns(library), "Seven lanterns drift"); },
@@ -787,7 +805,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   reachedStep("B's title reached A");
 
   // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
-  openTheFirstRow(a_);
+  openTheFirstRow(a_, retitled);
   if (HasFatalFailure()) return;
   const auto beforeQuestion = programWindows(a_.screen());
   ASSERT_TRUE(press(a_.screen(), "ctrl+BackSpace"));
@@ -818,7 +836,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(waitFor([&] { return (sentBefore = twoComputersDeletionsSent(a_.home.dataFolder())).has_value(); },
                       twoComputersPatience))
       << "A's store read";
-  openTheFirstRow(a_);
+  openTheFirstRow(a_, "Earlier meeting 12");
   if (HasFatalFailure()) return;
   b_.program->signal(SIGSTOP);
   ASSERT_TRUE(press(a_.screen(), "ctrl+a"));
@@ -859,9 +877,9 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
   ASSERT_TRUE(press(b_.screen(), "Return"));  // Keep, the question's default
   EXPECT_TRUE(waitFor([&] { return !windowOpenedSince(b_.screen(), beforeHeld); }, twoComputersPatience));
   reachedStep("B asked about what it held");
-  // Several passes later (B asks for changes every 2 s), nothing more is asked, and what was held
+  // Several passes later (B asks for changes every second), nothing more is asked, and what was held
   // is kept.
-  EXPECT_FALSE(waitFor([&] { return windowOpenedSince(b_.screen(), beforeHeld).has_value(); }, 8))
+  EXPECT_FALSE(waitFor([&] { return windowOpenedSince(b_.screen(), beforeHeld).has_value(); }, 4))
       << "a second question";
   EXPECT_EQ(twoComputersRecordFolders(b_.recordings()), 12);
 
