@@ -2,6 +2,7 @@
 // sample for sample, however late it comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -54,20 +55,28 @@ class Stream {
   std::int64_t next_ = 0;
 };
 
+// Read whole and decoded through plain pointers: a byte at a time through stream iterators and
+// vectors' accessors, the tracks' minutes of samples were the costliest part of the cases.
 std::vector<std::int16_t> trackSamples(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> samples;
-  for (std::size_t at = std::size_t(CAFWriter::headerSize); at + 1 < bytes.size(); at += 2)
-    samples.push_back(
-        std::int16_t(std::uint16_t(std::uint8_t(bytes[at])) | std::uint16_t(std::uint8_t(bytes[at + 1])) << 8));
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<char> bytes(std::size_t(in.tellg()));
+  in.seekg(0);
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  const auto header = std::size_t(CAFWriter::headerSize);
+  std::vector<std::int16_t> samples(bytes.size() > header ? (bytes.size() - header) / 2 : 0);
+  const auto* from = reinterpret_cast<const std::uint8_t*>(bytes.data()) + header;
+  std::int16_t* to = samples.data();
+  for (std::size_t i = 0; i < samples.size(); ++i, from += 2)
+    to[i] = std::int16_t(std::uint16_t(from[0]) | std::uint16_t(from[1]) << 8);
   return samples;
 }
 
 // The stream's samples from `from` to `to` (in frames of the stream) as the track writes them.
 std::vector<std::int16_t> expected(std::int64_t from, std::int64_t to) {
-  std::vector<std::int16_t> samples;
-  for (std::int64_t n = from; n < to; ++n) samples.push_back(TrackWriter::toPCM16(Stream::sample(n)));
+  std::vector<std::int16_t> samples(std::size_t(std::max<std::int64_t>(to - from, 0)));
+  std::int16_t* sample = samples.data();
+  for (std::int64_t n = from; n < to; ++n) *sample++ = TrackWriter::toPCM16(Stream::sample(n));
   return samples;
 }
 

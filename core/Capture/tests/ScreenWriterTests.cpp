@@ -37,9 +37,11 @@ std::shared_ptr<const PixelBuffer> picture(int width, int height, int step) {
   p->height = height;
   p->bytesPerRow = width * 4;
   p->bytes.resize(std::size_t(p->bytesPerRow) * height);
+  // Through a plain pointer, the rows being contiguous: the buffer's accessors called for each
+  // pixel made the pictures the costliest part of the cases in the debug build.
+  std::uint8_t* px = p->bytes.data();
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      auto* px = &p->bytes[std::size_t(y * p->bytesPerRow + x * 4)];
+    for (int x = 0; x < width; ++x, px += 4) {
       px[0] = std::uint8_t(x + step * 3);
       px[1] = std::uint8_t(y * 2 + step);
       px[2] = std::uint8_t((x ^ y) + step * 5);

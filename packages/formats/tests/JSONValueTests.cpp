@@ -140,9 +140,17 @@ TEST(JSONValue, RefusesNestingBeyondTheLimitInsteadOfExhaustingTheStack) {
 
 // What is written can be read back: the writer refuses the nesting the reader refuses.
 TEST(JSONValue, PrintsNoNestingDeeperThanParseTakes) {
+  // Each level takes the one below it by moving: a level made from an initialiser list copies
+  // everything below it, and the hundreds of levels made that the costliest case of the suite.
   auto nested = [](std::size_t depth, JSONValue innermost) {
-    JSONValue value = JSONArray{std::move(innermost)};
-    for (std::size_t level = 1; level < depth; ++level) value = JSONObject{{"in", std::move(value)}};
+    JSONArray array;
+    array.push_back(std::move(innermost));
+    JSONValue value = std::move(array);
+    for (std::size_t level = 1; level < depth; ++level) {
+      JSONObject outer;
+      outer.emplace("in", std::move(value));
+      value = std::move(outer);
+    }
     return value;
   };
   for (std::size_t depth : {JSONValue::maximumDepth - 1, JSONValue::maximumDepth, JSONValue::maximumDepth + 1}) {
