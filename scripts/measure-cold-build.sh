@@ -47,7 +47,9 @@ if [ "$whole_ci" = yes ]; then
   mkdir -p "$logs"
   for pass in cold warm; do
     # The cold clone's build folders go first (the cache stays): the disk holds one test build at a time.
-    [ "$pass" = warm ] && rm -rf "$work/clone/build" && git clone --quiet "$source_root" "$work/clone-warm"
+    # The warm clone is made from the cold one, so that both build the same commit whatever the
+    # source checkout has come to since.
+    [ "$pass" = warm ] && rm -rf "$work/clone/build" && git clone --quiet "$work/clone" "$work/clone-warm"
     folder="$work/clone"
     [ "$pass" = warm ] && folder="$work/clone-warm"
     # Each pass's own hits and misses (the warm one should miss only the objects that carry the
