@@ -142,25 +142,28 @@ void LibraryOutput::exportFolder(ExportFormat format, PageSize page, const Path&
       if (!exported) failure = exported.error();
     }
     { auto finished = std::move(token); }  // the record's files are let go before anyone hears of it
-    main.post(
-        [task, weak, failure, format, started, to, ownHold = std::move(ownHold), done = std::move(done)]() mutable {
-          FolderExportOutcome outcome = FolderExportOutcome::written;
-          if (auto model = weak.lock()) {
-            if (model->output().folderExport_ == task) model->output().folderExport_.reset();
-            if (!failure)
-              model->output().exportSucceeded(format, true, started, to);
-            else if (*failure != FolderFailure::cancelled)
-              model->output().exportFailed();
-          }
-          ownHold.reset();
-          if (failure == FolderFailure::cancelled)
-            outcome = FolderExportOutcome::cancelled;
-          else if (failure == FolderFailure::notEnoughSpace)
-            outcome = FolderExportOutcome::notEnoughSpace;
-          else if (failure)
-            outcome = FolderExportOutcome::failed;
-          done(outcome);
-        });
+    // The library keeps the application model, which may not end on this thread: it goes back
+    // to the main thread with the outcome.
+    main.post([task, weak, failure, format, started, to, library = std::move(library), ownHold = std::move(ownHold),
+               done = std::move(done)]() mutable {
+      library.reset();
+      FolderExportOutcome outcome = FolderExportOutcome::written;
+      if (auto model = weak.lock()) {
+        if (model->output().folderExport_ == task) model->output().folderExport_.reset();
+        if (!failure)
+          model->output().exportSucceeded(format, true, started, to);
+        else if (*failure != FolderFailure::cancelled)
+          model->output().exportFailed();
+      }
+      ownHold.reset();
+      if (failure == FolderFailure::cancelled)
+        outcome = FolderExportOutcome::cancelled;
+      else if (failure == FolderFailure::notEnoughSpace)
+        outcome = FolderExportOutcome::notEnoughSpace;
+      else if (failure)
+        outcome = FolderExportOutcome::failed;
+      done(outcome);
+    });
   }).detach();
 }
 

@@ -80,7 +80,11 @@ void LibraryOutput::planWholeExport(std::function<void(WholeExportPlan)> done) {
   // The plan reads the sizes of every record's files: not on the main thread.
   std::thread([exporting, &main, done = std::move(done)]() mutable {
     WholeExportPlan plan = exporting->plan();
-    main.post([plan, done = std::move(done)] { done(plan); });
+    // The export keeps the application model: it goes back to the main thread with the plan.
+    main.post([plan, exporting = std::move(exporting), done = std::move(done)]() mutable {
+      exporting.reset();
+      done(plan);
+    });
   }).detach();
 }
 
@@ -135,12 +139,17 @@ void LibraryOutput::runWholeExport(const Path& into, bool includeRecordings,
     };
     Outcome outcome = exporting->run(into, includeRecordings, fetch.get(), began, pauseBeforeEach, progress);
     { auto finished = std::move(token); }  // the files are done with before the main thread hears of it
-    main.post([weak, outcome, includeRecordings, started, done = std::move(done)] {
+    // The export and the fetch go back to the main thread with the outcome: they keep the
+    // application model, which may not end on this thread, nor outlive the outcome's report.
+    main.post([weak, outcome, includeRecordings, started, exporting = std::move(exporting), fetch = std::move(fetch),
+               done = std::move(done)]() mutable {
       if (auto model = weak.lock()) {
         model->output().reportWholeExport(outcome, includeRecordings, started);
         std::lock_guard lock(model->output().wholeExportLock_);
         model->output().wholeExport_.reset();
       }
+      exporting.reset();
+      fetch.reset();
       done(outcome);
     });
   }).detach();
