@@ -102,8 +102,11 @@ void AppSync::makeRoomForDownloads() {
 
 void AppSync::forgetDownloads() {
   if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
+  // The queue holds the store only while the job runs: deleting everything closes it meanwhile.
   syncWork_->async([root = DownloadedRecordings::root(host_.partEnvironment().dataFolder),
-                    store = model_.records().recordStore()] { DownloadedRecordings::removeAll(root, store.get()); });
+                    store = std::weak_ptr(model_.records().recordStore())] {
+    DownloadedRecordings::removeAll(root, store.lock().get());
+  });
 }
 
 }  // namespace tallowmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -26,8 +27,11 @@ class EventSink {
         return;
       }
       writer = writer_;
+      ++writing_;
     }
     writer(event);  // outside the lock
+    std::lock_guard guard(lock_);
+    if (--writing_ == 0) written_.notify_all();
   }
 
   // Attaches the writer and hands over what was kept, oldest first.
@@ -39,6 +43,18 @@ class EventSink {
     return waiting;
   }
 
+  // Lets go of the writer once no event is being written through it (the store it writes into is
+  // about to close); later events are kept again until another attaches.
+  void detach() {
+    Writer writer;
+    {
+      std::unique_lock guard(lock_);
+      written_.wait(guard, [this] { return writing_ == 0; });
+      writer = std::move(writer_);
+      writer_ = nullptr;
+    }
+  }  // what the writer holds goes here, outside the lock
+
   std::vector<QueuedEvent> kept() const {
     std::lock_guard guard(lock_);
     return {kept_.begin(), kept_.end()};
@@ -46,8 +62,10 @@ class EventSink {
 
  private:
   mutable std::mutex lock_;
+  std::condition_variable written_;
   std::deque<QueuedEvent> kept_;
   Writer writer_;
+  int writing_ = 0;
 };
 
 }  // namespace tallowmere
