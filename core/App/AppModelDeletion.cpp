@@ -1,8 +1,11 @@
 // Deleting every recording and all of the application's own data on this computer.
+#include <chrono>
+
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
+#include "core/App/AppSync.hpp"
 #include "core/App/AudioImports.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/Capture/RecordingSession.hpp"
@@ -11,6 +14,14 @@
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {
+
+namespace {
+
+// How long deleting everything waits for the account's sync and sharing pass to end, which may
+// wait for the main thread on their way out; the files go after it either way.
+constexpr std::chrono::milliseconds accountWorkEndsWithin{2000};
+
+}  // namespace
 
 void AppModel::deleteEverythingOnThisComputer() {
   // Nothing may still write into the folders and files about to go: the recording ends first,
@@ -27,9 +38,12 @@ void AppModel::deleteEverythingOnThisComputer() {
   std::vector<Path> recordingsFolders;
   for (const auto& watched : scan.lookedIn) recordingsFolders.push_back(watched.url);
 
-  records_->close();
-  // The account's items go with every other secret: the account model forgets them first.
+  // Whatever else holds the record store lets go of it before it closes. The account ends here
+  // first: its sync and sharing pass stop, and its items go with every other secret below.
   if (account_ && account_->session()) account_->endLocally();
+  (void)sync_->waitForAccountWork(accountWorkEndsWithin);
+  sync_->finishDownloadsWork();
+  records_->close();
   (void)LocalDataDeletion::deleteEverything(environment_, folders, recordingsFolders);
   localDataDeleted.notify();
 }

@@ -2,10 +2,8 @@
 // it changes, and closed before everything on this computer is deleted.
 #include "core/App/AppRecords.hpp"
 
-#include <chrono>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <variant>
 
 #include "base/MainQueue.hpp"
@@ -158,13 +156,9 @@ void AppRecords::close() {
   // Nor may an event still on its way into it: the sink writes the next ones nowhere.
   if (const auto& events = host_.partEnvironment().eventSink) events->detach();
   if (recordStore_) recordStore_->waitForWrites();
-  // A thread that took the store a moment ago through one of the readers above (a count of holds,
-  // the settled folders) lets go of it when its call ends; the files go only once the connection
-  // has closed.
-  std::weak_ptr<RecordStore> closing = recordStore_;
+  // The model let every other holder go before (AppModel::deleteEverythingOnThisComputer): the
+  // connection closes here.
   recordStore_.reset();
-  for (int waited = 0; waited < 200 && !closing.expired(); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void AppRecords::closeMailbox() {

@@ -175,6 +175,7 @@ void AppSync::answerHeldDeletions(const HeldDeletionQuestion& question, bool kee
 }
 
 void AppSync::shutDownWork() {
+  if (downloadsWork_) downloadsWork_->shutdown();
   if (syncWork_) syncWork_->shutdown();
 }
 

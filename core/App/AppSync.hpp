@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,6 +94,9 @@ class AppSync {
   std::shared_ptr<DownloadedRecordings> downloadedRecordings() const;
   // Removes the least recently played copies, off the main thread, while the disk is short.
   void makeRoomForDownloads();
+  // Waits for the room-making queued so far: while it runs it holds the record store, which
+  // deleting everything is about to close. It never waits for the main thread.
+  void finishDownloadsWork();
   // The same for a running recording, called on its queue before it reads its own free space.
   std::function<void()> makeRoomWhileRecording() const;
   // At sign-out: every downloaded copy goes and its row reads as on the service.
@@ -122,6 +126,13 @@ class AppSync {
   // The standing shares of a record whose transcript became final, off the main thread.
   void sendStandingShares(const base::UUID& recordID);
 
+  // ---- deleting everything (AppSyncEnding.cpp)
+  // Once the account has ended here: waits, at most `bound`, for the ends of record sync,
+  // recording-file sync and the sharing pass, each of which holds the record store until it is
+  // done; true when they all ended. They end on their own queues, and a pass's signed-in call may
+  // step onto the main thread on its way out, so the main thread cannot wait for them unbounded.
+  bool waitForAccountWork(std::chrono::milliseconds bound);
+
   // ---- the model's end
   // At quit and as the model goes, once sync stopped: the queue where stopped engines end and
   // held deletions are carried out finishes what it holds.
@@ -137,6 +148,8 @@ class AppSync {
   void startRecordingSync(const SyncSetup& setup);
   void stopRecordingSync();
   void nudgeRecordingSync();
+  // Makes room among the downloaded copies when called, with the store taken only for the call.
+  std::function<void()> roomMaker() const;
 
   AppModel& model_;
   AppPartHost& host_;
@@ -145,6 +158,9 @@ class AppSync {
   std::shared_ptr<SyncEngine> syncEngine_;
   std::shared_ptr<DeletionLimiter> deletionLimiter_;
   std::unique_ptr<base::SerialQueue> syncWork_;
+  // Where the launch makes room among the downloaded copies: nothing on it waits for the main
+  // thread, so deleting everything can wait for it.
+  std::unique_ptr<base::SerialQueue> downloadsWork_;
   // The sharing pass and what it handed over; made with the account.
   std::shared_ptr<AppModelSharingHold> sharing_;
   std::int64_t peopleSharingCount_ = 0;

@@ -76,10 +76,12 @@ std::shared_ptr<DownloadedRecordings> AppSync::downloadedRecordings() const {
   return downloads;
 }
 
-std::function<void()> AppSync::makeRoomWhileRecording() const {
+std::function<void()> AppSync::makeRoomWhileRecording() const { return roomMaker(); }
+
+std::function<void()> AppSync::roomMaker() const {
   if (!model_.records().recordStore() || !host_.partEnvironment().files.disk) return [] {};
-  // The recording may outlive the model by its last beats: it must not keep the store open, so
-  // the folder's value is made anew on each call while the store is still there.
+  // Whoever keeps this (a recording's queue, a job waiting to run) must not keep the store open: the
+  // folder's value is made anew on each call while the store is still there.
   return
       [store = std::weak_ptr(model_.records().recordStore()),
        root = DownloadedRecordings::root(host_.partEnvironment().dataFolder), disk = host_.partEnvironment().files.disk,
@@ -94,10 +96,13 @@ std::function<void()> AppSync::makeRoomWhileRecording() const {
 }
 
 void AppSync::makeRoomForDownloads() {
-  auto downloads = downloadedRecordings();
-  if (!downloads || !host_.partEnvironment().files.disk) return;
-  if (!syncWork_) syncWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.sync-work");
-  syncWork_->async([downloads] { (void)downloads->makeRoom({}); });
+  if (!model_.records().recordStore() || !host_.partEnvironment().files.disk) return;
+  if (!downloadsWork_) downloadsWork_ = std::make_unique<base::SerialQueue>("app.tallowmere.downloads-room");
+  downloadsWork_->async(roomMaker());
+}
+
+void AppSync::finishDownloadsWork() {
+  if (downloadsWork_) downloadsWork_->sync([] {});
 }
 
 void AppSync::forgetDownloads() {

@@ -1,16 +1,22 @@
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
 #include "core/App/LocalDataDeletion.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
+#include "core/Capture/DiskSpace.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Environment/LoginItem.hpp"
 #include "core/Events/ProgramEvents.hpp"
+#include "core/Export/DownloadedRecordings.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Secrets/SecretAccount.hpp"
+#include "core/Store/Sync/StoreSync.hpp"
 
 namespace appmodeltest {
 namespace {
@@ -93,6 +99,61 @@ TEST_F(AppModelTest, AfterDeletingEverythingTheStoreIsClosedAndANewRecordingWrit
   std::stringstream kept;
   kept << std::ifstream(dataFolder() / "kept-log.jsonl").rdbuf();
   EXPECT_EQ(kept.str().find("storage.store_write_failed"), std::string::npos) << kept.str();
+}
+
+// A volume short of room for downloaded copies whose first answer waits until the test lets it
+// go: the launch's room-making holds the record store meanwhile, off the main thread.
+class HeldDisk final : public DiskSpace {
+ public:
+  std::optional<std::int64_t> freeBytes(const base::files::Path&) const override {
+    if (!asked_.exchange(true)) {
+      entering_.set_value();
+      released_.wait();
+    }
+    return DownloadedRecordings::minimumFreeBytes - 1;
+  }
+  std::shared_future<void> entered() const { return entered_; }
+  void release() { releasing_.set_value(); }
+
+ private:
+  mutable std::atomic<bool> asked_{false};
+  mutable std::promise<void> entering_;
+  std::shared_future<void> entered_ = entering_.get_future().share();
+  std::promise<void> releasing_;
+  std::shared_future<void> released_ = releasing_.get_future().share();
+};
+
+TEST_F(AppModelTest, DeletingEverythingWaitsForTheRoomMakingThatHoldsTheStore) {
+  auto env = environment();
+  auto disk = std::make_shared<HeldDisk>();
+  env.files.disk = disk;
+  events = env.events;
+  model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  acceptTerms();
+  RecordingFileRow copy;
+  copy.id = base::UUID::random();
+  copy.recordID = base::UUID::random();
+  copy.kind = SyncObjectKind::audio;
+  copy.fileName = "microphone.caf";
+  copy.source = RecordingFileSource::downloaded;
+  copy.state = RecordingFileState::downloaded;
+  copy.size = 5;
+  ASSERT_EQ(model->records().recordStore()->sync().putRecordingFile(copy, marlowgate::Timestamp{}),
+            RecordStore::Outcome::done);
+  model->lifecycle().appDidLaunch(false);
+  ASSERT_EQ(disk->entered().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the launch makes room among the copies";
+  std::weak_ptr<RecordStore> store = model->records().recordStore();
+
+  // Time for a deletion that does not wait for the room-making to come back while it still runs.
+  std::thread lettingGo([&disk] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    disk->release();
+  });
+  model->deleteEverythingOnThisComputer();
+  const bool closed = store.expired();
+  lettingGo.join();
+  EXPECT_TRUE(closed) << "the files went while the room-making still held the store open";
 }
 
 TEST_F(AppModelTest, ARecordingWhoseStartIsUnderWayDoesNotOutliveDeletingEverything) {

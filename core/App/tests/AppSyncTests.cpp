@@ -18,6 +18,7 @@
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Export/RecordingFetch.hpp"
+#include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
@@ -89,10 +90,11 @@ namespace {
 // Signed in on the service double, with sync left on by an earlier run.
 class AppModelRecordingSyncTest : public AppModelTest {
  protected:
-  void launchSignedIn() {
+  void launchSignedIn(const std::function<void(AppEnvironment&)>& adjust = {}) {
     settingsStore->setBoolean(true, "syncOn");
     auto env = environment();
     env.account.service = fake;
+    if (adjust) adjust(env);
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     auto& account = model->account();
     std::optional<tallowmere::AccountOutcome> outcome;
@@ -146,6 +148,52 @@ TEST_F(AppModelRecordingSyncTest, TheQuitEndsSyncWhileAPassWaitsForTheMainThread
   model->lifecycle().appWillTerminate();  // hangs here if the engine's end waits for the pass
   EXPECT_FALSE(probeOf(model->sync()).syncEngine());
   EXPECT_FALSE(passed.get()) << "the pass's call answers as if the service were out of reach";
+  main.drain();
+}
+
+// Notes, as each recording folder goes, whether the record store was still open then.
+class StoreWatchingTrash final : public tallowmere::Trash {
+ public:
+  explicit StoreWatchingTrash(std::shared_ptr<Trash> into) : into_(std::move(into)) {}
+  base::files::FileResult<void> trash(const std::filesystem::path& item) override {
+    openWhenTrashed.push_back(!store.expired());
+    return into_->trash(item);
+  }
+  std::weak_ptr<RecordStore> store;
+  std::vector<bool> openWhenTrashed;
+
+ private:
+  std::shared_ptr<Trash> into_;
+};
+
+// Deleting everything ends the account first: its engines and its sharing pass, which hold the
+// record store, stop and let go of it before it closes and the files go.
+TEST_F(AppModelRecordingSyncTest, DeletingEverythingWhileSignedInWithSyncOnClosesTheStoreBeforeTheFilesGo) {
+  auto watching = std::make_shared<StoreWatchingTrash>(trash);
+  // Made but run only when told: no pass is in the middle of a call when the deletion comes.
+  launchSignedIn([&](AppEnvironment& env) {
+    env.account.syncRunsOnItsOwn = false;
+    env.files.trash = watching;
+  });
+  model->sync().startSync();
+  ASSERT_TRUE(probeOf(model->sync()).syncEngine());
+  ASSERT_TRUE(model->sync().sharesPass());
+  tallowmere::RecordingDetails details;
+  details.id = base::UUID::random();
+  details.startedAt = marlowgate::Timestamp::inLocalZone(clock->now());
+  details.createdAt = details.updatedAt = details.startedAt;
+  details.state = tallowmere::RecordingDetails::State::finished;
+  details.endReason = tallowmere::RecordingDetails::EndReason::finished;
+  const auto folder = dataFolder() / "Recordings" / "2026-03-05 100000";
+  fs::create_directories(folder);
+  ASSERT_TRUE(tallowmere::DetailsStore::write(details, folder, model->environment().identifiers.userID));
+  watching->store = model->records().recordStore();
+
+  model->deleteEverythingOnThisComputer();
+  EXPECT_EQ(watching->openWhenTrashed, std::vector<bool>{false})
+      << "sync or the sharing pass kept the store open while the recordings went";
+  EXPECT_FALSE(probeOf(model->sync()).syncEngine());
+  EXPECT_FALSE(model->sync().sharesPass());
   main.drain();
 }
 
