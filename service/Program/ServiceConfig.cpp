@@ -179,7 +179,10 @@ std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, 
 }  // namespace
 
 std::string ServiceConfig::clientAddress() const {
-  return address.value_or("https://" + host + ":" + std::to_string(port) + "/");
+  if (address) return *address;
+  // An IPv6 literal goes in brackets: bare, its colons would read as the start of the port.
+  const bool bareIPv6 = host.find(':') != std::string::npos && !host.starts_with('[');
+  return "https://" + (bareIPv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
 }
 
 std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& text) {

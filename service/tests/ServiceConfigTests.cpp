@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "base/HttpsAddress.hpp"
 #include "service/Program/PrivateFile.hpp"
 #include "service/Program/ServiceConfig.hpp"
 #include "service/tests/RawHttps.hpp"
@@ -91,6 +92,29 @@ TEST(ServiceConfigTest, TheAddressForClientsIsAnHttpsAddressEndingInASlash) {
     } else {
       EXPECT_NE(config.error().find("address must"), std::string::npos) << config.error();
     }
+  }
+}
+
+// Without an address of its own the clients are given the host and port, which must pass the same
+// rule: an IPv6 literal only in brackets.
+TEST(ServiceConfigTest, TheAddressMadeFromTheHostIsOneClientsTake) {
+  struct Case {
+    const char* host;
+    const char* address;
+  } cases[] = {
+      {"127.0.0.1", "https://127.0.0.1:8443/"},
+      {"0.0.0.0", "https://0.0.0.0:8443/"},
+      {"service.example", "https://service.example:8443/"},
+      {"::1", "https://[::1]:8443/"},
+      {"fd00::5", "https://[fd00::5]:8443/"},
+      {"::ffff:10.0.0.2", "https://[::ffff:10.0.0.2]:8443/"},
+      {"[fd00::5]", "https://[fd00::5]:8443/"},
+  };
+  for (const auto& c : cases) {
+    auto config = readServiceConfig(std::string(R"({"host": ")") + c.host + R"(", "port": 8443})");
+    ASSERT_TRUE(config) << c.host << ": " << config.error();
+    EXPECT_EQ(config->clientAddress(), c.address) << c.host;
+    EXPECT_TRUE(base::isHttpsAddress(config->clientAddress())) << config->clientAddress();
   }
 }
 
