@@ -9,6 +9,7 @@
 #include "base/MainQueue.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/LogStoreLines.hpp"
+#include "core/App/StoreReadGate.hpp"
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TallowmereEvent.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
@@ -28,6 +29,7 @@ namespace tallowmere {
 AppRecords::AppRecords(AppModel& model, AppPartHost& host)
     : model_(model),
       host_(host),
+      readGate_(std::make_shared<StoreReadGate>()),
       fileWriter_(std::make_shared<base::SerialQueue>("app.tallowmere.transcript-writer")),
       reconciling_(std::make_unique<base::SerialQueue>("app.tallowmere.reconcile")) {}
 
@@ -112,17 +114,27 @@ void AppRecords::attach() {
   // the reconciler (and with it the record store) alive for that one call.
   fileApplier_ =
       std::make_shared<RecordFileApplier>(recordStore_, *host_.ownWrites(), host_.clock(), *host_.transcripts());
+  // Both readers run on the thread of whoever scans (the scanner, a diagnostics save) and take the
+  // store for their call: through the gate, which closing shuts once the call under way is done.
   std::weak_ptr<Reconciler> reconciler = reconciler_;
-  host_.recordingStore()->setHoldCount([reconciler]() -> std::int64_t {
-    auto held = reconciler.lock();
-    return held ? held->holdCount() : 0;
+  host_.recordingStore()->setHoldCount([reconciler, gate = readGate_]() -> std::int64_t {
+    return gate
+        ->through([&] {
+          auto held = reconciler.lock();
+          return held ? held->holdCount() : 0;
+        })
+        .value_or(0);
   });
   // A scan reads the transcript documents only of folders written since the store was filled
   // from them. Settings copies share one store, which is safe to read from the scan's thread.
-  host_.recordingStore()->setKnownFolders([weakStore, settings = environment.settings] {
-    auto held = weakStore.lock();
-    return held ? held->folders().settledFolderStamps(settings.library().markdownCopyOn())
-                : std::map<base::UUID, std::string>{};
+  host_.recordingStore()->setKnownFolders([weakStore, settings = environment.settings, gate = readGate_] {
+    return gate
+        ->through([&] {
+          auto held = weakStore.lock();
+          return held ? held->folders().settledFolderStamps(settings.library().markdownCopyOn())
+                      : std::map<base::UUID, std::string>{};
+        })
+        .value_or(std::map<base::UUID, std::string>{});
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {
@@ -146,6 +158,8 @@ void AppRecords::close() {
   fileWriter_->sync([] {});
   model_.scanner().waitUntilIdle();
   reconciling_->sync([] {});
+  // A scan that took a reader before it was cleared may still call it: the gate waits for that call.
+  readGate_->close();
   host_.recordingStore()->setHoldCount({});
   host_.recordingStore()->setKnownFolders({});
   reconciler_.reset();

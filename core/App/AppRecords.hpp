@@ -37,6 +37,7 @@ class Reconciler;
 class RecordFileApplier;
 struct RecordFileChange;
 class RecordStore;
+class StoreReadGate;
 class TranscriptStore;
 
 // The records of this computer: the record store (opened when the model is made, closed before
@@ -186,6 +187,8 @@ class AppRecords {
   std::shared_ptr<Reconciler> reconciler_;
   std::shared_ptr<RecordFileApplier> fileApplier_;
   std::unique_ptr<FolderWatch> folderWatch_;
+  // What the readers set on the recording store go through (attach, close).
+  std::shared_ptr<StoreReadGate> readGate_;
 
   std::shared_ptr<ScanMailbox> scans_ = std::make_shared<ScanMailbox>();
   // A scan of the launch asked for and not yet applied.
