@@ -19,7 +19,7 @@ namespace {
 
 // How long deleting everything waits for the account's sync and sharing pass to end, which may
 // wait for the main thread on their way out; the files go after it either way.
-constexpr std::chrono::milliseconds accountWorkEndsWithin{2000};
+constexpr std::chrono::milliseconds appModelDeletionAccountWorkBound{2000};
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void AppModel::deleteEverythingOnThisComputer() {
   // Whatever else holds the record store lets go of it before it closes. The account ends here
   // first: its sync and sharing pass stop, and its items go with every other secret below.
   if (account_ && account_->session()) account_->endLocally();
-  (void)sync_->waitForAccountWork(accountWorkEndsWithin);
+  (void)sync_->waitForAccountWork(appModelDeletionAccountWorkBound);
   sync_->finishDownloadsWork();
   records_->close();
   (void)LocalDataDeletion::deleteEverything(environment_, folders, recordingsFolders);
