@@ -78,7 +78,9 @@ void ServiceClockWatch::answered(Moment sent, Moment came, std::optional<std::st
   if (*service < earliest) offset = clockWatchSeconds(earliest - *service);
   if (*service > latest) offset = -clockWatchSeconds(*service - latest);
   std::lock_guard held(mutex_);
+  if (offsetSent_ && sent < *offsetSent_) return;
   offset_ = offset;
+  offsetSent_ = sent;
 }
 
 std::optional<double> ServiceClockWatch::offsetSeconds() const {

@@ -24,8 +24,9 @@ class ServiceClockWatch {
   // One answer: `sent` and `came` on this computer's clock, its "Date" header if it had one. An
   // answer without a readable date changes nothing.
   void answered(Moment sent, Moment came, std::optional<std::string_view> date);
-  // Seconds this computer's clock is ahead of the service's (below 0: behind), as the last answer
-  // with a date told; 0 when the service's moment lay between sending and answering, none before.
+  // Seconds this computer's clock is ahead of the service's (below 0: behind), as the answer with a
+  // date to the request sent last told (an answer that comes late to an earlier request is older
+  // news); 0 when the service's moment lay between sending and answering, none before.
   std::optional<double> offsetSeconds() const;
 
   // An HTTP date in its one current form, "Sun, 06 Nov 1994 08:49:37 GMT"; none for any other
@@ -38,6 +39,7 @@ class ServiceClockWatch {
   std::function<Moment()> now_;
   mutable std::mutex mutex_;
   std::optional<double> offset_;
+  std::optional<Moment> offsetSent_;  // when the request that told `offset_` went
 };
 
 }  // namespace tallowmere

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 #include "base/Digest.hpp"
 #include "base/Hex.hpp"
@@ -20,7 +21,7 @@ std::vector<DoubleReport> DoubleReportDesk::heldReports() const {
   std::lock_guard held(gate_.lock());
   std::vector<DoubleReport> out;
   for (const auto& [id, report] : host_.reportTables().reportsByID) out.push_back(report);
-  std::ranges::stable_sort(out, std::greater<>(), &DoubleReport::createdAt);
+  std::ranges::sort(out, std::greater<>(), [](const DoubleReport& r) { return std::pair{r.createdAt, r.number}; });
   return out;
 }
 

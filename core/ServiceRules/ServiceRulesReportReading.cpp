@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/ReportsWire.hpp"
@@ -98,7 +99,9 @@ ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessTok
       if (report.isChanged()) ++list.unseen;
       if (!before || report.createdAt < *before) own.push_back(&report);
     }
-    std::ranges::stable_sort(own, std::greater<>(), [](const DoubleReport* r) { return r->createdAt; });
+    // Newest first; two made at the same moment by their numbers, the later first, so that the list
+    // comes in one order every time (the reports are held by their random ids).
+    std::ranges::sort(own, std::greater<>(), [](const DoubleReport* r) { return std::pair{r->createdAt, r->number}; });
     if (std::ssize(own) > ServiceRules::reportsPerPage) own.resize(ServiceRules::reportsPerPage);
     for (const auto* report : own) list.reports.push_back(host_.summary(*report));
     return list;
@@ -196,7 +199,9 @@ ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const s
     std::vector<const DoubleReport*> changed;
     for (const auto& [id, report] : host_.reportTables().reportsByID)
       if (report.accountID == *reader && report.isChanged()) changed.push_back(&report);
-    std::ranges::stable_sort(changed, std::greater<>(), [](const DoubleReport* r) { return *r->changedAt; });
+    std::ranges::sort(changed, std::greater<>(), [](const DoubleReport* r) {
+      return std::pair{*r->changedAt, r->number};
+    });
     std::vector<UnseenReport> out;
     for (const auto* report : changed)
       out.push_back({report->id, SupportID::text(report->number), report->change.value_or(ReportChange::status),

@@ -155,7 +155,7 @@ TEST_F(AccountOwnServiceTest, ChoosingOnesOwnSignsOutOfTheBuiltInServiceAndGoing
   ASSERT_NO_FATAL_FAILURE(typeAddress(ownFront->address()));
   ASSERT_TRUE(settleUntil([&] { return stepIs(tallowmere::OwnServiceChoice::Ready{}); }));
   EXPECT_TRUE(inTab<QWidget>("account.service.signsOut")->isVisibleTo(window.get()));
-  screenshot("settings-account-own-service-signed-in-before");
+  screenshotOfSignedInTab("settings-account-own-service-signed-in-before");
   const auto signOuts = [&] {
     return std::ranges::count_if(fake->requests(), [](const auto& r) { return r.path == "/v1/sessions/current"; });
   };

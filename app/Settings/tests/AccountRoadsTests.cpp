@@ -75,7 +75,7 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   EXPECT_EQ(window->account().findChild<QLabel*>("account.service.inUse")->text().toStdString(),
             words(tallowmere::L10n::accountServiceOnThisComputer))
       << "the double this computer talks to, never a build without a service";
-  screenshot("settings-account-signed-in");
+  screenshotOfSignedInTab("settings-account-signed-in");
 
   pressInTab("account.signOut");
   ASSERT_TRUE(settleUntil([&] { return !account().state().signedIn; }));

@@ -497,7 +497,10 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputersClockIsOffFromTheS
   EXPECT_EQ(card->clockLine().text().toStdString(),
             "This computer’s clock is 2 hours behind the service’s. When a record is changed here and on another "
             "computer at once, the later clock wins: set this computer’s date and time right.");
-  screenshot("settings-account-clock-behind");
+  // The picture once the first look has ended, as a person sees the card after a moment.
+  ASSERT_TRUE(settleUntil(
+      [&] { return std::holds_alternative<tallowmere::SyncStatus::UpToDate>(account().sync().syncStatus().value); }));
+  screenshotOfSignedInTab("settings-account-clock-behind");
 
   fake->changeKnobs([&](tallowmere::DoubleKnobs& knobs) { knobs.dateOffsetSeconds = systemAhead; });
   card->syncNow().click();

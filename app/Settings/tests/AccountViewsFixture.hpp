@@ -13,6 +13,7 @@
 #include "app/Settings/Account/AccountTab.hpp"
 #include "app/Settings/tests/SettingsFixture.hpp"
 #include "app/Settings/tests/SettingsViewParts.hpp"
+#include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AccountSheets.hpp"
@@ -175,6 +176,14 @@ class AccountViewsTest : public SettingsWindowTest {
     account().recoveryKey().confirmRecoveryKeyKept();
     sheets().show(std::nullopt);
     settle();
+  }
+
+  // A signed-in tab asks the service for the account's computers as it opens and lists them a
+  // moment later: its picture waits for the list, so that it is the same from run to run.
+  void screenshotOfSignedInTab(const std::string& name) {
+    ASSERT_TRUE(settleUntil([&] { return account().approval().devices().has_value(); }))
+        << "the account's computers listed";
+    screenshot(name);
   }
 
   void screenshotOfSheet(const std::string& name) {

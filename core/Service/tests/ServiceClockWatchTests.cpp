@@ -79,5 +79,29 @@ TEST(ServiceClockWatch, CountsOnlyWhatLiesBeyondTheRequestAndTheDatesLostSecond)
   EXPECT_EQ(watch.offsetSeconds(), std::nullopt) << "an answer without a readable date tells nothing";
 }
 
+// Answers come back in any order: the one to the request sent last tells how the clocks stand now,
+// even when an answer to an earlier one (its date from before the clock was set) comes after it.
+TEST(ServiceClockWatch, TheRequestSentLastTellsHowTheClocksStand) {
+  struct Case {
+    const char* name;
+    std::int64_t sentFirst, cameFirst, serviceFirst;  // the first answer to come: sent, came, its date
+    std::int64_t sentNext, cameNext, serviceNext;     // the next to come
+    double offset;
+  };
+  const Case cases[] = {
+      {"an earlier request's answer comes late", 2000, 2004, 2002 + 7200, 1000, 2005, 1002, -7197},
+      {"a later request's answer comes next", 1000, 1004, 1002, 2000, 2004, 2002 + 7200, -7197},
+      {"two sent at one moment: the last to come", 1000, 1004, 1002 + 7200, 1000, 1005, 1003, 0},
+  };
+  for (const auto& c : cases) {
+    ServiceClockWatch watch([] { return clockWatchAt(0); });
+    watch.answered(clockWatchAt(c.sentFirst), clockWatchAt(c.cameFirst),
+                   ServiceClockWatch::httpDate(clockWatchAt(c.serviceFirst)));
+    watch.answered(clockWatchAt(c.sentNext), clockWatchAt(c.cameNext),
+                   ServiceClockWatch::httpDate(clockWatchAt(c.serviceNext)));
+    EXPECT_EQ(watch.offsetSeconds(), c.offset) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere

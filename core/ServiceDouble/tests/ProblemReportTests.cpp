@@ -59,6 +59,32 @@ TEST_F(ProblemReportTest, ReportsAreNumberedAndARepeatAnswersTheFirst) {
   EXPECT_EQ(service->requests().back().path, "/v1/reports");
 }
 
+// Reports are held by their random ids: those made, or answered, at one moment come in the order
+// of their numbers, the latest first, in every list and every time.
+TEST_F(ProblemReportTest, ReportsOfOneMomentAreListedLatestNumberFirst) {
+  std::vector<base::UUID> seeded;
+  for (int i = 0; i < 8; ++i)
+    seeded.push_back(
+        *service->reports().seedReport(ada.email, "seeded", ReportStatus::received, std::nullopt, false, {}));
+  for (const auto& id : seeded) service->reports().replyToReport(id, "Looking at it.");
+  const std::vector<std::string> latestFirst{"TM-1008", "TM-1007", "TM-1006", "TM-1005",
+                                             "TM-1004", "TM-1003", "TM-1002", "TM-1001"};
+
+  const auto list = service->reports().reports(ada.token, std::nullopt);
+  ASSERT_TRUE(list);
+  std::vector<std::string> listed;
+  for (const auto& summary : list->reports) listed.push_back(summary.supportID);
+  EXPECT_EQ(listed, latestFirst) << "the person's list";
+  const auto changed = service->reports().unseenReports(ada.token);
+  ASSERT_TRUE(changed);
+  std::vector<std::string> unseen;
+  for (const auto& report : *changed) unseen.push_back(report.supportID);
+  EXPECT_EQ(unseen, latestFirst) << "the replies not yet seen";
+  std::vector<std::string> held;
+  for (const auto& report : service->reports().heldReports()) held.push_back("TM-" + std::to_string(report.number));
+  EXPECT_EQ(held, latestFirst) << "the staff's list";
+}
+
 TEST_F(ProblemReportTest, DeclaredAttachmentsMustFitTheirKind) {
   using K = ReportAttachmentKind;
   auto sized = [](K kind, std::string type, std::int64_t bytes) {
