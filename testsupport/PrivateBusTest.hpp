@@ -7,12 +7,12 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QString>
-#include <QThread>
 #include <QVariant>
 #include <atomic>
 #include <functional>
 #include <memory>
 
+#include "testsupport/EventLoopThread.hpp"
 #include "testsupport/PrivateBusDaemon.hpp"
 
 namespace testsupport {
@@ -38,18 +38,16 @@ class PrivateSessionBus {
 
 // Serves one stand-in object under a well-known name, on a connection and event loop of its own as
 // another program on the bus would, so that the blocking calls of the code under test are answered.
+// It serves from its construction until it goes.
 template <typename StandIn>
-class StandInServiceThread : public QThread {
+class StandInServiceThread {
  public:
   StandInServiceThread(QString address, QString objectPath, QString serviceName)
       : address_(std::move(address)),
         objectPath_(std::move(objectPath)),
         serviceName_(std::move(serviceName)),
-        connectionName_("stand-in " + serviceName_) {}
-  ~StandInServiceThread() override {
-    quit();
-    wait();
-  }
+        connectionName_("stand-in " + serviceName_),
+        thread_([this](const EventLoopThread::RunLoop& runLoop) { serve(runLoop); }) {}
 
   // The stand-in while the thread serves it; guard what it notes with its own lock.
   StandIn* standIn() const { return standIn_.load(); }
@@ -62,27 +60,27 @@ class StandInServiceThread : public QThread {
     QDBusConnection(connectionName_).send(message);
   }
 
- protected:
-  void run() override {
+ private:
+  void serve(const EventLoopThread::RunLoop& runLoop) {
     auto bus = QDBusConnection::connectToBus(address_, connectionName_);
     StandIn stand;
     standIn_ = &stand;
     bus.registerObject(objectPath_, &stand, QDBusConnection::ExportScriptableSlots);
     ready_ = bus.registerService(serviceName_);
-    exec();
+    runLoop();
     bus.unregisterService(serviceName_);
     standIn_ = nullptr;
     // A later test's stand-in must get a connection of its own, to its own bus.
     QDBusConnection::disconnectFromBus(connectionName_);
   }
 
- private:
   QString address_;
   QString objectPath_;
   QString serviceName_;
   QString connectionName_;
   std::atomic<StandIn*> standIn_{nullptr};
   std::atomic<bool> ready_{false};
+  EventLoopThread thread_;  // last: serves once the rest is set, and is joined first
 };
 
 // Spins the test thread's event loop until `done` holds or 30 s have passed; answers `done()`.
@@ -109,7 +107,6 @@ class PrivateBusTest : public testing::Test {
   // Starts serving the stand-in and waits until the bus knows its name.
   void startStandIn(const QString& objectPath, const QString& serviceName) {
     service_ = std::make_unique<StandInServiceThread<StandIn>>(address_, objectPath, serviceName);
-    service_->start();
     ASSERT_TRUE(runEventsUntil([&] { return service_->ready(); }));
   }
   StandIn& standIn() { return *service_->standIn(); }

@@ -76,6 +76,7 @@ TEST(SystemMachine, ReadsThisMachine) {
 #include <cstdlib>
 #include <memory>
 
+#include "testsupport/EventLoopThread.hpp"
 #include "testsupport/PrivateBusDaemon.hpp"
 
 namespace {
@@ -96,28 +97,31 @@ class FakeHostnamed : public QObject {
 
 // Serves it on a thread of its own, so that the machine's blocking call from the test's thread is
 // answered.
-class HostnamedThread : public QThread {
+class HostnamedThread {
  public:
-  HostnamedThread(QString address, QString pretty) : address_(std::move(address)), pretty_(std::move(pretty)) {}
+  HostnamedThread(QString address, QString pretty)
+      : address_(std::move(address)),
+        pretty_(std::move(pretty)),
+        thread_([this](const testsupport::EventLoopThread::RunLoop& runLoop) { serve(runLoop); }) {}
   std::atomic<bool> ready{false};
 
- protected:
-  void run() override {
+ private:
+  void serve(const testsupport::EventLoopThread::RunLoop& runLoop) {
     const QString name = "fake-hostnamed";
     {
       auto bus = QDBusConnection::connectToBus(address_, name);
       FakeHostnamed hostnamed(pretty_);
       bus.registerObject("/org/freedesktop/hostname1", &hostnamed, QDBusConnection::ExportScriptableProperties);
       ready = bus.registerService("org.freedesktop.hostname1");
-      exec();
+      runLoop();
       bus.unregisterService("org.freedesktop.hostname1");
     }
     QDBusConnection::disconnectFromBus(name);
   }
 
- private:
   QString address_;
   QString pretty_;
+  testsupport::EventLoopThread thread_;  // last: serves once the rest is set, and is joined first
 };
 
 // The pretty name is what hostnamed answers on the bus; a bus without it gives none, and the host
@@ -139,12 +143,9 @@ TEST(SystemMachine, ThePrettyNameIsHostnamedsAndTheHostNameTheKernels) {
     EXPECT_EQ(machine.hostName(), kernels);
 
     HostnamedThread hostnamed(QString::fromStdString(bus), "Ada’s Study Desktop");
-    hostnamed.start();
     for (int i = 0; i < 3000 && !hostnamed.ready; ++i) QThread::msleep(10);
     ASSERT_TRUE(hostnamed.ready);
     EXPECT_EQ(machine.prettyHostName(), "Ada’s Study Desktop");
-    hostnamed.quit();
-    hostnamed.wait();
   }
 }
 

@@ -172,6 +172,9 @@ class PlacementRecorder {
     if (input_ >= 0) ::close(input_);
   }
 
+  // Whether its process was started at all (not, for one, when this test's program file has been
+  // replaced since it started).
+  bool started() const { return pid_ > 0; }
   // Whether the recorder runs and has its stream; false once it ended without.
   bool ready() {
     testsupport::eventually([&] { return exists(".ready") || ::waitpid(pid_, nullptr, WNOHANG) != 0; });
@@ -323,6 +326,7 @@ TEST(RecorderPlacementTest, AStopLongerThanTheServerKeepsLeavesZerosWhereAudioWa
 
   const auto trackPath = folder / "system.caf";
   PlacementRecorder recorder(trackPath);
+  ASSERT_TRUE(recorder.started());
   ASSERT_TRUE(recorder.ready()) << recorder.log();
   const double kept = recorder.read(".ready");
   ASSERT_LT(kept, placementStopSeconds / 2) << "the server keeps the whole stop";

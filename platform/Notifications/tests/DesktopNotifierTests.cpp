@@ -88,10 +88,7 @@ TEST_F(DesktopNotifications, PostedEscapedAndAClickComesBackOnTheMainQueue) {
   }
 
   emitServerSignal("ActionInvoked", {41u, QString("default")});
-  for (int i = 0; i < 200 && main_.pendingCount() == 0; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
+  ASSERT_TRUE(runUntil([&] { return main_.pendingCount() > 0; })) << "the click reaches the main queue";
   EXPECT_TRUE(clicks.empty()) << "handlers run on the main queue only";
   main_.drain();
   ASSERT_EQ(clicks.size(), 1u);
