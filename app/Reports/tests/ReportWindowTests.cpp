@@ -137,6 +137,10 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   EXPECT_EQ(shown<QLabel>("report.pictureLine")->text().toStdString(), "“notes.txt” is not a picture.")
       << "the text file is refused by name, last";
   EXPECT_TRUE(submit->isEnabled());
+  // The picture's thumbnail is made on a worker and drawn a moment after the picture is listed.
+  const auto pictureID = controller->model()->draft().images[0].id;
+  ASSERT_TRUE(settleUntil([&] { return controller->view()->pictures().thumbnails().picture(pictureID) != nullptr; }));
+  settle();
   picture(window(), "report-form");
 
   const auto reportID = base::UUID::random();
