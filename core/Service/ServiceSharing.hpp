@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -15,6 +16,7 @@
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/SharingState.hpp"
 #include "core/Service/SyncObjects.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -39,6 +41,11 @@ struct SharingAgreement {
     std::optional<base::Bytes> ackProof;
     std::optional<base::Bytes> ackAgreeProof;
     bool operator==(const Side&) const = default;
+
+    static constexpr std::tuple wireFields{
+        Wire::wireField("askProof", &Side::askProof),     Wire::wireField("askedAt", &Side::askedAtText),
+        Wire::wireField("agreeProof", &Side::agreeProof), Wire::wireField("agreeAskId", &Side::agreeAskID),
+        Wire::wireField("ackProof", &Side::ackProof),     Wire::wireField("ackAgreeProof", &Side::ackAgreeProof)};
   };
 
   base::UUID id;
@@ -65,6 +72,24 @@ struct SharingAgreement {
   bool askPutAway = false;
 
   bool operator==(const SharingAgreement&) const = default;
+
+  // What the service says of it; `stopSeal` travels as two members beside these ("stopSeal",
+  // "stopSealedAt"), and only together.
+  static constexpr std::tuple wireFields{Wire::wireField("id", &SharingAgreement::id),
+                                         Wire::wireField("accountId", &SharingAgreement::accountID, Wire::mustConvert),
+                                         Wire::wireField("state", &SharingAgreement::state),
+                                         Wire::wireField("askedBy", &SharingAgreement::askedBy),
+                                         Wire::wireField("pausedBy", &SharingAgreement::pausedBy),
+                                         Wire::wireField("stoppedBy", &SharingAgreement::stoppedBy),
+                                         Wire::wireField("sharedDeleted", &SharingAgreement::sharedDeleted),
+                                         Wire::wireField("sent", &SharingAgreement::sent),
+                                         Wire::wireField("received", &SharingAgreement::received),
+                                         Wire::wireField("askedAt", &SharingAgreement::askedAt),
+                                         Wire::wireField("agreedAt", &SharingAgreement::agreedAt),
+                                         Wire::wireField("pausedAt", &SharingAgreement::pausedAt),
+                                         Wire::wireField("stoppedAt", &SharingAgreement::stoppedAt),
+                                         Wire::wireField("mine", &SharingAgreement::mine, Wire::mayBeAbsent),
+                                         Wire::wireField("theirs", &SharingAgreement::theirs, Wire::mayBeAbsent)};
 };
 
 // A change asked of one agreement; `path` names the last segment of its address.

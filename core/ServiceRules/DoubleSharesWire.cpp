@@ -2,6 +2,7 @@
 
 #include "base/EnumText.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/DoubleWireReading.hpp"
 
@@ -121,32 +122,7 @@ std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base:
 }
 
 JSONObject agreementAnswer(const SharingAgreement& agreement) {
-  auto actor = [](const std::optional<SharingAgreement::Actor>& who) -> std::optional<std::string> {
-    if (!who) return std::nullopt;
-    return std::string(base::toText(*who));
-  };
-  auto side = [](const SharingAgreement::Side& words) {
-    JSONObject out;
-    Wire::putOptional(out, "askProof", words.askProof);
-    Wire::putOptional(out, "askedAt", words.askedAtText);
-    Wire::putOptional(out, "agreeProof", words.agreeProof);
-    Wire::putOptional(out, "agreeAskId", words.agreeAskID);
-    Wire::putOptional(out, "ackProof", words.ackProof);
-    Wire::putOptional(out, "ackAgreeProof", words.ackAgreeProof);
-    return out;
-  };
-  JSONObject out{{"id", Wire::idText(agreement.id)},         {"state", std::string(base::toText(agreement.state))},
-                 {"sharedDeleted", agreement.sharedDeleted}, {"sent", agreement.sent},
-                 {"received", agreement.received},           {"mine", side(agreement.mine)},
-                 {"theirs", side(agreement.theirs)}};
-  Wire::putOptional(out, "accountId", agreement.accountID);
-  Wire::putOptional(out, "askedBy", actor(agreement.askedBy));
-  Wire::putOptional(out, "pausedBy", actor(agreement.pausedBy));
-  Wire::putOptional(out, "stoppedBy", actor(agreement.stoppedBy));
-  Wire::putOptional(out, "askedAt", agreement.askedAt);
-  Wire::putOptional(out, "agreedAt", agreement.agreedAt);
-  Wire::putOptional(out, "pausedAt", agreement.pausedAt);
-  Wire::putOptional(out, "stoppedAt", agreement.stoppedAt);
+  auto out = Wire::fieldsObject(agreement);
   if (agreement.stopSeal) {
     out.emplace("stopSeal", Wire::base64url(agreement.stopSeal->seal));
     out.emplace("stopSealedAt", agreement.stopSeal->sealedAt);

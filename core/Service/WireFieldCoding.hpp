@@ -1,0 +1,173 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "base/EnumText.hpp"
+#include "base/HttpsAddress.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireFields.hpp"
+#include "core/Service/WireReader.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+// Writes and reads a record by its `wireFields` (WireFields.hpp): the writer through `put` and
+// `putOptional`, the reader through a `Wire::Reader`, so every rule of the wire holds for listed
+// members as for the rest (a missing, null or mistyped required member and a mistyped optional one
+// fail the body; moments beyond the clock's range do not convert).
+namespace tallowmere::Wire {
+
+template <typename Record>
+concept ListsWireFields = requires {
+  Record::wireFields;
+};
+
+// What a present value that does not convert means.
+enum class Unconverted {
+  // In an answer: the record does not read when the value is required (or `mustConvert`); an
+  // optional one is absent. The caller decides what an unread record costs.
+  leavesRecordUnread,
+  // In a request: any one fails the body.
+  failsBody,
+};
+
+namespace fieldCoding {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename Value>
+std::optional<Value> converted(const std::string& text) {
+  if constexpr (std::is_same_v<Value, base::UUID>)
+    return id(text);
+  else if constexpr (std::is_same_v<Value, Moment>)
+    return moment(text);
+  else if constexpr (std::is_same_v<Value, base::Bytes>)
+    return bytes(text);
+  else if constexpr (base::HasEnumTexts<Value>)
+    return base::fromText<Value>(text);
+  else
+    return text;
+}
+
+template <typename Value>
+void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value);
+
+}  // namespace fieldCoding
+
+// Every listed member of `record` into `out`; absent optionals are left out.
+template <ListsWireFields Record>
+void putFields(marlowgate::JSONObject& out, const Record& record) {
+  std::apply([&](const auto&... field) { (fieldCoding::putField(out, field.key, record.*field.member), ...); },
+             Record::wireFields);
+}
+
+template <ListsWireFields Record>
+marlowgate::JSONObject fieldsObject(const Record& record) {
+  marlowgate::JSONObject out;
+  putFields(out, record);
+  return out;
+}
+
+template <ListsWireFields Record>
+bool readFields(Reader& in, Record& record, Unconverted unconverted);
+
+namespace fieldCoding {
+
+template <typename Value>
+void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value) {
+  if constexpr (IsOptional<Value>::value) {
+    if (value) putField(out, key, *value);
+  } else if constexpr (ListsWireFields<Value>) {
+    out.emplace(key, fieldsObject(value));
+  } else {
+    put(out, key, value);
+  }
+}
+
+// A required member; false when it is there but does not convert.
+template <typename Value, typename Rule>
+bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
+  if constexpr (ListsWireFields<Value>) {
+    const auto* object = std::is_same_v<Rule, MayBeAbsent> ? in.optionalObject(key) : in.object(key);
+    if (!object) return true;  // absent: the defaults, or `in` has failed
+    Reader inner(*object);
+    const bool read = readFields(inner, value, unconverted);
+    if (inner.failed()) in.fail();
+    return read;
+  } else if constexpr (std::is_same_v<Value, bool>) {
+    value = in.flag(key);
+    return true;
+  } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+    value = in.integer(key);
+    return true;
+  } else {
+    auto read = converted<Value>(in.text(key));
+    if constexpr (requires { rule.value; }) read = read.value_or(rule.value);
+    if (!read) return false;
+    value = std::move(*read);
+    return true;
+  }
+}
+
+// An optional member: absent or null is none; false when it is there but does not convert and
+// that matters.
+template <typename Value, typename Rule>
+bool readOptional(Reader& in, std::string_view key, std::optional<Value>& value, const Rule&, Unconverted unconverted) {
+  if constexpr (std::is_same_v<Value, bool>) {
+    value = in.optionalFlag(key);
+    return true;
+  } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+    value = in.optionalInteger(key);
+    return true;
+  } else {
+    auto text = in.optionalText(key);
+    if constexpr (std::is_same_v<Rule, StorageAddress>)
+      if (text && !base::isHttpsAddress(*text)) text.reset();
+    value = text ? converted<Value>(*text) : std::nullopt;
+    return value || !text || (unconverted == Unconverted::leavesRecordUnread && !std::is_same_v<Rule, MustConvert>);
+  }
+}
+
+template <typename Value, typename Rule>
+bool readField(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
+  if constexpr (IsOptional<Value>::value)
+    return readOptional(in, key, value, rule, unconverted);
+  else
+    return readValue(in, key, value, rule, unconverted);
+}
+
+}  // namespace fieldCoding
+
+// Every listed member of `record` from `in`. Members of another JSON type fail `in`; a value that
+// does not convert counts as `unconverted` says, and the answer is false when it leaves the
+// record unread (a failed body fails `in` instead).
+template <ListsWireFields Record>
+bool readFields(Reader& in, Record& record, Unconverted unconverted) {
+  bool read = true;
+  std::apply(
+      [&](const auto&... field) {
+        ((read = fieldCoding::readField(in, field.key, record.*field.member, field.rule, unconverted) && read), ...);
+      },
+      Record::wireFields);
+  if (!read && unconverted == Unconverted::failsBody) in.fail();
+  return read;
+}
+
+// An answer's record: false when a required value does not convert.
+template <ListsWireFields Record>
+bool readAnswerFields(Reader& in, Record& record) {
+  return readFields(in, record, Unconverted::leavesRecordUnread);
+}
+
+// A request's record: any value that does not convert fails the body.
+template <ListsWireFields Record>
+void readRequestFields(Reader& in, Record& record) {
+  readFields(in, record, Unconverted::failsBody);
+}
+
+}  // namespace tallowmere::Wire

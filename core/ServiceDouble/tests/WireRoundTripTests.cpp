@@ -1,0 +1,93 @@
+// What the service writes of each document its client reads (and what the client writes of each
+// request the service reads) reads back to the very value it was written from, with every optional
+// member present and with each absent; and the text between them is pinned, since peers and
+// stored answers rely on its keys.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.hpp"
+#include "core/Service/SharingWire.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/DoubleSharesWire.hpp"
+
+namespace tallowmere::testing {
+namespace {
+
+using namespace std::chrono;
+
+const base::UUID roundTripFirst = *base::UUID::fromText("6b29fc40-ca47-1067-b31d-00dd010662da");
+const base::UUID roundTripSecond = *base::UUID::fromText("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+const base::UUID roundTripThird = *base::UUID::fromText("16fd2706-8baf-433b-82eb-8c7fada847da");
+const Wire::Moment roundTripAt = sys_days{2026y / March / 1} + 9h + 30min + 250ms;
+
+template <typename Value>
+struct RoundTrip {
+  std::string name;
+  Value value;
+  std::string text;
+};
+
+// `write` gives the JSON one side sends, `read` the other side's value of its bytes.
+template <typename Value, typename Write, typename Read>
+void expectRoundTrips(const std::vector<RoundTrip<Value>>& cases, Write write, Read read) {
+  for (const auto& c : cases) {
+    auto body = Wire::encode(write(c.value));
+    ASSERT_TRUE(body) << c.name;
+    EXPECT_EQ(base::textOf(*body), c.text) << c.name;
+    EXPECT_EQ(read(*body), std::optional(c.value)) << c.name;
+  }
+}
+
+SharingAgreement roundTripAgreement() {
+  SharingAgreement agreement;
+  agreement.id = roundTripFirst;
+  agreement.state = SharingState::paused;
+  agreement.sent = 3;
+  agreement.received = 2;
+  return agreement;
+}
+
+SharingAgreement roundTripFullAgreement() {
+  SharingAgreement agreement = roundTripAgreement();
+  agreement.accountID = roundTripSecond;
+  agreement.askedBy = SharingAgreement::Actor::me;
+  agreement.pausedBy = SharingAgreement::Actor::them;
+  agreement.stoppedBy = SharingAgreement::Actor::accountDeletion;
+  agreement.sharedDeleted = true;
+  agreement.askedAt = roundTripAt;
+  agreement.agreedAt = roundTripAt + 1min;
+  agreement.pausedAt = roundTripAt + 2min;
+  agreement.stoppedAt = roundTripAt + 3min;
+  agreement.mine = {base::Bytes{1}, "2026-03-01T09:30:00.1Z", base::Bytes{2},
+                    roundTripThird, base::Bytes{3},           base::Bytes{4}};
+  agreement.theirs.agreeAskID = roundTripFirst;
+  agreement.stopSeal = MomentSeal{{0xFB, 0xFF}, "2026-03-01T09:33:00.250Z"};
+  return agreement;
+}
+
+TEST(WireRoundTrip, AgreementsReadBackAsTheServiceWroteThem) {
+  expectRoundTrips<SharingAgreement>(
+      {
+          {"only what every agreement has", roundTripAgreement(),
+           R"({"id":"6b29fc40-ca47-1067-b31d-00dd010662da","mine":{},"received":2,"sent":3,"sharedDeleted":false,)"
+           R"("state":"paused","theirs":{}})"},
+          {"every member", roundTripFullAgreement(),
+           R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","agreedAt":"2026-03-01T09:31:00.250Z",)"
+           R"("askedAt":"2026-03-01T09:30:00.250Z","askedBy":"me","id":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+           R"("mine":{"ackAgreeProof":"BA","ackProof":"Aw","agreeAskId":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
+           R"("agreeProof":"Ag","askProof":"AQ","askedAt":"2026-03-01T09:30:00.1Z"},)"
+           R"("pausedAt":"2026-03-01T09:32:00.250Z","pausedBy":"them","received":2,"sent":3,"sharedDeleted":true,)"
+           R"("state":"paused","stopSeal":"-_8","stopSealedAt":"2026-03-01T09:33:00.250Z",)"
+           R"("stoppedAt":"2026-03-01T09:33:00.250Z","stoppedBy":"account_deletion",)"
+           R"("theirs":{"agreeAskId":"6b29fc40-ca47-1067-b31d-00dd010662da"}})"},
+      },
+      DoubleWire::agreementAnswer, Wire::agreementAnswer);
+}
+
+}  // namespace
+}  // namespace tallowmere::testing
