@@ -2,6 +2,7 @@
 
 #include "base/HttpsAddress.hpp"
 #include "core/Service/SharesWire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -14,12 +15,7 @@ std::optional<std::string> storageAddress(std::string_view text) {
   return std::string(text);
 }
 
-JSONObject uploadStart(const SyncUpload& upload) {
-  return {{"recordId", idText(upload.recordID)},   {"createdAt", upload.createdAt},
-          {"updatedAt", upload.updatedAt},         {"formatKind", upload.formatKind},
-          {"formatVersion", upload.formatVersion}, {"size", upload.size},
-          {"baseRevision", upload.baseRevision}};
-}
+JSONObject uploadStart(const SyncUpload& upload) { return fieldsObject(upload); }
 
 std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<StartedUpload> {
@@ -36,36 +32,7 @@ std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
 
 std::optional<std::int64_t> revisionAnswer(base::ByteView body) { return integerAnswer(body, "revision"); }
 
-std::optional<SyncObjectRow> row(const JSONObject& object) {
-  Reader in(object);
-  SyncObjectRow read;
-  read.kind = base::fromText<SyncObjectKind>(in.text("kind")).value_or(SyncObjectKind::other);
-  auto objectID = in.text("objectId");
-  auto recordID = in.text("recordId");
-  read.createdAt = in.text("createdAt");
-  read.updatedAt = in.text("updatedAt");
-  read.deletedAt = in.optionalText("deletedAt");
-  auto deviceID = in.text("deviceId");
-  read.formatKind = in.optionalText("formatKind");
-  read.formatVersion = in.optionalInteger("formatVersion");
-  read.size = in.integer("size");
-  read.revision = in.integer("revision");
-  if (auto url = in.optionalText("downloadUrl")) read.downloadURL = storageAddress(*url);
-  read.deletionSeal = in.optionalBytes("deletionSeal");
-  read.deletionSealedAt = in.optionalText("deletionSealedAt");
-  read.deletionKind = in.optionalText("deletionKind");
-  read.deletionShareID = in.optionalID("deletionShareId");
-  read.deletionAgreementID = in.optionalID("deletionAgreementId");
-  read.deletionBy = in.optionalID("deletionBy");
-  read.deletionSenderRecordID = in.optionalID("deletionSenderRecordId");
-  if (in.failed()) return std::nullopt;
-  auto readObject = id(objectID), readRecord = id(recordID), readDevice = id(deviceID);
-  if (!readObject || !readRecord || !readDevice) return std::nullopt;
-  read.objectID = *readObject;
-  read.recordID = *readRecord;
-  read.deviceID = *readDevice;
-  return read;
-}
+std::optional<SyncObjectRow> row(const JSONObject& object) { return answerRecord<SyncObjectRow>(object); }
 
 std::optional<SyncObjectRow> rowAnswer(base::ByteView body) {
   auto object = objectOf(body);
@@ -103,12 +70,7 @@ JSONObject deletionSeal(const base::Bytes& seal, const std::string& deletedAt) {
   return {{"seal", base64url(seal)}, {"deletedAt", deletedAt}};
 }
 
-JSONObject recordingUploadStart(const RecordingUpload& upload) {
-  return {{"recordId", idText(upload.recordID)},   {"createdAt", upload.createdAt},
-          {"updatedAt", upload.updatedAt},         {"formatKind", upload.formatKind},
-          {"formatVersion", upload.formatVersion}, {"size", upload.size},
-          {"baseRevision", upload.baseRevision},   {"partSize", upload.partSize}};
-}
+JSONObject recordingUploadStart(const RecordingUpload& upload) { return fieldsObject(upload); }
 
 std::optional<base::UUID> recordingUploadAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<base::UUID> {
@@ -125,15 +87,7 @@ std::optional<std::vector<UploadPartAddress>> partAddressesAnswer(base::ByteView
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadPartAddress>> {
     auto* parts = in.array("parts");
     if (in.failed()) return std::nullopt;
-    return everyObject(*parts, [](const JSONObject& fields) -> std::optional<UploadPartAddress> {
-      Reader part(fields);
-      auto number = part.integer("part");
-      auto url = part.text("url");
-      if (part.failed()) return std::nullopt;
-      auto address = storageAddress(url);
-      if (!address) return std::nullopt;
-      return UploadPartAddress{number, std::move(*address)};
-    });
+    return everyObject(*parts, answerRecord<UploadPartAddress>);
   });
 }
 
@@ -141,12 +95,7 @@ std::optional<std::vector<UploadedPart>> uploadedPartsAnswer(base::ByteView body
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadedPart>> {
     auto* parts = in.array("parts");
     if (in.failed()) return std::nullopt;
-    return everyObject(*parts, [](const JSONObject& fields) -> std::optional<UploadedPart> {
-      Reader part(fields);
-      UploadedPart read{part.integer("part"), part.integer("size")};
-      if (part.failed()) return std::nullopt;
-      return read;
-    });
+    return everyObject(*parts, answerRecord<UploadedPart>);
   });
 }
 

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/SyncObjectKind.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -39,6 +41,27 @@ struct SyncObjectRow {
   static base::UUID serviceDeviceID();
 
   bool operator==(const SyncObjectRow&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("kind", &SyncObjectRow::kind, Wire::UnknownAs{SyncObjectKind::other}),
+      Wire::wireField("objectId", &SyncObjectRow::objectID),
+      Wire::wireField("recordId", &SyncObjectRow::recordID),
+      Wire::wireField("createdAt", &SyncObjectRow::createdAt),
+      Wire::wireField("updatedAt", &SyncObjectRow::updatedAt),
+      Wire::wireField("deletedAt", &SyncObjectRow::deletedAt),
+      Wire::wireField("deviceId", &SyncObjectRow::deviceID),
+      Wire::wireField("formatKind", &SyncObjectRow::formatKind),
+      Wire::wireField("formatVersion", &SyncObjectRow::formatVersion),
+      Wire::wireField("size", &SyncObjectRow::size),
+      Wire::wireField("revision", &SyncObjectRow::revision),
+      Wire::wireField("downloadUrl", &SyncObjectRow::downloadURL, Wire::storageAddressOnly),
+      Wire::wireField("deletionSeal", &SyncObjectRow::deletionSeal),
+      Wire::wireField("deletionSealedAt", &SyncObjectRow::deletionSealedAt),
+      Wire::wireField("deletionKind", &SyncObjectRow::deletionKind),
+      Wire::wireField("deletionShareId", &SyncObjectRow::deletionShareID),
+      Wire::wireField("deletionAgreementId", &SyncObjectRow::deletionAgreementID),
+      Wire::wireField("deletionBy", &SyncObjectRow::deletionBy),
+      Wire::wireField("deletionSenderRecordId", &SyncObjectRow::deletionSenderRecordID)};
 };
 
 // A new revision of one object, announced before its sealed bytes are put.
@@ -53,6 +76,15 @@ struct SyncUpload {
   std::int64_t size = 0;
   std::int64_t baseRevision = 0;  // 0 for an object that does not exist yet
   bool operator==(const SyncUpload&) const = default;
+
+  // The kind and the object's id travel in the path.
+  static constexpr std::tuple wireFields{Wire::wireField("recordId", &SyncUpload::recordID),
+                                         Wire::wireField("createdAt", &SyncUpload::createdAt),
+                                         Wire::wireField("updatedAt", &SyncUpload::updatedAt),
+                                         Wire::wireField("formatKind", &SyncUpload::formatKind),
+                                         Wire::wireField("formatVersion", &SyncUpload::formatVersion),
+                                         Wire::wireField("size", &SyncUpload::size),
+                                         Wire::wireField("baseRevision", &SyncUpload::baseRevision)};
 };
 
 // Where the sealed bytes of a started upload go.

@@ -108,6 +108,8 @@ bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule,
   } else {
     auto read = converted<Value>(in.text(key));
     if constexpr (requires { rule.value; }) read = read.value_or(rule.value);
+    if constexpr (std::is_same_v<Rule, StorageAddress>)
+      if (read && !base::isHttpsAddress(*read)) read.reset();
     if (!read) return false;
     value = std::move(*read);
     return true;
@@ -162,6 +164,16 @@ bool readFields(Reader& in, Record& record, Unconverted unconverted) {
 template <ListsWireFields Record>
 bool readAnswerFields(Reader& in, Record& record) {
   return readFields(in, record, Unconverted::leavesRecordUnread);
+}
+
+// One answer object that is a listed record and nothing more; none when it does not read.
+template <ListsWireFields Record>
+std::optional<Record> answerRecord(const marlowgate::JSONObject& object) {
+  Reader in(object);
+  Record record;
+  const bool read = readAnswerFields(in, record);
+  if (in.failed() || !read) return std::nullopt;
+  return record;
 }
 
 // A request's record: any value that does not convert fails the body.

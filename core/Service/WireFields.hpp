@@ -21,7 +21,10 @@ template <typename Word>
 struct UnknownAs {
   Word value;
 };
-// A storage address: kept only when it is https with a host, else absent.
+template <typename Word>
+UnknownAs(Word) -> UnknownAs<Word>;
+// A storage address, taken only when it is https with a host: another one is absent when optional
+// and leaves the record unread when required.
 struct StorageAddress {};
 
 inline constexpr MustConvert mustConvert{};

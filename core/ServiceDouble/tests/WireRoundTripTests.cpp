@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
+#include "core/Service/ObjectsWire.hpp"
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceRules/DoubleObjectsWire.hpp"
 #include "core/ServiceRules/DoubleSharesWire.hpp"
 
 namespace tallowmere::testing {
@@ -87,6 +89,108 @@ TEST(WireRoundTrip, AgreementsReadBackAsTheServiceWroteThem) {
            R"("theirs":{"agreeAskId":"6b29fc40-ca47-1067-b31d-00dd010662da"}})"},
       },
       DoubleWire::agreementAnswer, Wire::agreementAnswer);
+}
+
+SyncObjectRow roundTripRow() {
+  SyncObjectRow row;
+  row.kind = SyncObjectKind::transcript;
+  row.objectID = roundTripFirst;
+  row.recordID = roundTripSecond;
+  row.createdAt = "2026-03-01T09:30:00.1Z";
+  row.updatedAt = "2026-03-01T09:31:00Z";
+  row.deviceID = roundTripThird;
+  row.size = 4096;
+  row.revision = 7;
+  return row;
+}
+
+SyncObjectRow roundTripTombstone() {
+  SyncObjectRow row = roundTripRow();
+  row.kind = SyncObjectKind::other;
+  row.deletedAt = "2026-03-02T10:00:00Z";
+  row.formatKind = "transcript";
+  row.formatVersion = 2;
+  row.downloadURL = "https://storage.example.com/o/1?sig=a/b";
+  row.deletionSeal = base::Bytes{0xFB, 0xFF};
+  row.deletionSealedAt = "2026-03-02T10:00:00.5Z";
+  row.deletionKind = "agreement";
+  row.deletionShareID = roundTripFirst;
+  row.deletionAgreementID = roundTripSecond;
+  row.deletionBy = roundTripThird;
+  row.deletionSenderRecordID = roundTripFirst;
+  return row;
+}
+
+TEST(WireRoundTrip, ObjectRowsReadBackAsTheServiceWroteThem) {
+  expectRoundTrips<SyncObjectRow>(
+      {
+          {"a live row", roundTripRow(),
+           R"({"createdAt":"2026-03-01T09:30:00.1Z","deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da","kind":"transcript",)"
+           R"("objectId":"6b29fc40-ca47-1067-b31d-00dd010662da","recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
+           R"("revision":7,"size":4096,"updatedAt":"2026-03-01T09:31:00Z"})"},
+          {"a tombstone with every deletion fact", roundTripTombstone(),
+           R"({"createdAt":"2026-03-01T09:30:00.1Z","deletedAt":"2026-03-02T10:00:00Z",)"
+           R"("deletionAgreementId":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
+           R"("deletionBy":"16fd2706-8baf-433b-82eb-8c7fada847da","deletionKind":"agreement","deletionSeal":"-_8",)"
+           R"("deletionSealedAt":"2026-03-02T10:00:00.5Z",)"
+           R"("deletionSenderRecordId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+           R"("deletionShareId":"6b29fc40-ca47-1067-b31d-00dd010662da","deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
+           R"("downloadUrl":"https://storage.example.com/o/1?sig=a/b","formatKind":"transcript","formatVersion":2,)"
+           R"("kind":"other","objectId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+           R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","revision":7,"size":4096,"updatedAt":"2026-03-01T09:31:00Z"})"},
+      },
+      DoubleWire::rowAnswer, Wire::rowAnswer);
+}
+
+TEST(WireRoundTrip, UploadStartsReadBackAsTheClientWroteThem) {
+  const SyncUpload upload{SyncObjectKind::image,
+                          roundTripFirst,
+                          roundTripSecond,
+                          "2026-03-01T09:30:00Z",
+                          "2026-03-01T09:31:00Z",
+                          "image",
+                          1,
+                          2048,
+                          5};
+  expectRoundTrips<SyncUpload>(
+      {{"an object's upload", upload,
+        R"({"baseRevision":5,"createdAt":"2026-03-01T09:30:00Z","formatKind":"image","formatVersion":1,)"
+        R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","size":2048,"updatedAt":"2026-03-01T09:31:00Z"})"}},
+      Wire::uploadStart,
+      [](base::ByteView body) { return DoubleWire::uploadStartOf(body, SyncObjectKind::image, roundTripFirst); });
+
+  const RecordingUpload recording{SyncObjectKind::screen,
+                                  roundTripThird,
+                                  roundTripSecond,
+                                  "2026-03-01T09:30:00Z",
+                                  "2026-03-01T09:31:00Z",
+                                  "screen",
+                                  3,
+                                  1 << 20,
+                                  0,
+                                  65536};
+  expectRoundTrips<RecordingUpload>(
+      {{"a recording file's upload in parts", recording,
+        R"({"baseRevision":0,"createdAt":"2026-03-01T09:30:00Z","formatKind":"screen","formatVersion":3,)"
+        R"("partSize":65536,"recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","size":1048576,)"
+        R"("updatedAt":"2026-03-01T09:31:00Z"})"}},
+      Wire::recordingUploadStart, [](base::ByteView body) {
+        return DoubleWire::recordingUploadStartOf(body, SyncObjectKind::screen, roundTripThird);
+      });
+}
+
+TEST(WireRoundTrip, PartListsReadBackAsTheServiceWroteThem) {
+  using Addresses = std::vector<UploadPartAddress>;
+  expectRoundTrips<Addresses>(
+      {{"no parts", {}, R"({"parts":[]})"},
+       {"two parts",
+        {{1, "https://storage.example.com/p/1"}, {2, "https://storage.example.com/p/2"}},
+        R"({"parts":[{"part":1,"url":"https://storage.example.com/p/1"},{"part":2,"url":"https://storage.example.com/p/2"}]})"}},
+      DoubleWire::partAddressesAnswer, Wire::partAddressesAnswer);
+  using Parts = std::vector<UploadedPart>;
+  expectRoundTrips<Parts>(
+      {{"two held parts", {{1, 65536}, {3, 12}}, R"({"parts":[{"part":1,"size":65536},{"part":3,"size":12}]})"}},
+      DoubleWire::uploadedPartsAnswer, Wire::uploadedPartsAnswer);
 }
 
 }  // namespace
