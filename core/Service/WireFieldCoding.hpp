@@ -5,6 +5,8 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "base/EnumText.hpp"
 #include "base/HttpsAddress.hpp"
@@ -40,6 +42,11 @@ struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+template <typename T>
+struct IsRecordList : std::false_type {};
+template <ListsWireFields Record>
+struct IsRecordList<std::vector<Record>> : std::true_type {};
+
 template <typename Value>
 std::optional<Value> converted(const std::string& text) {
   if constexpr (std::is_same_v<Value, base::UUID>)
@@ -54,16 +61,17 @@ std::optional<Value> converted(const std::string& text) {
     return text;
 }
 
-template <typename Value>
-void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value);
+template <typename Value, typename Rule>
+void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value, const Rule& rule);
 
 }  // namespace fieldCoding
 
 // Every listed member of `record` into `out`; absent optionals are left out.
 template <ListsWireFields Record>
 void putFields(marlowgate::JSONObject& out, const Record& record) {
-  std::apply([&](const auto&... field) { (fieldCoding::putField(out, field.key, record.*field.member), ...); },
-             Record::wireFields);
+  std::apply(
+      [&](const auto&... field) { (fieldCoding::putField(out, field.key, record.*field.member, field.rule), ...); },
+      Record::wireFields);
 }
 
 template <ListsWireFields Record>
@@ -78,10 +86,17 @@ bool readFields(Reader& in, Record& record, Unconverted unconverted);
 
 namespace fieldCoding {
 
-template <typename Value>
-void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value) {
-  if constexpr (IsOptional<Value>::value) {
-    if (value) putField(out, key, *value);
+template <typename Value, typename Rule>
+void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value, const Rule& rule) {
+  if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, Flattened>) {
+    if (value) putFields(out, *value);
+  } else if constexpr (IsOptional<Value>::value) {
+    if (value) putField(out, key, *value, rule);
+  } else if constexpr (IsRecordList<Value>::value) {
+    marlowgate::JSONArray list;
+    list.reserve(value.size());
+    for (const auto& each : value) list.emplace_back(fieldsObject(each));
+    out.emplace(key, std::move(list));
   } else if constexpr (ListsWireFields<Value>) {
     out.emplace(key, fieldsObject(value));
   } else {
@@ -89,10 +104,63 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
   }
 }
 
+// Each element of a list as one record. An element that is not an object or does not read leaves
+// the outer record unread in an answer and fails a request.
+template <typename Record, typename Rule>
+bool readList(Reader& in, std::string_view key, std::vector<Record>& value, Unconverted unconverted) {
+  const auto* list = std::is_same_v<Rule, MayBeAbsent> ? in.optionalArray(key) : in.array(key);
+  value.clear();
+  if (!list) return true;  // absent: empty, or `in` has failed
+  bool read = true;
+  for (const auto& element : *list) {
+    const auto* object = element.object();
+    Record each;
+    if (object) {
+      Reader one(*object);
+      read = readFields(one, each, unconverted) && !one.failed() && read;
+    } else {
+      read = false;
+    }
+    value.push_back(std::move(each));
+  }
+  if (!read && unconverted == Unconverted::failsBody) in.fail();
+  return read;
+}
+
+template <typename Value, typename Rule>
+bool readOptional(Reader& in, std::string_view key, std::optional<Value>& value, const Rule&, Unconverted unconverted);
+
+// A flattened record's members, read from the outer object: it is none unless each required
+// member is there and converts. Its optional members read as any optional does.
+template <typename Record>
+bool readFlattened(Reader& in, std::optional<Record>& value, Unconverted unconverted) {
+  Record record;
+  bool whole = true;
+  auto readOne = [&](const auto& field) {
+    auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (IsOptional<Member>::value) {
+      return readOptional(in, field.key, member, field.rule, unconverted);
+    } else {
+      std::optional<Member> read;
+      readOptional(in, field.key, read, field.rule, Unconverted::leavesRecordUnread);
+      if (read) member = std::move(*read);
+      whole = whole && read.has_value();
+      return true;
+    }
+  };
+  bool read = true;
+  std::apply([&](const auto&... field) { ((read = readOne(field) && read), ...); }, Record::wireFields);
+  value = whole ? std::optional(std::move(record)) : std::nullopt;
+  return read;
+}
+
 // A required member; false when it is there but does not convert.
 template <typename Value, typename Rule>
 bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
-  if constexpr (ListsWireFields<Value>) {
+  if constexpr (IsRecordList<Value>::value) {
+    return readList<typename Value::value_type, Rule>(in, key, value, unconverted);
+  } else if constexpr (ListsWireFields<Value>) {
     const auto* object = std::is_same_v<Rule, MayBeAbsent> ? in.optionalObject(key) : in.object(key);
     if (!object) return true;  // absent: the defaults, or `in` has failed
     Reader inner(*object);
@@ -137,7 +205,9 @@ bool readOptional(Reader& in, std::string_view key, std::optional<Value>& value,
 
 template <typename Value, typename Rule>
 bool readField(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
-  if constexpr (IsOptional<Value>::value)
+  if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, Flattened>)
+    return readFlattened(in, value, unconverted);
+  else if constexpr (IsOptional<Value>::value)
     return readOptional(in, key, value, rule, unconverted);
   else
     return readValue(in, key, value, rule, unconverted);

@@ -14,8 +14,11 @@ namespace tallowmere::Wire {
 struct AsTyped {};
 // A present optional whose text does not convert leaves the whole record unread.
 struct MustConvert {};
-// A nested record that may be absent: then it keeps its defaults.
+// A nested record or list that may be absent: then it keeps its defaults (or is empty).
 struct MayBeAbsent {};
+// An optional record whose members sit among the outer one's, each under a key of its own: it is
+// there only when every required member of its own is there and converts.
+struct Flattened {};
 // A closed-list word the reader does not know reads as `value`, a word of a newer peer.
 template <typename Word>
 struct UnknownAs {
@@ -29,6 +32,7 @@ struct StorageAddress {};
 
 inline constexpr MustConvert mustConvert{};
 inline constexpr MayBeAbsent mayBeAbsent{};
+inline constexpr Flattened flattened{};
 inline constexpr StorageAddress storageAddressOnly{};
 
 template <typename Record, typename Value, typename Rule = AsTyped>

@@ -11,43 +11,10 @@ namespace tallowmere::DoubleWire {
 using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
-namespace {
-
-void sharesWireOtherDeletion(JSONObject& out, const std::optional<OtherDeletion>& deletion) {
-  if (!deletion) return;
-  out.emplace("otherDeletionSeal", Wire::base64url(deletion->seal));
-  Wire::putOptional(out, "otherDeletionKind", deletion->kind);
-  Wire::putOptional(out, "otherDeletionSealedAt", deletion->sealedAt);
-  Wire::putOptional(out, "otherDeletionBy", deletion->by);
-}
-
-JSONArray sharesWireParts(const std::vector<SharePartAddress>& parts) {
-  JSONArray out;
-  for (const auto& part : parts)
-    out.emplace_back(JSONObject{{"name", part.name}, {"size", part.size}, {"url", part.url}});
-  return out;
-}
-
-}  // namespace
-
 std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareRequest request;
-    request.id = readID(in, "id");
-    auto kind = base::fromText<ShareKind>(in.text("kind"));
-    if (!kind) in.fail();
-    request.kind = kind.value_or(ShareKind::link);
-    request.recordID = readID(in, "recordId");
-    request.asksOngoing = in.flag("asksOngoing");
-    if (auto recipient = in.optionalText("recipientAccountId")) {
-      request.recipientAccountID = Wire::id(*recipient);
-      if (!request.recipientAccountID) in.fail();
-    }
-    request.keyWrap = readOptionalBytes(in, "keyWrap");
-    request.claimTokenHash = readBytes(in, in.text("claimTokenHash"));
-    request.parts = readEach(in, in.array("parts"), [](Wire::Reader& part) {
-      return ShareRequest::Part{part.text("name"), part.integer("size")};
-    });
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -146,38 +113,8 @@ JSONObject shareCommitAnswer(ShareMoment committedAt) { return {{"committedAt", 
 
 JSONObject sharesListAnswer(const AccountShares& shares) {
   JSONArray sent, claimed;
-  for (const auto& share : shares.sent) {
-    JSONObject row{{"id", Wire::idText(share.id)},
-                   {"kind", std::string(base::toText(share.kind))},
-                   {"recordId", Wire::idText(share.recordID)},
-                   {"state", std::string(base::toText(share.state))},
-                   {"committed", share.committed},
-                   {"asksOngoing", share.asksOngoing},
-                   {"createdAt", Wire::momentText(share.createdAt)}};
-    Wire::putOptional(row, "recipientAccountId", share.recipientAccountID);
-    Wire::putOptional(row, "firstOpenedAt", share.firstOpenedAt);
-    Wire::putOptional(row, "claimedAt", share.claimedAt);
-    Wire::putOptional(row, "claimedByAccountId", share.claimedByAccountID);
-    Wire::putOptional(row, "claimedRecordId", share.claimedRecordID);
-    Wire::putOptional(row, "receipt", share.receipt);
-    Wire::putOptional(row, "withdrawnAt", share.withdrawnAt);
-    Wire::putOptional(row, "otherDeletedAt", share.otherDeletedAt);
-    Wire::putOptional(row, "otherDeletedBy", share.otherDeletedBy);
-    sharesWireOtherDeletion(row, share.otherDeletion);
-    sent.emplace_back(std::move(row));
-  }
-  for (const auto& share : shares.claimed) {
-    JSONObject row{{"id", Wire::idText(share.id)},
-                   {"kind", std::string(base::toText(share.kind))},
-                   {"senderAccountId", Wire::idText(share.senderAccountID)},
-                   {"senderRecordId", Wire::idText(share.senderRecordID)},
-                   {"claimedRecordId", Wire::idText(share.claimedRecordID)},
-                   {"claimedAt", Wire::momentText(share.claimedAt)}};
-    Wire::putOptional(row, "otherDeletedAt", share.otherDeletedAt);
-    Wire::putOptional(row, "otherDeletedBy", share.otherDeletedBy);
-    sharesWireOtherDeletion(row, share.otherDeletion);
-    claimed.emplace_back(std::move(row));
-  }
+  for (const auto& share : shares.sent) sent.emplace_back(Wire::fieldsObject(share));
+  for (const auto& share : shares.claimed) claimed.emplace_back(Wire::fieldsObject(share));
   return {{"sent", std::move(sent)}, {"claimed", std::move(claimed)}};
 }
 
@@ -185,19 +122,14 @@ JSONObject shareClaimAnswer(ShareMoment claimedAt) { return {{"claimedAt", Wire:
 
 JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
   JSONArray rows;
-  for (const auto& share : shares)
-    rows.emplace_back(JSONObject{{"id", Wire::idText(share.id)},
-                                 {"senderAccountId", Wire::idText(share.senderAccountID)},
-                                 {"senderRecordId", Wire::idText(share.senderRecordID)},
-                                 {"keyWrap", Wire::base64url(share.keyWrap)},
-                                 {"createdAt", Wire::momentText(share.createdAt)},
-                                 {"parts", sharesWireParts(share.parts)}});
+  for (const auto& share : shares) rows.emplace_back(Wire::fieldsObject(share));
   return {{"shares", std::move(rows)}};
 }
 
 JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {
-  return {
-      {"state", std::string(base::toText(opened.state))}, {"kind", "link"}, {"parts", sharesWireParts(opened.parts)}};
+  auto out = Wire::fieldsObject(opened);
+  out.emplace("kind", "link");
+  return out;
 }
 
 }  // namespace tallowmere::DoubleWire

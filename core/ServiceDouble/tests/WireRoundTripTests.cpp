@@ -12,6 +12,7 @@
 
 #include "base/Bytes.hpp"
 #include "core/Service/ObjectsWire.hpp"
+#include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/DoubleObjectsWire.hpp"
@@ -191,6 +192,118 @@ TEST(WireRoundTrip, PartListsReadBackAsTheServiceWroteThem) {
   expectRoundTrips<Parts>(
       {{"two held parts", {{1, 65536}, {3, 12}}, R"({"parts":[{"part":1,"size":65536},{"part":3,"size":12}]})"}},
       DoubleWire::uploadedPartsAnswer, Wire::uploadedPartsAnswer);
+}
+
+SentShare roundTripSentShare() {
+  SentShare share;
+  share.id = roundTripFirst;
+  share.kind = ShareKind::link;
+  share.recordID = roundTripSecond;
+  share.state = ShareServiceState::waiting;
+  share.createdAt = roundTripAt;
+  return share;
+}
+
+SentShare roundTripClaimedSentShare() {
+  SentShare share = roundTripSentShare();
+  share.kind = ShareKind::standing;
+  share.recipientAccountID = roundTripThird;
+  share.state = ShareServiceState::claimed;
+  share.committed = true;
+  share.asksOngoing = true;
+  share.firstOpenedAt = roundTripAt + 1min;
+  share.claimedAt = roundTripAt + 2min;
+  share.claimedByAccountID = roundTripThird;
+  share.claimedRecordID = roundTripFirst;
+  share.receipt = base::Bytes{9};
+  share.withdrawnAt = roundTripAt + 3min;
+  share.otherDeletedAt = roundTripAt + 4min;
+  share.otherDeletedBy = "recipient";
+  share.otherDeletion = OtherDeletion{{0xFB, 0xFF}, "record", "2026-03-01T09:34:00.1Z", roundTripThird};
+  return share;
+}
+
+TEST(WireRoundTrip, ShareListsReadBackAsTheServiceWroteThem) {
+  const ClaimedShare claimed{roundTripSecond, ShareKind::link, roundTripThird, roundTripFirst, roundTripSecond,
+                             roundTripAt,     std::nullopt,    std::nullopt,   std::nullopt};
+  ClaimedShare deleted = claimed;
+  deleted.otherDeletedAt = roundTripAt + 5min;
+  deleted.otherDeletedBy = "sender";
+  deleted.otherDeletion = OtherDeletion{{1}, std::nullopt, std::nullopt, std::nullopt};
+  expectRoundTrips<AccountShares>(
+      {
+          {"none", {}, R"({"claimed":[],"sent":[]})"},
+          {"a waiting share",
+           {{roundTripSentShare()}, {}},
+           R"({"claimed":[],"sent":[{"asksOngoing":false,"committed":false,"createdAt":"2026-03-01T09:30:00.250Z",)"
+           R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","kind":"link",)"
+           R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","state":"waiting"}]})"},
+          {"a share with every member, and claimed ones with and without the other's deletion",
+           {{roundTripClaimedSentShare()}, {claimed, deleted}},
+           R"({"claimed":[{"claimedAt":"2026-03-01T09:30:00.250Z","claimedRecordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
+           R"("id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","kind":"link",)"
+           R"("senderAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","senderRecordId":"6b29fc40-ca47-1067-b31d-00dd010662da"},)"
+           R"({"claimedAt":"2026-03-01T09:30:00.250Z","claimedRecordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
+           R"("id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","kind":"link","otherDeletedAt":"2026-03-01T09:35:00.250Z",)"
+           R"("otherDeletedBy":"sender","otherDeletionSeal":"AQ",)"
+           R"("senderAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","senderRecordId":"6b29fc40-ca47-1067-b31d-00dd010662da"}],)"
+           R"("sent":[{"asksOngoing":true,"claimedAt":"2026-03-01T09:32:00.250Z",)"
+           R"("claimedByAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
+           R"("claimedRecordId":"6b29fc40-ca47-1067-b31d-00dd010662da","committed":true,)"
+           R"("createdAt":"2026-03-01T09:30:00.250Z","firstOpenedAt":"2026-03-01T09:31:00.250Z",)"
+           R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","kind":"standing","otherDeletedAt":"2026-03-01T09:34:00.250Z",)"
+           R"("otherDeletedBy":"recipient","otherDeletionBy":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
+           R"("otherDeletionKind":"record","otherDeletionSeal":"-_8","otherDeletionSealedAt":"2026-03-01T09:34:00.1Z",)"
+           R"("receipt":"CQ","recipientAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
+           R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","state":"claimed","withdrawnAt":"2026-03-01T09:33:00.250Z"}]})"},
+      },
+      DoubleWire::sharesListAnswer, Wire::sharesListAnswer);
+}
+
+TEST(WireRoundTrip, IncomingAndOpenedSharesReadBackAsTheServiceWroteThem) {
+  const std::vector<SharePartAddress> parts{{"details", 120, "https://storage.example.com/s/1"},
+                                            {"audio-1", 4096, "https://storage.example.com/s/2"}};
+  using Incoming = std::vector<IncomingShare>;
+  expectRoundTrips<Incoming>(
+      {{"a share of two parts and one of none",
+        {{roundTripFirst, roundTripSecond, roundTripThird, {7, 8}, roundTripAt, parts},
+         {roundTripSecond, roundTripThird, roundTripFirst, {9}, roundTripAt, {}}},
+        R"({"shares":[{"createdAt":"2026-03-01T09:30:00.250Z","id":"6b29fc40-ca47-1067-b31d-00dd010662da","keyWrap":"Bwg",)"
+        R"("parts":[{"name":"details","size":120,"url":"https://storage.example.com/s/1"},)"
+        R"({"name":"audio-1","size":4096,"url":"https://storage.example.com/s/2"}],)"
+        R"("senderAccountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","senderRecordId":"16fd2706-8baf-433b-82eb-8c7fada847da"},)"
+        R"({"createdAt":"2026-03-01T09:30:00.250Z","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","keyWrap":"CQ","parts":[],)"
+        R"("senderAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","senderRecordId":"6b29fc40-ca47-1067-b31d-00dd010662da"}]})"}},
+      DoubleWire::incomingSharesAnswer, Wire::incomingSharesAnswer);
+  expectRoundTrips<ShareOpenedAnswer>(
+      {{"a waiting share's parts",
+        {ShareServiceState::waiting, parts},
+        R"({"kind":"link","parts":[{"name":"details","size":120,"url":"https://storage.example.com/s/1"},)"
+        R"({"name":"audio-1","size":4096,"url":"https://storage.example.com/s/2"}],"state":"waiting"})"},
+       {"a withdrawn share", {ShareServiceState::withdrawn, {}}, R"({"kind":"link","parts":[],"state":"withdrawn"})"}},
+      DoubleWire::shareOpenedAnswer, Wire::shareOpenedAnswer);
+}
+
+TEST(WireRoundTrip, ShareCreationsReadBackAsTheClientWroteThem) {
+  const ShareRequest link{roundTripFirst,   ShareKind::link, roundTripSecond, false, std::nullopt, std::nullopt, {},
+                          base::Bytes{1, 2}};
+  const ShareRequest direct{roundTripFirst,
+                            ShareKind::standing,
+                            roundTripSecond,
+                            true,
+                            roundTripThird,
+                            base::Bytes{3},
+                            {{"details", 120}, {"audio-1", 4096}},
+                            base::Bytes{4}};
+  expectRoundTrips<ShareRequest>(
+      {{"a link without parts", link,
+        R"({"asksOngoing":false,"claimTokenHash":"AQI","id":"6b29fc40-ca47-1067-b31d-00dd010662da","kind":"link",)"
+        R"("parts":[],"recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"},
+       {"a direct share with every member", direct,
+        R"({"asksOngoing":true,"claimTokenHash":"BA","id":"6b29fc40-ca47-1067-b31d-00dd010662da","keyWrap":"Aw",)"
+        R"("kind":"standing","parts":[{"name":"details","size":120},{"name":"audio-1","size":4096}],)"
+        R"("recipientAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"}},
+      Wire::shareCreate, DoubleWire::shareCreateOf);
 }
 
 }  // namespace
