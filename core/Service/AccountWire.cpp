@@ -1,5 +1,6 @@
 #include "core/Service/AccountWire.hpp"
 
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
@@ -98,28 +99,14 @@ std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadabl
   return SealedBytes{std::move(*ciphertextBytes), std::move(*nonceBytes)};
 }
 
-JSONValue device(const ServiceDevice& device) {
-  JSONObject out{{"id", idText(device.id)}, {"kind", device.kind}};
-  putOptional(out, "model", device.model);
-  putOptional(out, "localUserId", device.localUserID);
-  putOptional(out, "installId", device.installID);
-  return out;
-}
+JSONValue device(const ServiceDevice& device) { return fieldsObject(device); }
 
 std::optional<ServiceSession> session(const JSONObject& object) {
   Reader in(object);
   ServiceSession read;
-  read.accessToken = in.text("accessToken");
-  auto expires = in.text("accessExpiresAt");
-  read.refreshToken = in.text("refreshToken");
+  const bool converted = readAnswerFields(in, read);
   (void)in.optionalText("refreshExpiresAt");  // read and not used
-  auto deviceID = in.text("deviceId");
-  if (in.failed()) return std::nullopt;
-  auto expiry = moment(expires);
-  auto device = id(deviceID);
-  if (!expiry || !device) return std::nullopt;
-  read.accessExpiresAt = *expiry;
-  read.deviceID = *device;
+  if (in.failed() || !converted) return std::nullopt;
   return read;
 }
 

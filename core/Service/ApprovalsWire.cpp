@@ -3,6 +3,7 @@
 #include "base/EnumText.hpp"
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -46,15 +47,7 @@ JSONObject approvalApprove(const ApprovalGrant& grant) {
 
 JSONObject approvalEnd(ApprovalEndReason reason) { return {{"reason", std::string(base::toText(reason))}}; }
 
-std::optional<ApprovalTicket> approvalTicketAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<ApprovalTicket> {
-    auto id = Wire::id(in.text("requestId"));
-    auto token = in.text("requestToken");
-    auto expires = moment(in.text("expiresAt"));
-    if (in.failed() || !id || !expires) return std::nullopt;
-    return ApprovalTicket{*id, std::move(token), *expires};
-  });
-}
+std::optional<ApprovalTicket> approvalTicketAnswer(base::ByteView body) { return recordAnswer<ApprovalTicket>(body); }
 
 std::optional<std::vector<PendingApproval>> pendingAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<PendingApproval>> {
@@ -65,13 +58,11 @@ std::optional<std::vector<PendingApproval>> pendingAnswer(base::ByteView body) {
       const auto* fields = item.object();
       if (!fields) return std::nullopt;
       Reader row(*fields);
-      auto id = Wire::id(row.text("id"));
-      auto kind = row.text("deviceKind");
-      auto model = row.optionalText("deviceModel");
-      auto requestedAt = moment(row.text("requestedAt"));
+      PendingApproval request;
+      const bool read = readAnswerFields(row, request);
       if (row.failed()) return std::nullopt;
-      if (!id || !requestedAt) continue;
-      pending.push_back(PendingApproval{*id, std::move(kind), std::move(model), *requestedAt});
+      if (!read) continue;
+      pending.push_back(std::move(request));
     }
     return pending;
   });

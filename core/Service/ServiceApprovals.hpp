@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "base/Bytes.hpp"
@@ -13,6 +14,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/DeviceApproval.hpp"
 #include "core/Service/ServiceSession.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -27,6 +29,10 @@ struct ApprovalTicket {
   std::string token;
   std::chrono::system_clock::time_point expiresAt;
   bool operator==(const ApprovalTicket&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("requestId", &ApprovalTicket::id),
+                                         Wire::wireField("requestToken", &ApprovalTicket::token),
+                                         Wire::wireField("expiresAt", &ApprovalTicket::expiresAt)};
 };
 
 // A request a signed-in computer sees waiting for an answer.
@@ -36,6 +42,11 @@ struct PendingApproval {
   std::optional<std::string> deviceModel;
   std::chrono::system_clock::time_point requestedAt;
   bool operator==(const PendingApproval&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &PendingApproval::id),
+                                         Wire::wireField("deviceKind", &PendingApproval::deviceKind),
+                                         Wire::wireField("deviceModel", &PendingApproval::deviceModel),
+                                         Wire::wireField("requestedAt", &PendingApproval::requestedAt)};
 };
 
 // Where an approval stands, in the order an approval moves through the states.

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -20,6 +22,11 @@ struct ServiceSession {
   base::UUID deviceID;
 
   bool operator==(const ServiceSession&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accessToken", &ServiceSession::accessToken),
+                                         Wire::wireField("accessExpiresAt", &ServiceSession::accessExpiresAt),
+                                         Wire::wireField("refreshToken", &ServiceSession::refreshToken),
+                                         Wire::wireField("deviceId", &ServiceSession::deviceID)};
 };
 
 // How this computer describes itself at sign-up, sign-in, recovery and device approval.
@@ -31,6 +38,11 @@ struct ServiceDevice {
   std::optional<std::string> model;
 
   bool operator==(const ServiceDevice&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &ServiceDevice::id), Wire::wireField("kind", &ServiceDevice::kind),
+      Wire::wireField("localUserId", &ServiceDevice::localUserID),
+      Wire::wireField("installId", &ServiceDevice::installID), Wire::wireField("model", &ServiceDevice::model)};
 };
 
 // Everything a new account puts on the service when its sign-up completes.

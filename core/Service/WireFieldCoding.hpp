@@ -246,6 +246,14 @@ std::optional<Record> answerRecord(const marlowgate::JSONObject& object) {
   return record;
 }
 
+// A body that is one listed record.
+template <ListsWireFields Record>
+std::optional<Record> recordAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  return answerRecord<Record>(*object);
+}
+
 // A request's record: any value that does not convert fails the body.
 template <ListsWireFields Record>
 void readRequestFields(Reader& in, Record& record) {

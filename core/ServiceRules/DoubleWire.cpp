@@ -4,6 +4,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleWireReading.hpp"
@@ -65,13 +66,9 @@ class DoubleWireIn {
   ServiceDevice device(std::string_view key) {
     const JSONObject* object = in_.object(key);
     if (!object) return {};
-    DoubleWireIn inner(*object);
+    Wire::Reader inner(*object);
     ServiceDevice read;
-    read.id = inner.id("id");
-    read.kind = inner.text("kind");
-    read.model = inner.optionalText("model");
-    read.localUserID = inner.optionalID("localUserId");
-    read.installID = inner.optionalID("installId");
+    Wire::readRequestFields(inner, read);
     if (inner.failed()) in_.fail();
     return read;
   }
@@ -108,12 +105,7 @@ auto doubleWireRead(base::ByteView body, Read read) {
   return readBody<DoubleWireIn>(body, read);
 }
 
-JSONValue doubleWireSession(const ServiceSession& session) {
-  return JSONObject{{"accessToken", session.accessToken},
-                    {"accessExpiresAt", Wire::momentText(session.accessExpiresAt)},
-                    {"refreshToken", session.refreshToken},
-                    {"deviceId", Wire::idText(session.deviceID)}};
-}
+JSONValue doubleWireSession(const ServiceSession& session) { return Wire::fieldsObject(session); }
 
 // The answer's words for the copies: the stored word of the recovery-key copy differs.
 std::string doubleWireCopyWord(KeyCopyKind kind) {
@@ -381,21 +373,11 @@ std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) {
   });
 }
 
-JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) {
-  return {{"requestId", Wire::idText(ticket.id)},
-          {"requestToken", ticket.token},
-          {"expiresAt", Wire::momentText(ticket.expiresAt)}};
-}
+JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) { return Wire::fieldsObject(ticket); }
 
 JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
   JSONArray items;
-  for (const auto& request : pending) {
-    JSONObject item{{"id", Wire::idText(request.id)},
-                    {"deviceKind", request.deviceKind},
-                    {"requestedAt", Wire::momentText(request.requestedAt)}};
-    Wire::putOptional(item, "deviceModel", request.deviceModel);
-    items.emplace_back(std::move(item));
-  }
+  for (const auto& request : pending) items.emplace_back(Wire::fieldsObject(request));
   return {{"requests", std::move(items)}};
 }
 
@@ -433,17 +415,7 @@ JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wr
 
 JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
   JSONArray items;
-  for (const auto& device : devices) {
-    JSONObject item{{"id", Wire::idText(device.id)},
-                    {"kind", device.kind},
-                    {"firstSeenAt", Wire::momentText(device.firstSeenAt)},
-                    {"lastSeenAt", Wire::momentText(device.lastSeenAt)},
-                    {"current", device.current}};
-    Wire::putOptional(item, "model", device.model);
-    Wire::putOptional(item, "approvedByDeviceId", device.approvedBy);
-    Wire::putOptional(item, "approvedAt", device.approvedAt);
-    items.emplace_back(std::move(item));
-  }
+  for (const auto& device : devices) items.emplace_back(Wire::fieldsObject(device));
   return {{"devices", std::move(items)}};
 }
 

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "base/Bytes.hpp"
+#include "core/Service/AccountWire.hpp"
+#include "core/Service/ApprovalsWire.hpp"
+#include "core/Service/DevicesWire.hpp"
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/DoubleObjectsWire.hpp"
 #include "core/ServiceRules/DoubleSharesWire.hpp"
+#include "core/ServiceRules/DoubleWire.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -304,6 +308,70 @@ TEST(WireRoundTrip, ShareCreationsReadBackAsTheClientWroteThem) {
         R"("kind":"standing","parts":[{"name":"details","size":120},{"name":"audio-1","size":4096}],)"
         R"("recipientAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"}},
       Wire::shareCreate, DoubleWire::shareCreateOf);
+}
+
+TEST(WireRoundTrip, DevicesReadBackAsTheServiceWroteThem) {
+  using Devices = std::vector<AccountDevice>;
+  const AccountDevice first{roundTripFirst,   "linux",      std::nullopt, roundTripAt,
+                            roundTripAt + 1h, std::nullopt, std::nullopt, true};
+  const AccountDevice approved{roundTripSecond,  "web",          "Firefox",        roundTripAt + 2h,
+                               roundTripAt + 3h, roundTripFirst, roundTripAt + 2h, false};
+  expectRoundTrips<Devices>(
+      {{"none", {}, R"({"devices":[]})"},
+       {"this computer and one it approved",
+        {first, approved},
+        R"({"devices":[{"current":true,"firstSeenAt":"2026-03-01T09:30:00.250Z","id":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("kind":"linux","lastSeenAt":"2026-03-01T10:30:00.250Z"},)"
+        R"({"approvedAt":"2026-03-01T11:30:00.250Z","approvedByDeviceId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("current":false,"firstSeenAt":"2026-03-01T11:30:00.250Z","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
+        R"("kind":"web","lastSeenAt":"2026-03-01T12:30:00.250Z","model":"Firefox"}]})"}},
+      DoubleWire::devicesAnswer, Wire::devicesAnswer);
+}
+
+TEST(WireRoundTrip, ApprovalTicketsAndPendingRequestsReadBackAsTheServiceWroteThem) {
+  expectRoundTrips<ApprovalTicket>(
+      {{"a ticket",
+        {roundTripFirst, "token/1", roundTripAt},
+        R"({"expiresAt":"2026-03-01T09:30:00.250Z","requestId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("requestToken":"token/1"})"}},
+      DoubleWire::approvalTicketAnswer, Wire::approvalTicketAnswer);
+  using Pending = std::vector<PendingApproval>;
+  expectRoundTrips<Pending>(
+      {{"one with a model and one without",
+        {{roundTripFirst, "linux", "Framework 13", roundTripAt}, {roundTripSecond, "mac", std::nullopt, roundTripAt}},
+        R"({"requests":[{"deviceKind":"linux","deviceModel":"Framework 13","id":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("requestedAt":"2026-03-01T09:30:00.250Z"},{"deviceKind":"mac","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
+        R"("requestedAt":"2026-03-01T09:30:00.250Z"}]})"}},
+      DoubleWire::pendingAnswer, Wire::pendingAnswer);
+}
+
+TEST(WireRoundTrip, SessionsReadBackAsTheServiceWroteThem) {
+  expectRoundTrips<ServiceSession>(
+      {{"a session",
+        {"access/1", roundTripAt, "refresh/1", roundTripThird},
+        R"({"session":{"accessExpiresAt":"2026-03-01T09:30:00.250Z","accessToken":"access/1",)"
+        R"("deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da","refreshToken":"refresh/1"}})"}},
+      DoubleWire::sessionAnswer, Wire::sessionAnswer);
+}
+
+TEST(WireRoundTrip, ThisComputersDescriptionReadsBackAsTheClientWroteIt) {
+  auto signIn = [](const ServiceDevice& device) { return Wire::signIn("ada@example.com", {1}, device); };
+  auto device = [](base::ByteView body) -> std::optional<ServiceDevice> {
+    auto request = DoubleWire::signInOf(body);
+    if (!request) return std::nullopt;
+    return request->device;
+  };
+  expectRoundTrips<ServiceDevice>(
+      {{"only its id and kind",
+        {roundTripFirst, "linux", std::nullopt, std::nullopt, std::nullopt},
+        R"({"device":{"id":"6b29fc40-ca47-1067-b31d-00dd010662da","kind":"linux"},"email":"ada@example.com",)"
+        R"("signInSecret":"AQ"})"},
+       {"every member",
+        {roundTripFirst, "linux", roundTripSecond, roundTripThird, "Framework 13"},
+        R"({"device":{"id":"6b29fc40-ca47-1067-b31d-00dd010662da","installId":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
+        R"("kind":"linux","localUserId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","model":"Framework 13"},)"
+        R"("email":"ada@example.com","signInSecret":"AQ"})"}},
+      signIn, device);
 }
 
 }  // namespace
