@@ -135,6 +135,12 @@ struct AccountTerms {
   std::optional<std::int64_t> policyVersion;
   std::optional<SharingMoment> acceptedAt;
   bool operator==(const AccountTerms&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("required", &AccountTerms::required),
+                                         Wire::wireField("madeViaShare", &AccountTerms::madeViaShare),
+                                         Wire::wireField("termsVersion", &AccountTerms::termsVersion),
+                                         Wire::wireField("policyVersion", &AccountTerms::policyVersion),
+                                         Wire::wireField("acceptedAt", &AccountTerms::acceptedAt, Wire::mustConvert)};
 };
 
 // The sealed partners file as the service holds it. Revision 0 and no file: never written.

@@ -77,22 +77,7 @@ std::optional<std::vector<SharingAgreement>> agreementsAnswer(base::ByteView bod
   });
 }
 
-std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<AccountTerms> {
-    AccountTerms terms;
-    terms.required = in.flag("required");
-    terms.madeViaShare = in.flag("madeViaShare");
-    terms.termsVersion = in.optionalInteger("termsVersion");
-    terms.policyVersion = in.optionalInteger("policyVersion");
-    auto acceptedAt = in.optionalText("acceptedAt");
-    if (in.failed()) return std::nullopt;
-    if (acceptedAt) {
-      terms.acceptedAt = moment(*acceptedAt);
-      if (!terms.acceptedAt) return std::nullopt;
-    }
-    return terms;
-  });
-}
+std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) { return recordAnswer<AccountTerms>(body); }
 
 std::optional<PartnersRow> partnersAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<PartnersRow> {

@@ -15,6 +15,7 @@
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/DoubleSharesWire.hpp"
+#include "core/ServiceRules/DoubleWire.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
@@ -271,13 +272,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
                        DoubleWire::revisionAnswer);
     });
   if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
-    return A::answer(service.shares().accountTerms(request.token()), [](const AccountTerms& terms) {
-      marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
-      Wire::putOptional(out, "termsVersion", terms.termsVersion);
-      Wire::putOptional(out, "policyVersion", terms.policyVersion);
-      Wire::putOptional(out, "acceptedAt", terms.acceptedAt);
-      return out;
-    });
+    return A::answer(service.shares().accountTerms(request.token()), DoubleWire::accountTermsAnswer);
   if (segments[1] == "sharing") {
     const std::string token = request.token();
     if (segments.size() == 2 && request.method == "GET")
@@ -302,11 +297,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
     return dataRoutesTranscription(service, request);
   if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" && request.method == "GET")
-    return A::answer(service.transcriptionAllowance(request.token()), [](const TranscriptionAllowanceAnswer& in) {
-      return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},
-                                    {"capSeconds", in.capSeconds},
-                                    {"monthEndsAt", Wire::momentText(in.monthEndsAt)}};
-    });
+    return A::answer(service.transcriptionAllowance(request.token()), DoubleWire::allowanceAnswer);
   if (segments.size() > 5) return std::nullopt;
 
   if (segments[1] == "changes" && segments.size() == 2 && request.method == "GET") {

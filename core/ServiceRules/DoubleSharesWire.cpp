@@ -103,6 +103,8 @@ JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements) {
   return {{"agreements", std::move(out)}};
 }
 
+JSONObject accountTermsAnswer(const AccountTerms& terms) { return Wire::fieldsObject(terms); }
+
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
   JSONArray out;
   for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});

@@ -61,6 +61,7 @@ struct SharingChangeRequest {
 std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base::ByteView body);
 marlowgate::JSONObject agreementAnswer(const SharingAgreement& agreement);
 marlowgate::JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements);
+marlowgate::JSONObject accountTermsAnswer(const AccountTerms& terms);
 
 marlowgate::JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads);
 marlowgate::JSONObject shareCommitAnswer(ShareMoment committedAt);

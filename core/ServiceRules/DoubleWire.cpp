@@ -323,11 +323,9 @@ JSONObject eventsAnswer(const EventsAnswer& answer) {
   return out;
 }
 
-JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) {
-  JSONObject out{{"stored", answer.stored}};
-  Wire::putOptional(out, "usageReporting", answer.usageReporting);
-  return out;
-}
+JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) { return Wire::fieldsObject(answer); }
+
+JSONObject allowanceAnswer(const TranscriptionAllowanceAnswer& answer) { return Wire::fieldsObject(answer); }
 
 std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) {

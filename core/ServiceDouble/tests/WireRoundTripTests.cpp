@@ -15,6 +15,7 @@
 #include "core/Service/ApprovalsWire.hpp"
 #include "core/Service/DevicesWire.hpp"
 #include "core/Service/ObjectsWire.hpp"
+#include "core/Service/ReportsWire.hpp"
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
@@ -372,6 +373,25 @@ TEST(WireRoundTrip, ThisComputersDescriptionReadsBackAsTheClientWroteIt) {
         R"("kind":"linux","localUserId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","model":"Framework 13"},)"
         R"("email":"ada@example.com","signInSecret":"AQ"})"}},
       signIn, device);
+}
+
+TEST(WireRoundTrip, TermsAndAllowancesReadBackAsTheServiceWroteThem) {
+  expectRoundTrips<AccountTerms>(
+      {{"an account that owes nothing", {}, R"({"madeViaShare":false,"required":false})"},
+       {"terms accepted on the web",
+        {false, true, 3, 4, roundTripAt},
+        R"({"acceptedAt":"2026-03-01T09:30:00.250Z","madeViaShare":true,"policyVersion":4,"required":false,)"
+        R"("termsVersion":3})"}},
+      DoubleWire::accountTermsAnswer, Wire::accountTermsAnswer);
+  expectRoundTrips<TranscriptionAllowanceAnswer>(
+      {{"a month half used",
+        {1800, 3600, roundTripAt},
+        R"({"capSeconds":3600,"monthEndsAt":"2026-03-01T09:30:00.250Z","usedSeconds":1800})"}},
+      DoubleWire::allowanceAnswer, Wire::allowanceAnswer);
+  expectRoundTrips<DiagnosticsAnswer>(
+      {{"stored, no switch said", {true, std::nullopt}, R"({"stored":true})"},
+       {"not stored, reporting off", {false, false}, R"({"stored":false,"usageReporting":false})"}},
+      DoubleWire::diagnosticsAnswer, Wire::diagnosticsAnswer);
 }
 
 }  // namespace
