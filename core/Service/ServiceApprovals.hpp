@@ -74,9 +74,37 @@ struct ApprovalStatus {
   std::optional<base::UUID> accountID;
   std::optional<std::string> email;
   bool operator==(const ApprovalStatus&) const = default;
+
+  // Beside these go the offer (as "salt", "srpB" and "approverPublicKey"), the session, and the
+  // account as one object of "id" and "email".
+  static constexpr std::tuple wireFields{Wire::wireField("state", &ApprovalStatus::state),
+                                         Wire::wireField("wrongCodes", &ApprovalStatus::wrongCodes),
+                                         Wire::wireField("endedReason", &ApprovalStatus::endedReason),
+                                         Wire::wireField("deviceKind", &ApprovalStatus::deviceKind),
+                                         Wire::wireField("deviceModel", &ApprovalStatus::deviceModel),
+                                         Wire::wireField("srpA", &ApprovalStatus::srpA),
+                                         Wire::wireField("publicKey", &ApprovalStatus::publicKey),
+                                         Wire::wireField("srpM1", &ApprovalStatus::srpM1),
+                                         Wire::wireField("grant", &ApprovalStatus::grant, Wire::flattened)};
 };
 
 }  // namespace tallowmere
+
+// The approver's offer and grant as their requests carry them; a status carries the grant
+// flattened under the same keys.
+template <>
+struct tallowmere::Wire::WireFieldsOf<tallowmere::ApprovalOffer> {
+  using O = tallowmere::ApprovalOffer;
+  static constexpr std::tuple fields{wireField("salt", &O::salt), wireField("srpB", &O::srpB),
+                                     wireField("publicKey", &O::publicKey)};
+};
+
+template <>
+struct tallowmere::Wire::WireFieldsOf<tallowmere::ApprovalGrant> {
+  using G = tallowmere::ApprovalGrant;
+  static constexpr std::tuple fields{wireField("srpM2", &G::srpM2), wireField("sealedAccountKey", &G::sealedAccountKey),
+                                     wireField("nonce", &G::nonce)};
+};
 
 template <>
 struct base::EnumTexts<tallowmere::ApprovalState> {

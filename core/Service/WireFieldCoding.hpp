@@ -24,7 +24,16 @@ namespace tallowmere::Wire {
 template <typename Record>
 concept ListsWireFields = requires {
   Record::wireFields;
-};
+}
+|| requires { WireFieldsOf<Record>::fields; };
+
+template <ListsWireFields Record>
+constexpr const auto& wireFieldsOf() {
+  if constexpr (requires { Record::wireFields; })
+    return Record::wireFields;
+  else
+    return WireFieldsOf<Record>::fields;
+}
 
 // What a present value that does not convert means.
 enum class Unconverted {
@@ -71,7 +80,7 @@ template <ListsWireFields Record>
 void putFields(marlowgate::JSONObject& out, const Record& record) {
   std::apply(
       [&](const auto&... field) { (fieldCoding::putField(out, field.key, record.*field.member, field.rule), ...); },
-      Record::wireFields);
+      wireFieldsOf<Record>());
 }
 
 template <ListsWireFields Record>
@@ -150,7 +159,7 @@ bool readFlattened(Reader& in, std::optional<Record>& value, Unconverted unconve
     }
   };
   bool read = true;
-  std::apply([&](const auto&... field) { ((read = readOne(field) && read), ...); }, Record::wireFields);
+  std::apply([&](const auto&... field) { ((read = readOne(field) && read), ...); }, wireFieldsOf<Record>());
   value = whole ? std::optional(std::move(record)) : std::nullopt;
   return read;
 }
@@ -225,7 +234,7 @@ bool readFields(Reader& in, Record& record, Unconverted unconverted) {
       [&](const auto&... field) {
         ((read = fieldCoding::readField(in, field.key, record.*field.member, field.rule, unconverted) && read), ...);
       },
-      Record::wireFields);
+      wireFieldsOf<Record>());
   if (!read && unconverted == Unconverted::failsBody) in.fail();
   return read;
 }

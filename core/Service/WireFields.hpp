@@ -47,4 +47,9 @@ constexpr WireField<Record, Value, Rule> wireField(std::string_view key, Value R
   return {key, member, rule};
 }
 
+// The list of a value from an area below this one, which cannot name its own: a specialisation
+// with `static constexpr std::tuple fields`, in the header beside the bodies that carry it.
+template <typename Record>
+struct WireFieldsOf;
+
 }  // namespace tallowmere::Wire

@@ -340,8 +340,10 @@ std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
 }
 
 std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return ApprovalOffer{in.bytes("salt"), in.bytes("srpB"), in.bytes("publicKey")};
+  return readBody(body, [](Wire::Reader& in) {
+    ApprovalOffer offer;
+    Wire::readRequestFields(in, offer);
+    return offer;
   });
 }
 
@@ -354,8 +356,10 @@ std::optional<base::Bytes> approvalRetryOf(base::ByteView body) {
 }
 
 std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return ApprovalGrant{in.bytes("srpM2"), in.bytes("sealedAccountKey"), in.bytes("nonce")};
+  return readBody(body, [](Wire::Reader& in) {
+    ApprovalGrant grant;
+    Wire::readRequestFields(in, grant);
+    return grant;
   });
 }
 
@@ -380,28 +384,11 @@ JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
 }
 
 JSONObject approvalAnswer(const ApprovalStatus& status) {
-  JSONObject out{{"state", std::string(base::toText(status.state))}, {"wrongCodes", status.wrongCodes}};
-  const auto text = [&](const char* key, const std::optional<std::string>& value) {
-    if (value) out.emplace(key, *value);
-  };
-  const auto bytes = [&](const char* key, const std::optional<base::Bytes>& value) {
-    if (value) out.emplace(key, Wire::base64url(*value));
-  };
-  text("endedReason", status.endedReason);
-  text("deviceKind", status.deviceKind);
-  text("deviceModel", status.deviceModel);
-  bytes("srpA", status.srpA);
-  bytes("publicKey", status.publicKey);
+  auto out = Wire::fieldsObject(status);
   if (status.offer) {
-    bytes("salt", status.offer->salt);
-    bytes("srpB", status.offer->srpB);
-    bytes("approverPublicKey", status.offer->publicKey);
-  }
-  bytes("srpM1", status.srpM1);
-  if (status.grant) {
-    bytes("srpM2", status.grant->srpM2);
-    bytes("sealedAccountKey", status.grant->sealedAccountKey);
-    bytes("nonce", status.grant->nonce);
+    out.emplace("salt", Wire::base64url(status.offer->salt));
+    out.emplace("srpB", Wire::base64url(status.offer->srpB));
+    out.emplace("approverPublicKey", Wire::base64url(status.offer->publicKey));
   }
   if (status.session) out.emplace("session", doubleWireSession(*status.session));
   if (status.accountID && status.email)

@@ -394,5 +394,42 @@ TEST(WireRoundTrip, TermsAndAllowancesReadBackAsTheServiceWroteThem) {
       DoubleWire::diagnosticsAnswer, Wire::diagnosticsAnswer);
 }
 
+TEST(WireRoundTrip, ApprovalsReadBackAsTheServiceWroteThem) {
+  ApprovalStatus asked;
+  asked.wrongCodes = 1;
+  asked.deviceKind = "linux";
+  asked.srpA = base::Bytes{1};
+  asked.publicKey = base::Bytes{2};
+  ApprovalStatus approved = asked;
+  approved.state = ApprovalState::approved;
+  approved.endedReason = "not_me";
+  approved.deviceModel = "Framework 13";
+  approved.offer = ApprovalOffer{{3}, {4}, {5}};
+  approved.srpM1 = base::Bytes{6};
+  approved.grant = ApprovalGrant{{7}, {8}, {9}};
+  approved.session = ServiceSession{"access/1", roundTripAt, "refresh/1", roundTripThird};
+  approved.accountID = roundTripFirst;
+  approved.email = "ada@example.com";
+  expectRoundTrips<ApprovalStatus>(
+      {{"waiting, as a signed-in computer sees it", asked,
+        R"({"deviceKind":"linux","publicKey":"Ag","srpA":"AQ","state":"waiting","wrongCodes":1})"},
+       {"approved, with everything the new computer gets", approved,
+        R"({"account":{"email":"ada@example.com","id":"6b29fc40-ca47-1067-b31d-00dd010662da"},)"
+        R"("approverPublicKey":"BQ","deviceKind":"linux","deviceModel":"Framework 13","endedReason":"not_me",)"
+        R"("nonce":"CQ","publicKey":"Ag","salt":"Aw","sealedAccountKey":"CA",)"
+        R"("session":{"accessExpiresAt":"2026-03-01T09:30:00.250Z","accessToken":"access/1",)"
+        R"("deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da","refreshToken":"refresh/1"},)"
+        R"("srpA":"AQ","srpB":"BA","srpM1":"Bg","srpM2":"Bw","state":"approved","wrongCodes":1})"}},
+      DoubleWire::approvalAnswer, Wire::approvalAnswer);
+}
+
+TEST(WireRoundTrip, AnApproversOfferAndGrantReadBackAsTheClientWroteThem) {
+  expectRoundTrips<ApprovalOffer>({{"an offer", {{1}, {2}, {3}}, R"({"publicKey":"Aw","salt":"AQ","srpB":"Ag"})"}},
+                                  Wire::approvalOffer, DoubleWire::approvalOfferOf);
+  expectRoundTrips<ApprovalGrant>(
+      {{"a grant", {{1}, {2}, {3}}, R"({"nonce":"Aw","sealedAccountKey":"Ag","srpM2":"AQ"})"}}, Wire::approvalApprove,
+      DoubleWire::approvalApproveOf);
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
