@@ -177,10 +177,10 @@ bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule,
     if (inner.failed()) in.fail();
     return read;
   } else if constexpr (std::is_same_v<Value, bool>) {
-    value = in.flag(key);
+    value = std::is_same_v<Rule, MayBeAbsent> ? in.optionalFlag(key).value_or(value) : in.flag(key);
     return true;
   } else if constexpr (std::is_same_v<Value, std::int64_t>) {
-    value = in.integer(key);
+    value = std::is_same_v<Rule, MayBeAbsent> ? in.optionalInteger(key).value_or(value) : in.integer(key);
     return true;
   } else {
     auto read = converted<Value>(in.text(key));
@@ -197,7 +197,17 @@ bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule,
 // that matters.
 template <typename Value, typename Rule>
 bool readOptional(Reader& in, std::string_view key, std::optional<Value>& value, const Rule&, Unconverted unconverted) {
-  if constexpr (std::is_same_v<Value, bool>) {
+  if constexpr (ListsWireFields<Value>) {
+    value.reset();
+    const auto* object = in.optionalObject(key);
+    if (!object) return true;
+    Reader inner(*object);
+    Value record;
+    const bool read = readFields(inner, record, unconverted);
+    if (inner.failed()) in.fail();
+    if (read) value = std::move(record);
+    return read;
+  } else if constexpr (std::is_same_v<Value, bool>) {
     value = in.optionalFlag(key);
     return true;
   } else if constexpr (std::is_same_v<Value, std::int64_t>) {

@@ -14,7 +14,7 @@ namespace tallowmere::Wire {
 struct AsTyped {};
 // A present optional whose text does not convert leaves the whole record unread.
 struct MustConvert {};
-// A nested record or list that may be absent: then it keeps its defaults (or is empty).
+// A nested record, list, flag or integer that may be absent: then it keeps its default.
 struct MayBeAbsent {};
 // An optional record whose members sit among the outer one's, each under a key of its own: it is
 // there only when every required member of its own is there and converts.

@@ -15,11 +15,13 @@
 #include "core/Service/ApprovalsWire.hpp"
 #include "core/Service/DevicesWire.hpp"
 #include "core/Service/ObjectsWire.hpp"
+#include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/DoubleObjectsWire.hpp"
+#include "core/ServiceRules/DoubleReportsWire.hpp"
 #include "core/ServiceRules/DoubleSharesWire.hpp"
 #include "core/ServiceRules/DoubleWire.hpp"
 
@@ -429,6 +431,109 @@ TEST(WireRoundTrip, AnApproversOfferAndGrantReadBackAsTheClientWroteThem) {
   expectRoundTrips<ApprovalGrant>(
       {{"a grant", {{1}, {2}, {3}}, R"({"nonce":"Aw","sealedAccountKey":"Ag","srpM2":"AQ"})"}}, Wire::approvalApprove,
       DoubleWire::approvalApproveOf);
+}
+
+TEST(WireRoundTrip, ProblemReportsReadBackAsTheClientWroteThem) {
+  const ReportRequest bare{roundTripFirst, "It stopped.", 120, "1.2", "Framework 13", "Debian 12", 3, false, {}};
+  ReportRequest attached = bare;
+  attached.transcriptExpected = true;
+  attached.attachments = {{ReportAttachmentKind::audio, "audio/mp4", 4096, "md5/1"},
+                          {ReportAttachmentKind::diagnostics, "application/json", 12, "md5/2"}};
+  expectRoundTrips<ReportRequest>(
+      {{"a report without attachments", bare,
+        R"({"appVersion":"1.2","attachments":[],"build":120,"clientId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("deviceModel":"Framework 13","osVersion":"Debian 12","text":"It stopped.","transcriptExpected":false,)"
+        R"("wordsVersion":3})"},
+       {"a report with two attachments", attached,
+        R"({"appVersion":"1.2","attachments":[{"bytes":4096,"contentType":"audio/mp4","kind":"audio","md5":"md5/1"},)"
+        R"({"bytes":12,"contentType":"application/json","kind":"diagnostics","md5":"md5/2"}],"build":120,)"
+        R"("clientId":"6b29fc40-ca47-1067-b31d-00dd010662da","deviceModel":"Framework 13","osVersion":"Debian 12",)"
+        R"("text":"It stopped.","transcriptExpected":true,"wordsVersion":3})"}},
+      Wire::reportBody, DoubleWire::reportBodyOf);
+}
+
+TEST(WireRoundTrip, ReportListsAndUnseenChangesReadBackAsTheServiceWroteThem) {
+  const ReportSummary plain{roundTripFirst,         "T-1",        roundTripAt, std::nullopt, false,
+                            ReportStatus::received, std::nullopt, false};
+  const ReportSummary fixed{roundTripSecond,
+                            "T-2",
+                            roundTripAt,
+                            "It stopped",
+                            true,
+                            ReportStatus::fixed,
+                            ReportFix{130, "1.3", "Now it goes on."},
+                            true};
+  expectRoundTrips<ReportList>(
+      {{"a plain report and a fixed one",
+        {{plain, fixed}, 1},
+        R"({"reports":[{"changed":false,"createdAt":"2026-03-01T09:30:00.250Z","hasAudio":false,)"
+        R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","status":"received","supportId":"T-1"},)"
+        R"({"changed":true,"createdAt":"2026-03-01T09:30:00.250Z","firstWords":"It stopped",)"
+        R"("fixed":{"build":130,"notes":"Now it goes on.","version":"1.3"},"hasAudio":true,)"
+        R"("id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","status":"fixed","supportId":"T-2"}],"unseen":1})"},
+       {"a fix without a version or notes",
+        {{{roundTripFirst, "T-1", roundTripAt, std::nullopt, false, ReportStatus::notABug,
+           ReportFix{7, std::nullopt, std::nullopt}, false}},
+         0},
+        R"({"reports":[{"changed":false,"createdAt":"2026-03-01T09:30:00.250Z","fixed":{"build":7},"hasAudio":false,)"
+        R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","status":"not_a_bug","supportId":"T-1"}],"unseen":0})"}},
+      DoubleWire::reportListAnswer, Wire::reportListAnswer);
+  using Unseen = std::vector<UnseenReport>;
+  expectRoundTrips<Unseen>(
+      {{"a reply and a status change",
+        {{roundTripFirst, "T-1", ReportChange::reply, roundTripAt},
+         {roundTripSecond, "T-2", ReportChange::status, roundTripAt}},
+        R"({"count":2,"reports":[{"change":"reply","changedAt":"2026-03-01T09:30:00.250Z",)"
+        R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","supportId":"T-1"},{"change":"status",)"
+        R"("changedAt":"2026-03-01T09:30:00.250Z","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","supportId":"T-2"}]})"}},
+      DoubleWire::unseenReportsAnswer, Wire::unseenReportsAnswer);
+}
+
+TEST(WireRoundTrip, ReportPagesAndMessagesReadBackAsTheServiceWroteThem) {
+  const ReportMessage mine{roundTripThird, ReportAuthor::you, "Still there.", roundTripAt};
+  const ReportMessage theirs{roundTripSecond, ReportAuthor::tallowmere, "Fixed soon.", roundTripAt + 1min};
+  expectRoundTrips<ReportMessage>(
+      {{"the person's message", mine,
+        R"({"at":"2026-03-01T09:30:00.250Z","author":"you","body":"Still there.","id":"16fd2706-8baf-433b-82eb-8c7fada847da"})"},
+       {"the maker's message", theirs,
+        R"({"at":"2026-03-01T09:31:00.250Z","author":"tallowmere","body":"Fixed soon.",)"
+        R"("id":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"}},
+      DoubleWire::reportMessageAnswer, Wire::reportMessageAnswer);
+
+  ReportDetail bare;
+  bare.id = roundTripFirst;
+  bare.supportID = "T-1";
+  bare.createdAt = roundTripAt;
+  bare.build = 120;
+  bare.appVersion = "1.2";
+  bare.text = "It stopped.";
+  ReportDetail full = bare;
+  full.status = ReportStatus::inSprint;
+  full.fixed = ReportFix{130, "1.3", std::nullopt};
+  full.attachments = {
+      {roundTripSecond, ReportAttachmentKind::image, 1, "image/png", 512, "https://storage.example.com/a/1"},
+      {roundTripThird, ReportAttachmentKind::audio, 1, "audio/mp4", 4096, std::nullopt}};
+  full.messages = {mine, theirs};
+  full.olderMessages = true;
+  full.history = {{ReportStatus::acknowledged, false, roundTripAt}};
+  full.canWithdraw = true;
+  expectRoundTrips<ReportDetail>(
+      {{"a report with nothing beside its text", bare,
+        R"({"appVersion":"1.2","attachments":[],"build":120,"canWithdraw":false,"createdAt":"2026-03-01T09:30:00.250Z",)"
+        R"("history":[],"id":"6b29fc40-ca47-1067-b31d-00dd010662da","messages":[],"olderMessages":false,)"
+        R"("status":"received","supportId":"T-1","text":"It stopped."})"},
+       {"a report with every part", full,
+        R"({"appVersion":"1.2","attachments":[{"bytes":512,"contentType":"image/png",)"
+        R"("id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","kind":"image","ordinal":1,"state":"stored",)"
+        R"("url":"https://storage.example.com/a/1"},{"bytes":4096,"contentType":"audio/mp4",)"
+        R"("id":"16fd2706-8baf-433b-82eb-8c7fada847da","kind":"audio","ordinal":1,"state":"pending"}],"build":120,)"
+        R"("canWithdraw":true,"createdAt":"2026-03-01T09:30:00.250Z","fixed":{"build":130,"version":"1.3"},)"
+        R"("history":[{"at":"2026-03-01T09:30:00.250Z","by":"tallowmere","status":"acknowledged"}],)"
+        R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","messages":[{"at":"2026-03-01T09:30:00.250Z","author":"you",)"
+        R"("body":"Still there.","id":"16fd2706-8baf-433b-82eb-8c7fada847da"},{"at":"2026-03-01T09:31:00.250Z",)"
+        R"("author":"tallowmere","body":"Fixed soon.","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}],)"
+        R"("olderMessages":true,"status":"in_sprint","supportId":"T-1","text":"It stopped."})"}},
+      DoubleWire::reportDetailAnswer, Wire::reportDetailAnswer);
 }
 
 }  // namespace
