@@ -56,18 +56,11 @@ std::optional<SyncChangesPage> changesAnswer(base::ByteView body) {
 
 JSONObject tombstone(const base::UUID& recordID, std::int64_t baseRevision, const std::string& deletedAt,
                      const std::optional<base::Bytes>& seal, const std::vector<ShareDeletionSeal>& shareSeals) {
-  JSONObject out{{"recordId", idText(recordID)}, {"baseRevision", baseRevision}, {"deletedAt", deletedAt}};
-  putOptional(out, "seal", seal);
-  if (!shareSeals.empty()) {
-    JSONArray seals;
-    for (const auto& seal : shareSeals) seals.emplace_back(shareSeal(seal));
-    out.emplace("shareSeals", std::move(seals));
-  }
-  return out;
+  return fieldsObject(TombstoneRequest{recordID, baseRevision, deletedAt, seal, shareSeals});
 }
 
 JSONObject deletionSeal(const base::Bytes& seal, const std::string& deletedAt) {
-  return {{"seal", base64url(seal)}, {"deletedAt", deletedAt}};
+  return fieldsObject(DeletionSealRequest{seal, deletedAt});
 }
 
 JSONObject recordingUploadStart(const RecordingUpload& upload) { return fieldsObject(upload); }
@@ -81,7 +74,7 @@ std::optional<base::UUID> recordingUploadAnswer(base::ByteView body) {
   });
 }
 
-JSONObject partRange(std::int64_t from, std::int64_t to) { return {{"from", from}, {"to", to}}; }
+JSONObject partRange(std::int64_t from, std::int64_t to) { return fieldsObject(PartRange{from, to}); }
 
 std::optional<std::vector<UploadPartAddress>> partAddressesAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadPartAddress>> {

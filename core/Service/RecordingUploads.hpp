@@ -56,4 +56,14 @@ struct UploadedPart {
                                          Wire::wireField("size", &UploadedPart::size)};
 };
 
+// The parts whose addresses a recording upload asks for.
+struct PartRange {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  bool operator==(const PartRange&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("from", &PartRange::from),
+                                         Wire::wireField("to", &PartRange::to)};
+};
+
 }  // namespace tallowmere

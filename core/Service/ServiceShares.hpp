@@ -14,6 +14,7 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ShareKind.hpp"
+#include "core/Service/SyncObjects.hpp"
 #include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
@@ -173,6 +174,33 @@ struct IncomingShare {
                                          Wire::wireField("keyWrap", &IncomingShare::keyWrap),
                                          Wire::wireField("createdAt", &IncomingShare::createdAt),
                                          Wire::wireField("parts", &IncomingShare::parts)};
+};
+
+// A withdrawal of a share; "shareSeals" only when there is at least one.
+struct ShareWithdrawRequest {
+  bool keepMine = false;
+  std::vector<ShareDeletionSeal> shareSeals;
+  bool operator==(const ShareWithdrawRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("keepMine", &ShareWithdrawRequest::keepMine),
+      Wire::wireField("shareSeals", &ShareWithdrawRequest::shareSeals, Wire::omittedWhenEmpty)};
+};
+
+// A claim of a share into this account's record, with the answer to its every-meeting ask.
+struct ShareClaimRequest {
+  base::UUID recordID;
+  ShareAnswerWord answer = ShareAnswerWord::notAsked;
+  std::optional<base::Bytes> receipt;
+  base::Bytes claimToken;
+  std::optional<base::Bytes> agreeProof;
+  bool operator==(const ShareClaimRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("recordId", &ShareClaimRequest::recordID),
+                                         Wire::wireField("answer", &ShareClaimRequest::answer),
+                                         Wire::wireField("receipt", &ShareClaimRequest::receipt),
+                                         Wire::wireField("claimToken", &ShareClaimRequest::claimToken),
+                                         Wire::wireField("agreeProof", &ShareClaimRequest::agreeProof)};
 };
 
 struct AccountShares {

@@ -92,6 +92,20 @@ struct SharingAgreement {
                                          Wire::wireField("theirs", &SharingAgreement::theirs, Wire::mayBeAbsent)};
 };
 
+// An ask for an every-meeting agreement; the ask's time goes as the very text its proof covers.
+struct SharingAskRequest {
+  base::UUID accountID;
+  base::UUID id;
+  base::Bytes askProof;
+  std::string askedAt;
+  bool operator==(const SharingAskRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accountId", &SharingAskRequest::accountID),
+                                         Wire::wireField("id", &SharingAskRequest::id),
+                                         Wire::wireField("askProof", &SharingAskRequest::askProof),
+                                         Wire::wireField("askedAt", &SharingAskRequest::askedAt)};
+};
+
 // A change asked of one agreement; `path` names the last segment of its address.
 struct SharingChange {
   struct Agree {

@@ -14,28 +14,15 @@ using marlowgate::JSONObject;
 
 JSONObject shareCreate(const ShareRequest& request) { return fieldsObject(request); }
 
-JSONObject shareSeal(const ShareDeletionSeal& seal) {
-  return {{"shareId", idText(seal.shareID)}, {"seal", base64url(seal.seal)}};
-}
+JSONObject shareSeal(const ShareDeletionSeal& seal) { return fieldsObject(seal); }
 
 JSONObject shareWithdraw(bool keepMine, const std::vector<ShareDeletionSeal>& shareSeals) {
-  JSONObject out{{"keepMine", keepMine}};
-  if (!shareSeals.empty()) {
-    JSONArray seals;
-    for (const auto& seal : shareSeals) seals.emplace_back(shareSeal(seal));
-    out.emplace("shareSeals", std::move(seals));
-  }
-  return out;
+  return fieldsObject(ShareWithdrawRequest{keepMine, shareSeals});
 }
 
 JSONObject shareClaim(const base::UUID& recordID, ShareAnswerWord answer, const std::optional<base::Bytes>& receipt,
                       const base::Bytes& claimToken, const std::optional<base::Bytes>& agreeProof) {
-  JSONObject out{{"recordId", idText(recordID)},
-                 {"answer", std::string(base::toText(answer))},
-                 {"claimToken", base64url(claimToken)}};
-  putOptional(out, "receipt", receipt);
-  putOptional(out, "agreeProof", agreeProof);
-  return out;
+  return fieldsObject(ShareClaimRequest{recordID, answer, receipt, claimToken, agreeProof});
 }
 
 std::optional<std::vector<SharePartAddress>> shareCreateAnswer(base::ByteView body, const ShareRequest& request) {

@@ -21,8 +21,7 @@ SharingWireCases(Ts...) -> SharingWireCases<Ts...>;
 
 JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const base::Bytes& askProof,
                       const std::string& askedAt) {
-  return {
-      {"accountId", idText(accountID)}, {"id", idText(id)}, {"askProof", base64url(askProof)}, {"askedAt", askedAt}};
+  return fieldsObject(SharingAskRequest{accountID, id, askProof, askedAt});
 }
 
 std::optional<JSONObject> sharingChange(const SharingChange& change, const std::optional<MomentSeal>& agreementSeal) {

@@ -106,6 +106,9 @@ struct ShareDeletionSeal {
   base::UUID shareID;
   base::Bytes seal;
   bool operator==(const ShareDeletionSeal&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("shareId", &ShareDeletionSeal::shareID),
+                                         Wire::wireField("seal", &ShareDeletionSeal::seal)};
 };
 
 struct AccountDeletionSeal {
@@ -118,6 +121,32 @@ struct MomentSeal {
   base::Bytes seal;
   std::string sealedAt;
   bool operator==(const MomentSeal&) const = default;
+};
+
+// A record's tombstone as the client puts it; the kind and the object's id travel in the path.
+struct TombstoneRequest {
+  base::UUID recordID;
+  std::int64_t baseRevision = 0;
+  std::string deletedAt;
+  std::optional<base::Bytes> seal;
+  std::vector<ShareDeletionSeal> shareSeals;
+  bool operator==(const TombstoneRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("recordId", &TombstoneRequest::recordID),
+      Wire::wireField("baseRevision", &TombstoneRequest::baseRevision),
+      Wire::wireField("deletedAt", &TombstoneRequest::deletedAt), Wire::wireField("seal", &TombstoneRequest::seal),
+      Wire::wireField("shareSeals", &TombstoneRequest::shareSeals, Wire::omittedWhenEmpty)};
+};
+
+// The seal put on an object already deleted.
+struct DeletionSealRequest {
+  base::Bytes seal;
+  std::string deletedAt;
+  bool operator==(const DeletionSealRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("seal", &DeletionSealRequest::seal),
+                                         Wire::wireField("deletedAt", &DeletionSealRequest::deletedAt)};
 };
 
 }  // namespace tallowmere

@@ -102,6 +102,7 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
   } else if constexpr (IsOptional<Value>::value) {
     if (value) putField(out, key, *value, rule);
   } else if constexpr (IsRecordList<Value>::value) {
+    if (std::is_same_v<Rule, OmittedWhenEmpty> && value.empty()) return;
     marlowgate::JSONArray list;
     list.reserve(value.size());
     for (const auto& each : value) list.emplace_back(fieldsObject(each));
@@ -117,7 +118,8 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
 // the outer record unread in an answer and fails a request.
 template <typename Record, typename Rule>
 bool readList(Reader& in, std::string_view key, std::vector<Record>& value, Unconverted unconverted) {
-  const auto* list = std::is_same_v<Rule, MayBeAbsent> ? in.optionalArray(key) : in.array(key);
+  const bool mayBeAbsent = std::is_same_v<Rule, MayBeAbsent> || std::is_same_v<Rule, OmittedWhenEmpty>;
+  const auto* list = mayBeAbsent ? in.optionalArray(key) : in.array(key);
   value.clear();
   if (!list) return true;  // absent: empty, or `in` has failed
   bool read = true;

@@ -16,6 +16,8 @@ struct AsTyped {};
 struct MustConvert {};
 // A nested record, list, flag or integer that may be absent: then it keeps its default.
 struct MayBeAbsent {};
+// A list left out when it is empty, and read as empty when it is absent.
+struct OmittedWhenEmpty {};
 // An optional record whose members sit among the outer one's, each under a key of its own: it is
 // there only when every required member of its own is there and converts.
 struct Flattened {};
@@ -33,6 +35,7 @@ struct StorageAddress {};
 inline constexpr MustConvert mustConvert{};
 inline constexpr MayBeAbsent mayBeAbsent{};
 inline constexpr Flattened flattened{};
+inline constexpr OmittedWhenEmpty omittedWhenEmpty{};
 inline constexpr StorageAddress storageAddressOnly{};
 
 template <typename Record, typename Value, typename Rule = AsTyped>

@@ -71,14 +71,14 @@ DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest
     return A::answer(service.objects().startUpload(token, *upload), DoubleWire::uploadAnswer);
   }
   if (request.method == "PUT" && rest == "deletion-seal")
-    return A::with(request, DoubleWire::deletionSealOf, [&](const DoubleWire::DeletionSealRequest& in) {
+    return A::with(request, DoubleWire::deletionSealOf, [&](const DeletionSealRequest& in) {
       return A::answer(service.objects().sealDeletion(token, kind, id, in.seal, in.deletedAt),
                        DoubleWire::revisionAnswer);
     });
   if (request.method == "GET" && rest.empty())
     return A::answer(service.objects().object(token, kind, id), DoubleWire::rowAnswer);
   if (request.method == "DELETE" && rest.empty())
-    return A::with(request, DoubleWire::tombstoneOf, [&](const DoubleWire::TombstoneRequest& in) {
+    return A::with(request, DoubleWire::tombstoneOf, [&](const TombstoneRequest& in) {
       return A::answer(service.objects().tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
                                                    in.shareSeals),
                        DoubleWire::revisionAnswer);
@@ -92,7 +92,7 @@ DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest
   if (request.method == "POST" && rest == "commit")
     return A::answer(service.objects().commitUpload(token, id), DoubleWire::revisionAnswer);
   if (request.method == "POST" && rest == "parts")
-    return A::with(request, DoubleWire::partRangeOf, [&](const DoubleWire::PartRange& in) {
+    return A::with(request, DoubleWire::partRangeOf, [&](const PartRange& in) {
       return A::answer(service.recordings().partAddresses(token, id, in.from, in.to), DoubleWire::partAddressesAnswer);
     });
   if (request.method == "GET" && rest.empty())
@@ -223,7 +223,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
   if (segments.size() == 3 && request.method == "GET")
     return A::answer(service.shares().share(*id), DoubleWire::shareOpenedAnswer);
   if (segments.size() == 3 && request.method == "DELETE")
-    return A::with(request, DoubleWire::shareWithdrawOf, [&](const DoubleWire::ShareWithdrawRequest& in) {
+    return A::with(request, DoubleWire::shareWithdrawOf, [&](const ShareWithdrawRequest& in) {
       return A::done(service.shares().withdrawShare(token, *id, in.keepMine, in.shareSeals));
     });
   if (rest == "commit" && request.method == "POST") {
@@ -232,7 +232,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
     return A::json(200, DoubleWire::shareCommitAnswer(service.currentTime()));
   }
   if (rest == "claim" && request.method == "POST")
-    return A::with(request, DoubleWire::shareClaimOf, [&](const DoubleWire::ShareClaimRequest& in) {
+    return A::with(request, DoubleWire::shareClaimOf, [&](const ShareClaimRequest& in) {
       return A::answer(
           service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
           DoubleWire::shareClaimAnswer);
@@ -278,7 +278,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
     if (segments.size() == 2 && request.method == "GET")
       return A::answer(service.shares().sharing(token), DoubleWire::agreementsAnswer);
     if (segments.size() == 3 && segments[2] == "asks" && request.method == "POST")
-      return A::with(request, DoubleWire::sharingAskOf, [&](const DoubleWire::SharingAskRequest& in) {
+      return A::with(request, DoubleWire::sharingAskOf, [&](const SharingAskRequest& in) {
         return A::answer(service.shares().askSharing(token, in.accountID, in.id, in.askProof, in.askedAt),
                          DoubleWire::agreementAnswer);
       });

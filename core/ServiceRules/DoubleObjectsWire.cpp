@@ -36,11 +36,7 @@ std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncO
 std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     TombstoneRequest request;
-    request.recordID = readID(in, "recordId");
-    request.baseRevision = in.integer("baseRevision");
-    request.deletedAt = in.text("deletedAt");
-    if (auto seal = in.optionalText("seal")) request.seal = readBytes(in, *seal);
-    request.shareSeals = readShareSeals(in);
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -48,18 +44,16 @@ std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
 std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     DeletionSealRequest request;
-    request.seal = readBytes(in, in.text("seal"));
-    request.deletedAt = in.text("deletedAt");
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
 
 std::optional<PartRange> partRangeOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
-    PartRange range;
-    range.from = in.integer("from");
-    range.to = in.integer("to");
-    return range;
+    PartRange request;
+    Wire::readRequestFields(in, request);
+    return request;
   });
 }
 

@@ -22,8 +22,7 @@ std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
 std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareWithdrawRequest request;
-    request.keepMine = in.flag("keepMine");
-    request.shareSeals = readShareSeals(in);
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -31,13 +30,7 @@ std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
 std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareClaimRequest request;
-    request.recordID = readID(in, "recordId");
-    auto answer = base::fromText<ShareAnswerWord>(in.text("answer"));
-    if (!answer) in.fail();
-    request.answer = answer.value_or(ShareAnswerWord::notAsked);
-    request.receipt = readOptionalBytes(in, "receipt");
-    request.claimToken = readBytes(in, in.text("claimToken"));
-    request.agreeProof = readOptionalBytes(in, "agreeProof");
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -55,10 +48,7 @@ std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
 std::optional<SharingAskRequest> sharingAskOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     SharingAskRequest request;
-    request.accountID = readID(in, "accountId");
-    request.id = readID(in, "id");
-    request.askProof = readBytes(in, in.text("askProof"));
-    request.askedAt = in.text("askedAt");
+    Wire::readRequestFields(in, request);
     return request;
   });
 }

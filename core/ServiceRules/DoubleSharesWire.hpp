@@ -20,21 +20,8 @@ namespace tallowmere::DoubleWire {
 
 std::optional<ShareRequest> shareCreateOf(base::ByteView body);
 
-struct ShareWithdrawRequest {
-  bool keepMine = false;
-  std::vector<ShareDeletionSeal> shareSeals;
-  bool operator==(const ShareWithdrawRequest&) const = default;
-};
 std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body);
 
-struct ShareClaimRequest {
-  base::UUID recordID;
-  ShareAnswerWord answer = ShareAnswerWord::notAsked;
-  std::optional<base::Bytes> receipt;
-  base::Bytes claimToken;
-  std::optional<base::Bytes> agreeProof;
-  bool operator==(const ShareClaimRequest&) const = default;
-};
 std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body);
 
 struct PartnersWrite {
@@ -44,13 +31,6 @@ struct PartnersWrite {
 };
 std::optional<PartnersWrite> partnersWriteOf(base::ByteView body);
 
-struct SharingAskRequest {
-  base::UUID accountID;
-  base::UUID id;
-  base::Bytes askProof;
-  std::string askedAt;
-  bool operator==(const SharingAskRequest&) const = default;
-};
 std::optional<SharingAskRequest> sharingAskOf(base::ByteView body);
 struct SharingChangeRequest {
   SharingChange change;

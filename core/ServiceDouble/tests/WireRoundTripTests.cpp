@@ -536,5 +536,56 @@ TEST(WireRoundTrip, ReportPagesAndMessagesReadBackAsTheServiceWroteThem) {
       DoubleWire::reportDetailAnswer, Wire::reportDetailAnswer);
 }
 
+TEST(WireRoundTrip, ShareClaimsWithdrawalsAndAsksReadBackAsTheClientWroteThem) {
+  auto claim = [](const ShareClaimRequest& c) {
+    return Wire::shareClaim(c.recordID, c.answer, c.receipt, c.claimToken, c.agreeProof);
+  };
+  expectRoundTrips<ShareClaimRequest>(
+      {{"a claim that was not asked",
+        {roundTripFirst, ShareAnswerWord::notAsked, std::nullopt, {1}, std::nullopt},
+        R"({"answer":"notAsked","claimToken":"AQ","recordId":"6b29fc40-ca47-1067-b31d-00dd010662da"})"},
+       {"a claim that agrees, with its receipt",
+        {roundTripFirst, ShareAnswerWord::agree, base::Bytes{2}, {3}, base::Bytes{4}},
+        R"({"agreeProof":"BA","answer":"agree","claimToken":"Aw","receipt":"Ag",)"
+        R"("recordId":"6b29fc40-ca47-1067-b31d-00dd010662da"})"}},
+      claim, DoubleWire::shareClaimOf);
+  auto withdraw = [](const ShareWithdrawRequest& w) { return Wire::shareWithdraw(w.keepMine, w.shareSeals); };
+  expectRoundTrips<ShareWithdrawRequest>(
+      {{"keeping the sender's copy", {true, {}}, R"({"keepMine":true})"},
+       {"with the seals of two shares",
+        {false, {{roundTripFirst, {1}}, {roundTripSecond, {2}}}},
+        R"({"keepMine":false,"shareSeals":[{"seal":"AQ","shareId":"6b29fc40-ca47-1067-b31d-00dd010662da"},)"
+        R"({"seal":"Ag","shareId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}]})"}},
+      withdraw, DoubleWire::shareWithdrawOf);
+  auto ask = [](const SharingAskRequest& a) { return Wire::sharingAsk(a.accountID, a.id, a.askProof, a.askedAt); };
+  expectRoundTrips<SharingAskRequest>(
+      {{"an ask",
+        {roundTripSecond, roundTripFirst, {0xFF}, "2026-03-01T09:30:00.1Z"},
+        R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","askProof":"_w","askedAt":"2026-03-01T09:30:00.1Z",)"
+        R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da"})"}},
+      ask, DoubleWire::sharingAskOf);
+}
+
+TEST(WireRoundTrip, TombstonesSealsAndPartRangesReadBackAsTheClientWroteThem) {
+  auto tombstone = [](const TombstoneRequest& t) {
+    return Wire::tombstone(t.recordID, t.baseRevision, t.deletedAt, t.seal, t.shareSeals);
+  };
+  expectRoundTrips<TombstoneRequest>(
+      {{"a tombstone alone",
+        {roundTripFirst, 4, "2026-03-02T10:00:00Z", std::nullopt, {}},
+        R"({"baseRevision":4,"deletedAt":"2026-03-02T10:00:00Z","recordId":"6b29fc40-ca47-1067-b31d-00dd010662da"})"},
+       {"a sealed tombstone ending a share",
+        {roundTripFirst, 4, "2026-03-02T10:00:00Z", base::Bytes{5}, {{roundTripSecond, {6}}}},
+        R"({"baseRevision":4,"deletedAt":"2026-03-02T10:00:00Z","recordId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("seal":"BQ","shareSeals":[{"seal":"Bg","shareId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}]})"}},
+      tombstone, DoubleWire::tombstoneOf);
+  auto seal = [](const DeletionSealRequest& d) { return Wire::deletionSeal(d.seal, d.deletedAt); };
+  expectRoundTrips<DeletionSealRequest>(
+      {{"a seal", {{7}, "2026-03-02T10:00:00Z"}, R"({"deletedAt":"2026-03-02T10:00:00Z","seal":"Bw"})"}}, seal,
+      DoubleWire::deletionSealOf);
+  auto range = [](const PartRange& r) { return Wire::partRange(r.from, r.to); };
+  expectRoundTrips<PartRange>({{"parts two to five", {2, 5}, R"({"from":2,"to":5})"}}, range, DoubleWire::partRangeOf);
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
