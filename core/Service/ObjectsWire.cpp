@@ -19,14 +19,11 @@ JSONObject uploadStart(const SyncUpload& upload) { return fieldsObject(upload); 
 
 std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<StartedUpload> {
-    auto uploadID = in.text("uploadId");
-    auto url = in.text("url");
+    StartedUpload started;
+    const bool read = readAnswerFields(in, started);
     (void)in.text("expiresAt");  // required, and not used
-    if (in.failed()) return std::nullopt;
-    auto readID = id(uploadID);
-    auto address = storageAddress(url);
-    if (!readID || !address) return std::nullopt;
-    return StartedUpload{*readID, std::move(*address)};
+    if (!read) return std::nullopt;
+    return started;
   });
 }
 

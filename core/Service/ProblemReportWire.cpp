@@ -90,7 +90,7 @@ JSONObject reportTranscript(const std::optional<std::string>& text) {
 }
 
 JSONObject reportNewMessage(const base::UUID& clientID, const std::string& body) {
-  return {{"clientId", idText(clientID)}, {"body", body}};
+  return fieldsObject(ReportNewMessage{clientID, body});
 }
 
 JSONObject reportSettings(bool reportEmails) { return {{"reportEmails", reportEmails}}; }

@@ -232,6 +232,16 @@ struct ReportDetail {
       Wire::wireField("canWithdraw", &ReportDetail::canWithdraw)};
 };
 
+// A message the person adds to a report's conversation.
+struct ReportNewMessage {
+  base::UUID clientID;
+  std::string body;
+  bool operator==(const ReportNewMessage&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("clientId", &ReportNewMessage::clientID),
+                                         Wire::wireField("body", &ReportNewMessage::body)};
+};
+
 // A reply or status change the person has not seen.
 struct UnseenReport {
   using Change = ReportChange;

@@ -92,6 +92,10 @@ struct StartedUpload {
   base::UUID uploadID;
   std::string url;
   bool operator==(const StartedUpload&) const = default;
+
+  // Beside these goes "expiresAt", which the client requires and does not use.
+  static constexpr std::tuple wireFields{Wire::wireField("uploadId", &StartedUpload::uploadID),
+                                         Wire::wireField("url", &StartedUpload::url, Wire::storageAddressOnly)};
 };
 
 // One page of the change feed, in the service's order.

@@ -133,7 +133,7 @@ DoubleHttpAnswer dataRoutesReport(ServiceRules& service, const DoubleHttpRequest
     return A::answer(service.reports().reportMessages(token, id, *before), DoubleWire::reportMessagesAnswer);
   }
   if (rest.size() == 1 && what == "messages" && request.method == "POST")
-    return A::with(request, DoubleWire::reportNewMessageOf, [&](const DoubleWire::ReportNewMessage& in) {
+    return A::with(request, DoubleWire::reportNewMessageOf, [&](const ReportNewMessage& in) {
       return A::answer(service.reports().addReportMessage(token, id, in.clientID, in.body),
                        DoubleWire::reportMessageAnswer);
     });

@@ -58,7 +58,9 @@ std::optional<PartRange> partRangeOf(base::ByteView body) {
 }
 
 JSONObject uploadAnswer(const StartedUpload& started) {
-  return {{"uploadId", Wire::idText(started.uploadID)}, {"url", started.url}, {"expiresAt", neverExpires}};
+  auto out = Wire::fieldsObject(started);
+  out.emplace("expiresAt", neverExpires);
+  return out;
 }
 
 JSONObject revisionAnswer(std::int64_t revision) { return {{"revision", revision}}; }

@@ -42,8 +42,9 @@ std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body
 
 std::optional<ReportNewMessage> reportNewMessageOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
-    const base::UUID clientID = readID(in, "clientId");
-    return ReportNewMessage{clientID, in.text("body")};
+    ReportNewMessage message;
+    Wire::readRequestFields(in, message);
+    return message;
   });
 }
 

@@ -587,5 +587,19 @@ TEST(WireRoundTrip, TombstonesSealsAndPartRangesReadBackAsTheClientWroteThem) {
   expectRoundTrips<PartRange>({{"parts two to five", {2, 5}, R"({"from":2,"to":5})"}}, range, DoubleWire::partRangeOf);
 }
 
+TEST(WireRoundTrip, StartedUploadsAndReportMessagesReadBackAsWritten) {
+  expectRoundTrips<StartedUpload>(
+      {{"an upload's address",
+        {roundTripFirst, "https://storage.example.com/u/1?sig=a/b"},
+        R"({"expiresAt":"9999-12-31T23:59:59.999Z","uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("url":"https://storage.example.com/u/1?sig=a/b"})"}},
+      DoubleWire::uploadAnswer, Wire::uploadAnswer);
+  auto message = [](const ReportNewMessage& m) { return Wire::reportNewMessage(m.clientID, m.body); };
+  expectRoundTrips<ReportNewMessage>({{"a message",
+                                       {roundTripFirst, "Still there."},
+                                       R"({"body":"Still there.","clientId":"6b29fc40-ca47-1067-b31d-00dd010662da"})"}},
+                                     message, DoubleWire::reportNewMessageOf);
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
