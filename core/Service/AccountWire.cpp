@@ -221,8 +221,7 @@ JSONObject accountDelete(const base::Bytes& currentSignInSecret, const std::vect
   JSONObject out{{"currentSignInSecret", base64url(currentSignInSecret)}};
   if (!accountSeals.empty() && sealedAt) {
     JSONArray seals;
-    for (const auto& seal : accountSeals)
-      seals.emplace_back(JSONObject{{"accountId", idText(seal.accountID)}, {"seal", base64url(seal.seal)}});
+    for (const auto& seal : accountSeals) seals.emplace_back(fieldsObject(seal));
     out.emplace("accountSeals", std::move(seals));
     out.emplace("sealedAt", *sealedAt);
   }

@@ -14,6 +14,7 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/SealedBytesWireFields.hpp"
 #include "core/Service/SharingState.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "core/Service/WireFields.hpp"
@@ -162,6 +163,19 @@ struct PartnersRow {
   std::optional<SealedBytes> sealed;
   std::int64_t revision = 0;
   bool operator==(const PartnersRow&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sealed", &PartnersRow::sealed, Wire::flattened),
+                                         Wire::wireField("revision", &PartnersRow::revision)};
+};
+
+// A new partners file, written over the revision it was made from.
+struct PartnersWrite {
+  SealedBytes sealed;
+  std::int64_t baseRevision = 0;
+  bool operator==(const PartnersWrite&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sealed", &PartnersWrite::sealed, Wire::flattened),
+                                         Wire::wireField("baseRevision", &PartnersWrite::baseRevision)};
 };
 
 }  // namespace tallowmere

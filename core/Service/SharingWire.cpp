@@ -47,8 +47,7 @@ std::optional<JSONObject> sharingChange(const SharingChange& change, const std::
 }
 
 JSONObject partnersWrite(const SealedBytes& sealed, std::int64_t baseRevision) {
-  return {
-      {"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)}, {"baseRevision", baseRevision}};
+  return fieldsObject(PartnersWrite{sealed, baseRevision});
 }
 
 std::optional<SharingAgreement> agreement(const JSONObject& object) {
@@ -79,16 +78,9 @@ std::optional<std::vector<SharingAgreement>> agreementsAnswer(base::ByteView bod
 std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) { return recordAnswer<AccountTerms>(body); }
 
 std::optional<PartnersRow> partnersAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<PartnersRow> {
-    auto ciphertext = in.optionalBytes("ciphertext");
-    auto nonce = in.optionalBytes("nonce");
-    PartnersRow row;
-    row.revision = in.integer("revision");
-    if (in.failed()) return std::nullopt;
-    if (ciphertext && nonce) row.sealed = SealedBytes{std::move(*ciphertext), std::move(*nonce)};
-    if (!row.sealed && row.revision > 0) return std::nullopt;
-    return row;
-  });
+  auto row = recordAnswer<PartnersRow>(body);
+  if (row && !row->sealed && row->revision > 0) return std::nullopt;
+  return row;
 }
 
 }  // namespace tallowmere::Wire

@@ -119,6 +119,9 @@ struct AccountDeletionSeal {
   base::UUID accountID;
   base::Bytes seal;
   bool operator==(const AccountDeletionSeal&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accountId", &AccountDeletionSeal::accountID),
+                                         Wire::wireField("seal", &AccountDeletionSeal::seal)};
 };
 
 struct MomentSeal {

@@ -99,6 +99,8 @@ template <typename Value, typename Rule>
 void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value, const Rule& rule) {
   if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, Flattened>) {
     if (value) putFields(out, *value);
+  } else if constexpr (std::is_same_v<Rule, Flattened>) {
+    putFields(out, value);
   } else if constexpr (IsOptional<Value>::value) {
     if (value) putField(out, key, *value, rule);
   } else if constexpr (IsRecordList<Value>::value) {
@@ -228,6 +230,8 @@ template <typename Value, typename Rule>
 bool readField(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
   if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, Flattened>)
     return readFlattened(in, value, unconverted);
+  else if constexpr (std::is_same_v<Rule, Flattened>)
+    return readFields(in, value, unconverted);
   else if constexpr (IsOptional<Value>::value)
     return readOptional(in, key, value, rule, unconverted);
   else

@@ -18,8 +18,8 @@ struct MustConvert {};
 struct MayBeAbsent {};
 // A list left out when it is empty, and read as empty when it is absent.
 struct OmittedWhenEmpty {};
-// An optional record whose members sit among the outer one's, each under a key of its own: it is
-// there only when every required member of its own is there and converts.
+// A record whose members sit among the outer one's, each under a key of its own. An optional one
+// is there only when every required member of its own is there and converts.
 struct Flattened {};
 // A closed-list word the reader does not know reads as `value`, a word of a newer peer.
 template <typename Word>

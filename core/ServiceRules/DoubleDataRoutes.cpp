@@ -258,16 +258,9 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
     return dataRoutesReportStorage(service, request, segments[1], segments[2]);
   if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
-    return A::answer(service.shares().partners(request.token()), [](const PartnersRow& row) {
-      marlowgate::JSONObject out{{"revision", row.revision}};
-      if (row.sealed) {
-        out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
-        out.emplace("nonce", Wire::base64url(row.sealed->nonce));
-      }
-      return out;
-    });
+    return A::answer(service.shares().partners(request.token()), DoubleWire::partnersAnswer);
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
-    return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
+    return A::with(request, DoubleWire::partnersWriteOf, [&](const PartnersWrite& in) {
       return A::answer(service.shares().writePartners(request.token(), in.sealed, in.baseRevision),
                        DoubleWire::revisionAnswer);
     });

@@ -38,9 +38,7 @@ std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
 std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     PartnersWrite write;
-    write.sealed.ciphertext = readBytes(in, in.text("ciphertext"));
-    write.sealed.nonce = readBytes(in, in.text("nonce"));
-    write.baseRevision = in.integer("baseRevision");
+    Wire::readRequestFields(in, write);
     return write;
   });
 }
@@ -94,6 +92,8 @@ JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements) {
 }
 
 JSONObject accountTermsAnswer(const AccountTerms& terms) { return Wire::fieldsObject(terms); }
+
+JSONObject partnersAnswer(const PartnersRow& row) { return Wire::fieldsObject(row); }
 
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
   JSONArray out;

@@ -24,11 +24,6 @@ std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body);
 
 std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body);
 
-struct PartnersWrite {
-  SealedBytes sealed;
-  std::int64_t baseRevision = 0;
-  bool operator==(const PartnersWrite&) const = default;
-};
 std::optional<PartnersWrite> partnersWriteOf(base::ByteView body);
 
 std::optional<SharingAskRequest> sharingAskOf(base::ByteView body);
@@ -42,6 +37,7 @@ std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base:
 marlowgate::JSONObject agreementAnswer(const SharingAgreement& agreement);
 marlowgate::JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements);
 marlowgate::JSONObject accountTermsAnswer(const AccountTerms& terms);
+marlowgate::JSONObject partnersAnswer(const PartnersRow& row);
 
 marlowgate::JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads);
 marlowgate::JSONObject shareCommitAnswer(ShareMoment committedAt);

@@ -217,10 +217,11 @@ std::optional<DeleteRequest> accountDeleteOf(base::ByteView body) {
           in.fail();
           break;
         }
-        DoubleWireIn seal(*value.object());
-        AccountDeletionSeal read1{seal.id("accountId"), seal.bytes("seal")};
-        if (seal.failed()) in.fail();
-        read.accountSeals.push_back(std::move(read1));
+        Wire::Reader one(*value.object());
+        AccountDeletionSeal seal;
+        Wire::readRequestFields(one, seal);
+        if (one.failed()) in.fail();
+        read.accountSeals.push_back(std::move(seal));
       }
     }
     return read;

@@ -601,5 +601,30 @@ TEST(WireRoundTrip, StartedUploadsAndReportMessagesReadBackAsWritten) {
                                      message, DoubleWire::reportNewMessageOf);
 }
 
+TEST(WireRoundTrip, PartnersFilesReadBackAsWritten) {
+  expectRoundTrips<PartnersRow>(
+      {{"no file yet", {std::nullopt, 0}, R"({"revision":0})"},
+       {"a written file", {SealedBytes{{1, 2}, {3}}, 4}, R"({"ciphertext":"AQI","nonce":"Aw","revision":4})"}},
+      DoubleWire::partnersAnswer, Wire::partnersAnswer);
+  auto write = [](const PartnersWrite& w) { return Wire::partnersWrite(w.sealed, w.baseRevision); };
+  expectRoundTrips<PartnersWrite>(
+      {{"a file over revision 4", {{{1, 2}, {3}}, 4}, R"({"baseRevision":4,"ciphertext":"AQI","nonce":"Aw"})"}}, write,
+      DoubleWire::partnersWriteOf);
+}
+
+TEST(WireRoundTrip, AnAccountsDeletionReadsBackAsTheClientWroteIt) {
+  auto remove = [](const DoubleWire::DeleteRequest& d) {
+    return Wire::accountDelete(d.currentSignInSecret, d.accountSeals, d.sealedAt);
+  };
+  expectRoundTrips<DoubleWire::DeleteRequest>(
+      {{"without partners", {{1}, {}, std::nullopt}, R"({"currentSignInSecret":"AQ"})"},
+       {"with the seals for two partners",
+        {{1}, {{roundTripFirst, {2}}, {roundTripSecond, {3}}}, "2026-03-02T10:00:00Z"},
+        R"({"accountSeals":[{"accountId":"6b29fc40-ca47-1067-b31d-00dd010662da","seal":"Ag"},)"
+        R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","seal":"Aw"}],"currentSignInSecret":"AQ",)"
+        R"("sealedAt":"2026-03-02T10:00:00Z"})"}},
+      remove, DoubleWire::accountDeleteOf);
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
