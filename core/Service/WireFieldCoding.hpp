@@ -116,8 +116,8 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
   }
 }
 
-// Each element of a list as one record. An element that is not an object or does not read leaves
-// the outer record unread in an answer and fails a request.
+// Each element of a list as one record; false when one is not an object or does not read, which
+// leaves the outer record unread (and fails a request, as `readFields` does for any member).
 template <typename Record, typename Rule>
 bool readList(Reader& in, std::string_view key, std::vector<Record>& value, Unconverted unconverted) {
   const bool mayBeAbsent = std::is_same_v<Rule, MayBeAbsent> || std::is_same_v<Rule, OmittedWhenEmpty>;
@@ -136,7 +136,6 @@ bool readList(Reader& in, std::string_view key, std::vector<Record>& value, Unco
     }
     value.push_back(std::move(each));
   }
-  if (!read && unconverted == Unconverted::failsBody) in.fail();
   return read;
 }
 
