@@ -81,22 +81,18 @@ std::optional<KeyCopy> keyCopy(const JSONObject& object, bool& unreadable) {
   return read;
 }
 
-JSONValue sealed(const SealedBytes& sealed) {
-  return JSONObject{{"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)}};
-}
+JSONValue sealed(const SealedBytes& sealed) { return fieldsObject(sealed); }
 
 std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadable) {
   Reader in(object);
-  auto ciphertext = in.text("ciphertext");
-  auto nonce = in.text("nonce");
+  SealedBytes read;
+  const bool converted = readAnswerFields(in, read);
   if (in.failed()) {
     unreadable = true;
     return std::nullopt;
   }
-  auto ciphertextBytes = bytes(ciphertext);
-  auto nonceBytes = bytes(nonce);
-  if (!ciphertextBytes || !nonceBytes) return std::nullopt;
-  return SealedBytes{std::move(*ciphertextBytes), std::move(*nonceBytes)};
+  if (!converted) return std::nullopt;
+  return read;
 }
 
 JSONValue device(const ServiceDevice& device) { return fieldsObject(device); }
@@ -115,19 +111,10 @@ JSONObject email(const std::string& email) { return {{"email", email}}; }
 JSONObject challenge(const base::UUID& challengeID) { return {{"challengeId", idText(challengeID)}}; }
 
 JSONObject signUpComplete(const SignUpRequest& request) {
-  JSONObject out{
-      {"challengeId", idText(request.challengeID)},
-      {"code", request.code},
-      {"accountId", idText(request.accountID)},
-      {"passwordSalt", base64url(request.passwordSalt)},
-      {"kdf", accountWireKdf(request.kdf)},
-      {"signInSecret", base64url(request.signInSecret)},
-      {"keyCopies", JSONObject{{"password", copy(request.passwordCopy)}, {"recovery", copy(request.recoveryCopy)}}},
-      {"recoverySecret", base64url(request.recoverySecret)},
-      {"publicKey", base64url(request.publicKey)},
-      {"privateKeyCopy", sealed(request.privateKeyCopy)},
-      {"device", device(request.device)}};
-  if (request.recoveryKeyCopy) out.emplace("recoveryKeyCopy", sealed(*request.recoveryKeyCopy));
+  auto out = fieldsObject(request);
+  out.emplace("kdf", accountWireKdf(request.kdf));
+  out.emplace("keyCopies",
+              JSONObject{{"password", copy(request.passwordCopy)}, {"recovery", copy(request.recoveryCopy)}});
   return out;
 }
 

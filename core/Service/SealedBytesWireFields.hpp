@@ -5,7 +5,8 @@
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/WireFields.hpp"
 
-// Sealed bytes as the partners file's bodies carry them, flattened beside the revision.
+// Sealed bytes as the bodies carry them: an object of their own (a private key's copy), or
+// flattened beside a partners file's revision.
 template <>
 struct tallowmere::Wire::WireFieldsOf<tallowmere::SealedBytes> {
   using S = tallowmere::SealedBytes;

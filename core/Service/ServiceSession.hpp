@@ -10,6 +10,7 @@
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/SealedBytesWireFields.hpp"
 #include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
@@ -62,6 +63,18 @@ struct SignUpRequest {
   std::optional<SealedBytes> recoveryKeyCopy;  // when the person lets the service hold the recovery key
 
   bool operator==(const SignUpRequest&) const = default;
+
+  // Beside these go "kdf" and "keyCopies" (the password and recovery copies), in their own forms.
+  static constexpr std::tuple wireFields{Wire::wireField("challengeId", &SignUpRequest::challengeID),
+                                         Wire::wireField("code", &SignUpRequest::code),
+                                         Wire::wireField("accountId", &SignUpRequest::accountID),
+                                         Wire::wireField("passwordSalt", &SignUpRequest::passwordSalt),
+                                         Wire::wireField("signInSecret", &SignUpRequest::signInSecret),
+                                         Wire::wireField("recoverySecret", &SignUpRequest::recoverySecret),
+                                         Wire::wireField("publicKey", &SignUpRequest::publicKey),
+                                         Wire::wireField("privateKeyCopy", &SignUpRequest::privateKeyCopy),
+                                         Wire::wireField("device", &SignUpRequest::device),
+                                         Wire::wireField("recoveryKeyCopy", &SignUpRequest::recoveryKeyCopy)};
 };
 
 // How an account's password is stretched, as the service gives it before sign-in.

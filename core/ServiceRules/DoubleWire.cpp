@@ -58,11 +58,6 @@ class DoubleWireIn {
     return read.value_or(KeyCopy{});
   }
   SealedBytes sealed(std::string_view key) { return sealedOf(in_.object(key)); }
-  std::optional<SealedBytes> optionalSealed(std::string_view key) {
-    const JSONObject* object = in_.optionalObject(key);
-    if (!object) return std::nullopt;
-    return sealedOf(object);
-  }
   ServiceDevice device(std::string_view key) {
     const JSONObject* object = in_.object(key);
     if (!object) return {};
@@ -81,6 +76,8 @@ class DoubleWireIn {
 
   void fail() { in_.fail(); }
   bool failed() const { return in_.failed(); }
+  // For the members a body lists (`Wire::readRequestFields`).
+  Wire::Reader& reader() { return in_; }
 
  private:
   base::UUID idOf(const std::string& text) {
@@ -133,23 +130,14 @@ std::optional<base::UUID> challengeOf(base::ByteView body) {
 std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) {
     SignUpRequest read;
-    read.challengeID = in.id("challengeId");
-    read.code = in.text("code");
-    read.accountID = in.id("accountId");
-    read.passwordSalt = in.bytes("passwordSalt");
+    Wire::readRequestFields(in.reader(), read);
     read.kdf = in.kdf("kdf");
-    read.signInSecret = in.bytes("signInSecret");
     if (const JSONObject* copies = in.object("keyCopies")) {
       Wire::Reader keyCopies(*copies);
       read.passwordCopy = in.copyOf(keyCopies.object("password"));
       read.recoveryCopy = in.copyOf(keyCopies.object("recovery"));
       if (keyCopies.failed()) in.fail();
     }
-    read.recoverySecret = in.bytes("recoverySecret");
-    read.publicKey = in.bytes("publicKey");
-    read.privateKeyCopy = in.sealed("privateKeyCopy");
-    read.device = in.device("device");
-    read.recoveryKeyCopy = in.optionalSealed("recoveryKeyCopy");
     return read;
   });
 }

@@ -626,5 +626,36 @@ TEST(WireRoundTrip, AnAccountsDeletionReadsBackAsTheClientWroteIt) {
       remove, DoubleWire::accountDeleteOf);
 }
 
+TEST(WireRoundTrip, ASignUpReadsBackAsTheClientWroteIt) {
+  const KeyCopy password{{1}, {2}, KDFParameters::standard(), base::Bytes{3}};
+  const KeyCopy recovery{{4}, {5}, std::nullopt, std::nullopt};
+  const ServiceDevice laptop{roundTripThird, "linux", std::nullopt, std::nullopt, "Framework 13"};
+  const SignUpRequest bare{
+      roundTripFirst, "123456", roundTripSecond, {6}, KDFParameters::standard(), {7}, password, recovery, {8}, {9},
+      {{10}, {11}},   laptop,   std::nullopt};
+  SignUpRequest holdingTheKey = bare;
+  holdingTheKey.recoveryKeyCopy = SealedBytes{{12}, {13}};
+  expectRoundTrips<SignUpRequest>(
+      {{"a sign-up", bare,
+        R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","challengeId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("code":"123456","device":{"id":"16fd2706-8baf-433b-82eb-8c7fada847da","kind":"linux","model":"Framework 13"},)"
+        R"("kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19},)"
+        R"("keyCopies":{"password":{"ciphertext":"AQ","kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,)"
+        R"("parallelism":1,"version":19},"nonce":"Ag","salt":"Aw"},)"
+        R"("recovery":{"ciphertext":"BA","kdf":null,"nonce":"BQ","salt":null}},"passwordSalt":"Bg",)"
+        R"("privateKeyCopy":{"ciphertext":"Cg","nonce":"Cw"},"publicKey":"CQ",)"
+        R"("recoverySecret":"CA","signInSecret":"Bw"})"},
+       {"one whose recovery key the service holds", holdingTheKey,
+        R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","challengeId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"("code":"123456","device":{"id":"16fd2706-8baf-433b-82eb-8c7fada847da","kind":"linux","model":"Framework 13"},)"
+        R"("kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19},)"
+        R"("keyCopies":{"password":{"ciphertext":"AQ","kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,)"
+        R"("parallelism":1,"version":19},"nonce":"Ag","salt":"Aw"},)"
+        R"("recovery":{"ciphertext":"BA","kdf":null,"nonce":"BQ","salt":null}},"passwordSalt":"Bg",)"
+        R"("privateKeyCopy":{"ciphertext":"Cg","nonce":"Cw"},"publicKey":"CQ",)"
+        R"("recoveryKeyCopy":{"ciphertext":"DA","nonce":"DQ"},"recoverySecret":"CA","signInSecret":"Bw"})"}},
+      Wire::signUpComplete, DoubleWire::signUpCompleteOf);
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
