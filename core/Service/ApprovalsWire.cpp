@@ -46,18 +46,7 @@ std::optional<std::vector<PendingApproval>> pendingAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<PendingApproval>> {
     const auto* items = in.array("requests");
     if (!items) return std::nullopt;
-    std::vector<PendingApproval> pending;
-    for (const auto& item : *items) {
-      const auto* fields = item.object();
-      if (!fields) return std::nullopt;
-      Reader row(*fields);
-      PendingApproval request;
-      const bool read = readAnswerFields(row, request);
-      if (row.failed()) return std::nullopt;
-      if (!read) continue;
-      pending.push_back(std::move(request));
-    }
-    return pending;
+    return readableRecords<PendingApproval>(*items);
   });
 }
 

@@ -10,19 +10,8 @@ std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<AccountDevice>> {
     const auto* items = in.array("devices");
     if (!items) return std::nullopt;
-    std::vector<AccountDevice> devices;
-    for (const auto& item : *items) {
-      const auto* fields = item.object();
-      if (!fields) return std::nullopt;
-      Reader row(*fields);
-      AccountDevice device;
-      const bool read = readAnswerFields(row, device);
-      if (row.failed()) return std::nullopt;
-      // An item that names no device or no moments is dropped, not the list.
-      if (!read) continue;
-      devices.push_back(std::move(device));
-    }
-    return devices;
+    // An item that names no device or no moments is dropped, not the list.
+    return readableRecords<AccountDevice>(*items);
   });
 }
 

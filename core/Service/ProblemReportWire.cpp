@@ -138,19 +138,9 @@ std::optional<ReportList> reportListAnswer(base::ByteView body) {
     auto* rows = in.array("reports");
     auto unseen = in.integer("unseen");
     if (in.failed()) return std::nullopt;
-    auto elements = reportWireObjects(*rows);
-    if (!elements) return std::nullopt;
-    ReportList list;
-    list.unseen = unseen;
-    for (const auto* element : *elements) {
-      Reader row(*element);
-      ReportSummary summary;
-      const bool read = readAnswerFields(row, summary);
-      if (row.failed()) return std::nullopt;
-      if (!read) continue;
-      list.reports.push_back(std::move(summary));
-    }
-    return list;
+    auto reports = readableRecords<ReportSummary>(*rows);
+    if (!reports) return std::nullopt;
+    return ReportList{std::move(*reports), unseen};
   });
 }
 
@@ -217,18 +207,7 @@ std::optional<std::vector<UnseenReport>> unseenReportsAnswer(base::ByteView body
     in.integer("count");
     auto* rows = in.array("reports");
     if (in.failed()) return std::nullopt;
-    auto elements = reportWireObjects(*rows);
-    if (!elements) return std::nullopt;
-    std::vector<UnseenReport> out;
-    for (const auto* element : *elements) {
-      Reader row(*element);
-      UnseenReport report;
-      const bool read = readAnswerFields(row, report);
-      if (row.failed()) return std::nullopt;
-      if (!read) continue;
-      out.push_back(std::move(report));
-    }
-    return out;
+    return readableRecords<UnseenReport>(*rows);
   });
 }
 

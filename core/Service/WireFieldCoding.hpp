@@ -270,6 +270,23 @@ std::optional<Record> answerRecord(const marlowgate::JSONObject& object) {
   return record;
 }
 
+// Each element of `list` as a listed record, those whose required values do not convert left out;
+// none when an element is not an object or breaks a rule of the wire.
+template <ListsWireFields Record>
+std::optional<std::vector<Record>> readableRecords(const marlowgate::JSONArray& list) {
+  std::vector<Record> all;
+  for (const auto& element : list) {
+    const auto* object = element.object();
+    if (!object) return std::nullopt;
+    Reader in(*object);
+    Record record;
+    const bool read = readAnswerFields(in, record);
+    if (in.failed()) return std::nullopt;
+    if (read) all.push_back(std::move(record));
+  }
+  return all;
+}
+
 // A body that is one listed record.
 template <ListsWireFields Record>
 std::optional<Record> recordAnswer(base::ByteView body) {
