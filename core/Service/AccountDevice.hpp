@@ -3,8 +3,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/UUID.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -22,6 +24,15 @@ struct AccountDevice {
   // The web application's sessions.
   bool isBrowser() const { return kind == "web"; }
   bool operator==(const AccountDevice&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &AccountDevice::id),
+                                         Wire::wireField("kind", &AccountDevice::kind),
+                                         Wire::wireField("model", &AccountDevice::model),
+                                         Wire::wireField("firstSeenAt", &AccountDevice::firstSeenAt),
+                                         Wire::wireField("lastSeenAt", &AccountDevice::lastSeenAt),
+                                         Wire::wireField("approvedByDeviceId", &AccountDevice::approvedBy),
+                                         Wire::wireField("approvedAt", &AccountDevice::approvedAt),
+                                         Wire::wireField("current", &AccountDevice::current)};
 };
 
 }  // namespace tallowmere

@@ -1,5 +1,6 @@
 #include "core/Service/AccountWire.hpp"
 
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
@@ -80,46 +81,28 @@ std::optional<KeyCopy> keyCopy(const JSONObject& object, bool& unreadable) {
   return read;
 }
 
-JSONValue sealed(const SealedBytes& sealed) {
-  return JSONObject{{"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)}};
-}
+JSONValue sealed(const SealedBytes& sealed) { return fieldsObject(sealed); }
 
 std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadable) {
   Reader in(object);
-  auto ciphertext = in.text("ciphertext");
-  auto nonce = in.text("nonce");
+  SealedBytes read;
+  const bool converted = readAnswerFields(in, read);
   if (in.failed()) {
     unreadable = true;
     return std::nullopt;
   }
-  auto ciphertextBytes = bytes(ciphertext);
-  auto nonceBytes = bytes(nonce);
-  if (!ciphertextBytes || !nonceBytes) return std::nullopt;
-  return SealedBytes{std::move(*ciphertextBytes), std::move(*nonceBytes)};
+  if (!converted) return std::nullopt;
+  return read;
 }
 
-JSONValue device(const ServiceDevice& device) {
-  JSONObject out{{"id", idText(device.id)}, {"kind", device.kind}};
-  putOptional(out, "model", device.model);
-  putOptional(out, "localUserId", device.localUserID);
-  putOptional(out, "installId", device.installID);
-  return out;
-}
+JSONValue device(const ServiceDevice& device) { return fieldsObject(device); }
 
 std::optional<ServiceSession> session(const JSONObject& object) {
   Reader in(object);
   ServiceSession read;
-  read.accessToken = in.text("accessToken");
-  auto expires = in.text("accessExpiresAt");
-  read.refreshToken = in.text("refreshToken");
+  const bool converted = readAnswerFields(in, read);
   (void)in.optionalText("refreshExpiresAt");  // read and not used
-  auto deviceID = in.text("deviceId");
-  if (in.failed()) return std::nullopt;
-  auto expiry = moment(expires);
-  auto device = id(deviceID);
-  if (!expiry || !device) return std::nullopt;
-  read.accessExpiresAt = *expiry;
-  read.deviceID = *device;
+  if (in.failed() || !converted) return std::nullopt;
   return read;
 }
 
@@ -128,19 +111,10 @@ JSONObject email(const std::string& email) { return {{"email", email}}; }
 JSONObject challenge(const base::UUID& challengeID) { return {{"challengeId", idText(challengeID)}}; }
 
 JSONObject signUpComplete(const SignUpRequest& request) {
-  JSONObject out{
-      {"challengeId", idText(request.challengeID)},
-      {"code", request.code},
-      {"accountId", idText(request.accountID)},
-      {"passwordSalt", base64url(request.passwordSalt)},
-      {"kdf", accountWireKdf(request.kdf)},
-      {"signInSecret", base64url(request.signInSecret)},
-      {"keyCopies", JSONObject{{"password", copy(request.passwordCopy)}, {"recovery", copy(request.recoveryCopy)}}},
-      {"recoverySecret", base64url(request.recoverySecret)},
-      {"publicKey", base64url(request.publicKey)},
-      {"privateKeyCopy", sealed(request.privateKeyCopy)},
-      {"device", device(request.device)}};
-  if (request.recoveryKeyCopy) out.emplace("recoveryKeyCopy", sealed(*request.recoveryKeyCopy));
+  auto out = fieldsObject(request);
+  out.emplace("kdf", accountWireKdf(request.kdf));
+  out.emplace("keyCopies",
+              JSONObject{{"password", copy(request.passwordCopy)}, {"recovery", copy(request.recoveryCopy)}});
   return out;
 }
 
@@ -234,8 +208,7 @@ JSONObject accountDelete(const base::Bytes& currentSignInSecret, const std::vect
   JSONObject out{{"currentSignInSecret", base64url(currentSignInSecret)}};
   if (!accountSeals.empty() && sealedAt) {
     JSONArray seals;
-    for (const auto& seal : accountSeals)
-      seals.emplace_back(JSONObject{{"accountId", idText(seal.accountID)}, {"seal", base64url(seal.seal)}});
+    for (const auto& seal : accountSeals) seals.emplace_back(fieldsObject(seal));
     out.emplace("accountSeals", std::move(seals));
     out.emplace("sealedAt", *sealedAt);
   }

@@ -3,6 +3,7 @@
 #include "base/EnumText.hpp"
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -11,12 +12,11 @@ namespace {
 
 using marlowgate::JSONObject;
 
-// Three byte members that only mean something together.
-template <typename Whole>
-std::optional<Whole> approvalsWireTriple(Reader& in, std::string_view a, std::string_view b, std::string_view c) {
-  auto first = in.optionalBytes(a), second = in.optionalBytes(b), third = in.optionalBytes(c);
-  if (!first || !second || !third) return std::nullopt;
-  return Whole{std::move(*first), std::move(*second), std::move(*third)};
+// The offer's three members only mean something together.
+std::optional<ApprovalOffer> approvalsWireOffer(Reader& in) {
+  auto salt = in.optionalBytes("salt"), srpB = in.optionalBytes("srpB"), key = in.optionalBytes("approverPublicKey");
+  if (!salt || !srpB || !key) return std::nullopt;
+  return ApprovalOffer{std::move(*salt), std::move(*srpB), std::move(*key)};
 }
 
 }  // namespace
@@ -30,66 +30,31 @@ JSONObject approvalRequest(const base::UUID& challengeID, const std::string& cod
           {"publicKey", base64url(publicKey)}};
 }
 
-JSONObject approvalOffer(const ApprovalOffer& offer) {
-  return {{"salt", base64url(offer.salt)}, {"srpB", base64url(offer.srpB)}, {"publicKey", base64url(offer.publicKey)}};
-}
+JSONObject approvalOffer(const ApprovalOffer& offer) { return fieldsObject(offer); }
 
 JSONObject approvalProve(const base::Bytes& srpM1) { return {{"srpM1", base64url(srpM1)}}; }
 
 JSONObject approvalRetry(const base::Bytes& srpA) { return {{"srpA", base64url(srpA)}}; }
 
-JSONObject approvalApprove(const ApprovalGrant& grant) {
-  return {{"srpM2", base64url(grant.srpM2)},
-          {"sealedAccountKey", base64url(grant.sealedAccountKey)},
-          {"nonce", base64url(grant.nonce)}};
-}
+JSONObject approvalApprove(const ApprovalGrant& grant) { return fieldsObject(grant); }
 
 JSONObject approvalEnd(ApprovalEndReason reason) { return {{"reason", std::string(base::toText(reason))}}; }
 
-std::optional<ApprovalTicket> approvalTicketAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<ApprovalTicket> {
-    auto id = Wire::id(in.text("requestId"));
-    auto token = in.text("requestToken");
-    auto expires = moment(in.text("expiresAt"));
-    if (in.failed() || !id || !expires) return std::nullopt;
-    return ApprovalTicket{*id, std::move(token), *expires};
-  });
-}
+std::optional<ApprovalTicket> approvalTicketAnswer(base::ByteView body) { return recordAnswer<ApprovalTicket>(body); }
 
 std::optional<std::vector<PendingApproval>> pendingAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<PendingApproval>> {
     const auto* items = in.array("requests");
     if (!items) return std::nullopt;
-    std::vector<PendingApproval> pending;
-    for (const auto& item : *items) {
-      const auto* fields = item.object();
-      if (!fields) return std::nullopt;
-      Reader row(*fields);
-      auto id = Wire::id(row.text("id"));
-      auto kind = row.text("deviceKind");
-      auto model = row.optionalText("deviceModel");
-      auto requestedAt = moment(row.text("requestedAt"));
-      if (row.failed()) return std::nullopt;
-      if (!id || !requestedAt) continue;
-      pending.push_back(PendingApproval{*id, std::move(kind), std::move(model), *requestedAt});
-    }
-    return pending;
+    return readableRecords<PendingApproval>(*items);
   });
 }
 
 std::optional<ApprovalStatus> approvalAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<ApprovalStatus> {
     ApprovalStatus status;
-    auto state = base::fromText<ApprovalState>(in.text("state"));
-    status.wrongCodes = in.integer("wrongCodes");
-    status.endedReason = in.optionalText("endedReason");
-    status.deviceKind = in.optionalText("deviceKind");
-    status.deviceModel = in.optionalText("deviceModel");
-    status.srpA = in.optionalBytes("srpA");
-    status.publicKey = in.optionalBytes("publicKey");
-    status.offer = approvalsWireTriple<ApprovalOffer>(in, "salt", "srpB", "approverPublicKey");
-    status.srpM1 = in.optionalBytes("srpM1");
-    status.grant = approvalsWireTriple<ApprovalGrant>(in, "srpM2", "sealedAccountKey", "nonce");
+    const bool read = readAnswerFields(in, status);
+    status.offer = approvalsWireOffer(in);
     if (const auto* session = in.optionalObject("session")) status.session = Wire::session(*session);
     if (const auto* account = in.optionalObject("account")) {
       Reader fields(*account);
@@ -99,8 +64,7 @@ std::optional<ApprovalStatus> approvalAnswer(base::ByteView body) {
       status.accountID = Wire::id(id);
       status.email = std::move(email);
     }
-    if (in.failed() || !state) return std::nullopt;
-    status.state = *state;
+    if (in.failed() || !read) return std::nullopt;
     return status;
   });
 }

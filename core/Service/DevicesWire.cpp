@@ -1,6 +1,7 @@
 #include "core/Service/DevicesWire.hpp"
 
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -9,26 +10,8 @@ std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<std::vector<AccountDevice>> {
     const auto* items = in.array("devices");
     if (!items) return std::nullopt;
-    std::vector<AccountDevice> devices;
-    for (const auto& item : *items) {
-      const auto* fields = item.object();
-      if (!fields) return std::nullopt;
-      Reader row(*fields);
-      auto id = Wire::id(row.text("id"));
-      auto kind = row.text("kind");
-      auto model = row.optionalText("model");
-      auto firstSeen = moment(row.text("firstSeenAt"));
-      auto lastSeen = moment(row.text("lastSeenAt"));
-      auto approvedBy = row.optionalID("approvedByDeviceId");
-      auto approvedAt = row.optionalMoment("approvedAt");
-      auto current = row.flag("current");
-      if (row.failed()) return std::nullopt;
-      // An item that names no device or no moments is dropped, not the list.
-      if (!id || !firstSeen || !lastSeen) continue;
-      devices.push_back(AccountDevice{*id, std::move(kind), std::move(model), *firstSeen, *lastSeen, approvedBy,
-                                      approvedAt, current});
-    }
-    return devices;
+    // An item that names no device or no moments is dropped, not the list.
+    return readableRecords<AccountDevice>(*items);
   });
 }
 

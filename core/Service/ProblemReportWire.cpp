@@ -5,6 +5,7 @@
 #include "base/HttpsAddress.hpp"
 #include "base/Text.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -26,23 +27,6 @@ std::optional<std::vector<const JSONObject*>> reportWireObjects(const JSONArray&
   return out;
 }
 
-struct ReportWireFixRead {
-  bool readable = true;
-  std::optional<ReportFix> fix;
-};
-
-ReportWireFixRead reportWireFix(Reader& in) {
-  auto* object = in.optionalObject("fixed");
-  if (!object) return {!in.failed(), std::nullopt};
-  Reader fix(*object);
-  ReportFix out;
-  out.build = fix.integer("build");
-  out.version = fix.optionalText("version");
-  out.notes = fix.optionalText("notes");
-  if (fix.failed()) return {false, std::nullopt};
-  return {true, std::move(out)};
-}
-
 // One message by type; `converted` is none when its id or moment does not read.
 struct ReportWireMessageRead {
   bool readable = true;
@@ -51,16 +35,11 @@ struct ReportWireMessageRead {
 
 ReportWireMessageRead reportWireMessage(const JSONObject& object) {
   Reader in(object);
-  auto idText = in.text("id");
-  auto author = in.text("author");
-  auto body = in.text("body");
-  auto at = in.text("at");
+  ReportMessage message;
+  const bool read = readAnswerFields(in, message);
   if (in.failed()) return {false, std::nullopt};
-  auto readID = id(idText);
-  auto readAt = moment(at);
-  if (!readID || !readAt) return {true, std::nullopt};
-  return {true, ReportMessage{*readID, author == "you" ? ReportAuthor::you : ReportAuthor::tallowmere, std::move(body),
-                              *readAt}};
+  if (!read) return {true, std::nullopt};
+  return {true, std::move(message)};
 }
 
 // The messages of an array, unreadable ones left out; none when one is of the wrong type.
@@ -103,23 +82,7 @@ ReportWireUploadRead reportWireUpload(const JSONObject& object) {
 
 }  // namespace
 
-JSONObject reportBody(const ReportRequest& request) {
-  JSONArray attachments;
-  for (const auto& attachment : request.attachments)
-    attachments.push_back(JSONObject{{"kind", std::string(base::toText(attachment.kind))},
-                                     {"contentType", attachment.contentType},
-                                     {"bytes", static_cast<long long>(attachment.bytes)},
-                                     {"md5", attachment.md5}});
-  return {{"clientId", idText(request.clientID)},
-          {"text", request.text},
-          {"build", static_cast<long long>(request.build)},
-          {"appVersion", request.appVersion},
-          {"deviceModel", request.deviceModel},
-          {"osVersion", request.osVersion},
-          {"wordsVersion", static_cast<long long>(request.wordsVersion)},
-          {"transcriptExpected", request.transcriptExpected},
-          {"attachments", std::move(attachments)}};
-}
+JSONObject reportBody(const ReportRequest& request) { return fieldsObject(request); }
 
 JSONObject reportTranscript(const std::optional<std::string>& text) {
   if (!text) return {{"state", "unavailable"}};
@@ -127,7 +90,7 @@ JSONObject reportTranscript(const std::optional<std::string>& text) {
 }
 
 JSONObject reportNewMessage(const base::UUID& clientID, const std::string& body) {
-  return {{"clientId", idText(clientID)}, {"body", body}};
+  return fieldsObject(ReportNewMessage{clientID, body});
 }
 
 JSONObject reportSettings(bool reportEmails) { return {{"reportEmails", reportEmails}}; }
@@ -175,54 +138,20 @@ std::optional<ReportList> reportListAnswer(base::ByteView body) {
     auto* rows = in.array("reports");
     auto unseen = in.integer("unseen");
     if (in.failed()) return std::nullopt;
-    auto elements = reportWireObjects(*rows);
-    if (!elements) return std::nullopt;
-    ReportList list;
-    list.unseen = unseen;
-    for (const auto* element : *elements) {
-      Reader row(*element);
-      ReportSummary summary;
-      auto rowID = row.text("id");
-      summary.supportID = row.text("supportId");
-      auto createdAt = row.text("createdAt");
-      summary.firstWords = row.optionalText("firstWords");
-      summary.hasAudio = row.flag("hasAudio");
-      auto status = row.text("status");
-      auto fix = reportWireFix(row);
-      summary.changed = row.flag("changed");
-      if (row.failed() || !fix.readable) return std::nullopt;
-      auto readID = id(rowID);
-      auto readAt = moment(createdAt);
-      auto readStatus = base::fromText<ReportStatus>(status);
-      if (!readID || !readAt || !readStatus) continue;
-      summary.id = *readID;
-      summary.createdAt = *readAt;
-      summary.status = *readStatus;
-      summary.fixed = std::move(fix.fix);
-      list.reports.push_back(std::move(summary));
-    }
-    return list;
+    auto reports = readableRecords<ReportSummary>(*rows);
+    if (!reports) return std::nullopt;
+    return ReportList{std::move(*reports), unseen};
   });
 }
 
 std::optional<ReportDetail> reportDetailAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<ReportDetail> {
     ReportDetail detail;
-    auto idText = in.text("id");
-    detail.supportID = in.text("supportId");
-    auto createdAt = in.text("createdAt");
-    detail.build = in.integer("build");
-    detail.appVersion = in.text("appVersion");
-    detail.text = in.text("text");
-    auto status = in.text("status");
-    auto fix = reportWireFix(in);
+    const bool read = readAnswerFields(in, detail);
     auto* attachments = in.array("attachments");
     auto* messages = in.array("messages");
-    detail.olderMessages = in.optionalFlag("olderMessages").value_or(false);
     auto* history = in.array("history");
-    detail.canWithdraw = in.flag("canWithdraw");
-    if (in.failed() || !fix.readable) return std::nullopt;
-    detail.fixed = std::move(fix.fix);
+    if (in.failed()) return std::nullopt;
 
     auto attachmentObjects = reportWireObjects(*attachments);
     auto historyObjects = reportWireObjects(*history);
@@ -232,20 +161,10 @@ std::optional<ReportDetail> reportDetailAnswer(base::ByteView body) {
     for (const auto* element : *attachmentObjects) {
       Reader entry(*element);
       ReportDetail::Attachment attachment;
-      auto attachmentID = entry.text("id");
-      auto kind = entry.text("kind");
-      attachment.ordinal = entry.integer("ordinal");
-      attachment.contentType = entry.text("contentType");
-      attachment.bytes = entry.integer("bytes");
+      const bool attachmentRead = readAnswerFields(entry, attachment);
       entry.text("state");
-      auto url = entry.optionalText("url");
       if (entry.failed()) return std::nullopt;
-      auto readID = id(attachmentID);
-      auto readKind = base::fromText<ReportAttachmentKind>(kind);
-      if (!readID || !readKind) continue;
-      attachment.id = *readID;
-      attachment.kind = *readKind;
-      if (url && base::isHttpsAddress(*url)) attachment.url = std::move(*url);
+      if (!attachmentRead) continue;
       detail.attachments.push_back(std::move(attachment));
     }
     for (const auto* element : *historyObjects) {
@@ -259,13 +178,7 @@ std::optional<ReportDetail> reportDetailAnswer(base::ByteView body) {
       if (!readStatus || !readAt) continue;
       detail.history.push_back({*readStatus, by == "you", *readAt});
     }
-    auto readID = id(idText);
-    auto readAt = moment(createdAt);
-    auto readStatus = base::fromText<ReportStatus>(status);
-    if (!readID || !readAt || !readStatus) return std::nullopt;
-    detail.id = *readID;
-    detail.createdAt = *readAt;
-    detail.status = *readStatus;
+    if (!read) return std::nullopt;
     return detail;
   });
 }
@@ -294,23 +207,7 @@ std::optional<std::vector<UnseenReport>> unseenReportsAnswer(base::ByteView body
     in.integer("count");
     auto* rows = in.array("reports");
     if (in.failed()) return std::nullopt;
-    auto elements = reportWireObjects(*rows);
-    if (!elements) return std::nullopt;
-    std::vector<UnseenReport> out;
-    for (const auto* element : *elements) {
-      Reader row(*element);
-      auto rowID = row.text("id");
-      auto supportID = row.text("supportId");
-      auto change = row.text("change");
-      auto changedAt = row.text("changedAt");
-      if (row.failed()) return std::nullopt;
-      auto readID = id(rowID);
-      auto readChange = base::fromText<ReportChange>(change);
-      auto readAt = moment(changedAt);
-      if (!readID || !readChange || !readAt) continue;
-      out.push_back({*readID, std::move(supportID), *readChange, *readAt});
-    }
-    return out;
+    return readableRecords<UnseenReport>(*rows);
   });
 }
 

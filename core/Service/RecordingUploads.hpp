@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "base/UUID.hpp"
 #include "core/Account/ByteRange.hpp"
 #include "core/Service/SyncObjectKind.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -22,6 +24,16 @@ struct RecordingUpload {
   std::int64_t baseRevision = 0;
   std::int64_t partSize = 0;  // the plaintext part size the file was sealed with
   bool operator==(const RecordingUpload&) const = default;
+
+  // The kind and the file's id travel in the path.
+  static constexpr std::tuple wireFields{Wire::wireField("recordId", &RecordingUpload::recordID),
+                                         Wire::wireField("createdAt", &RecordingUpload::createdAt),
+                                         Wire::wireField("updatedAt", &RecordingUpload::updatedAt),
+                                         Wire::wireField("formatKind", &RecordingUpload::formatKind),
+                                         Wire::wireField("formatVersion", &RecordingUpload::formatVersion),
+                                         Wire::wireField("size", &RecordingUpload::size),
+                                         Wire::wireField("baseRevision", &RecordingUpload::baseRevision),
+                                         Wire::wireField("partSize", &RecordingUpload::partSize)};
 };
 
 // Where one upload part goes, counted from 1.
@@ -29,6 +41,9 @@ struct UploadPartAddress {
   std::int64_t part = 0;
   std::string url;
   bool operator==(const UploadPartAddress&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("part", &UploadPartAddress::part),
+                                         Wire::wireField("url", &UploadPartAddress::url, Wire::storageAddressOnly)};
 };
 
 // A part the service already holds, with its size.
@@ -36,6 +51,19 @@ struct UploadedPart {
   std::int64_t part = 0;
   std::int64_t size = 0;
   bool operator==(const UploadedPart&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("part", &UploadedPart::part),
+                                         Wire::wireField("size", &UploadedPart::size)};
+};
+
+// The parts whose addresses a recording upload asks for.
+struct PartRange {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  bool operator==(const PartRange&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("from", &PartRange::from),
+                                         Wire::wireField("to", &PartRange::to)};
 };
 
 }  // namespace tallowmere

@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -71,6 +73,11 @@ struct ReportAttachmentDeclared {
   std::int64_t bytes = 0;
   std::string md5;  // `ReportChecksum::md5` of exactly those bytes
   bool operator==(const ReportAttachmentDeclared&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("kind", &ReportAttachmentDeclared::kind),
+                                         Wire::wireField("contentType", &ReportAttachmentDeclared::contentType),
+                                         Wire::wireField("bytes", &ReportAttachmentDeclared::bytes),
+                                         Wire::wireField("md5", &ReportAttachmentDeclared::md5)};
 };
 
 // Everything that report creation sends.
@@ -86,6 +93,16 @@ struct ReportRequest {
   // Matched to the answer by ordinal: the n-th attachment of a kind is that kind's ordinal n.
   std::vector<ReportAttachmentDeclared> attachments;
   bool operator==(const ReportRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("clientId", &ReportRequest::clientID),
+                                         Wire::wireField("text", &ReportRequest::text),
+                                         Wire::wireField("build", &ReportRequest::build),
+                                         Wire::wireField("appVersion", &ReportRequest::appVersion),
+                                         Wire::wireField("deviceModel", &ReportRequest::deviceModel),
+                                         Wire::wireField("osVersion", &ReportRequest::osVersion),
+                                         Wire::wireField("wordsVersion", &ReportRequest::wordsVersion),
+                                         Wire::wireField("transcriptExpected", &ReportRequest::transcriptExpected),
+                                         Wire::wireField("attachments", &ReportRequest::attachments)};
 };
 
 // The service's answer to report creation.
@@ -116,6 +133,10 @@ struct ReportFix {
   std::optional<std::string> version;
   std::optional<std::string> notes;
   bool operator==(const ReportFix&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("build", &ReportFix::build),
+                                         Wire::wireField("version", &ReportFix::version),
+                                         Wire::wireField("notes", &ReportFix::notes)};
 };
 
 // One row of the person's report list.
@@ -130,6 +151,15 @@ struct ReportSummary {
   std::optional<Fix> fixed;
   bool changed = false;  // a reply or status change the person has not seen
   bool operator==(const ReportSummary&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &ReportSummary::id),
+                                         Wire::wireField("supportId", &ReportSummary::supportID),
+                                         Wire::wireField("createdAt", &ReportSummary::createdAt),
+                                         Wire::wireField("firstWords", &ReportSummary::firstWords),
+                                         Wire::wireField("hasAudio", &ReportSummary::hasAudio),
+                                         Wire::wireField("status", &ReportSummary::status),
+                                         Wire::wireField("fixed", &ReportSummary::fixed),
+                                         Wire::wireField("changed", &ReportSummary::changed)};
 };
 
 // One message of a report's conversation.
@@ -140,6 +170,12 @@ struct ReportMessage {
   std::string body;
   ReportMoment at;
   bool operator==(const ReportMessage&) const = default;
+
+  // Any author but "you" is the maker's.
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &ReportMessage::id),
+      Wire::wireField("author", &ReportMessage::author, Wire::UnknownAs{ReportAuthor::tallowmere}),
+      Wire::wireField("body", &ReportMessage::body), Wire::wireField("at", &ReportMessage::at)};
 };
 
 // A report's page.
@@ -152,6 +188,14 @@ struct ReportDetail {
     std::int64_t bytes = 0;
     std::optional<std::string> url;  // https only; none when the service gives none
     bool operator==(const Attachment&) const = default;
+
+    // Beside these goes "state": "stored" with an address, else "pending".
+    static constexpr std::tuple wireFields{Wire::wireField("id", &Attachment::id),
+                                           Wire::wireField("kind", &Attachment::kind),
+                                           Wire::wireField("ordinal", &Attachment::ordinal),
+                                           Wire::wireField("contentType", &Attachment::contentType),
+                                           Wire::wireField("bytes", &Attachment::bytes),
+                                           Wire::wireField("url", &Attachment::url, Wire::storageAddressOnly)};
   };
   struct Change {
     ReportStatus status = ReportStatus::received;
@@ -173,6 +217,29 @@ struct ReportDetail {
   std::vector<Change> history;
   bool canWithdraw = false;
   bool operator==(const ReportDetail&) const = default;
+
+  // The attachments, messages and history go beside these.
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &ReportDetail::id),
+      Wire::wireField("supportId", &ReportDetail::supportID),
+      Wire::wireField("createdAt", &ReportDetail::createdAt),
+      Wire::wireField("build", &ReportDetail::build),
+      Wire::wireField("appVersion", &ReportDetail::appVersion),
+      Wire::wireField("text", &ReportDetail::text),
+      Wire::wireField("status", &ReportDetail::status),
+      Wire::wireField("fixed", &ReportDetail::fixed),
+      Wire::wireField("olderMessages", &ReportDetail::olderMessages, Wire::mayBeAbsent),
+      Wire::wireField("canWithdraw", &ReportDetail::canWithdraw)};
+};
+
+// A message the person adds to a report's conversation.
+struct ReportNewMessage {
+  base::UUID clientID;
+  std::string body;
+  bool operator==(const ReportNewMessage&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("clientId", &ReportNewMessage::clientID),
+                                         Wire::wireField("body", &ReportNewMessage::body)};
 };
 
 // A reply or status change the person has not seen.
@@ -183,6 +250,10 @@ struct UnseenReport {
   Change change = Change::reply;
   ReportMoment changedAt;
   bool operator==(const UnseenReport&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &UnseenReport::id), Wire::wireField("supportId", &UnseenReport::supportID),
+      Wire::wireField("change", &UnseenReport::change), Wire::wireField("changedAt", &UnseenReport::changedAt)};
 };
 
 // A page of the report list, with the service's count of unseen changes beside it.

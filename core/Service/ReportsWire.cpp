@@ -1,5 +1,6 @@
 #include "core/Service/ReportsWire.hpp"
 
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
@@ -53,27 +54,11 @@ std::optional<JSONObject> diagnosticsBody(const CrashReport& report) {
 }
 
 std::optional<DiagnosticsAnswer> diagnosticsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<DiagnosticsAnswer> {
-    DiagnosticsAnswer answer;
-    answer.stored = in.flag("stored");
-    answer.usageReporting = in.optionalFlag("usageReporting");
-    if (in.failed()) return std::nullopt;
-    return answer;
-  });
+  return recordAnswer<DiagnosticsAnswer>(body);
 }
 
 std::optional<TranscriptionAllowanceAnswer> allowanceAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<TranscriptionAllowanceAnswer> {
-    TranscriptionAllowanceAnswer answer;
-    answer.usedSeconds = in.integer("usedSeconds");
-    answer.capSeconds = in.integer("capSeconds");
-    auto monthEnds = in.text("monthEndsAt");
-    if (in.failed()) return std::nullopt;
-    auto read = moment(monthEnds);
-    if (!read) return std::nullopt;
-    answer.monthEndsAt = *read;
-    return answer;
-  });
+  return recordAnswer<TranscriptionAllowanceAnswer>(body);
 }
 
 }  // namespace tallowmere::Wire

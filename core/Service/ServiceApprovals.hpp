@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "base/Bytes.hpp"
@@ -13,6 +14,7 @@
 #include "base/UUID.hpp"
 #include "core/Account/DeviceApproval.hpp"
 #include "core/Service/ServiceSession.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -27,6 +29,10 @@ struct ApprovalTicket {
   std::string token;
   std::chrono::system_clock::time_point expiresAt;
   bool operator==(const ApprovalTicket&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("requestId", &ApprovalTicket::id),
+                                         Wire::wireField("requestToken", &ApprovalTicket::token),
+                                         Wire::wireField("expiresAt", &ApprovalTicket::expiresAt)};
 };
 
 // A request a signed-in computer sees waiting for an answer.
@@ -36,6 +42,11 @@ struct PendingApproval {
   std::optional<std::string> deviceModel;
   std::chrono::system_clock::time_point requestedAt;
   bool operator==(const PendingApproval&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &PendingApproval::id),
+                                         Wire::wireField("deviceKind", &PendingApproval::deviceKind),
+                                         Wire::wireField("deviceModel", &PendingApproval::deviceModel),
+                                         Wire::wireField("requestedAt", &PendingApproval::requestedAt)};
 };
 
 // Where an approval stands, in the order an approval moves through the states.
@@ -63,9 +74,37 @@ struct ApprovalStatus {
   std::optional<base::UUID> accountID;
   std::optional<std::string> email;
   bool operator==(const ApprovalStatus&) const = default;
+
+  // Beside these go the offer (as "salt", "srpB" and "approverPublicKey"), the session, and the
+  // account as one object of "id" and "email".
+  static constexpr std::tuple wireFields{Wire::wireField("state", &ApprovalStatus::state),
+                                         Wire::wireField("wrongCodes", &ApprovalStatus::wrongCodes),
+                                         Wire::wireField("endedReason", &ApprovalStatus::endedReason),
+                                         Wire::wireField("deviceKind", &ApprovalStatus::deviceKind),
+                                         Wire::wireField("deviceModel", &ApprovalStatus::deviceModel),
+                                         Wire::wireField("srpA", &ApprovalStatus::srpA),
+                                         Wire::wireField("publicKey", &ApprovalStatus::publicKey),
+                                         Wire::wireField("srpM1", &ApprovalStatus::srpM1),
+                                         Wire::wireField("grant", &ApprovalStatus::grant, Wire::flattened)};
 };
 
 }  // namespace tallowmere
+
+// The approver's offer and grant as their requests carry them; a status carries the grant
+// flattened under the same keys.
+template <>
+struct tallowmere::Wire::WireFieldsOf<tallowmere::ApprovalOffer> {
+  using O = tallowmere::ApprovalOffer;
+  static constexpr std::tuple fields{wireField("salt", &O::salt), wireField("srpB", &O::srpB),
+                                     wireField("publicKey", &O::publicKey)};
+};
+
+template <>
+struct tallowmere::Wire::WireFieldsOf<tallowmere::ApprovalGrant> {
+  using G = tallowmere::ApprovalGrant;
+  static constexpr std::tuple fields{wireField("srpM2", &G::srpM2), wireField("sealedAccountKey", &G::sealedAccountKey),
+                                     wireField("nonce", &G::nonce)};
+};
 
 template <>
 struct base::EnumTexts<tallowmere::ApprovalState> {

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Service/WireFields.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
@@ -40,6 +42,9 @@ struct DiagnosticsAnswer {
   bool stored = false;
   std::optional<bool> usageReporting;
   bool operator==(const DiagnosticsAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("stored", &DiagnosticsAnswer::stored),
+                                         Wire::wireField("usageReporting", &DiagnosticsAnswer::usageReporting)};
 };
 
 // The answers of the remote-configuration call.
@@ -60,6 +65,10 @@ struct TranscriptionAllowanceAnswer {
   std::int64_t usedSeconds = 0;
   std::int64_t capSeconds = 0;
   std::chrono::system_clock::time_point monthEndsAt;
+
+  static constexpr std::tuple wireFields{Wire::wireField("usedSeconds", &TranscriptionAllowanceAnswer::usedSeconds),
+                                         Wire::wireField("capSeconds", &TranscriptionAllowanceAnswer::capSeconds),
+                                         Wire::wireField("monthEndsAt", &TranscriptionAllowanceAnswer::monthEndsAt)};
 
   // The first moment of the calendar month after the one holding `date`, in UTC.
   static std::chrono::system_clock::time_point monthEnd(std::chrono::system_clock::time_point date) {

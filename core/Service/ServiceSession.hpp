@@ -3,12 +3,15 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/SealedBytesWireFields.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -20,6 +23,11 @@ struct ServiceSession {
   base::UUID deviceID;
 
   bool operator==(const ServiceSession&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accessToken", &ServiceSession::accessToken),
+                                         Wire::wireField("accessExpiresAt", &ServiceSession::accessExpiresAt),
+                                         Wire::wireField("refreshToken", &ServiceSession::refreshToken),
+                                         Wire::wireField("deviceId", &ServiceSession::deviceID)};
 };
 
 // How this computer describes itself at sign-up, sign-in, recovery and device approval.
@@ -31,6 +39,11 @@ struct ServiceDevice {
   std::optional<std::string> model;
 
   bool operator==(const ServiceDevice&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &ServiceDevice::id), Wire::wireField("kind", &ServiceDevice::kind),
+      Wire::wireField("localUserId", &ServiceDevice::localUserID),
+      Wire::wireField("installId", &ServiceDevice::installID), Wire::wireField("model", &ServiceDevice::model)};
 };
 
 // Everything a new account puts on the service when its sign-up completes.
@@ -50,6 +63,18 @@ struct SignUpRequest {
   std::optional<SealedBytes> recoveryKeyCopy;  // when the person lets the service hold the recovery key
 
   bool operator==(const SignUpRequest&) const = default;
+
+  // Beside these go "kdf" and "keyCopies" (the password and recovery copies), in their own forms.
+  static constexpr std::tuple wireFields{Wire::wireField("challengeId", &SignUpRequest::challengeID),
+                                         Wire::wireField("code", &SignUpRequest::code),
+                                         Wire::wireField("accountId", &SignUpRequest::accountID),
+                                         Wire::wireField("passwordSalt", &SignUpRequest::passwordSalt),
+                                         Wire::wireField("signInSecret", &SignUpRequest::signInSecret),
+                                         Wire::wireField("recoverySecret", &SignUpRequest::recoverySecret),
+                                         Wire::wireField("publicKey", &SignUpRequest::publicKey),
+                                         Wire::wireField("privateKeyCopy", &SignUpRequest::privateKeyCopy),
+                                         Wire::wireField("device", &SignUpRequest::device),
+                                         Wire::wireField("recoveryKeyCopy", &SignUpRequest::recoveryKeyCopy)};
 };
 
 // How an account's password is stretched, as the service gives it before sign-in.

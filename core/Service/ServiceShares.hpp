@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ShareKind.hpp"
+#include "core/Service/SyncObjects.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -32,6 +35,8 @@ struct ShareRequest {
     std::string name;
     std::int64_t size = 0;  // the sealed part's byte count
     bool operator==(const Part&) const = default;
+
+    static constexpr std::tuple wireFields{Wire::wireField("name", &Part::name), Wire::wireField("size", &Part::size)};
   };
   base::UUID id;
   ShareKind kind = ShareKind::link;
@@ -42,6 +47,15 @@ struct ShareRequest {
   std::vector<Part> parts;  // in the copy's order
   base::Bytes claimTokenHash;
   bool operator==(const ShareRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &ShareRequest::id),
+                                         Wire::wireField("kind", &ShareRequest::kind),
+                                         Wire::wireField("recordId", &ShareRequest::recordID),
+                                         Wire::wireField("asksOngoing", &ShareRequest::asksOngoing),
+                                         Wire::wireField("recipientAccountId", &ShareRequest::recipientAccountID),
+                                         Wire::wireField("keyWrap", &ShareRequest::keyWrap),
+                                         Wire::wireField("parts", &ShareRequest::parts),
+                                         Wire::wireField("claimTokenHash", &ShareRequest::claimTokenHash)};
 };
 
 // One part of a share on the service's storage: where it is put after creating, or fetched from.
@@ -50,12 +64,20 @@ struct SharePartAddress {
   std::int64_t size = 0;
   std::string url;  // a signed storage address, https only
   bool operator==(const SharePartAddress&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("name", &SharePartAddress::name),
+                                         Wire::wireField("size", &SharePartAddress::size),
+                                         Wire::wireField("url", &SharePartAddress::url, Wire::storageAddressOnly)};
 };
 
 struct ShareOpenedAnswer {
   ShareServiceState state = ShareServiceState::waiting;
   std::vector<SharePartAddress> parts;
   bool operator==(const ShareOpenedAnswer&) const = default;
+
+  // Beside these goes "kind", always "link".
+  static constexpr std::tuple wireFields{Wire::wireField("state", &ShareOpenedAnswer::state),
+                                         Wire::wireField("parts", &ShareOpenedAnswer::parts, Wire::mayBeAbsent)};
 };
 
 // The other side's proof that it deleted its copy of a shared record, relayed unchanged.
@@ -65,6 +87,12 @@ struct OtherDeletion {
   std::optional<std::string> sealedAt;  // the text that was sealed, never read as a moment
   std::optional<base::UUID> by;
   bool operator==(const OtherDeletion&) const = default;
+
+  // Flattened into the share's row, where it is there only with a seal that reads.
+  static constexpr std::tuple wireFields{Wire::wireField("otherDeletionSeal", &OtherDeletion::seal),
+                                         Wire::wireField("otherDeletionKind", &OtherDeletion::kind),
+                                         Wire::wireField("otherDeletionSealedAt", &OtherDeletion::sealedAt),
+                                         Wire::wireField("otherDeletionBy", &OtherDeletion::by)};
 };
 
 struct SentShare {
@@ -86,6 +114,24 @@ struct SentShare {
   std::optional<std::string> otherDeletedBy;  // "sender" or "recipient", carried as sent
   std::optional<OtherDeletion> otherDeletion;
   bool operator==(const SentShare&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &SentShare::id),
+                                         Wire::wireField("kind", &SentShare::kind),
+                                         Wire::wireField("recordId", &SentShare::recordID),
+                                         Wire::wireField("recipientAccountId", &SentShare::recipientAccountID),
+                                         Wire::wireField("state", &SentShare::state),
+                                         Wire::wireField("committed", &SentShare::committed),
+                                         Wire::wireField("asksOngoing", &SentShare::asksOngoing),
+                                         Wire::wireField("createdAt", &SentShare::createdAt),
+                                         Wire::wireField("firstOpenedAt", &SentShare::firstOpenedAt),
+                                         Wire::wireField("claimedAt", &SentShare::claimedAt),
+                                         Wire::wireField("claimedByAccountId", &SentShare::claimedByAccountID),
+                                         Wire::wireField("claimedRecordId", &SentShare::claimedRecordID),
+                                         Wire::wireField("receipt", &SentShare::receipt),
+                                         Wire::wireField("withdrawnAt", &SentShare::withdrawnAt),
+                                         Wire::wireField("otherDeletedAt", &SentShare::otherDeletedAt),
+                                         Wire::wireField("otherDeletedBy", &SentShare::otherDeletedBy),
+                                         Wire::wireField("otherDeletion", &SentShare::otherDeletion, Wire::flattened)};
 };
 
 struct ClaimedShare {
@@ -99,6 +145,17 @@ struct ClaimedShare {
   std::optional<std::string> otherDeletedBy;
   std::optional<OtherDeletion> otherDeletion;
   bool operator==(const ClaimedShare&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &ClaimedShare::id),
+      Wire::wireField("kind", &ClaimedShare::kind),
+      Wire::wireField("senderAccountId", &ClaimedShare::senderAccountID),
+      Wire::wireField("senderRecordId", &ClaimedShare::senderRecordID),
+      Wire::wireField("claimedRecordId", &ClaimedShare::claimedRecordID),
+      Wire::wireField("claimedAt", &ClaimedShare::claimedAt),
+      Wire::wireField("otherDeletedAt", &ClaimedShare::otherDeletedAt),
+      Wire::wireField("otherDeletedBy", &ClaimedShare::otherDeletedBy),
+      Wire::wireField("otherDeletion", &ClaimedShare::otherDeletion, Wire::flattened)};
 };
 
 // A standing share addressed to this account and not yet claimed.
@@ -110,6 +167,40 @@ struct IncomingShare {
   ShareMoment createdAt;
   std::vector<SharePartAddress> parts;
   bool operator==(const IncomingShare&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &IncomingShare::id),
+                                         Wire::wireField("senderAccountId", &IncomingShare::senderAccountID),
+                                         Wire::wireField("senderRecordId", &IncomingShare::senderRecordID),
+                                         Wire::wireField("keyWrap", &IncomingShare::keyWrap),
+                                         Wire::wireField("createdAt", &IncomingShare::createdAt),
+                                         Wire::wireField("parts", &IncomingShare::parts)};
+};
+
+// A withdrawal of a share; "shareSeals" only when there is at least one.
+struct ShareWithdrawRequest {
+  bool keepMine = false;
+  std::vector<ShareDeletionSeal> shareSeals;
+  bool operator==(const ShareWithdrawRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("keepMine", &ShareWithdrawRequest::keepMine),
+      Wire::wireField("shareSeals", &ShareWithdrawRequest::shareSeals, Wire::omittedWhenEmpty)};
+};
+
+// A claim of a share into this account's record, with the answer to its every-meeting ask.
+struct ShareClaimRequest {
+  base::UUID recordID;
+  ShareAnswerWord answer = ShareAnswerWord::notAsked;
+  std::optional<base::Bytes> receipt;
+  base::Bytes claimToken;
+  std::optional<base::Bytes> agreeProof;
+  bool operator==(const ShareClaimRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("recordId", &ShareClaimRequest::recordID),
+                                         Wire::wireField("answer", &ShareClaimRequest::answer),
+                                         Wire::wireField("receipt", &ShareClaimRequest::receipt),
+                                         Wire::wireField("claimToken", &ShareClaimRequest::claimToken),
+                                         Wire::wireField("agreeProof", &ShareClaimRequest::agreeProof)};
 };
 
 struct AccountShares {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -13,8 +14,10 @@
 #include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/SealedBytesWireFields.hpp"
 #include "core/Service/SharingState.hpp"
 #include "core/Service/SyncObjects.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -39,6 +42,11 @@ struct SharingAgreement {
     std::optional<base::Bytes> ackProof;
     std::optional<base::Bytes> ackAgreeProof;
     bool operator==(const Side&) const = default;
+
+    static constexpr std::tuple wireFields{
+        Wire::wireField("askProof", &Side::askProof),     Wire::wireField("askedAt", &Side::askedAtText),
+        Wire::wireField("agreeProof", &Side::agreeProof), Wire::wireField("agreeAskId", &Side::agreeAskID),
+        Wire::wireField("ackProof", &Side::ackProof),     Wire::wireField("ackAgreeProof", &Side::ackAgreeProof)};
   };
 
   base::UUID id;
@@ -65,6 +73,38 @@ struct SharingAgreement {
   bool askPutAway = false;
 
   bool operator==(const SharingAgreement&) const = default;
+
+  // What the service says of it; `stopSeal` travels as two members beside these ("stopSeal",
+  // "stopSealedAt"), and only together.
+  static constexpr std::tuple wireFields{Wire::wireField("id", &SharingAgreement::id),
+                                         Wire::wireField("accountId", &SharingAgreement::accountID, Wire::mustConvert),
+                                         Wire::wireField("state", &SharingAgreement::state),
+                                         Wire::wireField("askedBy", &SharingAgreement::askedBy),
+                                         Wire::wireField("pausedBy", &SharingAgreement::pausedBy),
+                                         Wire::wireField("stoppedBy", &SharingAgreement::stoppedBy),
+                                         Wire::wireField("sharedDeleted", &SharingAgreement::sharedDeleted),
+                                         Wire::wireField("sent", &SharingAgreement::sent),
+                                         Wire::wireField("received", &SharingAgreement::received),
+                                         Wire::wireField("askedAt", &SharingAgreement::askedAt),
+                                         Wire::wireField("agreedAt", &SharingAgreement::agreedAt),
+                                         Wire::wireField("pausedAt", &SharingAgreement::pausedAt),
+                                         Wire::wireField("stoppedAt", &SharingAgreement::stoppedAt),
+                                         Wire::wireField("mine", &SharingAgreement::mine, Wire::mayBeAbsent),
+                                         Wire::wireField("theirs", &SharingAgreement::theirs, Wire::mayBeAbsent)};
+};
+
+// An ask for an every-meeting agreement; the ask's time goes as the very text its proof covers.
+struct SharingAskRequest {
+  base::UUID accountID;
+  base::UUID id;
+  base::Bytes askProof;
+  std::string askedAt;
+  bool operator==(const SharingAskRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accountId", &SharingAskRequest::accountID),
+                                         Wire::wireField("id", &SharingAskRequest::id),
+                                         Wire::wireField("askProof", &SharingAskRequest::askProof),
+                                         Wire::wireField("askedAt", &SharingAskRequest::askedAt)};
 };
 
 // A change asked of one agreement; `path` names the last segment of its address.
@@ -110,6 +150,12 @@ struct AccountTerms {
   std::optional<std::int64_t> policyVersion;
   std::optional<SharingMoment> acceptedAt;
   bool operator==(const AccountTerms&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("required", &AccountTerms::required),
+                                         Wire::wireField("madeViaShare", &AccountTerms::madeViaShare),
+                                         Wire::wireField("termsVersion", &AccountTerms::termsVersion),
+                                         Wire::wireField("policyVersion", &AccountTerms::policyVersion),
+                                         Wire::wireField("acceptedAt", &AccountTerms::acceptedAt, Wire::mustConvert)};
 };
 
 // The sealed partners file as the service holds it. Revision 0 and no file: never written.
@@ -117,6 +163,19 @@ struct PartnersRow {
   std::optional<SealedBytes> sealed;
   std::int64_t revision = 0;
   bool operator==(const PartnersRow&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sealed", &PartnersRow::sealed, Wire::flattened),
+                                         Wire::wireField("revision", &PartnersRow::revision)};
+};
+
+// A new partners file, written over the revision it was made from.
+struct PartnersWrite {
+  SealedBytes sealed;
+  std::int64_t baseRevision = 0;
+  bool operator==(const PartnersWrite&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sealed", &PartnersWrite::sealed, Wire::flattened),
+                                         Wire::wireField("baseRevision", &PartnersWrite::baseRevision)};
 };
 
 }  // namespace tallowmere

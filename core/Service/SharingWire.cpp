@@ -1,6 +1,7 @@
 #include "core/Service/SharingWire.hpp"
 
 #include "base/EnumText.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
@@ -16,31 +17,11 @@ struct SharingWireCases : Ts... {
 template <typename... Ts>
 SharingWireCases(Ts...) -> SharingWireCases<Ts...>;
 
-std::optional<SharingAgreement::Actor> sharingWireActor(const std::optional<std::string>& text) {
-  return text ? base::fromText<SharingAgreement::Actor>(*text) : std::nullopt;
-}
-
-SharingAgreement::Side sharingWireSide(Reader& in, std::string_view key) {
-  SharingAgreement::Side side;
-  auto* object = in.optionalObject(key);
-  if (!object) return side;
-  Reader words(*object);
-  side.askProof = words.optionalBytes("askProof");
-  side.askedAtText = words.optionalText("askedAt");
-  side.agreeProof = words.optionalBytes("agreeProof");
-  side.agreeAskID = words.optionalID("agreeAskId");
-  side.ackProof = words.optionalBytes("ackProof");
-  side.ackAgreeProof = words.optionalBytes("ackAgreeProof");
-  if (words.failed()) in.fail();
-  return side;
-}
-
 }  // namespace
 
 JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const base::Bytes& askProof,
                       const std::string& askedAt) {
-  return {
-      {"accountId", idText(accountID)}, {"id", idText(id)}, {"askProof", base64url(askProof)}, {"askedAt", askedAt}};
+  return fieldsObject(SharingAskRequest{accountID, id, askProof, askedAt});
 }
 
 std::optional<JSONObject> sharingChange(const SharingChange& change, const std::optional<MomentSeal>& agreementSeal) {
@@ -66,40 +47,16 @@ std::optional<JSONObject> sharingChange(const SharingChange& change, const std::
 }
 
 JSONObject partnersWrite(const SealedBytes& sealed, std::int64_t baseRevision) {
-  return {
-      {"ciphertext", base64url(sealed.ciphertext)}, {"nonce", base64url(sealed.nonce)}, {"baseRevision", baseRevision}};
+  return fieldsObject(PartnersWrite{sealed, baseRevision});
 }
 
 std::optional<SharingAgreement> agreement(const JSONObject& object) {
   Reader in(object);
   SharingAgreement read;
-  auto idWord = in.text("id");
-  auto stateText = in.text("state");
-  auto accountText = in.optionalText("accountId");
-  read.askedBy = sharingWireActor(in.optionalText("askedBy"));
-  read.pausedBy = sharingWireActor(in.optionalText("pausedBy"));
-  read.stoppedBy = sharingWireActor(in.optionalText("stoppedBy"));
-  read.sharedDeleted = in.flag("sharedDeleted");
-  read.sent = in.integer("sent");
-  read.received = in.integer("received");
-  read.askedAt = in.optionalMoment("askedAt");
-  read.agreedAt = in.optionalMoment("agreedAt");
-  read.pausedAt = in.optionalMoment("pausedAt");
-  read.stoppedAt = in.optionalMoment("stoppedAt");
-  read.mine = sharingWireSide(in, "mine");
-  read.theirs = sharingWireSide(in, "theirs");
+  const bool converted = readAnswerFields(in, read);
   auto stopSeal = in.optionalBytes("stopSeal");
   auto stopSealedAt = in.optionalText("stopSealedAt");
-  if (in.failed()) return std::nullopt;
-  auto readID = id(idWord);
-  auto state = base::fromText<SharingState>(stateText);
-  if (!readID || !state) return std::nullopt;
-  read.id = *readID;
-  read.state = *state;
-  if (accountText) {
-    read.accountID = id(*accountText);
-    if (!read.accountID) return std::nullopt;
-  }
+  if (in.failed() || !converted) return std::nullopt;
   if (stopSeal && stopSealedAt) read.stopSeal = MomentSeal{std::move(*stopSeal), std::move(*stopSealedAt)};
   return read;
 }
@@ -118,34 +75,12 @@ std::optional<std::vector<SharingAgreement>> agreementsAnswer(base::ByteView bod
   });
 }
 
-std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<AccountTerms> {
-    AccountTerms terms;
-    terms.required = in.flag("required");
-    terms.madeViaShare = in.flag("madeViaShare");
-    terms.termsVersion = in.optionalInteger("termsVersion");
-    terms.policyVersion = in.optionalInteger("policyVersion");
-    auto acceptedAt = in.optionalText("acceptedAt");
-    if (in.failed()) return std::nullopt;
-    if (acceptedAt) {
-      terms.acceptedAt = moment(*acceptedAt);
-      if (!terms.acceptedAt) return std::nullopt;
-    }
-    return terms;
-  });
-}
+std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) { return recordAnswer<AccountTerms>(body); }
 
 std::optional<PartnersRow> partnersAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<PartnersRow> {
-    auto ciphertext = in.optionalBytes("ciphertext");
-    auto nonce = in.optionalBytes("nonce");
-    PartnersRow row;
-    row.revision = in.integer("revision");
-    if (in.failed()) return std::nullopt;
-    if (ciphertext && nonce) row.sealed = SealedBytes{std::move(*ciphertext), std::move(*nonce)};
-    if (!row.sealed && row.revision > 0) return std::nullopt;
-    return row;
-  });
+  auto row = recordAnswer<PartnersRow>(body);
+  if (row && !row->sealed && row->revision > 0) return std::nullopt;
+  return row;
 }
 
 }  // namespace tallowmere::Wire

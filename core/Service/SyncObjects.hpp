@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/SyncObjectKind.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -39,6 +41,27 @@ struct SyncObjectRow {
   static base::UUID serviceDeviceID();
 
   bool operator==(const SyncObjectRow&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("kind", &SyncObjectRow::kind, Wire::UnknownAs{SyncObjectKind::other}),
+      Wire::wireField("objectId", &SyncObjectRow::objectID),
+      Wire::wireField("recordId", &SyncObjectRow::recordID),
+      Wire::wireField("createdAt", &SyncObjectRow::createdAt),
+      Wire::wireField("updatedAt", &SyncObjectRow::updatedAt),
+      Wire::wireField("deletedAt", &SyncObjectRow::deletedAt),
+      Wire::wireField("deviceId", &SyncObjectRow::deviceID),
+      Wire::wireField("formatKind", &SyncObjectRow::formatKind),
+      Wire::wireField("formatVersion", &SyncObjectRow::formatVersion),
+      Wire::wireField("size", &SyncObjectRow::size),
+      Wire::wireField("revision", &SyncObjectRow::revision),
+      Wire::wireField("downloadUrl", &SyncObjectRow::downloadURL, Wire::storageAddressOnly),
+      Wire::wireField("deletionSeal", &SyncObjectRow::deletionSeal),
+      Wire::wireField("deletionSealedAt", &SyncObjectRow::deletionSealedAt),
+      Wire::wireField("deletionKind", &SyncObjectRow::deletionKind),
+      Wire::wireField("deletionShareId", &SyncObjectRow::deletionShareID),
+      Wire::wireField("deletionAgreementId", &SyncObjectRow::deletionAgreementID),
+      Wire::wireField("deletionBy", &SyncObjectRow::deletionBy),
+      Wire::wireField("deletionSenderRecordId", &SyncObjectRow::deletionSenderRecordID)};
 };
 
 // A new revision of one object, announced before its sealed bytes are put.
@@ -53,6 +76,15 @@ struct SyncUpload {
   std::int64_t size = 0;
   std::int64_t baseRevision = 0;  // 0 for an object that does not exist yet
   bool operator==(const SyncUpload&) const = default;
+
+  // The kind and the object's id travel in the path.
+  static constexpr std::tuple wireFields{Wire::wireField("recordId", &SyncUpload::recordID),
+                                         Wire::wireField("createdAt", &SyncUpload::createdAt),
+                                         Wire::wireField("updatedAt", &SyncUpload::updatedAt),
+                                         Wire::wireField("formatKind", &SyncUpload::formatKind),
+                                         Wire::wireField("formatVersion", &SyncUpload::formatVersion),
+                                         Wire::wireField("size", &SyncUpload::size),
+                                         Wire::wireField("baseRevision", &SyncUpload::baseRevision)};
 };
 
 // Where the sealed bytes of a started upload go.
@@ -60,6 +92,10 @@ struct StartedUpload {
   base::UUID uploadID;
   std::string url;
   bool operator==(const StartedUpload&) const = default;
+
+  // Beside these goes "expiresAt", which the client requires and does not use.
+  static constexpr std::tuple wireFields{Wire::wireField("uploadId", &StartedUpload::uploadID),
+                                         Wire::wireField("url", &StartedUpload::url, Wire::storageAddressOnly)};
 };
 
 // One page of the change feed, in the service's order.
@@ -74,18 +110,50 @@ struct ShareDeletionSeal {
   base::UUID shareID;
   base::Bytes seal;
   bool operator==(const ShareDeletionSeal&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("shareId", &ShareDeletionSeal::shareID),
+                                         Wire::wireField("seal", &ShareDeletionSeal::seal)};
 };
 
 struct AccountDeletionSeal {
   base::UUID accountID;
   base::Bytes seal;
   bool operator==(const AccountDeletionSeal&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accountId", &AccountDeletionSeal::accountID),
+                                         Wire::wireField("seal", &AccountDeletionSeal::seal)};
 };
 
 struct MomentSeal {
   base::Bytes seal;
   std::string sealedAt;
   bool operator==(const MomentSeal&) const = default;
+};
+
+// A record's tombstone as the client puts it; the kind and the object's id travel in the path.
+struct TombstoneRequest {
+  base::UUID recordID;
+  std::int64_t baseRevision = 0;
+  std::string deletedAt;
+  std::optional<base::Bytes> seal;
+  std::vector<ShareDeletionSeal> shareSeals;
+  bool operator==(const TombstoneRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("recordId", &TombstoneRequest::recordID),
+      Wire::wireField("baseRevision", &TombstoneRequest::baseRevision),
+      Wire::wireField("deletedAt", &TombstoneRequest::deletedAt), Wire::wireField("seal", &TombstoneRequest::seal),
+      Wire::wireField("shareSeals", &TombstoneRequest::shareSeals, Wire::omittedWhenEmpty)};
+};
+
+// The seal put on an object already deleted.
+struct DeletionSealRequest {
+  base::Bytes seal;
+  std::string deletedAt;
+  bool operator==(const DeletionSealRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("seal", &DeletionSealRequest::seal),
+                                         Wire::wireField("deletedAt", &DeletionSealRequest::deletedAt)};
 };
 
 }  // namespace tallowmere

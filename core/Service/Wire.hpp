@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "base/Bytes.hpp"
+#include "base/EnumText.hpp"
 #include "base/UUID.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -34,19 +35,32 @@ std::string momentText(Moment moment);
 // cannot hold (before 1677 or after 2262-04-11).
 std::optional<Moment> moment(std::string_view text);
 
-// Writes `value` under `key` by these conventions (an id, a moment or bytes as their texts, any
-// other value as JSON has it), and nothing at all for none: an absent member is left out, never null.
+// One value by these conventions: an id, a moment, bytes or a closed-list word as its text, any
+// other value as JSON has it.
+template <typename T>
+marlowgate::JSONValue wireValue(const T& value) {
+  if constexpr (std::is_same_v<T, base::UUID>)
+    return idText(value);
+  else if constexpr (std::is_same_v<T, Moment>)
+    return momentText(value);
+  else if constexpr (std::is_same_v<T, base::Bytes>)
+    return base64url(value);
+  else if constexpr (base::HasEnumTexts<T>)
+    return std::string(base::toText(value));
+  else
+    return value;
+}
+
+// Writes `value` under `key` by these conventions.
+template <typename T>
+void put(marlowgate::JSONObject& out, std::string_view key, const T& value) {
+  out.emplace(key, wireValue(value));
+}
+
+// The same, and nothing at all for none: an absent member is left out, never null.
 template <typename T>
 void putOptional(marlowgate::JSONObject& out, std::string_view key, const std::optional<T>& value) {
-  if (!value) return;
-  if constexpr (std::is_same_v<T, base::UUID>)
-    out.emplace(key, idText(*value));
-  else if constexpr (std::is_same_v<T, Moment>)
-    out.emplace(key, momentText(*value));
-  else if constexpr (std::is_same_v<T, base::Bytes>)
-    out.emplace(key, base64url(*value));
-  else
-    out.emplace(key, *value);
+  if (value) put(out, key, *value);
 }
 
 // A request body: compact, members sorted, "/" unescaped. None when it cannot be written (a text

@@ -15,6 +15,7 @@
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/DoubleSharesWire.hpp"
+#include "core/ServiceRules/DoubleWire.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
@@ -70,14 +71,14 @@ DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest
     return A::answer(service.objects().startUpload(token, *upload), DoubleWire::uploadAnswer);
   }
   if (request.method == "PUT" && rest == "deletion-seal")
-    return A::with(request, DoubleWire::deletionSealOf, [&](const DoubleWire::DeletionSealRequest& in) {
+    return A::with(request, DoubleWire::deletionSealOf, [&](const DeletionSealRequest& in) {
       return A::answer(service.objects().sealDeletion(token, kind, id, in.seal, in.deletedAt),
                        DoubleWire::revisionAnswer);
     });
   if (request.method == "GET" && rest.empty())
     return A::answer(service.objects().object(token, kind, id), DoubleWire::rowAnswer);
   if (request.method == "DELETE" && rest.empty())
-    return A::with(request, DoubleWire::tombstoneOf, [&](const DoubleWire::TombstoneRequest& in) {
+    return A::with(request, DoubleWire::tombstoneOf, [&](const TombstoneRequest& in) {
       return A::answer(service.objects().tombstone(token, kind, id, in.recordID, in.baseRevision, in.deletedAt, in.seal,
                                                    in.shareSeals),
                        DoubleWire::revisionAnswer);
@@ -91,7 +92,7 @@ DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest
   if (request.method == "POST" && rest == "commit")
     return A::answer(service.objects().commitUpload(token, id), DoubleWire::revisionAnswer);
   if (request.method == "POST" && rest == "parts")
-    return A::with(request, DoubleWire::partRangeOf, [&](const DoubleWire::PartRange& in) {
+    return A::with(request, DoubleWire::partRangeOf, [&](const PartRange& in) {
       return A::answer(service.recordings().partAddresses(token, id, in.from, in.to), DoubleWire::partAddressesAnswer);
     });
   if (request.method == "GET" && rest.empty())
@@ -132,7 +133,7 @@ DoubleHttpAnswer dataRoutesReport(ServiceRules& service, const DoubleHttpRequest
     return A::answer(service.reports().reportMessages(token, id, *before), DoubleWire::reportMessagesAnswer);
   }
   if (rest.size() == 1 && what == "messages" && request.method == "POST")
-    return A::with(request, DoubleWire::reportNewMessageOf, [&](const DoubleWire::ReportNewMessage& in) {
+    return A::with(request, DoubleWire::reportNewMessageOf, [&](const ReportNewMessage& in) {
       return A::answer(service.reports().addReportMessage(token, id, in.clientID, in.body),
                        DoubleWire::reportMessageAnswer);
     });
@@ -222,7 +223,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
   if (segments.size() == 3 && request.method == "GET")
     return A::answer(service.shares().share(*id), DoubleWire::shareOpenedAnswer);
   if (segments.size() == 3 && request.method == "DELETE")
-    return A::with(request, DoubleWire::shareWithdrawOf, [&](const DoubleWire::ShareWithdrawRequest& in) {
+    return A::with(request, DoubleWire::shareWithdrawOf, [&](const ShareWithdrawRequest& in) {
       return A::done(service.shares().withdrawShare(token, *id, in.keepMine, in.shareSeals));
     });
   if (rest == "commit" && request.method == "POST") {
@@ -231,7 +232,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
     return A::json(200, DoubleWire::shareCommitAnswer(service.currentTime()));
   }
   if (rest == "claim" && request.method == "POST")
-    return A::with(request, DoubleWire::shareClaimOf, [&](const DoubleWire::ShareClaimRequest& in) {
+    return A::with(request, DoubleWire::shareClaimOf, [&](const ShareClaimRequest& in) {
       return A::answer(
           service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
           DoubleWire::shareClaimAnswer);
@@ -257,33 +258,20 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
     return dataRoutesReportStorage(service, request, segments[1], segments[2]);
   if (segments.size() < 2 || segments[0] != "v1") return std::nullopt;
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "GET")
-    return A::answer(service.shares().partners(request.token()), [](const PartnersRow& row) {
-      marlowgate::JSONObject out{{"revision", row.revision}};
-      if (row.sealed) {
-        out.emplace("ciphertext", Wire::base64url(row.sealed->ciphertext));
-        out.emplace("nonce", Wire::base64url(row.sealed->nonce));
-      }
-      return out;
-    });
+    return A::answer(service.shares().partners(request.token()), DoubleWire::partnersAnswer);
   if (segments.size() == 2 && segments[1] == "partners" && request.method == "PUT")
-    return A::with(request, DoubleWire::partnersWriteOf, [&](const DoubleWire::PartnersWrite& in) {
+    return A::with(request, DoubleWire::partnersWriteOf, [&](const PartnersWrite& in) {
       return A::answer(service.shares().writePartners(request.token(), in.sealed, in.baseRevision),
                        DoubleWire::revisionAnswer);
     });
   if (segments.size() == 3 && segments[1] == "account" && segments[2] == "terms" && request.method == "GET")
-    return A::answer(service.shares().accountTerms(request.token()), [](const AccountTerms& terms) {
-      marlowgate::JSONObject out{{"required", terms.required}, {"madeViaShare", terms.madeViaShare}};
-      Wire::putOptional(out, "termsVersion", terms.termsVersion);
-      Wire::putOptional(out, "policyVersion", terms.policyVersion);
-      Wire::putOptional(out, "acceptedAt", terms.acceptedAt);
-      return out;
-    });
+    return A::answer(service.shares().accountTerms(request.token()), DoubleWire::accountTermsAnswer);
   if (segments[1] == "sharing") {
     const std::string token = request.token();
     if (segments.size() == 2 && request.method == "GET")
       return A::answer(service.shares().sharing(token), DoubleWire::agreementsAnswer);
     if (segments.size() == 3 && segments[2] == "asks" && request.method == "POST")
-      return A::with(request, DoubleWire::sharingAskOf, [&](const DoubleWire::SharingAskRequest& in) {
+      return A::with(request, DoubleWire::sharingAskOf, [&](const SharingAskRequest& in) {
         return A::answer(service.shares().askSharing(token, in.accountID, in.id, in.askProof, in.askedAt),
                          DoubleWire::agreementAnswer);
       });
@@ -302,11 +290,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
   if (segments[1] == "transcriptions" && segments.size() == 2 && request.method == "POST")
     return dataRoutesTranscription(service, request);
   if (segments[1] == "transcriptions" && segments.size() == 3 && segments[2] == "allowance" && request.method == "GET")
-    return A::answer(service.transcriptionAllowance(request.token()), [](const TranscriptionAllowanceAnswer& in) {
-      return marlowgate::JSONObject{{"usedSeconds", in.usedSeconds},
-                                    {"capSeconds", in.capSeconds},
-                                    {"monthEndsAt", Wire::momentText(in.monthEndsAt)}};
-    });
+    return A::answer(service.transcriptionAllowance(request.token()), DoubleWire::allowanceAnswer);
   if (segments.size() > 5) return std::nullopt;
 
   if (segments[1] == "changes" && segments.size() == 2 && request.method == "GET") {

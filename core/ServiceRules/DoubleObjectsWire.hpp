@@ -23,28 +23,10 @@ bool declaresPartSize(base::ByteView body);
 std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
                                                       const base::UUID& fileID);
 
-struct TombstoneRequest {
-  base::UUID recordID;
-  std::int64_t baseRevision = 0;
-  std::string deletedAt;
-  std::optional<base::Bytes> seal;
-  std::vector<ShareDeletionSeal> shareSeals;
-  bool operator==(const TombstoneRequest&) const = default;
-};
 std::optional<TombstoneRequest> tombstoneOf(base::ByteView body);
 
-struct DeletionSealRequest {
-  base::Bytes seal;
-  std::string deletedAt;
-  bool operator==(const DeletionSealRequest&) const = default;
-};
 std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body);
 
-struct PartRange {
-  std::int64_t from = 0;
-  std::int64_t to = 0;
-  bool operator==(const PartRange&) const = default;
-};
 std::optional<PartRange> partRangeOf(base::ByteView body);
 
 // The double's uploads never expire; the answers say so with a moment no client will reach.

@@ -1,6 +1,7 @@
 #include "core/ServiceRules/DoubleReportsWire.hpp"
 
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/DoubleWireReading.hpp"
 
@@ -13,14 +14,6 @@ namespace {
 
 std::string reportsWireText(ReportMoment at) { return Wire::momentText(at); }
 
-void reportsWireFix(JSONObject& out, const std::optional<ReportFix>& fix) {
-  if (!fix) return;
-  JSONObject fixed{{"build", fix->build}};
-  Wire::putOptional(fixed, "version", fix->version);
-  Wire::putOptional(fixed, "notes", fix->notes);
-  out.emplace("fixed", std::move(fixed));
-}
-
 JSONArray reportsWireMessages(const std::vector<ReportMessage>& messages) {
   JSONArray out;
   for (const auto& message : messages) out.emplace_back(reportMessageAnswer(message));
@@ -32,21 +25,7 @@ JSONArray reportsWireMessages(const std::vector<ReportMessage>& messages) {
 std::optional<ReportRequest> reportBodyOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ReportRequest request;
-    request.clientID = readID(in, "clientId");
-    request.text = in.text("text");
-    request.build = in.integer("build");
-    request.appVersion = in.text("appVersion");
-    request.deviceModel = in.text("deviceModel");
-    request.osVersion = in.text("osVersion");
-    request.wordsVersion = in.integer("wordsVersion");
-    request.transcriptExpected = in.flag("transcriptExpected");
-    request.attachments = readEach(in, in.array("attachments"), [](Wire::Reader& one) {
-      auto kind = base::fromText<ReportAttachmentKind>(one.text("kind"));
-      ReportAttachmentDeclared declared{kind.value_or(ReportAttachmentKind::image), one.text("contentType"),
-                                        one.integer("bytes"), one.text("md5")};
-      if (!kind) one.fail();
-      return declared;
-    });
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -63,8 +42,9 @@ std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body
 
 std::optional<ReportNewMessage> reportNewMessageOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
-    const base::UUID clientID = readID(in, "clientId");
-    return ReportNewMessage{clientID, in.text("body")};
+    ReportNewMessage message;
+    Wire::readRequestFields(in, message);
+    return message;
   });
 }
 
@@ -96,46 +76,25 @@ JSONObject reportCreatedAnswer(const ReportCreated& created) {
 
 JSONObject reportListAnswer(const ReportList& list) {
   JSONArray rows;
-  for (const auto& summary : list.reports) {
-    JSONObject row{{"id", Wire::idText(summary.id)},
-                   {"supportId", summary.supportID},
-                   {"createdAt", reportsWireText(summary.createdAt)},
-                   {"hasAudio", summary.hasAudio},
-                   {"status", std::string(base::toText(summary.status))},
-                   {"changed", summary.changed}};
-    Wire::putOptional(row, "firstWords", summary.firstWords);
-    reportsWireFix(row, summary.fixed);
-    rows.emplace_back(std::move(row));
-  }
+  for (const auto& summary : list.reports) rows.emplace_back(Wire::fieldsObject(summary));
   return {{"reports", std::move(rows)}, {"unseen", list.unseen}};
 }
 
 JSONObject reportDetailAnswer(const ReportDetail& detail) {
   JSONArray attachments, history;
   for (const auto& attachment : detail.attachments) {
-    JSONObject one{{"id", Wire::idText(attachment.id)}, {"kind", std::string(base::toText(attachment.kind))},
-                   {"ordinal", attachment.ordinal},     {"contentType", attachment.contentType},
-                   {"bytes", attachment.bytes},         {"state", attachment.url ? "stored" : "pending"}};
-    Wire::putOptional(one, "url", attachment.url);
+    auto one = Wire::fieldsObject(attachment);
+    one.emplace("state", attachment.url ? "stored" : "pending");
     attachments.emplace_back(std::move(one));
   }
   for (const auto& change : detail.history)
     history.emplace_back(JSONObject{{"status", std::string(base::toText(change.status))},
                                     {"by", change.byPerson ? "you" : "tallowmere"},
                                     {"at", reportsWireText(change.at)}});
-  JSONObject out{{"id", Wire::idText(detail.id)},
-                 {"supportId", detail.supportID},
-                 {"createdAt", reportsWireText(detail.createdAt)},
-                 {"build", detail.build},
-                 {"appVersion", detail.appVersion},
-                 {"text", detail.text},
-                 {"status", std::string(base::toText(detail.status))},
-                 {"attachments", std::move(attachments)},
-                 {"messages", reportsWireMessages(detail.messages)},
-                 {"olderMessages", detail.olderMessages},
-                 {"history", std::move(history)},
-                 {"canWithdraw", detail.canWithdraw}};
-  reportsWireFix(out, detail.fixed);
+  auto out = Wire::fieldsObject(detail);
+  out.emplace("attachments", std::move(attachments));
+  out.emplace("messages", reportsWireMessages(detail.messages));
+  out.emplace("history", std::move(history));
   return out;
 }
 
@@ -143,20 +102,11 @@ JSONObject reportMessagesAnswer(const ReportMessagesPage& page) {
   return {{"messages", reportsWireMessages(page.messages)}, {"olderMessages", page.older}};
 }
 
-JSONObject reportMessageAnswer(const ReportMessage& message) {
-  return {{"id", Wire::idText(message.id)},
-          {"author", std::string(base::toText(message.author))},
-          {"body", message.body},
-          {"at", reportsWireText(message.at)}};
-}
+JSONObject reportMessageAnswer(const ReportMessage& message) { return Wire::fieldsObject(message); }
 
 JSONObject unseenReportsAnswer(const std::vector<UnseenReport>& unseen) {
   JSONArray rows;
-  for (const auto& report : unseen)
-    rows.emplace_back(JSONObject{{"id", Wire::idText(report.id)},
-                                 {"supportId", report.supportID},
-                                 {"change", std::string(base::toText(report.change))},
-                                 {"changedAt", reportsWireText(report.changedAt)}});
+  for (const auto& report : unseen) rows.emplace_back(Wire::fieldsObject(report));
   return {{"count", static_cast<std::int64_t>(unseen.size())}, {"reports", std::move(rows)}};
 }
 

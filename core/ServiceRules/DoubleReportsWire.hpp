@@ -17,11 +17,6 @@ namespace tallowmere::DoubleWire {
 std::optional<ReportRequest> reportBodyOf(base::ByteView body);
 // The transcript's text, or none for "unavailable"; the outer none: not a transcript body.
 std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body);
-struct ReportNewMessage {
-  base::UUID clientID;
-  std::string body;
-  bool operator==(const ReportNewMessage&) const = default;
-};
 std::optional<ReportNewMessage> reportNewMessageOf(base::ByteView body);
 // The new report e-mail preference of a settings body that names one.
 std::optional<bool> reportSettingsOf(base::ByteView body);

@@ -2,6 +2,7 @@
 
 #include "base/EnumText.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/DoubleWireReading.hpp"
 
@@ -10,43 +11,10 @@ namespace tallowmere::DoubleWire {
 using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
-namespace {
-
-void sharesWireOtherDeletion(JSONObject& out, const std::optional<OtherDeletion>& deletion) {
-  if (!deletion) return;
-  out.emplace("otherDeletionSeal", Wire::base64url(deletion->seal));
-  Wire::putOptional(out, "otherDeletionKind", deletion->kind);
-  Wire::putOptional(out, "otherDeletionSealedAt", deletion->sealedAt);
-  Wire::putOptional(out, "otherDeletionBy", deletion->by);
-}
-
-JSONArray sharesWireParts(const std::vector<SharePartAddress>& parts) {
-  JSONArray out;
-  for (const auto& part : parts)
-    out.emplace_back(JSONObject{{"name", part.name}, {"size", part.size}, {"url", part.url}});
-  return out;
-}
-
-}  // namespace
-
 std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareRequest request;
-    request.id = readID(in, "id");
-    auto kind = base::fromText<ShareKind>(in.text("kind"));
-    if (!kind) in.fail();
-    request.kind = kind.value_or(ShareKind::link);
-    request.recordID = readID(in, "recordId");
-    request.asksOngoing = in.flag("asksOngoing");
-    if (auto recipient = in.optionalText("recipientAccountId")) {
-      request.recipientAccountID = Wire::id(*recipient);
-      if (!request.recipientAccountID) in.fail();
-    }
-    request.keyWrap = readOptionalBytes(in, "keyWrap");
-    request.claimTokenHash = readBytes(in, in.text("claimTokenHash"));
-    request.parts = readEach(in, in.array("parts"), [](Wire::Reader& part) {
-      return ShareRequest::Part{part.text("name"), part.integer("size")};
-    });
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -54,8 +22,7 @@ std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
 std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareWithdrawRequest request;
-    request.keepMine = in.flag("keepMine");
-    request.shareSeals = readShareSeals(in);
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -63,13 +30,7 @@ std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
 std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     ShareClaimRequest request;
-    request.recordID = readID(in, "recordId");
-    auto answer = base::fromText<ShareAnswerWord>(in.text("answer"));
-    if (!answer) in.fail();
-    request.answer = answer.value_or(ShareAnswerWord::notAsked);
-    request.receipt = readOptionalBytes(in, "receipt");
-    request.claimToken = readBytes(in, in.text("claimToken"));
-    request.agreeProof = readOptionalBytes(in, "agreeProof");
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -77,9 +38,7 @@ std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
 std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     PartnersWrite write;
-    write.sealed.ciphertext = readBytes(in, in.text("ciphertext"));
-    write.sealed.nonce = readBytes(in, in.text("nonce"));
-    write.baseRevision = in.integer("baseRevision");
+    Wire::readRequestFields(in, write);
     return write;
   });
 }
@@ -87,10 +46,7 @@ std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
 std::optional<SharingAskRequest> sharingAskOf(base::ByteView body) {
   return readBody(body, [](Wire::Reader& in) {
     SharingAskRequest request;
-    request.accountID = readID(in, "accountId");
-    request.id = readID(in, "id");
-    request.askProof = readBytes(in, in.text("askProof"));
-    request.askedAt = in.text("askedAt");
+    Wire::readRequestFields(in, request);
     return request;
   });
 }
@@ -121,32 +77,7 @@ std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base:
 }
 
 JSONObject agreementAnswer(const SharingAgreement& agreement) {
-  auto actor = [](const std::optional<SharingAgreement::Actor>& who) -> std::optional<std::string> {
-    if (!who) return std::nullopt;
-    return std::string(base::toText(*who));
-  };
-  auto side = [](const SharingAgreement::Side& words) {
-    JSONObject out;
-    Wire::putOptional(out, "askProof", words.askProof);
-    Wire::putOptional(out, "askedAt", words.askedAtText);
-    Wire::putOptional(out, "agreeProof", words.agreeProof);
-    Wire::putOptional(out, "agreeAskId", words.agreeAskID);
-    Wire::putOptional(out, "ackProof", words.ackProof);
-    Wire::putOptional(out, "ackAgreeProof", words.ackAgreeProof);
-    return out;
-  };
-  JSONObject out{{"id", Wire::idText(agreement.id)},         {"state", std::string(base::toText(agreement.state))},
-                 {"sharedDeleted", agreement.sharedDeleted}, {"sent", agreement.sent},
-                 {"received", agreement.received},           {"mine", side(agreement.mine)},
-                 {"theirs", side(agreement.theirs)}};
-  Wire::putOptional(out, "accountId", agreement.accountID);
-  Wire::putOptional(out, "askedBy", actor(agreement.askedBy));
-  Wire::putOptional(out, "pausedBy", actor(agreement.pausedBy));
-  Wire::putOptional(out, "stoppedBy", actor(agreement.stoppedBy));
-  Wire::putOptional(out, "askedAt", agreement.askedAt);
-  Wire::putOptional(out, "agreedAt", agreement.agreedAt);
-  Wire::putOptional(out, "pausedAt", agreement.pausedAt);
-  Wire::putOptional(out, "stoppedAt", agreement.stoppedAt);
+  auto out = Wire::fieldsObject(agreement);
   if (agreement.stopSeal) {
     out.emplace("stopSeal", Wire::base64url(agreement.stopSeal->seal));
     out.emplace("stopSealedAt", agreement.stopSeal->sealedAt);
@@ -160,6 +91,10 @@ JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements) {
   return {{"agreements", std::move(out)}};
 }
 
+JSONObject accountTermsAnswer(const AccountTerms& terms) { return Wire::fieldsObject(terms); }
+
+JSONObject partnersAnswer(const PartnersRow& row) { return Wire::fieldsObject(row); }
+
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
   JSONArray out;
   for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});
@@ -170,38 +105,8 @@ JSONObject shareCommitAnswer(ShareMoment committedAt) { return {{"committedAt", 
 
 JSONObject sharesListAnswer(const AccountShares& shares) {
   JSONArray sent, claimed;
-  for (const auto& share : shares.sent) {
-    JSONObject row{{"id", Wire::idText(share.id)},
-                   {"kind", std::string(base::toText(share.kind))},
-                   {"recordId", Wire::idText(share.recordID)},
-                   {"state", std::string(base::toText(share.state))},
-                   {"committed", share.committed},
-                   {"asksOngoing", share.asksOngoing},
-                   {"createdAt", Wire::momentText(share.createdAt)}};
-    Wire::putOptional(row, "recipientAccountId", share.recipientAccountID);
-    Wire::putOptional(row, "firstOpenedAt", share.firstOpenedAt);
-    Wire::putOptional(row, "claimedAt", share.claimedAt);
-    Wire::putOptional(row, "claimedByAccountId", share.claimedByAccountID);
-    Wire::putOptional(row, "claimedRecordId", share.claimedRecordID);
-    Wire::putOptional(row, "receipt", share.receipt);
-    Wire::putOptional(row, "withdrawnAt", share.withdrawnAt);
-    Wire::putOptional(row, "otherDeletedAt", share.otherDeletedAt);
-    Wire::putOptional(row, "otherDeletedBy", share.otherDeletedBy);
-    sharesWireOtherDeletion(row, share.otherDeletion);
-    sent.emplace_back(std::move(row));
-  }
-  for (const auto& share : shares.claimed) {
-    JSONObject row{{"id", Wire::idText(share.id)},
-                   {"kind", std::string(base::toText(share.kind))},
-                   {"senderAccountId", Wire::idText(share.senderAccountID)},
-                   {"senderRecordId", Wire::idText(share.senderRecordID)},
-                   {"claimedRecordId", Wire::idText(share.claimedRecordID)},
-                   {"claimedAt", Wire::momentText(share.claimedAt)}};
-    Wire::putOptional(row, "otherDeletedAt", share.otherDeletedAt);
-    Wire::putOptional(row, "otherDeletedBy", share.otherDeletedBy);
-    sharesWireOtherDeletion(row, share.otherDeletion);
-    claimed.emplace_back(std::move(row));
-  }
+  for (const auto& share : shares.sent) sent.emplace_back(Wire::fieldsObject(share));
+  for (const auto& share : shares.claimed) claimed.emplace_back(Wire::fieldsObject(share));
   return {{"sent", std::move(sent)}, {"claimed", std::move(claimed)}};
 }
 
@@ -209,19 +114,14 @@ JSONObject shareClaimAnswer(ShareMoment claimedAt) { return {{"claimedAt", Wire:
 
 JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
   JSONArray rows;
-  for (const auto& share : shares)
-    rows.emplace_back(JSONObject{{"id", Wire::idText(share.id)},
-                                 {"senderAccountId", Wire::idText(share.senderAccountID)},
-                                 {"senderRecordId", Wire::idText(share.senderRecordID)},
-                                 {"keyWrap", Wire::base64url(share.keyWrap)},
-                                 {"createdAt", Wire::momentText(share.createdAt)},
-                                 {"parts", sharesWireParts(share.parts)}});
+  for (const auto& share : shares) rows.emplace_back(Wire::fieldsObject(share));
   return {{"shares", std::move(rows)}};
 }
 
 JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {
-  return {
-      {"state", std::string(base::toText(opened.state))}, {"kind", "link"}, {"parts", sharesWireParts(opened.parts)}};
+  auto out = Wire::fieldsObject(opened);
+  out.emplace("kind", "link");
+  return out;
 }
 
 }  // namespace tallowmere::DoubleWire

@@ -20,37 +20,12 @@ namespace tallowmere::DoubleWire {
 
 std::optional<ShareRequest> shareCreateOf(base::ByteView body);
 
-struct ShareWithdrawRequest {
-  bool keepMine = false;
-  std::vector<ShareDeletionSeal> shareSeals;
-  bool operator==(const ShareWithdrawRequest&) const = default;
-};
 std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body);
 
-struct ShareClaimRequest {
-  base::UUID recordID;
-  ShareAnswerWord answer = ShareAnswerWord::notAsked;
-  std::optional<base::Bytes> receipt;
-  base::Bytes claimToken;
-  std::optional<base::Bytes> agreeProof;
-  bool operator==(const ShareClaimRequest&) const = default;
-};
 std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body);
 
-struct PartnersWrite {
-  SealedBytes sealed;
-  std::int64_t baseRevision = 0;
-  bool operator==(const PartnersWrite&) const = default;
-};
 std::optional<PartnersWrite> partnersWriteOf(base::ByteView body);
 
-struct SharingAskRequest {
-  base::UUID accountID;
-  base::UUID id;
-  base::Bytes askProof;
-  std::string askedAt;
-  bool operator==(const SharingAskRequest&) const = default;
-};
 std::optional<SharingAskRequest> sharingAskOf(base::ByteView body);
 struct SharingChangeRequest {
   SharingChange change;
@@ -61,6 +36,8 @@ struct SharingChangeRequest {
 std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base::ByteView body);
 marlowgate::JSONObject agreementAnswer(const SharingAgreement& agreement);
 marlowgate::JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements);
+marlowgate::JSONObject accountTermsAnswer(const AccountTerms& terms);
+marlowgate::JSONObject partnersAnswer(const PartnersRow& row);
 
 marlowgate::JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads);
 marlowgate::JSONObject shareCommitAnswer(ShareMoment committedAt);

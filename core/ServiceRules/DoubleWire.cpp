@@ -4,6 +4,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleWireReading.hpp"
@@ -57,21 +58,12 @@ class DoubleWireIn {
     return read.value_or(KeyCopy{});
   }
   SealedBytes sealed(std::string_view key) { return sealedOf(in_.object(key)); }
-  std::optional<SealedBytes> optionalSealed(std::string_view key) {
-    const JSONObject* object = in_.optionalObject(key);
-    if (!object) return std::nullopt;
-    return sealedOf(object);
-  }
   ServiceDevice device(std::string_view key) {
     const JSONObject* object = in_.object(key);
     if (!object) return {};
-    DoubleWireIn inner(*object);
+    Wire::Reader inner(*object);
     ServiceDevice read;
-    read.id = inner.id("id");
-    read.kind = inner.text("kind");
-    read.model = inner.optionalText("model");
-    read.localUserID = inner.optionalID("localUserId");
-    read.installID = inner.optionalID("installId");
+    Wire::readRequestFields(inner, read);
     if (inner.failed()) in_.fail();
     return read;
   }
@@ -84,6 +76,8 @@ class DoubleWireIn {
 
   void fail() { in_.fail(); }
   bool failed() const { return in_.failed(); }
+  // For the members a body lists (`Wire::readRequestFields`).
+  Wire::Reader& reader() { return in_; }
 
  private:
   base::UUID idOf(const std::string& text) {
@@ -108,12 +102,7 @@ auto doubleWireRead(base::ByteView body, Read read) {
   return readBody<DoubleWireIn>(body, read);
 }
 
-JSONValue doubleWireSession(const ServiceSession& session) {
-  return JSONObject{{"accessToken", session.accessToken},
-                    {"accessExpiresAt", Wire::momentText(session.accessExpiresAt)},
-                    {"refreshToken", session.refreshToken},
-                    {"deviceId", Wire::idText(session.deviceID)}};
-}
+JSONValue doubleWireSession(const ServiceSession& session) { return Wire::fieldsObject(session); }
 
 // The answer's words for the copies: the stored word of the recovery-key copy differs.
 std::string doubleWireCopyWord(KeyCopyKind kind) {
@@ -141,23 +130,14 @@ std::optional<base::UUID> challengeOf(base::ByteView body) {
 std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) {
     SignUpRequest read;
-    read.challengeID = in.id("challengeId");
-    read.code = in.text("code");
-    read.accountID = in.id("accountId");
-    read.passwordSalt = in.bytes("passwordSalt");
+    Wire::readRequestFields(in.reader(), read);
     read.kdf = in.kdf("kdf");
-    read.signInSecret = in.bytes("signInSecret");
     if (const JSONObject* copies = in.object("keyCopies")) {
       Wire::Reader keyCopies(*copies);
       read.passwordCopy = in.copyOf(keyCopies.object("password"));
       read.recoveryCopy = in.copyOf(keyCopies.object("recovery"));
       if (keyCopies.failed()) in.fail();
     }
-    read.recoverySecret = in.bytes("recoverySecret");
-    read.publicKey = in.bytes("publicKey");
-    read.privateKeyCopy = in.sealed("privateKeyCopy");
-    read.device = in.device("device");
-    read.recoveryKeyCopy = in.optionalSealed("recoveryKeyCopy");
     return read;
   });
 }
@@ -225,10 +205,11 @@ std::optional<DeleteRequest> accountDeleteOf(base::ByteView body) {
           in.fail();
           break;
         }
-        DoubleWireIn seal(*value.object());
-        AccountDeletionSeal read1{seal.id("accountId"), seal.bytes("seal")};
-        if (seal.failed()) in.fail();
-        read.accountSeals.push_back(std::move(read1));
+        Wire::Reader one(*value.object());
+        AccountDeletionSeal seal;
+        Wire::readRequestFields(one, seal);
+        if (one.failed()) in.fail();
+        read.accountSeals.push_back(std::move(seal));
       }
     }
     return read;
@@ -331,11 +312,9 @@ JSONObject eventsAnswer(const EventsAnswer& answer) {
   return out;
 }
 
-JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) {
-  JSONObject out{{"stored", answer.stored}};
-  Wire::putOptional(out, "usageReporting", answer.usageReporting);
-  return out;
-}
+JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) { return Wire::fieldsObject(answer); }
+
+JSONObject allowanceAnswer(const TranscriptionAllowanceAnswer& answer) { return Wire::fieldsObject(answer); }
 
 std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) {
@@ -350,8 +329,10 @@ std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
 }
 
 std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return ApprovalOffer{in.bytes("salt"), in.bytes("srpB"), in.bytes("publicKey")};
+  return readBody(body, [](Wire::Reader& in) {
+    ApprovalOffer offer;
+    Wire::readRequestFields(in, offer);
+    return offer;
   });
 }
 
@@ -364,8 +345,10 @@ std::optional<base::Bytes> approvalRetryOf(base::ByteView body) {
 }
 
 std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return ApprovalGrant{in.bytes("srpM2"), in.bytes("sealedAccountKey"), in.bytes("nonce")};
+  return readBody(body, [](Wire::Reader& in) {
+    ApprovalGrant grant;
+    Wire::readRequestFields(in, grant);
+    return grant;
   });
 }
 
@@ -381,47 +364,20 @@ std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) {
   });
 }
 
-JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) {
-  return {{"requestId", Wire::idText(ticket.id)},
-          {"requestToken", ticket.token},
-          {"expiresAt", Wire::momentText(ticket.expiresAt)}};
-}
+JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) { return Wire::fieldsObject(ticket); }
 
 JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
   JSONArray items;
-  for (const auto& request : pending) {
-    JSONObject item{{"id", Wire::idText(request.id)},
-                    {"deviceKind", request.deviceKind},
-                    {"requestedAt", Wire::momentText(request.requestedAt)}};
-    Wire::putOptional(item, "deviceModel", request.deviceModel);
-    items.emplace_back(std::move(item));
-  }
+  for (const auto& request : pending) items.emplace_back(Wire::fieldsObject(request));
   return {{"requests", std::move(items)}};
 }
 
 JSONObject approvalAnswer(const ApprovalStatus& status) {
-  JSONObject out{{"state", std::string(base::toText(status.state))}, {"wrongCodes", status.wrongCodes}};
-  const auto text = [&](const char* key, const std::optional<std::string>& value) {
-    if (value) out.emplace(key, *value);
-  };
-  const auto bytes = [&](const char* key, const std::optional<base::Bytes>& value) {
-    if (value) out.emplace(key, Wire::base64url(*value));
-  };
-  text("endedReason", status.endedReason);
-  text("deviceKind", status.deviceKind);
-  text("deviceModel", status.deviceModel);
-  bytes("srpA", status.srpA);
-  bytes("publicKey", status.publicKey);
+  auto out = Wire::fieldsObject(status);
   if (status.offer) {
-    bytes("salt", status.offer->salt);
-    bytes("srpB", status.offer->srpB);
-    bytes("approverPublicKey", status.offer->publicKey);
-  }
-  bytes("srpM1", status.srpM1);
-  if (status.grant) {
-    bytes("srpM2", status.grant->srpM2);
-    bytes("sealedAccountKey", status.grant->sealedAccountKey);
-    bytes("nonce", status.grant->nonce);
+    out.emplace("salt", Wire::base64url(status.offer->salt));
+    out.emplace("srpB", Wire::base64url(status.offer->srpB));
+    out.emplace("approverPublicKey", Wire::base64url(status.offer->publicKey));
   }
   if (status.session) out.emplace("session", doubleWireSession(*status.session));
   if (status.accountID && status.email)
@@ -433,17 +389,7 @@ JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wr
 
 JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
   JSONArray items;
-  for (const auto& device : devices) {
-    JSONObject item{{"id", Wire::idText(device.id)},
-                    {"kind", device.kind},
-                    {"firstSeenAt", Wire::momentText(device.firstSeenAt)},
-                    {"lastSeenAt", Wire::momentText(device.lastSeenAt)},
-                    {"current", device.current}};
-    Wire::putOptional(item, "model", device.model);
-    Wire::putOptional(item, "approvedByDeviceId", device.approvedBy);
-    Wire::putOptional(item, "approvedAt", device.approvedAt);
-    items.emplace_back(std::move(item));
-  }
+  for (const auto& device : devices) items.emplace_back(Wire::fieldsObject(device));
   return {{"devices", std::move(items)}};
 }
 

@@ -122,6 +122,7 @@ marlowgate::JSONObject keysRecoveryAnswer(std::chrono::system_clock::time_point 
 marlowgate::JSONObject accountSettingsAnswer(bool usageReporting);
 marlowgate::JSONObject eventsAnswer(const EventsAnswer& answer);
 marlowgate::JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer);
+marlowgate::JSONObject allowanceAnswer(const TranscriptionAllowanceAnswer& answer);
 
 marlowgate::JSONObject approvalTicketAnswer(const ApprovalTicket& ticket);
 marlowgate::JSONObject pendingAnswer(const std::vector<PendingApproval>& pending);

@@ -1,0 +1,304 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/EnumText.hpp"
+#include "base/HttpsAddress.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireFields.hpp"
+#include "core/Service/WireReader.hpp"
+#include "packages/formats/JSONValue.hpp"
+
+// Writes and reads a record by its `wireFields` (WireFields.hpp): the writer through `put` and
+// `putOptional`, the reader through a `Wire::Reader`, so every rule of the wire holds for listed
+// members as for the rest (a missing, null or mistyped required member and a mistyped optional one
+// fail the body; moments beyond the clock's range do not convert).
+namespace tallowmere::Wire {
+
+template <typename Record>
+concept ListsWireFields = requires {
+  Record::wireFields;
+}
+|| requires { WireFieldsOf<Record>::fields; };
+
+template <ListsWireFields Record>
+constexpr const auto& wireFieldsOf() {
+  if constexpr (requires { Record::wireFields; })
+    return Record::wireFields;
+  else
+    return WireFieldsOf<Record>::fields;
+}
+
+// What a present value that does not convert means.
+enum class Unconverted {
+  // In an answer: the record does not read when the value is required (or `mustConvert`); an
+  // optional one is absent. The caller decides what an unread record costs.
+  leavesRecordUnread,
+  // In a request: any one fails the body.
+  failsBody,
+};
+
+namespace fieldCoding {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename T>
+struct IsRecordList : std::false_type {};
+template <ListsWireFields Record>
+struct IsRecordList<std::vector<Record>> : std::true_type {};
+
+template <typename Value>
+std::optional<Value> converted(const std::string& text) {
+  if constexpr (std::is_same_v<Value, base::UUID>)
+    return id(text);
+  else if constexpr (std::is_same_v<Value, Moment>)
+    return moment(text);
+  else if constexpr (std::is_same_v<Value, base::Bytes>)
+    return bytes(text);
+  else if constexpr (base::HasEnumTexts<Value>)
+    return base::fromText<Value>(text);
+  else
+    return text;
+}
+
+template <typename Value, typename Rule>
+void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value, const Rule& rule);
+
+}  // namespace fieldCoding
+
+// Every listed member of `record` into `out`; absent optionals are left out.
+template <ListsWireFields Record>
+void putFields(marlowgate::JSONObject& out, const Record& record) {
+  std::apply(
+      [&](const auto&... field) { (fieldCoding::putField(out, field.key, record.*field.member, field.rule), ...); },
+      wireFieldsOf<Record>());
+}
+
+template <ListsWireFields Record>
+marlowgate::JSONObject fieldsObject(const Record& record) {
+  marlowgate::JSONObject out;
+  putFields(out, record);
+  return out;
+}
+
+template <ListsWireFields Record>
+bool readFields(Reader& in, Record& record, Unconverted unconverted);
+
+namespace fieldCoding {
+
+template <typename Value, typename Rule>
+void putField(marlowgate::JSONObject& out, std::string_view key, const Value& value, const Rule& rule) {
+  if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, Flattened>) {
+    if (value) putFields(out, *value);
+  } else if constexpr (std::is_same_v<Rule, Flattened>) {
+    putFields(out, value);
+  } else if constexpr (IsOptional<Value>::value) {
+    if (value) putField(out, key, *value, rule);
+  } else if constexpr (IsRecordList<Value>::value) {
+    if (std::is_same_v<Rule, OmittedWhenEmpty> && value.empty()) return;
+    marlowgate::JSONArray list;
+    list.reserve(value.size());
+    for (const auto& each : value) list.emplace_back(fieldsObject(each));
+    out.emplace(key, std::move(list));
+  } else if constexpr (ListsWireFields<Value>) {
+    out.emplace(key, fieldsObject(value));
+  } else {
+    put(out, key, value);
+  }
+}
+
+// Each element of a list as one record; false when one is not an object or does not read, which
+// leaves the outer record unread (and fails a request, as `readFields` does for any member).
+template <typename Record, typename Rule>
+bool readList(Reader& in, std::string_view key, std::vector<Record>& value, Unconverted unconverted) {
+  const bool mayBeAbsent = std::is_same_v<Rule, MayBeAbsent> || std::is_same_v<Rule, OmittedWhenEmpty>;
+  const auto* list = mayBeAbsent ? in.optionalArray(key) : in.array(key);
+  value.clear();
+  if (!list) return true;  // absent: empty, or `in` has failed
+  bool read = true;
+  for (const auto& element : *list) {
+    const auto* object = element.object();
+    Record each;
+    if (object) {
+      Reader one(*object);
+      read = readFields(one, each, unconverted) && !one.failed() && read;
+    } else {
+      read = false;
+    }
+    value.push_back(std::move(each));
+  }
+  return read;
+}
+
+template <typename Value, typename Rule>
+bool readOptional(Reader& in, std::string_view key, std::optional<Value>& value, const Rule&, Unconverted unconverted);
+
+// A flattened record's members, read from the outer object: it is none unless each required
+// member is there and converts. Its optional members read as any optional does.
+template <typename Record>
+bool readFlattened(Reader& in, std::optional<Record>& value, Unconverted unconverted) {
+  Record record;
+  bool whole = true;
+  auto readOne = [&](const auto& field) {
+    auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (IsOptional<Member>::value) {
+      return readOptional(in, field.key, member, field.rule, unconverted);
+    } else {
+      std::optional<Member> read;
+      readOptional(in, field.key, read, field.rule, Unconverted::leavesRecordUnread);
+      if (read) member = std::move(*read);
+      whole = whole && read.has_value();
+      return true;
+    }
+  };
+  bool read = true;
+  std::apply([&](const auto&... field) { ((read = readOne(field) && read), ...); }, wireFieldsOf<Record>());
+  value = whole ? std::optional(std::move(record)) : std::nullopt;
+  return read;
+}
+
+// A required member; false when it is there but does not convert.
+template <typename Value, typename Rule>
+bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
+  if constexpr (IsRecordList<Value>::value) {
+    return readList<typename Value::value_type, Rule>(in, key, value, unconverted);
+  } else if constexpr (ListsWireFields<Value>) {
+    const auto* object = std::is_same_v<Rule, MayBeAbsent> ? in.optionalObject(key) : in.object(key);
+    if (!object) return true;  // absent: the defaults, or `in` has failed
+    Reader inner(*object);
+    const bool read = readFields(inner, value, unconverted);
+    if (inner.failed()) in.fail();
+    return read;
+  } else if constexpr (std::is_same_v<Value, bool>) {
+    value = std::is_same_v<Rule, MayBeAbsent> ? in.optionalFlag(key).value_or(value) : in.flag(key);
+    return true;
+  } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+    value = std::is_same_v<Rule, MayBeAbsent> ? in.optionalInteger(key).value_or(value) : in.integer(key);
+    return true;
+  } else {
+    auto read = converted<Value>(in.text(key));
+    if constexpr (requires { rule.value; }) read = read.value_or(rule.value);
+    if constexpr (std::is_same_v<Rule, StorageAddress>)
+      if (read && !base::isHttpsAddress(*read)) read.reset();
+    if (!read) return false;
+    value = std::move(*read);
+    return true;
+  }
+}
+
+// An optional member: absent or null is none; false when it is there but does not convert and
+// that matters.
+template <typename Value, typename Rule>
+bool readOptional(Reader& in, std::string_view key, std::optional<Value>& value, const Rule&, Unconverted unconverted) {
+  if constexpr (ListsWireFields<Value>) {
+    value.reset();
+    const auto* object = in.optionalObject(key);
+    if (!object) return true;
+    Reader inner(*object);
+    Value record;
+    const bool read = readFields(inner, record, unconverted);
+    if (inner.failed()) in.fail();
+    if (read) value = std::move(record);
+    return read;
+  } else if constexpr (std::is_same_v<Value, bool>) {
+    value = in.optionalFlag(key);
+    return true;
+  } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+    value = in.optionalInteger(key);
+    return true;
+  } else {
+    auto text = in.optionalText(key);
+    if constexpr (std::is_same_v<Rule, StorageAddress>)
+      if (text && !base::isHttpsAddress(*text)) text.reset();
+    value = text ? converted<Value>(*text) : std::nullopt;
+    return value || !text || (unconverted == Unconverted::leavesRecordUnread && !std::is_same_v<Rule, MustConvert>);
+  }
+}
+
+template <typename Value, typename Rule>
+bool readField(Reader& in, std::string_view key, Value& value, const Rule& rule, Unconverted unconverted) {
+  if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, Flattened>)
+    return readFlattened(in, value, unconverted);
+  else if constexpr (std::is_same_v<Rule, Flattened>)
+    return readFields(in, value, unconverted);
+  else if constexpr (IsOptional<Value>::value)
+    return readOptional(in, key, value, rule, unconverted);
+  else
+    return readValue(in, key, value, rule, unconverted);
+}
+
+}  // namespace fieldCoding
+
+// Every listed member of `record` from `in`. Members of another JSON type fail `in`; a value that
+// does not convert counts as `unconverted` says, and the answer is false when it leaves the
+// record unread (a failed body fails `in` instead).
+template <ListsWireFields Record>
+bool readFields(Reader& in, Record& record, Unconverted unconverted) {
+  bool read = true;
+  std::apply(
+      [&](const auto&... field) {
+        ((read = fieldCoding::readField(in, field.key, record.*field.member, field.rule, unconverted) && read), ...);
+      },
+      wireFieldsOf<Record>());
+  if (!read && unconverted == Unconverted::failsBody) in.fail();
+  return read;
+}
+
+// An answer's record: false when a required value does not convert.
+template <ListsWireFields Record>
+bool readAnswerFields(Reader& in, Record& record) {
+  return readFields(in, record, Unconverted::leavesRecordUnread);
+}
+
+// One answer object that is a listed record and nothing more; none when it does not read.
+template <ListsWireFields Record>
+std::optional<Record> answerRecord(const marlowgate::JSONObject& object) {
+  Reader in(object);
+  Record record;
+  const bool read = readAnswerFields(in, record);
+  if (in.failed() || !read) return std::nullopt;
+  return record;
+}
+
+// Each element of `list` as a listed record, those whose required values do not convert left out;
+// none when an element is not an object or breaks a rule of the wire.
+template <ListsWireFields Record>
+std::optional<std::vector<Record>> readableRecords(const marlowgate::JSONArray& list) {
+  std::vector<Record> all;
+  for (const auto& element : list) {
+    const auto* object = element.object();
+    if (!object) return std::nullopt;
+    Reader in(*object);
+    Record record;
+    const bool read = readAnswerFields(in, record);
+    if (in.failed()) return std::nullopt;
+    if (read) all.push_back(std::move(record));
+  }
+  return all;
+}
+
+// A body that is one listed record.
+template <ListsWireFields Record>
+std::optional<Record> recordAnswer(base::ByteView body) {
+  auto object = objectOf(body);
+  if (!object) return std::nullopt;
+  return answerRecord<Record>(*object);
+}
+
+// A request's record: any value that does not convert fails the body.
+template <ListsWireFields Record>
+void readRequestFields(Reader& in, Record& record) {
+  readFields(in, record, Unconverted::failsBody);
+}
+
+}  // namespace tallowmere::Wire
