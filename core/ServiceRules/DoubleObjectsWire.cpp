@@ -12,11 +12,7 @@ using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
 std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
-  return readBody(body, [&](Wire::Reader& in) {
-    SyncUpload upload{.kind = kind, .objectID = objectID};
-    Wire::readRequestFields(in, upload);
-    return upload;
-  });
+  return requestRecord(body, SyncUpload{.kind = kind, .objectID = objectID});
 }
 
 bool declaresPartSize(base::ByteView body) {
@@ -26,36 +22,16 @@ bool declaresPartSize(base::ByteView body) {
 
 std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
                                                       const base::UUID& fileID) {
-  return readBody(body, [&](Wire::Reader& in) {
-    RecordingUpload upload{.kind = kind, .fileID = fileID};
-    Wire::readRequestFields(in, upload);
-    return upload;
-  });
+  return requestRecord(body, RecordingUpload{.kind = kind, .fileID = fileID});
 }
 
-std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    TombstoneRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
-}
+std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) { return requestRecord<TombstoneRequest>(body); }
 
 std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    DeletionSealRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
+  return requestRecord<DeletionSealRequest>(body);
 }
 
-std::optional<PartRange> partRangeOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    PartRange request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
-}
+std::optional<PartRange> partRangeOf(base::ByteView body) { return requestRecord<PartRange>(body); }
 
 JSONObject uploadAnswer(const StartedUpload& started) {
   auto out = Wire::fieldsObject(started);

@@ -22,13 +22,7 @@ JSONArray reportsWireMessages(const std::vector<ReportMessage>& messages) {
 
 }  // namespace
 
-std::optional<ReportRequest> reportBodyOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ReportRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
-}
+std::optional<ReportRequest> reportBodyOf(base::ByteView body) { return requestRecord<ReportRequest>(body); }
 
 std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body) {
   auto read = readBody(body, [](Wire::Reader& in) {
@@ -41,11 +35,7 @@ std::optional<std::optional<std::string>> reportTranscriptOf(base::ByteView body
 }
 
 std::optional<ReportNewMessage> reportNewMessageOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ReportNewMessage message;
-    Wire::readRequestFields(in, message);
-    return message;
-  });
+  return requestRecord<ReportNewMessage>(body);
 }
 
 std::optional<bool> reportSettingsOf(base::ByteView body) {

@@ -11,45 +11,17 @@ namespace tallowmere::DoubleWire {
 using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
-std::optional<ShareRequest> shareCreateOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ShareRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
-}
+std::optional<ShareRequest> shareCreateOf(base::ByteView body) { return requestRecord<ShareRequest>(body); }
 
 std::optional<ShareWithdrawRequest> shareWithdrawOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ShareWithdrawRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
+  return requestRecord<ShareWithdrawRequest>(body);
 }
 
-std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ShareClaimRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
-}
+std::optional<ShareClaimRequest> shareClaimOf(base::ByteView body) { return requestRecord<ShareClaimRequest>(body); }
 
-std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    PartnersWrite write;
-    Wire::readRequestFields(in, write);
-    return write;
-  });
-}
+std::optional<PartnersWrite> partnersWriteOf(base::ByteView body) { return requestRecord<PartnersWrite>(body); }
 
-std::optional<SharingAskRequest> sharingAskOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    SharingAskRequest request;
-    Wire::readRequestFields(in, request);
-    return request;
-  });
-}
+std::optional<SharingAskRequest> sharingAskOf(base::ByteView body) { return requestRecord<SharingAskRequest>(body); }
 
 std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base::ByteView body) {
   if (verb == "decline") return SharingChangeRequest{{SharingChange::Decline{}}, std::nullopt};

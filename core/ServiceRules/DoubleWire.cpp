@@ -328,13 +328,7 @@ std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
   });
 }
 
-std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ApprovalOffer offer;
-    Wire::readRequestFields(in, offer);
-    return offer;
-  });
-}
+std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) { return requestRecord<ApprovalOffer>(body); }
 
 std::optional<base::Bytes> approvalProveOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("srpM1"); });
@@ -344,13 +338,7 @@ std::optional<base::Bytes> approvalRetryOf(base::ByteView body) {
   return doubleWireRead(body, [](DoubleWireIn& in) { return in.bytes("srpA"); });
 }
 
-std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    ApprovalGrant grant;
-    Wire::readRequestFields(in, grant);
-    return grant;
-  });
-}
+std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) { return requestRecord<ApprovalGrant>(body); }
 
 std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body) {
   auto reason = doubleWireRead(body, [](DoubleWireIn& in) { return in.text("reason"); });

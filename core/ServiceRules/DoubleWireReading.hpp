@@ -7,6 +7,7 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::DoubleWire {
@@ -18,6 +19,16 @@ template <typename In = Wire::Reader, typename Read>
 auto readBody(base::ByteView body, Read read) -> std::optional<decltype(read(std::declval<In&>()))> {
   using Value = decltype(read(std::declval<In&>()));
   return Wire::readAnswer<In>(body, [&](In& in) { return std::optional<Value>(read(in)); });
+}
+
+// A body that is one request record, read by its listed members over `request` (which carries
+// what the path already gave, such as the kind and the object's id).
+template <Wire::ListsWireFields Request>
+std::optional<Request> requestRecord(base::ByteView body, Request request = {}) {
+  return readBody(body, [&](Wire::Reader& in) {
+    Wire::readRequestFields(in, request);
+    return request;
+  });
 }
 
 inline base::UUID readID(Wire::Reader& in, std::string_view key) {
