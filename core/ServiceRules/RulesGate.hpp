@@ -3,6 +3,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
@@ -50,6 +52,28 @@ class RulesGate {
     base::UUID deviceID;
   };
   virtual ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo) = 0;
+
+  // A data-side call's checks and changes, once its request is taken: `step` runs with the lock
+  // held, and its answer is delivered after the lock is released.
+  template <typename Step>
+  std::invoke_result_t<Step> deliveredUnderLock(Step step) {
+    auto answer = [&] {
+      std::lock_guard held(lock());
+      return step();
+    }();
+    return delivered(std::move(answer));
+  }
+  // The same for the caller behind the access token: `step` is given who calls, and a token that
+  // names no session answers as `caller` refuses it.
+  template <typename Step>
+  std::invoke_result_t<Step, const Caller&> deliveredToCaller(const std::string& accessToken, bool lockedToo,
+                                                              Step step) {
+    return deliveredUnderLock([&]() -> std::invoke_result_t<Step, const Caller&> {
+      auto who = caller(accessToken, lockedToo);
+      if (!who) return std::unexpected(who.error());
+      return step(*who);
+    });
+  }
   // The session and code rules over the tables; only with the lock held.
   virtual AccountRules rules() = 0;
   // The account id under the address; with the lock held.

@@ -17,42 +17,40 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
                                std::nullopt);
       !logged)
     return std::unexpected(logged.error());
-  auto paged = [&]() -> ServiceResult<SyncChangesPage> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    const auto last = host_.dataTables().lastRevision.find(who->accountID);
-    const std::int64_t lastRevision = last == host_.dataTables().lastRevision.end() ? 0 : last->second;
-    if (after > lastRevision || gate_.ruleKnobs().refusesEveryRevision())
-      return doubleRefusal(409, "sync.unknown_revision");
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<SyncChangesPage> {
+        const auto last = host_.dataTables().lastRevision.find(who.accountID);
+        const std::int64_t lastRevision = last == host_.dataTables().lastRevision.end() ? 0 : last->second;
+        if (after > lastRevision || gate_.ruleKnobs().refusesEveryRevision())
+          return doubleRefusal(409, "sync.unknown_revision");
 
-    static const std::map<std::string, DoubleStored> noTable;
-    auto table = host_.dataTables().objects.find(who->accountID);
-    const auto page =
-        host_.changeFeed().page(who->accountID, table == host_.dataTables().objects.end() ? noTable : table->second,
-                                lastRevision, after, limit);
-    std::vector<SyncObjectRow> real;
-    real.reserve(page.rows.size());
-    for (const DoubleStored* stored : page.rows)
-      real.push_back(answerRow(host_.dataTables(), stored->row, who->accountID, host_.storageBase()));
-    static const std::vector<SyncObjectRow> noForged;
-    auto forged = host_.dataTables().forgedChanges.find(who->accountID);
-    SyncChangesPage answer;
-    answer.changes = ChangeFeed::joinForged(
-        std::move(real), page.cut, forged == host_.dataTables().forgedChanges.end() ? noForged : forged->second, after);
+        static const std::map<std::string, DoubleStored> noTable;
+        auto table = host_.dataTables().objects.find(who.accountID);
+        const auto page =
+            host_.changeFeed().page(who.accountID, table == host_.dataTables().objects.end() ? noTable : table->second,
+                                    lastRevision, after, limit);
+        std::vector<SyncObjectRow> real;
+        real.reserve(page.rows.size());
+        for (const DoubleStored* stored : page.rows)
+          real.push_back(answerRow(host_.dataTables(), stored->row, who.accountID, host_.storageBase()));
+        static const std::vector<SyncObjectRow> noForged;
+        auto forged = host_.dataTables().forgedChanges.find(who.accountID);
+        SyncChangesPage answer;
+        answer.changes =
+            ChangeFeed::joinForged(std::move(real), page.cut,
+                                   forged == host_.dataTables().forgedChanges.end() ? noForged : forged->second, after);
 
-    if (host_.dataTables().expireAfterChanges > 0) {
-      --host_.dataTables().expireAfterChanges;
-      for (const auto& row : answer.changes) {
-        auto token = row.downloadURL ? storageTokenOf(*row.downloadURL, host_.storageBase()) : std::nullopt;
-        if (token) host_.dataTables().signedAddresses.expire(*token);
-      }
-    }
-    answer.nextAfter = answer.changes.empty() ? after : answer.changes.back().revision;
-    answer.hasMore = page.cut;
-    return answer;
-  }();
-  return gate_.delivered(std::move(paged));
+        if (host_.dataTables().expireAfterChanges > 0) {
+          --host_.dataTables().expireAfterChanges;
+          for (const auto& row : answer.changes) {
+            auto token = row.downloadURL ? storageTokenOf(*row.downloadURL, host_.storageBase()) : std::nullopt;
+            if (token) host_.dataTables().signedAddresses.expire(*token);
+          }
+        }
+        answer.nextAfter = answer.changes.empty() ? after : answer.changes.back().revision;
+        answer.hasMore = page.cut;
+        return answer;
+      });
 }
 
 }  // namespace tallowmere

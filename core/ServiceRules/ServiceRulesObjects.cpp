@@ -55,32 +55,27 @@ ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& acces
       !logged)
     return std::unexpected(logged.error());
 
-  auto started = [&]() -> ServiceResult<StartedUpload> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<StartedUpload> {
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     const DoubleStored* existing =
-        fakeObjectsStored(host_.dataTables(), who->accountID, tableKey(upload.kind, upload.objectID));
+        fakeObjectsStored(host_.dataTables(), who.accountID, tableKey(upload.kind, upload.objectID));
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
 
     const base::UUID uploadID = base::UUID::random();
     const std::string key = "uploads/" + Wire::idText(uploadID);
     const std::string token = signAddress(
-        host_.dataTables(), DoubleSigned{who->accountID, key, std::nullopt, false, DoubleAddressUse::upload});
-    host_.dataTables().pendingUploads[uploadID] = DoublePendingUpload{who->accountID, upload, who->deviceID, key};
+        host_.dataTables(), DoubleSigned{who.accountID, key, std::nullopt, false, DoubleAddressUse::upload});
+    host_.dataTables().pendingUploads[uploadID] = DoublePendingUpload{who.accountID, upload, who.deviceID, key};
     return StartedUpload{uploadID, host_.storageBase() + token};
-  }();
-  return gate_.delivered(std::move(started));
+  });
 }
 
 ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string& url) {
   gate_.ruleKnobs().holdPut();
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
-  auto put = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto token = storageTokenOf(url, host_.storageBase());
     const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
     if (!entry) return doubleRefusal(403, "storage.refused");
@@ -97,20 +92,16 @@ ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string
     else
       host_.dataTables().staged.insert_or_assign(address.key, body);
     return {};
-  }();
-  return gate_.delivered(std::move(put));
+  });
 }
 
 ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& accessToken, const base::UUID& uploadID) {
   if (auto logged = gate_.take("POST", "/v1/uploads/" + Wire::idText(uploadID) + "/commit", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  auto committed = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    if (auto recording = host_.commitRecording(who->accountID, uploadID)) return std::move(*recording);
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
+    if (auto recording = host_.commitRecording(who.accountID, uploadID)) return std::move(*recording);
 
-    auto* pending = ownRow(host_.dataTables().pendingUploads, uploadID, who->accountID);
+    auto* pending = ownRow(host_.dataTables().pendingUploads, uploadID, who.accountID);
     if (!pending) return doubleRefusal(400, "sync.upload_missing");
     const DoublePendingUpload upload = *pending;
     auto staged = host_.dataTables().staged.find(upload.token);
@@ -120,7 +111,7 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
       return doubleRefusal(400, "sync.upload_size_mismatch");
 
     const std::string key = tableKey(upload.upload.kind, upload.upload.objectID);
-    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who->accountID, key);
+    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
     auto base = checkBase(existing, upload.upload.kind, upload.upload.recordID, upload.upload.baseRevision);
     host_.dataTables().pendingUploads.erase(uploadID);
     host_.dataTables().staged.erase(upload.token);
@@ -136,26 +127,21 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     row.formatKind = upload.upload.formatKind;
     row.formatVersion = upload.upload.formatVersion;
     row.size = static_cast<std::int64_t>(bytes.size());
-    row.revision = host_.dataTables().nextRevision(who->accountID);
-    host_.dataTables().objects[who->accountID].insert_or_assign(key, DoubleStored{row, bytes});
+    row.revision = host_.dataTables().nextRevision(who.accountID);
+    host_.dataTables().objects[who.accountID].insert_or_assign(key, DoubleStored{row, bytes});
     return row.revision;
-  }();
-  return gate_.delivered(std::move(committed));
+  });
 }
 
 ServiceResult<SyncObjectRow> DoubleObjects::object(const std::string& accessToken, SyncObjectKind kind,
                                                    const base::UUID& objectID) {
   if (auto logged = gate_.take("GET", fakeObjectsPath(kind, objectID), std::nullopt); !logged)
     return std::unexpected(logged.error());
-  auto found = [&]() -> ServiceResult<SyncObjectRow> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    const DoubleStored* stored = fakeObjectsStored(host_.dataTables(), who->accountID, tableKey(kind, objectID));
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<SyncObjectRow> {
+    const DoubleStored* stored = fakeObjectsStored(host_.dataTables(), who.accountID, tableKey(kind, objectID));
     if (!stored) return doubleRefusal(404, "request.not_found");
-    return answerRow(host_.dataTables(), stored->row, who->accountID, host_.storageBase());
-  }();
-  return gate_.delivered(std::move(found));
+    return answerRow(host_.dataTables(), stored->row, who.accountID, host_.storageBase());
+  });
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleObjects::getObject(const std::string& url) {
@@ -196,18 +182,15 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
     return std::unexpected(logged.error());
   if (auto lengths = fakeObjectsCheckSeals(seal, shareSeals); !lengths) return std::unexpected(lengths.error());
 
-  auto deleted = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
     if ((kind == SyncObjectKind::details || kind == SyncObjectKind::transcript) && objectID != recordID)
       return doubleRefusal(400, "request.invalid");
     if (auto ahead = refuseAhead(deletedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     // An upload of the file in parts ends with the file, whatever follows.
-    host_.dropRecordingUploads(who->accountID, objectID);
+    host_.dropRecordingUploads(who.accountID, objectID);
 
     const std::string key = tableKey(kind, objectID);
-    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who->accountID, key);
+    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
     if (existing && existing->row.deletedAt && existing->row.kind == kind && existing->row.recordID == recordID)
       return existing->row.revision;  // a repeat changes nothing
     if (auto base = checkBase(existing, kind, recordID, baseRevision); !base) return std::unexpected(base.error());
@@ -223,25 +206,24 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
     }
     row.updatedAt = deletedAt;
     row.deletedAt = deletedAt;
-    row.deviceID = who->deviceID;
+    row.deviceID = who.deviceID;
     row.size = 0;
-    row.revision = host_.dataTables().nextRevision(who->accountID);
+    row.revision = host_.dataTables().nextRevision(who.accountID);
     if (seal) {
       row.deletionSeal = seal;
       row.deletionSealedAt = deletedAt;
     }
-    host_.dataTables().objects[who->accountID].insert_or_assign(key, DoubleStored{row, std::nullopt});
+    host_.dataTables().objects[who.accountID].insert_or_assign(key, DoubleStored{row, std::nullopt});
 
     if (kind == SyncObjectKind::details) {
       SharedCopies copies(host_.dataTables(), gate_.now());
-      copies.dropRecordingUploads(who->accountID, recordID);
+      copies.dropRecordingUploads(who.accountID, recordID);
       PairSeals::Record byShare;
       for (const auto& shareSeal : shareSeals) byShare.byShare.try_emplace(shareSeal.shareID, shareSeal.seal);
-      copies.deleteShared(who->accountID, recordID, std::nullopt, PairSeals{who->accountID, std::move(byShare)});
+      copies.deleteShared(who.accountID, recordID, std::nullopt, PairSeals{who.accountID, std::move(byShare)});
     }
     return row.revision;
-  }();
-  return gate_.delivered(std::move(deleted));
+  });
 }
 
 bool ServiceRules::sharePartsOpen(const std::string& partKey) const {
@@ -266,11 +248,8 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
     return std::unexpected(logged.error());
   if (seal.size() != ServiceRules::ownSealBytes) return doubleRefusal(400, "request.invalid");
 
-  auto sealed = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    auto table = host_.dataTables().objects.find(who->accountID);
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
+    auto table = host_.dataTables().objects.find(who.accountID);
     if (table == host_.dataTables().objects.end()) return doubleRefusal(409, "sync.conflict");
     auto stored = table->second.find(tableKey(kind, objectID));
     if (stored == table->second.end()) return doubleRefusal(409, "sync.conflict");
@@ -278,7 +257,7 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
     const bool ownSeal = row.deletionSeal && !row.deletionKind;
     if (row.kind != kind || !row.deletedAt || *row.deletedAt != deletedAt || ownSeal)
       return doubleRefusal(409, "sync.conflict");
-    row.revision = host_.dataTables().nextRevision(who->accountID);
+    row.revision = host_.dataTables().nextRevision(who.accountID);
     row.deletionSeal = seal;
     row.deletionSealedAt = deletedAt;
     row.deletionKind.reset();
@@ -288,8 +267,7 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
     row.deletionSenderRecordID.reset();
     stored->second.bytes.reset();
     return row.revision;
-  }();
-  return gate_.delivered(std::move(sealed));
+  });
 }
 
 }  // namespace tallowmere

@@ -41,18 +41,14 @@ ServiceResult<std::int64_t> DoubleShareDesk::writePartners(const std::string& ac
                                                            std::int64_t baseRevision) {
   if (auto logged = gate_.take("PUT", "/v1/partners", Wire::partnersWrite(sealed, baseRevision)); !logged)
     return std::unexpected(logged.error());
-  auto written = [&]() -> ServiceResult<std::int64_t> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    auto stored = host_.dataTables().partnersByAccount.find(who->accountID);
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
+    auto stored = host_.dataTables().partnersByAccount.find(who.accountID);
     const std::int64_t current = stored == host_.dataTables().partnersByAccount.end() ? 0 : stored->second.revision;
     // Two devices writing from the same revision: one wins, the other reads again.
     if (baseRevision != current) return doubleRefusal(409, "partners.conflict");
-    host_.dataTables().partnersByAccount[who->accountID] = DoublePartners{sealed, current + 1};
+    host_.dataTables().partnersByAccount[who.accountID] = DoublePartners{sealed, current + 1};
     return current + 1;
-  }();
-  return gate_.delivered(std::move(written));
+  });
 }
 
 }  // namespace tallowmere

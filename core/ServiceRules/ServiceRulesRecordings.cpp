@@ -50,15 +50,12 @@ ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string&
           Wire::recordingUploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
-  auto started = [&]() -> ServiceResult<base::UUID> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<base::UUID> {
     if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
       return doubleRefusal(400, "sync.unknown_kind");
     if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
-    auto& table = host_.dataTables().objects[who->accountID];
+    auto& table = host_.dataTables().objects[who.accountID];
     auto existing = table.find(tableKey(upload.kind, upload.fileID));
     if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
                               upload.baseRevision);
@@ -72,10 +69,9 @@ ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string&
 
     const base::UUID uploadID = base::UUID::random();
     host_.dataTables().pendingRecordings[uploadID] =
-        DoublePendingRecording{who->accountID, upload, who->deviceID, {}, *sizes};
+        DoublePendingRecording{who.accountID, upload, who.deviceID, {}, *sizes};
     return uploadID;
-  }();
-  return gate_.delivered(std::move(started));
+  });
 }
 
 ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
@@ -83,42 +79,36 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
                                                                            std::int64_t from, std::int64_t to) {
   if (auto logged = gate_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
     return std::unexpected(logged.error());
-  auto signedParts = [&]() -> ServiceResult<std::vector<UploadPartAddress>> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who->accountID);
-    if (!pending) return doubleRefusal(400, "sync.upload_missing");
-    const auto& sizes = pending->sizes;
-    if (from < 1 || to < from || to - from >= ServiceRules::mostPartAddresses || to > std::ssize(sizes))
-      return doubleRefusal(400, "request.invalid");
-    std::vector<UploadPartAddress> addresses;
-    for (std::int64_t part = from; part <= to; ++part) {
-      std::string token = doubleToken();
-      host_.dataTables().partAddressesSigned.insert_or_assign(
-          token, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
-      addresses.push_back({part, host_.storageBase() + token});
-    }
-    return addresses;
-  }();
-  return gate_.delivered(std::move(signedParts));
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<UploadPartAddress>> {
+        auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
+        if (!pending) return doubleRefusal(400, "sync.upload_missing");
+        const auto& sizes = pending->sizes;
+        if (from < 1 || to < from || to - from >= ServiceRules::mostPartAddresses || to > std::ssize(sizes))
+          return doubleRefusal(400, "request.invalid");
+        std::vector<UploadPartAddress> addresses;
+        for (std::int64_t part = from; part <= to; ++part) {
+          std::string token = doubleToken();
+          host_.dataTables().partAddressesSigned.insert_or_assign(
+              token, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
+          addresses.push_back({part, host_.storageBase() + token});
+        }
+        return addresses;
+      });
 }
 
 ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std::string& accessToken,
                                                                       const base::UUID& uploadID) {
   if (auto logged = gate_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
     return std::unexpected(logged.error());
-  auto listed = [&]() -> ServiceResult<std::vector<UploadedPart>> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who->accountID);
-    if (!pending) return doubleRefusal(400, "sync.upload_missing");
-    std::vector<UploadedPart> parts;
-    for (const auto& [part, body] : pending->parts) parts.push_back({part, static_cast<std::int64_t>(body.size())});
-    return parts;
-  }();
-  return gate_.delivered(std::move(listed));
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<UploadedPart>> {
+        auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
+        if (!pending) return doubleRefusal(400, "sync.upload_missing");
+        std::vector<UploadedPart> parts;
+        for (const auto& [part, body] : pending->parts) parts.push_back({part, static_cast<std::int64_t>(body.size())});
+        return parts;
+      });
 }
 
 ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
@@ -138,8 +128,7 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
 
 ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
-  auto put = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceDone {
     if (gate_.ruleKnobs().takePartOutage()) return doubleUnreachable();
     auto token = storageTokenOf(url, host_.storageBase());
     auto address =
@@ -153,22 +142,17 @@ ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
     pending->second.parts.insert_or_assign(address->second.part, body);
     gate_.ruleKnobs().partPutTaken({address->second.uploadID, address->second.part});
     return {};
-  }();
-  return gate_.delivered(std::move(put));
+  });
 }
 
 ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
   if (auto logged = gate_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
-  auto aborted = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who->accountID);
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceDone {
+    auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
     if (!pending) return doubleRefusal(404, "request.not_found");
     host_.dataTables().pendingRecordings.erase(uploadID);
     return {};
-  }();
-  return gate_.delivered(std::move(aborted));
+  });
 }
 
 std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const base::UUID& accountID,

@@ -96,13 +96,10 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
     return std::unexpected(logged.error());
-  auto made = [&]() -> ServiceResult<ReportCreated> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, true);
-    if (!who) return std::unexpected(who.error());
+  return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceResult<ReportCreated> {
     if (auto refusal = gate_.ruleKnobs().reportRefusal()) return doubleRefusal(400, *refusal);
     for (const auto& [id, report] : host_.reportTables().reportsByID)
-      if (report.accountID == who->accountID && report.clientID == request.clientID) return host_.created(report);
+      if (report.accountID == who.accountID && report.clientID == request.clientID) return host_.created(report);
     if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
       return std::unexpected(checked.error());
     if (trimmedOfWhiteSpace(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
@@ -110,13 +107,13 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
       return doubleRefusal(400, "report.empty");
     const DoubleMoment now = gate_.now();
     const auto recent = std::ranges::count_if(host_.reportTables().reportsByID, [&](const auto& entry) {
-      return entry.second.accountID == who->accountID && entry.second.createdAt > now - std::chrono::hours(1);
+      return entry.second.accountID == who.accountID && entry.second.createdAt > now - std::chrono::hours(1);
     });
     if (recent >= ServiceRules::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
 
     DoubleReport report;
     report.id = base::UUID::random();
-    report.accountID = who->accountID;
+    report.accountID = who.accountID;
     report.clientID = request.clientID;
     report.number = ++host_.reportTables().reportNumber;
     report.request = request;
@@ -127,8 +124,7 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
     report.history.push_back({ReportStatus::received, true, now});
     const auto& stored = host_.reportTables().reportsByID.emplace(report.id, std::move(report)).first->second;
     return host_.created(stored);
-  }();
-  return gate_.delivered(std::move(made));
+  });
 }
 
 ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
@@ -148,11 +144,8 @@ ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& access
                                                        const base::UUID& attachmentID) {
   if (auto logged = gate_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
     return logged;
-  auto completed = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, true);
-    if (!who) return std::unexpected(who.error());
-    auto* report = ownRow(host_.reportTables().reportsByID, reportID, who->accountID);
+  return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceDone {
+    auto* report = ownRow(host_.reportTables().reportsByID, reportID, who.accountID);
     if (!report) return doubleRefusal(404, "report.not_found");
     auto& attachments = report->attachments;
     auto attachment = std::ranges::find(attachments, attachmentID, &DoubleReportAttachment::id);
@@ -167,19 +160,15 @@ ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& access
     }
     attachment->data = uploaded->second;
     return {};
-  }();
-  return gate_.delivered(std::move(completed));
+  });
 }
 
 ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
                                                   const std::optional<std::string>& text) {
   if (auto logged = gate_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
     return logged;
-  auto put = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, true);
-    if (!who) return std::unexpected(who.error());
-    auto* report = ownRow(host_.reportTables().reportsByID, reportID, who->accountID);
+  return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceDone {
+    auto* report = ownRow(host_.reportTables().reportsByID, reportID, who.accountID);
     if (!report) return doubleRefusal(404, "report.not_found");
     DoubleReport& stored = *report;
     if (stored.transcriptState == "pending" || stored.transcriptState == "none") {
@@ -187,8 +176,7 @@ ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken
       stored.transcriptText = text;
     }
     return {};
-  }();
-  return gate_.delivered(std::move(put));
+  });
 }
 
 ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(const std::string& url,

@@ -88,8 +88,7 @@ ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessTok
                                                     const std::optional<ReportMoment>& before) {
   gate_.answerDelay();
   if (auto logged = gate_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
-  auto listed = [&]() -> ServiceResult<ReportList> {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportList> {
     auto reader = host_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
     std::vector<const DoubleReport*> own;
@@ -105,28 +104,24 @@ ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessTok
     if (std::ssize(own) > ServiceRules::reportsPerPage) own.resize(ServiceRules::reportsPerPage);
     for (const auto* report : own) list.reports.push_back(host_.summary(*report));
     return list;
-  }();
-  return gate_.delivered(std::move(listed));
+  });
 }
 
 ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessToken, const base::UUID& id) {
   gate_.answerDelay();
   if (auto logged = gate_.take("GET", "/v1/reports/:id", std::nullopt); !logged) return std::unexpected(logged.error());
-  auto page = [&]() -> ServiceResult<ReportDetail> {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportDetail> {
     auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     return host_.detail(**report);
-  }();
-  return gate_.delivered(std::move(page));
+  });
 }
 
 ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
                                                                    const base::UUID& before) {
   if (auto logged = gate_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  auto page = [&]() -> ServiceResult<ReportMessagesPage> {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportMessagesPage> {
     auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     const auto& messages = (*report)->messages;
@@ -138,16 +133,14 @@ ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::st
       out.messages.push_back(reportReadingMessage(messages[static_cast<std::size_t>(i)]));
     out.older = position > ServiceRules::messagesPerPage;
     return out;
-  }();
-  return gate_.delivered(std::move(page));
+  });
 }
 
 ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
                                                                 const base::UUID& clientID, const std::string& body) {
   if (auto logged = gate_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
     return std::unexpected(logged.error());
-  auto added = [&]() -> ServiceResult<ReportMessage> {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportMessage> {
     auto found = host_.ownReport(accessToken, id);
     if (!found) return std::unexpected(found.error());
     DoubleReport& report = **found;
@@ -159,41 +152,35 @@ ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::strin
       report.history.push_back({ReportStatus::received, true, gate_.now()});
     }
     return reportReadingMessage(report.messages.back());
-  }();
-  return gate_.delivered(std::move(added));
+  });
 }
 
 ServiceDone DoubleReportDesk::markReportSeen(const std::string& accessToken, const base::UUID& id) {
   if (auto logged = gate_.take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
-  auto seen = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     (*report)->seenAt = gate_.now();
     return {};
-  }();
-  return gate_.delivered(std::move(seen));
+  });
 }
 
 ServiceDone DoubleReportDesk::withdrawReport(const std::string& accessToken, const base::UUID& id) {
   if (auto logged = gate_.take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
-  auto withdrawn = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     if (!std::ranges::all_of((*report)->messages, &DoubleReportMessage::byPerson))
       return doubleRefusal(409, "report.has_reply");
     host_.reportTables().reportsByID.erase(id);
     return {};
-  }();
-  return gate_.delivered(std::move(withdrawn));
+  });
 }
 
 ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  auto unseen = [&]() -> ServiceResult<std::vector<UnseenReport>> {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceResult<std::vector<UnseenReport>> {
     auto reader = host_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
     std::vector<const DoubleReport*> changed;
@@ -207,8 +194,7 @@ ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const s
       out.push_back({report->id, SupportID::text(report->number), report->change.value_or(ReportChange::status),
                      *report->changedAt});
     return out;
-  }();
-  return gate_.delivered(std::move(unseen));
+  });
 }
 
 ServiceResult<bool> DoubleReportDesk::reportEmails(const std::string& accessToken) {

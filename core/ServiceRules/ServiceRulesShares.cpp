@@ -92,51 +92,51 @@ ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const 
                                                                           const ShareRequest& request) {
   if (auto logged = gate_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
     return std::unexpected(logged.error());
-  auto created = [&]() -> ServiceResult<std::vector<SharePartAddress>> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    if (auto refusal = gate_.ruleKnobs().shareRefusal()) return doubleRefusal(409, *refusal);
-    if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
-    if (request.kind == ShareKind::standing) {
-      if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
-        return doubleRefusal(400, "request.invalid");
-      auto agreement = host_.dataTables().agreementsByPair.find(pairKey(who->accountID, *request.recipientAccountID));
-      if (agreement != host_.dataTables().agreementsByPair.end() &&
-          agreement->second.state == DoubleAgreementState::paused)
-        return doubleRefusal(409, "share.paused");
-      if (agreement == host_.dataTables().agreementsByPair.end() || agreement->second.state != DoubleAgreementState::on)
-        return doubleRefusal(403, "share.no_agreement");
-    }
-    if (auto earlier = host_.dataTables().sharesByID.find(request.id); earlier != host_.dataTables().sharesByID.end()) {
-      const DoubleShare& share = earlier->second;
-      if (share.senderAccountID != who->accountID || share.senderRecordID != request.recordID || share.committed ||
-          share.state != DoubleShareState::waiting)
-        return doubleRefusal(409, "share.exists");
-    }
-    DoubleShare share;
-    share.id = request.id;
-    share.kind = request.kind;
-    share.senderAccountID = who->accountID;
-    share.senderRecordID = request.recordID;
-    share.recipientAccountID = request.recipientAccountID;
-    share.keyWrap = request.keyWrap;
-    share.asksOngoing = request.asksOngoing;
-    share.claimTokenHash = request.claimTokenHash;
-    share.createdAt = gate_.now();
-    for (const auto& part : request.parts) share.parts[part.name] = part.size;
-    host_.dataTables().sharesByID.insert_or_assign(share.id, share);
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<SharePartAddress>> {
+        if (auto refusal = gate_.ruleKnobs().shareRefusal()) return doubleRefusal(409, *refusal);
+        if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
+        if (request.kind == ShareKind::standing) {
+          if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
+            return doubleRefusal(400, "request.invalid");
+          auto agreement =
+              host_.dataTables().agreementsByPair.find(pairKey(who.accountID, *request.recipientAccountID));
+          if (agreement != host_.dataTables().agreementsByPair.end() &&
+              agreement->second.state == DoubleAgreementState::paused)
+            return doubleRefusal(409, "share.paused");
+          if (agreement == host_.dataTables().agreementsByPair.end() ||
+              agreement->second.state != DoubleAgreementState::on)
+            return doubleRefusal(403, "share.no_agreement");
+        }
+        if (auto earlier = host_.dataTables().sharesByID.find(request.id);
+            earlier != host_.dataTables().sharesByID.end()) {
+          const DoubleShare& share = earlier->second;
+          if (share.senderAccountID != who.accountID || share.senderRecordID != request.recordID || share.committed ||
+              share.state != DoubleShareState::waiting)
+            return doubleRefusal(409, "share.exists");
+        }
+        DoubleShare share;
+        share.id = request.id;
+        share.kind = request.kind;
+        share.senderAccountID = who.accountID;
+        share.senderRecordID = request.recordID;
+        share.recipientAccountID = request.recipientAccountID;
+        share.keyWrap = request.keyWrap;
+        share.asksOngoing = request.asksOngoing;
+        share.claimTokenHash = request.claimTokenHash;
+        share.createdAt = gate_.now();
+        for (const auto& part : request.parts) share.parts[part.name] = part.size;
+        host_.dataTables().sharesByID.insert_or_assign(share.id, share);
 
-    std::vector<SharePartAddress> addresses;
-    for (const auto& part : request.parts) {
-      const std::string token =
-          signAddress(host_.dataTables(), DoubleSigned{who->accountID, sharesPartKey(share.id, part.name), std::nullopt,
-                                                       false, DoubleAddressUse::partWrite});
-      addresses.push_back({part.name, part.size, host_.storageBase() + token});
-    }
-    return addresses;
-  }();
-  return gate_.delivered(std::move(created));
+        std::vector<SharePartAddress> addresses;
+        for (const auto& part : request.parts) {
+          const std::string token =
+              signAddress(host_.dataTables(), DoubleSigned{who.accountID, sharesPartKey(share.id, part.name),
+                                                           std::nullopt, false, DoubleAddressUse::partWrite});
+          addresses.push_back({part.name, part.size, host_.storageBase() + token});
+        }
+        return addresses;
+      });
 }
 
 ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
@@ -160,16 +160,13 @@ ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const b
 
 ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
-  auto listed = [&]() -> ServiceResult<AccountShares> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<AccountShares> {
     std::vector<const DoubleShare*> sent, claimed;
     for (const auto& [id, share] : host_.dataTables().sharesByID) {
-      if (share.senderAccountID == who->accountID) sent.push_back(&share);
-      if (share.claimedByAccountID == who->accountID) claimed.push_back(&share);
+      if (share.senderAccountID == who.accountID) sent.push_back(&share);
+      if (share.claimedByAccountID == who.accountID) claimed.push_back(&share);
     }
-    if (gate_.ruleKnobs().hidesClaimsOf(who->accountID)) claimed.clear();
+    if (gate_.ruleKnobs().hidesClaimsOf(who.accountID)) claimed.clear();
     std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
     std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
     AccountShares out;
@@ -178,16 +175,14 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
                           sharesState(share->state), share->committed, share->asksOngoing, share->createdAt,
                           share->firstOpenedAt, share->claimedAt, share->claimedByAccountID, share->claimedRecordID,
                           share->receipt, share->withdrawnAt, share->otherDeletedAt, share->otherDeletedBy,
-                          sharesOtherDeletion(*share, who->accountID)});
+                          sharesOtherDeletion(*share, who.accountID)});
     for (const auto* share : claimed)
       out.claimed.push_back({share->id, share->kind, share->senderAccountID, share->senderRecordID,
                              share->claimedRecordID.value_or(base::UUID{}), share->claimedAt.value_or(DoubleMoment{}),
-                             share->otherDeletedAt, share->otherDeletedBy,
-                             sharesOtherDeletion(*share, who->accountID)});
+                             share->otherDeletedAt, share->otherDeletedBy, sharesOtherDeletion(*share, who.accountID)});
 
     // A scripted claim lands on the claimer's read, after the lists are made.
-    if (const auto scripted = host_.dataTables().claimAfterNextRead;
-        scripted && scripted->accountID == who->accountID) {
+    if (const auto scripted = host_.dataTables().claimAfterNextRead; scripted && scripted->accountID == who.accountID) {
       host_.dataTables().claimAfterNextRead.reset();
       auto share = host_.dataTables().sharesByID.find(scripted->shareID);
       if (share != host_.dataTables().sharesByID.end() && share->second.state == DoubleShareState::waiting) {
@@ -199,8 +194,7 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
       }
     }
     return out;
-  }();
-  return gate_.delivered(std::move(listed));
+  });
 }
 
 ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
@@ -211,8 +205,7 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
         return seal.seal.size() != ServiceRules::shareSealBytes;
       }))
     return doubleRefusal(400, "request.invalid");
-  auto withdrawn = [&]() -> ServiceDone {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto sent = sendersShare(gate_, host_.dataTables(), accessToken, id);
     if (!sent) return std::unexpected(sent.error());
     DoubleShare& share = **sent;
@@ -241,8 +234,7 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
     share.state = DoubleShareState::withdrawn;
     share.withdrawnAt = gate_.now();
     return {};
-  }();
-  return gate_.delivered(std::move(withdrawn));
+  });
 }
 
 void ServiceRules::answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
@@ -338,29 +330,25 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
 ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  auto listed = [&]() -> ServiceResult<std::vector<IncomingShare>> {
-    std::lock_guard held(gate_.lock());
-    auto who = gate_.caller(accessToken, false);
-    if (!who) return std::unexpected(who.error());
-    std::vector<const DoubleShare*> waiting;
-    for (const auto& [id, share] : host_.dataTables().sharesByID)
-      if (share.recipientAccountID == who->accountID && share.kind == ShareKind::standing &&
-          share.state == DoubleShareState::waiting && share.committed)
-        waiting.push_back(&share);
-    std::ranges::stable_sort(waiting, {}, [](const DoubleShare* s) { return s->createdAt; });
-    std::vector<IncomingShare> out;
-    for (const auto* share : waiting)
-      out.push_back({share->id, share->senderAccountID, share->senderRecordID, share->keyWrap.value_or(base::Bytes{}),
-                     share->createdAt, host_.shareReadAddresses(*share)});
-    return out;
-  }();
-  return gate_.delivered(std::move(listed));
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<IncomingShare>> {
+        std::vector<const DoubleShare*> waiting;
+        for (const auto& [id, share] : host_.dataTables().sharesByID)
+          if (share.recipientAccountID == who.accountID && share.kind == ShareKind::standing &&
+              share.state == DoubleShareState::waiting && share.committed)
+            waiting.push_back(&share);
+        std::ranges::stable_sort(waiting, {}, [](const DoubleShare* s) { return s->createdAt; });
+        std::vector<IncomingShare> out;
+        for (const auto* share : waiting)
+          out.push_back({share->id, share->senderAccountID, share->senderRecordID,
+                         share->keyWrap.value_or(base::Bytes{}), share->createdAt, host_.shareReadAddresses(*share)});
+        return out;
+      });
 }
 
 ServiceResult<ShareOpenedAnswer> DoubleShareDesk::share(const base::UUID& id) {
   if (auto logged = gate_.take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
-  auto opened = [&]() -> ServiceResult<ShareOpenedAnswer> {
-    std::lock_guard held(gate_.lock());
+  return gate_.deliveredUnderLock([&]() -> ServiceResult<ShareOpenedAnswer> {
     auto found = host_.dataTables().sharesByID.find(id);
     if (found == host_.dataTables().sharesByID.end() || found->second.kind == ShareKind::standing)
       return doubleRefusal(404, "share.not_found");
@@ -369,8 +357,7 @@ ServiceResult<ShareOpenedAnswer> DoubleShareDesk::share(const base::UUID& id) {
     if (!share.committed) return doubleRefusal(409, "share.not_committed");
     if (!share.firstOpenedAt) share.firstOpenedAt = gate_.now();
     return ShareOpenedAnswer{ShareServiceState::waiting, host_.shareReadAddresses(share)};
-  }();
-  return gate_.delivered(std::move(opened));
+  });
 }
 
 }  // namespace tallowmere
