@@ -127,14 +127,23 @@ bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& d
 
 ServiceDone AccountRules::checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret) {
   if (!secret) return doubleRefusal(403, "keys.current_password_wrong");
-  if (auto waiting = checkNotWaiting(email, "account.sign_in_refused"); !waiting) return waiting;
+  auto account = accountWithSecret(email, *secret, &DoubleAccount::signInHash, "account.sign_in_refused",
+                                   {403, "keys.current_password_wrong"});
+  if (!account) return std::unexpected(account.error());
+  return {};
+}
+
+ServiceResult<DoubleAccount*> AccountRules::accountWithSecret(const std::string& email, const base::Bytes& secret,
+                                                              base::Bytes DoubleAccount::*digest,
+                                                              const std::string& waitingCode, const Refusal& refusal) {
+  if (auto waiting = checkNotWaiting(email, waitingCode); !waiting) return std::unexpected(waiting.error());
   auto account = tables_.accounts.find(email);
-  if (account != tables_.accounts.end() && secretMatches(*secret, account->second.signInHash)) {
-    tables_.failures.erase(email);
-    return {};
+  if (account == tables_.accounts.end() || !secretMatches(secret, account->second.*digest)) {
+    noteFailure(email);
+    return doubleRefusal(refusal.status, refusal.code);
   }
-  noteFailure(email);
-  return doubleRefusal(403, "keys.current_password_wrong");
+  tables_.failures.erase(email);
+  return &account->second;
 }
 
 ServiceDone AccountRules::checkNotWaiting(const std::string& email, const std::string& code) {

@@ -52,6 +52,17 @@ class AccountRules {
 
   // The current sign-in secret of the address, counted as a failure when wrong.
   ServiceDone checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret);
+  // The account under the address whose `digest` is the secret's, else refused with `refusal` (a
+  // status and its code): an unknown address and a wrong secret get the same answer and both
+  // count as a failure, which a right secret forgets. While the address must wait after failures
+  // it is refused 429 with `waitingCode`.
+  struct Refusal {
+    int status;
+    std::string code;
+  };
+  ServiceResult<DoubleAccount*> accountWithSecret(const std::string& email, const base::Bytes& secret,
+                                                  base::Bytes DoubleAccount::*digest, const std::string& waitingCode,
+                                                  const Refusal& refusal);
   // Refuses 429 with `code` and the seconds left while the address must wait after failures.
   ServiceDone checkNotWaiting(const std::string& email, const std::string& code);
   void noteFailure(const std::string& email);
@@ -73,9 +84,9 @@ class AccountRules {
                                        const std::string& purpose);
 
   DoubleAccount* accountWithID(const base::UUID& accountID);
-  bool secretMatches(const base::Bytes& secret, const base::Bytes& digest) const;
 
  private:
+  bool secretMatches(const base::Bytes& secret, const base::Bytes& digest) const;
   DoubleMoment now() const { return now_(); }
 
   DoubleTables& tables_;

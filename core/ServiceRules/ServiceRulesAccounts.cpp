@@ -115,16 +115,10 @@ ServiceResult<SignedIn> DoubleAccounts::signIn(const std::string& email, const b
   std::lock_guard held(gate_.lock());
   AccountRules rules = gate_.rules();
   const std::string lowered = lowercasedEmail(email);
-  if (auto waiting = rules.checkNotWaiting(lowered, "account.sign_in_refused"); !waiting)
-    return std::unexpected(waiting.error());
-  auto entry = host_.accountTables().accounts.find(lowered);
-  // An unknown address and a wrong secret get the same answer and both count.
-  if (entry == host_.accountTables().accounts.end() || !rules.secretMatches(signInSecret, entry->second.signInHash)) {
-    rules.noteFailure(lowered);
-    return doubleRefusal(401, "account.sign_in_refused");
-  }
-  host_.accountTables().failures.erase(lowered);
-  const DoubleAccount& account = entry->second;
+  auto found = rules.accountWithSecret(lowered, signInSecret, &DoubleAccount::signInHash, "account.sign_in_refused",
+                                       {401, "account.sign_in_refused"});
+  if (!found) return std::unexpected(found.error());
+  const DoubleAccount& account = **found;
   if (host_.accountTables().disabledAccounts.contains(account.id)) return doubleRefusal(403, "account.disabled");
   // A stale password copy gives a locked session: it may not reach the keys until it is re-sealed.
   ServiceSession session = rules.makeSession(account.id, device, account.passwordCopyStale);

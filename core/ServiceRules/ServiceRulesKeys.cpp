@@ -147,22 +147,15 @@ ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& em
   if (auto logged = gate_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
-  AccountRules rules = gate_.rules();
-  const std::string lowered = lowercasedEmail(email);
   // The same failure record as sign-in: failed recoveries and sign-ins of one address add up.
-  if (auto waiting = rules.checkNotWaiting(lowered, "keys.recovery_wrong"); !waiting)
-    return std::unexpected(waiting.error());
-  auto entry = host_.accountTables().accounts.find(lowered);
-  if (entry == host_.accountTables().accounts.end() ||
-      !rules.secretMatches(recoverySecret, entry->second.recoveryHash)) {
-    rules.noteFailure(lowered);
-    return doubleRefusal(401, "keys.recovery_wrong");
-  }
-  host_.accountTables().failures.erase(lowered);
+  auto found = gate_.rules().accountWithSecret(lowercasedEmail(email), recoverySecret, &DoubleAccount::recoveryHash,
+                                               "keys.recovery_wrong", {401, "keys.recovery_wrong"});
+  if (!found) return std::unexpected(found.error());
+  const DoubleAccount& account = **found;
   const DoubleMoment expiresAt = gate_.now() + fakeServiceRecoverySeconds;
-  std::string token = fakeServiceRecoveryToken(entry->second.id, expiresAt);
-  host_.accountTables().recoveryTokens[token] = DoubleRecoveryToken{entry->second.id, expiresAt};
-  return RecoveryOpened{entry->second.recoveryCopy, std::move(token)};
+  std::string token = fakeServiceRecoveryToken(account.id, expiresAt);
+  host_.accountTables().recoveryTokens[token] = DoubleRecoveryToken{account.id, expiresAt};
+  return RecoveryOpened{account.recoveryCopy, std::move(token)};
 }
 
 ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string& recoveryToken,
