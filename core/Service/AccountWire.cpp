@@ -30,23 +30,17 @@ std::optional<KeyCopyKind> accountWireCopyKind(std::string_view word) {
   return std::nullopt;
 }
 
-// A sealed value inside an answer object: a member of the wrong form fails `in`.
-std::optional<SealedBytes> accountWireSealedMember(Reader& in, std::string_view key) {
+// A key copy or sealed value inside an answer object, read by `read` (`keyCopy`, `sealedBytes`): a
+// member of the wrong form fails `in`.
+template <typename Value>
+std::optional<Value> accountWireMember(Reader& in, std::string_view key,
+                                       std::optional<Value> (*read)(const JSONObject&, bool&)) {
   auto* object = in.optionalObject(key);
   if (!object) return std::nullopt;
   bool unreadable = false;
-  auto sealed = sealedBytes(*object, unreadable);
+  auto value = read(*object, unreadable);
   if (unreadable) in.fail();
-  return sealed;
-}
-
-std::optional<KeyCopy> accountWireCopyMember(Reader& in, std::string_view key) {
-  auto* object = in.optionalObject(key);
-  if (!object) return std::nullopt;
-  bool unreadable = false;
-  auto read = keyCopy(*object, unreadable);
-  if (unreadable) in.fail();
-  return read;
+  return value;
 }
 
 }  // namespace
@@ -228,12 +222,12 @@ JSONObject keysRecoveryKeyCopy(const SealedBytes& recoveryKeyCopy) {
 std::optional<ServiceKeys> keysAnswer(base::ByteView body) {
   return readAnswer(body, [](Reader& in) -> std::optional<ServiceKeys> {
     ServiceKeys keys;
-    keys.passwordCopy = accountWireCopyMember(in, "passwordCopy");
-    keys.recoveryCopy = accountWireCopyMember(in, "recoveryCopy");
+    keys.passwordCopy = accountWireMember(in, "passwordCopy", keyCopy);
+    keys.recoveryCopy = accountWireMember(in, "recoveryCopy", keyCopy);
     keys.publicKey = in.optionalBytes("publicKey");
-    keys.privateKeyCopy = accountWireSealedMember(in, "privateKeyCopy");
+    keys.privateKeyCopy = accountWireMember(in, "privateKeyCopy", sealedBytes);
     keys.passwordCopyStale = in.flag("passwordCopyStale");
-    keys.recoveryKeyCopy = accountWireSealedMember(in, "recoveryKeyCopy");
+    keys.recoveryKeyCopy = accountWireMember(in, "recoveryKeyCopy", sealedBytes);
     keys.recoveryKeyMadeAt = in.optionalMoment("recoveryKeyMadeAt");
     if (auto* copies = in.optionalArray("copies")) {
       keys.copies.emplace();

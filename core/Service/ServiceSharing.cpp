@@ -1,18 +1,11 @@
 #include "core/Service/ServiceSharing.hpp"
 
+#include "base/Overloaded.hpp"
+
 namespace tallowmere {
 
-namespace {
-template <typename... Ts>
-struct SharingChangePaths : Ts... {
-  using Ts::operator()...;
-};
-template <typename... Ts>
-SharingChangePaths(Ts...) -> SharingChangePaths<Ts...>;
-}  // namespace
-
 std::string_view SharingChange::path() const {
-  return std::visit(SharingChangePaths{
+  return std::visit(base::Overloaded{
                         [](const Agree&) { return std::string_view("agree"); },
                         [](const Ack&) { return std::string_view("ack"); },
                         [](const Stop&) { return std::string_view("stop"); },

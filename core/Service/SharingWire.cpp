@@ -1,23 +1,13 @@
 #include "core/Service/SharingWire.hpp"
 
 #include "base/EnumText.hpp"
+#include "base/Overloaded.hpp"
 #include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
 
 namespace tallowmere::Wire {
 
 using marlowgate::JSONObject;
-
-namespace {
-
-template <typename... Ts>
-struct SharingWireCases : Ts... {
-  using Ts::operator()...;
-};
-template <typename... Ts>
-SharingWireCases(Ts...) -> SharingWireCases<Ts...>;
-
-}  // namespace
 
 JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const base::Bytes& askProof,
                       const std::string& askedAt) {
@@ -26,7 +16,7 @@ JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const b
 
 std::optional<JSONObject> sharingChange(const SharingChange& change, const std::optional<MomentSeal>& agreementSeal) {
   return std::visit(
-      SharingWireCases{
+      base::Overloaded{
           [](const SharingChange::Agree& agree) -> std::optional<JSONObject> {
             return JSONObject{{"agreeProof", base64url(agree.proof)}, {"askId", idText(agree.askID)}};
           },

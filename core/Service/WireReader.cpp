@@ -54,44 +54,42 @@ const marlowgate::JSONArray* Reader::array(std::string_view key) {
   return value;
 }
 
-std::optional<std::string> Reader::optionalText(std::string_view key) {
+namespace {
+
+// A member's value of its JSON type, copied; none for another type.
+template <typename T>
+std::optional<T> wireReaderCopy(const T* value) {
+  return value ? std::optional<T>(*value) : std::nullopt;
+}
+
+}  // namespace
+
+template <typename Convert>
+auto Reader::optionalMember(std::string_view key, Convert convert)
+    -> std::invoke_result_t<Convert, const marlowgate::JSONValue&> {
   auto* value = present(key, false);
-  if (!value) return std::nullopt;
-  if (auto* text = value->string()) return *text;
-  failed_ = true;
-  return std::nullopt;
+  if (!value) return {};
+  auto converted = convert(*value);
+  if (!converted) failed_ = true;
+  return converted;
+}
+
+std::optional<std::string> Reader::optionalText(std::string_view key) {
+  return optionalMember(key, [](const marlowgate::JSONValue& value) { return wireReaderCopy(value.string()); });
 }
 
 std::optional<bool> Reader::optionalFlag(std::string_view key) {
-  auto* value = present(key, false);
-  if (!value) return std::nullopt;
-  if (auto* flag = value->boolean()) return *flag;
-  failed_ = true;
-  return std::nullopt;
+  return optionalMember(key, [](const marlowgate::JSONValue& value) { return wireReaderCopy(value.boolean()); });
 }
 
-std::optional<std::int64_t> Reader::optionalInteger(std::string_view key) {
-  auto* value = present(key, false);
-  if (!value) return std::nullopt;
-  if (auto integer = integerOf(*value)) return integer;
-  failed_ = true;
-  return std::nullopt;
-}
+std::optional<std::int64_t> Reader::optionalInteger(std::string_view key) { return optionalMember(key, integerOf); }
 
 const marlowgate::JSONObject* Reader::optionalObject(std::string_view key) {
-  auto* value = present(key, false);
-  if (!value) return nullptr;
-  if (auto* object = value->object()) return object;
-  failed_ = true;
-  return nullptr;
+  return optionalMember(key, [](const marlowgate::JSONValue& value) { return value.object(); });
 }
 
 const marlowgate::JSONArray* Reader::optionalArray(std::string_view key) {
-  auto* value = present(key, false);
-  if (!value) return nullptr;
-  if (auto* array = value->array()) return array;
-  failed_ = true;
-  return nullptr;
+  return optionalMember(key, [](const marlowgate::JSONValue& value) { return value.array(); });
 }
 
 std::optional<base::UUID> Reader::optionalID(std::string_view key) {

@@ -49,6 +49,11 @@ class Reader {
  private:
   // The member, or nullptr when absent or null; a missing required one fails the body.
   const marlowgate::JSONValue* present(std::string_view key, bool required);
+  // An optional member as `convert` reads its value (none for another JSON type): absent or null
+  // is none, and another JSON type fails the body.
+  template <typename Convert>
+  auto optionalMember(std::string_view key, Convert convert)
+      -> std::invoke_result_t<Convert, const marlowgate::JSONValue&>;
 
   const marlowgate::JSONObject& object_;
   bool failed_ = false;

@@ -50,14 +50,8 @@ class DoubleWireIn {
     return read.value_or(KDFParameters{});
   }
   KeyCopy copy(std::string_view key) { return copyOf(in_.object(key)); }
-  KeyCopy copyOf(const JSONObject* object) {
-    if (!object) return {};
-    bool unreadable = false;
-    auto read = Wire::keyCopy(*object, unreadable);
-    if (!read) in_.fail();
-    return read.value_or(KeyCopy{});
-  }
-  SealedBytes sealed(std::string_view key) { return sealedOf(in_.object(key)); }
+  KeyCopy copyOf(const JSONObject* object) { return readObject(object, Wire::keyCopy); }
+  SealedBytes sealed(std::string_view key) { return readObject(in_.object(key), Wire::sealedBytes); }
   ServiceDevice device(std::string_view key) {
     const JSONObject* object = in_.object(key);
     if (!object) return {};
@@ -85,12 +79,15 @@ class DoubleWireIn {
     if (!read) in_.fail();
     return read.value_or(base::UUID{});
   }
-  SealedBytes sealedOf(const JSONObject* object) {
+  // A key copy or sealed value read by `read` (`Wire::keyCopy`, `Wire::sealedBytes`): one that
+  // does not read fails the body.
+  template <typename Value>
+  Value readObject(const JSONObject* object, std::optional<Value> (*read)(const JSONObject&, bool&)) {
     if (!object) return {};
     bool unreadable = false;
-    auto read = Wire::sealedBytes(*object, unreadable);
-    if (!read) in_.fail();
-    return read.value_or(SealedBytes{});
+    auto value = read(*object, unreadable);
+    if (!value) in_.fail();
+    return value.value_or(Value{});
   }
 
   Wire::Reader in_;
