@@ -68,6 +68,25 @@ void srpSecretPower(BIGNUM* r, const BIGNUM* base, const BIGNUM* exponent, const
     srpFailed("BN_mod_exp_mont_consttime");
 }
 
+// g^exponent mod N with a secret exponent.
+SRPNumber srpGeneratorPower(std::uint32_t generator, base::ByteView exponent, const BIGNUM* prime, BN_CTX* context) {
+  auto g = srpNumber();
+  if (!BN_set_word(g.get(), generator)) srpFailed("BN_set_word");
+  auto power = srpNumber();
+  srpSecretPower(power.get(), g.get(), srpSecretNumber(exponent).get(), prime, context);
+  return power;
+}
+
+// A key pair from 256 random private bits, drawn again while `keys` makes none of them.
+template <typename Keys>
+SRPKeyPair srpDrawnKeys(Keys keys) {
+  for (;;) {
+    SRPSecret secret(base::Bytes(32));
+    if (RAND_priv_bytes(secret.bytes.data(), static_cast<int>(secret.bytes.size())) != 1) srpFailed("RAND_priv_bytes");
+    if (auto pair = keys(secret.bytes)) return std::move(*pair);
+  }
+}
+
 bool srpIsZeroModulo(const BIGNUM* number, const BIGNUM* prime, BN_CTX* context) {
   auto reduced = srpNumber();
   if (!BN_nnmod(reduced.get(), number, prime, context)) srpFailed("BN_nnmod");
@@ -129,20 +148,14 @@ base::Bytes SRP6a::verifier(std::string_view identity, std::string_view password
   SRPSecret exponent(x(identity, password, salt));
   auto context = srpContext();
   auto prime = srpNumber(group_.prime);
-  auto generator = srpNumber();
-  if (!BN_set_word(generator.get(), group_.generator)) srpFailed("BN_set_word");
-  auto v = srpNumber();
-  srpSecretPower(v.get(), generator.get(), srpSecretNumber(exponent.bytes).get(), prime.get(), context.get());
+  auto v = srpGeneratorPower(group_.generator, exponent.bytes, prime.get(), context.get());
   return srpPadded(v.get(), length());
 }
 
 std::optional<SRPKeyPair> SRP6a::clientKeys(base::ByteView a) const {
   auto context = srpContext();
   auto prime = srpNumber(group_.prime);
-  auto generator = srpNumber();
-  if (!BN_set_word(generator.get(), group_.generator)) srpFailed("BN_set_word");
-  auto publicA = srpNumber();
-  srpSecretPower(publicA.get(), generator.get(), srpSecretNumber(a).get(), prime.get(), context.get());
+  auto publicA = srpGeneratorPower(group_.generator, a, prime.get(), context.get());
   if (BN_is_zero(publicA.get())) return std::nullopt;
   return SRPKeyPair{SRPSecret(base::Bytes(a.begin(), a.end())), srpPadded(publicA.get(), length())};
 }
@@ -150,10 +163,7 @@ std::optional<SRPKeyPair> SRP6a::clientKeys(base::ByteView a) const {
 std::optional<SRPKeyPair> SRP6a::serverKeys(base::ByteView verifier, base::ByteView b) const {
   auto context = srpContext();
   auto prime = srpNumber(group_.prime);
-  auto generator = srpNumber();
-  if (!BN_set_word(generator.get(), group_.generator)) srpFailed("BN_set_word");
-  auto power = srpNumber();
-  srpSecretPower(power.get(), generator.get(), srpSecretNumber(b).get(), prime.get(), context.get());
+  auto power = srpGeneratorPower(group_.generator, b, prime.get(), context.get());
   auto kv = srpNumber();
   if (!BN_mod_mul(kv.get(), srpNumber(k()).get(), srpNumber(verifier).get(), prime.get(), context.get()))
     srpFailed("BN_mod_mul");
@@ -164,19 +174,11 @@ std::optional<SRPKeyPair> SRP6a::serverKeys(base::ByteView verifier, base::ByteV
 }
 
 SRPKeyPair SRP6a::clientKeys() const {
-  for (;;) {
-    SRPSecret a(base::Bytes(32));
-    if (RAND_priv_bytes(a.bytes.data(), static_cast<int>(a.bytes.size())) != 1) srpFailed("RAND_priv_bytes");
-    if (auto keys = clientKeys(a.bytes)) return std::move(*keys);
-  }
+  return srpDrawnKeys([&](base::ByteView a) { return clientKeys(a); });
 }
 
 SRPKeyPair SRP6a::serverKeys(base::ByteView verifier) const {
-  for (;;) {
-    SRPSecret b(base::Bytes(32));
-    if (RAND_priv_bytes(b.bytes.data(), static_cast<int>(b.bytes.size())) != 1) srpFailed("RAND_priv_bytes");
-    if (auto keys = serverKeys(verifier, b.bytes)) return std::move(*keys);
-  }
+  return srpDrawnKeys([&](base::ByteView b) { return serverKeys(verifier, b); });
 }
 
 base::Bytes SRP6a::canonical(base::ByteView number) const {
