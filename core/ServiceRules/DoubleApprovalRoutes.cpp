@@ -39,7 +39,7 @@ DoubleHttpAnswer approvalRoutesOne(ServiceRules& service, const DoubleHttpReques
     return A::with(request, DoubleWire::approvalEndOf, [&](ApprovalEndReason reason) {
       return A::done(service.approvals().endApproval(token, id, reason));
     });
-  if (method != "POST") return A::json(404, {{"code", "request.not_found"}});
+  if (method != "POST") return A::notFound();
   if (suffix == "offer")
     return A::with(request, DoubleWire::approvalOfferOf, [&](const ApprovalOffer& offer) {
       return A::done(service.approvals().offerApproval(token, id, offer));
@@ -56,7 +56,7 @@ DoubleHttpAnswer approvalRoutesOne(ServiceRules& service, const DoubleHttpReques
   if (suffix == "approve")
     return A::with(request, DoubleWire::approvalApproveOf,
                    [&](const ApprovalGrant& grant) { return A::done(service.approvals().approve(token, id, grant)); });
-  return A::json(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service
   constexpr std::string_view devices = "/v1/devices/", sessions = "/sessions";
   if (path.starts_with(devices) && path.ends_with(sessions) && request.method == "DELETE") {
     auto id = Wire::id(path.substr(devices.size(), path.size() - devices.size() - sessions.size()));
-    if (!id) return A::json(404, {{"code", "request.not_found"}});
+    if (!id) return A::notFound();
     return A::done(service.approvals().signOutDevice(token, *id));
   }
   return std::nullopt;

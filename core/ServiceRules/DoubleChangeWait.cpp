@@ -64,7 +64,7 @@ ServiceResult<std::int64_t> DoubleObjects::awaitChanges(const std::string& acces
 
 std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(ServiceRules& service, const DoubleHttpRequest& request) {
   if (request.path != "/v1/changes/wait") return std::nullopt;
-  if (request.method != "GET") return DoubleRouteAnswers::json(404, {{"code", "request.not_found"}});
+  if (request.method != "GET") return DoubleRouteAnswers::notFound();
   const auto after = changeWaitInteger(request.query, "after");
   const auto wait = changeWaitInteger(request.query, "wait");
   if (!after || !wait || *after < 0) return DoubleRouteAnswers::unreadable();

@@ -83,7 +83,7 @@ DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest
                                                    in.shareSeals),
                        DoubleWire::revisionAnswer);
     });
-  return A::json(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest& request, const base::UUID& id,
@@ -98,7 +98,7 @@ DoubleHttpAnswer dataRoutesUpload(ServiceRules& service, const DoubleHttpRequest
   if (request.method == "GET" && rest.empty())
     return A::answer(service.recordings().uploadedParts(token, id), DoubleWire::uploadedPartsAnswer);
   if (request.method == "DELETE" && rest.empty()) return A::done(service.recordings().abortUpload(token, id));
-  return A::json(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 DoubleHttpAnswer dataRoutesStored(const ServiceDone& put) {
@@ -113,7 +113,7 @@ DoubleHttpAnswer dataRoutesStorage(ServiceRules& service, const DoubleHttpReques
                                 ? service.recordings().putPart(request.body, address)
                                 : service.objects().putObject(request.body, address));
   }
-  if (request.method != "GET") return A::json(404, {{"code", "request.not_found"}});
+  if (request.method != "GET") return A::notFound();
   if (!request.range) return A::bytes(service.objects().getObject(address));
   auto range = dataRoutesRange(*request.range);
   if (!range) return A::json(416, {{"code", "storage.range"}});
@@ -145,10 +145,10 @@ DoubleHttpAnswer dataRoutesReport(ServiceRules& service, const DoubleHttpRequest
     });
   if (rest.size() == 3 && what == "attachments" && rest[2] == "complete" && request.method == "POST") {
     auto attachment = Wire::id(rest[1]);
-    if (!attachment) return A::json(404, {{"code", "request.not_found"}});
+    if (!attachment) return A::notFound();
     return A::done(service.reports().completeReportAttachment(token, id, *attachment));
   }
-  return A::json(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 std::optional<DoubleHttpAnswer> dataRoutesReports(ServiceRules& service, const DoubleHttpRequest& request,
@@ -170,7 +170,7 @@ std::optional<DoubleHttpAnswer> dataRoutesReports(ServiceRules& service, const D
     return A::answer(service.reports().unseenReports(token), DoubleWire::unseenReportsAnswer);
   if (segments.size() < 3) return std::nullopt;
   auto id = Wire::id(segments[2]);
-  if (!id) return A::json(404, {{"code", "request.not_found"}});
+  if (!id) return A::notFound();
   return dataRoutesReport(service, request, *id, std::vector(segments.begin() + 3, segments.end()));
 }
 
@@ -185,7 +185,7 @@ DoubleHttpAnswer dataRoutesReportStorage(ServiceRules& service, const DoubleHttp
   }
   if (request.method == "GET" && first == "read")
     return A::bytes(service.reports().reportAttachment(address, std::numeric_limits<std::int64_t>::max()));
-  return A::json(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 DoubleHttpAnswer dataRoutesTranscription(ServiceRules& service, const DoubleHttpRequest& request) {
@@ -218,7 +218,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
     return A::answer(service.shares().incomingShares(token), DoubleWire::incomingSharesAnswer);
   if (segments.size() < 3) return std::nullopt;
   auto id = Wire::id(segments[2]);
-  if (!id) return A::json(404, {{"code", "request.not_found"}});
+  if (!id) return A::notFound();
   const std::string_view rest = segments.size() == 4 ? segments[3] : std::string_view();
   if (segments.size() == 3 && request.method == "GET")
     return A::answer(service.shares().share(*id), DoubleWire::shareOpenedAnswer);
@@ -237,7 +237,7 @@ std::optional<DoubleHttpAnswer> dataRoutesShares(ServiceRules& service, const Do
           service.shares().claimShare(token, *id, in.recordID, in.answer, in.receipt, in.claimToken, in.agreeProof),
           DoubleWire::shareClaimAnswer);
     });
-  return A::json(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
     if (segments.size() == 4 && request.method == "POST") {
       auto id = Wire::id(segments[2]);
       auto change = DoubleWire::sharingChangeOf(segments[3], request.body);
-      if (!id) return A::json(404, {{"code", "request.not_found"}});
+      if (!id) return A::notFound();
       if (!change) return A::unreadable();
       return A::answer(service.shares().changeSharing(token, *id, change->change, change->agreementSeal),
                        DoubleWire::agreementAnswer);
@@ -302,12 +302,12 @@ std::optional<DoubleHttpAnswer> serveDoubleDataRequest(ServiceRules& service, co
   if (segments[1] == "objects" && (segments.size() == 4 || segments.size() == 5)) {
     auto kind = base::fromText<SyncObjectKind>(segments[2]);
     auto id = Wire::id(segments[3]);
-    if (!kind || !id) return A::json(404, {{"code", "request.not_found"}});
+    if (!kind || !id) return A::notFound();
     return dataRoutesObject(service, request, *kind, *id, rest(4));
   }
   if (segments[1] == "uploads" && (segments.size() == 3 || segments.size() == 4)) {
     auto id = Wire::id(segments[2]);
-    if (!id) return A::json(404, {{"code", "request.not_found"}});
+    if (!id) return A::notFound();
     return dataRoutesUpload(service, request, *id, rest(3));
   }
   return std::nullopt;

@@ -16,6 +16,8 @@ DoubleHttpAnswer json(int status, const marlowgate::JSONObject& body);
 DoubleHttpAnswer failure(const ServiceError& error);
 // 400 "request.invalid": a body or path that does not read never reaches the double.
 DoubleHttpAnswer unreadable();
+// 404 "request.not_found": a route the service does not have.
+DoubleHttpAnswer notFound();
 DoubleHttpAnswer done(const ServiceDone& result);
 // Bytes of storage: 200 (or `status`) with them, 404 for none.
 DoubleHttpAnswer bytes(ServiceResult<std::optional<base::Bytes>> result, int status = 200);

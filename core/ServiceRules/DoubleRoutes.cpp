@@ -23,21 +23,7 @@ namespace {
 
 using DoubleRoute = std::function<DoubleHttpAnswer(ServiceRules&, const DoubleHttpRequest&)>;
 
-DoubleHttpAnswer doubleRoutesJSON(int status, const marlowgate::JSONObject& body) {
-  return DoubleRouteAnswers::json(status, body);
-}
-DoubleHttpAnswer doubleRoutesFailure(const ServiceError& error) { return DoubleRouteAnswers::failure(error); }
-DoubleHttpAnswer doubleRoutesDone(const ServiceDone& result) { return DoubleRouteAnswers::done(result); }
-
-template <typename T, typename Write>
-DoubleHttpAnswer doubleRoutesAnswer(const ServiceResult<T>& result, Write write) {
-  return DoubleRouteAnswers::answer(result, write);
-}
-
-template <typename Read, typename Call>
-DoubleHttpAnswer doubleRoutesWith(const DoubleHttpRequest& request, Read read, Call call) {
-  return DoubleRouteAnswers::with(request, read, call);
-}
+namespace A = DoubleRouteAnswers;
 
 const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
   using R = const DoubleHttpRequest&;
@@ -45,137 +31,131 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
   static const std::map<std::string, DoubleRoute, std::less<>> routes{
       {"POST /v1/sign-up/start",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
-           return doubleRoutesAnswer(s.account().signUpStart(email), DoubleWire::challengeAnswer);
+         return A::with(r, DoubleWire::emailOf, [&](const std::string& email) {
+           return A::answer(s.account().signUpStart(email), DoubleWire::challengeAnswer);
          });
        }},
       {"POST /v1/sign-up/resend",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::challengeOf, [&](const base::UUID& id) {
-           return doubleRoutesAnswer(s.account().signUpResend(id), DoubleWire::challengeAnswer);
+         return A::with(r, DoubleWire::challengeOf, [&](const base::UUID& id) {
+           return A::answer(s.account().signUpResend(id), DoubleWire::challengeAnswer);
          });
        }},
       {"POST /v1/sign-up/complete",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::signUpCompleteOf, [&](const SignUpRequest& request) {
-           return doubleRoutesAnswer(s.account().signUpComplete(request), DoubleWire::sessionAnswer);
+         return A::with(r, DoubleWire::signUpCompleteOf, [&](const SignUpRequest& request) {
+           return A::answer(s.account().signUpComplete(request), DoubleWire::sessionAnswer);
          });
        }},
       {"POST /v1/sign-in/params",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
-           return doubleRoutesAnswer(s.account().signInParameters(email), DoubleWire::paramsAnswer);
+         return A::with(r, DoubleWire::emailOf, [&](const std::string& email) {
+           return A::answer(s.account().signInParameters(email), DoubleWire::paramsAnswer);
          });
        }},
       {"POST /v1/sessions",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::signInOf, [&](const DoubleWire::SignInRequest& in) {
-           return doubleRoutesAnswer(s.account().signIn(in.email, in.signInSecret, in.device),
-                                     DoubleWire::signInAnswer);
+         return A::with(r, DoubleWire::signInOf, [&](const DoubleWire::SignInRequest& in) {
+           return A::answer(s.account().signIn(in.email, in.signInSecret, in.device), DoubleWire::signInAnswer);
          });
        }},
       {"POST /v1/sessions/refresh",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::refreshOf, [&](const std::string& token) {
-           return doubleRoutesAnswer(s.account().refresh(token), DoubleWire::sessionAnswer);
+         return A::with(r, DoubleWire::refreshOf, [&](const std::string& token) {
+           return A::answer(s.account().refresh(token), DoubleWire::sessionAnswer);
          });
        }},
-      {"DELETE /v1/sessions/current", [](S s, R r) { return doubleRoutesDone(s.account().signOut(r.token())); }},
-      {"GET /v1/keys",
-       [](S s, R r) { return doubleRoutesAnswer(s.account().keys(r.token()), DoubleWire::keysAnswer); }},
+      {"DELETE /v1/sessions/current", [](S s, R r) { return A::done(s.account().signOut(r.token())); }},
+      {"GET /v1/keys", [](S s, R r) { return A::answer(s.account().keys(r.token()), DoubleWire::keysAnswer); }},
       {"PUT /v1/keys/password",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::keysPasswordOf, [&](const DoubleWire::PasswordRequest& in) {
-           return doubleRoutesDone(
+         return A::with(r, DoubleWire::keysPasswordOf, [&](const DoubleWire::PasswordRequest& in) {
+           return A::done(
                s.account().replacePassword(r.token(), in.password, in.recoveryToken, in.currentSignInSecret));
          });
        }},
       {"PUT /v1/keys/recovery",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::keysRecoveryOf, [&](const NewRecoveryKey& key) {
-           return doubleRoutesAnswer(s.account().replaceRecoveryKey(r.token(), key), DoubleWire::keysRecoveryAnswer);
+         return A::with(r, DoubleWire::keysRecoveryOf, [&](const NewRecoveryKey& key) {
+           return A::answer(s.account().replaceRecoveryKey(r.token(), key), DoubleWire::keysRecoveryAnswer);
          });
        }},
       {"POST /v1/keys/recovery-key-copy",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::keysRecoveryKeyCopyOf, [&](const SealedBytes& copy) {
-           return doubleRoutesDone(s.account().storeRecoveryKeyCopy(r.token(), copy));
+         return A::with(r, DoubleWire::keysRecoveryKeyCopyOf, [&](const SealedBytes& copy) {
+           return A::done(s.account().storeRecoveryKeyCopy(r.token(), copy));
          });
        }},
       {"POST /v1/account/password-proof",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::passwordProofOf, [&](const base::Bytes& secret) {
-           return doubleRoutesDone(s.account().proveCurrentPassword(r.token(), secret));
+         return A::with(r, DoubleWire::passwordProofOf, [&](const base::Bytes& secret) {
+           return A::done(s.account().proveCurrentPassword(r.token(), secret));
          });
        }},
       {"POST /v1/recovery/open",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::recoveryOpenOf, [&](const DoubleWire::RecoveryOpenRequest& in) {
-           return doubleRoutesAnswer(s.account().recoveryOpen(in.email, in.recoverySecret),
-                                     DoubleWire::recoveryOpenAnswer);
+         return A::with(r, DoubleWire::recoveryOpenOf, [&](const DoubleWire::RecoveryOpenRequest& in) {
+           return A::answer(s.account().recoveryOpen(in.email, in.recoverySecret), DoubleWire::recoveryOpenAnswer);
          });
        }},
       {"POST /v1/recovery/complete",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::recoveryCompleteOf, [&](const DoubleWire::RecoveryCompleteRequest& in) {
-           return doubleRoutesAnswer(s.account().recoveryComplete(in.recoveryToken, in.password, in.device),
-                                     DoubleWire::sessionAnswer);
+         return A::with(r, DoubleWire::recoveryCompleteOf, [&](const DoubleWire::RecoveryCompleteRequest& in) {
+           return A::answer(s.account().recoveryComplete(in.recoveryToken, in.password, in.device),
+                            DoubleWire::sessionAnswer);
          });
        }},
       {"POST /v1/password-reset/start",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::emailOf, [&](const std::string& email) {
-           return doubleRoutesAnswer(s.account().passwordResetStart(email), DoubleWire::challengeAnswer);
+         return A::with(r, DoubleWire::emailOf, [&](const std::string& email) {
+           return A::answer(s.account().passwordResetStart(email), DoubleWire::challengeAnswer);
          });
        }},
       {"POST /v1/password-reset/complete",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::resetCompleteOf, [&](const DoubleWire::ResetCompleteRequest& in) {
-           return doubleRoutesDone(
-               s.account().passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
+         return A::with(r, DoubleWire::resetCompleteOf, [&](const DoubleWire::ResetCompleteRequest& in) {
+           return A::done(s.account().passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
          });
        }},
       {"POST /v1/account/delete",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::accountDeleteOf, [&](const DoubleWire::DeleteRequest& in) {
-           return doubleRoutesDone(
-               s.account().deleteAccount(r.token(), in.currentSignInSecret, in.accountSeals, in.sealedAt));
+         return A::with(r, DoubleWire::accountDeleteOf, [&](const DoubleWire::DeleteRequest& in) {
+           return A::done(s.account().deleteAccount(r.token(), in.currentSignInSecret, in.accountSeals, in.sealedAt));
          });
        }},
       // One settings read answers both the usage and the report e-mail preference; a change names one.
       {"GET /v1/account/settings",
        [](S s, R r) {
-         return doubleRoutesAnswer(s.account().accountSettings(r.token()),
-                                   [](const DoubleAccounts::AccountSettings& in) {
-                                     return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
-                                   });
+         return A::answer(s.account().accountSettings(r.token()), [](const DoubleAccounts::AccountSettings& in) {
+           return DoubleWire::settingsAnswer(in.usageReporting, in.reportEmails);
+         });
        }},
       {"PUT /v1/account/settings",
        [](S s, R r) {
          if (auto emails = DoubleWire::reportSettingsOf(r.body))
-           return doubleRoutesAnswer(s.reports().setReportEmails(r.token(), *emails), [](bool on) {
+           return A::answer(s.reports().setReportEmails(r.token(), *emails), [](bool on) {
              return marlowgate::JSONObject{{"reportEmails", on}};
            });
-         return doubleRoutesWith(r, DoubleWire::accountSettingsOf, [&](bool on) {
-           return doubleRoutesAnswer(s.intake().setUsageReporting(r.token(), on), DoubleWire::accountSettingsAnswer);
+         return A::with(r, DoubleWire::accountSettingsOf, [&](bool on) {
+           return A::answer(s.intake().setUsageReporting(r.token(), on), DoubleWire::accountSettingsAnswer);
          });
        }},
       {"POST /v1/events",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::eventsOf, [&](const EventBatch& batch) {
-           return doubleRoutesAnswer(s.intake().sendEvents(r.bearerToken, batch), DoubleWire::eventsAnswer);
+         return A::with(r, DoubleWire::eventsOf, [&](const EventBatch& batch) {
+           return A::answer(s.intake().sendEvents(r.bearerToken, batch), DoubleWire::eventsAnswer);
          });
        }},
       {"POST /v1/diagnostics",
        [](S s, R r) {
-         return doubleRoutesWith(r, DoubleWire::diagnosticsOf, [&](const CrashReport& report) {
-           return doubleRoutesAnswer(s.intake().postDiagnostics(report, r.bearerToken), DoubleWire::diagnosticsAnswer);
+         return A::with(r, DoubleWire::diagnosticsOf, [&](const CrashReport& report) {
+           return A::answer(s.intake().postDiagnostics(report, r.bearerToken), DoubleWire::diagnosticsAnswer);
          });
        }},
       {"GET /v1/configuration",
        [](S s, R r) {
          auto answer = s.configuration(r.ifNoneMatch);
-         if (!answer) return doubleRoutesFailure(answer.error());
+         if (!answer) return A::failure(answer.error());
          return std::visit(base::Overloaded{
                                [](const ConfigurationEnvelope& envelope) {
                                  return DoubleHttpAnswer{200, envelope.body, std::nullopt, "application/octet-stream"};
@@ -184,7 +164,7 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
                                  return DoubleHttpAnswer{304, {}, std::nullopt};
                                },
                                [](const ConfigurationNotPublished&) {
-                                 return doubleRoutesJSON(404, {{"code", "configuration.not_published"}});
+                                 return A::json(404, {{"code", "configuration.not_published"}});
                                },
                            },
                            *answer);
@@ -221,6 +201,8 @@ DoubleHttpAnswer failure(const ServiceError& error) {
 
 DoubleHttpAnswer unreadable() { return json(400, {{"code", "request.invalid"}}); }
 
+DoubleHttpAnswer notFound() { return json(404, {{"code", "request.not_found"}}); }
+
 DoubleHttpAnswer done(const ServiceDone& result) {
   if (!result) return failure(result.error());
   return DoubleHttpAnswer{204, {}, std::nullopt};
@@ -255,7 +237,7 @@ DoubleHttpAnswer doubleRoutesServed(ServiceRules& service, const DoubleHttpReque
   if (auto answer = serveDoubleChangeWaitRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleApprovalRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);
-  return doubleRoutesJSON(404, {{"code", "request.not_found"}});
+  return A::notFound();
 }
 
 }  // namespace
