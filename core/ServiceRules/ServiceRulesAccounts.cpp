@@ -5,6 +5,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountCodes.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
@@ -30,18 +31,12 @@ ServiceResult<base::UUID> DoubleAccounts::signUpStart(const std::string& email) 
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/sign-up/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
-  AccountRules::SentCode sent;
-  {
-    std::lock_guard held(gate_.lock());
-    const std::string lowered = lowercasedEmail(email);
-    if (host_.accountTables().accounts.contains(lowered) || gate_.ruleKnobs().refusesEveryEmail())
-      return doubleRefusal(409, "account.email_taken");
-    auto code = gate_.rules().sendCode(lowered, "sign_up");
-    if (!code) return std::unexpected(code.error());
-    sent = std::move(*code);
-  }
-  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
-  return sent.challengeID;
+  return sendAccountCode(
+      gate_, host_, email, "sign_up", [&](const std::string& lowered) -> std::optional<ServiceResult<base::UUID>> {
+        if (host_.accountTables().accounts.contains(lowered) || gate_.ruleKnobs().refusesEveryEmail())
+          return doubleRefusal(409, "account.email_taken");
+        return std::nullopt;
+      });
 }
 
 ServiceResult<base::UUID> DoubleAccounts::signUpResend(const base::UUID& challengeID) {

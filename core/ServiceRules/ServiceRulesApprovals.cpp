@@ -11,6 +11,7 @@
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/ApprovalsWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountCodes.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ApprovalRules.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
@@ -73,18 +74,7 @@ ServiceResult<base::UUID> DoubleApprovals::approvalStart(const std::string& emai
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
-  AccountRules::SentCode sent;
-  {
-    std::lock_guard held(gate_.lock());
-    const std::string lowered = lowercasedEmail(email);
-    // An unknown address gets an answer of the same form, and no code goes anywhere.
-    if (!host_.accountTables().accounts.contains(lowered)) return base::UUID::random();
-    auto code = gate_.rules().sendCode(lowered, std::string(fakeApprovalsPurpose));
-    if (!code) return std::unexpected(code.error());
-    sent = std::move(*code);
-  }
-  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
-  return sent.challengeID;
+  return sendCodeToAccount(gate_, host_, email, std::string(fakeApprovalsPurpose));
 }
 
 ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID& challengeID, const std::string& code,

@@ -5,6 +5,7 @@
 
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountCodes.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
@@ -182,18 +183,7 @@ ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string
 ServiceResult<base::UUID> DoubleAccounts::passwordResetStart(const std::string& email) {
   if (auto logged = gate_.take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
-  AccountRules::SentCode sent;
-  {
-    std::lock_guard held(gate_.lock());
-    const std::string lowered = lowercasedEmail(email);
-    // An unknown address gets an answer of the same form, and no code goes anywhere.
-    if (!host_.accountTables().accounts.contains(lowered)) return base::UUID::random();
-    auto code = gate_.rules().sendCode(lowered, "password_reset");
-    if (!code) return std::unexpected(code.error());
-    sent = std::move(*code);
-  }
-  host_.tellCodeSent({sent.email, sent.purpose, sent.code});
-  return sent.challengeID;
+  return sendCodeToAccount(gate_, host_, email, "password_reset");
 }
 
 ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
