@@ -5,37 +5,21 @@
 
 namespace tallowmere {
 
-void SyncLoop::Wake::send() {
+void SyncLoop::Wake::raise(std::initializer_list<bool Wake::*> flags) {
   {
     std::lock_guard guard(mutex_);
-    pending_ = true;
+    for (auto flag : flags) this->*flag = true;
   }
   changed_.notify_all();
 }
 
-void SyncLoop::Wake::sendNow() {
-  {
-    std::lock_guard guard(mutex_);
-    pending_ = urgent_ = true;
-  }
-  changed_.notify_all();
-}
+void SyncLoop::Wake::send() { raise({&Wake::pending_}); }
 
-void SyncLoop::Wake::endRetry() {
-  {
-    std::lock_guard guard(mutex_);
-    retryOver_ = true;
-  }
-  changed_.notify_all();
-}
+void SyncLoop::Wake::sendNow() { raise({&Wake::pending_, &Wake::urgent_}); }
 
-void SyncLoop::Wake::close() {
-  {
-    std::lock_guard guard(mutex_);
-    closed_ = true;
-  }
-  changed_.notify_all();
-}
+void SyncLoop::Wake::endRetry() { raise({&Wake::retryOver_}); }
+
+void SyncLoop::Wake::close() { raise({&Wake::closed_}); }
 
 void SyncLoop::Wake::next(std::stop_token stop) {
   std::unique_lock lock(mutex_);

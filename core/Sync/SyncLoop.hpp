@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,9 @@ class SyncLoop {
     void retryWait(std::stop_token stop);
 
    private:
+    // Raises the flags under the lock, then wakes whoever waits.
+    void raise(std::initializer_list<bool Wake::*> flags);
+
     std::mutex mutex_;
     std::condition_variable_any changed_;
     bool pending_ = false;
