@@ -230,12 +230,16 @@ void MyReportsModel::loadOlderReports(Done done) {
           if (done) done();
           return;
         }
-        model.lockedOut(answer.error(), [&model, error = answer.error(), done = std::move(done)](bool locked) {
-          if (!locked) model.fetchFailed(error);
-          model.loadingOlderReports_.set(false);
-          if (done) done();
-        });
+        model.olderFailed(answer.error(), model.loadingOlderReports_, std::move(done));
       });
+}
+
+void MyReportsModel::olderFailed(const ServiceError& error, base::Observed<bool>& loading, Done done) {
+  lockedOut(error, [this, &loading, error, done = std::move(done)](bool locked) {
+    if (!locked) fetchFailed(error);
+    loading.set(false);
+    if (done) done();
+  });
 }
 
 }  // namespace tallowmere

@@ -138,6 +138,9 @@ class MyReportsModel : public std::enable_shared_from_this<MyReportsModel> {
   void readEmails(Done done);
   void lockedOut(const ServiceError& error, std::function<void(bool)> then);
   void fetchFailed(const ServiceError& error);
+  // A page of older reports or messages that did not come: the failure is shown unless the reports
+  // are locked, and `loading` ends.
+  void olderFailed(const ServiceError& error, base::Observed<bool>& loading, Done done);
   void clearPage();
   void markSeen(const base::UUID& id);
   void fetchAttachments(const ReportDetail& detail, std::size_t from, Done done);

@@ -159,11 +159,7 @@ void MyReportsModel::loadOlder(Done done) {
           if (done) done();
           return;
         }
-        model.lockedOut(answer.error(), [&model, error = answer.error(), done = std::move(done)](bool locked) {
-          if (!locked) model.fetchFailed(error);
-          model.loadingOlder_.set(false);
-          if (done) done();
-        });
+        model.olderFailed(answer.error(), model.loadingOlder_, std::move(done));
       });
 }
 
