@@ -55,36 +55,39 @@ std::vector<HeldDeletionQuestion> HeldDeletionAnswers::questions() const {
   return questions;
 }
 
-std::int64_t HeldDeletionAnswers::keep(const std::vector<base::UUID>& recordIDs) {
-  std::int64_t kept = 0;
+template <typename Answer>
+std::int64_t HeldDeletionAnswers::answerHeld(const std::vector<base::UUID>& recordIDs, Answer answer) {
+  std::int64_t answered = 0;
   for (const auto& recordID : recordIDs) {
     auto hold = store_->sync().heldDeletion(recordID);
     if (!hold || hold->answer) continue;
+    if (answer(recordID, *hold)) ++answered;
+  }
+  return answered;
+}
+
+std::int64_t HeldDeletionAnswers::keep(const std::vector<base::UUID>& recordIDs) {
+  return answerHeld(recordIDs, [&](const base::UUID& recordID, const HeldDeletion&) {
     (void)store_->sync().keepHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
     for (auto share : store_->shares().shares(recordID)) {
       if (share.state != ShareState::sent && share.state != ShareState::claimed) continue;
       share.state = ShareState::deleted;
       (void)store_->shares().putShare(share, marlowgate::Timestamp::inLocalZone(clock_->now()));
     }
-    ++kept;
-  }
-  return kept;
+    return true;
+  });
 }
 
 std::int64_t HeldDeletionAnswers::moveToTrash(const std::vector<base::UUID>& recordIDs) {
-  std::int64_t moved = 0;
-  for (const auto& recordID : recordIDs) {
-    auto hold = store_->sync().heldDeletion(recordID);
-    if (!hold || hold->answer) continue;
+  return answerHeld(recordIDs, [&](const base::UUID& recordID, const HeldDeletion& hold) {
     auto state = store_->sync().syncObject(SyncObjectKind::details, recordID);
-    const std::int64_t revision = hold->revision <= 0 ? 0 : std::max(hold->revision, state ? state->revision : 0);
+    const std::int64_t revision = hold.revision <= 0 ? 0 : std::max(hold.revision, state ? state->revision : 0);
     auto carried = carrier_.carryOut(recordID, revision, state ? state->sentUpdatedAt : std::nullopt);
-    if (!carried || !carried->carried) continue;
+    if (!carried || !carried->carried) return false;
     (void)store_->sync().removeHeldDeletion(recordID, marlowgate::Timestamp::inLocalZone(clock_->now()));
-    ++moved;
     if (sealer_) (void)sealer_->passOn(recordID);
-  }
-  return moved;
+    return true;
+  });
 }
 
 }  // namespace tallowmere

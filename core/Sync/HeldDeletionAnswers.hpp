@@ -28,6 +28,11 @@ class HeldDeletionAnswers {
   std::int64_t moveToTrash(const std::vector<base::UUID>& recordIDs);
 
  private:
+  // Gives `answer` each of the records whose deletion is held and not answered yet; how many it
+  // answered (it says whether it did).
+  template <typename Answer>
+  std::int64_t answerHeld(const std::vector<base::UUID>& recordIDs, Answer answer);
+
   std::shared_ptr<RecordStore> store_;
   RecordDeletionCarrier carrier_;
   std::shared_ptr<SharingSeals> sealer_;  // none while no account key is at hand
