@@ -201,9 +201,7 @@ JSONObject accountDelete(const base::Bytes& currentSignInSecret, const std::vect
                          const std::optional<std::string>& sealedAt) {
   JSONObject out{{"currentSignInSecret", base64url(currentSignInSecret)}};
   if (!accountSeals.empty() && sealedAt) {
-    JSONArray seals;
-    for (const auto& seal : accountSeals) seals.emplace_back(fieldsObject(seal));
-    out.emplace("accountSeals", std::move(seals));
+    out.emplace("accountSeals", fieldsArray(accountSeals));
     out.emplace("sealedAt", *sealedAt);
   }
   return out;

@@ -90,6 +90,15 @@ marlowgate::JSONObject fieldsObject(const Record& record) {
   return out;
 }
 
+// Each record of the list as its object, in order.
+template <ListsWireFields Record>
+marlowgate::JSONArray fieldsArray(const std::vector<Record>& records) {
+  marlowgate::JSONArray list;
+  list.reserve(records.size());
+  for (const auto& record : records) list.emplace_back(fieldsObject(record));
+  return list;
+}
+
 template <ListsWireFields Record>
 bool readFields(Reader& in, Record& record, Unconverted unconverted);
 
@@ -105,10 +114,7 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
     if (value) putField(out, key, *value, rule);
   } else if constexpr (IsRecordList<Value>::value) {
     if (std::is_same_v<Rule, OmittedWhenEmpty> && value.empty()) return;
-    marlowgate::JSONArray list;
-    list.reserve(value.size());
-    for (const auto& each : value) list.emplace_back(fieldsObject(each));
-    out.emplace(key, std::move(list));
+    out.emplace(key, fieldsArray(value));
   } else if constexpr (ListsWireFields<Value>) {
     out.emplace(key, fieldsObject(value));
   } else {

@@ -8,7 +8,6 @@
 
 namespace tallowmere::DoubleWire {
 
-using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
 std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
@@ -44,10 +43,7 @@ JSONObject revisionAnswer(std::int64_t revision) { return {{"revision", revision
 JSONObject rowAnswer(const SyncObjectRow& row) { return Wire::fieldsObject(row); }
 
 JSONObject changesAnswer(const SyncChangesPage& page) {
-  JSONArray rows;
-  rows.reserve(page.changes.size());
-  for (const auto& row : page.changes) rows.emplace_back(rowAnswer(row));
-  return {{"changes", std::move(rows)}, {"nextAfter", page.nextAfter}, {"hasMore", page.hasMore}};
+  return {{"changes", Wire::fieldsArray(page.changes)}, {"nextAfter", page.nextAfter}, {"hasMore", page.hasMore}};
 }
 
 JSONObject recordingUploadAnswer(const base::UUID& uploadID) {
@@ -55,15 +51,9 @@ JSONObject recordingUploadAnswer(const base::UUID& uploadID) {
 }
 
 JSONObject partAddressesAnswer(const std::vector<UploadPartAddress>& parts) {
-  JSONArray out;
-  for (const auto& part : parts) out.emplace_back(Wire::fieldsObject(part));
-  return {{"parts", std::move(out)}};
+  return {{"parts", Wire::fieldsArray(parts)}};
 }
 
-JSONObject uploadedPartsAnswer(const std::vector<UploadedPart>& parts) {
-  JSONArray out;
-  for (const auto& part : parts) out.emplace_back(Wire::fieldsObject(part));
-  return {{"parts", std::move(out)}};
-}
+JSONObject uploadedPartsAnswer(const std::vector<UploadedPart>& parts) { return {{"parts", Wire::fieldsArray(parts)}}; }
 
 }  // namespace tallowmere::DoubleWire

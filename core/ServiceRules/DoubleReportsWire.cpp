@@ -14,12 +14,6 @@ namespace {
 
 std::string reportsWireText(ReportMoment at) { return Wire::momentText(at); }
 
-JSONArray reportsWireMessages(const std::vector<ReportMessage>& messages) {
-  JSONArray out;
-  for (const auto& message : messages) out.emplace_back(reportMessageAnswer(message));
-  return out;
-}
-
 }  // namespace
 
 std::optional<ReportRequest> reportBodyOf(base::ByteView body) { return requestRecord<ReportRequest>(body); }
@@ -65,9 +59,7 @@ JSONObject reportCreatedAnswer(const ReportCreated& created) {
 }
 
 JSONObject reportListAnswer(const ReportList& list) {
-  JSONArray rows;
-  for (const auto& summary : list.reports) rows.emplace_back(Wire::fieldsObject(summary));
-  return {{"reports", std::move(rows)}, {"unseen", list.unseen}};
+  return {{"reports", Wire::fieldsArray(list.reports)}, {"unseen", list.unseen}};
 }
 
 JSONObject reportDetailAnswer(const ReportDetail& detail) {
@@ -83,21 +75,19 @@ JSONObject reportDetailAnswer(const ReportDetail& detail) {
                                     {"at", reportsWireText(change.at)}});
   auto out = Wire::fieldsObject(detail);
   out.emplace("attachments", std::move(attachments));
-  out.emplace("messages", reportsWireMessages(detail.messages));
+  out.emplace("messages", Wire::fieldsArray(detail.messages));
   out.emplace("history", std::move(history));
   return out;
 }
 
 JSONObject reportMessagesAnswer(const ReportMessagesPage& page) {
-  return {{"messages", reportsWireMessages(page.messages)}, {"olderMessages", page.older}};
+  return {{"messages", Wire::fieldsArray(page.messages)}, {"olderMessages", page.older}};
 }
 
 JSONObject reportMessageAnswer(const ReportMessage& message) { return Wire::fieldsObject(message); }
 
 JSONObject unseenReportsAnswer(const std::vector<UnseenReport>& unseen) {
-  JSONArray rows;
-  for (const auto& report : unseen) rows.emplace_back(Wire::fieldsObject(report));
-  return {{"count", static_cast<std::int64_t>(unseen.size())}, {"reports", std::move(rows)}};
+  return {{"count", static_cast<std::int64_t>(unseen.size())}, {"reports", Wire::fieldsArray(unseen)}};
 }
 
 JSONObject settingsAnswer(bool usageReporting, bool reportEmails) {

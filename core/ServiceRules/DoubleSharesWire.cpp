@@ -76,18 +76,13 @@ JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
 JSONObject shareCommitAnswer(ShareMoment committedAt) { return {{"committedAt", Wire::momentText(committedAt)}}; }
 
 JSONObject sharesListAnswer(const AccountShares& shares) {
-  JSONArray sent, claimed;
-  for (const auto& share : shares.sent) sent.emplace_back(Wire::fieldsObject(share));
-  for (const auto& share : shares.claimed) claimed.emplace_back(Wire::fieldsObject(share));
-  return {{"sent", std::move(sent)}, {"claimed", std::move(claimed)}};
+  return {{"sent", Wire::fieldsArray(shares.sent)}, {"claimed", Wire::fieldsArray(shares.claimed)}};
 }
 
 JSONObject shareClaimAnswer(ShareMoment claimedAt) { return {{"claimedAt", Wire::momentText(claimedAt)}}; }
 
 JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
-  JSONArray rows;
-  for (const auto& share : shares) rows.emplace_back(Wire::fieldsObject(share));
-  return {{"shares", std::move(rows)}};
+  return {{"shares", Wire::fieldsArray(shares)}};
 }
 
 JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {

@@ -352,9 +352,7 @@ std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) {
 JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) { return Wire::fieldsObject(ticket); }
 
 JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
-  JSONArray items;
-  for (const auto& request : pending) items.emplace_back(Wire::fieldsObject(request));
-  return {{"requests", std::move(items)}};
+  return {{"requests", Wire::fieldsArray(pending)}};
 }
 
 JSONObject approvalAnswer(const ApprovalStatus& status) {
@@ -373,9 +371,7 @@ JSONObject approvalAnswer(const ApprovalStatus& status) {
 JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wrongCodes}}; }
 
 JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
-  JSONArray items;
-  for (const auto& device : devices) items.emplace_back(Wire::fieldsObject(device));
-  return {{"devices", std::move(items)}};
+  return {{"devices", Wire::fieldsArray(devices)}};
 }
 
 JSONObject handoverAnswer(const std::string& code, std::chrono::system_clock::time_point expiresAt) {
