@@ -247,12 +247,18 @@ void ApprovalWatcher::check(const base::UUID& id, const ApprovalStatus& status, 
   settle(id, generation);
 }
 
-void ApprovalWatcher::settle(const base::UUID& id, std::uint64_t generation) {
-  auto owed = answering_.onMain([&]() -> std::optional<Owed> {
-    auto found = owed_.find(id);
-    if (generation != generation_ || found == owed_.end()) return std::nullopt;
+template <typename Value>
+std::optional<Value> ApprovalWatcher::heldEntry(const std::map<base::UUID, Value>& entries, const base::UUID& id,
+                                                std::uint64_t generation) {
+  return answering_.onMain([&]() -> std::optional<Value> {
+    auto found = entries.find(id);
+    if (generation != generation_ || found == entries.end()) return std::nullopt;
     return found->second;
   });
+}
+
+void ApprovalWatcher::settle(const base::UUID& id, std::uint64_t generation) {
+  auto owed = heldEntry(owed_, id, generation);
   if (!owed) return;
   auto service = account_->service();
   ServiceDone answered =
@@ -297,11 +303,7 @@ void ApprovalWatcher::settle(const base::UUID& id, std::uint64_t generation) {
 }
 
 void ApprovalWatcher::offerAgain(const base::UUID& id, std::uint64_t generation) {
-  auto approver = answering_.onMain([&]() -> std::optional<ApprovalApprover> {
-    auto found = approvers_.find(id);
-    if (generation != generation_ || found == approvers_.end()) return std::nullopt;
-    return found->second;
-  });
+  auto approver = heldEntry(approvers_, id, generation);
   if (!approver) return;
   // The same code and verifier, new keys; none once three wrong codes were counted.
   auto offer = approver->offer();

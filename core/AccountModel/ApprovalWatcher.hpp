@@ -98,6 +98,11 @@ class ApprovalWatcher {
   void watch(const base::UUID& id, std::uint64_t generation);
   void check(const base::UUID& id, const ApprovalStatus& status, std::uint64_t generation);
   void settle(const base::UUID& id, std::uint64_t generation);
+  // A copy of the entry under the id, read on the main thread; none once it is gone or the watch
+  // has moved past `generation`.
+  template <typename Value>
+  std::optional<Value> heldEntry(const std::map<base::UUID, Value>& entries, const base::UUID& id,
+                                 std::uint64_t generation);
   void offerAgain(const base::UUID& id, std::uint64_t generation);
   // Main thread.
   void startRound();
