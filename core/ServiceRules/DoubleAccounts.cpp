@@ -153,12 +153,12 @@ void DoubleAccounts::startTranscriptionMonth() {
 ServiceResult<DoubleAccounts::AccountSettings> DoubleAccounts::accountSettings(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/account/settings", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  auto emails = host_.reportTables().reportEmailsByAccount.find(found->account->id);
-  return AccountSettings{found->account->usageReporting,
-                         emails != host_.reportTables().reportEmailsByAccount.end() && emails->second};
+  return gate_.underLockAsAccount(
+      accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<DoubleAccounts::AccountSettings> {
+        auto emails = host_.reportTables().reportEmailsByAccount.find(found.account->id);
+        return AccountSettings{found.account->usageReporting,
+                               emails != host_.reportTables().reportEmailsByAccount.end() && emails->second};
+      });
 }
 
 }  // namespace tallowmere

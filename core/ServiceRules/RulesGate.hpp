@@ -53,6 +53,18 @@ class RulesGate {
   };
   virtual ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo) = 0;
 
+  // An account-side call's checks and changes, once its request is taken: `step` runs with the
+  // lock held, given the account and session behind the access token (a token that names none
+  // answers as `AccountRules::account` refuses it).
+  template <typename Step>
+  std::invoke_result_t<Step, AccountRules::Found&> underLockAsAccount(const std::string& accessToken, bool lockedToo,
+                                                                      Step step) {
+    std::lock_guard held(lock());
+    auto found = rules().account(accessToken, lockedToo);
+    if (!found) return std::unexpected(found.error());
+    return step(*found);
+  }
+
   // A data-side call's checks and changes, once its request is taken: `step` runs with the lock
   // held, and its answer is delivered after the lock is released.
   template <typename Step>

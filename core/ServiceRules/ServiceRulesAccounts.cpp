@@ -145,11 +145,10 @@ ServiceResult<ServiceSession> DoubleAccounts::refresh(const std::string& refresh
 
 ServiceDone DoubleAccounts::signOut(const std::string& accessToken) {
   if (auto logged = gate_.take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  host_.accountTables().sessions.erase(accessToken);
-  return {};
+  return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found&) -> ServiceDone {
+    host_.accountTables().sessions.erase(accessToken);
+    return {};
+  });
 }
 
 }  // namespace tallowmere

@@ -34,20 +34,18 @@ ServiceResult<ConfigurationAnswer> ServiceRules::configuration(const std::option
 ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/account/settings", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  return found->account->usageReporting;
+  return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<bool> {
+    return found.account->usageReporting;
+  });
 }
 
 ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessToken, bool on) {
   if (auto logged = gate_.take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  found->account->usageReporting = on;
-  return on;
+  return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<bool> {
+    found.account->usageReporting = on;
+    return on;
+  });
 }
 
 ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::string>& accessToken,

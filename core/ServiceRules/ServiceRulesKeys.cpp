@@ -39,25 +39,24 @@ void fakeServiceStorePassword(DoubleAccount& account, const NewPassword& passwor
 
 ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  const DoubleAccount& account = *found->account;
-  ServiceKeys keys;
-  keys.recoveryKeyMadeAt = account.recoveryReplacedAt.value_or(account.createdAt);
-  keys.copies = fakeServiceCopyKinds(account);
-  // A locked session learns only that the copy is stale: it gets no copy to open.
-  if (found->session->locked && account.passwordCopyStale) {
-    keys.passwordCopyStale = true;
+  return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<ServiceKeys> {
+    const DoubleAccount& account = *found.account;
+    ServiceKeys keys;
+    keys.recoveryKeyMadeAt = account.recoveryReplacedAt.value_or(account.createdAt);
+    keys.copies = fakeServiceCopyKinds(account);
+    // A locked session learns only that the copy is stale: it gets no copy to open.
+    if (found.session->locked && account.passwordCopyStale) {
+      keys.passwordCopyStale = true;
+      return keys;
+    }
+    keys.passwordCopy = account.passwordCopy;
+    keys.recoveryCopy = account.recoveryCopy;
+    keys.publicKey = account.publicKey;
+    keys.privateKeyCopy = account.privateKeyCopy;
+    keys.passwordCopyStale = account.passwordCopyStale;
+    keys.recoveryKeyCopy = account.recoveryKeyCopy;
     return keys;
-  }
-  keys.passwordCopy = account.passwordCopy;
-  keys.recoveryCopy = account.recoveryCopy;
-  keys.publicKey = account.publicKey;
-  keys.privateKeyCopy = account.privateKeyCopy;
-  keys.passwordCopyStale = account.passwordCopyStale;
-  keys.recoveryKeyCopy = account.recoveryKeyCopy;
-  return keys;
+  });
 }
 
 ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::string& accessToken,
@@ -89,13 +88,12 @@ ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken,
   if (auto logged = gate_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
       !logged)
     return logged;
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, false);
-  if (!found) return std::unexpected(found.error());
-  DoubleAccount& account = *found->account;
-  if (account.recoveryKeyCopy) return doubleRefusal(409, "keys.copy_exists");
-  account.recoveryKeyCopy = recoveryKeyCopy;
-  return {};
+  return gate_.underLockAsAccount(accessToken, false, [&](AccountRules::Found& found) -> ServiceDone {
+    DoubleAccount& account = *found.account;
+    if (account.recoveryKeyCopy) return doubleRefusal(409, "keys.copy_exists");
+    account.recoveryKeyCopy = recoveryKeyCopy;
+    return {};
+  });
 }
 
 ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,

@@ -11,18 +11,17 @@ namespace tallowmere {
 ServiceResult<AccountTerms> DoubleShareDesk::accountTerms(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/account/terms", std::nullopt); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, false);
-  if (!found) return std::unexpected(found.error());
-  const DoubleAccount& account = *found->account;
-  AccountTerms terms{account.madeViaShare && !account.webTerms, account.madeViaShare, std::nullopt, std::nullopt,
-                     std::nullopt};
-  if (account.webTerms) {
-    terms.termsVersion = account.webTerms->termsVersion;
-    terms.policyVersion = account.webTerms->policyVersion;
-    terms.acceptedAt = account.webTerms->at;
-  }
-  return terms;
+  return gate_.underLockAsAccount(accessToken, false, [&](AccountRules::Found& found) -> ServiceResult<AccountTerms> {
+    const DoubleAccount& account = *found.account;
+    AccountTerms terms{account.madeViaShare && !account.webTerms, account.madeViaShare, std::nullopt, std::nullopt,
+                       std::nullopt};
+    if (account.webTerms) {
+      terms.termsVersion = account.webTerms->termsVersion;
+      terms.policyVersion = account.webTerms->policyVersion;
+      terms.acceptedAt = account.webTerms->at;
+    }
+    return terms;
+  });
 }
 
 ServiceResult<PartnersRow> DoubleShareDesk::partners(const std::string& accessToken) {

@@ -206,11 +206,10 @@ ServiceResult<bool> DoubleReportDesk::reportEmails(const std::string& accessToke
 ServiceResult<bool> DoubleReportDesk::setReportEmails(const std::string& accessToken, bool on) {
   if (auto logged = gate_.take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
     return std::unexpected(logged.error());
-  std::lock_guard held(gate_.lock());
-  auto found = gate_.rules().account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  host_.reportTables().reportEmailsByAccount[found->account->id] = on;
-  return on;
+  return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<bool> {
+    host_.reportTables().reportEmailsByAccount[found.account->id] = on;
+    return on;
+  });
 }
 
 }  // namespace tallowmere
